@@ -1,0 +1,130 @@
+#include "app/FileUtil.h"
+
+#include "platform/UserLocale.h"
+#include "platform/WideText.h"
+#include "platform/WinTypes.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+QString ToQString(const char16_t* text, size_t cap = MAX_PATH)
+{
+    return text ? QString::fromUtf16(text, qsizetype(TextLength(text, cap))) : QString();
+}
+
+void ToBuffer(char16_t* dst, size_t cap, const QString& text)
+{
+    CopyText(dst, cap, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+}
+
+bool IsFolder(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+bool MakeFolder(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    return std::filesystem::create_directory(path, ec) || IsFolder(path);
+}
+
+}  // namespace
+
+int CFileUtil::CreateDirectoryPath(const char16_t* path)
+{
+    std::string text = ToUtf8(std::u16string_view(path ? path : u"", TextLength(path, MAX_PATH)));
+    if (text.empty())
+        return 0;
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+    if (MakeFolder(text))
+        return 1;
+    // Walk down from the root, making each missing level.
+    std::filesystem::path level = text[0] == '/' ? std::filesystem::path("/") : std::filesystem::path();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t next = text.find('/', pos);
+        if (next == std::string::npos)
+            next = text.size();
+        if (next > pos) {
+            level /= text.substr(pos, next - pos);
+            if (!IsFolder(level) && !MakeFolder(level))
+                return 0;
+        }
+        pos = next + 1;
+    }
+    return IsFolder(text) ? 1 : 0;
+}
+
+int CFileUtil::BrowseForFolder(QWidget* owner, char16_t* path, int pathLength, int /*newStyle*/)
+{
+    const size_t cap = pathLength > 0 ? size_t(pathLength) : size_t(MAX_PATH);
+    QString start = path ? ToQString(path, cap) : QString();
+    if (start.isEmpty())
+        start = QDir::currentPath();
+    const QString title = GetUserDefaultLangID() == LANGID_JAPANESE ? QString::fromUtf8("フォルダを選択して下さい")
+                                                                    : QString("Select folder");
+    const QString chosen = QFileDialog::getExistingDirectory(owner, title, start);
+    if (path)
+        ToBuffer(path, cap, chosen.isEmpty() ? start : QDir::toNativeSeparators(chosen));
+    return chosen.isEmpty() ? 0 : 1;
+}
+
+QString CFileUtil::ConvertFilter(const char16_t* filter)
+{
+    QStringList parts;
+    if (!filter)
+        return {};
+    const char16_t* p = filter;
+    while (*p) {
+        const QString description = QString::fromUtf16(p);
+        p += description.size() + 1;
+        if (!*p)
+            break;
+        const QString pattern = QString::fromUtf16(p);
+        p += pattern.size() + 1;
+        QString patterns = pattern;
+        patterns.replace(';', ' ');
+        // A description that already ends in its patterns is taken as it is.
+        if (description.endsWith('(' + pattern + ')') || description.endsWith('(' + patterns + ')'))
+            parts << description;
+        else
+            parts << description + " (" + patterns + ")";
+    }
+    return parts.join(";;");
+}
+
+int CFileUtil::FileDialog(QWidget* owner, char16_t* path, const char16_t* title, const char16_t* filter, int open,
+                          const char16_t* defaultExtension)
+{
+    QFileDialog dialog(owner, ToQString(title), QString(), ConvertFilter(filter));
+    const QString initial = path ? ToQString(path) : QString();
+    if (!initial.isEmpty()) {
+        const QFileInfo info(initial);
+        if (info.isDir())
+            dialog.setDirectory(initial);
+        else {
+            if (!info.path().isEmpty() && info.path() != ".")
+                dialog.setDirectory(info.path());
+            dialog.selectFile(info.fileName());
+        }
+    }
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (defaultExtension && *defaultExtension)
+        dialog.setDefaultSuffix(ToQString(defaultExtension));
+    // A save over an existing file asks first (Qt's default).
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return 0;
+    if (path)
+        ToBuffer(path, MAX_PATH, dialog.selectedFiles().first());
+    return 1;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Shell helpers, made on the stack for one use: a folder path with its missing
+// parents, the folder browser, and the standard open and save dialogs.
+// Results go back through the caller's path buffer (260 units).
+#include <QString>
+
+class QWidget;
+
+class CFileUtil {
+public:
+    // 1 when the folder exists afterwards (it was there, or it was made with
+    // any missing parents); 0 when a level could not be made. Both '/' and
+    // '\' separate levels.
+    int CreateDirectoryPath(const char16_t* path);
+
+    // 1 when the user chose a folder; its path goes to path. On cancel, path
+    // receives the start folder (the current folder when path was empty).
+    int BrowseForFolder(QWidget* owner, char16_t* path, int pathLength, int newStyle);
+
+    // 1 when the user confirmed a file, whose path then goes to path (which
+    // is left alone otherwise). filter is a list of description and pattern
+    // pairs, each ended by a null unit, the list ended by one more.
+    int FileDialog(QWidget* owner, char16_t* path, const char16_t* title, const char16_t* filter, int open,
+                   const char16_t* defaultExtension);
+
+    // The filter list in the form of Qt's file dialogs: "desc (*.a *.b);;...".
+    static QString ConvertFilter(const char16_t* filter);
+};

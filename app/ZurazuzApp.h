@@ -1,0 +1,189 @@
+#pragma once
+// The application object: every setting, both camera records, the shared file
+// list, the navigator state, the language with its two string tables, and the
+// state of the start-up workers. Every dialog and thread reaches it by name.
+#include "app/SingleInstance.h"
+#include "camera/CameraContext.h"
+#include "camera/CameraList.h"
+#include "platform/Event.h"
+#include "platform/WinTypes.h"
+#include "view/FileList.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CLoadingDlg;
+class CResourceModule;
+class QWidget;
+
+// Section "ThumbNail".
+struct THUMBNAILOPTIONS {
+    int32_t TNTime;
+    int32_t FolderTime;
+    int32_t TNShow;
+    int32_t FolderCheck;
+};
+
+// The save keys of section "Option", with the interval-save switch.
+struct SAVEOPTIONS {
+    int32_t Auto;
+    int32_t AutoMode;
+    int32_t Measure;
+    int32_t MeasureMode;
+    int32_t FilterIndex;  // IMAGEFILETYPE in effect
+    int32_t FileType[2];
+    int32_t JpegRate;
+    int32_t SaveArea;
+    int32_t FilterIndexRec;
+    int32_t UseGPU;
+    int32_t AutoSaveTimer;   // "AutoSave.Timer", milliseconds
+    int32_t AutoSaveReDraw;  // "AutoSave.ReDraw"
+    char16_t Base[260];
+    int32_t IntervalRunning;  // interval saving in progress; not stored
+};
+
+// The slide-show keys of section "Option", with the running state.
+struct SLIDESHOWOPTIONS {
+    int32_t Timer;
+    int32_t Skip;
+    int32_t Controller;
+    int32_t Measure;
+    int32_t Click[4];
+    int32_t Direction;  // 0 not running, 1 forward, -1 backward; not stored
+    int32_t Index;      // current slide; not stored
+};
+
+// The software defect-pixel filter keys of section "Option".
+struct DOTFILTEROPTIONS {
+    uint16_t Threshold[2];
+    uint16_t BlackValue;
+    int32_t Count;
+};
+
+// Section "Design", but for "Select" and "Login".
+struct DESIGNOPTIONS {
+    int32_t Move;      // the divider is being dragged
+    int32_t SplitPos;  // divider offset from the middle of the image area
+    int32_t Flg;       // 1 side by side, 0 one above the other
+    POINT DragPoint;   // last divider-drag point; not stored
+    int32_t MenuLR;
+    int32_t TNTB;
+    int32_t TNPriority;
+};
+
+// The control panel's group order and display state ("Category.Number%d",
+// "Category.Show%d").
+struct CATEGORYOPTIONS {
+    int32_t Number[7];
+    int32_t Show[7];
+};
+
+// Indexes of m_LinkFlags (section "2CamMode").
+enum : int {
+    LINK_CAMERA,
+    LINK_SCALE,
+    LINK_SAVE,
+    LINK_CAMSET,
+    LINK_FILTER,
+    LINK_BINARY,
+    LINK_AI,
+    LINK_MEASURE,
+    LINK_COUNT
+};
+
+class CZurazuzApp {
+public:
+    CZurazuzApp();
+    ~CZurazuzApp();
+    CZurazuzApp(const CZurazuzApp&) = delete;
+    CZurazuzApp& operator=(const CZurazuzApp&) = delete;
+
+    // Runs the whole program; returns when it should end. argv as given to
+    // main.
+    int InitInstance();
+    void SetCommandLine(int argc, char** argv);
+
+    // ---- start-up steps ----------------------------------------------------
+    void ReadMonitors();
+    void SetDefaults();
+    void LoadSettings();
+    void SaveSettings();
+    // Keeps the built-in Japanese table and loads the English string file
+    // from the program's folder (null when it is missing).
+    void LoadResourceModules();
+    // Formats m_Caption from a version text.
+    void FormatCaption(std::u16string_view version);
+    int InitCameras();
+    static void EnumDevicesThread(CZurazuzApp* app);
+
+    // ---- texts -------------------------------------------------------------
+    // The string table of the language in effect.
+    const CResourceModule* CurrentResource() const;
+    // A text of the language in effect; the Japanese text when the English
+    // table lacks it.
+    QString LoadText(uint32_t id) const;
+    // Screen resolution, read once.
+    void ReadDpi();
+
+    // ---- members -----------------------------------------------------------
+    CSingleInstance m_SingleInstance;
+    int32_t m_Language = 0;  // 0 Japanese, 1 English
+    char16_t m_Caption[256] = {};
+    int32_t m_PropertyPageOpen = 0;
+    char16_t m_IniPath[512] = {};
+    char16_t m_DataFolder[512] = {};
+    char16_t m_DocumentsFolder[512] = {};
+    bool m_DpiKnown = false;
+    int32_t m_DpiX = 96;
+    int32_t m_DpiY = 96;
+    int32_t m_MonitorCount = 0;
+    std::vector<RECT> m_Monitors;
+    int32_t m_TwoCameraMode = 0;
+    int32_t m_ActiveCamera = 0;
+    int32_t m_TwoCameraRun = 0;
+    int32_t m_LinkFlags[LINK_COUNT] = {};
+    CCameraContext m_Camera[2];
+    QWidget* m_OpenPopups[5] = {};
+    CFileList m_FileList;
+    int32_t m_ThumbnailWait = 10;  // the thumbnail worker's current pause, ms
+    THUMBNAILOPTIONS m_ThumbNail = {};
+    int32_t m_Zoom[2] = {};  // percent; 0 = fit
+    int32_t m_ShowMenu = 0;
+    int32_t m_ShowThumbnail = 0;
+    char16_t m_CurDir[2][260] = {};
+    SAVEOPTIONS m_Save = {};
+    SLIDESHOWOPTIONS m_Show = {};
+    DOTFILTEROPTIONS m_DotFilter = {};
+    DESIGNOPTIONS m_Design = {};
+    int32_t m_LanguageSelect = -1;  // stored choice: -1 none, 0 Japanese, 1 English
+    const CResourceModule* m_JapaneseResource = nullptr;
+    const CResourceModule* m_EnglishResource = nullptr;
+    int32_t m_ShowCameraSelect = 1;
+    CATEGORYOPTIONS m_Category = {};
+    int32_t m_CpuFeatures[2] = {};
+
+    // Navigator state, shared with the image windows' display threads.
+    std::mutex m_NavigatorLock;
+
+    // Start-up workers.
+    CLoadingDlg* m_OpenWaitDlg = nullptr;
+    int32_t m_OpenResult = 0;
+    std::unique_ptr<CEvent> m_OpenEvent;
+    CLoadingDlg* m_EnumWaitDlg = nullptr;
+    int32_t m_EnumState = 0;
+    std::unique_ptr<CEvent> m_EnumEvent;
+    int32_t m_DeviceCount = 0;
+    CCameraList m_CameraList;
+
+    bool m_MediaStarted = false;
+    std::u16string m_CommandLine;  // the text after the program name
+
+private:
+    std::unique_ptr<CResourceModule> m_EnglishModule;
+};
+
+extern CZurazuzApp theApp;

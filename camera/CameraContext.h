@@ -1,0 +1,136 @@
+#pragma once
+// The record of one camera: the driver object that serves it, the device it
+// opened, every stored setting of that camera, the live values that the
+// settings panels and the image window share, and its two video writers.
+// The application holds two, camera 1 and camera 2.
+#include "view/AviWriter.h"
+#include "view/Mp4Writer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CCapture;
+class CZCMSdkLib;
+class CRadUvaUSB3Lib;
+class CRadUvaU3J5Base;
+class CRoic64Sdk;
+
+// Capture modes.
+enum : int32_t {
+    CAPTURE_STOPPED = 0,
+    CAPTURE_LIVE = 1,
+    CAPTURE_TRIGGER = 2,
+    CAPTURE_STILL = 3,
+};
+
+class CCameraContext {
+public:
+    CCameraContext();
+    ~CCameraContext();
+    CCameraContext(const CCameraContext&) = delete;
+    CCameraContext& operator=(const CCameraContext&) = delete;
+
+    // ---- driver objects -------------------------------------------------
+    int32_t m_Kind = 0;  // CAMKIND of the driver object held; 0 when none
+    std::unique_ptr<CCapture> m_pCapture;         // video device (kind 1)
+    std::unique_ptr<CZCMSdkLib> m_pUsb2;          // USB2 driver cameras
+    std::unique_ptr<CRadUvaUSB3Lib> m_pUsb3Disk;  // USB3 disk-interface cameras
+    std::unique_ptr<CRadUvaU3J5Base> m_pJ5;       // USB3-J5 cameras
+    std::unique_ptr<CRoic64Sdk> m_pRoic;          // ROIC controller (kind 2)
+    int32_t m_DriveList[10] = {};                 // disk-drive kinds: drive numbers
+    char16_t m_DeviceNames[10][256] = {};         // kind 1: device names; empty = none
+    int32_t m_OpenedIndex = 0;
+    int32_t m_CaptureMode = CAPTURE_STOPPED;
+
+    // ---- section Camera1/Camera2 ----------------------------------------
+    int32_t m_Type = 0;    // "Type"
+    int32_t m_Device = 0;  // "Device"
+    int32_t m_SizeEH = 0;  // "Size.EH"
+    int32_t m_SizeEV = 0;  // "Size.EV"
+    int32_t m_SizeEHS = 0; // "Size.EHS"
+    int32_t m_SizeEVS = 0; // "Size.EVS"
+    int32_t m_Color = 0;   // "Color": 0 8-bit mono, 1 16-bit mono, 2 colour, -1 not set
+    int32_t m_SubSample = 0;
+    int32_t m_Timer = 0;
+    int32_t m_Clock = 0;
+    uint8_t m_VideoSubtype[16] = {};  // video format identifier of the chosen preset
+    int32_t m_Baudrate = 0;
+    double m_SensorTempOffset = 0.0;  // "SensorTempOffsetC"
+
+    // ---- section Filter1/Filter2 ----------------------------------------
+    int32_t m_Brightness = 0;
+    int32_t m_Contrast = 0;
+    int32_t m_Hue = 0;
+    int32_t m_Saturation = 0;
+    int32_t m_Sharpness = 0;
+    int32_t m_Gamma = 0;
+    int32_t m_BayerRGain = 0;  // "Bayer.R_Gain", percent
+    int32_t m_BayerGGain = 0;  // "Bayer.G_Gain"
+    int32_t m_BayerBGain = 0;  // "Bayer.B_Gain"
+    int32_t m_BayerMode = 0;
+    int32_t m_BayerAutoWB = 0;
+    int32_t m_BayerArea = 0;
+    int32_t m_MirrorV = 0;
+    int32_t m_MirrorH = 0;
+    int32_t m_BinaryFlg = 0;
+    int32_t m_BinaryType = 0;
+    int32_t m_Binary = 0;
+    int32_t m_AutoIris = 0;
+    double m_AIArea[4] = {};  // "AIArea.l", ".t", ".r", ".b": fractions of the image
+    int32_t m_AILevel = 0;
+    int32_t m_DotFilterOn = 0;
+    int32_t m_DotFilterLevel = 40;  // not stored
+    uint8_t m_ToneTable8[4][256] = {};
+    uint16_t m_ToneTable10[1024] = {};
+    int32_t m_TonePoints[4][256] = {};
+    int32_t m_TonePointCount[4] = {};
+    int32_t m_FilterOn = 0;        // "FilterOn": software mask filter
+    int32_t m_MaskFilterMode = 0;  // 1 to 4
+    char16_t m_MaskFile[260] = {};
+    int32_t m_MaskChanged = 0;
+    int32_t m_InnerMaskFilterOn = 0;
+    int32_t m_CameraCorrectionOn = 0;
+    int32_t m_RawImage = 0;
+    int32_t m_Peltier = 0;
+    int32_t m_TargetTemp = 0;
+    int32_t m_HistRegion[4] = {};
+    std::unique_ptr<uint32_t[]> m_HistBuffer;  // made by the start of capture
+    int32_t m_HistogramFlg = 0;
+    int32_t m_HistogramAuto = 0;
+    int32_t m_HistogramMin = 0;
+    int32_t m_HistogramMax = 0;
+
+    // ---- section Analog1/Analog2 ----------------------------------------
+    int32_t m_GlobalGain = 0;
+    int32_t m_ColorGain[4] = {};  // G1, R, B, G2
+    int32_t m_Exposure = 0;       // sensor units
+    double m_ExposureEx = 0.0;    // seconds
+    int32_t m_GlobalResetMode = 0;
+    int32_t m_HdrMode = 0;
+    int32_t m_PgaGain[2] = {};
+    int32_t m_LongExpFlg = 0;
+    int32_t m_LongExpTime = 0;  // milliseconds
+    int32_t m_FrameRateCount[2] = {};
+    char16_t m_DatFile[260] = {};
+
+    // ---- live values ----------------------------------------------------
+    std::u16string m_SensorTempText;
+    double m_SensorTemp = 0.0;
+    std::u16string m_FpgaTempText;
+    double m_FpgaTemp = 0.0;
+    int32_t m_Recording = 0;
+    CAviWriter m_AviWriter;
+    int32_t m_RecordParams[4] = {};
+    CMp4Writer m_Mp4Writer;
+    int32_t m_RecordStart = 0;
+    char16_t m_RecordBaseName[260] = {};
+    int32_t m_RecordCounters[3] = {};
+
+    // True when a driver object is held.
+    bool HasSdkObject() const;
+    // Closes the device and deletes the driver object; clears the pointers,
+    // the drive list and the device names; m_Kind becomes 0. Returns 1.
+    int32_t DestroySdkObject();
+    void ReleaseCamera() { DestroySdkObject(); }
+};

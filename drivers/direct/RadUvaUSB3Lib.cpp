@@ -1,0 +1,3 @@
+#include "drivers/direct/RadUvaUSB3Lib.h"
+
+CRadUvaUSB3Lib::~CRadUvaUSB3Lib() = default;

@@ -1,0 +1,3 @@
+#include "drivers/direct/ZCMSdkLib.h"
+
+CZCMSdkLib::~CZCMSdkLib() = default;

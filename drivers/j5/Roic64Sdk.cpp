@@ -1,0 +1,3 @@
+#include "drivers/j5/Roic64Sdk.h"
+
+CRoic64Sdk::~CRoic64Sdk() = default;

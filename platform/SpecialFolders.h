@@ -1,0 +1,16 @@
+#pragma once
+// The user's folders: application data ($XDG_CONFIG_HOME), documents (the XDG
+// documents folder), the per-user runtime folder, and the program's own
+// folder (the folder of the executable). Paths carry no trailing separator.
+#include <string>
+
+std::u16string GetAppDataFolder();
+std::u16string GetDocumentsFolder();
+std::u16string GetRuntimeFolder();
+std::u16string GetProgramFolder();
+// Full path of the executable.
+std::u16string GetProgramPath();
+
+// The documents folder named in a user-dirs.dirs text, with $HOME expanded;
+// empty when the text names none.
+std::string ParseDocumentsDir(const std::string& userDirs, const std::string& home);

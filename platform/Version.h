@@ -1,0 +1,3 @@
+#pragma once
+// The program's file version, set by the build.
+const char16_t* GetFileVersionText();

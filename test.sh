@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   ./test.sh                 build/        all tests
+#   ./test.sh --asan          build-asan/   all tests with AddressSanitizer and UBSan
+#   ./test.sh --tsan          build-tsan/   the concurrency tests with ThreadSanitizer
+#   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang
+# Further arguments go to ctest, e.g. ./test.sh -R LanguageChoice
+set -euo pipefail
+source "$(dirname "$0")/tools/setup.sh"
+
+mode=plain
+if [ $# -gt 0 ] && [[ "$1" == --* ]] && [[ "$1" =~ ^--(asan|tsan|fuzz)$ ]]; then
+  mode=${1#--}
+  shift
+fi
+zm_install_packages
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+case $mode in
+  plain)
+    zm_build "$ZM_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    ctest --test-dir "$ZM_ROOT/build" --output-on-failure -j "$jobs" "$@"
+    ;;
+  asan)
+    zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=address
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+    export LSAN_OPTIONS=suppressions=$ZM_ROOT/tests/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ctest --test-dir "$ZM_ROOT/build-asan" --output-on-failure -j "$jobs" "$@"
+    ;;
+  tsan)
+    zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=thread
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ZM_ROOT/tests/tsan.supp
+    ctest --test-dir "$ZM_ROOT/build-tsan" --output-on-failure -j "$jobs" -R Concurrency "$@"
+    ;;
+  fuzz)
+    zm_build "$ZM_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_FUZZ=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    seconds=${ZM_FUZZ_SECONDS:-60}
+    export ASAN_OPTIONS=detect_leaks=0
+    for target in "$ZM_ROOT"/build-fuzz/tests/fuzz/fuzz_*; do
+      [ -x "$target" ] || continue
+      name=$(basename "$target")
+      name=${name#fuzz_}
+      work=$(mktemp -d)
+      cp -r "$ZM_ROOT/tests/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
+      echo "== fuzzing $name for ${seconds}s"
+      "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 "$work" 2>&1 | tail -n 3
+      rm -rf "$work"
+    done
+    ;;
+esac

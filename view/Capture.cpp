@@ -1,0 +1,3 @@
+#include "view/Capture.h"
+
+CCapture::~CCapture() = default;

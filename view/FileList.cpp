@@ -1,0 +1,11 @@
+#include "view/FileList.h"
+
+CFileList::~CFileList()
+{
+    Clear();
+}
+
+void CFileList::Clear()
+{
+    m_Entries.clear();
+}
