@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Prints one BENCH line per pair of benchmarks BM_<name>_ours / BM_<name>_ref
+(median real time of the repetitions), and an INFO line for each benchmark
+without a partner."""
+import json
+import re
+import sys
+
+UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def main(paths):
+    times = {}
+    extra = {}
+    for path in paths:
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            continue
+        for b in data.get("benchmarks", []):
+            if b.get("aggregate_name", "median") != "median":
+                continue
+            name = b.get("run_name", b["name"])
+            times[name] = b["real_time"] * UNIT_MS[b.get("time_unit", "ns")]
+            extra[name] = {k: v for k, v in b.items() if k.startswith("peak_") or k.endswith("_MiB")}
+    done = set()
+    for name in sorted(times):
+        m = re.match(r"^BM_(.+)_ours(/.*)?$", name)
+        if not m:
+            continue
+        ref = "BM_%s_ref%s" % (m.group(1), m.group(2) or "")
+        if ref not in times:
+            continue
+        label = m.group(1) + (m.group(2) or "")
+        ours, theirs = times[name], times[ref]
+        print("BENCH %s ours_ms=%.3f ref_ms=%.3f ratio=%.3f" % (label, ours, theirs, ours / theirs))
+        done.update((name, ref))
+    for name in sorted(set(times) - done):
+        info = " ".join("%s=%s" % kv for kv in sorted(extra[name].items()))
+        print("INFO %s ms=%.3f %s" % (name, times[name], info))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
