@@ -15,6 +15,12 @@ if [ $# -gt 0 ] && [[ "$1" == --* ]] && [[ "$1" =~ ^--(asan|tsan|fuzz)$ ]]; then
 fi
 zm_install_packages
 export QT_QPA_PLATFORM=offscreen
+# Tests never touch the user's own settings, runtime files or instance guard.
+ZM_TEST_HOME=$(mktemp -d)
+trap 'rm -rf "$ZM_TEST_HOME"' EXIT
+mkdir -p "$ZM_TEST_HOME/config" "$ZM_TEST_HOME/run"
+chmod 700 "$ZM_TEST_HOME/run"
+export XDG_CONFIG_HOME=$ZM_TEST_HOME/config XDG_RUNTIME_DIR=$ZM_TEST_HOME/run
 jobs=$(nproc)
 
 case $mode in

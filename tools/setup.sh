@@ -15,7 +15,7 @@ ZM_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk
   libopencv-dev python3-pil python3-opencv
-  xvfb xauth libclang-rt-14-dev
+  xvfb xauth openbox libclang-rt-14-dev
 )
 
 zm_install_packages() {

@@ -1,0 +1,93 @@
+#include "app/SingleInstance.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SingleInstanceProcess : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_RuntimeDir.isValid());
+        m_Env = QProcessEnvironment::systemEnvironment();
+        m_Env.insert("XDG_RUNTIME_DIR", m_RuntimeDir.path());
+        m_Env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    void Start(QProcess& process)
+    {
+        process.setProcessEnvironment(m_Env);
+        process.setProgram(QString(ZM_TEST_PROGRAM_DIR) + "/instance_probe");
+        process.setArguments({"ZM_TEST_GUARD"});
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // Reads lines until one equals want or the time runs out.
+    static bool WaitForLine(QProcess& process, const QByteArray& want, int timeoutMs = 15000)
+    {
+        QByteArray pending;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            while (process.canReadLine())
+                if (process.readLine().trimmed() == want)
+                    return true;
+            process.waitForReadyRead(100);
+        }
+        return false;
+    }
+
+    QTemporaryDir m_RuntimeDir;
+    QProcessEnvironment m_Env;
+};
+
+TEST_F(SingleInstanceProcess, SecondStartRaisesFirstAndEnds)
+{
+    QProcess first;
+    Start(first);
+    ASSERT_TRUE(WaitForLine(first, "READY"));
+
+    QProcess second;
+    Start(second);
+    ASSERT_TRUE(second.waitForFinished(2000));
+    EXPECT_EQ(second.exitCode(), 3);
+    EXPECT_EQ(second.readAllStandardOutput().trimmed(), "BUSY");
+
+    EXPECT_TRUE(WaitForLine(first, "RAISED 1"));
+    // Exactly one raise request arrives.
+    first.waitForReadyRead(300);
+    EXPECT_FALSE(first.readAllStandardOutput().contains("RAISED 2"));
+
+    // A killed holder leaves nothing behind that stops the next start.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(5000));
+    QProcess third;
+    Start(third);
+    EXPECT_TRUE(WaitForLine(third, "READY"));
+    third.kill();
+    third.waitForFinished(5000);
+}
+
+TEST(SingleInstance, StampNeedsAWindowAndTheGuard)
+{
+    CSingleInstance guard;
+    QWidget window;
+    EXPECT_EQ(guard.StampWindow(&window), 0);  // guard not held
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    ASSERT_EQ(guard.Acquire(u"ZM_TEST_STAMP"), 1);
+    EXPECT_EQ(guard.StampWindow(nullptr), 0);
+    EXPECT_EQ(guard.StampWindow(&window), 1);
+    // The same process cannot take its own guard twice through another object.
+    CSingleInstance other;
+    EXPECT_EQ(other.Acquire(u"ZM_TEST_STAMP"), 0);
+    guard.Release();
+    EXPECT_EQ(other.Acquire(u"ZM_TEST_STAMP"), 1);
+}
+
+}  // namespace
