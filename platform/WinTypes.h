@@ -45,3 +45,67 @@ constexpr int IDCANCEL = 2;
 // Language identifiers.
 constexpr uint16_t LANGID_JAPANESE = 1041;
 constexpr uint16_t LANGID_ENGLISH_US = 1033;
+
+// Device-independent bitmap records, as stored in BMP and AVI files.
+#pragma pack(push, 2)
+struct BITMAPFILEHEADER {
+    uint16_t bfType;  // "BM"
+    uint32_t bfSize;
+    uint16_t bfReserved1;
+    uint16_t bfReserved2;
+    uint32_t bfOffBits;
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+
+struct BITMAPINFOHEADER {
+    uint32_t biSize;  // 40
+    int32_t biWidth;
+    int32_t biHeight;  // positive: bottom-up rows
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;  // 0: BI_RGB
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct RGBQUAD {
+    uint8_t rgbBlue;
+    uint8_t rgbGreen;
+    uint8_t rgbRed;
+    uint8_t rgbReserved;
+};
+static_assert(sizeof(RGBQUAD) == 4);
+
+constexpr uint32_t BI_RGB = 0;
+
+// A font description as stored in the settings and measurement records.
+struct LOGFONTW {
+    int32_t lfHeight;
+    int32_t lfWidth;
+    int32_t lfEscapement;
+    int32_t lfOrientation;
+    int32_t lfWeight;
+    uint8_t lfItalic;
+    uint8_t lfUnderline;
+    uint8_t lfStrikeOut;
+    uint8_t lfCharSet;
+    uint8_t lfOutPrecision;
+    uint8_t lfClipPrecision;
+    uint8_t lfQuality;
+    uint8_t lfPitchAndFamily;
+    char16_t lfFaceName[32];
+};
+static_assert(sizeof(LOGFONTW) == 92);
+
+// Pen styles.
+constexpr int PS_SOLID = 0;
+constexpr int PS_DASH = 1;
+constexpr int PS_DOT = 2;
+constexpr int PS_DASHDOT = 3;
+constexpr int PS_DASHDOTDOT = 4;
+constexpr int PS_NULL = 5;
