@@ -3,6 +3,7 @@
 // opened, every stored setting of that camera, the live values that the
 // settings panels and the image window share, and its two video writers.
 // The application holds two, camera 1 and camera 2.
+#include "camera/CameraKind.h"
 #include "view/AviWriter.h"
 #include "view/Mp4Writer.h"
 
@@ -133,4 +134,115 @@ public:
     // the drive list and the device names; m_Kind becomes 0. Returns 1.
     int32_t DestroySdkObject();
     void ReleaseCamera() { DestroySdkObject(); }
+
+    // ---- kind tests (1 or 0; 0 for every kind not listed) -------------------
+    int32_t IsJ5Kind() const;
+    int32_t IsInGaAsKind() const;
+    int32_t IsKEZKind() const;
+    int32_t IsUsb2InGaAsKind() const;
+    int32_t HasExposureControl() const;
+    int32_t HasRawImageMode() const;
+    int32_t HasTriggerMode() const;
+    int32_t HasHardwareMirror() const;
+    int32_t HasDefectMask() const;
+    int32_t SupportsRoi() const;
+    int32_t IsDiskDriveKind() const;
+    int32_t SupportsReconnectProbe() const;
+    int32_t IsBinningScaledKind() const;
+    int32_t HasTemperatureSensor();
+
+    // ---- sizes and depths ------------------------------------------------
+    int32_t GetSensorBitDepth() const;
+    int32_t GetSensorWidth() const;   // 0 for kind 32 and codes outside 1-141
+    int32_t GetSensorHeight() const;
+    // The full frame as the program takes it; USB3-J5 kinds 18-21, 23, 25-31
+    // and 49-74 ask their object (0 without one).
+    int32_t GetDefaultWidth();
+    int32_t GetDefaultHeight();
+    // Colour-type byte 0-255 of the camera, -1 when unknown.
+    int32_t GetColorType();
+    // 1 monochrome, 0 colour (Bayer), -1 unknown.
+    int32_t IsMonochromeSensor();
+
+    // ---- lookups of the image window on its camera -------------------------
+    // The sensor bit depth while the device of the "Device" setting is
+    // present, else 16.
+    int32_t GetCameraBitDepth();
+    int32_t IsCameraInGaAs() const { return IsInGaAsKind(); }
+    // 1 when the camera mirrors the image itself for MirrorH / MirrorV.
+    int32_t GetHardwareMirrorH() const;
+    int32_t GetHardwareMirrorV() const;
+    // Whether the image must be flipped vertically in software.
+    int32_t NeedSoftwareFlipV() const;
+    // Whether the SubSample setting must be done in software.
+    int32_t NeedSoftwareSubsample();
+
+    // ---- identity and devices --------------------------------------------
+    // One byte of the camera's identification memory; non-zero when read.
+    int32_t ReadIdByte(uint16_t address, uint8_t* byte);
+    // Non-zero when that device index exists for the kind.
+    int32_t IsDevicePresent(int32_t index);
+
+    // ---- exposure in the camera's unit ------------------------------------
+    int32_t SetExposureTime(uint32_t value);
+    uint32_t GetExposureTime();
+    uint32_t GetExposureTimeMin();
+    uint32_t GetExposureTimeMax();
+    uint32_t GetDefaultExposureTime();
+
+    // ---- exposure in seconds (USB3-J5 kinds and kind 22) -------------------
+    int32_t IsExposureTimeSecSupported();
+    int32_t SetExposureTimeSec(double seconds);
+    // Non-zero when read; *seconds is left alone otherwise.
+    int32_t GetExposureTimeSec(double* seconds);
+    double GetExposureTimeSecMin();  // 0.0 when not available
+    double GetExposureTimeSecMax();
+
+    // ---- global gain --------------------------------------------------------
+    int32_t SetGlobalGain(uint32_t value);
+    uint32_t GetGlobalGain();
+    uint32_t GetGlobalGainMin();
+    uint32_t GetGlobalGainMax();
+    uint32_t GetDefaultGlobalGain();
+
+    // ---- colour-channel gains -------------------------------------------------
+    int32_t SetColorGainR(uint32_t value);
+    int32_t SetColorGainG1(uint32_t value);
+    int32_t SetColorGainG2(uint32_t value);
+    int32_t SetColorGainB(uint32_t value);
+    uint32_t GetColorGainR();
+    uint32_t GetColorGainG1();
+    uint32_t GetColorGainG2();
+    uint32_t GetColorGainB();
+    uint32_t GetColorGainMinR();
+    uint32_t GetColorGainMinG1();
+    uint32_t GetColorGainMinG2();
+    uint32_t GetColorGainMinB();
+    uint32_t GetColorGainMaxR();
+    uint32_t GetColorGainMaxG1();
+    uint32_t GetColorGainMaxG2();
+    uint32_t GetColorGainMaxB();
+    uint32_t GetDefaultColorGainR();
+    uint32_t GetDefaultColorGainG1();
+    uint32_t GetDefaultColorGainG2();
+    uint32_t GetDefaultColorGainB();
+
+private:
+    enum class CHANNEL : int32_t { R, G1, G2, B };
+
+    // The USB3-J5 object when the kind is a USB3-J5 kind and the object
+    // exists: every dispatching operation asks it first.
+    CRadUvaU3J5Base* ServingJ5() const;
+    // The USB2 / USB3 disk object when the kind is one of `kinds` and the
+    // object exists.
+    CZCMSdkLib* ServingUsb2(const KindSet& kinds) const;
+    CRadUvaUSB3Lib* ServingUsb3Disk() const;
+
+    int32_t ReadColorTypeByte(uint8_t* byte, bool monochromeQuery);
+    double GetExposureTimeSecLimit(bool maximum);
+    int32_t SetColorGain(CHANNEL channel, uint32_t value);
+    uint32_t GetColorGain(CHANNEL channel);
+    uint32_t GetColorGainMin();
+    uint32_t GetColorGainMax(CHANNEL channel);
+    uint32_t GetDefaultColorGain(CHANNEL channel);
 };

@@ -1,0 +1,13 @@
+#include "drivers/direct/ZCMSdkLibKEZ.h"
+
+CZCMSdkLibKEZ::~CZCMSdkLibKEZ() = default;
+
+int32_t CZCMSdkLibKEZ::SetPertierVoltage(int32_t) { return 0; }
+int32_t CZCMSdkLibKEZ::IsExposureSecondsSupported() { return 0; }
+int32_t CZCMSdkLibKEZ::SetExposureSeconds(double) { return 0; }
+int32_t CZCMSdkLibKEZ::GetExposureSeconds(double*) { return 0; }
+int32_t CZCMSdkLibKEZ::GetExposureSecondsMin(double*) { return 0; }
+int32_t CZCMSdkLibKEZ::GetExposureSecondsMax(double*) { return 0; }
+int32_t CZCMSdkLibKEZ::GetSensorTemperature(double*) { return 0; }
+int32_t CZCMSdkLibKEZ::GetPertierMonitor() { return -1; }
+int32_t CZCMSdkLibKEZ::ApplyPixelClockMode() { return 0; }
