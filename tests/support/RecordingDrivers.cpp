@@ -1,0 +1,93 @@
+#include "tests/support/RecordingDrivers.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace zmtest {
+
+std::string FormatCallArgument(int64_t value) { return std::to_string(value); }
+std::string FormatCallArgument(uint64_t value) { return std::to_string(value); }
+
+std::string FormatCallArgument(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string FormatCallArgument(const void* pointer)
+{
+    return pointer ? "ptr" : "null";
+}
+
+double CCallRecorder::Lookup(const std::map<std::string, double>& table, const char* op)
+{
+    const auto it = table.find(op);
+    return it == table.end() ? 0.0 : it->second;
+}
+
+int32_t CRecordingCapture::EnumDeviceNames(char16_t (*names)[CAPTURE_NAME_LENGTH])
+{
+    return Reply<int32_t>("EnumDeviceNames", names);
+}
+
+namespace {
+
+template <class Stand, class Slot>
+Stand* Install(CCameraContext& context, Slot& slot, int32_t kind)
+{
+    auto stand = std::make_unique<Stand>();
+    Stand* raw = stand.get();
+    slot = std::move(stand);
+    context.m_Kind = kind;
+    return raw;
+}
+
+}  // namespace
+
+CRecordingCapture* InstallCapture(CCameraContext& context, int32_t kind)
+{
+    return Install<CRecordingCapture>(context, context.m_pCapture, kind);
+}
+
+CRecordingRoic* InstallRoic(CCameraContext& context, int32_t kind)
+{
+    return Install<CRecordingRoic>(context, context.m_pRoic, kind);
+}
+
+CRecordingUsb2* InstallUsb2(CCameraContext& context, int32_t kind)
+{
+    return Install<CRecordingUsb2>(context, context.m_pUsb2, kind);
+}
+
+CRecordingUsb2KEZ* InstallUsb2KEZ(CCameraContext& context, int32_t kind)
+{
+    return Install<CRecordingUsb2KEZ>(context, context.m_pUsb2, kind);
+}
+
+CRecordingUsb3Disk* InstallUsb3Disk(CCameraContext& context, int32_t kind)
+{
+    return Install<CRecordingUsb3Disk>(context, context.m_pUsb3Disk, kind);
+}
+
+CRecordingJ5* InstallJ5(CCameraContext& context, int32_t kind)
+{
+    return Install<CRecordingJ5>(context, context.m_pJ5, kind);
+}
+
+CCallRecorder* InstalledRecorder(const CCameraContext& context)
+{
+    if (context.m_pCapture)
+        return dynamic_cast<CCallRecorder*>(context.m_pCapture.get());
+    if (context.m_pRoic)
+        return dynamic_cast<CCallRecorder*>(context.m_pRoic.get());
+    if (context.m_pUsb2)
+        return dynamic_cast<CCallRecorder*>(context.m_pUsb2.get());
+    if (context.m_pUsb3Disk)
+        return dynamic_cast<CCallRecorder*>(context.m_pUsb3Disk.get());
+    if (context.m_pJ5)
+        return dynamic_cast<CCallRecorder*>(context.m_pJ5.get());
+    return nullptr;
+}
+
+}  // namespace zmtest
