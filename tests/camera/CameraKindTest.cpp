@@ -10,6 +10,12 @@
 
 using namespace zmtest;
 
+// Kind lists are read at compile time; a malformed list does not compile.
+static_assert(KindSet("3-6, 17").Has(3) && KindSet("3-6, 17").Has(6) && KindSet("3-6, 17").Has(17));
+static_assert(!KindSet("3-6, 17").Has(7) && !KindSet("3-6, 17").Has(2) && !KindSet("3-6, 17").Has(-1));
+static_assert(KindSet("0, 63-65, 127-129, 141").Has(64) && KindSet("0, 63-65, 127-129, 141").Has(128));
+static_assert(!KindSet("141").Has(142) && !KindSet("").Has(0));
+
 namespace {
 
 struct KINDTEST {
