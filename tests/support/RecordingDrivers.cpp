@@ -28,7 +28,7 @@ double CCallRecorder::Lookup(const std::map<std::string, double>& table, const c
 
 int32_t CRecordingCapture::EnumDeviceNames(char16_t (*names)[CAPTURE_NAME_LENGTH])
 {
-    return Reply<int32_t>("EnumDeviceNames", names);
+    return Reply("EnumDeviceNames", names);
 }
 
 namespace {

@@ -59,20 +59,30 @@ public:
     void SetOutput(const std::string& op, double value) { m_Outputs[op] = value; }
 
 protected:
-    template <class R, class... A>
-    R Reply(const char* op, A... args)
+    // An answer that becomes whatever type the operation returns.
+    struct ANSWER {
+        double value;
+        template <class R>
+        operator R() const
+        {
+            return R(value);
+        }
+    };
+
+    template <class... A>
+    ANSWER Reply(const char* op, A... args)
     {
         m_Calls.push_back(CallText(op, args...));
-        return R(Lookup(m_Answers, op));
+        return {Lookup(m_Answers, op)};
     }
     // As Reply, writing the operation's output value into *out first.
-    template <class R, class T, class... A>
-    R ReplyOut(const char* op, T* out, A... args)
+    template <class T, class... A>
+    ANSWER ReplyOut(const char* op, T* out, A... args)
     {
         m_Calls.push_back(CallText(op, args...));
         if (out)
             *out = T(Lookup(m_Outputs, op));
-        return R(Lookup(m_Answers, op));
+        return {Lookup(m_Answers, op)};
     }
 
 private:
@@ -88,128 +98,154 @@ private:
 class CRecordingCapture : public CCapture, public CCallRecorder {
 public:
     int32_t EnumDeviceNames(char16_t (*names)[CAPTURE_NAME_LENGTH]) override;
-    int32_t BuildGraph() override { return Reply<int32_t>("BuildGraph"); }
-    int32_t EnsureGraph() override { return Reply<int32_t>("EnsureGraph"); }
-    int32_t StartPreview() override { return Reply<int32_t>("StartPreview"); }
-    int32_t Run() override { return Reply<int32_t>("Run"); }
-    int32_t Stop() override { return Reply<int32_t>("Stop"); }
-    int32_t DestroyGraph() override { return Reply<int32_t>("DestroyGraph"); }
-    int32_t ShowDevicePage(QWidget* owner) override { return Reply<int32_t>("ShowDevicePage", owner); }
-    int32_t ShowFormatPage(QWidget* owner) override { return Reply<int32_t>("ShowFormatPage", owner); }
-    int32_t ReadStreamFormat() override { return Reply<int32_t>("ReadStreamFormat"); }
+    int32_t BuildGraph() override { return Reply("BuildGraph"); }
+    int32_t EnsureGraph() override { return Reply("EnsureGraph"); }
+    int32_t StartPreview() override { return Reply("StartPreview"); }
+    int32_t Run() override { return Reply("Run"); }
+    int32_t Stop() override { return Reply("Stop"); }
+    int32_t DestroyGraph() override { return Reply("DestroyGraph"); }
+    int32_t ShowDevicePage(QWidget* owner) override { return Reply("ShowDevicePage", owner); }
+    int32_t ShowFormatPage(QWidget* owner) override { return Reply("ShowFormatPage", owner); }
+    int32_t ReadStreamFormat() override { return Reply("ReadStreamFormat"); }
 };
 
 // ---- ROIC -------------------------------------------------------------------------------
 
 class CRecordingRoic : public CRoic64Sdk, public CCallRecorder {
 public:
-    void CaptureThreadProc() override { Reply<int32_t>("CaptureThreadProc"); }
+    void CaptureThreadProc() override { Reply("CaptureThreadProc"); }
 };
 
-// ---- USB2 ------------------------------------------------------------------------------
+// ---- USB2, USB3 disk and USB3-J5 ----------------------------------------------------
 
-// The operations of every USB2 model, on either base class.
+// The operations that the USB2, USB3 disk and USB3-J5 objects all have.
 template <class Base>
-class TRecordingUsb2 : public Base, public CCallRecorder {
+class TRecordingCamera : public Base, public CCallRecorder {
 public:
-    int32_t Open(int32_t index) override { return Reply<int32_t>("Open", index); }
-    int32_t Open(int32_t index, int32_t format) override { return Reply<int32_t>("Open", index, format); }
-    int32_t SetVideoStandard(int32_t flag) override { return Reply<int32_t>("SetVideoStandard", flag); }
-    int32_t SetSamplingRate(int32_t flag) override { return Reply<int32_t>("SetSamplingRate", flag); }
-    int32_t ResetDevice() override { return Reply<int32_t>("ResetDevice"); }
-    int32_t IsDevicePresent(int32_t index) override { return Reply<int32_t>("IsDevicePresent", index); }
-    int32_t GetDeviceIndex() override { return Reply<int32_t>("GetDeviceIndex"); }
-    int32_t GetMaxDeviceCount() override { return Reply<int32_t>("GetMaxDeviceCount"); }
-    int32_t SetTransfer16Bit(int32_t on16) override { return Reply<int32_t>("SetTransfer16Bit", on16); }
-    int32_t StartCapture() override { return Reply<int32_t>("StartCapture"); }
-    int32_t StopCapture() override { return Reply<int32_t>("StopCapture"); }
-    int32_t WaitForFrame() override { return Reply<int32_t>("WaitForFrame"); }
-    int32_t GetFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override
-    {
-        return Reply<int32_t>("GetFrame", buffer, color, autoWhite, kind);
-    }
-    int32_t Snapshot() override { return Reply<int32_t>("Snapshot"); }
-    int32_t StartTransfer() override { return Reply<int32_t>("StartTransfer"); }
-    int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override
-    {
-        return Reply<int32_t>("GetImage", buffer, color, autoWhite, kind);
-    }
-    int32_t EndSnapshot() override { return Reply<int32_t>("EndSnapshot"); }
-    int32_t SetTransferTimeout(uint32_t ms) override { return Reply<int32_t>("SetTransferTimeout", ms); }
-    int32_t ReadRegister16(uint16_t address, uint8_t* byte) override
-    {
-        return ReplyOut<int32_t>("ReadRegister16", byte, address);
-    }
-    int32_t ReadIoPort(int32_t port, uint8_t* byte) override { return ReplyOut<int32_t>("ReadIoPort", byte, port); }
-    int32_t ReadDataBlock(int32_t device, int32_t width, uint16_t address, int32_t length,
-                          uint8_t* destination) override
-    {
-        return Reply<int32_t>("ReadDataBlock", device, width, address, length, destination);
-    }
-    int32_t WriteTimingRegister(int32_t index, uint32_t value) override
-    {
-        return Reply<int32_t>("WriteTimingRegister", index, value);
-    }
-    int32_t SetExposureTime(uint32_t value) override { return Reply<int32_t>("SetExposureTime", value); }
-    int32_t SetExposureTime(uint32_t value, int32_t extra) override
-    {
-        return Reply<int32_t>("SetExposureTime", value, extra);
-    }
-    uint32_t GetExposureTime() override { return Reply<uint32_t>("GetExposureTime"); }
-    uint32_t GetExposureTimeMin() override { return Reply<uint32_t>("GetExposureTimeMin"); }
-    uint32_t GetExposureTimeMax() override { return Reply<uint32_t>("GetExposureTimeMax"); }
-    uint32_t GetExposureTimeDefault() override { return Reply<uint32_t>("GetExposureTimeDefault"); }
-    int32_t SetGlobalGain(uint32_t value) override { return Reply<int32_t>("SetGlobalGain", value); }
-    int32_t SetGlobalGain(uint32_t value, int32_t extra) override
-    {
-        return Reply<int32_t>("SetGlobalGain", value, extra);
-    }
-    uint32_t GetGlobalGain() override { return Reply<uint32_t>("GetGlobalGain"); }
-    uint32_t GetGlobalGainMin() override { return Reply<uint32_t>("GetGlobalGainMin"); }
-    uint32_t GetGlobalGainMax() override { return Reply<uint32_t>("GetGlobalGainMax"); }
-    uint32_t GetGlobalGainDefault() override { return Reply<uint32_t>("GetGlobalGainDefault"); }
-    int32_t SetColorGain(uint16_t reg, uint32_t value) override { return Reply<int32_t>("SetColorGain", reg, value); }
-    uint32_t GetColorGain(uint16_t reg) override { return Reply<uint32_t>("GetColorGain", reg); }
-    uint32_t GetColorGainMin(uint16_t reg) override { return Reply<uint32_t>("GetColorGainMin", reg); }
-    uint32_t GetColorGainMax(uint16_t reg) override { return Reply<uint32_t>("GetColorGainMax", reg); }
-    uint32_t GetColorGainDefault(uint16_t reg) override { return Reply<uint32_t>("GetColorGainDefault", reg); }
-    uint32_t GetColorGainMax() override { return Reply<uint32_t>("GetColorGainMax"); }
-    uint32_t GetColorGainDefault() override { return Reply<uint32_t>("GetColorGainDefault"); }
+    int32_t IsDevicePresent(int32_t index) override { return Reply("IsDevicePresent", index); }
+    int32_t GetMaxDeviceCount() override { return Reply("GetMaxDeviceCount"); }
     int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) override
     {
-        return Reply<int32_t>("SetROI", x, y, width, height, mode);
+        return Reply("SetROI", x, y, width, height, mode);
     }
-    int32_t SetExtTrigger(int32_t mode) override { return Reply<int32_t>("SetExtTrigger", mode); }
+    int32_t SetMirrorH(int32_t on) override { return Reply("SetMirrorH", on); }
+    int32_t SetMirrorV(int32_t on) override { return Reply("SetMirrorV", on); }
     int32_t SetExtTrigger(int32_t mode, int32_t option) override
     {
-        return Reply<int32_t>("SetExtTrigger", mode, option);
+        return Reply("SetExtTrigger", mode, option);
     }
-    int32_t SetExtTrigger(int32_t mode, int32_t a, int32_t b, int32_t c) override
+    int32_t SetPixelClockMode(int32_t mode) override { return Reply("SetPixelClockMode", mode); }
+    int32_t GetPixelClockMode(int32_t* mode) override { return ReplyOut("GetPixelClockMode", mode); }
+    int32_t SetGlobalGain(uint32_t value) override { return Reply("SetGlobalGain", value); }
+    uint32_t GetGlobalGain() override { return Reply("GetGlobalGain"); }
+};
+
+// ...and those that the USB2 and USB3 disk objects also have.
+template <class Base>
+class TRecordingUnitCamera : public TRecordingCamera<Base> {
+protected:
+    using CCallRecorder::Reply;
+    using CCallRecorder::ReplyOut;
+
+public:
+    int32_t Open(int32_t index) override { return Reply("Open", index); }
+    int32_t GetDeviceIndex() override { return Reply("GetDeviceIndex"); }
+    int32_t SetTransfer16Bit(int32_t on16) override { return Reply("SetTransfer16Bit", on16); }
+    int32_t SetTransferTimeout(uint32_t ms) override { return Reply("SetTransferTimeout", ms); }
+    int32_t StartCapture() override { return Reply("StartCapture"); }
+    int32_t StopCapture() override { return Reply("StopCapture"); }
+    int32_t WaitForFrame() override { return Reply("WaitForFrame"); }
+    int32_t Snapshot() override { return Reply("Snapshot"); }
+    int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override
     {
-        return Reply<int32_t>("SetExtTrigger", mode, a, b, c);
+        return Reply("GetImage", buffer, color, autoWhite, kind);
     }
-    int32_t SetPixelClockMode(int32_t mode) override { return Reply<int32_t>("SetPixelClockMode", mode); }
-    int32_t GetPixelClockMode(int32_t* mode) override { return ReplyOut<int32_t>("GetPixelClockMode", mode); }
-    int32_t SetMirrorH(int32_t on) override { return Reply<int32_t>("SetMirrorH", on); }
-    int32_t SetMirrorV(int32_t on) override { return Reply<int32_t>("SetMirrorV", on); }
+    int32_t EndSnapshot() override { return Reply("EndSnapshot"); }
     int32_t ReadSensorRegister(uint16_t address, uint32_t* value) override
     {
-        return ReplyOut<int32_t>("ReadSensorRegister", value, address);
+        return ReplyOut("ReadSensorRegister", value, address);
     }
     int32_t WriteSensorRegister(uint16_t address, uint32_t value) override
     {
-        return Reply<int32_t>("WriteSensorRegister", address, value);
+        return Reply("WriteSensorRegister", address, value);
+    }
+    int32_t SetExposureTime(uint32_t value) override { return Reply("SetExposureTime", value); }
+    uint32_t GetExposureTime() override { return Reply("GetExposureTime"); }
+    int32_t SetColorGain(uint16_t reg, uint32_t value) override { return Reply("SetColorGain", reg, value); }
+    uint32_t GetColorGain(uint16_t reg) override { return Reply("GetColorGain", reg); }
+
+};
+
+// The operations of every USB2 model, on either base class.
+template <class Base>
+class TRecordingUsb2 : public TRecordingUnitCamera<Base> {
+protected:
+    using CCallRecorder::Reply;
+    using CCallRecorder::ReplyOut;
+
+public:
+    using TRecordingUnitCamera<Base>::Open;
+    using TRecordingUnitCamera<Base>::SetExposureTime;
+    using TRecordingUnitCamera<Base>::SetGlobalGain;
+    using TRecordingUnitCamera<Base>::SetExtTrigger;
+
+    int32_t Open(int32_t index, int32_t format) override { return Reply("Open", index, format); }
+    int32_t SetVideoStandard(int32_t flag) override { return Reply("SetVideoStandard", flag); }
+    int32_t SetSamplingRate(int32_t flag) override { return Reply("SetSamplingRate", flag); }
+    int32_t ResetDevice() override { return Reply("ResetDevice"); }
+    int32_t GetFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override
+    {
+        return Reply("GetFrame", buffer, color, autoWhite, kind);
+    }
+    int32_t StartTransfer() override { return Reply("StartTransfer"); }
+    int32_t ReadRegister16(uint16_t address, uint8_t* byte) override
+    {
+        return ReplyOut("ReadRegister16", byte, address);
+    }
+    int32_t ReadIoPort(int32_t port, uint8_t* byte) override { return ReplyOut("ReadIoPort", byte, port); }
+    int32_t ReadDataBlock(int32_t device, int32_t width, uint16_t address, int32_t length,
+                          uint8_t* destination) override
+    {
+        return Reply("ReadDataBlock", device, width, address, length, destination);
+    }
+    int32_t WriteTimingRegister(int32_t index, uint32_t value) override
+    {
+        return Reply("WriteTimingRegister", index, value);
+    }
+    int32_t SetExposureTime(uint32_t value, int32_t extra) override
+    {
+        return Reply("SetExposureTime", value, extra);
+    }
+    uint32_t GetExposureTimeMin() override { return Reply("GetExposureTimeMin"); }
+    uint32_t GetExposureTimeMax() override { return Reply("GetExposureTimeMax"); }
+    uint32_t GetExposureTimeDefault() override { return Reply("GetExposureTimeDefault"); }
+    int32_t SetGlobalGain(uint32_t value, int32_t extra) override
+    {
+        return Reply("SetGlobalGain", value, extra);
+    }
+    uint32_t GetGlobalGainMin() override { return Reply("GetGlobalGainMin"); }
+    uint32_t GetGlobalGainMax() override { return Reply("GetGlobalGainMax"); }
+    uint32_t GetGlobalGainDefault() override { return Reply("GetGlobalGainDefault"); }
+    uint32_t GetColorGainMin(uint16_t reg) override { return Reply("GetColorGainMin", reg); }
+    uint32_t GetColorGainMax(uint16_t reg) override { return Reply("GetColorGainMax", reg); }
+    uint32_t GetColorGainDefault(uint16_t reg) override { return Reply("GetColorGainDefault", reg); }
+    uint32_t GetColorGainMax() override { return Reply("GetColorGainMax"); }
+    uint32_t GetColorGainDefault() override { return Reply("GetColorGainDefault"); }
+    int32_t SetExtTrigger(int32_t mode) override { return Reply("SetExtTrigger", mode); }
+    int32_t SetExtTrigger(int32_t mode, int32_t a, int32_t b, int32_t c) override
+    {
+        return Reply("SetExtTrigger", mode, a, b, c);
     }
     int32_t ReadFpgaRegister(uint16_t reg, uint32_t* value) override
     {
-        return ReplyOut<int32_t>("ReadFpgaRegister", value, reg);
+        return ReplyOut("ReadFpgaRegister", value, reg);
     }
     int32_t WriteFpgaRegister(uint16_t reg, uint32_t value) override
     {
-        return Reply<int32_t>("WriteFpgaRegister", reg, value);
+        return Reply("WriteFpgaRegister", reg, value);
     }
-    int32_t SetSensorModeBit(int32_t flag) override { return Reply<int32_t>("SetSensorModeBit", flag); }
-    int32_t SetAutoGain(int32_t on) override { return Reply<int32_t>("SetAutoGain", on); }
+    int32_t SetSensorModeBit(int32_t flag) override { return Reply("SetSensorModeBit", flag); }
+    int32_t SetAutoGain(int32_t on) override { return Reply("SetAutoGain", on); }
 };
 
 // A plain USB2 model (kinds 96-130).
@@ -218,186 +254,129 @@ using CRecordingUsb2 = TRecordingUsb2<CZCMSdkLib>;
 // A USB2 model on the KEZ board (kinds 3-8, 11, 12, 17, 22, 75-95).
 class CRecordingUsb2KEZ : public TRecordingUsb2<CZCMSdkLibKEZ> {
 public:
-    int32_t SetPertierVoltage(int32_t value) override { return Reply<int32_t>("SetPertierVoltage", value); }
-    int32_t IsExposureSecondsSupported() override { return Reply<int32_t>("IsExposureSecondsSupported"); }
-    int32_t SetExposureSeconds(double seconds) override { return Reply<int32_t>("SetExposureSeconds", seconds); }
+    int32_t SetPertierVoltage(int32_t value) override { return Reply("SetPertierVoltage", value); }
+    int32_t IsExposureSecondsSupported() override { return Reply("IsExposureSecondsSupported"); }
+    int32_t SetExposureSeconds(double seconds) override { return Reply("SetExposureSeconds", seconds); }
     int32_t GetExposureSeconds(double* seconds) override
     {
-        return ReplyOut<int32_t>("GetExposureSeconds", seconds);
+        return ReplyOut("GetExposureSeconds", seconds);
     }
     int32_t GetExposureSecondsMin(double* seconds) override
     {
-        return ReplyOut<int32_t>("GetExposureSecondsMin", seconds);
+        return ReplyOut("GetExposureSecondsMin", seconds);
     }
     int32_t GetExposureSecondsMax(double* seconds) override
     {
-        return ReplyOut<int32_t>("GetExposureSecondsMax", seconds);
+        return ReplyOut("GetExposureSecondsMax", seconds);
     }
     int32_t GetSensorTemperature(double* celsius) override
     {
-        return ReplyOut<int32_t>("GetSensorTemperature", celsius);
+        return ReplyOut("GetSensorTemperature", celsius);
     }
-    int32_t GetPertierMonitor() override { return Reply<int32_t>("GetPertierMonitor"); }
-    int32_t ApplyPixelClockMode() override { return Reply<int32_t>("ApplyPixelClockMode"); }
+    int32_t GetPertierMonitor() override { return Reply("GetPertierMonitor"); }
+    int32_t ApplyPixelClockMode() override { return Reply("ApplyPixelClockMode"); }
 };
 
 // ---- USB3 disk interface ------------------------------------------------------------
 
-class CRecordingUsb3Disk : public CRadUvaUSB3Lib, public CCallRecorder {
+class CRecordingUsb3Disk : public TRecordingUnitCamera<CRadUvaUSB3Lib> {
 public:
-    int32_t Open(int32_t index) override { return Reply<int32_t>("Open", index); }
-    int32_t GetMaxDeviceCount() override { return Reply<int32_t>("GetMaxDeviceCount"); }
-    int32_t IsDevicePresent(int32_t index) override { return Reply<int32_t>("IsDevicePresent", index); }
-    int32_t GetDeviceIndex() override { return Reply<int32_t>("GetDeviceIndex"); }
-    int32_t SetTransfer16Bit(int32_t on16) override { return Reply<int32_t>("SetTransfer16Bit", on16); }
-    int32_t SetTransferTimeout(uint32_t ms) override { return Reply<int32_t>("SetTransferTimeout", ms); }
-    float GetFrameRate() override { return Reply<float>("GetFrameRate"); }
-    int32_t Snapshot() override { return Reply<int32_t>("Snapshot"); }
-    int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override
-    {
-        return Reply<int32_t>("GetImage", buffer, color, autoWhite, kind);
-    }
-    int32_t EndSnapshot() override { return Reply<int32_t>("EndSnapshot"); }
-    int32_t StartCapture() override { return Reply<int32_t>("StartCapture"); }
-    int32_t StopCapture() override { return Reply<int32_t>("StopCapture"); }
-    int32_t WaitForFrame() override { return Reply<int32_t>("WaitForFrame"); }
+    float GetFrameRate() override { return Reply("GetFrameRate"); }
     int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override
     {
-        return Reply<int32_t>("GetLatestFrame", buffer, color, autoWhite, kind);
+        return Reply("GetLatestFrame", buffer, color, autoWhite, kind);
     }
-    int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) override
-    {
-        return Reply<int32_t>("SetROI", x, y, width, height, mode);
-    }
-    int32_t SetMirrorH(int32_t on) override { return Reply<int32_t>("SetMirrorH", on); }
-    int32_t SetMirrorV(int32_t on) override { return Reply<int32_t>("SetMirrorV", on); }
-    int32_t SetExtTrigger(int32_t mode, int32_t option) override
-    {
-        return Reply<int32_t>("SetExtTrigger", mode, option);
-    }
-    int32_t SetPixelClockMode(int32_t mode) override { return Reply<int32_t>("SetPixelClockMode", mode); }
-    int32_t GetPixelClockMode(int32_t* mode) override { return ReplyOut<int32_t>("GetPixelClockMode", mode); }
     int32_t WriteRegister16(uint16_t address, uint16_t value) override
     {
-        return Reply<int32_t>("WriteRegister16", address, value);
+        return Reply("WriteRegister16", address, value);
     }
     int32_t ReadRegister16(uint16_t address, uint16_t* value) override
     {
-        return ReplyOut<int32_t>("ReadRegister16", value, address);
+        return ReplyOut("ReadRegister16", value, address);
     }
-    int32_t ReadSensorRegister(uint16_t address, uint32_t* value) override
-    {
-        return ReplyOut<int32_t>("ReadSensorRegister", value, address);
-    }
-    int32_t WriteSensorRegister(uint16_t address, uint32_t value) override
-    {
-        return Reply<int32_t>("WriteSensorRegister", address, value);
-    }
-    int32_t SetExposureTime(uint32_t value) override { return Reply<int32_t>("SetExposureTime", value); }
-    uint32_t GetExposureTime() override { return Reply<uint32_t>("GetExposureTime"); }
-    int32_t SetGlobalGain(uint32_t value) override { return Reply<int32_t>("SetGlobalGain", value); }
-    uint32_t GetGlobalGain() override { return Reply<uint32_t>("GetGlobalGain"); }
-    int32_t SetColorGain(uint16_t reg, uint32_t value) override { return Reply<int32_t>("SetColorGain", reg, value); }
-    uint32_t GetColorGain(uint16_t reg) override { return Reply<uint32_t>("GetColorGain", reg); }
 };
 
 // ---- USB3-J5 ---------------------------------------------------------------------------
 
-class CRecordingJ5 : public CRadUvaU3J5Base, public CCallRecorder {
+class CRecordingJ5 : public TRecordingCamera<CRadUvaU3J5Base> {
 public:
-    int32_t CreateDevice(const uint8_t* id) override { return Reply<int32_t>("CreateDevice", id); }
-    int32_t GetDeviceCount(uint16_t productId) override { return Reply<int32_t>("GetDeviceCount", productId); }
-    int32_t SetProductId(uint16_t productId) override { return Reply<int32_t>("SetProductId", productId); }
-    int32_t SelectAndOpen(int32_t index) override { return Reply<int32_t>("SelectAndOpen", index); }
-    int32_t IsDevicePresent(int32_t index) override { return Reply<int32_t>("IsDevicePresent", index); }
-    int32_t GetOpenedInstance() override { return Reply<int32_t>("GetOpenedInstance"); }
-    int32_t GetMaxDeviceCount() override { return Reply<int32_t>("GetMaxDeviceCount"); }
-    int32_t StartCapture(int32_t mode) override { return Reply<int32_t>("StartCapture", mode); }
-    int32_t StopCapture(int32_t mode) override { return Reply<int32_t>("StopCapture", mode); }
-    void SetFrameTimeout(uint32_t ms) override { Reply<int32_t>("SetFrameTimeout", ms); }
-    int32_t WaitForFrame(uint32_t ms) override { return Reply<int32_t>("WaitForFrame", ms); }
+    int32_t CreateDevice(const uint8_t* id) override { return Reply("CreateDevice", id); }
+    int32_t GetDeviceCount(uint16_t productId) override { return Reply("GetDeviceCount", productId); }
+    int32_t SetProductId(uint16_t productId) override { return Reply("SetProductId", productId); }
+    int32_t SelectAndOpen(int32_t index) override { return Reply("SelectAndOpen", index); }
+    int32_t GetOpenedInstance() override { return Reply("GetOpenedInstance"); }
+    int32_t StartCapture(int32_t mode) override { return Reply("StartCapture", mode); }
+    int32_t StopCapture(int32_t mode) override { return Reply("StopCapture", mode); }
+    void SetFrameTimeout(uint32_t ms) override { Reply("SetFrameTimeout", ms); }
+    int32_t WaitForFrame(uint32_t ms) override { return Reply("WaitForFrame", ms); }
     int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind, int32_t reserved) override
     {
-        return Reply<int32_t>("GetLatestFrame", buffer, color, autoWhite, kind, reserved);
+        return Reply("GetLatestFrame", buffer, color, autoWhite, kind, reserved);
     }
-    float GetMeasuredFrameRate() override { return Reply<float>("GetMeasuredFrameRate"); }
-    int32_t SetBitDepth(int32_t on16) override { return Reply<int32_t>("SetBitDepth", on16); }
-    int32_t CheckColorModeA(int32_t mode) override { return Reply<int32_t>("CheckColorModeA", mode); }
-    int32_t CheckColorModeB(int32_t mode) override { return Reply<int32_t>("CheckColorModeB", mode); }
-    int32_t SetPixelClockMode(int32_t mode) override { return Reply<int32_t>("SetPixelClockMode", mode); }
-    int32_t GetPixelClockMode(int32_t* mode) override { return ReplyOut<int32_t>("GetPixelClockMode", mode); }
-    int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) override
-    {
-        return Reply<int32_t>("SetROI", x, y, width, height, mode);
-    }
-    int32_t SetMirrorH(int32_t on) override { return Reply<int32_t>("SetMirrorH", on); }
-    int32_t SetMirrorV(int32_t on) override { return Reply<int32_t>("SetMirrorV", on); }
-    int32_t SetExtTrigger(int32_t mode, int32_t option) override
-    {
-        return Reply<int32_t>("SetExtTrigger", mode, option);
-    }
-    int32_t ReadEeprom(uint16_t address, uint8_t* byte) override { return ReplyOut<int32_t>("ReadEeprom", byte, address); }
-    int32_t GetMaxWidth() override { return Reply<int32_t>("GetMaxWidth"); }
-    int32_t GetMaxHeight() override { return Reply<int32_t>("GetMaxHeight"); }
-    int32_t SetGlobalGain(uint32_t value) override { return Reply<int32_t>("SetGlobalGain", value); }
-    uint32_t GetGlobalGain() override { return Reply<uint32_t>("GetGlobalGain"); }
-    uint32_t GetGlobalGainMin() override { return Reply<uint32_t>("GetGlobalGainMin"); }
-    uint32_t GetGlobalGainMax() override { return Reply<uint32_t>("GetGlobalGainMax"); }
-    uint32_t GetGlobalGainDefault() override { return Reply<uint32_t>("GetGlobalGainDefault"); }
-    int32_t SetExposureTimeUs(uint32_t us) override { return Reply<int32_t>("SetExposureTimeUs", us); }
-    uint32_t GetExposureTimeUs() override { return Reply<uint32_t>("GetExposureTimeUs"); }
-    uint32_t GetExposureTimeUsMin() override { return Reply<uint32_t>("GetExposureTimeUsMin"); }
-    uint32_t GetExposureTimeUsMax() override { return Reply<uint32_t>("GetExposureTimeUsMax"); }
-    uint32_t GetExposureTimeUsDefault() override { return Reply<uint32_t>("GetExposureTimeUsDefault"); }
-    int32_t IsExposureSecAvailable() override { return Reply<int32_t>("IsExposureSecAvailable"); }
-    int32_t SetExposureSec(double seconds) override { return Reply<int32_t>("SetExposureSec", seconds); }
-    int32_t GetExposureSec(double* seconds) override { return ReplyOut<int32_t>("GetExposureSec", seconds); }
-    int32_t GetExposureSecMin(double* seconds) override { return ReplyOut<int32_t>("GetExposureSecMin", seconds); }
-    int32_t GetExposureSecMax(double* seconds) override { return ReplyOut<int32_t>("GetExposureSecMax", seconds); }
-    int32_t SetColorGainR(uint32_t value) override { return Reply<int32_t>("SetColorGainR", value); }
-    uint32_t GetColorGainR() override { return Reply<uint32_t>("GetColorGainR"); }
-    int32_t SetColorGainG1(uint32_t value) override { return Reply<int32_t>("SetColorGainG1", value); }
-    uint32_t GetColorGainG1() override { return Reply<uint32_t>("GetColorGainG1"); }
-    int32_t SetColorGainG2(uint32_t value) override { return Reply<int32_t>("SetColorGainG2", value); }
-    uint32_t GetColorGainG2() override { return Reply<uint32_t>("GetColorGainG2"); }
-    int32_t SetColorGainB(uint32_t value) override { return Reply<int32_t>("SetColorGainB", value); }
-    uint32_t GetColorGainB() override { return Reply<uint32_t>("GetColorGainB"); }
-    uint32_t GetColorGainMin() override { return Reply<uint32_t>("GetColorGainMin"); }
-    uint32_t GetColorGainMax() override { return Reply<uint32_t>("GetColorGainMax"); }
-    uint32_t GetColorGainDefault() override { return Reply<uint32_t>("GetColorGainDefault"); }
+    float GetMeasuredFrameRate() override { return Reply("GetMeasuredFrameRate"); }
+    int32_t SetBitDepth(int32_t on16) override { return Reply("SetBitDepth", on16); }
+    int32_t CheckColorModeA(int32_t mode) override { return Reply("CheckColorModeA", mode); }
+    int32_t CheckColorModeB(int32_t mode) override { return Reply("CheckColorModeB", mode); }
+    int32_t ReadEeprom(uint16_t address, uint8_t* byte) override { return ReplyOut("ReadEeprom", byte, address); }
+    int32_t GetMaxWidth() override { return Reply("GetMaxWidth"); }
+    int32_t GetMaxHeight() override { return Reply("GetMaxHeight"); }
+    uint32_t GetGlobalGainMin() override { return Reply("GetGlobalGainMin"); }
+    uint32_t GetGlobalGainMax() override { return Reply("GetGlobalGainMax"); }
+    uint32_t GetGlobalGainDefault() override { return Reply("GetGlobalGainDefault"); }
+    int32_t SetExposureTimeUs(uint32_t us) override { return Reply("SetExposureTimeUs", us); }
+    uint32_t GetExposureTimeUs() override { return Reply("GetExposureTimeUs"); }
+    uint32_t GetExposureTimeUsMin() override { return Reply("GetExposureTimeUsMin"); }
+    uint32_t GetExposureTimeUsMax() override { return Reply("GetExposureTimeUsMax"); }
+    uint32_t GetExposureTimeUsDefault() override { return Reply("GetExposureTimeUsDefault"); }
+    int32_t IsExposureSecAvailable() override { return Reply("IsExposureSecAvailable"); }
+    int32_t SetExposureSec(double seconds) override { return Reply("SetExposureSec", seconds); }
+    int32_t GetExposureSec(double* seconds) override { return ReplyOut("GetExposureSec", seconds); }
+    int32_t GetExposureSecMin(double* seconds) override { return ReplyOut("GetExposureSecMin", seconds); }
+    int32_t GetExposureSecMax(double* seconds) override { return ReplyOut("GetExposureSecMax", seconds); }
+    int32_t SetColorGainR(uint32_t value) override { return Reply("SetColorGainR", value); }
+    uint32_t GetColorGainR() override { return Reply("GetColorGainR"); }
+    int32_t SetColorGainG1(uint32_t value) override { return Reply("SetColorGainG1", value); }
+    uint32_t GetColorGainG1() override { return Reply("GetColorGainG1"); }
+    int32_t SetColorGainG2(uint32_t value) override { return Reply("SetColorGainG2", value); }
+    uint32_t GetColorGainG2() override { return Reply("GetColorGainG2"); }
+    int32_t SetColorGainB(uint32_t value) override { return Reply("SetColorGainB", value); }
+    uint32_t GetColorGainB() override { return Reply("GetColorGainB"); }
+    uint32_t GetColorGainMin() override { return Reply("GetColorGainMin"); }
+    uint32_t GetColorGainMax() override { return Reply("GetColorGainMax"); }
+    uint32_t GetColorGainDefault() override { return Reply("GetColorGainDefault"); }
     int32_t WriteSensorRegister(int32_t bus, uint16_t address, uint32_t value) override
     {
-        return Reply<int32_t>("WriteSensorRegister", bus, address, value);
+        return Reply("WriteSensorRegister", bus, address, value);
     }
     uint16_t ReadSensorRegister(int32_t bus, uint16_t address, int32_t* ok) override
     {
-        return ReplyOut<uint16_t>("ReadSensorRegister", ok, bus, address);
+        return ReplyOut("ReadSensorRegister", ok, bus, address);
     }
     int32_t WriteFpgaRegister(uint8_t reg, uint8_t value) override
     {
-        return Reply<int32_t>("WriteFpgaRegister", reg, value);
+        return Reply("WriteFpgaRegister", reg, value);
     }
-    uint8_t ReadFpgaRegister(uint8_t reg, int32_t* ok) override { return ReplyOut<uint8_t>("ReadFpgaRegister", ok, reg); }
-    int32_t SetHdrMode(int32_t mode) override { return Reply<int32_t>("SetHdrMode", mode); }
-    int32_t IsHdrModeAvailable() override { return Reply<int32_t>("IsHdrModeAvailable"); }
-    int32_t SetGlobalReset(int32_t value) override { return Reply<int32_t>("SetGlobalReset", value); }
-    int32_t SetSensorTemperature(int32_t value) override { return Reply<int32_t>("SetSensorTemperature", value); }
+    uint8_t ReadFpgaRegister(uint8_t reg, int32_t* ok) override { return ReplyOut("ReadFpgaRegister", ok, reg); }
+    int32_t SetHdrMode(int32_t mode) override { return Reply("SetHdrMode", mode); }
+    int32_t IsHdrModeAvailable() override { return Reply("IsHdrModeAvailable"); }
+    int32_t SetGlobalReset(int32_t value) override { return Reply("SetGlobalReset", value); }
+    int32_t SetSensorTemperature(int32_t value) override { return Reply("SetSensorTemperature", value); }
     int32_t SetDefectPixelCorrection(int32_t value) override
     {
-        return Reply<int32_t>("SetDefectPixelCorrection", value);
+        return Reply("SetDefectPixelCorrection", value);
     }
     int32_t SetDefectPixelThreshold(uint16_t value) override
     {
-        return Reply<int32_t>("SetDefectPixelThreshold", value);
+        return Reply("SetDefectPixelThreshold", value);
     }
-    int32_t SetPeltier(int32_t value) override { return Reply<int32_t>("SetPeltier", value); }
-    int32_t IsPeltierAvailable() override { return Reply<int32_t>("IsPeltierAvailable"); }
-    int32_t IsTemperatureAvailable() override { return Reply<int32_t>("IsTemperatureAvailable"); }
-    int32_t GetTemperature(double* celsius) override { return ReplyOut<int32_t>("GetTemperature", celsius); }
-    int32_t IsSensorTempOffsetAvailable() override { return Reply<int32_t>("IsSensorTempOffsetAvailable"); }
-    int32_t IsFpgaTemperatureAvailable() override { return Reply<int32_t>("IsFpgaTemperatureAvailable"); }
-    int32_t GetFpgaTemperature(double* celsius) override { return ReplyOut<int32_t>("GetFpgaTemperature", celsius); }
-    int32_t GetSensorModeCode() override { return Reply<int32_t>("GetSensorModeCode"); }
+    int32_t SetPeltier(int32_t value) override { return Reply("SetPeltier", value); }
+    int32_t IsPeltierAvailable() override { return Reply("IsPeltierAvailable"); }
+    int32_t IsTemperatureAvailable() override { return Reply("IsTemperatureAvailable"); }
+    int32_t GetTemperature(double* celsius) override { return ReplyOut("GetTemperature", celsius); }
+    int32_t IsSensorTempOffsetAvailable() override { return Reply("IsSensorTempOffsetAvailable"); }
+    int32_t IsFpgaTemperatureAvailable() override { return Reply("IsFpgaTemperatureAvailable"); }
+    int32_t GetFpgaTemperature(double* celsius) override { return ReplyOut("GetFpgaTemperature", celsius); }
+    int32_t GetSensorModeCode() override { return Reply("GetSensorModeCode"); }
 };
 
 // ---- installing a stand-in into a camera context ---------------------------------------
