@@ -113,6 +113,38 @@ uint16_t ColorGainRegister(int32_t kind, int32_t channel)
     return 0;
 }
 
+// A colour-gain range query: the USB3-J5 object's member, this layer's
+// value, or the model's member for the channel's register (or without one).
+struct COLORGAINRANGE {
+    std::span<const KINDVALUE> layer;
+    KindSet fromModel;
+    uint32_t (CRadUvaU3J5Base::*j5)();
+    uint32_t (CZCMSdkLib::*withRegister)(uint16_t);
+    uint32_t (CZCMSdkLib::*withoutRegister)();
+};
+
+constexpr COLORGAINRANGE kColorGainMax = {
+    kColorGainMaxLayer, kColorGainMaxFromModel, &CRadUvaU3J5Base::GetColorGainMax,
+    static_cast<uint32_t (CZCMSdkLib::*)(uint16_t)>(&CZCMSdkLib::GetColorGainMax),
+    static_cast<uint32_t (CZCMSdkLib::*)()>(&CZCMSdkLib::GetColorGainMax)};
+
+constexpr COLORGAINRANGE kColorGainDefault = {
+    kColorGainDefaultLayer, kColorGainDefaultFromModel, &CRadUvaU3J5Base::GetColorGainDefault,
+    static_cast<uint32_t (CZCMSdkLib::*)(uint16_t)>(&CZCMSdkLib::GetColorGainDefault),
+    static_cast<uint32_t (CZCMSdkLib::*)()>(&CZCMSdkLib::GetColorGainDefault)};
+
+uint32_t AnswerColorGainRange(const COLORGAINRANGE& range, int32_t kind, CRadUvaU3J5Base* j5, CZCMSdkLib* usb2,
+                              int32_t channel)
+{
+    if (j5)
+        return (j5->*range.j5)();
+    const uint16_t reg = ColorGainRegister(kind, channel);
+    return AnswerByKind(range.layer, range.fromModel, kind, usb2, [&](CZCMSdkLib& model) {
+        return kind == kColorRangeWithoutRegisterKind ? (model.*range.withoutRegister)()
+                                                      : (model.*range.withRegister)(reg);
+    });
+}
+
 }  // namespace
 
 // ---- global gain ------------------------------------------------------------
@@ -210,28 +242,12 @@ uint32_t CCameraContext::GetColorGainMin()
 
 uint32_t CCameraContext::GetColorGainMax(CHANNEL channel)
 {
-    if (CRadUvaU3J5Base* j5 = ServingJ5())
-        return j5->GetColorGainMax();
-    const int32_t kind = m_Kind;
-    const uint16_t reg = ColorGainRegister(kind, int32_t(channel));
-    return AnswerByKind(kColorGainMaxLayer, kColorGainMaxFromModel, kind, m_pUsb2.get(),
-                        [kind, reg](CZCMSdkLib& model) {
-                            return kind == kColorRangeWithoutRegisterKind ? model.GetColorGainMax()
-                                                                          : model.GetColorGainMax(reg);
-                        });
+    return AnswerColorGainRange(kColorGainMax, m_Kind, ServingJ5(), m_pUsb2.get(), int32_t(channel));
 }
 
 uint32_t CCameraContext::GetDefaultColorGain(CHANNEL channel)
 {
-    if (CRadUvaU3J5Base* j5 = ServingJ5())
-        return j5->GetColorGainDefault();
-    const int32_t kind = m_Kind;
-    const uint16_t reg = ColorGainRegister(kind, int32_t(channel));
-    return AnswerByKind(kColorGainDefaultLayer, kColorGainDefaultFromModel, kind, m_pUsb2.get(),
-                        [kind, reg](CZCMSdkLib& model) {
-                            return kind == kColorRangeWithoutRegisterKind ? model.GetColorGainDefault()
-                                                                          : model.GetColorGainDefault(reg);
-                        });
+    return AnswerColorGainRange(kColorGainDefault, m_Kind, ServingJ5(), m_pUsb2.get(), int32_t(channel));
 }
 
 int32_t CCameraContext::SetColorGainR(uint32_t value) { return SetColorGain(CHANNEL::R, value); }
