@@ -1,6 +1,6 @@
 #include "camera/CameraContext.h"
 
-#include "drivers/j5/Roic64Sdk.h"
+#include "tests/support/RecordingDrivers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST(CameraContext, FreshRecordHoldsNothing)
 TEST(CameraContext, ReleaseDeletesTheDriverObject)
 {
     CCameraContext camera;
-    camera.m_pRoic = std::make_unique<CRoic64Sdk>();
+    camera.m_pRoic = std::make_unique<zmtest::CRecordingRoic>();
     camera.m_Kind = 2;
     camera.m_DriveList[3] = 4;
     camera.m_DeviceNames[1][0] = u'x';
