@@ -156,8 +156,7 @@ enum CAMKIND : int32_t {
 // Number of codes 0 to 141.
 constexpr int32_t CAMKIND_COUNT = 142;
 
-// A set of kinds, written as the lists of the camera documentation
-// ("3-6, 17, 75-95"). Codes outside 0 to 141 are never members.
+// A set of kinds, written as a list ("3-6, 17, 75-95"). Codes outside 0 to 141 are never members.
 class KindSet {
 public:
     constexpr KindSet() = default;

@@ -1,8 +1,8 @@
 // Exposure, gain and colour-gain controls of the camera context: which
 // driver operation each reaches, with which arguments and widths, and the
-// values this layer answers itself. The lists and tables are typed from the
-// camera documentation; the recording stand-ins of tests/support show the
-// calls.
+// values this layer answers itself. The lists and tables are typed here by
+// hand, apart from the program's own tables; the recording stand-ins of
+// tests/support show the calls.
 #include "camera/CameraContext.h"
 #include "tests/camera/KindLists.h"
 #include "tests/support/RecordingDrivers.h"
@@ -18,7 +18,7 @@ using namespace zmtest;
 
 namespace {
 
-// ---- families, as the kind table of the documentation gives them --------------
+// ---- families by kind ------------------------------------------------------------------
 
 const char* const kJ5 = "9, 10, 13-16, 18-21, 23-31, 49-74";
 const char* const kUsb2KEZ = "3-8, 11, 12, 17, 22, 75-95";

@@ -1,6 +1,6 @@
 // Camera kinds: the kind tests, bit depths, frame sizes, colour type and the
 // image window's mirror and subsampling lookups, over every code from -1 to
-// 142. The expected lists are the camera documentation's, typed here.
+// 142. The expected lists are typed here by hand, apart from the program's.
 #include "camera/CameraContext.h"
 #include "camera/CameraKind.h"
 #include "tests/camera/KindLists.h"

@@ -1,4 +1,4 @@
-// The camera-model table: its rows as the documentation gives them, and the
+// The camera-model table: its rows, typed here by hand, and the
 // empty row of kinds that have none.
 #include "camera/CameraModelTable.h"
 
@@ -19,7 +19,7 @@ struct ROWCASE {
     const char16_t* texts[5];
 };
 
-// Rows typed from the documentation's table.
+// Rows typed by hand.
 const ROWCASE kRows[] = {
     {0, {u"N/A", u"Software\\Zorvik\\N/A", u"N/A", u"", u""}},
     {1, {u"DirectShow Device", u"Software\\Zorvik\\RadUvaSdk", u"N/A", u"", u""}},

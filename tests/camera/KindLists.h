@@ -1,5 +1,5 @@
 #pragma once
-// Kind lists as the camera documentation writes them ("3-6, 17, 75-95"),
+// Kind lists written as "3-6, 17, 75-95",
 // expanded for the tests on their own, without the program's KindSet.
 #include <cstdint>
 #include <set>
