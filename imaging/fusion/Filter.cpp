@@ -1,0 +1,291 @@
+#include "imaging/fusion/Filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "imaging/fusion/Fusion.h"
+
+namespace FUSION {
+
+namespace {
+
+constexpr int32_t B = CFilter::BlockLines;
+
+int32_t Wrap(int32_t index, int32_t period)
+{
+    const int32_t r = index % period;
+    return r < 0 ? r + period : r;
+}
+
+// The kernels below work on blocks of B lines stored sample-major: sample k
+// of line l at block[k * B + l].
+
+// out[i] = sum_t taps[t] * x[2i - T/2 + t], ext padded by T/2.
+void ReduceBlock(const float* ext, float* out, int32_t count, const float* taps, int32_t tapCount)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        float acc[B] = {};
+        for (int32_t t = 0; t < tapCount; ++t) {
+            const float* e = ext + ptrdiff_t(2 * i + t) * B;
+            const float h = taps[t];
+            for (int32_t l = 0; l < B; ++l)
+                acc[l] += h * e[l];
+        }
+        std::memcpy(out + ptrdiff_t(i) * B, acc, sizeof acc);
+    }
+}
+
+// out[2m] = out[2m + 1] = sum_t taps[t] * half[m - T/2 + t], ext padded by T/2.
+void ExpandBlock(const float* ext, float* out, int32_t length, const float* taps, int32_t tapCount)
+{
+    for (int32_t m = 0; 2 * m < length; ++m) {
+        float acc[B] = {};
+        for (int32_t t = 0; t < tapCount; ++t) {
+            const float* e = ext + ptrdiff_t(m + t) * B;
+            const float h = taps[t];
+            for (int32_t l = 0; l < B; ++l)
+                acc[l] += h * e[l];
+        }
+        std::memcpy(out + ptrdiff_t(2 * m) * B, acc, sizeof acc);
+        if (2 * m + 1 < length)
+            std::memcpy(out + ptrdiff_t(2 * m + 1) * B, acc, sizeof acc);
+    }
+}
+
+// low[m] = sum_t l[t] * x[2m - t + T/2], high[m] alike; ext padded by pad.
+void AnalyzeBlock(const float* ext, float* out, int32_t length, int32_t pad, const float* low, const float* high,
+                  int32_t tapCount)
+{
+    const int32_t half = length / 2;
+    for (int32_t m = 0; m < half; ++m) {
+        float lo[B] = {};
+        float hi[B] = {};
+        for (int32_t t = 0; t < tapCount; ++t) {
+            const float* e = ext + ptrdiff_t(2 * m - t + tapCount / 2 + pad) * B;
+            const float l = low[t];
+            const float h = high[t];
+            for (int32_t k = 0; k < B; ++k) {
+                lo[k] += l * e[k];
+                hi[k] += h * e[k];
+            }
+        }
+        std::memcpy(out + ptrdiff_t(m) * B, lo, sizeof lo);
+        std::memcpy(out + ptrdiff_t(half + m) * B, hi, sizeof hi);
+    }
+}
+
+// y[j] = sum over t (with m = (j - t - 1 + T/2) / 2 whole) of
+// l[t] * low[m] + h[t] * high[m]; the taps are taken from the last, which
+// adds the contributions of m in rising order as the scattering sum does.
+void SynthesizeBlock(const float* lowExt, const float* highExt, float* out, int32_t length, int32_t pad,
+                     const float* low, const float* high, int32_t tapCount)
+{
+    for (int32_t j = 0; j < length; ++j) {
+        float acc[B] = {};
+        for (int32_t t = tapCount - 1; t >= 0; --t) {
+            const int32_t twice = j - t - 1 + tapCount / 2;
+            if (twice % 2 != 0)
+                continue;
+            const ptrdiff_t at = ptrdiff_t(twice / 2 + pad) * B;
+            const float* lo = lowExt + at;
+            const float* hi = highExt + at;
+            const float l = low[t];
+            const float h = high[t];
+            for (int32_t k = 0; k < B; ++k)
+                acc[k] += l * lo[k] + h * hi[k];
+        }
+        std::memcpy(out + ptrdiff_t(j) * B, acc, sizeof acc);
+    }
+}
+
+}  // namespace
+
+CFilter::CFilter() = default;
+
+CFilter::~CFilter() = default;
+
+CFilter::CFilter(const CFilter&) : CRefTarget() {}
+
+float* CFilter::Reserve(size_t samples)
+{
+    if (samples > m_Capacity) {
+        m_Buffer.reset();
+        m_Buffer.reset(new float[samples]);
+        m_Capacity = samples;
+    }
+    return m_Buffer.get();
+}
+
+void CFilter::BeginPass(int32_t width, int32_t height)
+{
+    m_LinesDone = 0;
+    m_Calls = 0;
+    m_Every = 1;
+    if (!m_Progress || width + height <= 0)
+        return;
+    const float every = std::ceil(static_cast<float>(m_Progress->GetTotal()) / static_cast<float>(width + height));
+    m_Every = every >= 1.0f && every < 1e9f ? static_cast<int32_t>(every) : 1;
+}
+
+bool CFilter::CountLines(int32_t lines)
+{
+    if (!m_Progress)
+        return true;
+    for (int32_t i = 0; i < lines; ++i) {
+        if (++m_LinesDone % m_Every == 0 && !m_Progress->Progress(++m_Calls))
+            return false;
+    }
+    return true;
+}
+
+void CFilter::Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32_t start, int32_t period, int32_t pad,
+                     int32_t extent, float* destination)
+{
+    if (m_Index.size() < size_t(extent))
+        m_Index.resize(extent);
+    for (int32_t k = 0; k < extent; ++k)
+        m_Index[k] = (start + Wrap(k - pad, period)) * lines.sampleStep;
+    const float* base = lines.first + firstLine * lines.lineStep;
+    if (lines.lineStep == 1 && lanes == B) {
+        // Neighbouring columns: each sample of the block is one short run.
+        for (int32_t k = 0; k < extent; ++k)
+            std::memcpy(destination + ptrdiff_t(k) * B, base + m_Index[k], sizeof(float) * B);
+        return;
+    }
+    for (int32_t l = 0; l < B; ++l) {
+        if (l >= lanes) {
+            for (int32_t k = 0; k < extent; ++k)
+                destination[ptrdiff_t(k) * B + l] = 0.0f;
+            continue;
+        }
+        const float* line = base + l * lines.lineStep;
+        for (int32_t k = 0; k < extent; ++k)
+            destination[ptrdiff_t(k) * B + l] = line[m_Index[k]];
+    }
+}
+
+void CFilter::FilterBlock(Op op, const LINES& lines, int32_t firstLine, int32_t lanes, const float* const taps[2],
+                          int32_t tapCount)
+{
+    const int32_t n = lines.length;
+    const int32_t half = n / 2;
+    const int32_t r = tapCount / 2;
+    int32_t written = n;
+    float* out = nullptr;
+    switch (op) {
+    case Op::Reduce: {
+        const int32_t extent = n + tapCount;
+        float* ext = Reserve(size_t(extent + half) * B);
+        out = ext + ptrdiff_t(extent) * B;
+        Gather(lines, firstLine, lanes, 0, n, r, extent, ext);
+        ReduceBlock(ext, out, half, taps[0], tapCount);
+        written = half;
+        break;
+    }
+    case Op::Expand: {
+        const int32_t extent = (n + 1) / 2 + tapCount;
+        float* ext = Reserve(size_t(extent + n) * B);
+        out = ext + ptrdiff_t(extent) * B;
+        Gather(lines, firstLine, lanes, 0, half, r, extent, ext);
+        ExpandBlock(ext, out, n, taps[0], tapCount);
+        break;
+    }
+    case Op::Analyze: {
+        const int32_t extent = n + 2 * tapCount;
+        float* ext = Reserve(size_t(extent + n) * B);
+        out = ext + ptrdiff_t(extent) * B;
+        Gather(lines, firstLine, lanes, 0, n, tapCount, extent, ext);
+        AnalyzeBlock(ext, out, n, tapCount, taps[0], taps[1], tapCount);
+        break;
+    }
+    case Op::Synthesize: {
+        const int32_t extent = half + 2 * tapCount;
+        float* lowExt = Reserve(size_t(2 * extent + n) * B);
+        float* highExt = lowExt + ptrdiff_t(extent) * B;
+        out = highExt + ptrdiff_t(extent) * B;
+        Gather(lines, firstLine, lanes, 0, half, tapCount, extent, lowExt);
+        Gather(lines, firstLine, lanes, half, half, tapCount, extent, highExt);
+        SynthesizeBlock(lowExt, highExt, out, n, tapCount, taps[0], taps[1], tapCount);
+        break;
+    }
+    }
+    float* base = lines.first + firstLine * lines.lineStep;
+    if (lines.lineStep == 1 && lanes == B) {
+        for (int32_t k = 0; k < written; ++k)
+            std::memcpy(base + k * lines.sampleStep, out + ptrdiff_t(k) * B, sizeof(float) * B);
+        return;
+    }
+    for (int32_t l = 0; l < lanes; ++l) {
+        float* line = base + l * lines.lineStep;
+        for (int32_t k = 0; k < written; ++k)
+            line[k * lines.sampleStep] = out[ptrdiff_t(k) * B + l];
+    }
+}
+
+int32_t CFilter::RunLines(Op op, const LINES& lines, const float* const taps[2], int32_t tapCount)
+{
+    const bool wavelet = op == Op::Analyze || op == Op::Synthesize;
+    LINES even = lines;
+    if (wavelet)
+        even.length &= ~1;
+    const bool filter = tapCount > 0 && even.length >= 2;
+    for (int32_t first = 0; first < lines.count; first += B) {
+        const int32_t lanes = std::min(B, lines.count - first);
+        if (filter)
+            FilterBlock(op, even, first, lanes, taps, tapCount);
+        if (!CountLines(lanes))
+            return FUSION_STOPPED;
+    }
+    return FUSION_OK;
+}
+
+int32_t CFilter::RunPass(Op op, const CPlane& plane, int32_t rowCount, int32_t columnCount, bool columnsFirst,
+                         const float* const columnTaps[2], const float* const rowTaps[2], int32_t taps)
+{
+    BeginPass(plane.Width(), plane.Height());
+    if (plane.IsEmpty())
+        return FUSION_OK;
+    const LINES rows{plane.Row(0), 1, plane.Step(), rowCount, plane.Width()};
+    const LINES columns{plane.Row(0), plane.Step(), 1, columnCount, plane.Height()};
+    if (columnsFirst) {
+        if (RunLines(op, columns, columnTaps, taps) != FUSION_OK)
+            return FUSION_STOPPED;
+        return RunLines(op, rows, rowTaps, taps);
+    }
+    if (RunLines(op, rows, rowTaps, taps) != FUSION_OK)
+        return FUSION_STOPPED;
+    return RunLines(op, columns, columnTaps, taps);
+}
+
+int32_t CFilter::Reduce(const CPlane& plane, const float* columnTaps, const float* rowTaps, int32_t taps)
+{
+    const float* columns[2] = {columnTaps, nullptr};
+    const float* rows[2] = {rowTaps, nullptr};
+    return RunPass(Op::Reduce, plane, plane.Height(), plane.Width() / 2, false, columns, rows, taps);
+}
+
+int32_t CFilter::Expand(const CPlane& plane, const float* columnTaps, const float* rowTaps, int32_t taps)
+{
+    const float* columns[2] = {columnTaps, nullptr};
+    const float* rows[2] = {rowTaps, nullptr};
+    return RunPass(Op::Expand, plane, plane.Height(), plane.Width() / 2, true, columns, rows, taps);
+}
+
+int32_t CFilter::Analyze(const CPlane& plane, const float* columnLow, const float* columnHigh, const float* rowLow,
+                         const float* rowHigh, int32_t taps)
+{
+    const float* columns[2] = {columnLow, columnHigh};
+    const float* rows[2] = {rowLow, rowHigh};
+    return RunPass(Op::Analyze, plane, plane.Height(), plane.Width(), false, columns, rows, taps);
+}
+
+int32_t CFilter::Synthesize(const CPlane& plane, const float* columnLow, const float* columnHigh, const float* rowLow,
+                            const float* rowHigh, int32_t taps)
+{
+    const float* columns[2] = {columnLow, columnHigh};
+    const float* rows[2] = {rowLow, rowHigh};
+    return RunPass(Op::Synthesize, plane, plane.Height(), plane.Width(), true, columns, rows, taps);
+}
+
+}  // namespace FUSION

@@ -1,0 +1,92 @@
+#pragma once
+// Line filtering of the fusion engines: the reduce and expand passes of the
+// Laplacian pyramid and one level of the separable wavelet transform and its
+// inverse. Every pass works in place on a plane; lines are periodic (a line
+// wraps around at both ends). Sums are single precision, in tap order from 0.
+//
+// Lines are filtered a block of neighbouring lines at a time: the block is
+// gathered, with its periodic ends, into the filter's one reusable buffer,
+// filtered there across all its lines at once and written back. Each sample's
+// sum is the same as when the lines were filtered one by one.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "imaging/fusion/Plane.h"
+#include "imaging/fusion/ProgressCallback.h"
+
+namespace FUSION {
+
+class CFilter : public CRefTarget {
+public:
+    // Lines filtered together.
+    static constexpr int32_t BlockLines = 16;
+
+    CFilter();
+    ~CFilter() override;
+    // A copy is a new filter with its own (empty) buffer and no progress.
+    CFilter(const CFilter&);
+    CFilter& operator=(const CFilter&) = delete;
+
+    // Reduce: every row is reduced (its first w/2 samples then hold the
+    // result), then every column of the left half, so the top-left
+    // (w/2) x (h/2) block holds the reduced plane:
+    //   out[i] = sum_t taps[t] * x[(2i - T/2 + t) mod N].
+    // Returns 0, or 1 when the progress receiver stopped the pass.
+    int32_t Reduce(const CPlane& plane, const float* columnTaps, const float* rowTaps, int32_t taps);
+    // Expand: the top-left (w/2) x (h/2) block is expanded, columns of the
+    // left half first, then every row, so the whole plane holds the result:
+    //   out[2m] = out[2m + 1] = sum_t taps[t] * x[(m - T/2 + t) mod (N/2)].
+    int32_t Expand(const CPlane& plane, const float* columnTaps, const float* rowTaps, int32_t taps);
+    // One level of the wavelet transform: rows with the row filters, then all
+    // columns with the column filters; a line becomes its lowpass half
+    // followed by its highpass half:
+    //   low[m] = sum_t l[t] * x[(2m - t + T/2) mod N], high[m] alike with h.
+    int32_t Analyze(const CPlane& plane, const float* columnLow, const float* columnHigh, const float* rowLow,
+                    const float* rowHigh, int32_t taps);
+    // Its inverse: columns first, then rows; every low[m] and high[m] adds
+    // l[t] * low[m] + h[t] * high[m] to y[(2m + t + 1 - T/2) mod N].
+    int32_t Synthesize(const CPlane& plane, const float* columnLow, const float* columnHigh, const float* rowLow,
+                       const float* rowHigh, int32_t taps);
+
+    // The adapter that counts lines (none: no progress).
+    void SetProgress(const CRef<CProgressCallback>& progress) { m_Progress = progress; }
+    const CRef<CProgressCallback>& GetProgress() const { return m_Progress; }
+    // Samples the buffer holds; it grows to the longest block and never shrinks.
+    size_t GetCapacity() const { return m_Capacity; }
+
+    // A run of parallel lines of a plane: line i starts at first + i * lineStep
+    // and its samples are sampleStep apart.
+    struct LINES {
+        float* first;
+        ptrdiff_t sampleStep;
+        ptrdiff_t lineStep;
+        int32_t count;
+        int32_t length;
+    };
+
+private:
+    enum class Op { Reduce, Expand, Analyze, Synthesize };
+
+    int32_t RunPass(Op op, const CPlane& plane, int32_t rowCount, int32_t columnCount, bool columnsFirst,
+                    const float* const columnTaps[2], const float* const rowTaps[2], int32_t taps);
+    int32_t RunLines(Op op, const LINES& lines, const float* const taps[2], int32_t tapCount);
+    void FilterBlock(Op op, const LINES& lines, int32_t firstLine, int32_t lanes, const float* const taps[2],
+                     int32_t tapCount);
+    void Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32_t start, int32_t period, int32_t pad,
+                int32_t extent, float* destination);
+    float* Reserve(size_t samples);
+    void BeginPass(int32_t width, int32_t height);
+    bool CountLines(int32_t lines);
+
+    CRef<CProgressCallback> m_Progress;
+    std::unique_ptr<float[]> m_Buffer;
+    size_t m_Capacity = 0;
+    std::vector<ptrdiff_t> m_Index;
+    // Progress of the running pass.
+    int32_t m_Every = 1;
+    int32_t m_LinesDone = 0;
+    int32_t m_Calls = 0;
+};
+
+}  // namespace FUSION

@@ -1,0 +1,86 @@
+#pragma once
+// Float image planes of the fusion engine. A CPlaneBuffer holds the samples;
+// a CPlane is a view of a rectangle of them. Several planes may share one
+// buffer (windows into a larger plane, or copies of the same view); the
+// buffer goes when the last plane lets go of it. The row step of a plane is
+// always its buffer's width.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace FUSION {
+
+class CPlaneBuffer {
+public:
+    // A buffer of width x height samples, all 0 when zeroed is set. Throws
+    // std::bad_alloc when the samples cannot be had.
+    static CPlaneBuffer* Create(int32_t width, int32_t height, bool zeroed);
+
+    void AddRef() noexcept { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
+    // Subtracts one; frees samples and buffer when the count drops below 1.
+    void Release() noexcept;
+
+    int32_t Width() const noexcept { return m_Width; }
+    int32_t Height() const noexcept { return m_Height; }
+    int32_t RefCount() const noexcept { return m_RefCount.load(std::memory_order_acquire); }
+    float* Samples() const noexcept { return m_Samples; }
+
+private:
+    CPlaneBuffer(int32_t width, int32_t height, float* samples) noexcept;
+    ~CPlaneBuffer();
+
+    int32_t m_Width;
+    int32_t m_Height;
+    std::atomic<int32_t> m_RefCount{1};
+    float* m_Samples;
+};
+
+class CPlane {
+public:
+    CPlane() noexcept = default;
+    // A new compact plane of width x height samples, all 0 (empty when a side
+    // is not positive).
+    CPlane(int32_t width, int32_t height);
+    CPlane(const CPlane& other) noexcept;
+    CPlane(CPlane&& other) noexcept;
+    CPlane& operator=(const CPlane& other) noexcept;
+    CPlane& operator=(CPlane&& other) noexcept;
+    ~CPlane();
+
+    int32_t Width() const noexcept { return m_Width; }
+    int32_t Height() const noexcept { return m_Height; }
+    bool IsEmpty() const noexcept { return m_Width <= 0 || m_Height <= 0; }
+    // Samples from one row to the next.
+    ptrdiff_t Step() const noexcept { return m_Buffer ? m_Buffer->Width() : 0; }
+    float* Row(int32_t y) const noexcept { return m_First + y * Step(); }
+    float& At(int32_t x, int32_t y) const noexcept { return Row(y)[x]; }
+    // Planes that share this plane's buffer, this one included (0 when empty).
+    int32_t BufferRefCount() const noexcept { return m_Buffer ? m_Buffer->RefCount() : 0; }
+    bool SharesBufferWith(const CPlane& other) const noexcept { return m_Buffer && m_Buffer == other.m_Buffer; }
+    // True when the plane is its whole buffer.
+    bool CoversBuffer() const noexcept;
+
+    // The w x h window at column x, row y, sharing the buffer; clipped to
+    // this plane.
+    CPlane Window(int32_t x, int32_t y, int32_t w, int32_t h) const noexcept;
+    // A new compact plane with the same samples.
+    CPlane Copy() const;
+    // The operations below change samples, not the view, so they are const.
+    // Every sample to 0.
+    void Clear() const noexcept;
+    // Every sample multiplied by the factor.
+    void Scale(float factor) const noexcept;
+    // Sample by sample over this plane's size (the other plane is at least as
+    // large): this = other, this += other, this -= other.
+    void CopyFrom(const CPlane& other) const noexcept;
+    void Add(const CPlane& other) const noexcept;
+    void Subtract(const CPlane& other) const noexcept;
+
+private:
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    float* m_First = nullptr;
+    CPlaneBuffer* m_Buffer = nullptr;
+};
+
+}  // namespace FUSION
