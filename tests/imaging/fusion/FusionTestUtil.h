@@ -96,6 +96,21 @@ inline Image TextureImage(int32_t width, int32_t height, int32_t pixelBytes = 3)
     return image;
 }
 
+// A textured scene as a camera sees it: one texture in all channels, tinted.
+inline Image TintedTextureImage(int32_t width, int32_t height)
+{
+    Image image(width, height);
+    const CPlane texture = TexturePlane(width, height, 5);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const float t = texture.At(x, y);
+            image.Pixel(x, y)[0] = ToByte(0.8f * t + 20.0f);
+            image.Pixel(x, y)[1] = ToByte(0.9f * t + 10.0f);
+            image.Pixel(x, y)[2] = ToByte(t);
+        }
+    return image;
+}
+
 // Box blur of radius r, clamped at the borders, applied `passes` times to
 // the columns x in [from, to) only.
 inline Image Blur(const Image& source, int32_t from, int32_t to, int32_t r = 2, int32_t passes = 2)
