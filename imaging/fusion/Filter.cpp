@@ -140,7 +140,7 @@ bool CFilter::CountLines(int32_t lines)
 }
 
 void CFilter::Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32_t start, int32_t period, int32_t pad,
-                     int32_t extent, float* destination)
+                     int32_t extent, float* block)
 {
     if (m_Index.size() < size_t(extent))
         m_Index.resize(extent);
@@ -150,25 +150,52 @@ void CFilter::Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32
     if (lines.lineStep == 1 && lanes == B) {
         // Neighbouring columns: each sample of the block is one short run.
         for (int32_t k = 0; k < extent; ++k)
-            std::memcpy(destination + ptrdiff_t(k) * B, base + m_Index[k], sizeof(float) * B);
+            std::memcpy(block + ptrdiff_t(k) * B, base + m_Index[k], sizeof(float) * B);
         return;
     }
     for (int32_t l = 0; l < B; ++l) {
         if (l >= lanes) {
             for (int32_t k = 0; k < extent; ++k)
-                destination[ptrdiff_t(k) * B + l] = 0.0f;
+                block[ptrdiff_t(k) * B + l] = 0.0f;
             continue;
         }
         const float* line = base + l * lines.lineStep;
         for (int32_t k = 0; k < extent; ++k)
-            destination[ptrdiff_t(k) * B + l] = line[m_Index[k]];
+            block[ptrdiff_t(k) * B + l] = line[m_Index[k]];
     }
 }
 
-void CFilter::FilterBlock(Op op, const LINES& lines, int32_t firstLine, int32_t lanes, const float* const taps[2],
-                          int32_t tapCount)
+void CFilter::Scatter(const float* block, const LINES& lines, int32_t firstLine, int32_t lanes, int32_t count,
+                      Store store)
 {
-    const int32_t n = lines.length;
+    float* base = lines.first + firstLine * lines.lineStep;
+    if (lines.lineStep == 1) {
+        for (int32_t k = 0; k < count; ++k) {
+            float* to = base + k * lines.sampleStep;
+            const float* from = block + ptrdiff_t(k) * B;
+            if (store == Store::Set)
+                std::memcpy(to, from, sizeof(float) * size_t(lanes));
+            else
+                for (int32_t l = 0; l < lanes; ++l)
+                    to[l] -= from[l];
+        }
+        return;
+    }
+    for (int32_t l = 0; l < lanes; ++l) {
+        float* line = base + l * lines.lineStep;
+        if (store == Store::Set)
+            for (int32_t k = 0; k < count; ++k)
+                line[k * lines.sampleStep] = block[ptrdiff_t(k) * B + l];
+        else
+            for (int32_t k = 0; k < count; ++k)
+                line[k * lines.sampleStep] -= block[ptrdiff_t(k) * B + l];
+    }
+}
+
+void CFilter::FilterBlock(Op op, const LINES& source, const LINES& destination, Store store, int32_t firstLine,
+                          int32_t lanes, int32_t length, const float* const taps[2], int32_t tapCount)
+{
+    const int32_t n = length;
     const int32_t half = n / 2;
     const int32_t r = tapCount / 2;
     int32_t written = n;
@@ -178,7 +205,7 @@ void CFilter::FilterBlock(Op op, const LINES& lines, int32_t firstLine, int32_t 
         const int32_t extent = n + tapCount;
         float* ext = Reserve(size_t(extent + half) * B);
         out = ext + ptrdiff_t(extent) * B;
-        Gather(lines, firstLine, lanes, 0, n, r, extent, ext);
+        Gather(source, firstLine, lanes, 0, n, r, extent, ext);
         ReduceBlock(ext, out, half, taps[0], tapCount);
         written = half;
         break;
@@ -187,7 +214,7 @@ void CFilter::FilterBlock(Op op, const LINES& lines, int32_t firstLine, int32_t 
         const int32_t extent = (n + 1) / 2 + tapCount;
         float* ext = Reserve(size_t(extent + n) * B);
         out = ext + ptrdiff_t(extent) * B;
-        Gather(lines, firstLine, lanes, 0, half, r, extent, ext);
+        Gather(source, firstLine, lanes, 0, half, r, extent, ext);
         ExpandBlock(ext, out, n, taps[0], tapCount);
         break;
     }
@@ -195,7 +222,7 @@ void CFilter::FilterBlock(Op op, const LINES& lines, int32_t firstLine, int32_t 
         const int32_t extent = n + 2 * tapCount;
         float* ext = Reserve(size_t(extent + n) * B);
         out = ext + ptrdiff_t(extent) * B;
-        Gather(lines, firstLine, lanes, 0, n, tapCount, extent, ext);
+        Gather(source, firstLine, lanes, 0, n, tapCount, extent, ext);
         AnalyzeBlock(ext, out, n, tapCount, taps[0], taps[1], tapCount);
         break;
     }
@@ -204,72 +231,61 @@ void CFilter::FilterBlock(Op op, const LINES& lines, int32_t firstLine, int32_t 
         float* lowExt = Reserve(size_t(2 * extent + n) * B);
         float* highExt = lowExt + ptrdiff_t(extent) * B;
         out = highExt + ptrdiff_t(extent) * B;
-        Gather(lines, firstLine, lanes, 0, half, tapCount, extent, lowExt);
-        Gather(lines, firstLine, lanes, half, half, tapCount, extent, highExt);
+        Gather(source, firstLine, lanes, 0, half, tapCount, extent, lowExt);
+        Gather(source, firstLine, lanes, half, half, tapCount, extent, highExt);
         SynthesizeBlock(lowExt, highExt, out, n, tapCount, taps[0], taps[1], tapCount);
         break;
     }
     }
-    float* base = lines.first + firstLine * lines.lineStep;
-    if (lines.lineStep == 1 && lanes == B) {
-        for (int32_t k = 0; k < written; ++k)
-            std::memcpy(base + k * lines.sampleStep, out + ptrdiff_t(k) * B, sizeof(float) * B);
-        return;
-    }
-    for (int32_t l = 0; l < lanes; ++l) {
-        float* line = base + l * lines.lineStep;
-        for (int32_t k = 0; k < written; ++k)
-            line[k * lines.sampleStep] = out[ptrdiff_t(k) * B + l];
-    }
+    Scatter(out, destination, firstLine, lanes, written, store);
 }
 
-int32_t CFilter::RunLines(Op op, const LINES& lines, const float* const taps[2], int32_t tapCount)
+int32_t CFilter::RunLines(Op op, const LINES& source, const LINES& destination, Store store, int32_t count,
+                          int32_t length, const float* const taps[2], int32_t tapCount)
 {
-    const bool wavelet = op == Op::Analyze || op == Op::Synthesize;
-    LINES even = lines;
-    if (wavelet)
-        even.length &= ~1;
-    const bool filter = tapCount > 0 && even.length >= 2;
-    for (int32_t first = 0; first < lines.count; first += B) {
-        const int32_t lanes = std::min(B, lines.count - first);
+    if (op == Op::Analyze || op == Op::Synthesize)
+        length &= ~1;
+    const bool filter = tapCount > 0 && length >= 2;
+    for (int32_t first = 0; first < count; first += B) {
+        const int32_t lanes = std::min(B, count - first);
         if (filter)
-            FilterBlock(op, even, first, lanes, taps, tapCount);
+            FilterBlock(op, source, destination, store, first, lanes, length, taps, tapCount);
         if (!CountLines(lanes))
             return FUSION_STOPPED;
     }
     return FUSION_OK;
 }
 
-int32_t CFilter::RunPass(Op op, const CPlane& plane, int32_t rowCount, int32_t columnCount, bool columnsFirst,
-                         const float* const columnTaps[2], const float* const rowTaps[2], int32_t taps)
+// Rows then columns, or columns then rows, in place.
+int32_t CFilter::RunPlane(Op op, const CPlane& plane, bool columnsFirst, int32_t columnCount,
+                          const float* const columnTaps[2], const float* const rowTaps[2], int32_t taps)
 {
     BeginPass(plane.Width(), plane.Height());
     if (plane.IsEmpty())
         return FUSION_OK;
-    const LINES rows{plane.Row(0), 1, plane.Step(), rowCount, plane.Width()};
-    const LINES columns{plane.Row(0), plane.Step(), 1, columnCount, plane.Height()};
-    if (columnsFirst) {
-        if (RunLines(op, columns, columnTaps, taps) != FUSION_OK)
-            return FUSION_STOPPED;
-        return RunLines(op, rows, rowTaps, taps);
-    }
-    if (RunLines(op, rows, rowTaps, taps) != FUSION_OK)
-        return FUSION_STOPPED;
-    return RunLines(op, columns, columnTaps, taps);
+    const LINES rows = Rows(plane);
+    const LINES columns = Columns(plane);
+    auto runRows = [&] { return RunLines(op, rows, rows, Store::Set, plane.Height(), plane.Width(), rowTaps, taps); };
+    auto runColumns = [&] {
+        return RunLines(op, columns, columns, Store::Set, columnCount, plane.Height(), columnTaps, taps);
+    };
+    if (columnsFirst)
+        return runColumns() != FUSION_OK ? FUSION_STOPPED : runRows();
+    return runRows() != FUSION_OK ? FUSION_STOPPED : runColumns();
 }
 
 int32_t CFilter::Reduce(const CPlane& plane, const float* columnTaps, const float* rowTaps, int32_t taps)
 {
     const float* columns[2] = {columnTaps, nullptr};
     const float* rows[2] = {rowTaps, nullptr};
-    return RunPass(Op::Reduce, plane, plane.Height(), plane.Width() / 2, false, columns, rows, taps);
+    return RunPlane(Op::Reduce, plane, false, plane.Width() / 2, columns, rows, taps);
 }
 
 int32_t CFilter::Expand(const CPlane& plane, const float* columnTaps, const float* rowTaps, int32_t taps)
 {
     const float* columns[2] = {columnTaps, nullptr};
     const float* rows[2] = {rowTaps, nullptr};
-    return RunPass(Op::Expand, plane, plane.Height(), plane.Width() / 2, true, columns, rows, taps);
+    return RunPlane(Op::Expand, plane, true, plane.Width() / 2, columns, rows, taps);
 }
 
 int32_t CFilter::Analyze(const CPlane& plane, const float* columnLow, const float* columnHigh, const float* rowLow,
@@ -277,7 +293,7 @@ int32_t CFilter::Analyze(const CPlane& plane, const float* columnLow, const floa
 {
     const float* columns[2] = {columnLow, columnHigh};
     const float* rows[2] = {rowLow, rowHigh};
-    return RunPass(Op::Analyze, plane, plane.Height(), plane.Width(), false, columns, rows, taps);
+    return RunPlane(Op::Analyze, plane, false, plane.Width(), columns, rows, taps);
 }
 
 int32_t CFilter::Synthesize(const CPlane& plane, const float* columnLow, const float* columnHigh, const float* rowLow,
@@ -285,7 +301,37 @@ int32_t CFilter::Synthesize(const CPlane& plane, const float* columnLow, const f
 {
     const float* columns[2] = {columnLow, columnHigh};
     const float* rows[2] = {rowLow, rowHigh};
-    return RunPass(Op::Synthesize, plane, plane.Height(), plane.Width(), true, columns, rows, taps);
+    return RunPlane(Op::Synthesize, plane, true, plane.Width(), columns, rows, taps);
+}
+
+int32_t CFilter::ReduceInto(const CPlane& source, const CPlane& scratch, const CPlane& reduced,
+                            const float* columnTaps, const float* rowTaps, int32_t taps)
+{
+    const int32_t w = source.Width(), h = source.Height();
+    BeginPass(w, h);
+    if (source.IsEmpty() || scratch.Width() < w / 2 || scratch.Height() < h || reduced.Width() < w / 2 ||
+        reduced.Height() < h / 2)
+        return FUSION_OK;
+    const float* columns[2] = {columnTaps, nullptr};
+    const float* rows[2] = {rowTaps, nullptr};
+    if (RunLines(Op::Reduce, Rows(source), Rows(scratch), Store::Set, h, w, rows, taps) != FUSION_OK)
+        return FUSION_STOPPED;
+    return RunLines(Op::Reduce, Columns(scratch), Columns(reduced), Store::Set, w / 2, h, columns, taps);
+}
+
+int32_t CFilter::ExpandSubtract(const CPlane& reduced, const CPlane& scratch, const CPlane& destination,
+                                const float* columnTaps, const float* rowTaps, int32_t taps)
+{
+    const int32_t w = destination.Width(), h = destination.Height();
+    BeginPass(w, h);
+    if (destination.IsEmpty() || scratch.Width() < w / 2 || scratch.Height() < h || reduced.Width() < w / 2 ||
+        reduced.Height() < h / 2)
+        return FUSION_OK;
+    const float* columns[2] = {columnTaps, nullptr};
+    const float* rows[2] = {rowTaps, nullptr};
+    if (RunLines(Op::Expand, Columns(reduced), Columns(scratch), Store::Set, w / 2, h, columns, taps) != FUSION_OK)
+        return FUSION_STOPPED;
+    return RunLines(Op::Expand, Rows(scratch), Rows(destination), Store::Subtract, h, w, rows, taps);
 }
 
 }  // namespace FUSION

@@ -20,7 +20,7 @@ namespace FUSION {
 class CFilter : public CRefTarget {
 public:
     // Lines filtered together.
-    static constexpr int32_t BlockLines = 16;
+    static constexpr int32_t BlockLines = 32;
 
     CFilter();
     ~CFilter() override;
@@ -49,32 +49,49 @@ public:
     int32_t Synthesize(const CPlane& plane, const float* columnLow, const float* columnHigh, const float* rowLow,
                        const float* rowHigh, int32_t taps);
 
+    // Out-of-place forms of the two pyramid passes, with the same sums: the
+    // source's reduced plane into reduced ((w/2) x (h/2)), the source left as
+    // it was; and destination (w x h) minus the expansion of reduced. Both go
+    // through scratch, at least (w/2) x h.
+    int32_t ReduceInto(const CPlane& source, const CPlane& scratch, const CPlane& reduced, const float* columnTaps,
+                       const float* rowTaps, int32_t taps);
+    int32_t ExpandSubtract(const CPlane& reduced, const CPlane& scratch, const CPlane& destination,
+                           const float* columnTaps, const float* rowTaps, int32_t taps);
+
     // The adapter that counts lines (none: no progress).
     void SetProgress(const CRef<CProgressCallback>& progress) { m_Progress = progress; }
     const CRef<CProgressCallback>& GetProgress() const { return m_Progress; }
     // Samples the buffer holds; it grows to the longest block and never shrinks.
     size_t GetCapacity() const { return m_Capacity; }
 
-    // A run of parallel lines of a plane: line i starts at first + i * lineStep
-    // and its samples are sampleStep apart.
+private:
+    enum class Op { Reduce, Expand, Analyze, Synthesize };
+    // How a filtered line is written: over the destination, or subtracted
+    // from it.
+    enum class Store { Set, Subtract };
+
+    // Parallel lines of a plane: line i starts at first + i * lineStep and its
+    // samples are sampleStep apart.
     struct LINES {
         float* first;
         ptrdiff_t sampleStep;
         ptrdiff_t lineStep;
-        int32_t count;
-        int32_t length;
     };
+    static LINES Rows(const CPlane& plane) { return {plane.Row(0), 1, plane.Step()}; }
+    static LINES Columns(const CPlane& plane) { return {plane.Row(0), plane.Step(), 1}; }
 
-private:
-    enum class Op { Reduce, Expand, Analyze, Synthesize };
-
-    int32_t RunPass(Op op, const CPlane& plane, int32_t rowCount, int32_t columnCount, bool columnsFirst,
-                    const float* const columnTaps[2], const float* const rowTaps[2], int32_t taps);
-    int32_t RunLines(Op op, const LINES& lines, const float* const taps[2], int32_t tapCount);
-    void FilterBlock(Op op, const LINES& lines, int32_t firstLine, int32_t lanes, const float* const taps[2],
-                     int32_t tapCount);
+    // Filters count lines of length samples (the length of the longer side of
+    // the operation: the line reduced, or the line expanded to).
+    int32_t RunLines(Op op, const LINES& source, const LINES& destination, Store store, int32_t count,
+                     int32_t length, const float* const taps[2], int32_t tapCount);
+    void FilterBlock(Op op, const LINES& source, const LINES& destination, Store store, int32_t firstLine,
+                     int32_t lanes, int32_t length, const float* const taps[2], int32_t tapCount);
     void Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32_t start, int32_t period, int32_t pad,
-                int32_t extent, float* destination);
+                int32_t extent, float* block);
+    static void Scatter(const float* block, const LINES& lines, int32_t firstLine, int32_t lanes, int32_t count,
+                        Store store);
+    int32_t RunPlane(Op op, const CPlane& plane, bool columnsFirst, int32_t columnCount,
+                     const float* const columnTaps[2], const float* const rowTaps[2], int32_t taps);
     float* Reserve(size_t samples);
     void BeginPass(int32_t width, int32_t height);
     bool CountLines(int32_t lines);

@@ -30,7 +30,7 @@ int32_t CFusion::AddImage(const CPlane& plane)
     if (m_ImageCount > 0 && (plane.Width() != m_Plane.Width() || plane.Height() != m_Plane.Height()))
         return FUSION_FAILED;
     try {
-        m_Plane = plane.Copy();
+        plane.CopyTo(m_Plane);
         if (FuseImage() != FUSION_OK)
             return FUSION_FAILED;
     } catch (const std::bad_alloc&) {

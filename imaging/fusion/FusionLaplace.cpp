@@ -35,6 +35,10 @@ void CFusionLaplace::BeginPass(const CPlane& plane)
         m_Adapter->SetPassTotal(2 * (plane.Width() + plane.Height()));
 }
 
+// Level by level: the next level is the reduced plane, made apart into a new
+// node, and the level's own plane then has the expansion of it subtracted in
+// place. The finest node takes the input plane itself, which thus ends up
+// holding the finest detail; the passes go through the engine's scratch plane.
 int32_t CFusionLaplace::BuildPyramid(CRef<CPyramid>& holder, CPlane& plane)
 {
     int32_t tapCount = 0;
@@ -44,22 +48,24 @@ int32_t CFusionLaplace::BuildPyramid(CRef<CPyramid>& holder, CPlane& plane)
     holder = new CPyramid;
     const int32_t levels = CountLevels(plane.Width(), plane.Height(), m_MinLevelSize);
     CPyramid* node = holder.Get();
-    node->m_Plane = plane.Copy();
-    CPlane input = plane;
+    node->m_Plane = plane;
+    if (levels > 0 && (m_Scratch.Width() < plane.Width() / 2 || m_Scratch.Height() < plane.Height()))
+        m_Scratch = CPlane(plane.Width() / 2, plane.Height());
     for (int32_t k = 0; k < levels; ++k) {
-        BeginPass(input);
-        if (m_Filter.Reduce(input, taps, taps, tapCount) != FUSION_OK)
-            return FUSION_STOPPED;
+        const CPlane& level = node->m_Plane;
+        const int32_t w = level.Width(), h = level.Height();
+        const CPlane scratch = m_Scratch.Window(0, 0, w / 2, h);
         auto next = std::make_unique<CPyramid>();
         next->m_Prev = node;
-        next->m_Plane = input.Window(0, 0, input.Width() / 2, input.Height() / 2).Copy();
-        BeginPass(input);
-        if (m_Filter.Expand(input, taps, taps, tapCount) != FUSION_OK)
+        next->m_Plane = CPlane(w / 2, h / 2);
+        BeginPass(level);
+        if (m_Filter.ReduceInto(level, scratch, next->m_Plane, taps, taps, tapCount) != FUSION_OK)
             return FUSION_STOPPED;
-        node->m_Plane.Subtract(input);
+        BeginPass(level);
+        if (m_Filter.ExpandSubtract(next->m_Plane, scratch, level, taps, taps, tapCount) != FUSION_OK)
+            return FUSION_STOPPED;
         node->m_Next = std::move(next);
         node = node->m_Next.get();
-        input = node->m_Plane.Copy();
     }
     return FUSION_OK;
 }

@@ -34,9 +34,9 @@ public:
     int32_t Reconstruct(CPlane& out) override;
     bool IsValid() const override { return true; }
 
-    // Decomposes the plane (filtered in place: it serves as scratch space)
-    // into a new pyramid in the holder. 0, 1 when stopped, 4 for an unknown
-    // filter kind.
+    // Decomposes the plane into a new pyramid in the holder; the plane becomes
+    // the finest node's (its samples turn into the finest detail). 0, 1 when
+    // stopped, 4 for an unknown filter kind.
     int32_t BuildPyramid(CRef<CPyramid>& holder, CPlane& plane);
     // Collapses the running pyramid into the working plane.
     int32_t CollapsePyramid();
@@ -58,6 +58,7 @@ private:
     CFilter m_Filter;
     CRef<CPyramid> m_Pyramid;
     int32_t m_FilterKind = 1;
+    CPlane m_Scratch;  // half the width of the finest level, its full height
 };
 
 }  // namespace FUSION

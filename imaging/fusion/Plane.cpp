@@ -146,6 +146,18 @@ CPlane CPlane::Copy() const
     return copy;
 }
 
+void CPlane::CopyTo(CPlane& destination) const
+{
+    if (&destination == this)
+        return;
+    const bool reusable = destination.CoversBuffer() && destination.BufferRefCount() == 1 &&
+                          destination.m_Width == m_Width && destination.m_Height == m_Height;
+    if (reusable)
+        destination.CopyFrom(*this);
+    else
+        destination = Copy();
+}
+
 void CPlane::Clear() const noexcept
 {
     if (IsEmpty())

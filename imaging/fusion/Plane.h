@@ -65,6 +65,9 @@ public:
     CPlane Window(int32_t x, int32_t y, int32_t w, int32_t h) const noexcept;
     // A new compact plane with the same samples.
     CPlane Copy() const;
+    // Makes destination a compact copy of this plane, in its own storage when
+    // that is compact, of this size and held by nothing else.
+    void CopyTo(CPlane& destination) const;
     // The operations below change samples, not the view, so they are const.
     // Every sample to 0.
     void Clear() const noexcept;

@@ -238,3 +238,29 @@ TEST(FusionFilterTest, BufferGrowsToTheLongestBlockAndNeverShrinks)
     // A copy of a filter starts without a buffer.
     EXPECT_EQ(CFilter(filter).GetCapacity(), 0u);
 }
+
+TEST(FusionFilterTest, OutOfPlacePyramidPassesMatchTheInPlaceOnes)
+{
+    const float* h = CFusionLaplace::FiveTaps;
+    for (const Size& s : {Size{40, 24}, Size{64, 32}, Size{2, 2}}) {
+        const CPlane source = Texture(s);
+        const CPlane original = source.Copy();
+        CFilter filter;
+        // Scratch and destination larger than needed: windows are honoured.
+        const CPlane scratch(s.width, s.height + 3);
+        const CPlane reduced(s.width / 2 + 1, s.height / 2 + 1);
+        ASSERT_EQ(filter.ReduceInto(source, scratch, reduced, h, h, 5), 0);
+        EXPECT_TRUE(FusionTest::SameSamples(source, original));
+
+        const CPlane inPlace = original.Copy();
+        filter.Reduce(inPlace, h, h, 5);
+        const CPlane quarter = reduced.Window(0, 0, s.width / 2, s.height / 2);
+        EXPECT_TRUE(FusionTest::SameSamples(quarter, inPlace.Window(0, 0, s.width / 2, s.height / 2)));
+
+        ASSERT_EQ(filter.ExpandSubtract(quarter, scratch, source, h, h, 5), 0);
+        filter.Expand(inPlace, h, h, 5);
+        const CPlane detail = original.Copy();
+        detail.Subtract(inPlace);
+        EXPECT_TRUE(FusionTest::SameSamples(source, detail)) << s.width << "x" << s.height;
+    }
+}
