@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FusionTestUtil.h"
+#include "imaging/DibImage.h"
 #include "imaging/fusion/FusionCDWT.h"
 #include "imaging/fusion/FusionDWT.h"
 #include "imaging/fusion/FusionLaplace.h"
@@ -107,6 +108,28 @@ TEST(FusionImageTest, OneImageComesBackWithinAFewLevels)
                 EXPECT_LE(MaxByteDifference(out, image), 3)
                     << method << " " << bytes * 8 << " bits " << width << "x" << height;
             }
+}
+
+TEST(FusionImageTest, FusesThePixelsOfInMemoryImages)
+{
+    // The row lengths of 24- and 32-bit images are the image class's strides.
+    for (int32_t bitCount : {24, 32}) {
+        const Image texture = TextureImage(37, 21, bitCount / 8);
+        CDibImage source, result;
+        ASSERT_TRUE(source.CreateMemory(37, 21, bitCount));
+        ASSERT_TRUE(result.CreateMemory(37, 21, bitCount));
+        ASSERT_EQ(source.m_Stride, texture.stride);
+        for (int32_t y = 0; y < 21; ++y)
+            std::memcpy(source.Row(y), texture.Pixel(0, y), size_t(texture.stride));
+        CFusionImage fusion;
+        fusion.SetSize(source.m_Width, source.m_Height);
+        EXPECT_EQ(fusion.AddImage(bitCount, source.m_pBits), 0);
+        fusion.GetResult(bitCount, result.m_pBits);
+        Image out(37, 21, bitCount / 8);
+        for (int32_t y = 0; y < 21; ++y)
+            std::memcpy(out.Pixel(0, y), result.Row(y), size_t(out.stride));
+        EXPECT_LE(MaxByteDifference(out, texture), 3) << bitCount;
+    }
 }
 
 TEST(FusionImageTest, ThirtyTwoBitBuffersNeitherReadNorWriteTheFourthByte)
