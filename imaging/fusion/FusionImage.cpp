@@ -8,7 +8,8 @@ using FUSION::CPlane;
 
 namespace {
 
-constexpr int64_t LargestSide = int64_t(1) << 30;
+// Planes of more samples (4 GiB each) are refused before any allocation.
+constexpr int64_t LargestPlane = int64_t(1) << 30;
 
 bool KnownBitCount(int32_t bitCount) { return bitCount == 24 || bitCount == 32; }
 
@@ -102,7 +103,7 @@ bool CFusionImage::SetSize(int32_t width, int32_t height)
     for (CPlane& plane : m_Container->m_Planes)
         plane = CPlane();
     m_Width = m_Height = m_PaddedWidth = m_PaddedHeight = 0;
-    if (paddedWidth > LargestSide || paddedHeight > LargestSide)
+    if (paddedWidth * paddedHeight > LargestPlane)
         return false;
     try {
         for (CPlane& plane : m_Container->m_Planes)

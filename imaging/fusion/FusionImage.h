@@ -24,7 +24,8 @@ public:
 
     // Size of every image of the series. The planes are made anew, padded to
     // powers of two (at least 2), all 0; the engines are not touched. False
-    // (and sizes of 0) when planes of that size cannot be had.
+    // (and sizes of 0) when planes of that size cannot be had, or would hold
+    // more than 2^30 samples.
     bool SetSize(int32_t width, int32_t height);
     // Converts the image into the planes and feeds them to their engines.
     // Returns the last engine's result: 0 taken, 4 not fused (also for a bit
