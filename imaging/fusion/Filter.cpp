@@ -99,6 +99,13 @@ void SynthesizeBlock(const float* lowExt, const float* highExt, float* out, int3
     }
 }
 
+// The scratch plane holds at least (w/2) x h and the reduced one (w/2) x (h/2).
+bool PyramidPassFits(const CPlane& full, const CPlane& scratch, const CPlane& reduced)
+{
+    const int32_t w = full.Width(), h = full.Height();
+    return scratch.Width() >= w / 2 && scratch.Height() >= h && reduced.Width() >= w / 2 && reduced.Height() >= h / 2;
+}
+
 }  // namespace
 
 CFilter::CFilter() = default;
@@ -309,9 +316,10 @@ int32_t CFilter::ReduceInto(const CPlane& source, const CPlane& scratch, const C
 {
     const int32_t w = source.Width(), h = source.Height();
     BeginPass(w, h);
-    if (source.IsEmpty() || scratch.Width() < w / 2 || scratch.Height() < h || reduced.Width() < w / 2 ||
-        reduced.Height() < h / 2)
+    if (source.IsEmpty())
         return FUSION_OK;
+    if (!PyramidPassFits(source, scratch, reduced))
+        return FUSION_FAILED;
     const float* columns[2] = {columnTaps, nullptr};
     const float* rows[2] = {rowTaps, nullptr};
     if (RunLines(Op::Reduce, Rows(source), Rows(scratch), Store::Set, h, w, rows, taps) != FUSION_OK)
@@ -324,9 +332,10 @@ int32_t CFilter::ExpandSubtract(const CPlane& reduced, const CPlane& scratch, co
 {
     const int32_t w = destination.Width(), h = destination.Height();
     BeginPass(w, h);
-    if (destination.IsEmpty() || scratch.Width() < w / 2 || scratch.Height() < h || reduced.Width() < w / 2 ||
-        reduced.Height() < h / 2)
+    if (destination.IsEmpty())
         return FUSION_OK;
+    if (!PyramidPassFits(destination, scratch, reduced))
+        return FUSION_FAILED;
     const float* columns[2] = {columnTaps, nullptr};
     const float* rows[2] = {rowTaps, nullptr};
     if (RunLines(Op::Expand, Columns(reduced), Columns(scratch), Store::Set, w / 2, h, columns, taps) != FUSION_OK)

@@ -52,7 +52,8 @@ public:
     // Out-of-place forms of the two pyramid passes, with the same sums: the
     // source's reduced plane into reduced ((w/2) x (h/2)), the source left as
     // it was; and destination (w x h) minus the expansion of reduced. Both go
-    // through scratch, at least (w/2) x h.
+    // through scratch, at least (w/2) x h. 4 when scratch or reduced is too
+    // small.
     int32_t ReduceInto(const CPlane& source, const CPlane& scratch, const CPlane& reduced, const float* columnTaps,
                        const float* rowTaps, int32_t taps);
     int32_t ExpandSubtract(const CPlane& reduced, const CPlane& scratch, const CPlane& destination,

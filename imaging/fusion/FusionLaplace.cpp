@@ -59,11 +59,13 @@ int32_t CFusionLaplace::BuildPyramid(CRef<CPyramid>& holder, CPlane& plane)
         next->m_Prev = node;
         next->m_Plane = CPlane(w / 2, h / 2);
         BeginPass(level);
-        if (m_Filter.ReduceInto(level, scratch, next->m_Plane, taps, taps, tapCount) != FUSION_OK)
-            return FUSION_STOPPED;
+        int32_t code = m_Filter.ReduceInto(level, scratch, next->m_Plane, taps, taps, tapCount);
+        if (code != FUSION_OK)
+            return code;
         BeginPass(level);
-        if (m_Filter.ExpandSubtract(next->m_Plane, scratch, level, taps, taps, tapCount) != FUSION_OK)
-            return FUSION_STOPPED;
+        code = m_Filter.ExpandSubtract(next->m_Plane, scratch, level, taps, taps, tapCount);
+        if (code != FUSION_OK)
+            return code;
         node->m_Next = std::move(next);
         node = node->m_Next.get();
     }

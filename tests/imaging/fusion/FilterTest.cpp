@@ -263,4 +263,10 @@ TEST(FusionFilterTest, OutOfPlacePyramidPassesMatchTheInPlaceOnes)
         detail.Subtract(inPlace);
         EXPECT_TRUE(FusionTest::SameSamples(source, detail)) << s.width << "x" << s.height;
     }
+    // A scratch plane too small is refused before anything is written.
+    const CPlane source = Texture({32, 32});
+    const CPlane reduced(16, 16);
+    EXPECT_EQ(CFilter().ReduceInto(source, CPlane(16, 31), reduced, h, h, 5), 4);
+    EXPECT_EQ(CFilter().ExpandSubtract(reduced, CPlane(15, 32), source, h, h, 5), 4);
+    EXPECT_EQ(reduced.At(3, 3), 0.0f);
 }
