@@ -12,7 +12,7 @@ filter=${1:-.}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for program in "$ZM_ROOT"/build-release/bench/bench_*; do
-  [ -x "$program" ] || continue
+  [ -f "$program" ] && [ -x "$program" ] || continue  # not the autogen folders
   name=$(basename "$program")
   "$program" --benchmark_filter="$filter" --benchmark_repetitions="${ZM_BENCH_REPETITIONS:-5}" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
