@@ -5,6 +5,8 @@
 #include "app/SingleInstance.h"
 #include "camera/CameraContext.h"
 #include "camera/CameraList.h"
+#include "measure/MeasureChain.h"
+#include "measure/ScaleParam.h"
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
 #include "view/FileList.h"
@@ -17,6 +19,7 @@
 #include <vector>
 
 class CLoadingDlg;
+class CProfileFile;
 class CResourceModule;
 class QWidget;
 
@@ -82,6 +85,65 @@ struct CATEGORYOPTIONS {
     int32_t Show[7];
 };
 
+// The result-display keys of section "Measure".
+struct MEASUREOPTIONS {
+    int32_t SaveFlg;  // measurement objects drawn into saved images
+    int32_t ShowFlg;  // results shown with their numbers
+};
+
+// The grid overlay ("m_Grid.*" keys of section "Measure").
+struct GRIDOPTIONS {
+    int32_t ShowFlg;
+    int32_t Color;
+    int32_t OffsetX;
+    int32_t OffsetY;
+    int32_t Width;
+    int32_t Save;
+    int32_t Interval;
+};
+
+// The target overlay ("m_Target.*" keys of section "Measure").
+struct TARGETOPTIONS {
+    int32_t ShowCrossLine;
+    int32_t ShowCircle;
+    int32_t ShowText;
+    POINT Pos;
+    int32_t Interval;
+    int32_t DrawCenter;
+    int32_t CirclePenStyle;
+    int32_t CircleWidth;
+    int32_t CircleColor;
+    int32_t LinePenStyle;
+    int32_t LineWidth;
+    int32_t LineColor;
+    int32_t CircleNum;
+    int32_t ShowPitch;
+    int32_t Drag;  // part being dragged, -1 none; not stored
+    int32_t Unit;  // 0-3 a MEASUREUNIT, 4 pixel
+    int32_t SaveFlg;
+    LOGFONTW Font;
+    int32_t TextColor;
+};
+
+// The calibration in use and its display flags (section "Scale").
+struct SCALEOPTIONS {
+    int32_t Select;  // position of the calibration in use along m_ScaleChain
+    int32_t ShowCAL;
+    int32_t ShowScale;
+    int32_t Drag;    // part being dragged, -1 none; not stored
+};
+
+// The automatic counter (section "Counter").
+struct COUNTEROPTIONS {
+    int32_t Type;   // 0 similar colour, 1 brightness difference
+    int32_t Color;
+    int32_t Min;
+    int32_t Max;
+    int32_t Level;
+    int32_t ListCount;
+    int32_t SaveFlg;
+};
+
 // Indexes of m_LinkFlags (section "2CamMode").
 enum : int {
     LINK_CAMERA,
@@ -112,6 +174,16 @@ public:
     void SetDefaults();
     void LoadSettings();
     void SaveSettings();
+    // The parts of the settings steps: every setting at its default (without
+    // the file's location), and the sections read from or written into a
+    // profile, in file order.
+    void SetSettingDefaults();
+    void ReadSettingSections(const CProfileFile& profile);
+    void WriteSettingSections(CProfileFile& profile);
+    // "Image/" in m_DocumentsFolder into both current folders.
+    void SetCurDirDefaults();
+    // "ZorCrossline.dat" in m_DataFolder.
+    std::string CrossLinePath() const;
     // Keeps the built-in Japanese table and loads the English string file
     // from the program's folder (null when it is missing).
     void LoadResourceModules();
@@ -165,6 +237,21 @@ public:
     int32_t m_ShowCameraSelect = 1;
     CATEGORYOPTIONS m_Category = {};
     int32_t m_CpuFeatures[2] = {};
+
+    // Measurement workspace.
+    CMeasureBase m_MeasureStyle;               // style of new objects
+    CMeasureBase* m_ActiveMeasure = nullptr;   // the object being created
+    CMeasureChain m_MeasureChain;
+    MEASUREOPTIONS m_Measure = {};
+    int32_t m_ListCount = 0;                   // rows of the result list
+    CMeasureBase m_CrossLineStyle;             // style of new cross lines
+    int32_t m_CrossPosFlg = 0;                 // cross lines show their coordinates
+    TARGETOPTIONS m_Target = {};
+    GRIDOPTIONS m_Grid = {};
+    CScaleChain m_ScaleChain;
+    SCALEOPTIONS m_Scale = {};
+    COUNTEROPTIONS m_Counter = {};
+    CMeasureBase m_CounterStyle;               // style of count marks
 
     // Navigator state, shared with the image windows' display threads.
     std::mutex m_NavigatorLock;

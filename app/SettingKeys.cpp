@@ -1,0 +1,125 @@
+#include "app/SettingKeys.h"
+
+#include "platform/PrivateProfile.h"
+#include "platform/WideText.h"
+
+#include <vector>
+
+namespace {
+
+// A double is read through a 64-unit buffer with the current value,
+// formatted "%f", as the default.
+constexpr uint32_t kDoubleBuffer = 64;
+
+void ReadKey(const CProfileFile& profile, std::u16string_view section, const SETTINGKEY& key)
+{
+    switch (key.type) {
+    case SETTINGTYPE::Int: {
+        auto* value = static_cast<int32_t*>(key.value);
+        *value = int32_t(profile.GetInt(section, key.name, *value));
+        break;
+    }
+    case SETTINGTYPE::U16: {
+        auto* value = static_cast<uint16_t*>(key.value);
+        *value = uint16_t(profile.GetInt(section, key.name, *value));
+        break;
+    }
+    case SETTINGTYPE::Double: {
+        auto* value = static_cast<double*>(key.value);
+        char16_t buffer[kDoubleBuffer];
+        profile.GetString(section, key.name, ProfileDoubleText(*value).c_str(), buffer, kDoubleBuffer);
+        *value = ProfileTextToDouble(buffer);
+        break;
+    }
+    case SETTINGTYPE::Text: {
+        auto* value = static_cast<char16_t*>(key.value);
+        const std::u16string current(value, TextLength(value, key.capacity));
+        profile.GetString(section, key.name, current.c_str(), value, uint32_t(key.capacity));
+        break;
+    }
+    }
+}
+
+std::u16string KeyText(const SETTINGKEY& key)
+{
+    switch (key.type) {
+    case SETTINGTYPE::Int:
+        return ProfileIntText(*static_cast<const int32_t*>(key.value));
+    case SETTINGTYPE::U16:
+        return ProfileIntText(*static_cast<const uint16_t*>(key.value));
+    case SETTINGTYPE::Double:
+        return ProfileDoubleText(*static_cast<const double*>(key.value));
+    case SETTINGTYPE::Text: {
+        const auto* value = static_cast<const char16_t*>(key.value);
+        return std::u16string(value, TextLength(value, key.capacity));
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+SETTINGKEY IntKey(std::u16string name, int32_t& value, int32_t def)
+{
+    return {std::move(name), SETTINGTYPE::Int, &value, 0, double(def), {}};
+}
+
+SETTINGKEY IntKey(std::u16string name, uint32_t& value, uint32_t def)
+{
+    return {std::move(name), SETTINGTYPE::Int, &value, 0, double(int32_t(def)), {}};
+}
+
+SETTINGKEY U16Key(std::u16string name, uint16_t& value, uint16_t def)
+{
+    return {std::move(name), SETTINGTYPE::U16, &value, 0, double(def), {}};
+}
+
+SETTINGKEY DoubleKey(std::u16string name, double& value, double def)
+{
+    return {std::move(name), SETTINGTYPE::Double, &value, 0, def, {}};
+}
+
+SETTINGKEY TextKey(std::u16string name, char16_t* value, size_t capacity, std::u16string def)
+{
+    return {std::move(name), SETTINGTYPE::Text, value, capacity, 0.0, std::move(def)};
+}
+
+std::u16string NumberedKey(std::u16string_view prefix, int32_t number, std::u16string_view suffix)
+{
+    std::u16string name(prefix);
+    name += ProfileIntText(number);
+    name += suffix;
+    return name;
+}
+
+void SetKeyDefaults(const std::vector<SETTINGKEY>& keys)
+{
+    for (const SETTINGKEY& key : keys) {
+        switch (key.type) {
+        case SETTINGTYPE::Int:
+            *static_cast<int32_t*>(key.value) = int32_t(key.number);
+            break;
+        case SETTINGTYPE::U16:
+            *static_cast<uint16_t*>(key.value) = uint16_t(key.number);
+            break;
+        case SETTINGTYPE::Double:
+            *static_cast<double*>(key.value) = key.number;
+            break;
+        case SETTINGTYPE::Text:
+            CopyText(static_cast<char16_t*>(key.value), key.capacity, key.text);
+            break;
+        }
+    }
+}
+
+void ReadKeys(const CProfileFile& profile, std::u16string_view section, const std::vector<SETTINGKEY>& keys)
+{
+    for (const SETTINGKEY& key : keys)
+        ReadKey(profile, section, key);
+}
+
+void WriteKeys(CProfileFile& profile, std::u16string_view section, const std::vector<SETTINGKEY>& keys)
+{
+    for (const SETTINGKEY& key : keys)
+        profile.WriteString(section, key.name, KeyText(key));
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Keys of the settings file bound to the settings they hold. A section is a
+// list of keys in writer order; one list serves the defaults, the reading
+// and the writing of its section, so the three cannot drift apart.
+//
+// Formats: int "%d" (colours as the decimal value of 0x00BBGGRR), u16 "%d"
+// read through the integer reader with only the low 16 bits kept, double
+// "%f" (six decimals, C locale), text as it is. Every key is read with the
+// setting's current value as its default; nothing read is clamped.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CProfileFile;
+
+enum class SETTINGTYPE : uint8_t { Int, U16, Double, Text };
+
+struct SETTINGKEY {
+    std::u16string name;
+    SETTINGTYPE type;
+    void* value;            // int32_t, uint16_t, double or char16_t[capacity]
+    size_t capacity;        // text: units, terminator included
+    double number;          // default of a number
+    std::u16string text;    // default of a text
+};
+
+struct SETTINGSECTION {
+    std::u16string name;
+    std::vector<SETTINGKEY> keys;
+};
+
+SETTINGKEY IntKey(std::u16string name, int32_t& value, int32_t def);
+// Colour references are stored as the signed value of their 32 bits.
+SETTINGKEY IntKey(std::u16string name, uint32_t& value, uint32_t def);
+SETTINGKEY U16Key(std::u16string name, uint16_t& value, uint16_t def);
+SETTINGKEY DoubleKey(std::u16string name, double& value, double def);
+SETTINGKEY TextKey(std::u16string name, char16_t* value, size_t capacity, std::u16string def);
+template <size_t N>
+SETTINGKEY TextKey(std::u16string name, char16_t (&value)[N], std::u16string def)
+{
+    return TextKey(std::move(name), value, N, std::move(def));
+}
+
+// A key name formed with one number, as "Scale.x_%d" or "Category.Show%d"
+// form them: prefix, then the number, then suffix.
+std::u16string NumberedKey(std::u16string_view prefix, int32_t number, std::u16string_view suffix = {});
+
+void SetKeyDefaults(const std::vector<SETTINGKEY>& keys);
+void ReadKeys(const CProfileFile& profile, std::u16string_view section, const std::vector<SETTINGKEY>& keys);
+void WriteKeys(CProfileFile& profile, std::u16string_view section, const std::vector<SETTINGKEY>& keys);
+
+inline void SetSectionDefaults(const SETTINGSECTION& section) { SetKeyDefaults(section.keys); }
+inline void ReadSection(const CProfileFile& profile, const SETTINGSECTION& section)
+{
+    ReadKeys(profile, section.name, section.keys);
+}
+inline void WriteSection(CProfileFile& profile, const SETTINGSECTION& section)
+{
+    WriteKeys(profile, section.name, section.keys);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The chain of measurement and overlay objects. Adding an object gives it a
+// new id: ids come from a counter that starts at 1, never gives 0 (0 marks
+// an object that is still being created) and passes over ids in use. Ids are
+// never stored in files.
+#include "measure/MeasureBase.h"
+#include "measure/TChain.h"
+
+inline CMeasureBase*& ChainPrev(CMeasureBase& object) { return object.m_Prev; }
+inline CMeasureBase*& ChainNext(CMeasureBase& object) { return object.m_Next; }
+inline uint32_t ChainId(const CMeasureBase& object) { return object.m_Id; }
+inline CMeasureBase* ChainCopy(const CMeasureBase& object) { return object.Clone(); }
+
+class CMeasureChain : public CTChain<CMeasureBase> {
+public:
+    // A null object is ignored (null returned). Otherwise moves to the last
+    // object, gives the object a new id and links it after it.
+    CMeasureBase* Add(CMeasureBase* object) override;
+    // The next id: non-zero and not held by an object of the chain.
+    uint32_t NewId();
+
+private:
+    bool IdInUse(uint32_t id) const;
+    uint32_t m_NextId = 1;
+};

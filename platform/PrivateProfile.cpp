@@ -1,0 +1,423 @@
+#include "platform/PrivateProfile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/WideText.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringDecoder>
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == 0x1A;
+}
+
+std::u16string_view Trim(std::u16string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Names compare as the profile functions compare them: by simple case folding.
+std::u16string Fold(std::u16string_view name)
+{
+    std::u16string folded(name);
+    for (char16_t& c : folded)
+        c = c < 0x80 ? char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c) : char16_t(QChar(c).toCaseFolded().unicode());
+    return folded;
+}
+
+std::u16string FromQString(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto lo = uint8_t(bytes[2 * i + (bigEndian ? 1 : 0)]);
+        const auto hi = uint8_t(bytes[2 * i + (bigEndian ? 0 : 1)]);
+        text[i] = char16_t(lo | (hi << 8));
+    }
+    return text;
+}
+
+// The text of a profile file: UTF-16 with a byte-order mark, UTF-8, or the
+// Japanese Windows code page for bytes that are not UTF-8.
+std::u16string DecodeProfile(std::string_view bytes)
+{
+    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
+        return DecodeUtf16(bytes.substr(2), false);
+    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF)
+        return DecodeUtf16(bytes.substr(2), true);
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(view);
+    if (!utf8.hasError())
+        return FromQString(text);
+    QStringDecoder shiftJis("Shift_JIS", QStringDecoder::Flag::Stateless);
+    if (shiftJis.isValid()) {
+        text = shiftJis(view);
+        if (!shiftJis.hasError())
+            return FromQString(text);
+    }
+    return FromQString(QString::fromLatin1(view));
+}
+
+std::u16string_view StripQuotes(std::u16string_view value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::u16string OneLine(std::u16string_view value)
+{
+    std::u16string line(value);
+    std::replace_if(line.begin(), line.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    return line;
+}
+
+std::string PathOf(const char16_t* file)
+{
+    return file ? ToUtf8(std::u16string_view(file)) : std::string();
+}
+
+locale_t CLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+}  // namespace
+
+// ---- parsing ------------------------------------------------------------------
+
+bool CProfileFile::Load(const std::string& path)
+{
+    m_Path = path;
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        Parse({});
+        return access(path.c_str(), F_OK) != 0;
+    }
+    Parse(bytes);
+    return true;
+}
+
+void CProfileFile::Parse(std::string_view bytes)
+{
+    m_Preamble.clear();
+    m_Sections.clear();
+    m_SectionIndex.clear();
+    const std::u16string text = DecodeProfile(bytes);
+    const size_t firstBreak = text.find_first_of(u"\r\n");
+    m_CrLf = firstBreak != std::u16string::npos && text.compare(firstBreak, 2, u"\r\n") == 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(u"\r\n", start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        AddLine(std::u16string_view(text).substr(start, end - start));
+        start = end + ((text.compare(end, 2, u"\r\n") == 0) ? 2 : 1);
+    }
+    IndexSections();
+    for (Section& section : m_Sections)
+        IndexKeys(section);
+}
+
+void CProfileFile::AddLine(std::u16string_view text)
+{
+    const std::u16string_view body = Trim(text);
+    const size_t close = body.rfind(u']');
+    if (!body.empty() && body.front() == u'[' && close != std::u16string_view::npos) {
+        Section section;
+        section.header = text;
+        section.name = Trim(body.substr(1, close - 1));
+        m_Sections.push_back(std::move(section));
+        return;
+    }
+    Line line;
+    line.text = text;
+    const size_t equals = body.find(u'=');
+    if (!body.empty() && body.front() != u';' && equals != std::u16string_view::npos) {
+        line.kind = LineKind::Key;
+        line.name = Trim(body.substr(0, equals));
+        line.value = Trim(body.substr(equals + 1));
+    }
+    (m_Sections.empty() ? m_Preamble : m_Sections.back().lines).push_back(std::move(line));
+}
+
+void CProfileFile::IndexSections()
+{
+    m_SectionIndex.clear();
+    for (size_t i = 0; i < m_Sections.size(); ++i)
+        m_SectionIndex.emplace(Fold(m_Sections[i].name), i);
+}
+
+void CProfileFile::IndexKeys(Section& section)
+{
+    section.keys.clear();
+    for (size_t i = 0; i < section.lines.size(); ++i)
+        if (section.lines[i].kind == LineKind::Key)
+            section.keys.emplace(Fold(section.lines[i].name), i);
+}
+
+// ---- reading ------------------------------------------------------------------
+
+const CProfileFile::Line* CProfileFile::FindLine(std::u16string_view section, std::u16string_view key) const
+{
+    const auto s = m_SectionIndex.find(Fold(section));
+    if (s == m_SectionIndex.end())
+        return nullptr;
+    const Section& found = m_Sections[s->second];
+    const auto k = found.keys.find(Fold(key));
+    return k == found.keys.end() ? nullptr : &found.lines[k->second];
+}
+
+bool CProfileFile::Find(std::u16string_view section, std::u16string_view key, std::u16string& value) const
+{
+    const Line* line = FindLine(section, key);
+    if (!line)
+        return false;
+    value = StripQuotes(line->value);
+    return true;
+}
+
+uint32_t CProfileFile::GetInt(std::u16string_view section, std::u16string_view key, int32_t def) const
+{
+    std::u16string value;
+    if (!Find(section, key, value))
+        return uint32_t(def);
+    // The Windows reader takes the value through a 30-unit buffer.
+    value.resize(std::min<size_t>(value.size(), 29));
+    return value.empty() ? uint32_t(def) : ProfileTextToInt(value);
+}
+
+uint32_t CProfileFile::GetString(std::u16string_view section, std::u16string_view key, const char16_t* def,
+                                 char16_t* buffer, uint32_t size) const
+{
+    if (!buffer || size == 0)
+        return 0;
+    std::u16string value;
+    if (!Find(section, key, value)) {
+        std::u16string_view fallback = def ? std::u16string_view(def) : std::u16string_view();
+        while (!fallback.empty() && fallback.back() == u' ')
+            fallback.remove_suffix(1);
+        value = fallback;
+    }
+    return uint32_t(CopyText(buffer, size, value));
+}
+
+// ---- writing ------------------------------------------------------------------
+
+CProfileFile::Section& CProfileFile::SectionFor(std::u16string_view name)
+{
+    const auto s = m_SectionIndex.find(Fold(name));
+    if (s != m_SectionIndex.end())
+        return m_Sections[s->second];
+    Section section;
+    section.name = OneLine(name);
+    section.header = u"[" + section.name + u"]";
+    m_Sections.push_back(std::move(section));
+    m_SectionIndex.emplace(Fold(name), m_Sections.size() - 1);
+    return m_Sections.back();
+}
+
+bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value)
+{
+    Section& target = SectionFor(section);
+    const std::u16string folded = Fold(key);
+    const std::u16string text = OneLine(value);
+    const auto k = target.keys.find(folded);
+    if (k != target.keys.end()) {
+        Line& line = target.lines[k->second];
+        line.value = Trim(text);
+        line.text = line.name + u"=" + text;
+        return true;
+    }
+    Line line;
+    line.kind = LineKind::Key;
+    line.name = OneLine(key);
+    line.value = Trim(text);
+    line.text = line.name + u"=" + text;
+    // After the section's last line that is not blank; the blank lines that
+    // separate it from the next section stay after it.
+    size_t at = target.lines.size();
+    while (at > 0 && Trim(target.lines[at - 1].text).empty())
+        --at;
+    target.lines.insert(target.lines.begin() + ptrdiff_t(at), std::move(line));
+    target.keys.emplace(folded, at);
+    return true;
+}
+
+bool CProfileFile::WriteString(const char16_t* section, const char16_t* key, const char16_t* value)
+{
+    if (!section)
+        return false;
+    if (!key)
+        DeleteSection(section);
+    else if (!value)
+        DeleteKey(section, key);
+    else
+        WriteString(std::u16string_view(section), std::u16string_view(key), std::u16string_view(value));
+    return true;
+}
+
+void CProfileFile::DeleteSection(std::u16string_view name)
+{
+    const auto s = m_SectionIndex.find(Fold(name));
+    if (s == m_SectionIndex.end())
+        return;
+    m_Sections.erase(m_Sections.begin() + ptrdiff_t(s->second));
+    IndexSections();
+}
+
+void CProfileFile::DeleteKey(std::u16string_view section, std::u16string_view key)
+{
+    const auto s = m_SectionIndex.find(Fold(section));
+    if (s == m_SectionIndex.end())
+        return;
+    Section& found = m_Sections[s->second];
+    const auto k = found.keys.find(Fold(key));
+    if (k == found.keys.end())
+        return;
+    found.lines.erase(found.lines.begin() + ptrdiff_t(k->second));
+    IndexKeys(found);
+}
+
+std::string CProfileFile::Serialize() const
+{
+    const std::u16string_view end = m_CrLf ? u"\r\n" : u"\n";
+    std::u16string text;
+    for (const Line& line : m_Preamble)
+        (text += line.text) += end;
+    for (const Section& section : m_Sections) {
+        (text += section.header) += end;
+        for (const Line& line : section.lines)
+            (text += line.text) += end;
+    }
+    return ToUtf8(text);
+}
+
+bool CProfileFile::Save() const
+{
+    return SaveAs(m_Path);
+}
+
+bool CProfileFile::SaveAs(const std::string& path) const
+{
+    return WriteFileAtomic(path, Serialize());
+}
+
+// ---- Win32-named forms --------------------------------------------------------
+
+uint32_t GetPrivateProfileIntW(const char16_t* section, const char16_t* key, int32_t def, const char16_t* file)
+{
+    if (!section || !key)
+        return uint32_t(def);
+    CProfileFile profile;
+    profile.Load(PathOf(file));
+    return profile.GetInt(section, key, def);
+}
+
+uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* def, char16_t* buffer,
+                                  uint32_t size, const char16_t* file)
+{
+    CProfileFile profile;
+    profile.Load(PathOf(file));
+    if (!section || !key)
+        return uint32_t(CopyText(buffer, size, u""));
+    return profile.GetString(section, key, def, buffer, size);
+}
+
+int32_t WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
+                                   const char16_t* file)
+{
+    CProfileFile profile;
+    if (!section || !profile.Load(PathOf(file)))
+        return 0;
+    profile.WriteString(section, key, value);
+    return profile.Save() ? 1 : 0;
+}
+
+// ---- numbers ------------------------------------------------------------------
+
+uint32_t ProfileTextToInt(std::u16string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] <= u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    uint32_t base = 10;
+    if (i + 1 < text.size() && text[i] == u'0') {
+        const char16_t prefix = text[i + 1];
+        base = prefix == u'x' ? 16 : prefix == u'o' ? 8 : prefix == u'b' ? 2 : 10;
+        if (base != 10)
+            i += 2;
+    }
+    uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        uint32_t digit = 99;
+        if (c >= u'0' && c <= u'9')
+            digit = uint32_t(c - u'0');
+        else if (c >= u'a' && c <= u'z')
+            digit = uint32_t(c - u'a' + 10);
+        else if (c >= u'A' && c <= u'Z')
+            digit = uint32_t(c - u'A' + 10);
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    return negative ? 0u - value : value;
+}
+
+double ProfileTextToDouble(std::u16string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]) && text[i] != 0x1A)
+        ++i;
+    std::string ascii;
+    for (; i < text.size() && text[i] > 0 && text[i] < 0x80; ++i)
+        ascii += char(text[i]);
+    size_t from = 0;
+    if (ascii.size() > 1 && ascii[0] == '+' && ascii[1] != '-' && ascii[1] != '+')
+        from = 1;
+    double value = 0.0;
+    const char* first = ascii.data() + from;
+    const auto [end, ec] = std::from_chars(first, ascii.data() + ascii.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        return strtod_l(ascii.c_str(), nullptr, CLocale());
+    return ec == std::errc() ? value : 0.0;
+}
+
+std::u16string ProfileIntText(int32_t value)
+{
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::u16string(buffer, result.ptr);
+}
+
+std::u16string ProfileDoubleText(double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::u16string(buffer, result.ptr);
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Private-profile (INI) files with the rules of the Windows profile functions:
+// section and key names match without regard to letter case, the first
+// matching section and the first matching key in it win, blanks around names
+// and values are dropped, a value in a matching pair of quotes loses the
+// quotes, a missing key gives the caller's default, integers are read as the
+// Windows integer reader reads them, and texts are cut to the caller's
+// capacity. Writing keeps every other line of the file as it was (unknown
+// sections, keys, comments and blank lines).
+//
+// Files are read as UTF-16 (with a byte-order mark), UTF-8 (with or without
+// one) or, when the bytes are not UTF-8, as Shift-JIS, the code page of files
+// written by the Japanese edition of Windows. They are written as UTF-8
+// without a byte-order mark, with the line ends that the file had (line feeds
+// for a new file), through a temporary file that is renamed into place.
+//
+// CProfileFile parses a file once and answers any number of reads; changes
+// are kept in memory until Save. The Win32-named functions at the end read
+// (and write) the file on every call, for callers that touch a few keys.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CProfileFile {
+public:
+    CProfileFile() = default;
+
+    // Reads and parses the file at path (UTF-8) and remembers the path for
+    // Save. A missing file gives an empty profile and true; a file that
+    // exists but cannot be read gives an empty profile and false.
+    bool Load(const std::string& path);
+    // Parses the bytes of a file.
+    void Parse(std::string_view bytes);
+    // The file as Save writes it.
+    std::string Serialize() const;
+    // Writes the profile to the path given to Load, or to path. False when
+    // the file could not be written (the old file is then unchanged).
+    bool Save() const;
+    bool SaveAs(const std::string& path) const;
+    const std::string& Path() const { return m_Path; }
+
+    // The value of a key after the Windows rules (blanks and one pair of
+    // quotes removed); false when the section or the key is missing.
+    bool Find(std::u16string_view section, std::u16string_view key, std::u16string& value) const;
+
+    // GetPrivateProfileIntW: the key's value as an unsigned 32-bit integer
+    // (a signed value comes back in two's complement); def when the key is
+    // missing or empty.
+    uint32_t GetInt(std::u16string_view section, std::u16string_view key, int32_t def) const;
+
+    // GetPrivateProfileStringW: copies the key's value, or def (without its
+    // trailing blanks; null counts as empty) when the key is missing, into
+    // buffer, cut to size - 1 units and terminated. Returns the units copied.
+    uint32_t GetString(std::u16string_view section, std::u16string_view key, const char16_t* def, char16_t* buffer,
+                       uint32_t size) const;
+
+    // WritePrivateProfileStringW: sets the key (added at the end of its
+    // section, the section added at the end of the file when missing); a null
+    // value deletes the key, a null key deletes the whole section. Line
+    // breaks in a value are written as blanks, so that a value stays one
+    // line. Returns false for a null section.
+    bool WriteString(const char16_t* section, const char16_t* key, const char16_t* value);
+    bool WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+
+private:
+    enum class LineKind : uint8_t { Other, Key };
+    struct Line {
+        std::u16string text;  // the line as read, without its line end
+        LineKind kind = LineKind::Other;
+        std::u16string name;  // key name as written in the file
+        std::u16string value; // key value, blanks removed (quotes kept)
+    };
+    struct Section {
+        std::u16string header;  // the header line as read
+        std::u16string name;
+        std::vector<Line> lines;
+        std::unordered_map<std::u16string, size_t> keys;  // folded name -> first line
+    };
+
+    void AddLine(std::u16string_view text);
+    void IndexSections();
+    static void IndexKeys(Section& section);
+    const Line* FindLine(std::u16string_view section, std::u16string_view key) const;
+    Section& SectionFor(std::u16string_view name);
+    void DeleteSection(std::u16string_view name);
+    void DeleteKey(std::u16string_view section, std::u16string_view key);
+
+    std::string m_Path;
+    std::vector<Line> m_Preamble;    // lines before the first section
+    std::vector<Section> m_Sections; // in file order
+    std::unordered_map<std::u16string, size_t> m_SectionIndex;  // folded name -> first section
+    bool m_CrLf = false;             // the file ends its lines with CR LF
+};
+
+// Win32-named forms, reading the file on every call (file: a path, UTF-16).
+uint32_t GetPrivateProfileIntW(const char16_t* section, const char16_t* key, int32_t def, const char16_t* file);
+uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* def, char16_t* buffer,
+                                  uint32_t size, const char16_t* file);
+// Returns 1 when the file was written, 0 otherwise.
+int32_t WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
+                                   const char16_t* file);
+
+// ---- numbers in profile texts (C locale, whatever the user's locale) -------
+
+// The Windows integer reader: blanks and control characters skipped, an
+// optional sign, a "0x", "0o" or "0b" prefix choosing base 16, 8 or 2, then
+// the digits up to the first that does not belong to the base; the value is
+// taken modulo 2^32 and negated for a minus sign. No digits give 0.
+uint32_t ProfileTextToInt(std::u16string_view text);
+// Text to number as the C library's string-to-double does it: leading blanks
+// skipped, the longest valid decimal prefix taken, 0.0 when there is none.
+double ProfileTextToDouble(std::u16string_view text);
+// "%d" and "%f" (six decimals).
+std::u16string ProfileIntText(int32_t value);
+std::u16string ProfileDoubleText(double value);
