@@ -1,0 +1,236 @@
+#include "platform/PrivateProfile.h"
+
+#include "platform/WideText.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::u16string Get(const CProfileFile& profile, const char16_t* section, const char16_t* key,
+                   const char16_t* def = u"-", uint32_t size = 64)
+{
+    std::u16string buffer(size, u'\0');
+    const uint32_t n = profile.GetString(section, key, def, buffer.data(), size);
+    buffer.resize(n);
+    return buffer;
+}
+
+CProfileFile Parsed(std::string_view text)
+{
+    CProfileFile profile;
+    profile.Parse(text);
+    return profile;
+}
+
+}  // namespace
+
+TEST(PrivateProfile, IntegerReaderTable)
+{
+    const struct {
+        const char16_t* text;
+        uint32_t value;
+    } cases[] = {
+        {u"123", 123},          {u"-1", 0xFFFFFFFFu},  {u"  42abc", 42},   {u"+7", 7},
+        {u"0x1A", 26},          {u"0X1A", 0},          {u"0b101", 5},      {u"0o17", 15},
+        {u"abc", 0},            {u"", 0},              {u"4294967297", 1}, {u"70000", 70000},
+        {u"-2147483648", 0x80000000u}, {u"\t9", 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProfileTextToInt(c.text), c.value) << ToUtf8(c.text);
+}
+
+TEST(PrivateProfile, DoubleReaderAndWriters)
+{
+    const struct {
+        const char16_t* text;
+        double value;
+    } cases[] = {
+        {u"0.300000", 0.3}, {u"  1.5xyz", 1.5}, {u"abc", 0.0},   {u"+2.5", 2.5}, {u"-0.001", -0.001},
+        {u".5", 0.5},       {u"1,5", 1.0},      {u"", 0.0},      {u"1e-400", 0.0}, {u"12e2", 1200.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ProfileTextToDouble(c.text), c.value) << ToUtf8(c.text);
+    EXPECT_TRUE(std::isinf(ProfileTextToDouble(u"1e400")));
+
+    EXPECT_EQ(ProfileDoubleText(0.3), u"0.300000");
+    EXPECT_EQ(ProfileDoubleText(0.001), u"0.001000");
+    EXPECT_EQ(ProfileDoubleText(-1.5), u"-1.500000");
+    EXPECT_EQ(ProfileDoubleText(1e20), u"100000000000000000000.000000");
+    EXPECT_EQ(ProfileIntText(-1), u"-1");
+    EXPECT_EQ(ProfileIntText(16744448), u"16744448");
+}
+
+TEST(PrivateProfile, WindowsLookupRules)
+{
+    const CProfileFile profile = Parsed(
+        "; comment=1\r\n"
+        "[camera1]\r\n"
+        " Type = 5 \r\n"
+        "type=6\r\n"
+        "Quoted=\"a b\"\r\n"
+        "Single='x'\r\n"
+        "Half=\"a\r\n"
+        "Empty=\r\n"
+        "NoEquals\r\n"
+        ";Hidden=3\r\n"
+        "[ Camera1 ]\r\n"
+        "Device=9\r\n"
+        "[Other]\r\n"
+        "Long=abcdefghij\r\n");
+    EXPECT_EQ(profile.GetInt(u"CAMERA1", u"TYPE", 0), 5u);          // any case, blanks dropped, first wins
+    EXPECT_EQ(profile.GetInt(u"Camera1", u"Device", 7), 7u);        // the first matching section only
+    EXPECT_EQ(profile.GetInt(u"Camera1", u"Empty", 8), 8u);         // empty value: the default
+    EXPECT_EQ(profile.GetInt(u"Camera1", u"Hidden", 4), 4u);        // comments are no keys
+    EXPECT_EQ(profile.GetInt(u"Missing", u"Type", -3), uint32_t(-3));
+    EXPECT_EQ(Get(profile, u"Camera1", u"Quoted"), u"a b");
+    EXPECT_EQ(Get(profile, u"Camera1", u"Single"), u"x");
+    EXPECT_EQ(Get(profile, u"Camera1", u"Half"), u"\"a");
+    EXPECT_EQ(Get(profile, u"Camera1", u"Empty"), u"");
+    EXPECT_EQ(Get(profile, u"Camera1", u"NoEquals"), u"-");
+    EXPECT_EQ(Get(profile, u"Other", u"Long", u"", 5), u"abcd");    // cut to the capacity
+    EXPECT_EQ(Get(profile, u"Other", u"None", u"def  "), u"def");   // default without trailing blanks
+    EXPECT_EQ(Get(profile, u"Other", u"None", nullptr), u"");
+}
+
+TEST(PrivateProfile, ReadsWindowsEncodings)
+{
+    CProfileFile utf16;
+    ASSERT_TRUE(utf16.Load(ZM_TEST_DATA_DIR "/settings_windows.ini"));
+    EXPECT_EQ(utf16.GetInt(u"Camera1", u"Type", 0), 5u);
+    EXPECT_EQ(Get(utf16, u"Scale", u"Scale.Name_0"), u"顕微鏡 10x");
+
+    CProfileFile shiftJis;
+    ASSERT_TRUE(shiftJis.Load(ZM_TEST_DATA_DIR "/settings_shiftjis.ini"));
+    EXPECT_EQ(Get(shiftJis, u"Scale", u"Scale.Name_0"), u"顕微鏡");
+
+    const CProfileFile bomUtf8 = Parsed("\xEF\xBB\xBF[A]\nk=\xE6\x97\xA5\n");
+    EXPECT_EQ(Get(bomUtf8, u"A", u"k"), u"日");
+}
+
+TEST(PrivateProfile, WritingKeepsEverythingElse)
+{
+    CProfileFile profile = Parsed(
+        "; header comment\r\n"
+        "[Camera1]\r\n"
+        " Type = 5 \r\n"
+        "Unknown=keep\r\n"
+        "\r\n"
+        "[Window]\r\n"
+        "Window_Left=10\r\n");
+    profile.WriteString(u"camera1", u"TYPE", u"7");
+    profile.WriteString(u"Camera1", u"Device", u"1");
+    profile.WriteString(u"New", u"Key", u"line1\nline2");
+    EXPECT_EQ(profile.Serialize(),
+              "; header comment\r\n"
+              "[Camera1]\r\n"
+              "Type=7\r\n"
+              "Unknown=keep\r\n"
+              "Device=1\r\n"
+              "\r\n"
+              "[Window]\r\n"
+              "Window_Left=10\r\n"
+              "[New]\r\n"
+              "Key=line1 line2\r\n");
+
+    profile.WriteString(u"Camera1", u"Unknown", nullptr);
+    profile.WriteString(u"window", nullptr, nullptr);
+    EXPECT_EQ(profile.Serialize(),
+              "; header comment\r\n"
+              "[Camera1]\r\n"
+              "Type=7\r\n"
+              "Device=1\r\n"
+              "\r\n"
+              "[New]\r\n"
+              "Key=line1 line2\r\n");
+    EXPECT_EQ(profile.GetInt(u"Camera1", u"Device", 0), 1u);
+}
+
+TEST(PrivateProfile, NewFileIsUtf8WithLineFeeds)
+{
+    CProfileFile profile;
+    profile.WriteString(u"A", u"Name", u"日本");
+    EXPECT_EQ(profile.Serialize(), "[A]\nName=\xE6\x97\xA5\xE6\x9C\xAC\n");
+
+    // A Windows file is written back as UTF-8 with its CR LF line ends.
+    CProfileFile windows;
+    ASSERT_TRUE(windows.Load(ZM_TEST_DATA_DIR "/settings_windows.ini"));
+    const std::string text = windows.Serialize();
+    EXPECT_EQ(text.rfind("; settings written on Windows\r\n[camera1]\r\n", 0), 0u);
+    EXPECT_NE(text.find("Scale.Name_0=\xE9\xA1\x95"), std::string::npos);
+}
+
+TEST(PrivateProfile, Win32FunctionsOnFiles)
+{
+    CTempFolder folder;
+    const std::u16string file = FromUtf8(folder / "a.ini");
+    EXPECT_EQ(WritePrivateProfileStringW(u"S", u"K", u"-12", file.c_str()), 1);
+    EXPECT_EQ(int32_t(GetPrivateProfileIntW(u"s", u"k", 0, file.c_str())), -12);
+    char16_t buffer[8];
+    EXPECT_EQ(GetPrivateProfileStringW(u"S", u"K", u"", buffer, 8, file.c_str()), 3u);
+    EXPECT_EQ(std::u16string(buffer), u"-12");
+    EXPECT_EQ(WritePrivateProfileStringW(u"S", u"K", nullptr, file.c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 4, file.c_str()), 4u);
+
+    const std::u16string noFolder = FromUtf8(folder / "missing/a.ini");
+    EXPECT_EQ(WritePrivateProfileStringW(u"S", u"K", u"1", noFolder.c_str()), 0);
+    EXPECT_EQ(GetPrivateProfileIntW(u"S", u"K", 5, noFolder.c_str()), 5u);
+}
+
+TEST(PrivateProfile, FailedSaveKeepsTheOldFile)
+{
+    CTempFolder folder;
+    const std::string path = folder / "z.ini";
+    WriteFileBytes(path, "[Old]\nKey=1\n");
+    chmod(path.c_str(), 0640);
+    CProfileFile profile;
+    ASSERT_TRUE(profile.Load(path));
+    profile.WriteString(u"Old", u"Key", std::u16string(5000, u'x'));
+
+    // A file-size limit below the new content makes the write fail.
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = profile.Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFileBytes(path), "[Old]\nKey=1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
+    ASSERT_TRUE(profile.Save());
+    struct stat st {};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // permissions kept
+}
+
+TEST(PrivateProfile, SaveFollowsSymbolicLink)
+{
+    CTempFolder folder;
+    WriteFileBytes(folder / "real.ini", "[A]\nk=1\n");
+    std::filesystem::create_symlink(folder / "real.ini", folder / "link.ini");
+    CProfileFile profile;
+    ASSERT_TRUE(profile.Load(folder / "link.ini"));
+    profile.WriteString(u"A", u"k", u"2");
+    ASSERT_TRUE(profile.Save());
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "link.ini"));
+    EXPECT_EQ(ReadFileBytes(folder / "real.ini"), "[A]\nk=2\n");
+}
+
+TEST(PrivateProfile, UnreadableFileIsNotEmpty)
+{
+    CTempFolder folder;
+    CProfileFile profile;
+    EXPECT_TRUE(profile.Load(folder / "missing.ini"));
+    EXPECT_FALSE(profile.Load(folder.Path()));  // a folder cannot be read as a file
+}
