@@ -46,7 +46,7 @@ case $mode in
     seconds=${ZM_FUZZ_SECONDS:-60}
     export ASAN_OPTIONS=detect_leaks=0
     for target in "$ZM_ROOT"/build-fuzz/tests/fuzz/fuzz_*; do
-      [ -x "$target" ] || continue
+      [ -f "$target" ] && [ -x "$target" ] || continue
       name=$(basename "$target")
       name=${name#fuzz_}
       work=$(mktemp -d)

@@ -59,18 +59,18 @@ public:
     double m_PixelSizeX = 0.0;    // length per pixel in X, in m_Unit
     double m_PixelSizeY = 0.0;    // length per pixel in Y
     int32_t m_CameraIndex = 0;
-    int32_t m_GrabPoint = 0;      // index of the point being dragged
-    int32_t m_GrabLabel = 0;      // sub-index of the part being dragged
-    CTArray<int32_t> m_LabelFlags;   // one int32 per point for the kind's own use
-    QPointer<QTreeWidget> m_hList;   // the result list that shows the rows
-    CTArray<int32_t> m_RowSelected;  // selection flags of the object's parts
-    CTArray<int32_t> m_RowNumbers;   // row numbers in the result list
-    CTArray<double> m_Results;
+    int32_t m_GrabPoint = 0;      // index of the point or label being dragged
+    int32_t m_GrabLabel = 0;      // 1 when a label is being dragged, 0 for a point
+    CTArray<int32_t> m_LabelFlags;   // one int32 per label: 1 = placed by hand
+    QPointer<QTreeWidget> m_hList;   // the result list; item data of column 0 is m_Id
+    CTArray<int32_t> m_RowSelected;  // selection flags of the object's rows
+    CTArray<int32_t> m_RowNumbers;   // the object's row numbers; element 0 is its first row
+    CTArray<double> m_Results;       // the computed values
     COLORREF m_PenColor = 0;
     int32_t m_PenWidth = 0;
     LOGFONTW m_LabelFont = {};
     COLORREF m_TextColor = 0;
-    CTArray<DPOINT> m_LabelPoints;   // second point set of the kind's own use
+    CTArray<DPOINT> m_LabelPoints;   // label positions
 };
 
 // The unit prefix of a unit: "u", "m", "c", "" for 0 to 3; "" otherwise.

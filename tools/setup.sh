@@ -16,6 +16,7 @@ ZM_PACKAGES=(
   fonts-noto-cjk
   libopencv-dev python3-pil python3-opencv
   xvfb xauth openbox libclang-rt-14-dev
+  locales
 )
 
 zm_install_packages() {

@@ -119,6 +119,18 @@ TEST_F(AppSettings, DefaultsWrittenIntoAnEmptyFolder)
     EXPECT_FALSE(std::filesystem::exists(app->CrossLinePath()));  // no objects, no file
 }
 
+TEST_F(AppSettings, SettingsFolderThatCannotBeMade)
+{
+    WriteFileBytes(m_Root / "file", "");
+    CScopedEnv config("XDG_CONFIG_HOME", m_Root / "file");
+    auto app = std::make_unique<CZurazuzApp>();
+    app->SetDefaults();
+    const std::u16string program = GetProgramFolder();
+    EXPECT_EQ(std::u16string(TextView(app->m_IniPath)), program + u"/ZorMeasure.ini.ini");
+    EXPECT_EQ(std::u16string(TextView(app->m_DataFolder)), program + u"//");
+    EXPECT_EQ(app->CrossLinePath(), ToUtf8(program) + "//ZorCrossline.dat");
+}
+
 TEST_F(AppSettings, EveryKeyComesBack)
 {
     auto first = Start();
