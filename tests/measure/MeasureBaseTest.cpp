@@ -206,8 +206,12 @@ TEST(DrawCrossLine, LoadFromRecord)
     EXPECT_EQ(TextLength(line.m_LabelFont.lfFaceName, 32), 31u);
     EXPECT_EQ(line.m_CameraIndex, 0);
 
+    // Packed fields are read by value.
     const CROSSLINERECORD stored = CDrawCrossLine::MakeRecord(line);
-    EXPECT_EQ(stored.x, 10.5);
-    EXPECT_EQ(stored.PenWidth, 3);
-    EXPECT_EQ(CDrawCrossLine::MakeRecord(CMeasureBase()).x, 0.0);  // no point: zero
+    const double x = stored.x;
+    const int32_t width = stored.PenWidth;
+    EXPECT_EQ(x, 10.5);
+    EXPECT_EQ(width, 3);
+    const double none = CDrawCrossLine::MakeRecord(CMeasureBase()).x;
+    EXPECT_EQ(none, 0.0);  // no point: zero
 }
