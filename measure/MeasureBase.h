@@ -5,7 +5,6 @@
 // (CMeasureChain) linked through m_Prev and m_Next.
 #include "measure/MeasureTypes.h"
 #include "measure/TArray.h"
-#include "platform/LogFont.h"
 #include "platform/WinTypes.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // Types shared by every measurement object: the point in image pixels, the
 // kind codes, the length units, and the label font that styles start with.
-#include "platform/LogFont.h"
+#include "platform/WinTypes.h"
 
 #include <cstdint>
 
@@ -40,6 +40,9 @@ enum : MEASUREUNIT {
     MU_CENTIMETRE = 2,
     MU_METRE = 3,
 };
+
+// Character set of the default label font (Shift-JIS).
+constexpr uint8_t SHIFTJIS_CHARSET = 128;
 
 // The label font of new styles and calibrations: height 16, character set
 // 128, face "MS UI Gothic", every other field 0.

@@ -4,7 +4,6 @@
 // bar drawn for it. The calibrations live in theApp's m_ScaleChain.
 #include "measure/MeasureTypes.h"
 #include "measure/TChain.h"
-#include "platform/LogFont.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
