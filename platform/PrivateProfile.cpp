@@ -227,21 +227,23 @@ uint32_t CProfileFile::GetString(std::u16string_view section, std::u16string_vie
 
 CProfileFile::Section& CProfileFile::SectionFor(std::u16string_view name)
 {
-    const auto s = m_SectionIndex.find(Fold(name));
+    const std::u16string clean = OneLine(name);
+    const auto s = m_SectionIndex.find(Fold(clean));
     if (s != m_SectionIndex.end())
         return m_Sections[s->second];
     Section section;
-    section.name = OneLine(name);
-    section.header = u"[" + section.name + u"]";
+    section.name = clean;
+    section.header = u"[" + clean + u"]";
+    m_SectionIndex.emplace(Fold(clean), m_Sections.size());
     m_Sections.push_back(std::move(section));
-    m_SectionIndex.emplace(Fold(name), m_Sections.size() - 1);
     return m_Sections.back();
 }
 
 bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value)
 {
     Section& target = SectionFor(section);
-    const std::u16string folded = Fold(key);
+    const std::u16string name = OneLine(key);
+    const std::u16string folded = Fold(name);
     const std::u16string text = OneLine(value);
     const auto k = target.keys.find(folded);
     if (k != target.keys.end()) {
@@ -252,7 +254,7 @@ bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view 
     }
     Line line;
     line.kind = LineKind::Key;
-    line.name = OneLine(key);
+    line.name = name;
     line.value = Trim(text);
     line.text = line.name + u"=" + text;
     // After the section's last line that is not blank; the blank lines that
