@@ -8,6 +8,14 @@
 
 namespace {
 
+// A second start must end within 2 s; sanitizer builds start processes
+// several times slower, so they get more room.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSecondStartMs = 10000;
+#else
+constexpr int kSecondStartMs = 2000;
+#endif
+
 class SingleInstanceProcess : public testing::Test {
 protected:
     void SetUp() override
@@ -54,7 +62,7 @@ TEST_F(SingleInstanceProcess, SecondStartRaisesFirstAndEnds)
 
     QProcess second;
     Start(second);
-    ASSERT_TRUE(second.waitForFinished(2000));
+    ASSERT_TRUE(second.waitForFinished(kSecondStartMs));
     EXPECT_EQ(second.exitCode(), 3);
     EXPECT_EQ(second.readAllStandardOutput().trimmed(), "BUSY");
 
