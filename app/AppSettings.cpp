@@ -47,8 +47,8 @@ void CZurazuzApp::SetSettingDefaults()
         SetSectionDefaults(section);
 
     m_ThumbnailWait = 10;
-    m_MeasureStyle.m_LabelFont = DefaultLabelFont();
-    m_CrossLineStyle.m_LabelFont = DefaultLabelFont();
+    m_MeasureStyle.m_Font = DefaultLabelFont();
+    m_CrossLineStyle.m_Font = DefaultLabelFont();
     m_Target.Font = DefaultLabelFont();
     m_Target.Drag = -1;
     m_Scale.Drag = -1;

@@ -19,8 +19,8 @@ void AddStyleKeys(std::vector<SETTINGKEY>& keys, CMeasureBase& style, std::u16st
     keys.push_back(IntKey(p + u"LineColor", style.m_PenColor, 255));
     keys.push_back(IntKey(p + u"LineSize", style.m_PenWidth, 1));
     keys.push_back(IntKey(p + u"TextColor", style.m_TextColor, 255));
-    keys.push_back(IntKey(f + u"lfHeight", style.m_LabelFont.lfHeight, 16));
-    keys.push_back(TextKey(f + u"lfFaceName", style.m_LabelFont.lfFaceName, kDefaultFace));
+    keys.push_back(IntKey(f + u"lfHeight", style.m_Font.lfHeight, 16));
+    keys.push_back(TextKey(f + u"lfFaceName", style.m_Font.lfFaceName, kDefaultFace));
 }
 
 void AddGridKeys(std::vector<SETTINGKEY>& keys, GRIDOPTIONS& g)
@@ -171,8 +171,8 @@ void ReadScaleSection(CZurazuzApp& app, const CProfileFile& profile)
     if (const SCALEPARAM* selected = chain.m_Current) {
         app.m_MeasureStyle.m_Unit = selected->Unit;
         app.m_MeasureStyle.m_Decimals = selected->Da;
-        app.m_MeasureStyle.m_PixelSizeX = ScaleXPerPixel(*selected);
-        app.m_MeasureStyle.m_PixelSizeY = ScaleYPerPixel(*selected);
+        app.m_MeasureStyle.m_XPerPixel = ScaleXPerPixel(*selected);
+        app.m_MeasureStyle.m_YPerPixel = ScaleYPerPixel(*selected);
     }
 }
 

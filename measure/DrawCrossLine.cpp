@@ -6,7 +6,7 @@ int32_t CDrawCrossLine::LoadFromRecord(const uint8_t* record, size_t size)
 {
     if (!record || size < sizeof(CROSSLINERECORD))
         return 0;
-    if (!m_Points.Grow(10) || !m_Results.Grow(10) || !m_RowSelected.Grow(10))
+    if (!m_Points.Grow(10) || !m_Results.Grow(10) || !m_Selected.Grow(10))
         return 0;
     CROSSLINERECORD stored;
     std::memcpy(&stored, record, sizeof stored);
@@ -15,8 +15,8 @@ int32_t CDrawCrossLine::LoadFromRecord(const uint8_t* record, size_t size)
     m_Points[0] = {stored.x, stored.y};
     m_PenColor = stored.PenColor;
     m_PenWidth = stored.PenWidth;
-    m_LabelFont = stored.Font;
-    m_LabelFont.lfFaceName[31] = 0;
+    m_Font = stored.Font;
+    m_Font.lfFaceName[31] = 0;
     m_TextColor = stored.TextColor;
     return 1;
 }
@@ -31,7 +31,7 @@ CROSSLINERECORD CDrawCrossLine::MakeRecord(const CMeasureBase& object)
     }
     record.PenColor = object.m_PenColor;
     record.PenWidth = object.m_PenWidth;
-    record.Font = object.m_LabelFont;
+    record.Font = object.m_Font;
     record.TextColor = object.m_TextColor;
     return record;
 }

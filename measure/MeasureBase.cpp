@@ -32,13 +32,13 @@ const char16_t* UnitPrefix(MEASUREUNIT unit)
 
 int32_t CMeasureBase::AddRows()
 {
-    if (!m_hList || !m_RowNumbers.Reserve(0))
+    if (!m_hList || !m_Rows.Reserve(0))
         return 0;
     const int32_t row = m_hList->topLevelItemCount() + 1;
     auto* item = new QTreeWidgetItem(m_hList.data());
     item->setText(0, QString::number(row));
     item->setData(0, Qt::UserRole, QVariant::fromValue(m_Id));
-    m_RowNumbers[0] = row;
+    m_Rows[0] = row;
     return 1;
 }
 
@@ -63,9 +63,9 @@ int32_t CMeasureBase::DeleteRows()
 
 int32_t CMeasureBase::SetRowIndex(int32_t row)
 {
-    if (!m_RowNumbers.Reserve(0))
+    if (!m_Rows.Reserve(0))
         return 0;
-    m_RowNumbers[0] = row;
+    m_Rows[0] = row;
     return 1;
 }
 

@@ -25,14 +25,14 @@ public:
 
     // Base: with a result list, appends one row whose text is its number
     // ("%d", rows + 1) and whose item data is m_Id, and stores that number
-    // in m_RowNumbers element 0. 1 when a row was added, else 0.
+    // in m_Rows element 0. 1 when a row was added, else 0.
     virtual int32_t AddRows();
     // Base: nothing; 0.
     virtual int32_t UpdateRows();
     // Base: with a result list, removes every row whose item data is m_Id;
     // 1, or 0 without a list.
     virtual int32_t DeleteRows();
-    // Base: stores row in m_RowNumbers element 0; returns the number of rows
+    // Base: stores row in m_Rows element 0; returns the number of rows
     // of the object (1), or 0 when the element cannot be made.
     virtual int32_t SetRowIndex(int32_t row);
     // The text of one value in the object's unit and decimals (2 to 9, any
@@ -55,21 +55,21 @@ public:
     CTArray<DPOINT> m_Points;
     MEASUREUNIT m_Unit = 0;
     int32_t m_Decimals = 0;       // digits after the point (2-9; else 1)
-    double m_PixelSizeX = 0.0;    // length per pixel in X, in m_Unit
-    double m_PixelSizeY = 0.0;    // length per pixel in Y
+    double m_XPerPixel = 0.0;    // length per pixel in X, in m_Unit
+    double m_YPerPixel = 0.0;    // length per pixel in Y
     int32_t m_CameraIndex = 0;
-    int32_t m_GrabPoint = 0;      // index of the point or label being dragged
-    int32_t m_GrabLabel = 0;      // 1 when a label is being dragged, 0 for a point
-    CTArray<int32_t> m_LabelFlags;   // one int32 per label: 1 = placed by hand
+    int32_t m_GrabbedPoint = 0;      // index of the point or label being dragged
+    int32_t m_SubIndex = 0;      // 1 when a label is being dragged, 0 for a point
+    CTArray<int32_t> m_PointInts;   // one int32 per label: 1 = placed by hand
     QPointer<QTreeWidget> m_hList;   // the result list; item data of column 0 is m_Id
-    CTArray<int32_t> m_RowSelected;  // selection flags of the object's rows
-    CTArray<int32_t> m_RowNumbers;   // the object's row numbers; element 0 is its first row
+    CTArray<int32_t> m_Selected;  // selection flags of the object's rows
+    CTArray<int32_t> m_Rows;   // the object's row numbers; element 0 is its first row
     CTArray<double> m_Results;       // the computed values
     COLORREF m_PenColor = 0;
     int32_t m_PenWidth = 0;
-    LOGFONTW m_LabelFont = {};
+    LOGFONTW m_Font = {};
     COLORREF m_TextColor = 0;
-    CTArray<DPOINT> m_LabelPoints;   // label positions
+    CTArray<DPOINT> m_Points2;   // label positions
 };
 
 // The unit prefix of a unit: "u", "m", "c", "" for 0 to 3; "" otherwise.

@@ -108,8 +108,8 @@ TEST_F(AppSettings, DefaultsWrittenIntoAnEmptyFolder)
     EXPECT_EQ(app->m_Camera[0].m_TonePointCount[3], 2);
     EXPECT_EQ(app->m_ThumbnailWait, 10);
     EXPECT_EQ(app->m_Target.Drag, -1);
-    EXPECT_EQ(app->m_MeasureStyle.m_LabelFont.lfCharSet, SHIFTJIS_CHARSET);
-    EXPECT_EQ(app->m_MeasureStyle.m_PixelSizeX, 0.5);
+    EXPECT_EQ(app->m_MeasureStyle.m_Font.lfCharSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(app->m_MeasureStyle.m_XPerPixel, 0.5);
 
     app->SaveSettings();
     std::string written = ReadFileBytes(IniPath(*app));
@@ -177,15 +177,15 @@ TEST_F(AppSettings, ReadsAWindowsFile)
     EXPECT_EQ(app->m_Camera[1].m_SizeEH, 320);
     EXPECT_EQ(app->m_DotFilter.Threshold[0], 4464);  // 70000, low 16 bits
     EXPECT_EQ(std::u16string(TextView(app->m_Save.Base)), u"Sample A");
-    EXPECT_EQ(std::u16string(TextView(app->m_MeasureStyle.m_LabelFont.lfFaceName)), u"ＭＳ ゴシック");
+    EXPECT_EQ(std::u16string(TextView(app->m_MeasureStyle.m_Font.lfFaceName)), u"ＭＳ ゴシック");
     EXPECT_EQ(app->m_CrossPosFlg, 0);
 
     ASSERT_EQ(app->m_ScaleChain.m_Count, 2);
     EXPECT_EQ(Name(app->m_ScaleChain.m_Current), u"Stage");
     EXPECT_EQ(app->m_MeasureStyle.m_Unit, 1);
     EXPECT_EQ(app->m_MeasureStyle.m_Decimals, 3);
-    EXPECT_DOUBLE_EQ(app->m_MeasureStyle.m_PixelSizeX, 0.05);
-    EXPECT_DOUBLE_EQ(app->m_MeasureStyle.m_PixelSizeY, 0.2);
+    EXPECT_DOUBLE_EQ(app->m_MeasureStyle.m_XPerPixel, 0.05);
+    EXPECT_DOUBLE_EQ(app->m_MeasureStyle.m_YPerPixel, 0.2);
     const SCALEPARAM* first = app->m_ScaleChain.MoveFirst();
     EXPECT_EQ(Name(first), u"顕微鏡 10x");
     EXPECT_EQ(first->Scale.Save, 1);  // a stored calibration without the key
@@ -225,7 +225,7 @@ TEST_F(AppSettings, CalibrationTable)
         auto app = Start(&ini);
         EXPECT_EQ(app->m_ScaleChain.m_Count, c.count) << c.ini;
         EXPECT_EQ(Name(app->m_ScaleChain.m_Current), c.selected) << c.ini;
-        EXPECT_DOUBLE_EQ(app->m_MeasureStyle.m_PixelSizeX, c.xPerPixel) << c.ini;
+        EXPECT_DOUBLE_EQ(app->m_MeasureStyle.m_XPerPixel, c.xPerPixel) << c.ini;
     }
     const std::string none = "[Measure]\nListCount=3\n";
     auto app = Start(&none);
@@ -261,7 +261,7 @@ TEST_F(AppSettings, LongPathsAreCut)
     auto app = Start(&ini);
     EXPECT_EQ(TextView(app->m_Camera[0].m_MaskFile).size(), 259u);
     EXPECT_EQ(TextView(app->m_Camera[1].m_DatFile).size(), 259u);
-    EXPECT_EQ(TextView(app->m_MeasureStyle.m_LabelFont.lfFaceName).size(), 31u);
+    EXPECT_EQ(TextView(app->m_MeasureStyle.m_Font.lfFaceName).size(), 31u);
 }
 
 TEST_F(AppSettings, CrossLinesComeBackOnCameraOne)

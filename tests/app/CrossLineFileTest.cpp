@@ -29,7 +29,7 @@ CMeasureBase* NewObject(MEASUREKIND kind)
 CMeasureBase* NewCrossLine(int which)
 {
     CMeasureBase* line = NewObject(MK_CROSSLINE);
-    line->m_LabelFont = DefaultLabelFont();
+    line->m_Font = DefaultLabelFont();
     if (which == 0) {
         line->m_Points[0] = {120.5, 80.25};
         line->m_PenColor = 0x0000FF;
@@ -40,8 +40,8 @@ CMeasureBase* NewCrossLine(int which)
         line->m_PenColor = 0xFF0000;
         line->m_PenWidth = 1;
         line->m_TextColor = 0x0000FF;
-        line->m_LabelFont = LOGFONTW{-20, 0, 0, 0, 700, 1, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, {}};
-        CopyText(line->m_LabelFont.lfFaceName, u"Arial");
+        line->m_Font = LOGFONTW{-20, 0, 0, 0, 700, 1, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, {}};
+        CopyText(line->m_Font.lfFaceName, u"Arial");
     }
     return line;
 }
@@ -81,8 +81,8 @@ TEST(CrossLineFile, WritesCrossLinesAmongOtherObjects)
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0]->m_Points[0].x, 120.5);
     EXPECT_EQ(objects[1]->m_Points[0].y, 1000.0);
-    EXPECT_EQ(objects[1]->m_LabelFont.lfWeight, 700);
-    EXPECT_EQ(std::u16string(TextView(objects[1]->m_LabelFont.lfFaceName)), u"Arial");
+    EXPECT_EQ(objects[1]->m_Font.lfWeight, 700);
+    EXPECT_EQ(std::u16string(TextView(objects[1]->m_Font.lfFaceName)), u"Arial");
     EXPECT_NE(objects[0]->m_Id, objects[1]->m_Id);
     EXPECT_NE(dynamic_cast<const CDrawCrossLine*>(objects[0]), nullptr);
 }
@@ -124,7 +124,7 @@ TEST(CrossLineFile, ReaderTable)
         for (const CMeasureBase* object : Objects(chain)) {
             EXPECT_EQ(object->m_Kind, MK_CROSSLINE);
             EXPECT_EQ(object->m_CameraIndex, 0);
-            EXPECT_LT(TextLength(object->m_LabelFont.lfFaceName, 32), 32u);
+            EXPECT_LT(TextLength(object->m_Font.lfFaceName, 32), 32u);
         }
     }
     CMeasureChain chain;

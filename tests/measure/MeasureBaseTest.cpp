@@ -74,8 +74,8 @@ TEST(MeasureBase, RowsInTheResultList)
     EXPECT_EQ(object.AddRows(), 0);  // no list yet
     object.m_hList = &list;
     ASSERT_EQ(object.AddRows(), 1);
-    ASSERT_EQ(object.m_RowNumbers.Count(), 1);
-    EXPECT_EQ(object.m_RowNumbers[0], 2);
+    ASSERT_EQ(object.m_Rows.Count(), 1);
+    EXPECT_EQ(object.m_Rows[0], 2);
     EXPECT_EQ(list.topLevelItem(1)->text(0), "2");
     ASSERT_EQ(object.AddRows(), 1);
     EXPECT_EQ(list.topLevelItemCount(), 3);
@@ -85,7 +85,7 @@ TEST(MeasureBase, RowsInTheResultList)
 
     CMeasureBase fresh;
     EXPECT_EQ(fresh.SetRowIndex(5), 1);
-    EXPECT_EQ(fresh.m_RowNumbers[0], 5);
+    EXPECT_EQ(fresh.m_Rows[0], 5);
     EXPECT_EQ(fresh.UpdateRows(), 0);
     EXPECT_EQ(fresh.DeleteRows(), 0);
     EXPECT_EQ(fresh.LoadFromRecord(nullptr, 0), 0);
@@ -194,7 +194,7 @@ TEST(DrawCrossLine, LoadFromRecord)
     ASSERT_EQ(line.LoadFromRecord(bytes, sizeof record), 1);
     EXPECT_EQ(line.m_Points.Count(), 10);
     EXPECT_EQ(line.m_Results.Count(), 10);
-    EXPECT_EQ(line.m_RowSelected.Count(), 10);
+    EXPECT_EQ(line.m_Selected.Count(), 10);
     EXPECT_EQ(line.m_PointCount, 1);
     EXPECT_EQ(line.m_Kind, MK_CROSSLINE);
     EXPECT_EQ(line.m_Points[0].x, 10.5);
@@ -202,8 +202,8 @@ TEST(DrawCrossLine, LoadFromRecord)
     EXPECT_EQ(line.m_PenColor, 0x0000FFu);
     EXPECT_EQ(line.m_PenWidth, 3);
     EXPECT_EQ(line.m_TextColor, 0x00FF00u);
-    EXPECT_EQ(line.m_LabelFont.lfCharSet, SHIFTJIS_CHARSET);
-    EXPECT_EQ(TextLength(line.m_LabelFont.lfFaceName, 32), 31u);
+    EXPECT_EQ(line.m_Font.lfCharSet, SHIFTJIS_CHARSET);
+    EXPECT_EQ(TextLength(line.m_Font.lfFaceName, 32), 31u);
     EXPECT_EQ(line.m_CameraIndex, 0);
 
     // Packed fields are read by value.
