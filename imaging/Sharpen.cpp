@@ -1,0 +1,133 @@
+#include "imaging/Sharpen.h"
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+#include "imaging/RoiRows.h"
+
+namespace {
+
+// Exact floor(n / d) for every n up to a known bound: a multiply and a shift
+// when the bound fits 31 bits (n * m then fits 64 bits), else a division.
+class CBoxDivider {
+public:
+    CBoxDivider(uint64_t divisor, uint64_t maxDividend) : m_Divisor(divisor)
+    {
+        const int n = std::bit_width(maxDividend);
+        const int l = std::bit_width(divisor - 1);
+        m_Fast = n <= 31 && l <= 31;
+        if (m_Fast) {
+            m_Shift = n + l;
+            m_Multiplier = ((uint64_t(1) << m_Shift) + divisor - 1) / divisor;
+        }
+    }
+    uint64_t operator()(uint64_t n) const { return m_Fast ? (n * m_Multiplier) >> m_Shift : n / m_Divisor; }
+
+private:
+    uint64_t m_Divisor;
+    uint64_t m_Multiplier = 0;
+    int m_Shift = 0;
+    bool m_Fast = false;
+};
+
+// The strength table: entry M - 1 + delta = S * delta / 10, truncated towards
+// zero, for delta from -(M - 1) to M. Entries are kept within +-2M, which
+// changes no clamped result.
+std::vector<int32_t> StrengthTable(int32_t strength, int64_t M)
+{
+    std::vector<int32_t> table(size_t(2 * M));
+    for (int64_t k = 0; k < 2 * M; ++k)
+        table[size_t(k)] = int32_t(std::clamp<int64_t>(int64_t(strength) * (k - (M - 1)) / 10, -2 * M, 2 * M));
+    return table;
+}
+
+struct SharpenJob {
+    const IMGDESC* dst;
+    const IMGDESC* src;
+    int32_t channels;
+    int32_t pixelSamples;
+    int64_t range;
+    int32_t radius;
+    int32_t width;
+    int32_t height;
+};
+
+template <class Sample>
+const Sample* SourceRow(const SharpenJob& j, int32_t y)
+{
+    return reinterpret_cast<const Sample*>(ImgRoiRow(*j.src, y));
+}
+
+template <class Sample>
+void AddRow(const SharpenJob& j, std::vector<uint64_t>& columns, int32_t y, bool subtract)
+{
+    const Sample* s = SourceRow<Sample>(j, y);
+    for (int32_t x = 0; x < j.width; ++x)
+        for (int32_t c = 0; c < j.channels; ++c) {
+            const uint64_t v = s[x * j.pixelSamples + c];
+            uint64_t& sum = columns[size_t(x) * j.channels + c];
+            sum = subtract ? sum - v : sum + v;
+        }
+}
+
+template <class Sample>
+void SharpenRow(const SharpenJob& j, const std::vector<uint64_t>& columns, int32_t y, const CBoxDivider& divide,
+                const int32_t* table)
+{
+    const int32_t R = j.radius;
+    const int64_t top = j.range - 1;
+    const Sample* s = SourceRow<Sample>(j, y);
+    Sample* d = reinterpret_cast<Sample*>(ImgRoiRow(*j.dst, y));
+    for (int32_t c = 0; c < j.channels; ++c) {
+        auto column = [&](int32_t x) { return columns[size_t(x) * j.channels + c]; };
+        uint64_t box = 0;
+        for (int32_t x = 0; x <= 2 * R; ++x)
+            box += column(x);
+        for (int32_t x = R; x <= j.width - R - 2; ++x) {
+            const int64_t sample = s[x * j.pixelSamples + c];
+            const int64_t average = int64_t(divide(box));
+            const int64_t delta = std::clamp<int64_t>(sample - average, -top, top + 1);
+            const int64_t v = sample + table[delta + top];
+            d[x * j.pixelSamples + c] = Sample(std::clamp<int64_t>(v, 0, top));
+            box += column(x + R + 1) - column(x - R);
+        }
+    }
+}
+
+template <class Sample>
+void SharpenSamples(const SharpenJob& j, int32_t strength)
+{
+    const int32_t R = j.radius;
+    const uint64_t side = 2 * uint64_t(R) + 1;
+    const uint64_t maxSample = (uint64_t(1) << (8 * sizeof(Sample))) - 1;
+    const CBoxDivider divide(side * side, side * side * maxSample);
+    const std::vector<int32_t> table = StrengthTable(strength, j.range);
+    std::vector<uint64_t> columns(size_t(j.width) * j.channels, 0);
+    for (int32_t y = 0; y <= 2 * R; ++y)
+        AddRow<Sample>(j, columns, y, false);
+    for (int32_t y = R; y <= j.height - R - 2; ++y) {
+        if (y > R) {
+            AddRow<Sample>(j, columns, y + R, false);
+            AddRow<Sample>(j, columns, y - R - 1, true);
+        }
+        SharpenRow<Sample>(j, columns, y, divide, table.data());
+    }
+}
+
+}  // namespace
+
+void SharpenRegion(const IMGDESC& dst, const IMGDESC& src, const LUTLAYOUT& layout, int32_t radius,
+                   int32_t strength)
+{
+    const IMGEXTENT e = ImgCommonExtent(dst, src);
+    const int32_t R = std::max(radius, 0);
+    // The interior runs from R to extent - R - 2 in both directions.
+    if (int64_t(e.width) < 2 * int64_t(R) + 2 || int64_t(e.height) < 2 * int64_t(R) + 2)
+        return;
+    const SharpenJob job{&dst, &src, layout.channels, layout.pixelSamples, layout.range, R, e.width, e.height};
+    if (layout.sampleBytes == 1)
+        SharpenSamples<uint8_t>(job, strength);
+    else
+        SharpenSamples<uint16_t>(job, strength);
+}

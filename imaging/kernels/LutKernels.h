@@ -1,0 +1,22 @@
+#pragma once
+// Row kernels of the point-wise lookup modes of ImgApplyLut. Each reads a row
+// and writes a row of the same layout; source and destination may be the same
+// row. The plain kernels are the reference; the vector ones compute the same.
+#include <cstddef>
+#include <cstdint>
+
+// n bytes, each through one 256-entry table.
+void LutRowBytes(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t* lut);
+void LutRowBytesPlain(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t* lut);
+void LutRowBytesAvx2(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t* lut);
+
+// Colour pixels of 3 or 4 bytes: blue, green and red each through their own
+// table; a fourth byte is left as the destination held it.
+void LutRowBgr(const uint8_t* src, uint8_t* dst, size_t pixels, int32_t pixelBytes, const uint8_t* blue,
+               const uint8_t* green, const uint8_t* red);
+
+// 16-bit samples through one table of `entries` entries; a sample at or above
+// the table size takes the last entry. With 4 samples per pixel the fourth is
+// left as the destination held it; otherwise every sample is mapped.
+void LutRowWords(const uint16_t* src, uint16_t* dst, size_t pixels, int32_t pixelSamples, const uint16_t* lut,
+                 uint32_t entries);
