@@ -43,7 +43,7 @@ public:
         std::mt19937 rng(seed);
         for (auto& b : m_Bits)
             b = uint8_t(rng());
-        if (m_Desc.bitCount % 16 == 0 && mask != 0xFFFF)
+        if ((m_Desc.bitCount == 16 || m_Desc.bitCount >= 48) && mask != 0xFFFF)
             for (int32_t y = 0; y < m_Desc.height; ++y)
                 for (int32_t i = 0; i < m_Desc.width * m_Desc.bitCount / 16; ++i)
                     SetWord(0, y, i, uint16_t(Word(0, y, i) & mask));
