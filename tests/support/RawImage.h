@@ -48,6 +48,16 @@ public:
                 for (int32_t i = 0; i < m_Desc.width * m_Desc.bitCount / 16; ++i)
                     SetWord(0, y, i, uint16_t(Word(0, y, i) & mask));
     }
+    // The pixel bytes of every row, without the row padding.
+    std::vector<uint8_t> Pixels() const
+    {
+        const size_t rowBytes = size_t(m_Desc.width) * m_Desc.bitCount / 8;
+        std::vector<uint8_t> out;
+        for (int32_t y = 0; y < m_Desc.height; ++y)
+            out.insert(out.end(), m_Bits.begin() + ptrdiff_t(y) * m_Stride,
+                       m_Bits.begin() + ptrdiff_t(y) * m_Stride + ptrdiff_t(rowBytes));
+        return out;
+    }
     const std::vector<uint8_t>& Bytes() const { return m_Bits; }
     std::vector<uint8_t>& Bytes() { return m_Bits; }
 
