@@ -84,16 +84,19 @@ void ApplyPointTables(const IMGDESC& dst, const IMGDESC& src, const LUTLAYOUT& l
     const IMGEXTENT e = ImgCommonExtent(dst, src);
     const size_t w = size_t(e.width);
     const bool sameBytes = t.bytes[0] == t.bytes[1] && t.bytes[1] == t.bytes[2];
+    const size_t rowBytes = w * size_t(layout.pixelSamples);
+    const bool byteStream = layout.sampleBytes == 1 && layout.pixelSamples != 4 && (layout.channels == 1 || sameBytes);
+    const CByteLut bytes(t.bytes[0], byteStream ? rowBytes * size_t(e.height) : 0);
     for (int32_t y = 0; y < e.height; ++y) {
         const uint8_t* s = ImgRoiRow(src, y);
         uint8_t* d = ImgRoiRow(dst, y);
         if (layout.sampleBytes == 2) {
             LutRowWords(reinterpret_cast<const uint16_t*>(s), reinterpret_cast<uint16_t*>(d), w,
                         layout.pixelSamples, t.words, t.wordEntries);
-        } else if (layout.pixelSamples == 4 || (layout.channels == 3 && !sameBytes)) {
-            LutRowBgr(s, d, w, layout.pixelSamples, t.bytes[0], t.bytes[1], t.bytes[2]);
+        } else if (byteStream) {
+            bytes.Row(s, d, rowBytes);
         } else {
-            LutRowBytes(s, d, w * size_t(layout.pixelSamples), t.bytes[0]);
+            LutRowBgr(s, d, w, layout.pixelSamples, t.bytes[0], t.bytes[1], t.bytes[2]);
         }
     }
 }

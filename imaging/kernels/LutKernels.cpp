@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "imaging/kernels/KernelChoice.h"
+#include <bit>
 
 void LutRowBytesPlain(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t* lut)
 {
@@ -20,12 +20,41 @@ void LutRowBytesPlain(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t*
         dst[i] = lut[src[i]];
 }
 
-void LutRowBytes(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t* lut)
+namespace {
+
+constexpr size_t kPairTableFrom = size_t(1) << 18;
+
+}  // namespace
+
+CByteLut::CByteLut(const uint8_t* lut, size_t totalBytes) : m_Lut(lut)
 {
-    if (KernelFeatures() & CPU_AVX2)
-        LutRowBytesAvx2(src, dst, n, lut);
-    else
-        LutRowBytesPlain(src, dst, n, lut);
+    if (totalBytes < kPairTableFrom)
+        return;
+    // Entry (high << 8 | low) holds the two mapped bytes in the same order
+    // (little-endian words).
+    m_Pairs.resize(65536);
+    for (uint32_t high = 0; high < 256; ++high)
+        for (uint32_t low = 0; low < 256; ++low)
+            m_Pairs[high << 8 | low] = uint16_t(lut[low] | lut[high] << 8);
+}
+
+void CByteLut::Row(const uint8_t* src, uint8_t* dst, size_t n) const
+{
+    if (m_Pairs.empty()) {
+        LutRowBytesPlain(src, dst, n, m_Lut);
+        return;
+    }
+    static_assert(std::endian::native == std::endian::little);
+    const uint16_t* pairs = m_Pairs.data();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, src + i, 8);
+        const uint64_t out = uint64_t(pairs[v & 0xFFFF]) | uint64_t(pairs[(v >> 16) & 0xFFFF]) << 16
+                             | uint64_t(pairs[(v >> 32) & 0xFFFF]) << 32 | uint64_t(pairs[v >> 48]) << 48;
+        std::memcpy(dst + i, &out, 8);
+    }
+    LutRowBytesPlain(src + i, dst + i, n - i, m_Lut);
 }
 
 void LutRowBgr(const uint8_t* src, uint8_t* dst, size_t pixels, int32_t pixelBytes, const uint8_t* blue,

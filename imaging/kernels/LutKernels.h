@@ -5,10 +5,24 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
 // n bytes, each through one 256-entry table.
-void LutRowBytes(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t* lut);
 void LutRowBytesPlain(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t* lut);
-void LutRowBytesAvx2(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t* lut);
+
+// The same lookup for whole frames: two bytes at a time through a table of
+// byte pairs (128 KB, built once per call), which halves the work per byte.
+// Small images, where building the pair table would cost more than it
+// saves, use the byte table alone.
+class CByteLut {
+public:
+    CByteLut(const uint8_t* lut, size_t totalBytes);
+    void Row(const uint8_t* src, uint8_t* dst, size_t n) const;
+
+private:
+    const uint8_t* m_Lut;
+    std::vector<uint16_t> m_Pairs;
+};
 
 // Colour pixels of 3 or 4 bytes: blue, green and red each through their own
 // table; a fourth byte is left as the destination held it.

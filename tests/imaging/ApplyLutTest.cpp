@@ -8,7 +8,6 @@
 
 #include "imaging/ApplyLut.h"
 #include "imaging/ToneTables.h"
-#include "imaging/kernels/KernelChoice.h"
 #include "imaging/kernels/LutKernels.h"
 #include "tests/support/RawImage.h"
 
@@ -367,21 +366,22 @@ TEST(ApplyLut, WorksOnTheCommonRegionOfTheRois)
         }
 }
 
-TEST(ApplyLut, VectorByteLookupEqualsPlain)
+TEST(ApplyLut, PairTableLookupEqualsPlain)
 {
-    if (!(KernelFeatures() & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
     std::mt19937 rng(5);
     std::vector<uint8_t> lut(256), src(300), a(300), b(300);
     for (auto& v : lut)
         v = uint8_t(rng());
     for (auto& v : src)
         v = uint8_t(rng());
+    const CByteLut pairs(lut.data(), size_t(1) << 20), single(lut.data(), 300);
     for (size_t n = 0; n < 300; n += 7) {
         std::fill(a.begin(), a.end(), 0x5A);
         std::fill(b.begin(), b.end(), 0x5A);
         LutRowBytesPlain(src.data(), a.data(), n, lut.data());
-        LutRowBytesAvx2(src.data(), b.data(), n, lut.data());
+        pairs.Row(src.data(), b.data(), n);
+        ASSERT_EQ(a, b) << n;
+        single.Row(src.data(), b.data(), n);
         ASSERT_EQ(a, b) << n;
     }
 }
