@@ -59,60 +59,74 @@ const Sample* SourceRow(const SharpenJob& j, int32_t y)
     return reinterpret_cast<const Sample*>(ImgRoiRow(*j.src, y));
 }
 
-template <class Sample>
-void AddRow(const SharpenJob& j, std::vector<uint64_t>& columns, int32_t y, bool subtract)
+// Column sums of the box rows: adds row `in` and takes away row `out` (-1: none).
+template <class Sample, class Acc>
+void MoveColumns(const SharpenJob& j, Acc* columns, int32_t in, int32_t out)
 {
-    const Sample* s = SourceRow<Sample>(j, y);
+    const Sample* add = SourceRow<Sample>(j, in);
+    const Sample* sub = out >= 0 ? SourceRow<Sample>(j, out) : nullptr;
+    if (j.pixelSamples == j.channels) {
+        const size_t n = size_t(j.width) * j.channels;
+        if (sub)
+            for (size_t i = 0; i < n; ++i)
+                columns[i] += Acc(add[i]) - Acc(sub[i]);
+        else
+            for (size_t i = 0; i < n; ++i)
+                columns[i] += add[i];
+        return;
+    }
     for (int32_t x = 0; x < j.width; ++x)
-        for (int32_t c = 0; c < j.channels; ++c) {
-            const uint64_t v = s[x * j.pixelSamples + c];
-            uint64_t& sum = columns[size_t(x) * j.channels + c];
-            sum = subtract ? sum - v : sum + v;
-        }
+        for (int32_t c = 0; c < j.channels; ++c)
+            columns[x * j.channels + c] += Acc(add[x * j.pixelSamples + c]) - (sub ? Acc(sub[x * j.pixelSamples + c]) : 0);
 }
 
-template <class Sample>
-void SharpenRow(const SharpenJob& j, const std::vector<uint64_t>& columns, int32_t y, const CBoxDivider& divide,
-                const int32_t* table)
+template <class Sample, class Acc, class Divide>
+void SharpenRow(const SharpenJob& j, const Acc* columns, int32_t y, const Divide& divide, const int32_t* table)
 {
-    const int32_t R = j.radius;
-    const int64_t top = j.range - 1;
+    const int32_t R = j.radius, ch = j.channels, step = j.pixelSamples;
+    const int32_t top = int32_t(j.range - 1);
     const Sample* s = SourceRow<Sample>(j, y);
     Sample* d = reinterpret_cast<Sample*>(ImgRoiRow(*j.dst, y));
-    for (int32_t c = 0; c < j.channels; ++c) {
-        auto column = [&](int32_t x) { return columns[size_t(x) * j.channels + c]; };
-        uint64_t box = 0;
-        for (int32_t x = 0; x <= 2 * R; ++x)
-            box += column(x);
-        for (int32_t x = R; x <= j.width - R - 2; ++x) {
-            const int64_t sample = s[x * j.pixelSamples + c];
-            const int64_t average = int64_t(divide(box));
-            const int64_t delta = std::clamp<int64_t>(sample - average, -top, top + 1);
-            const int64_t v = sample + table[delta + top];
-            d[x * j.pixelSamples + c] = Sample(std::clamp<int64_t>(v, 0, top));
-            box += column(x + R + 1) - column(x - R);
+    Acc box[3] = {};
+    for (int32_t x = 0; x <= 2 * R; ++x)
+        for (int32_t c = 0; c < ch; ++c)
+            box[c] += columns[x * ch + c];
+    for (int32_t x = R; x <= j.width - R - 2; ++x) {
+        for (int32_t c = 0; c < ch; ++c) {
+            const int32_t sample = s[x * step + c];
+            const int32_t delta = std::clamp(sample - int32_t(divide(box[c])), -top, top + 1);
+            d[x * step + c] = Sample(std::clamp(sample + table[delta + top], 0, top));
+            box[c] += columns[(x + R + 1) * ch + c] - columns[(x - R) * ch + c];
         }
+    }
+}
+
+template <class Sample, class Acc, class Divide>
+void SharpenRows(const SharpenJob& j, const Divide& divide, const int32_t* table)
+{
+    const int32_t R = j.radius;
+    std::vector<Acc> columns(size_t(j.width) * j.channels, 0);
+    for (int32_t y = 0; y <= 2 * R; ++y)
+        MoveColumns<Sample>(j, columns.data(), y, -1);
+    for (int32_t y = R; y <= j.height - R - 2; ++y) {
+        if (y > R)
+            MoveColumns<Sample>(j, columns.data(), y + R, y - R - 1);
+        SharpenRow<Sample>(j, columns.data(), y, divide, table);
     }
 }
 
 template <class Sample>
 void SharpenSamples(const SharpenJob& j, int32_t strength)
 {
-    const int32_t R = j.radius;
-    const uint64_t side = 2 * uint64_t(R) + 1;
+    const uint64_t side = 2 * uint64_t(j.radius) + 1;
     const uint64_t maxSample = (uint64_t(1) << (8 * sizeof(Sample))) - 1;
-    const CBoxDivider divide(side * side, side * side * maxSample);
+    const uint64_t maxSum = side * side * maxSample;
     const std::vector<int32_t> table = StrengthTable(strength, j.range);
-    std::vector<uint64_t> columns(size_t(j.width) * j.channels, 0);
-    for (int32_t y = 0; y <= 2 * R; ++y)
-        AddRow<Sample>(j, columns, y, false);
-    for (int32_t y = R; y <= j.height - R - 2; ++y) {
-        if (y > R) {
-            AddRow<Sample>(j, columns, y + R, false);
-            AddRow<Sample>(j, columns, y - R - 1, true);
-        }
-        SharpenRow<Sample>(j, columns, y, divide, table.data());
-    }
+    const CBoxDivider divide(side * side, maxSum);
+    if (maxSum <= UINT32_MAX)
+        SharpenRows<Sample, uint32_t>(j, divide, table.data());
+    else
+        SharpenRows<Sample, uint64_t>(j, divide, table.data());
 }
 
 }  // namespace
