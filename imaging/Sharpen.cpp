@@ -80,14 +80,16 @@ void MoveColumns(const SharpenJob& j, Acc* columns, int32_t in, int32_t out)
             columns[x * j.channels + c] += Acc(add[x * j.pixelSamples + c]) - (sub ? Acc(sub[x * j.pixelSamples + c]) : 0);
 }
 
-template <class Sample, class Acc, class Divide>
+// Channels and samples per pixel are template arguments so that the running
+// box sums stay in registers.
+template <class Sample, int32_t ch, int32_t step, class Acc, class Divide>
 void SharpenRow(const SharpenJob& j, const Acc* columns, int32_t y, const Divide& divide, const int32_t* table)
 {
-    const int32_t R = j.radius, ch = j.channels, step = j.pixelSamples;
+    const int32_t R = j.radius;
     const int32_t top = int32_t(j.range - 1);
     const Sample* s = SourceRow<Sample>(j, y);
     Sample* d = reinterpret_cast<Sample*>(ImgRoiRow(*j.dst, y));
-    Acc box[3] = {};
+    Acc box[ch] = {};
     for (int32_t x = 0; x <= 2 * R; ++x)
         for (int32_t c = 0; c < ch; ++c)
             box[c] += columns[x * ch + c];
@@ -111,9 +113,93 @@ void SharpenRows(const SharpenJob& j, const Divide& divide, const int32_t* table
     for (int32_t y = R; y <= j.height - R - 2; ++y) {
         if (y > R)
             MoveColumns<Sample>(j, columns.data(), y + R, y - R - 1);
-        SharpenRow<Sample>(j, columns.data(), y, divide, table);
+        if (j.channels == 1)
+            SharpenRow<Sample, 1, 1>(j, columns.data(), y, divide, table);
+        else if (j.pixelSamples == 3)
+            SharpenRow<Sample, 3, 3>(j, columns.data(), y, divide, table);
+        else
+            SharpenRow<Sample, 3, 4>(j, columns.data(), y, divide, table);
     }
 }
+
+// Byte samples with a small box: the result depends only on the sample and
+// its box average, so one table of 256 x 256 results stands for the strength
+// table and the clamp. Box sums are added up across each row from the column
+// sums and divided with a 32-bit multiply, in loops the compiler vectorises.
+class CByteSharpener {
+public:
+    CByteSharpener(const SharpenJob& j, const std::vector<int32_t>& table)
+        : m_Job(j), m_Columns(size_t(j.width) * j.channels, 0), m_Box(m_Columns.size()), m_Index(m_Columns.size())
+    {
+        m_Results.resize(65536);
+        for (int32_t sample = 0; sample < 256; ++sample)
+            for (int32_t average = 0; average < 256; ++average)
+                m_Results[sample << 8 | average] =
+                    uint8_t(std::clamp(sample + table[sample - average + 255], 0, 255));
+        const uint32_t side = 2 * uint32_t(j.radius) + 1;
+        const uint32_t count = side * side;
+        const int n = std::bit_width(count * 255u);
+        m_Shift = n + std::bit_width(count - 1);
+        m_Multiplier = uint32_t(((uint64_t(1) << m_Shift) + count - 1) / count);
+        m_Usable = j.radius <= 7 && uint64_t(count) * 255 * m_Multiplier <= UINT32_MAX;
+    }
+    bool Usable() const { return m_Usable; }
+
+    void Run()
+    {
+        const SharpenJob& j = m_Job;
+        const int32_t R = j.radius;
+        for (int32_t y = 0; y <= 2 * R; ++y)
+            MoveColumns<uint8_t>(j, m_Columns.data(), y, -1);
+        for (int32_t y = R; y <= j.height - R - 2; ++y) {
+            if (y > R)
+                MoveColumns<uint8_t>(j, m_Columns.data(), y + R, y - R - 1);
+            Row(y);
+        }
+    }
+
+private:
+    void Row(int32_t y)
+    {
+        const SharpenJob& j = m_Job;
+        const int32_t R = j.radius, ch = j.channels, step = j.pixelSamples;
+        // Outputs i = x * ch + c for x from R to width - R - 2.
+        const size_t first = size_t(R) * ch, last = size_t(j.width - R - 1) * ch;
+        const uint32_t* col = m_Columns.data();
+        uint32_t* box = m_Box.data();
+        for (size_t i = first; i < last; ++i)
+            box[i] = col[i - size_t(R) * ch];
+        for (int32_t k = 1 - R; k <= R; ++k) {
+            const uint32_t* shifted = col + ptrdiff_t(k) * ch;
+            for (size_t i = first; i < last; ++i)
+                box[i] += shifted[i];
+        }
+        const uint8_t* s = reinterpret_cast<const uint8_t*>(ImgRoiRow(*j.src, y));
+        uint8_t* d = ImgRoiRow(*j.dst, y);
+        uint16_t* index = m_Index.data();
+        const uint32_t m = m_Multiplier;
+        const int shift = m_Shift;
+        if (step == ch) {
+            for (size_t i = first; i < last; ++i)
+                index[i] = uint16_t(uint32_t(s[i]) << 8 | ((box[i] * m) >> shift));
+            for (size_t i = first; i < last; ++i)
+                d[i] = m_Results[index[i]];
+            return;
+        }
+        for (size_t i = first; i < last; ++i) {
+            const size_t at = i / 3 * 4 + i % 3;
+            d[at] = m_Results[uint32_t(s[at]) << 8 | ((box[i] * m) >> shift)];
+        }
+    }
+
+    const SharpenJob& m_Job;
+    std::vector<uint32_t> m_Columns, m_Box;
+    std::vector<uint16_t> m_Index;
+    std::vector<uint8_t> m_Results;
+    uint32_t m_Multiplier = 0;
+    int m_Shift = 0;
+    bool m_Usable = false;
+};
 
 template <class Sample>
 void SharpenSamples(const SharpenJob& j, int32_t strength)
@@ -122,6 +208,13 @@ void SharpenSamples(const SharpenJob& j, int32_t strength)
     const uint64_t maxSample = (uint64_t(1) << (8 * sizeof(Sample))) - 1;
     const uint64_t maxSum = side * side * maxSample;
     const std::vector<int32_t> table = StrengthTable(strength, j.range);
+    if constexpr (sizeof(Sample) == 1) {
+        CByteSharpener bytes(j, table);
+        if (bytes.Usable()) {
+            bytes.Run();
+            return;
+        }
+    }
     const CBoxDivider divide(side * side, maxSum);
     if (maxSum <= UINT32_MAX)
         SharpenRows<Sample, uint32_t>(j, divide, table.data());
