@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <thread>
 
 #include "imaging/ApplyLut.h"
 #include "imaging/ToneTables.h"
@@ -384,4 +385,32 @@ TEST(ApplyLut, PairTableLookupEqualsPlain)
         single.Row(src.data(), b.data(), n);
         ASSERT_EQ(a, b) << n;
     }
+}
+
+// The two image windows' workers apply gamma with different settings at the
+// same time; the table cache serves both.
+TEST(ApplyLutConcurrency, GammaFromTwoWindows)
+{
+    CRawImage frame(256, 16, 24);
+    frame.Randomize(31);
+    const int32_t gammas[2][3] = {{60, 140, 220}, {75, 140, 300}};
+    bool same[2] = {true, true};
+    auto window = [&](int w) {
+        for (int round = 0; round < 30; ++round) {
+            const int32_t g = gammas[w][round % 3];
+            CRawImage out(256, 16, 24);
+            IMGLUTPARAM p = Block(LUT_GAMMA);
+            p.gamma = g;
+            Apply(out, frame, p);
+            const ToneTable table = BuildGammaTable(g, 256);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 256 * 3; ++x)
+                    same[w] = same[w] && out.Row(y)[x] == table[frame.Row(y)[x]];
+        }
+    };
+    std::thread a(window, 0), b(window, 1);
+    a.join();
+    b.join();
+    EXPECT_TRUE(same[0]);
+    EXPECT_TRUE(same[1]);
 }
