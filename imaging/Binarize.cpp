@@ -92,6 +92,13 @@ void BinarizeDifference(const IMGDESC& dst, const IMGDESC& src, const IMGCONVPAR
     });
 }
 
+// Steps 1 to 5 of the checks shared by both operations.
+IMGRESULT CheckConvCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, bool* useDefaults)
+{
+    return ImgCheckCall({dst, src, param, ImgSource::Required, IMGPARAM_CONVERT, IMGPARAM_CONVERT_SIZE},
+                        useDefaults);
+}
+
 }  // namespace
 
 IMGCONVPARAM* InitImgConvParam(IMGCONVPARAM* block)
@@ -103,9 +110,7 @@ IMGCONVPARAM* InitImgConvParam(IMGCONVPARAM* block)
 IMGRESULT ImgBinarize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
-    if (IMGRESULT r = ImgCheckCall(
-            {dst, src, param, ImgSource::Required, IMGPARAM_CONVERT, IMGPARAM_CONVERT_SIZE}, &useDefaults);
-        r != IMG_OK)
+    if (IMGRESULT r = CheckConvCall(dst, src, param, &useDefaults); r != IMG_OK)
         return r;
     IMGCONVPARAM local;
     const IMGCONVPARAM& p = *ImgResolveBlock(param, useDefaults, local, InitImgConvParam);
@@ -136,9 +141,7 @@ IMGRESULT ImgBinarize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* pa
 IMGRESULT ImgConvertFromRgb(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
-    if (IMGRESULT r = ImgCheckCall(
-            {dst, src, param, ImgSource::Required, IMGPARAM_CONVERT, IMGPARAM_CONVERT_SIZE}, &useDefaults);
-        r != IMG_OK)
+    if (IMGRESULT r = CheckConvCall(dst, src, param, &useDefaults); r != IMG_OK)
         return r;
     if (src->bitCount != 24 && src->bitCount != 32)
         return IMG_ERR_FORMAT;

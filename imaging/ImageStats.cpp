@@ -31,20 +31,22 @@ void ResetStatSet(Set& s)
     s.windowHigh = 255;
 }
 
-// The caller's block (results go back into it), or a default one.
-IMGSTATPARAM* ResolveStatBlock(const IMGPARAM* param, bool useDefaults, IMGSTATPARAM& local)
+// Steps 1 to 5 of the checks, then the block to work on: the caller's
+// (results go back into it) or a default one made in `local`.
+IMGRESULT BeginStatCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, ImgSource source,
+                        IMGSTATPARAM& local, IMGSTATPARAM** block)
 {
+    bool useDefaults = false;
+    if (IMGRESULT r = ImgCheckCall({dst, src, param, source, IMGPARAM_STATS, IMGPARAM_STATS_SIZE}, &useDefaults);
+        r != IMG_OK)
+        return r;
     if (useDefaults) {
         std::memset(&local, 0, sizeof(local));
-        return InitImgStatParam(&local);
+        *block = InitImgStatParam(&local);
+    } else {
+        *block = const_cast<IMGSTATPARAM*>(reinterpret_cast<const IMGSTATPARAM*>(param));
     }
-    return const_cast<IMGSTATPARAM*>(reinterpret_cast<const IMGSTATPARAM*>(param));
-}
-
-IMGRESULT CheckStatCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, ImgSource source,
-                        bool* useDefaults)
-{
-    return ImgCheckCall({dst, src, param, source, IMGPARAM_STATS, IMGPARAM_STATS_SIZE}, useDefaults);
+    return IMG_OK;
 }
 
 // Wrapping addition of counts, which cannot overflow into undefined values.
@@ -224,11 +226,11 @@ IMGSTATPARAM* InitImgStatParam(IMGSTATPARAM* block)
 
 IMGRESULT ImgWindowMean(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
 {
-    bool useDefaults = false;
-    if (IMGRESULT r = CheckStatCall(dst, src, param, ImgSource::None, &useDefaults); r != IMG_OK)
-        return r;
     IMGSTATPARAM local;
-    IMGSTATPARAM& p = *ResolveStatBlock(param, useDefaults, local);
+    IMGSTATPARAM* block = nullptr;
+    if (IMGRESULT r = BeginStatCall(dst, src, param, ImgSource::None, local, &block); r != IMG_OK)
+        return r;
+    IMGSTATPARAM& p = *block;
     if (dst->bitCount == 24)
         ColourSums(*dst, p);
     else if (dst->bitCount == 8 || dst->bitCount == 16)
@@ -251,11 +253,11 @@ IMGRESULT ImgWindowMean(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* 
 
 IMGRESULT ImgHistogram(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
 {
-    bool useDefaults = false;
-    if (IMGRESULT r = CheckStatCall(dst, src, param, ImgSource::None, &useDefaults); r != IMG_OK)
-        return r;
     IMGSTATPARAM local;
-    const IMGSTATPARAM& p = *ResolveStatBlock(param, useDefaults, local);
+    IMGSTATPARAM* block = nullptr;
+    if (IMGRESULT r = BeginStatCall(dst, src, param, ImgSource::None, local, &block); r != IMG_OK)
+        return r;
+    const IMGSTATPARAM& p = *block;
     const int32_t bits = dst->bitCount;
     if (bits != 8 && bits != 16 && bits != 24)
         return IMG_ERR_FORMAT;
@@ -279,11 +281,11 @@ IMGRESULT ImgHistogram(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* p
 
 IMGRESULT ImgEdgeStrength(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
 {
-    bool useDefaults = false;
-    if (IMGRESULT r = CheckStatCall(dst, src, param, ImgSource::Optional, &useDefaults); r != IMG_OK)
-        return r;
     IMGSTATPARAM local;
-    IMGSTATPARAM& p = *ResolveStatBlock(param, useDefaults, local);
+    IMGSTATPARAM* block = nullptr;
+    if (IMGRESULT r = BeginStatCall(dst, src, param, ImgSource::Optional, local, &block); r != IMG_OK)
+        return r;
+    IMGSTATPARAM& p = *block;
     EDGESUM acc;
     const EDGEKERNEL k = MakeEdgeKernel(p);
     if (!src && dst->bitCount == 8)
