@@ -66,9 +66,14 @@ IMGDESC Describe(const cv::Mat& m)
 
 const IMGPARAM* Header(const void* block) { return static_cast<const IMGPARAM*>(block); }
 
+// One untimed run first: it makes the shared frames and touches every
+// output page, so that both sides are timed on warm memory.
 template <class Run>
 void Loop(benchmark::State& state, Run run)
 {
+    FrameBgr();
+    FrameGrey();
+    run();
     for (auto _ : state) {
         run();
         benchmark::ClobberMemory();
