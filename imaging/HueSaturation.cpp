@@ -4,27 +4,12 @@
 #include <array>
 
 #include "imaging/RoiRows.h"
+#include "imaging/kernels/HslKernels.h"
 
 namespace {
 
 // HslGreyTable: the packed pixel whose three bytes are n.
 constexpr uint32_t Grey(uint32_t n) { return n * 0x010101u; }
-
-// HslReciprocalTable: 0xFF0000 / n, entry 0 is 0.
-constexpr std::array<uint32_t, 256> kReciprocal = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 1; n < 256; ++n)
-        t[n] = 0xFF0000u / n;
-    return t;
-}();
-
-// HslSectorTable: one sixth of the hue circle a row, starting between magenta
-// and red; rows 6-11 repeat rows 0-5. The mask keeps the channels at the top
-// of the span, the step moves the channel that ramps.
-constexpr uint32_t kSectorMask[12] = {0xFF00FF, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF,
-                                      0xFF00FF, 0xFF0000, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF};
-constexpr int32_t kSectorStep[12] = {-1, 0x100, -0x10000, 1, -0x100, 0x10000,
-                                     -1, 0x100, -0x10000, 1, -0x100, 0x10000};
 
 // The widest settings whose tables stay inside their index ranges. Saturation
 // above the upper limit already gives every pixel all the chroma its
@@ -62,6 +47,7 @@ void BuildHslByteTables(int32_t hue, int32_t saturation, int32_t lightness, HSLB
         const int32_t c = ((((i ^ m) * q) + 128) >> 8) ^ m;
         t->lightSum[i] = c;
         t->lightRoom[i] = c < 256 ? c : 511 - c;
+        t->lightPacked[i] = t->lightSum[i] | t->lightRoom[i] << 16;
     }
     for (int32_t i = 0; i < 256; ++i)
         t->saturation[i] = int32_t(((S + 256) * 256 * i + 32768) >> 16);
@@ -98,12 +84,12 @@ uint32_t HslBytePixel(uint32_t B, uint32_t G, uint32_t R, const HSLBYTETABLES& t
             --k;
             along += int32_t(c);
         }
-        int32_t f = int32_t((uint32_t(along) * kReciprocal[c] + 0x8000) >> 16) + t.fractionShift;
+        int32_t f = int32_t((uint32_t(along) * kHslReciprocal[c] + 0x8000) >> 16) + t.fractionShift;
         if (f >= 255) {
             ++k;
             f -= 255;
         }
-        v += (Grey(uint32_t(span)) & kSectorMask[k]) + uint32_t((f * span + 128) >> 8) * uint32_t(kSectorStep[k]);
+        v += (Grey(uint32_t(span)) & kHslSectorMask[k]) + uint32_t((f * span + 128) >> 8) * uint32_t(kHslSectorStep[k]);
     }
     return v;
 }
@@ -114,16 +100,8 @@ void HslByteRule(const IMGDESC& dst, const IMGDESC& src, int32_t pixelBytes, int
     HSLBYTETABLES tables;
     BuildHslByteTables(hue, saturation, lightness, &tables);
     const IMGEXTENT e = ImgCommonExtent(dst, src);
-    for (int32_t y = 0; y < e.height; ++y) {
-        const uint8_t* s = ImgRoiRow(src, y);
-        uint8_t* d = ImgRoiRow(dst, y);
-        for (int32_t x = 0; x < e.width; ++x, s += pixelBytes, d += pixelBytes) {
-            const uint32_t v = HslBytePixel(s[0], s[1], s[2], tables);
-            d[0] = uint8_t(v);
-            d[1] = uint8_t(v >> 8);
-            d[2] = uint8_t(v >> 16);
-        }
-    }
+    for (int32_t y = 0; y < e.height; ++y)
+        HslByteRow(ImgRoiRow(src, y), ImgRoiRow(dst, y), size_t(e.width), pixelBytes, tables);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 struct HSLBYTETABLES {
     int32_t lightSum[512];   // HslLightnessTable: lightness-adjusted max + min
     int32_t lightRoom[512];  // HslLightnessTable: room left for the chroma
+    int32_t lightPacked[512];  // sum | room << 16, for the vector kernel
     int32_t saturation[256];  // HslSaturationTable
     int32_t sectorShift;     // whole sixths of the hue turn, 0 to 5
     int32_t fractionShift;   // the remainder within a sixth, 0 to 254

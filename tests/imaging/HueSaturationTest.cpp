@@ -3,9 +3,12 @@
 
 #include <array>
 #include <thread>
+#include <vector>
 
 #include "imaging/ApplyLut.h"
 #include "imaging/HueSaturation.h"
+#include "imaging/kernels/HslKernels.h"
+#include "imaging/kernels/KernelChoice.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -158,4 +161,47 @@ TEST(HueSaturationConcurrency, TwoWindowsWithDifferentSettings)
     b.join();
     EXPECT_TRUE(same[0]);
     EXPECT_TRUE(same[1]);
+}
+
+TEST(HueSaturation, VectorByteRuleEqualsPlain)
+{
+    if (!(KernelFeatures() & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    struct Setting {
+        int32_t hue, saturation, lightness, blueStep;
+    };
+    // Every colour for the live view's usual settings; every 17th blue level for the rest.
+    const Setting settings[] = {{20, 40, 0, 1},    {0, 0, 0, 17},       {-120, -256, 0, 17}, {359, 65280, 0, 17},
+                                {1000, -30, -256, 17}, {77, 90, 256, 17}, {-45, 10, 120, 17},  {180, -200, -60, 17}};
+    for (const Setting& s : settings) {
+        HSLBYTETABLES t;
+        BuildHslByteTables(s.hue, s.saturation, s.lightness, &t);
+        for (int32_t pixelBytes : {3, 4}) {
+            std::vector<uint8_t> row(65536 * size_t(pixelBytes));
+            for (size_t x = 0; x < 65536; ++x) {
+                row[x * pixelBytes + 1] = uint8_t(x);
+                row[x * pixelBytes + 2] = uint8_t(x >> 8);
+                if (pixelBytes == 4)
+                    row[x * 4 + 3] = uint8_t(x * 7);
+            }
+            std::vector<uint8_t> a(row.size()), b(row.size());
+            const int blueStep = pixelBytes == 3 ? s.blueStep : 17;
+            for (int blue = 0; blue < 256; blue += blueStep) {
+                for (size_t x = 0; x < 65536; ++x)
+                    row[x * pixelBytes] = uint8_t(blue);
+                const size_t n = 65536 - size_t(blue % 11);  // row ends at every phase
+                HslByteRowPlain(row.data(), a.data(), n, pixelBytes, t);
+                HslByteRowAvx2(row.data(), b.data(), n, pixelBytes, t);
+                ASSERT_EQ(a, b) << "hue " << s.hue << " sat " << s.saturation << " light " << s.lightness
+                                << " blue " << blue << " bytes " << pixelBytes;
+            }
+            // In place, as the live view calls it.
+            std::vector<uint8_t> inPlace(row);
+            HslByteRowAvx2(inPlace.data(), inPlace.data(), 65536, pixelBytes, t);
+            HslByteRowPlain(row.data(), a.data(), 65536, pixelBytes, t);
+            for (size_t x = 0; x < 65536; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(inPlace[x * pixelBytes + c], a[x * pixelBytes + c]);
+        }
+    }
 }
