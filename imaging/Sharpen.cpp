@@ -159,6 +159,10 @@ public:
     }
 
 private:
+    // The box average; never above 255, also when a caller passes the
+    // destination as its own source and the column sums go wrong.
+    static uint32_t Average(uint32_t box, uint32_t m, int shift) { return std::min((box * m) >> shift, 255u); }
+
     void Row(int32_t y)
     {
         const SharpenJob& j = m_Job;
@@ -181,14 +185,14 @@ private:
         const int shift = m_Shift;
         if (step == ch) {
             for (size_t i = first; i < last; ++i)
-                index[i] = uint16_t(uint32_t(s[i]) << 8 | ((box[i] * m) >> shift));
+                index[i] = uint16_t(uint32_t(s[i]) << 8 | Average(box[i], m, shift));
             for (size_t i = first; i < last; ++i)
                 d[i] = m_Results[index[i]];
             return;
         }
         for (size_t i = first; i < last; ++i) {
             const size_t at = i / 3 * 4 + i % 3;
-            d[at] = m_Results[uint32_t(s[at]) << 8 | ((box[i] * m) >> shift)];
+            d[at] = m_Results[uint32_t(s[at]) << 8 | Average(box[i], m, shift)];
         }
     }
 
