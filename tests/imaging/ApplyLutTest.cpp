@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <thread>
 
 #include "imaging/ApplyLut.h"
+#include "imaging/DibImage.h"
 #include "imaging/ToneTables.h"
 #include "imaging/kernels/LutKernels.h"
 #include "tests/support/RawImage.h"
@@ -413,4 +415,50 @@ TEST(ApplyLutConcurrency, GammaFromTwoWindows)
     b.join();
     EXPECT_TRUE(same[0]);
     EXPECT_TRUE(same[1]);
+}
+
+TEST(ApplyLut, FrameAdjustmentsThroughTheImageClass)
+{
+    // The live view's order on a colour frame: hue and saturation, then gamma,
+    // contrast, sharpening from a copy, and brightness, each in place.
+    CDibImage frame;
+    ASSERT_TRUE(frame.Create(64, 48, 24));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64 * 3; ++x)
+            frame.Row(y)[x] = uint8_t(x * 3 + y * 5);
+    CDibImage expected(frame);
+    IMGLUTPARAM hsl = Block(LUT_HSL);
+    hsl.hue = 15;
+    hsl.saturation = 30;
+    IMGLUTPARAM p = Block(LUT_GAMMA);
+    p.gamma = 140;
+    p.contrast = 10;
+    p.sharpStrength = 15;
+    p.brightness = 20;
+    auto block = [](const IMGLUTPARAM& b) { return reinterpret_cast<const IMGPARAM*>(&b); };
+    auto run = [&](CDibImage& img, IMGLUTPARAM& b, int32_t mode, const CDibImage* source) {
+        b.mode = mode;
+        return img.ApplyOperation(ImgApplyLut, source, block(b));
+    };
+    ASSERT_EQ(run(frame, hsl, LUT_HSL, &frame), IMG_OK);
+    ASSERT_EQ(run(frame, p, LUT_GAMMA, &frame), IMG_OK);
+    ASSERT_EQ(run(frame, p, LUT_CONTRAST, &frame), IMG_OK);
+    CDibImage copy(frame);
+    ASSERT_EQ(run(frame, p, LUT_SHARPEN, &copy), IMG_OK);
+    ASSERT_EQ(run(frame, p, LUT_BRIGHTNESS, &frame), IMG_OK);
+    // The same steps on raw descriptors.
+    IMGDESC d = expected.Describe(nullptr);
+    for (int32_t mode : {LUT_HSL, LUT_GAMMA, LUT_CONTRAST}) {
+        IMGLUTPARAM& b = mode == LUT_HSL ? hsl : p;
+        b.mode = mode;
+        ASSERT_EQ(ImgApplyLut(&d, &d, block(b), nullptr, 0), IMG_OK);
+    }
+    CDibImage copy2(expected);
+    IMGDESC c = copy2.Describe(nullptr);
+    p.mode = LUT_SHARPEN;
+    ASSERT_EQ(ImgApplyLut(&d, &c, block(p), nullptr, 0), IMG_OK);
+    p.mode = LUT_BRIGHTNESS;
+    ASSERT_EQ(ImgApplyLut(&d, &d, block(p), nullptr, 0), IMG_OK);
+    for (int y = 0; y < 48; ++y)
+        ASSERT_EQ(std::memcmp(frame.Row(y), expected.Row(y), 64 * 3), 0) << y;
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "imaging/DibImage.h"
 #include "imaging/GradientFill.h"
 #include "tests/support/RawImage.h"
 
@@ -85,4 +86,18 @@ TEST(GradientFill, Checks)
     EXPECT_EQ(ImgGradientFill(img.Desc(), nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     img.SetRoi(0, 0, 0, 4);
     EXPECT_EQ(Fill(img, Block(0, 255)), IMG_ERR_ROI);
+}
+
+TEST(GradientFill, BannerThroughTheImageClass)
+{
+    // The options dialog paints its banner through CDibImage; no block asks
+    // for the defaults (black to white).
+    CDibImage banner;
+    ASSERT_TRUE(banner.Create(555, 30, 24));
+    ASSERT_EQ(banner.ApplyOperation(ImgGradientFill), IMG_OK);
+    EXPECT_EQ(banner.PictureRow(0)[0], 0);
+    EXPECT_EQ(banner.PictureRow(29)[3 * 554 + 2], 254);
+    IMGFILLPARAM grey = Block(128, 200);
+    ASSERT_EQ(banner.ApplyOperation(ImgGradientFill, nullptr, reinterpret_cast<const IMGPARAM*>(&grey)), IMG_OK);
+    EXPECT_EQ(banner.Row(5)[3 * 554 + 1], 199);
 }
