@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/RoiRows.h"
+#include "imaging/kernels/SharpenKernels.h"
 
 namespace {
 
@@ -122,26 +123,23 @@ void SharpenRows(const SharpenJob& j, const Divide& divide, const int32_t* table
     }
 }
 
-// Byte samples with a small box: the result depends only on the sample and
-// its box average, so one table of 256 x 256 results stands for the strength
-// table and the clamp. Box sums are added up across each row from the column
-// sums and divided with a 32-bit multiply, in loops the compiler vectorises.
+// Byte samples with a small box: box sums are added up across each row from
+// the column sums and divided with a 32-bit multiply, and the correction is
+// computed from a strength clamped to +-5120, beyond which every non-zero
+// difference already drives the sample to 0 or 255 (as the table's end
+// entries of +-512 do).
 class CByteSharpener {
 public:
-    CByteSharpener(const SharpenJob& j, const std::vector<int32_t>& table)
-        : m_Job(j), m_Columns(size_t(j.width) * j.channels, 0), m_Box(m_Columns.size()), m_Index(m_Columns.size())
+    CByteSharpener(const SharpenJob& j, int32_t strength) : m_Job(j), m_Columns(size_t(j.width) * j.channels, 0)
     {
-        m_Results.resize(65536);
-        for (int32_t sample = 0; sample < 256; ++sample)
-            for (int32_t average = 0; average < 256; ++average)
-                m_Results[sample << 8 | average] =
-                    uint8_t(std::clamp(sample + table[sample - average + 255], 0, 255));
         const uint32_t side = 2 * uint32_t(j.radius) + 1;
         const uint32_t count = side * side;
-        const int n = std::bit_width(count * 255u);
-        m_Shift = n + std::bit_width(count - 1);
-        m_Multiplier = uint32_t(((uint64_t(1) << m_Shift) + count - 1) / count);
-        m_Usable = j.radius <= 7 && uint64_t(count) * 255 * m_Multiplier <= UINT32_MAX;
+        m_Row.shift = std::bit_width(count * 255u) + std::bit_width(count - 1);
+        m_Row.multiplier = uint32_t(((uint64_t(1) << m_Row.shift) + count - 1) / count);
+        m_Row.strength = std::clamp(strength, -kByteStrengthLimit, kByteStrengthLimit);
+        m_Row.channels = j.channels;
+        m_Row.radius = j.radius;
+        m_Usable = j.radius <= 7 && uint64_t(count) * 255 * m_Row.multiplier <= UINT32_MAX;
     }
     bool Usable() const { return m_Usable; }
 
@@ -149,76 +147,57 @@ public:
     {
         const SharpenJob& j = m_Job;
         const int32_t R = j.radius;
+        m_Row.columns = m_Columns.data();
+        m_Row.first = size_t(R) * j.channels;
+        m_Row.last = size_t(j.width - R - 1) * j.channels;
         for (int32_t y = 0; y <= 2 * R; ++y)
             MoveColumns<uint8_t>(j, m_Columns.data(), y, -1);
         for (int32_t y = R; y <= j.height - R - 2; ++y) {
             if (y > R)
                 MoveColumns<uint8_t>(j, m_Columns.data(), y + R, y - R - 1);
-            Row(y);
+            const uint8_t* s = ImgRoiRow(*j.src, y);
+            uint8_t* d = ImgRoiRow(*j.dst, y);
+            if (j.pixelSamples == j.channels)
+                SharpenByteRow(s, d, m_Row);
+            else
+                FourByteRow(s, d);
         }
     }
 
 private:
-    // The box average; never above 255, also when a caller passes the
-    // destination as its own source and the column sums go wrong.
-    static uint32_t Average(uint32_t box, uint32_t m, int shift) { return std::min((box * m) >> shift, 255u); }
-
-    void Row(int32_t y)
+    // 32-bit pixels: outputs i = x * 3 + c sit at byte x * 4 + c.
+    void FourByteRow(const uint8_t* s, uint8_t* d) const
     {
-        const SharpenJob& j = m_Job;
-        const int32_t R = j.radius, ch = j.channels, step = j.pixelSamples;
-        // Outputs i = x * ch + c for x from R to width - R - 2.
-        const size_t first = size_t(R) * ch, last = size_t(j.width - R - 1) * ch;
-        const uint32_t* col = m_Columns.data();
-        uint32_t* box = m_Box.data();
-        for (size_t i = first; i < last; ++i)
-            box[i] = col[i - size_t(R) * ch];
-        for (int32_t k = 1 - R; k <= R; ++k) {
-            const uint32_t* shifted = col + ptrdiff_t(k) * ch;
-            for (size_t i = first; i < last; ++i)
-                box[i] += shifted[i];
-        }
-        const uint8_t* s = reinterpret_cast<const uint8_t*>(ImgRoiRow(*j.src, y));
-        uint8_t* d = ImgRoiRow(*j.dst, y);
-        uint16_t* index = m_Index.data();
-        const uint32_t m = m_Multiplier;
-        const int shift = m_Shift;
-        if (step == ch) {
-            for (size_t i = first; i < last; ++i)
-                index[i] = uint16_t(uint32_t(s[i]) << 8 | Average(box[i], m, shift));
-            for (size_t i = first; i < last; ++i)
-                d[i] = m_Results[index[i]];
-            return;
-        }
-        for (size_t i = first; i < last; ++i) {
+        const int32_t R = m_Row.radius;
+        for (size_t i = m_Row.first; i < m_Row.last; ++i) {
+            uint32_t box = 0;
+            for (int32_t k = -R; k <= R; ++k)
+                box += m_Columns[i + ptrdiff_t(k) * 3];
             const size_t at = i / 3 * 4 + i % 3;
-            d[at] = m_Results[uint32_t(s[at]) << 8 | Average(box[i], m, shift)];
+            d[at] = SharpenByte(s[at], box, m_Row);
         }
     }
 
     const SharpenJob& m_Job;
-    std::vector<uint32_t> m_Columns, m_Box;
-    std::vector<uint16_t> m_Index;
-    std::vector<uint8_t> m_Results;
-    uint32_t m_Multiplier = 0;
-    int m_Shift = 0;
+    std::vector<uint32_t> m_Columns;
+    SHARPENBYTEROW m_Row{};
     bool m_Usable = false;
 };
 
 template <class Sample>
 void SharpenSamples(const SharpenJob& j, int32_t strength)
 {
-    const uint64_t side = 2 * uint64_t(j.radius) + 1;
-    const uint64_t maxSample = (uint64_t(1) << (8 * sizeof(Sample))) - 1;
-    const uint64_t maxSum = side * side * maxSample;
-    const std::vector<int32_t> table = StrengthTable(strength, j.range);
     if constexpr (sizeof(Sample) == 1) {
-        CByteSharpener bytes(j, table);
+        CByteSharpener bytes(j, strength);
         if (bytes.Usable()) {
             bytes.Run();
             return;
         }
     }
+    const uint64_t side = 2 * uint64_t(j.radius) + 1;
+    const uint64_t maxSample = (uint64_t(1) << (8 * sizeof(Sample))) - 1;
+    const uint64_t maxSum = side * side * maxSample;
+    const std::vector<int32_t> table = StrengthTable(strength, j.range);
     const CBoxDivider divide(side * side, maxSum);
     if (maxSum <= UINT32_MAX)
         SharpenRows<Sample, uint32_t>(j, divide, table.data());

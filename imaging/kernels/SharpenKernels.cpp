@@ -1,0 +1,22 @@
+#include "imaging/kernels/SharpenKernels.h"
+
+#include "imaging/kernels/KernelChoice.h"
+
+void SharpenByteRowPlain(const uint8_t* src, uint8_t* dst, const SHARPENBYTEROW& r)
+{
+    const ptrdiff_t ch = r.channels;
+    for (size_t i = r.first; i < r.last; ++i) {
+        uint32_t box = 0;
+        for (int32_t k = -r.radius; k <= r.radius; ++k)
+            box += r.columns[i + k * ch];
+        dst[i] = SharpenByte(src[i], box, r);
+    }
+}
+
+void SharpenByteRow(const uint8_t* src, uint8_t* dst, const SHARPENBYTEROW& r)
+{
+    if (KernelFeatures() & CPU_AVX2)
+        SharpenByteRowAvx2(src, dst, r);
+    else
+        SharpenByteRowPlain(src, dst, r);
+}
