@@ -247,4 +247,40 @@ static void BM_Sharpen_ours(benchmark::State& state)
 }
 BENCHMARK(BM_Sharpen_ours)->Unit(benchmark::kMillisecond);
 
+// A 10-bit monochrome camera frame in 16-bit samples: gamma and sharpening
+// as the live view runs them (no reference).
+static const cv::Mat& Frame10()
+{
+    static const cv::Mat frame = [] {
+        cv::Mat f;
+        FrameGrey().convertTo(f, CV_16U, 4.0);
+        return f;
+    }();
+    return frame;
+}
+
+static void BM_Gamma10_ours(benchmark::State& state)
+{
+    cv::Mat dst(kHeight, kWidth, CV_16UC1);
+    IMGDESC s = Describe(Frame10()), d = Describe(dst);
+    IMGLUTPARAM p;
+    InitImgLutParam(&p);
+    p.mode = LUT_GAMMA;
+    p.gamma = 60;
+    Loop(state, [&] { ImgApplyLut(&d, &s, Header(&p), nullptr, 0); });
+}
+BENCHMARK(BM_Gamma10_ours)->Unit(benchmark::kMillisecond);
+
+static void BM_Sharpen10_ours(benchmark::State& state)
+{
+    cv::Mat dst = Frame10().clone();
+    IMGDESC s = Describe(Frame10()), d = Describe(dst);
+    IMGLUTPARAM p;
+    InitImgLutParam(&p);
+    p.mode = LUT_SHARPEN;
+    p.sharpStrength = 10;
+    Loop(state, [&] { ImgApplyLut(&d, &s, Header(&p), nullptr, 0); });
+}
+BENCHMARK(BM_Sharpen10_ours)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();
