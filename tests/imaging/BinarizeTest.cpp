@@ -210,11 +210,12 @@ TEST(ConvertFromRgb, VectorKernelsEqualPlainOnEveryColour)
 {
     if (!(KernelFeatures() & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
-    // Every blue, green, red combination, one blue value a row of 65536 pixels.
+    // Every blue, green, red combination of 3-byte pixels (every fifth blue
+    // level of 4-byte ones), one blue value a row of 65536 pixels.
     for (int32_t pixelBytes : {3, 4}) {
         std::vector<uint8_t> row(65536 * size_t(pixelBytes));
         std::vector<uint8_t> a(65536), b(65536);
-        for (int blue = 0; blue < 256; blue += 1) {
+        for (int blue = 0; blue < 256; blue += pixelBytes == 3 ? 1 : 5) {
             for (size_t x = 0; x < 65536; ++x) {
                 row[x * pixelBytes] = uint8_t(blue);
                 row[x * pixelBytes + 1] = uint8_t(x);

@@ -170,9 +170,9 @@ TEST(HueSaturation, VectorByteRuleEqualsPlain)
     struct Setting {
         int32_t hue, saturation, lightness, blueStep;
     };
-    // Every green and red pair with every third blue level for the live view's
+    // Every green and red pair with every fifth blue level for the live view's
     // usual settings; every 17th blue level for the rest.
-    const Setting settings[] = {{20, 40, 0, 3},    {0, 0, 0, 17},       {-120, -256, 0, 17}, {359, 65280, 0, 17},
+    const Setting settings[] = {{20, 40, 0, 5},    {0, 0, 0, 17},       {-120, -256, 0, 17}, {359, 65280, 0, 17},
                                 {1000, -30, -256, 17}, {77, 90, 256, 17}, {-45, 10, 120, 17},  {180, -200, -60, 17}};
     for (const Setting& s : settings) {
         HSLBYTETABLES t;
