@@ -89,6 +89,13 @@ void ByteThresholdRowAvx2(const uint8_t* src, size_t n, int32_t limit, uint8_t* 
     if (limit >= 0 && limit < 255) {
         // byte > limit  <=>  max(byte, limit + 1) == byte
         const __m256i above = _mm256_set1_epi8(char(limit + 1));
+        for (; x + 64 <= n; x += 64) {
+            const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+            const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x + 32));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_cmpeq_epi8(_mm256_max_epu8(v0, above), v0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 32),
+                                _mm256_cmpeq_epi8(_mm256_max_epu8(v1, above), v1));
+        }
         for (; x + 32 <= n; x += 32) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_cmpeq_epi8(_mm256_max_epu8(v, above), v));
