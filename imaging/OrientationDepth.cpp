@@ -16,13 +16,12 @@ IMGFORMATPARAM MakeImgFormatParam(int32_t dataBits, int32_t rightAligned, int32_
     return IMGFORMATPARAM{{IMGPARAM_FORMAT_SIZE, IMGPARAM_FORMAT}, 0, dataBits, rightAligned, orientation};
 }
 
-namespace {
-
-// N values whose samples are shifted between N bits and 16 bits.
-bool IsShiftedDataBits(int32_t n)
+bool ImgIsShiftedDataBits(int32_t n)
 {
     return n == 10 || n == 12 || n == 13 || n == 14;
 }
+
+namespace {
 
 // The common checks; on success *block is the caller's block or the defaults.
 IMGRESULT Prepare(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, ImgSource source,
@@ -239,7 +238,7 @@ IMGRESULT ImgShiftToDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPA
     case 16:
     case 48:
     case 64:
-        if (!IsShiftedDataBits(p->dataBits))
+        if (!ImgIsShiftedDataBits(p->dataBits))
             return IMG_ERR_MODE;
         ShiftSamples(*dst, from, false, 16 - p->dataBits, 0, false);
         return IMG_OK;
@@ -267,7 +266,7 @@ IMGRESULT ImgShiftToDataBitsSwapRB(const IMGDESC* dst, const IMGDESC* src, const
     case 16:
     case 48:
     case 64:
-        if (!IsShiftedDataBits(p->dataBits))
+        if (!ImgIsShiftedDataBits(p->dataBits))
             return IMG_ERR_MODE;
         ShiftSamples(*dst, from, false, 16 - p->dataBits, 0, true);
         return IMG_OK;
@@ -291,7 +290,7 @@ IMGRESULT ImgReduceDepth(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM*
         CopyBlock(*dst, *src);
         return IMG_OK;
     case 16: {
-        if (dst->bitCount != 8 || !IsShiftedDataBits(n))
+        if (dst->bitCount != 8 || !ImgIsShiftedDataBits(n))
             return IMG_ERR_FORMAT;
         const int shift = p->rightAligned ? n - 8 : 8;
         ForEachRow(*dst, *src, false, [&](uint8_t* d, const uint8_t* s, int32_t w) { ReduceRow<1, 1>(d, s, w, shift); });
@@ -304,7 +303,7 @@ IMGRESULT ImgReduceDepth(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM*
         return IMG_OK;
     case 48:
     case 64: {
-        if (dst->bitCount != 24 || !IsShiftedDataBits(n))
+        if (dst->bitCount != 24 || !ImgIsShiftedDataBits(n))
             return IMG_ERR_FORMAT;
         const int shift = n - 8;
         if (src->bitCount == 48)
@@ -340,7 +339,7 @@ IMGRESULT ImgShiftFromDataBits(const IMGDESC* dst, const IMGDESC* src, const IMG
             CopyBlock(*dst, *src);
             return IMG_OK;
         }
-        if (!IsShiftedDataBits(n))
+        if (!ImgIsShiftedDataBits(n))
             return IMG_ERR_MODE;
         // Single samples honour the alignment flag; colour samples are always
         // right-aligned N-bit data.
@@ -372,7 +371,7 @@ IMGRESULT ImgShiftFromDataBitsSwapRBFlip(const IMGDESC* dst, const IMGDESC* src,
     case 16:
     case 48:
     case 64: {
-        if (n != 16 && !IsShiftedDataBits(n))
+        if (n != 16 && !ImgIsShiftedDataBits(n))
             return IMG_ERR_MODE;
         const bool shift = n != 16 && (dst->bitCount != 16 || p->rightAligned);
         ShiftSamples(*dst, *src, true, 0, shift ? 16 - n : 0, true);

@@ -14,6 +14,10 @@ struct IMGFORMATPARAM {
 };
 static_assert(sizeof(IMGFORMATPARAM) == IMGPARAM_FORMAT_SIZE);
 
+// True for the N whose samples are shifted between N bits and 16 bits: 10,
+// 12, 13 and 14.
+bool ImgIsShiftedDataBits(int32_t dataBits);
+
 // Fills a block with the defaults {24, 10, 0, 10, 1, 0} and returns it.
 IMGFORMATPARAM* InitImgFormatParam(IMGFORMATPARAM* block);
 // A block of the conversions that the file readers and writers use.

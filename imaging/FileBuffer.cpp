@@ -1,0 +1,297 @@
+#include "imaging/FileBuffer.h"
+
+#include "platform/WideText.h"
+
+#include <QResource>
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const RESOURCEMODULE kProgramModule = {":/zm/"};
+const RESOURCEMODULE kEnglishModule = {":/zm/eng/"};
+
+// Resource types are looked up without regard to case.
+std::string UpperAscii(std::u16string_view text)
+{
+    std::string result = ToUtf8(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return result;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+// The pictures live in a static library; their registration is pulled in
+// here (outside any namespace, as the resource system requires).
+static void InitPictures()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(Pictures);
+        return true;
+    }();
+    (void)done;
+}
+
+HMODULE GetProgramModule()
+{
+    return &kProgramModule;
+}
+
+HMODULE GetLanguageModule(int32_t language)
+{
+    return language == 1 ? &kEnglishModule : &kProgramModule;
+}
+
+std::string PathToUtf8(const char16_t* path)
+{
+    return path ? ToUtf8(std::u16string_view(path, TextLength(path))) : std::string();
+}
+
+CFileBuffer::~CFileBuffer()
+{
+    Close();
+}
+
+void CFileBuffer::Close()
+{
+    m_Size = 0;
+    m_Size64 = 0;
+    if (m_pStream) {
+        std::fclose(m_pStream);
+        m_pStream = nullptr;
+    }
+    if (m_hFile != INVALID_FILE) {
+        ::close(m_hFile);
+        m_hFile = INVALID_FILE;
+    }
+    if (!m_TempPath.empty())
+        ::unlink(m_TempPath.c_str());
+    m_TempPath.clear();
+    m_TargetPath.clear();
+    std::free(m_pOwned);
+    m_pOwned = nullptr;
+    m_pData = m_pCursor = m_pEnd = nullptr;
+}
+
+void CFileBuffer::SetData(const uint8_t* data, uint64_t size)
+{
+    m_pData = data;
+    m_pCursor = data;
+    m_pEnd = data + size;
+    m_Size = uint32_t(size);
+    m_Size64 = size;
+}
+
+const uint8_t* CFileBuffer::Load(const char16_t* name, const char16_t* resourceType, int shareMode)
+{
+    return LoadFrom(name, nullptr, resourceType, shareMode);
+}
+
+const uint8_t* CFileBuffer::LoadFrom(const char16_t* name, HMODULE module, const char16_t* resourceType, int)
+{
+    Close();
+    if (!name)
+        return nullptr;
+    if (resourceType)
+        return LoadResource(std::u16string(name, TextLength(name)), module, resourceType);
+    return LoadFile(name);
+}
+
+const uint8_t* CFileBuffer::LoadFrom(uint32_t id, HMODULE module, const char16_t* resourceType, int)
+{
+    Close();
+    if (!resourceType)
+        return nullptr;
+    return LoadResource(FromUtf8(std::to_string(id)), module, resourceType);
+}
+
+const uint8_t* CFileBuffer::LoadResource(const std::u16string& name, HMODULE module, const char16_t* resourceType)
+{
+    InitPictures();
+    const std::string path = std::string(module ? module->root : kProgramModule.root)
+                             + UpperAscii(std::u16string_view(resourceType, TextLength(resourceType))) + "/"
+                             + ToUtf8(name);
+    const QResource resource(QString::fromStdString(path));
+    if (!resource.isValid() || !resource.data())
+        return nullptr;
+    if (resource.compressionAlgorithm() == QResource::NoCompression) {
+        SetData(resource.data(), uint64_t(resource.size()));
+        return m_pData;
+    }
+    const QByteArray data = resource.uncompressedData();
+    m_pOwned = static_cast<uint8_t*>(std::malloc(size_t(std::max<qsizetype>(data.size(), 1))));
+    if (!m_pOwned)
+        return nullptr;
+    std::memcpy(m_pOwned, data.constData(), size_t(data.size()));
+    SetData(m_pOwned, uint64_t(data.size()));
+    return m_pData;
+}
+
+const uint8_t* CFileBuffer::LoadFile(const char16_t* path)
+{
+    if (OpenRead(path) == INVALID_FILE)
+        return nullptr;
+    struct stat info = {};
+    // Only regular files below 4 GiB: the size field is 32 bits.
+    if (::fstat(m_hFile, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > UINT32_MAX) {
+        Close();
+        return nullptr;
+    }
+    const size_t size = size_t(info.st_size);
+    m_pOwned = static_cast<uint8_t*>(std::malloc(size ? size : 1));
+    if (!m_pOwned) {
+        Close();
+        return nullptr;
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(m_hFile, m_pOwned + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            Close();
+            return nullptr;
+        }
+        if (n == 0)
+            break;  // the file shrank meanwhile
+        done += size_t(n);
+    }
+    ::close(m_hFile);
+    m_hFile = INVALID_FILE;
+    SetData(m_pOwned, done);
+    return m_pData;
+}
+
+FILEHANDLE CFileBuffer::OpenRead(const char16_t* path)
+{
+    Close();
+    if (!path)
+        return INVALID_FILE;
+    m_hFile = ::open(PathToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_hFile != INVALID_FILE)
+        QuerySize();
+    return m_hFile;
+}
+
+FILEHANDLE CFileBuffer::OpenWrite(const char16_t* path)
+{
+    Close();
+    if (!path)
+        return INVALID_FILE;
+    m_hFile = ::open(PathToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_hFile != INVALID_FILE)
+        QuerySize();
+    return m_hFile;
+}
+
+FILEHANDLE CFileBuffer::OpenReplace(const char16_t* path)
+{
+    Close();
+    std::string target = PathToUtf8(path);
+    if (target.empty() || target.back() == '/')
+        return INVALID_FILE;
+    // A link stays a link: the file it leads to is replaced.
+    struct stat info = {};
+    if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode))
+        return INVALID_FILE;
+    if (exists && !S_ISREG(info.st_mode)) {
+        // Devices and pipes are written in place; they cannot be replaced.
+        m_hFile = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return m_hFile;
+    }
+    static std::atomic<unsigned> counter{0};
+    const std::string stem = FolderOf(target) + "/." + NameOf(target) + "." + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100 && m_hFile == INVALID_FILE; ++attempt) {
+        const std::string candidate = stem + std::to_string(counter++) + ".tmp";
+        m_hFile = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_hFile != INVALID_FILE)
+            m_TempPath = candidate;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (m_hFile == INVALID_FILE)
+        return INVALID_FILE;
+    // A replaced file keeps its permissions.
+    if (exists)
+        ::fchmod(m_hFile, info.st_mode & 07777);
+    m_TargetPath = target;
+    return m_hFile;
+}
+
+bool WriteAllToFile(FILEHANDLE handle, const void* data, size_t bytes)
+{
+    if (handle == INVALID_FILE)
+        return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (bytes > 0) {
+        const ssize_t n = ::write(handle, p, bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        bytes -= size_t(n);
+    }
+    return true;
+}
+
+bool CFileBuffer::Write(const void* data, size_t bytes)
+{
+    return WriteAllToFile(m_hFile, data, bytes);
+}
+
+bool CFileBuffer::Commit()
+{
+    if (m_hFile == INVALID_FILE)
+        return false;
+    const int closed = ::close(m_hFile);
+    m_hFile = INVALID_FILE;
+    bool ok = closed == 0;
+    if (ok && !m_TempPath.empty())
+        ok = ::rename(m_TempPath.c_str(), m_TargetPath.c_str()) == 0;
+    if (ok)
+        m_TempPath.clear();
+    Close();  // removes the new file when it was not put in place
+    return ok;
+}
+
+bool CFileBuffer::QuerySize()
+{
+    struct stat info = {};
+    if (m_hFile == INVALID_FILE || ::fstat(m_hFile, &info) != 0)
+        return false;
+    m_Size64 = uint64_t(info.st_size);
+    m_Size = uint32_t(m_Size64);
+    return true;
+}

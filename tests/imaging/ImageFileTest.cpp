@@ -1,0 +1,336 @@
+// Dispatch by extension, BMP, CSV and GIF files, and saves that fail.
+#include "imaging/DibImage.h"
+#include "imaging/FileBuffer.h"
+#include "imaging/ImageFile.h"
+#include "platform/WideText.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/ReferenceImage.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+uint32_t U32(const std::string& data, size_t offset)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, data.data() + offset, 4);
+    return v;
+}
+
+int32_t I32(const std::string& data, size_t offset)
+{
+    return int32_t(U32(data, offset));
+}
+
+// A BMP file in memory: file header, 40-byte header, colours, gap, pixels.
+std::string MakeBmp(int32_t width, int32_t height, uint16_t bitCount, uint32_t colours, const std::string& pixels,
+                    uint32_t gap = 0, uint32_t clrUsed = 0)
+{
+    std::string header(54, '\0');
+    const uint32_t offBits = 54 + colours * 4 + gap;
+    const uint32_t size = offBits + uint32_t(pixels.size());
+    header[0] = 'B', header[1] = 'M';
+    std::memcpy(&header[2], &size, 4);
+    std::memcpy(&header[10], &offBits, 4);
+    const uint32_t infoSize = 40;
+    std::memcpy(&header[14], &infoSize, 4);
+    std::memcpy(&header[18], &width, 4);
+    std::memcpy(&header[22], &height, 4);
+    header[26] = 1;
+    std::memcpy(&header[28], &bitCount, 2);
+    std::memcpy(&header[46], &clrUsed, 4);
+    std::string table;
+    for (uint32_t i = 0; i < colours; ++i)
+        table += std::string{char(255 - i), char(i), char(i * 2), 0};
+    return header + table + std::string(gap, '\x7F') + pixels;
+}
+
+}  // namespace
+
+TEST(ImageFile, DispatchByExtension)
+{
+    CTempFolder folder;
+    CDibImage image = MakePattern(4, 3, 24, 8);
+    // Saved under an upper-case name, loaded under the same name.
+    struct {
+        const char* name;
+        bool save;
+        bool load;
+    } const cases[] = {
+        {"a.BMP", true, true},  {"b.Tiff", true, true}, {"c.JpEg", true, true}, {"d.png", true, true},
+        {"e.TIF", true, true},  {"f.csv", true, false}, {"g.jpe", false, false}, {"noext", false, false},
+        {"h.bmp.txt", false, false}, {"dir.png/i", false, false},
+    };
+    for (const auto& c : cases) {
+        const std::u16string path = folder.WideFile(c.name);
+        EXPECT_EQ(SaveImageFile(path.c_str(), &image, 90, 10, 1) != 0, c.save) << c.name;
+        CDibImage loaded;
+        EXPECT_EQ(LoadImageFile(path.c_str(), &loaded, 10, 0) != 0, c.load) << c.name;
+        if (c.load)
+            EXPECT_EQ(loaded.m_Width, 4) << c.name;
+        else
+            EXPECT_TRUE(loaded.IsEmpty()) << c.name;
+    }
+    EXPECT_EQ(std::u16string(PathExtension(u"/a.b/c")), u"");
+    EXPECT_EQ(std::u16string(PathExtension(u"/x/y.TIFF")), u".TIFF");
+    EXPECT_TRUE(HasExtension(u"Y.Tiff", u".tiff"));
+    EXPECT_FALSE(HasExtension(u"Y.tif", u".tiff"));
+}
+
+TEST(ImageFile, BmpLayoutOnDisk)
+{
+    CTempFolder folder;
+    // 24-bit: 54 + stride * height bytes, pixels as in memory.
+    CDibImage colour = MakePattern(5, 3, 24, 8);
+    ASSERT_NE(SaveImageFile(folder.WideFile("c.bmp").c_str(), &colour, 0, 10, 1), 0);
+    std::string file = ReadWholeFile(folder.File("c.bmp"));
+    ASSERT_EQ(file.size(), 54u + 16 * 3);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(U32(file, 2), file.size());
+    EXPECT_EQ(U32(file, 10), 54u);
+    EXPECT_EQ(U32(file, 14), 40u);
+    EXPECT_EQ(I32(file, 18), 5);
+    EXPECT_EQ(I32(file, 22), 3);
+    EXPECT_EQ(U32(file, 30), 0u);  // BI_RGB
+    EXPECT_EQ(std::memcmp(file.data() + 54, colour.m_pBits, colour.ImageSize()), 0);
+
+    // 8-bit: a grey ramp whatever table the image has.
+    CDibImage grey;
+    ASSERT_TRUE(grey.Create(5, 2, 8));
+    RGBQUAD red[256];
+    for (auto& e : red)
+        e = RGBQUAD{0, 0, 255, 0};
+    grey.SetPalette(2, red, 0, 256);
+    ASSERT_NE(SaveImageFile(folder.WideFile("g.bmp").c_str(), &grey, 0, 10, 1), 0);
+    file = ReadWholeFile(folder.File("g.bmp"));
+    ASSERT_EQ(file.size(), 1078u + 8 * 2);
+    EXPECT_EQ(U32(file, 10), 1078u);
+    EXPECT_EQ(U32(file, 54 + 4 * 200), 0x00C8C8C8u);
+}
+
+TEST(ImageFile, Bmp16BitShiftsOnlyFullRangeSamples)
+{
+    CTempFolder folder;
+    CDibImage image;
+    ASSERT_TRUE(image.CreateMemory(2, 1, 16));
+    reinterpret_cast<uint16_t*>(image.m_pBits)[0] = 0xFFF0;
+    for (const int flag : {0, 1}) {
+        const std::u16string path = folder.WideFile("s" + std::to_string(flag) + ".bmp");
+        ASSERT_NE(SaveImageFile(path.c_str(), &image, 0, 12, flag), 0);
+        const std::string file = ReadWholeFile(folder.File("s" + std::to_string(flag) + ".bmp"));
+        uint16_t sample = 0;
+        std::memcpy(&sample, file.data() + 54, 2);
+        EXPECT_EQ(sample, flag ? 0xFFF0 : 0x0FFF);
+    }
+    EXPECT_EQ(reinterpret_cast<uint16_t*>(image.m_pBits)[0], 0xFFF0);
+}
+
+TEST(ImageFile, BmpReaderTakesWhatTheFileHolds)
+{
+    // 2 x 2 8-bit, rows of 4 bytes, bottom row first.
+    const std::string pixels = std::string("\x01\x02\0\0\x03\x04\0\0", 8);
+    CDibImage image;
+    ASSERT_NE(image.LoadBmpMemory(reinterpret_cast<const uint8_t*>(MakeBmp(2, 2, 8, 256, pixels).data()),
+                                  MakeBmp(2, 2, 8, 256, pixels).size()),
+              0);
+    EXPECT_EQ(image.m_BitCount, 8);
+    EXPECT_EQ(image.Row(0)[1], 2);
+    EXPECT_EQ(image.Row(1)[0], 3);
+    EXPECT_EQ(image.ColorTable()[3].rgbGreen, 3);
+    EXPECT_EQ(image.ColorTable()[3].rgbBlue, 252);
+
+    // Pixels where bfOffBits says, past a gap after the colours.
+    const std::string gapped = MakeBmp(2, 2, 8, 4, pixels, 10, 4);
+    CDibImage withGap;
+    ASSERT_NE(withGap.LoadBmpMemory(reinterpret_cast<const uint8_t*>(gapped.data()), gapped.size()), 0);
+    EXPECT_EQ(withGap.Row(1)[1], 4);
+    EXPECT_EQ(withGap.ColorTable()[5].rgbRed, 0);  // entries past the file's count are black
+
+    // 4-bit indexes are spread to 8-bit pixels.
+    const std::string nibbles = MakeBmp(3, 1, 4, 16, std::string("\x12\x30\0\0", 4));
+    CDibImage indexed;
+    ASSERT_NE(indexed.LoadBmpMemory(reinterpret_cast<const uint8_t*>(nibbles.data()), nibbles.size()), 0);
+    EXPECT_EQ(indexed.m_BitCount, 8);
+    EXPECT_EQ(indexed.Row(0)[0], 1);
+    EXPECT_EQ(indexed.Row(0)[1], 2);
+    EXPECT_EQ(indexed.Row(0)[2], 3);
+}
+
+TEST(ImageFile, BmpReaderRefusals)
+{
+    const std::string pixels(8, '\x11');
+    struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"not BM", "XM" + MakeBmp(2, 2, 8, 256, pixels).substr(2)},
+        {"top-down", MakeBmp(2, -2, 8, 256, pixels)},
+        {"zero width", MakeBmp(0, 2, 8, 256, pixels)},
+        {"300 colours", MakeBmp(2, 2, 8, 300, pixels, 0, 300)},
+        {"truncated pixels", MakeBmp(2, 2, 8, 256, pixels).substr(0, 1078 + 6)},
+        {"truncated header", MakeBmp(2, 2, 8, 256, pixels).substr(0, 40)},
+        {"offset past the end", MakeBmp(2, 2, 8, 0, pixels, 100)},
+        {"run-length coded", [&] {
+             std::string f = MakeBmp(2, 2, 8, 256, pixels);
+             f[30] = 1;
+             return f;
+         }()},
+    };
+    // The offset is past the end once the gap is cut off.
+    cases[6].file.resize(60);
+    for (const auto& c : cases) {
+        CDibImage image;
+        EXPECT_EQ(image.LoadBmpMemory(reinterpret_cast<const uint8_t*>(c.file.data()), c.file.size()), 0) << c.name;
+        EXPECT_TRUE(image.IsEmpty()) << c.name;
+    }
+    CDibImage image;
+    EXPECT_EQ(image.LoadBmpFile(u"/nonexistent/file.bmp"), 0);
+}
+
+TEST(ImageFile, BmpIntoADrawableImageKeepsItsSize)
+{
+    const std::string pixels = std::string("\x10\x20\x30\0", 4);  // 1 x 1 24-bit
+    const std::string file = MakeBmp(1, 1, 24, 0, pixels);
+    CDibImage image;
+    ASSERT_TRUE(image.Create(3, 3, 32));
+    ASSERT_NE(image.LoadBmpMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size()), 0);
+    EXPECT_EQ(image.m_Width, 3);
+    EXPECT_EQ(image.m_BitCount, 32);
+    EXPECT_EQ(image.PictureRow(0)[0], 0x10);
+    EXPECT_EQ(image.PictureRow(0)[2], 0x30);
+    EXPECT_EQ(image.PictureRow(1)[0], 0);
+}
+
+TEST(ImageFile, CsvExample)
+{
+    CTempFolder folder;
+    CDibImage image;
+    ASSERT_TRUE(image.CreateMemory(2, 2, 16));
+    uint16_t* bottom = reinterpret_cast<uint16_t*>(image.Row(0));
+    uint16_t* top = reinterpret_cast<uint16_t*>(image.Row(1));
+    bottom[0] = 1, bottom[1] = 2, top[0] = 3, top[1] = 4;
+    EXPECT_EQ(SaveImageFile(folder.WideFile("a.csv").c_str(), &image, 0, 10, 1), 1);
+    EXPECT_EQ(ReadWholeFile(folder.File("a.csv")), "3,4\r\n1,2\r\n");
+
+    top[0] = 0xFFF0;
+    EXPECT_EQ(SaveImageFile(folder.WideFile("b.csv").c_str(), &image, 0, 12, 0), 1);
+    EXPECT_EQ(ReadWholeFile(folder.File("b.csv")), "4095,0\r\n0,0\r\n");
+
+    // Colour images give the first width samples of each row, B,G,R order.
+    CDibImage colour;
+    ASSERT_TRUE(colour.CreateMemory(2, 1, 24));
+    std::memcpy(colour.m_pBits, "\x01\x02\x03\x04\x05\x06", 6);
+    EXPECT_EQ(SaveImageFile(folder.WideFile("c.csv").c_str(), &colour, 0, 10, 1), 1);
+    EXPECT_EQ(ReadWholeFile(folder.File("c.csv")), "1,2\r\n");
+}
+
+TEST(ImageFile, CsvOfManyRowsIsComplete)
+{
+    CTempFolder folder;
+    CDibImage image;
+    ASSERT_TRUE(image.CreateMemory(3, 650, 8));
+    for (int y = 0; y < 650; ++y)
+        image.PictureRow(y)[2] = uint8_t(y);
+    ASSERT_EQ(SaveImageFile(folder.WideFile("m.csv").c_str(), &image, 0, 10, 1), 1);
+    const std::string text = ReadWholeFile(folder.File("m.csv"));
+    size_t lines = 0;
+    for (size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos; p += 2)
+        ++lines;
+    EXPECT_EQ(lines, 650u);
+    EXPECT_NE(text.find("0,0,137\r\n"), std::string::npos);  // row 649 holds 649 % 256
+}
+
+TEST(ImageFile, GifLoadsUpright)
+{
+    CTempFolder folder;
+    REFIMAGE gif = REFIMAGE::Make(100, 50, 3, 1);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x)
+            gif.SetSample(x, y, 2, 255);
+    gif.SetSample(0, 0, 0, 255);
+    gif.SetSample(0, 0, 2, 0);
+    ASSERT_TRUE(WriteReferenceImage("pil", folder.File("p.gif"), gif));
+    CDibImage image;
+    ASSERT_NE(LoadImageFile(folder.WideFile("p.gif").c_str(), &image, 10, 0), 0);
+    EXPECT_EQ(image.m_Width, 100);
+    EXPECT_EQ(image.m_Height, 50);
+    EXPECT_EQ(image.m_BitCount, 24);
+    EXPECT_EQ(PictureSample(image, 0, 0, 0), 255);
+    EXPECT_EQ(PictureSample(image, 0, 0, 2), 0);
+    EXPECT_EQ(PictureSample(image, 1, 49, 2), 255);
+    CDibImage broken;
+    ASSERT_TRUE(WriteWholeFile(folder.File("bad.gif"), "GIF89a\x01"));
+    EXPECT_EQ(LoadImageFile(folder.WideFile("bad.gif").c_str(), &broken, 10, 0), 0);
+}
+
+// A save that cannot write everything answers 0, leaves the old file as it
+// was and leaves no stray file; the process goes on.
+TEST(ImageFile, FailedSavesKeepTheOldFile)
+{
+    CTempFolder folder;
+    const CDibImage big = MakePattern(300, 200, 24, 8);
+    const char* names[] = {"x.bmp", "x.jpg", "x.png", "x.tif", "x.csv"};
+    for (const char* name : names)
+        ASSERT_TRUE(WriteWholeFile(folder.File(name), "old contents"));
+    // Files may not grow beyond 1000 bytes: every write past that fails as
+    // on a full disk.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit old = {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    int results[5];
+    for (int i = 0; i < 5; ++i)
+        results[i] = SaveImageFile(folder.WideFile(names[i]).c_str(), &big, 90, 10, 1);
+    setrlimit(RLIMIT_FSIZE, &old);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(results[i], 0) << names[i];
+        EXPECT_EQ(ReadWholeFile(folder.File(names[i])), "old contents") << names[i];
+    }
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 5u);
+}
+
+TEST(ImageFile, SavesToAFullDeviceFail)
+{
+    const CDibImage image = MakePattern(64, 64, 24, 8);
+    for (const char16_t* ext : {u".bmp", u".jpg", u".png", u".tif", u".csv"}) {
+        // /dev/full takes no bytes; it is written in place, never replaced.
+        // The extension decides the writer; a link gives the device a name.
+        CTempFolder folder;
+        const std::string link = folder.File("full") + ToUtf8(ext);
+        ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
+        EXPECT_EQ(SaveImageFile(FromUtf8(link).c_str(), &image, 90, 10, 1), 0) << ToUtf8(ext);
+        struct stat info = {};
+        ASSERT_EQ(::stat("/dev/full", &info), 0);
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+}
+
+TEST(ImageFile, RefusedConversionsWriteNothing)
+{
+    CTempFolder folder;
+    const CDibImage wide = MakePattern(4, 4, 48, 12);
+    // 11 data bits are no layout the conversions know.
+    for (const char* name : {"r.png", "r.tif", "r.jpg"}) {
+        EXPECT_EQ(SaveImageFile(folder.WideFile(name).c_str(), &wide, 90, 11, 1), 0) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
+    }
+    CDibImage odd;
+    ASSERT_TRUE(odd.CreateMemory(4, 4, 40));
+    for (const char* name : {"o.png", "o.tif", "o.jpg"})
+        EXPECT_EQ(SaveImageFile(folder.WideFile(name).c_str(), &odd, 90, 10, 1), 0) << name;
+}

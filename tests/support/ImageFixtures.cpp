@@ -1,0 +1,112 @@
+#include "tests/support/ImageFixtures.h"
+
+#include "platform/WideText.h"
+#include "tests/support/ReferenceImage.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+CTempFolder::CTempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "zm-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+        m_Path = pattern;
+}
+
+CTempFolder::~CTempFolder()
+{
+    if (!m_Path.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Path, ignored);
+    }
+}
+
+std::u16string CTempFolder::WideFile(const std::string& name) const
+{
+    return FromUtf8(File(name));
+}
+
+int SamplesPerPixel(int bitCount)
+{
+    switch (bitCount) {
+    case 24:
+    case 48: return 3;
+    case 32:
+    case 64: return 4;
+    default: return 1;
+    }
+}
+
+int BytesPerSample(int bitCount)
+{
+    return bitCount == 16 || bitCount == 48 || bitCount == 64 ? 2 : 1;
+}
+
+namespace {
+
+// Memory offset of sample c (file order) of a pixel.
+size_t SampleOffset(const CDibImage& image, int x, int c)
+{
+    const int spp = SamplesPerPixel(image.m_BitCount);
+    const int memoryIndex = spp >= 3 && c < 3 ? 2 - c : c;  // R,G,B -> B,G,R
+    return (size_t(x) * spp + memoryIndex) * BytesPerSample(image.m_BitCount);
+}
+
+}  // namespace
+
+int PictureSample(const CDibImage& image, int x, int y, int c)
+{
+    const uint8_t* p = image.PictureRow(y) + SampleOffset(image, x, c);
+    return BytesPerSample(image.m_BitCount) == 2 ? p[0] | (p[1] << 8) : p[0];
+}
+
+void SetPictureSample(CDibImage& image, int x, int y, int c, int value)
+{
+    uint8_t* p = image.PictureRow(y) + SampleOffset(image, x, c);
+    p[0] = uint8_t(value);
+    if (BytesPerSample(image.m_BitCount) == 2)
+        p[1] = uint8_t(value >> 8);
+}
+
+CDibImage MakePattern(int width, int height, int bitCount, int bits)
+{
+    CDibImage image;
+    image.CreateMemory(width, height, bitCount);
+    const int spp = SamplesPerPixel(bitCount);
+    const int range = 1 << bits;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < spp; ++c)
+                SetPictureSample(image, x, y, c, (x * 37 + y * 71 + c * 13 + 5) * 2654435761u % unsigned(range));
+    // Red (or white) at the top left; a fourth sample stays opaque enough to
+    // be seen.
+    for (int c = 0; c < spp; ++c)
+        SetPictureSample(image, 0, 0, c, c == 0 || spp == 1 || c == 3 ? range - 1 : 0);
+    return image;
+}
+
+REFIMAGE FileView(const CDibImage& image, int shiftLeft)
+{
+    const int spp = SamplesPerPixel(image.m_BitCount);
+    REFIMAGE view = REFIMAGE::Make(image.m_Width, image.m_Height, spp, BytesPerSample(image.m_BitCount));
+    for (int y = 0; y < image.m_Height; ++y)
+        for (int x = 0; x < image.m_Width; ++x)
+            for (int c = 0; c < spp; ++c)
+                view.SetSample(x, y, c, (PictureSample(image, x, y, c) << shiftLeft) & 0xFFFF);
+    return view;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), std::streamsize(data.size()));
+    return bool(out);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Test images and places for test files.
+#include "imaging/DibImage.h"
+
+#include <string>
+
+struct REFIMAGE;
+
+// A fresh folder, removed with everything in it when the object goes.
+class CTempFolder {
+public:
+    CTempFolder();
+    ~CTempFolder();
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    std::string File(const std::string& name) const { return m_Path + "/" + name; }
+    std::u16string WideFile(const std::string& name) const;
+
+private:
+    std::string m_Path;
+};
+
+// Samples of a picture in file order: sample c (0 = R or grey, 1 = G, 2 = B,
+// 3 = fourth) of pixel (x, y), y counted from the top.
+int PictureSample(const CDibImage& image, int x, int y, int c);
+void SetPictureSample(CDibImage& image, int x, int y, int c, int value);
+// Samples per pixel of a layout (1, 3 or 4) and the bytes of one sample.
+int SamplesPerPixel(int bitCount);
+int BytesPerSample(int bitCount);
+
+// A memory-only test picture: every sample a different value below 2^bits
+// (bits = 8 for byte samples, N for 16-bit samples), the top-left pixel red
+// (full red, no green or blue) or, for grey, full white.
+CDibImage MakePattern(int width, int height, int bitCount, int bits);
+// The file view of an image: top-down, R,G,B(,A), each sample shifted left.
+REFIMAGE FileView(const CDibImage& image, int shiftLeft);
+
+// Whole file contents; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+bool WriteWholeFile(const std::string& path, const std::string& data);
