@@ -2,6 +2,7 @@
 #include "imaging/DibImage.h"
 #include "imaging/FileBuffer.h"
 #include "imaging/ImageFile.h"
+#include "imaging/JpegFile.h"
 #include "platform/WideText.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ReferenceImage.h"
@@ -333,4 +334,36 @@ TEST(ImageFile, RefusedConversionsWriteNothing)
     ASSERT_TRUE(odd.CreateMemory(4, 4, 40));
     for (const char* name : {"o.png", "o.tif", "o.jpg"})
         EXPECT_EQ(SaveImageFile(folder.WideFile(name).c_str(), &odd, 90, 10, 1), 0) << name;
+}
+
+TEST(ImageFile, JpegBranchReducesDepth)
+{
+    CTempFolder folder;
+    struct {
+        const char* name;
+        int bitCount;
+        int dataBits;
+        int rightAligned;
+        int sample;    // every sample of the image
+        int expected;  // what the JPEG holds
+        int loadedChannels;
+    } const cases[] = {
+        {"10-bit", 16, 10, 1, 800, 200, 1},     {"16 data bits", 16, 16, 0, 0xABCD, 0xAB, 1},
+        {"full range", 16, 12, 0, 0x8000, 0x80, 1}, {"32-bit", 32, 8, 1, 77, 77, 3},
+        {"48-bit", 48, 12, 1, 2048, 128, 3},    {"64-bit", 64, 14, 1, 8192, 128, 3},
+    };
+    for (const auto& c : cases) {
+        CDibImage image;
+        ASSERT_TRUE(image.CreateMemory(16, 16, c.bitCount));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                for (int k = 0; k < SamplesPerPixel(c.bitCount); ++k)
+                    SetPictureSample(image, x, y, k, c.sample);
+        const std::string name = std::string(c.name) + ".jpg";
+        ASSERT_EQ(SaveImageFile(folder.WideFile(name).c_str(), &image, 95, c.dataBits, c.rightAligned), 1) << c.name;
+        CDibImage loaded;
+        ASSERT_EQ(ReadJpegFile(folder.WideFile(name).c_str(), &loaded, 0), 1) << c.name;
+        EXPECT_EQ(SamplesPerPixel(loaded.m_BitCount), c.loadedChannels) << c.name;
+        EXPECT_NEAR(PictureSample(loaded, 8, 8, 0), c.expected, 2) << c.name;
+    }
 }

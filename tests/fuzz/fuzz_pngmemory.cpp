@@ -1,0 +1,12 @@
+// PNG reader from memory with two data-bit settings.
+#include "imaging/DibImage.h"
+#include "imaging/PngFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CDibImage image;
+    LoadPngMemory(data, size, &image, 12);
+    CDibImage other;
+    LoadPngMemory(data, size, &other, 16);
+    return 0;
+}

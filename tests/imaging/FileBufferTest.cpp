@@ -1,0 +1,126 @@
+// The file object: whole files, built-in pictures, and writes that replace
+// a file only when they are complete.
+#include "imaging/DibImage.h"
+#include "imaging/FileBuffer.h"
+#include "imaging/PngFile.h"
+#include "platform/WideText.h"
+#include "tests/support/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST(FileBuffer, LoadsWholeFiles)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WriteWholeFile(folder.File("a.bin"), std::string("abc\0def", 7)));
+    CFileBuffer file;
+    const uint8_t* data = file.Load(folder.WideFile("a.bin").c_str());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(file.m_Size, 7u);
+    EXPECT_EQ(file.m_Size64, 7u);
+    EXPECT_EQ(std::memcmp(data, "abc\0def", 7), 0);
+    EXPECT_EQ(file.m_pEnd - file.m_pData, 7);
+    EXPECT_EQ(file.m_hFile, INVALID_FILE);  // closed after reading
+    EXPECT_EQ(file.Load(folder.WideFile("missing").c_str()), nullptr);
+    EXPECT_EQ(file.m_Size, 0u);
+    EXPECT_EQ(file.Load(FromUtf8(folder.Path()).c_str()), nullptr);
+    EXPECT_EQ(file.Load(nullptr), nullptr);
+    file.Close();
+    file.Close();
+}
+
+TEST(FileBuffer, OpenWriteTruncatesOrCreates)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WriteWholeFile(folder.File("t"), "0123456789"));
+    CFileBuffer file;
+    ASSERT_NE(file.OpenWrite(folder.WideFile("t").c_str()), INVALID_FILE);
+    EXPECT_EQ(file.m_Size, 0u);
+    ASSERT_TRUE(file.Write("xy", 2));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadWholeFile(folder.File("t")), "xy");
+    ASSERT_NE(file.OpenWrite(folder.WideFile("new").c_str()), INVALID_FILE);
+    file.Close();
+    EXPECT_TRUE(std::filesystem::exists(folder.File("new")));
+    EXPECT_EQ(file.OpenWrite(folder.WideFile("no/such/folder").c_str()), INVALID_FILE);
+}
+
+TEST(FileBuffer, ReplaceOnlyWhenCommitted)
+{
+    CTempFolder folder;
+    const std::string target = folder.File("r.txt");
+    ASSERT_TRUE(WriteWholeFile(target, "old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    {
+        CFileBuffer file;
+        ASSERT_NE(file.OpenReplace(FromUtf8(target).c_str()), INVALID_FILE);
+        ASSERT_TRUE(file.Write("half", 4));
+        // Given up: the target stays, the new file goes.
+    }
+    EXPECT_EQ(ReadWholeFile(target), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
+    CFileBuffer file;
+    ASSERT_NE(file.OpenReplace(FromUtf8(target).c_str()), INVALID_FILE);
+    ASSERT_TRUE(file.Write("new contents", 12));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadWholeFile(target), "new contents");
+    struct stat info = {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    EXPECT_FALSE(file.Commit());  // nothing open
+
+    // A link stays a link to the replaced file.
+    const std::string link = folder.File("link.txt");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_NE(file.OpenReplace(FromUtf8(link).c_str()), INVALID_FILE);
+    ASSERT_TRUE(file.Write("via link", 8));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadWholeFile(target), "via link");
+
+    EXPECT_EQ(file.OpenReplace(FromUtf8(folder.Path()).c_str()), INVALID_FILE);
+    EXPECT_EQ(file.OpenReplace(FromUtf8(folder.Path() + "/").c_str()), INVALID_FILE);
+    EXPECT_EQ(file.OpenReplace(FromUtf8(folder.File("missing/x")).c_str()), INVALID_FILE);
+}
+
+TEST(FileBuffer, BuiltInPictures)
+{
+    struct {
+        uint32_t id;
+        int width, height;
+    } const sheets[] = {{157, 638, 88}, {158, 48, 88}, {164, 200, 450}};
+    for (const int language : {0, 1}) {
+        for (const auto& s : sheets) {
+            CDibImage image;
+            ASSERT_EQ(LoadPngFromResource(&image, GetLanguageModule(language), s.id, u"Png"), 1) << s.id;
+            EXPECT_EQ(image.m_Width, s.width) << s.id;
+            EXPECT_EQ(image.m_Height, s.height) << s.id;
+        }
+    }
+    CFileBuffer resource;
+    const uint8_t* data = resource.LoadFrom(157, GetProgramModule(), u"png");
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::memcmp(data, "\x89PNG", 4), 0);
+    EXPECT_GT(resource.m_Size, 100u);
+    EXPECT_EQ(resource.LoadFrom(99, GetProgramModule(), u"PNG"), nullptr);
+    EXPECT_EQ(resource.LoadFrom(17000, GetLanguageModule(1), u"PNG"), nullptr);  // the program's own only
+    EXPECT_EQ(resource.LoadFrom(157, GetProgramModule(), u"ICON"), nullptr);
+
+    // The histogram marker: a grey arrow pointing up, transparent around it.
+    CDibImage marker;
+    ASSERT_EQ(marker.LoadPngResource(17000, u"PNG"), 1);
+    ASSERT_EQ(marker.m_BitCount, 32);
+    EXPECT_EQ(marker.m_Width, 16);
+    EXPECT_EQ(marker.m_Height, 16);
+    EXPECT_EQ(PictureSample(marker, 0, 0, 3), 0);
+    EXPECT_EQ(PictureSample(marker, 7, 14, 3), 255);
+    EXPECT_EQ(PictureSample(marker, 7, 14, 0), 128);
+    EXPECT_EQ(PictureSample(marker, 1, 14, 3), 0);  // narrow at the bottom
+    EXPECT_EQ(PictureSample(marker, 2, 9, 3), 255);  // wide at the head
+}

@@ -1,0 +1,324 @@
+// PNG and TIFF reading and writing: transforms of the readers, byte layout of
+// the writers, and what the readers refuse.
+#include "imaging/DibImage.h"
+#include "imaging/ImageFile.h"
+#include "imaging/PngFile.h"
+#include "imaging/TiffFile.h"
+#include "platform/WideText.h"
+#include "tests/support/ImageFixtures.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// A PNG in memory, written by libpng from raw PNG rows.
+struct PNGSPEC {
+    int width = 2;
+    int height = 2;
+    int depth = 8;
+    int colour = PNG_COLOR_TYPE_GRAY;
+    std::vector<std::string> rows;  // top row first, as PNG holds them
+    std::vector<png_color> palette;
+    std::vector<uint8_t> transparency;
+    double gamma = 0;  // written when non-zero
+};
+
+void AppendFn(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+std::string MakePng(const PNGSPEC& spec)
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::string();
+    }
+    png_set_write_fn(png, &out, AppendFn, nullptr);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.depth, spec.colour,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!spec.transparency.empty())
+        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    if (spec.gamma > 0)
+        png_set_gAMA(png, info, spec.gamma);
+    png_write_info(png, info);
+    if (spec.rows.empty()) {  // the header only
+        png_destroy_write_struct(&png, &info);
+        return out;
+    }
+    for (const std::string& row : spec.rows)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(row.data()));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+void ReadFn(png_structp png, png_bytep dst, png_size_t length)
+{
+    auto* cursor = static_cast<const char**>(png_get_io_ptr(png));
+    std::memcpy(dst, *cursor, length);
+    *cursor += length;
+}
+
+// The first row of a PNG as the file holds it, without any transform.
+std::string RawFirstRow(const std::string& bytes)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::string row;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::string();
+    }
+    const char* cursor = bytes.data();
+    png_set_read_fn(png, &cursor, ReadFn);
+    png_read_info(png, info);
+    row.resize(png_get_rowbytes(png, info));
+    png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return row;
+}
+
+int LoadPngBytes(const std::string& bytes, CDibImage* image, int dataBits = 10)
+{
+    return LoadPngMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image, dataBits);
+}
+
+}  // namespace
+
+TEST(PngFile, SixteenBitGreyFileAndMemory)
+{
+    CTempFolder folder;
+    PNGSPEC spec;
+    spec.depth = 16;
+    spec.rows = {std::string("\xFF\xF0\x12\x34", 4), std::string("\x00\x10\xAB\xCD", 4)};
+    const std::string bytes = MakePng(spec);
+    ASSERT_TRUE(WriteWholeFile(folder.File("g16.png"), bytes));
+    CDibImage fromFile;
+    ASSERT_EQ(LoadPngFile(folder.WideFile("g16.png").c_str(), &fromFile, 12), 1);
+    EXPECT_EQ(fromFile.m_BitCount, 8);
+    EXPECT_EQ(PictureSample(fromFile, 0, 0, 0), 0xFF);
+    EXPECT_EQ(PictureSample(fromFile, 1, 0, 0), 0x12);
+    EXPECT_EQ(PictureSample(fromFile, 1, 1, 0), 0xAB);
+    CDibImage fromMemory;
+    ASSERT_EQ(LoadPngBytes(bytes, &fromMemory, 12), 1);
+    EXPECT_EQ(fromMemory.m_BitCount, 16);
+    EXPECT_EQ(PictureSample(fromMemory, 0, 0, 0), 0x0FFF);
+    EXPECT_EQ(PictureSample(fromMemory, 1, 1, 0), 0xABCD >> 4);
+}
+
+TEST(PngFile, ReaderTransformsTable)
+{
+    const std::vector<png_color> palette = {{10, 20, 30}, {200, 100, 50}};
+    struct {
+        const char* name;
+        PNGSPEC spec;
+        int bitCount;
+        int x, y;               // a pixel to look at
+        std::vector<int> file;  // its samples in file order
+    } const cases[] = {
+        {"palette", {2, 1, 8, PNG_COLOR_TYPE_PALETTE, {std::string("\x00\x01", 2)}, palette, {}, 0}, 24, 1, 0,
+         {200, 100, 50}},
+        {"palette with tRNS",
+         {2, 1, 8, PNG_COLOR_TYPE_PALETTE, {std::string("\x00\x01", 2)}, palette, {255, 7}, 0}, 32, 1, 0,
+         {200, 100, 50, 7}},
+        {"1-bit grey", {3, 1, 1, PNG_COLOR_TYPE_GRAY, {std::string("\xA0", 1)}, {}, {}, 0}, 8, 2, 0, {255}},
+        {"1-bit grey, black", {3, 1, 1, PNG_COLOR_TYPE_GRAY, {std::string("\xA0", 1)}, {}, {}, 0}, 8, 1, 0, {0}},
+        {"grey with alpha", {1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {std::string("\x50\x90", 2)}, {}, {}, 0}, 32, 0, 0,
+         {0x50, 0x50, 0x50, 0x90}},
+        {"RGB", {1, 2, 8, PNG_COLOR_TYPE_RGB, {std::string("\x01\x02\x03", 3), std::string("\x04\x05\x06", 3)}, {},
+                 {}, 0},
+         24, 0, 1, {4, 5, 6}},
+        {"gamma 1/2.2 keeps levels", {1, 1, 8, PNG_COLOR_TYPE_GRAY, {std::string("\x80", 1)}, {}, {}, 1 / 2.2}, 8, 0,
+         0, {128}},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = MakePng(c.spec);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        CDibImage image;
+        ASSERT_EQ(LoadPngBytes(bytes, &image), 1) << c.name;
+        EXPECT_EQ(image.m_BitCount, c.bitCount) << c.name;
+        for (size_t k = 0; k < c.file.size(); ++k)
+            EXPECT_EQ(PictureSample(image, c.x, c.y, int(k)), c.file[k]) << c.name << " sample " << k;
+    }
+    // Gamma 1.0 on a 2.2 screen brightens.
+    PNGSPEC linear{1, 1, 8, PNG_COLOR_TYPE_GRAY, {std::string("\x80", 1)}, {}, {}, 1.0};
+    CDibImage image;
+    ASSERT_EQ(LoadPngBytes(MakePng(linear), &image), 1);
+    EXPECT_GT(PictureSample(image, 0, 0, 0), 150);
+    // Sixteen-bit grey with alpha keeps 16-bit samples in memory.
+    PNGSPEC wide{1, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {std::string("\x12\x30\xFF\xF0", 4)}, {}, {}, 0};
+    CDibImage wideImage;
+    ASSERT_EQ(LoadPngBytes(MakePng(wide), &wideImage, 12), 1);
+    EXPECT_EQ(wideImage.m_BitCount, 64);
+    EXPECT_EQ(PictureSample(wideImage, 0, 0, 1), 0x123);
+    EXPECT_EQ(PictureSample(wideImage, 0, 0, 3), 0xFFF);
+}
+
+TEST(PngFile, ReaderRefusals)
+{
+    CTempFolder folder;
+    PNGSPEC spec;
+    spec.rows = {std::string("\x01\x02", 2), std::string("\x03\x04", 2)};
+    const std::string good = MakePng(spec);
+    ASSERT_TRUE(WriteWholeFile(folder.File("bad.png"), "\x89PNG\r\n\x1A\x0B" + good.substr(8)));
+    CDibImage image;
+    EXPECT_EQ(LoadPngFile(folder.WideFile("bad.png").c_str(), &image, 10), 0);
+    EXPECT_EQ(LoadPngFile(folder.WideFile("none.png").c_str(), &image, 10), 0);
+    EXPECT_EQ(LoadPngFile(nullptr, &image, 10), 0);
+    EXPECT_EQ(LoadPngMemory(nullptr, 0, &image, 10), 0);
+    // Cut anywhere, the memory reader stops at the end of its buffer.
+    for (size_t keep = 0; keep < good.size(); keep += 7) {
+        CDibImage cut;
+        EXPECT_EQ(LoadPngBytes(good.substr(0, keep), &cut), 0) << keep;
+    }
+    // A picture of more than 2^28 pixels is refused before its pixels are
+    // made.
+    // The header and the start of the data are all the reader sees first.
+    const std::string big = MakePng(PNGSPEC{20000, 20000, 1, PNG_COLOR_TYPE_GRAY, {}, {}, {}, 0})
+                            + std::string("\0\0\0\0IDAT", 8);
+    CDibImage tooLarge;
+    EXPECT_EQ(LoadPngBytes(big, &tooLarge), 0);
+    EXPECT_TRUE(tooLarge.IsEmpty());
+}
+
+TEST(PngFile, WriterLayouts)
+{
+    CTempFolder folder;
+    // 48 bits: B 0x0102, G 0x0304, R 0x0506 become the bytes 05 06 03 04 01 02.
+    CDibImage wide;
+    ASSERT_TRUE(wide.CreateMemory(1, 1, 48));
+    const uint16_t bgr[3] = {0x0102, 0x0304, 0x0506};
+    std::memcpy(wide.m_pBits, bgr, 6);
+    ASSERT_EQ(SavePngFile(folder.WideFile("w.png").c_str(), &wide), 1);
+    CDibImage back;
+    const std::string bytes = ReadWholeFile(folder.File("w.png"));
+    ASSERT_EQ(LoadPngBytes(bytes, &back, 16), 1);
+    EXPECT_EQ(PictureSample(back, 0, 0, 0), 0x0506);
+    EXPECT_EQ(PictureSample(back, 0, 0, 2), 0x0102);
+    EXPECT_EQ(RawFirstRow(bytes), std::string("\x05\x06\x03\x04\x01\x02", 6));
+
+    // 16 bits, 3 pixels wide (stride 8): every row complete.
+    CDibImage narrow;
+    ASSERT_TRUE(narrow.CreateMemory(3, 3, 16));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            SetPictureSample(narrow, x, y, 0, 1000 * y + 100 * x + 1);
+    ASSERT_EQ(SavePngFile(folder.WideFile("n.png").c_str(), &narrow), 1);
+    CDibImage narrowBack;
+    const std::string narrowBytes = ReadWholeFile(folder.File("n.png"));
+    ASSERT_EQ(LoadPngBytes(narrowBytes, &narrowBack, 16), 1);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(PictureSample(narrowBack, x, y, 0), 1000 * y + 100 * x + 1);
+    CDibImage odd;
+    ASSERT_TRUE(odd.CreateMemory(2, 2, 40));
+    EXPECT_EQ(SavePngFile(folder.WideFile("o.png").c_str(), &odd), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("o.png")));
+}
+
+TEST(TiffFile, TwentyFourBitsFivePixelsWide)
+{
+    CTempFolder folder;
+    const CDibImage image = MakePattern(5, 3, 24, 8);
+    ASSERT_EQ(image.m_Stride, 16);
+    ASSERT_EQ(SaveTiffFile(folder.WideFile("c.tif").c_str(), &image, 10, 1), 1);
+    TIFF* tif = TIFFOpen(folder.File("c.tif").c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    EXPECT_EQ(TIFFNumberOfStrips(tif), 1u);
+    std::vector<uint8_t> strip(size_t(TIFFStripSize(tif)));
+    ASSERT_EQ(TIFFReadRawStrip(tif, 0, strip.data(), tmsize_t(strip.size())), 45);
+    uint16_t bits = 0, samples = 0, photometric = 0;
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFClose(tif);
+    EXPECT_EQ(bits, 8);
+    EXPECT_EQ(samples, 3);
+    EXPECT_EQ(photometric, PHOTOMETRIC_RGB);
+    // R, G, B of the top row first, rows 15 bytes apart.
+    EXPECT_EQ(strip[0], 255);
+    EXPECT_EQ(strip[1], 0);
+    EXPECT_EQ(strip[15 + 3 * 2 + 2], PictureSample(image, 2, 1, 2));
+    CDibImage back;
+    ASSERT_EQ(LoadTiffFile(folder.WideFile("c.tif").c_str(), &back, 10), 1);
+    ASSERT_EQ(back.m_BitCount, 24);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(std::memcmp(back.Row(y), image.Row(y), 15), 0) << y;
+}
+
+TEST(TiffFile, SixteenBitRoundTrip)
+{
+    CTempFolder folder;
+    CDibImage image;
+    ASSERT_TRUE(image.CreateMemory(3, 2, 16));
+    SetPictureSample(image, 0, 0, 0, 1023);
+    SetPictureSample(image, 2, 1, 0, 7);
+    ASSERT_EQ(SaveTiffFile(folder.WideFile("g.tif").c_str(), &image, 10, 1), 1);
+    TIFF* tif = TIFFOpen(folder.File("g.tif").c_str(), "r");
+    ASSERT_NE(tif, nullptr);
+    uint16_t row[3] = {};
+    ASSERT_EQ(TIFFReadScanline(tif, row, 0, 0), 1);
+    TIFFClose(tif);
+    EXPECT_EQ(row[0], 0xFFC0);
+    CDibImage back;
+    ASSERT_EQ(LoadTiffFile(folder.WideFile("g.tif").c_str(), &back, 10), 1);
+    EXPECT_EQ(PictureSample(back, 0, 0, 0), 1023);
+    EXPECT_EQ(PictureSample(back, 2, 1, 0), 7);
+    EXPECT_EQ(SaveTiffFile(folder.WideFile("bad.tif").c_str(), &image, 11, 1), 0);
+}
+
+TEST(TiffFile, ReaderRefusals)
+{
+    CTempFolder folder;
+    // Written with libtiff in layouts the reader does not take.
+    struct {
+        const char* name;
+        uint16_t bits, samples, planar;
+        bool tiled;
+    } const cases[] = {
+        {"1 bit", 1, 1, PLANARCONFIG_CONTIG, false},   {"2 samples", 8, 2, PLANARCONFIG_CONTIG, false},
+        {"32 bits", 32, 1, PLANARCONFIG_CONTIG, false}, {"planes", 8, 3, PLANARCONFIG_SEPARATE, false},
+        {"tiles", 8, 1, PLANARCONFIG_CONTIG, true},     {"sound", 8, 3, PLANARCONFIG_CONTIG, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.File("r.tif");
+        TIFF* tif = TIFFOpen(path.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 16);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 16);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, c.bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, c.samples);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, c.planar);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, c.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        std::vector<uint8_t> data(16 * 16 * 4 * 4, 0x55);
+        if (c.tiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+            TIFFWriteEncodedTile(tif, 0, data.data(), 256);
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+            for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
+                TIFFWriteEncodedStrip(tif, s, data.data(), TIFFStripSize(tif));
+        }
+        TIFFClose(tif);
+        CDibImage image;
+        EXPECT_EQ(LoadTiffFile(FromUtf8(path).c_str(), &image, 10), std::string(c.name) == "sound" ? 1 : 0)
+            << c.name;
+    }
+    ASSERT_TRUE(WriteWholeFile(folder.File("junk.tif"), "II*\0junk"));
+    CDibImage image;
+    EXPECT_EQ(LoadTiffFile(folder.WideFile("junk.tif").c_str(), &image, 10), 0);
+    EXPECT_EQ(LoadTiffFile(folder.WideFile("none.tif").c_str(), &image, 10), 0);
+}
