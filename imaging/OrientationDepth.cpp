@@ -219,7 +219,10 @@ IMGRESULT ImgApplyOrientation(const IMGDESC* dst, const IMGDESC* src, const IMGP
     return IMG_OK;
 }
 
-IMGRESULT ImgShiftToDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+namespace {
+
+// ImgShiftToDataBits, and with swapRB ImgShiftToDataBitsSwapRB.
+IMGRESULT ShiftToDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, bool swapRB)
 {
     IMGFORMATPARAM local;
     const IMGFORMATPARAM* p = nullptr;
@@ -230,9 +233,14 @@ IMGRESULT ImgShiftToDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPA
     const IMGDESC& from = src ? *src : *dst;
     switch (dst->bitCount) {
     case 8:
+        if (swapRB)
+            return IMG_ERR_MODE;
+        [[fallthrough]];
     case 24:
     case 32:
-        if (src)
+        if (swapRB)
+            SwapBytes(*dst, from, false);
+        else if (src)
             CopyBlock(*dst, *src);
         return IMG_OK;
     case 16:
@@ -240,39 +248,64 @@ IMGRESULT ImgShiftToDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPA
     case 64:
         if (!ImgIsShiftedDataBits(p->dataBits))
             return IMG_ERR_MODE;
-        ShiftSamples(*dst, from, false, 16 - p->dataBits, 0, false);
+        ShiftSamples(*dst, from, false, 16 - p->dataBits, 0, swapRB);
         return IMG_OK;
     default:
         return IMG_ERR_FORMAT;
     }
 }
 
-IMGRESULT ImgShiftToDataBitsSwapRB(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+// ImgShiftFromDataBits, and with swapFlip ImgShiftFromDataBitsSwapRBFlip.
+IMGRESULT ShiftFromDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, bool swapFlip)
 {
     IMGFORMATPARAM local;
     const IMGFORMATPARAM* p = nullptr;
-    if (IMGRESULT r = Prepare(dst, src, param, ImgSource::Optional, local, &p); r != IMG_OK)
+    if (IMGRESULT r = Prepare(dst, src, param, ImgSource::Required, local, &p); r != IMG_OK)
         return r;
-    if (src && src->bitCount != dst->bitCount)
+    if (src->bitCount != dst->bitCount)
         return IMG_ERR_FORMAT;
-    const IMGDESC& from = src ? *src : *dst;
+    const int32_t n = p->dataBits;
     switch (dst->bitCount) {
     case 8:
-        return IMG_ERR_MODE;
     case 24:
     case 32:
-        SwapBytes(*dst, from, false);
+        if (!swapFlip)
+            CopyBlock(*dst, *src);
+        else if (dst->bitCount == 8)
+            FlipRows(*dst, *src);
+        else
+            SwapBytes(*dst, *src, true);
         return IMG_OK;
     case 16:
     case 48:
-    case 64:
-        if (!ImgIsShiftedDataBits(p->dataBits))
+    case 64: {
+        if (n != 16 && !ImgIsShiftedDataBits(n))
             return IMG_ERR_MODE;
-        ShiftSamples(*dst, from, false, 16 - p->dataBits, 0, true);
+        if (n == 16 && !swapFlip) {
+            CopyBlock(*dst, *src);
+            return IMG_OK;
+        }
+        // Single samples honour the alignment flag; colour samples are always
+        // right-aligned N-bit data.
+        const bool shift = n != 16 && (dst->bitCount != 16 || p->rightAligned);
+        ShiftSamples(*dst, *src, swapFlip, 0, shift ? 16 - n : 0, swapFlip);
         return IMG_OK;
+    }
     default:
         return IMG_ERR_FORMAT;
     }
+}
+
+}  // namespace
+
+IMGRESULT ImgShiftToDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+{
+    return ShiftToDataBits(dst, src, param, false);
+}
+
+IMGRESULT ImgShiftToDataBitsSwapRB(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+{
+    return ShiftToDataBits(dst, src, param, true);
 }
 
 IMGRESULT ImgReduceDepth(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
@@ -319,65 +352,11 @@ IMGRESULT ImgReduceDepth(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM*
 
 IMGRESULT ImgShiftFromDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
 {
-    IMGFORMATPARAM local;
-    const IMGFORMATPARAM* p = nullptr;
-    if (IMGRESULT r = Prepare(dst, src, param, ImgSource::Required, local, &p); r != IMG_OK)
-        return r;
-    if (src->bitCount != dst->bitCount)
-        return IMG_ERR_FORMAT;
-    const int32_t n = p->dataBits;
-    switch (dst->bitCount) {
-    case 8:
-    case 24:
-    case 32:
-        CopyBlock(*dst, *src);
-        return IMG_OK;
-    case 16:
-    case 48:
-    case 64:
-        if (n == 16) {
-            CopyBlock(*dst, *src);
-            return IMG_OK;
-        }
-        if (!ImgIsShiftedDataBits(n))
-            return IMG_ERR_MODE;
-        // Single samples honour the alignment flag; colour samples are always
-        // right-aligned N-bit data.
-        ShiftSamples(*dst, *src, false, 0, dst->bitCount == 16 && !p->rightAligned ? 0 : 16 - n, false);
-        return IMG_OK;
-    default:
-        return IMG_ERR_FORMAT;
-    }
+    return ShiftFromDataBits(dst, src, param, false);
 }
 
 IMGRESULT ImgShiftFromDataBitsSwapRBFlip(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*,
                                          intptr_t)
 {
-    IMGFORMATPARAM local;
-    const IMGFORMATPARAM* p = nullptr;
-    if (IMGRESULT r = Prepare(dst, src, param, ImgSource::Required, local, &p); r != IMG_OK)
-        return r;
-    if (src->bitCount != dst->bitCount)
-        return IMG_ERR_FORMAT;
-    const int32_t n = p->dataBits;
-    switch (dst->bitCount) {
-    case 8:
-        FlipRows(*dst, *src);
-        return IMG_OK;
-    case 24:
-    case 32:
-        SwapBytes(*dst, *src, true);
-        return IMG_OK;
-    case 16:
-    case 48:
-    case 64: {
-        if (n != 16 && !ImgIsShiftedDataBits(n))
-            return IMG_ERR_MODE;
-        const bool shift = n != 16 && (dst->bitCount != 16 || p->rightAligned);
-        ShiftSamples(*dst, *src, true, 0, shift ? 16 - n : 0, true);
-        return IMG_OK;
-    }
-    default:
-        return IMG_ERR_FORMAT;
-    }
+    return ShiftFromDataBits(dst, src, param, true);
 }

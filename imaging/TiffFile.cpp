@@ -92,6 +92,13 @@ bool ReadableLayout(TIFF* tif, uint32_t width, uint32_t height, uint16_t bits, u
            && TIFFScanlineSize64(tif) <= uint64_t(width) * (bits / 8) * samples;
 }
 
+// libtiff on an open handle.
+TIFF* OpenOnHandle(FILEHANDLE handle, const char* mode)
+{
+    return TIFFClientOpen("tiff", mode, reinterpret_cast<thandle_t>(intptr_t(handle)), ReadProc, WriteProc, SeekProc,
+                          CloseProc, SizeProc, MapProc, UnmapProc);
+}
+
 int ReadTiff(TIFF* tif, CDibImage* image, int32_t dataBits)
 {
     uint32_t width = 0, height = 0;
@@ -157,8 +164,7 @@ int LoadTiffFile(const char16_t* path, CDibImage* image, int32_t dataBits)
     CFileBuffer file;
     if (file.OpenRead(path) == INVALID_FILE)
         return 0;
-    TIFF* tif = TIFFClientOpen("tiff", "r", reinterpret_cast<thandle_t>(intptr_t(file.m_hFile)), ReadProc,
-                               WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
+    TIFF* tif = OpenOnHandle(file.m_hFile, "r");
     if (!tif)
         return 0;
     const int result = ReadTiff(tif, image, dataBits);
@@ -179,8 +185,7 @@ int SaveTiffFile(const char16_t* path, const CDibImage* image, int32_t dataBits,
     CFileBuffer file;
     if (file.OpenReplace(path) == INVALID_FILE)
         return 0;
-    TIFF* tif = TIFFClientOpen("tiff", "w", reinterpret_cast<thandle_t>(intptr_t(file.m_hFile)), ReadProc,
-                               WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
+    TIFF* tif = OpenOnHandle(file.m_hFile, "w");
     if (!tif)
         return 0;
     const bool written = SetTags(tif, *image) && WriteTiff(tif, converted);
