@@ -7,7 +7,11 @@
 // view of the same memory (m_hBitmap), flipped so that drawing in picture
 // coordinates (y down from the top) lands upright. Other bit counts, and
 // images made by CreateMemory, are memory-only: plain pixels without a
-// painter; the pixel operations work the same on both kinds.
+// painter; the pixel operations work the same on both kinds. Areas, fills,
+// rectangle outlines, axis-parallel lines and text cover the same pixels as
+// on a top-down surface; slanted lines and curves may differ by a pixel where
+// the rasteriser breaks a tie, and single points drawn with drawPoint land a
+// row higher (fill a 1 x 1 rectangle for an exact pixel).
 //
 // The image operations (ApplyOperation) and the pixel procedures
 // (ApplyBlitProc, ApplyStretchProc) reach the pixels through the bridges below.
