@@ -18,7 +18,7 @@
 namespace {
 
 // A PNG in memory, written by libpng from raw PNG rows.
-struct PNGSPEC {
+struct PNGPLAN {
     int width = 2;
     int height = 2;
     int depth = 8;
@@ -34,7 +34,7 @@ void AppendFn(png_structp png, png_bytep data, png_size_t length)
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
-std::string MakePng(const PNGSPEC& spec)
+std::string MakePng(const PNGPLAN& plan)
 {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -44,20 +44,20 @@ std::string MakePng(const PNGSPEC& spec)
         return std::string();
     }
     png_set_write_fn(png, &out, AppendFn, nullptr);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.depth, spec.colour,
+    png_set_IHDR(png, info, png_uint_32(plan.width), png_uint_32(plan.height), plan.depth, plan.colour,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
-    if (spec.gamma > 0)
-        png_set_gAMA(png, info, spec.gamma);
+    if (!plan.palette.empty())
+        png_set_PLTE(png, info, plan.palette.data(), int(plan.palette.size()));
+    if (!plan.transparency.empty())
+        png_set_tRNS(png, info, plan.transparency.data(), int(plan.transparency.size()), nullptr);
+    if (plan.gamma > 0)
+        png_set_gAMA(png, info, plan.gamma);
     png_write_info(png, info);
-    if (spec.rows.empty()) {  // the header only
+    if (plan.rows.empty()) {  // the header only
         png_destroy_write_struct(&png, &info);
         return out;
     }
-    for (const std::string& row : spec.rows)
+    for (const std::string& row : plan.rows)
         png_write_row(png, reinterpret_cast<png_const_bytep>(row.data()));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -100,10 +100,10 @@ int LoadPngBytes(const std::string& bytes, CDibImage* image, int dataBits = 10)
 TEST(PngFile, SixteenBitGreyFileAndMemory)
 {
     CTempFolder folder;
-    PNGSPEC spec;
-    spec.depth = 16;
-    spec.rows = {std::string("\xFF\xF0\x12\x34", 4), std::string("\x00\x10\xAB\xCD", 4)};
-    const std::string bytes = MakePng(spec);
+    PNGPLAN plan;
+    plan.depth = 16;
+    plan.rows = {std::string("\xFF\xF0\x12\x34", 4), std::string("\x00\x10\xAB\xCD", 4)};
+    const std::string bytes = MakePng(plan);
     ASSERT_TRUE(WriteWholeFile(folder.File("g16.png"), bytes));
     CDibImage fromFile;
     ASSERT_EQ(LoadPngFile(folder.WideFile("g16.png").c_str(), &fromFile, 12), 1);
@@ -123,7 +123,7 @@ TEST(PngFile, ReaderTransformsTable)
     const std::vector<png_color> palette = {{10, 20, 30}, {200, 100, 50}};
     struct {
         const char* name;
-        PNGSPEC spec;
+        PNGPLAN plan;
         int bitCount;
         int x, y;               // a pixel to look at
         std::vector<int> file;  // its samples in file order
@@ -144,7 +144,7 @@ TEST(PngFile, ReaderTransformsTable)
          0, {128}},
     };
     for (const auto& c : cases) {
-        const std::string bytes = MakePng(c.spec);
+        const std::string bytes = MakePng(c.plan);
         ASSERT_FALSE(bytes.empty()) << c.name;
         CDibImage image;
         ASSERT_EQ(LoadPngBytes(bytes, &image), 1) << c.name;
@@ -153,12 +153,12 @@ TEST(PngFile, ReaderTransformsTable)
             EXPECT_EQ(PictureSample(image, c.x, c.y, int(k)), c.file[k]) << c.name << " sample " << k;
     }
     // Gamma 1.0 on a 2.2 screen brightens.
-    PNGSPEC linear{1, 1, 8, PNG_COLOR_TYPE_GRAY, {std::string("\x80", 1)}, {}, {}, 1.0};
+    PNGPLAN linear{1, 1, 8, PNG_COLOR_TYPE_GRAY, {std::string("\x80", 1)}, {}, {}, 1.0};
     CDibImage image;
     ASSERT_EQ(LoadPngBytes(MakePng(linear), &image), 1);
     EXPECT_GT(PictureSample(image, 0, 0, 0), 150);
     // Sixteen-bit grey with alpha keeps 16-bit samples in memory.
-    PNGSPEC wide{1, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {std::string("\x12\x30\xFF\xF0", 4)}, {}, {}, 0};
+    PNGPLAN wide{1, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {std::string("\x12\x30\xFF\xF0", 4)}, {}, {}, 0};
     CDibImage wideImage;
     ASSERT_EQ(LoadPngBytes(MakePng(wide), &wideImage, 12), 1);
     EXPECT_EQ(wideImage.m_BitCount, 64);
@@ -169,9 +169,9 @@ TEST(PngFile, ReaderTransformsTable)
 TEST(PngFile, ReaderRefusals)
 {
     CTempFolder folder;
-    PNGSPEC spec;
-    spec.rows = {std::string("\x01\x02", 2), std::string("\x03\x04", 2)};
-    const std::string good = MakePng(spec);
+    PNGPLAN plan;
+    plan.rows = {std::string("\x01\x02", 2), std::string("\x03\x04", 2)};
+    const std::string good = MakePng(plan);
     ASSERT_TRUE(WriteWholeFile(folder.File("bad.png"), "\x89PNG\r\n\x1A\x0B" + good.substr(8)));
     CDibImage image;
     EXPECT_EQ(LoadPngFile(folder.WideFile("bad.png").c_str(), &image, 10), 0);
@@ -186,7 +186,7 @@ TEST(PngFile, ReaderRefusals)
     // A picture of more than 2^28 pixels is refused before its pixels are
     // made.
     // The header and the start of the data are all the reader sees first.
-    const std::string big = MakePng(PNGSPEC{20000, 20000, 1, PNG_COLOR_TYPE_GRAY, {}, {}, {}, 0})
+    const std::string big = MakePng(PNGPLAN{20000, 20000, 1, PNG_COLOR_TYPE_GRAY, {}, {}, {}, 0})
                             + std::string("\0\0\0\0IDAT", 8);
     CDibImage tooLarge;
     EXPECT_EQ(LoadPngBytes(big, &tooLarge), 0);
