@@ -16,16 +16,16 @@
 TEST(FileBuffer, LoadsWholeFiles)
 {
     CTempFolder folder;
-    ASSERT_TRUE(WriteWholeFile(folder.File("a.bin"), std::string("abc\0def", 7)));
+    WriteFileBytes(folder / "a.bin", std::string("abc\0def", 7));
     CFileBuffer file;
-    const uint8_t* data = file.Load(folder.WideFile("a.bin").c_str());
+    const uint8_t* data = file.Load(WidePath(folder, "a.bin").c_str());
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(file.m_Size, 7u);
     EXPECT_EQ(file.m_Size64, 7u);
     EXPECT_EQ(std::memcmp(data, "abc\0def", 7), 0);
     EXPECT_EQ(file.m_pEnd - file.m_pData, 7);
     EXPECT_EQ(file.m_hFile, INVALID_FILE);  // closed after reading
-    EXPECT_EQ(file.Load(folder.WideFile("missing").c_str()), nullptr);
+    EXPECT_EQ(file.Load(WidePath(folder, "missing").c_str()), nullptr);
     EXPECT_EQ(file.m_Size, 0u);
     EXPECT_EQ(file.Load(FromUtf8(folder.Path()).c_str()), nullptr);
     EXPECT_EQ(file.Load(nullptr), nullptr);
@@ -36,24 +36,24 @@ TEST(FileBuffer, LoadsWholeFiles)
 TEST(FileBuffer, OpenWriteTruncatesOrCreates)
 {
     CTempFolder folder;
-    ASSERT_TRUE(WriteWholeFile(folder.File("t"), "0123456789"));
+    WriteFileBytes(folder / "t", "0123456789");
     CFileBuffer file;
-    ASSERT_NE(file.OpenWrite(folder.WideFile("t").c_str()), INVALID_FILE);
+    ASSERT_NE(file.OpenWrite(WidePath(folder, "t").c_str()), INVALID_FILE);
     EXPECT_EQ(file.m_Size, 0u);
     ASSERT_TRUE(file.Write("xy", 2));
     ASSERT_TRUE(file.Commit());
-    EXPECT_EQ(ReadWholeFile(folder.File("t")), "xy");
-    ASSERT_NE(file.OpenWrite(folder.WideFile("new").c_str()), INVALID_FILE);
+    EXPECT_EQ(ReadFileBytes(folder / "t"), "xy");
+    ASSERT_NE(file.OpenWrite(WidePath(folder, "new").c_str()), INVALID_FILE);
     file.Close();
-    EXPECT_TRUE(std::filesystem::exists(folder.File("new")));
-    EXPECT_EQ(file.OpenWrite(folder.WideFile("no/such/folder").c_str()), INVALID_FILE);
+    EXPECT_TRUE(std::filesystem::exists(folder / "new"));
+    EXPECT_EQ(file.OpenWrite(WidePath(folder, "no/such/folder").c_str()), INVALID_FILE);
 }
 
 TEST(FileBuffer, ReplaceOnlyWhenCommitted)
 {
     CTempFolder folder;
-    const std::string target = folder.File("r.txt");
-    ASSERT_TRUE(WriteWholeFile(target, "old"));
+    const std::string target = folder / "r.txt";
+    WriteFileBytes(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     {
         CFileBuffer file;
@@ -61,14 +61,14 @@ TEST(FileBuffer, ReplaceOnlyWhenCommitted)
         ASSERT_TRUE(file.Write("half", 4));
         // Given up: the target stays, the new file goes.
     }
-    EXPECT_EQ(ReadWholeFile(target), "old");
+    EXPECT_EQ(ReadFileBytes(target), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 
     CFileBuffer file;
     ASSERT_NE(file.OpenReplace(FromUtf8(target).c_str()), INVALID_FILE);
     ASSERT_TRUE(file.Write("new contents", 12));
     ASSERT_TRUE(file.Commit());
-    EXPECT_EQ(ReadWholeFile(target), "new contents");
+    EXPECT_EQ(ReadFileBytes(target), "new contents");
     struct stat info = {};
     ASSERT_EQ(::stat(target.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -76,17 +76,17 @@ TEST(FileBuffer, ReplaceOnlyWhenCommitted)
     EXPECT_FALSE(file.Commit());  // nothing open
 
     // A link stays a link to the replaced file.
-    const std::string link = folder.File("link.txt");
+    const std::string link = folder / "link.txt";
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     ASSERT_NE(file.OpenReplace(FromUtf8(link).c_str()), INVALID_FILE);
     ASSERT_TRUE(file.Write("via link", 8));
     ASSERT_TRUE(file.Commit());
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadWholeFile(target), "via link");
+    EXPECT_EQ(ReadFileBytes(target), "via link");
 
     EXPECT_EQ(file.OpenReplace(FromUtf8(folder.Path()).c_str()), INVALID_FILE);
     EXPECT_EQ(file.OpenReplace(FromUtf8(folder.Path() + "/").c_str()), INVALID_FILE);
-    EXPECT_EQ(file.OpenReplace(FromUtf8(folder.File("missing/x")).c_str()), INVALID_FILE);
+    EXPECT_EQ(file.OpenReplace(FromUtf8(folder / "missing/x").c_str()), INVALID_FILE);
 }
 
 TEST(FileBuffer, BuiltInPictures)

@@ -70,7 +70,7 @@ TEST(ImageFile, DispatchByExtension)
         {"h.bmp.txt", false, false}, {"dir.png/i", false, false},
     };
     for (const auto& c : cases) {
-        const std::u16string path = folder.WideFile(c.name);
+        const std::u16string path = WidePath(folder, c.name);
         EXPECT_EQ(SaveImageFile(path.c_str(), &image, 90, 10, 1) != 0, c.save) << c.name;
         CDibImage loaded;
         EXPECT_EQ(LoadImageFile(path.c_str(), &loaded, 10, 0) != 0, c.load) << c.name;
@@ -90,8 +90,8 @@ TEST(ImageFile, BmpLayoutOnDisk)
     CTempFolder folder;
     // 24-bit: 54 + stride * height bytes, pixels as in memory.
     CDibImage colour = MakePattern(5, 3, 24, 8);
-    ASSERT_NE(SaveImageFile(folder.WideFile("c.bmp").c_str(), &colour, 0, 10, 1), 0);
-    std::string file = ReadWholeFile(folder.File("c.bmp"));
+    ASSERT_NE(SaveImageFile(WidePath(folder, "c.bmp").c_str(), &colour, 0, 10, 1), 0);
+    std::string file = ReadFileBytes(folder / "c.bmp");
     ASSERT_EQ(file.size(), 54u + 16 * 3);
     EXPECT_EQ(file.substr(0, 2), "BM");
     EXPECT_EQ(U32(file, 2), file.size());
@@ -109,8 +109,8 @@ TEST(ImageFile, BmpLayoutOnDisk)
     for (auto& e : red)
         e = RGBQUAD{0, 0, 255, 0};
     grey.SetPalette(2, red, 0, 256);
-    ASSERT_NE(SaveImageFile(folder.WideFile("g.bmp").c_str(), &grey, 0, 10, 1), 0);
-    file = ReadWholeFile(folder.File("g.bmp"));
+    ASSERT_NE(SaveImageFile(WidePath(folder, "g.bmp").c_str(), &grey, 0, 10, 1), 0);
+    file = ReadFileBytes(folder / "g.bmp");
     ASSERT_EQ(file.size(), 1078u + 8 * 2);
     EXPECT_EQ(U32(file, 10), 1078u);
     EXPECT_EQ(U32(file, 54 + 4 * 200), 0x00C8C8C8u);
@@ -123,9 +123,9 @@ TEST(ImageFile, Bmp16BitShiftsOnlyFullRangeSamples)
     ASSERT_TRUE(image.CreateMemory(2, 1, 16));
     reinterpret_cast<uint16_t*>(image.m_pBits)[0] = 0xFFF0;
     for (const int flag : {0, 1}) {
-        const std::u16string path = folder.WideFile("s" + std::to_string(flag) + ".bmp");
+        const std::u16string path = WidePath(folder, "s" + std::to_string(flag) + ".bmp");
         ASSERT_NE(SaveImageFile(path.c_str(), &image, 0, 12, flag), 0);
-        const std::string file = ReadWholeFile(folder.File("s" + std::to_string(flag) + ".bmp"));
+        const std::string file = ReadFileBytes(folder / ("s" + std::to_string(flag) + ".bmp"));
         uint16_t sample = 0;
         std::memcpy(&sample, file.data() + 54, 2);
         EXPECT_EQ(sample, flag ? 0xFFF0 : 0x0FFF);
@@ -217,19 +217,19 @@ TEST(ImageFile, CsvExample)
     uint16_t* bottom = reinterpret_cast<uint16_t*>(image.Row(0));
     uint16_t* top = reinterpret_cast<uint16_t*>(image.Row(1));
     bottom[0] = 1, bottom[1] = 2, top[0] = 3, top[1] = 4;
-    EXPECT_EQ(SaveImageFile(folder.WideFile("a.csv").c_str(), &image, 0, 10, 1), 1);
-    EXPECT_EQ(ReadWholeFile(folder.File("a.csv")), "3,4\r\n1,2\r\n");
+    EXPECT_EQ(SaveImageFile(WidePath(folder, "a.csv").c_str(), &image, 0, 10, 1), 1);
+    EXPECT_EQ(ReadFileBytes(folder / "a.csv"), "3,4\r\n1,2\r\n");
 
     top[0] = 0xFFF0;
-    EXPECT_EQ(SaveImageFile(folder.WideFile("b.csv").c_str(), &image, 0, 12, 0), 1);
-    EXPECT_EQ(ReadWholeFile(folder.File("b.csv")), "4095,0\r\n0,0\r\n");
+    EXPECT_EQ(SaveImageFile(WidePath(folder, "b.csv").c_str(), &image, 0, 12, 0), 1);
+    EXPECT_EQ(ReadFileBytes(folder / "b.csv"), "4095,0\r\n0,0\r\n");
 
     // Colour images give the first width samples of each row, B,G,R order.
     CDibImage colour;
     ASSERT_TRUE(colour.CreateMemory(2, 1, 24));
     std::memcpy(colour.m_pBits, "\x01\x02\x03\x04\x05\x06", 6);
-    EXPECT_EQ(SaveImageFile(folder.WideFile("c.csv").c_str(), &colour, 0, 10, 1), 1);
-    EXPECT_EQ(ReadWholeFile(folder.File("c.csv")), "1,2\r\n");
+    EXPECT_EQ(SaveImageFile(WidePath(folder, "c.csv").c_str(), &colour, 0, 10, 1), 1);
+    EXPECT_EQ(ReadFileBytes(folder / "c.csv"), "1,2\r\n");
 }
 
 TEST(ImageFile, CsvOfManyRowsIsComplete)
@@ -239,8 +239,8 @@ TEST(ImageFile, CsvOfManyRowsIsComplete)
     ASSERT_TRUE(image.CreateMemory(3, 650, 8));
     for (int y = 0; y < 650; ++y)
         image.PictureRow(y)[2] = uint8_t(y);
-    ASSERT_EQ(SaveImageFile(folder.WideFile("m.csv").c_str(), &image, 0, 10, 1), 1);
-    const std::string text = ReadWholeFile(folder.File("m.csv"));
+    ASSERT_EQ(SaveImageFile(WidePath(folder, "m.csv").c_str(), &image, 0, 10, 1), 1);
+    const std::string text = ReadFileBytes(folder / "m.csv");
     size_t lines = 0;
     for (size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos; p += 2)
         ++lines;
@@ -257,9 +257,9 @@ TEST(ImageFile, GifLoadsUpright)
             gif.SetSample(x, y, 2, 255);
     gif.SetSample(0, 0, 0, 255);
     gif.SetSample(0, 0, 2, 0);
-    ASSERT_TRUE(WriteReferenceImage("pil", folder.File("p.gif"), gif));
+    ASSERT_TRUE(WriteReferenceImage("pil", folder / "p.gif", gif));
     CDibImage image;
-    ASSERT_NE(LoadImageFile(folder.WideFile("p.gif").c_str(), &image, 10, 0), 0);
+    ASSERT_NE(LoadImageFile(WidePath(folder, "p.gif").c_str(), &image, 10, 0), 0);
     EXPECT_EQ(image.m_Width, 100);
     EXPECT_EQ(image.m_Height, 50);
     EXPECT_EQ(image.m_BitCount, 24);
@@ -267,8 +267,8 @@ TEST(ImageFile, GifLoadsUpright)
     EXPECT_EQ(PictureSample(image, 0, 0, 2), 0);
     EXPECT_EQ(PictureSample(image, 1, 49, 2), 255);
     CDibImage broken;
-    ASSERT_TRUE(WriteWholeFile(folder.File("bad.gif"), "GIF89a\x01"));
-    EXPECT_EQ(LoadImageFile(folder.WideFile("bad.gif").c_str(), &broken, 10, 0), 0);
+    WriteFileBytes(folder / "bad.gif", "GIF89a\x01");
+    EXPECT_EQ(LoadImageFile(WidePath(folder, "bad.gif").c_str(), &broken, 10, 0), 0);
 }
 
 // A save that cannot write everything answers 0, leaves the old file as it
@@ -279,7 +279,7 @@ TEST(ImageFile, FailedSavesKeepTheOldFile)
     const CDibImage big = MakePattern(300, 200, 24, 8);
     const char* names[] = {"x.bmp", "x.jpg", "x.png", "x.tif", "x.csv"};
     for (const char* name : names)
-        ASSERT_TRUE(WriteWholeFile(folder.File(name), "old contents"));
+        WriteFileBytes(folder / name, "old contents");
     // Files may not grow beyond 1000 bytes: every write past that fails as
     // on a full disk.
     struct sigaction ignore = {}, previous = {};
@@ -292,12 +292,12 @@ TEST(ImageFile, FailedSavesKeepTheOldFile)
     setrlimit(RLIMIT_FSIZE, &small);
     int results[5];
     for (int i = 0; i < 5; ++i)
-        results[i] = SaveImageFile(folder.WideFile(names[i]).c_str(), &big, 90, 10, 1);
+        results[i] = SaveImageFile(WidePath(folder, names[i]).c_str(), &big, 90, 10, 1);
     setrlimit(RLIMIT_FSIZE, &old);
     sigaction(SIGXFSZ, &previous, nullptr);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(results[i], 0) << names[i];
-        EXPECT_EQ(ReadWholeFile(folder.File(names[i])), "old contents") << names[i];
+        EXPECT_EQ(ReadFileBytes(folder / names[i]), "old contents") << names[i];
     }
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
@@ -312,7 +312,7 @@ TEST(ImageFile, SavesToAFullDeviceFail)
         // /dev/full takes no bytes; it is written in place, never replaced.
         // The extension decides the writer; a link gives the device a name.
         CTempFolder folder;
-        const std::string link = folder.File("full") + ToUtf8(ext);
+        const std::string link = (folder / "full") + ToUtf8(ext);
         ASSERT_EQ(::symlink("/dev/full", link.c_str()), 0);
         EXPECT_EQ(SaveImageFile(FromUtf8(link).c_str(), &image, 90, 10, 1), 0) << ToUtf8(ext);
         struct stat info = {};
@@ -327,13 +327,13 @@ TEST(ImageFile, RefusedConversionsWriteNothing)
     const CDibImage wide = MakePattern(4, 4, 48, 12);
     // 11 data bits are no layout the conversions know.
     for (const char* name : {"r.png", "r.tif", "r.jpg"}) {
-        EXPECT_EQ(SaveImageFile(folder.WideFile(name).c_str(), &wide, 90, 11, 1), 0) << name;
-        EXPECT_FALSE(std::filesystem::exists(folder.File(name))) << name;
+        EXPECT_EQ(SaveImageFile(WidePath(folder, name).c_str(), &wide, 90, 11, 1), 0) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
     }
     CDibImage odd;
     ASSERT_TRUE(odd.CreateMemory(4, 4, 40));
     for (const char* name : {"o.png", "o.tif", "o.jpg"})
-        EXPECT_EQ(SaveImageFile(folder.WideFile(name).c_str(), &odd, 90, 10, 1), 0) << name;
+        EXPECT_EQ(SaveImageFile(WidePath(folder, name).c_str(), &odd, 90, 10, 1), 0) << name;
 }
 
 TEST(ImageFile, JpegBranchReducesDepth)
@@ -360,9 +360,9 @@ TEST(ImageFile, JpegBranchReducesDepth)
                 for (int k = 0; k < SamplesPerPixel(c.bitCount); ++k)
                     SetPictureSample(image, x, y, k, c.sample);
         const std::string name = std::string(c.name) + ".jpg";
-        ASSERT_EQ(SaveImageFile(folder.WideFile(name).c_str(), &image, 95, c.dataBits, c.rightAligned), 1) << c.name;
+        ASSERT_EQ(SaveImageFile(WidePath(folder, name).c_str(), &image, 95, c.dataBits, c.rightAligned), 1) << c.name;
         CDibImage loaded;
-        ASSERT_EQ(ReadJpegFile(folder.WideFile(name).c_str(), &loaded, 0), 1) << c.name;
+        ASSERT_EQ(ReadJpegFile(WidePath(folder, name).c_str(), &loaded, 0), 1) << c.name;
         EXPECT_EQ(SamplesPerPixel(loaded.m_BitCount), c.loadedChannels) << c.name;
         EXPECT_NEAR(PictureSample(loaded, 8, 8, 0), c.expected, 2) << c.name;
     }

@@ -2,6 +2,7 @@
 // streams inside other files, and writes that fail.
 #include "imaging/DibImage.h"
 #include "imaging/JpegFile.h"
+#include "platform/WideText.h"
 #include "tests/support/ImageFixtures.h"
 
 #include <gtest/gtest.h>
@@ -74,9 +75,9 @@ TEST(JpegFile, ThreePixelsWideLoadsUpright)
         for (int x = 0; x < 3; ++x)
             for (int c = 0; c < 3; ++c)
                 SetPictureSample(image, x, y, c, y < 2 ? (c == 0 ? 250 : 5) : 128);
-    ASSERT_EQ(SaveJpegFile(folder.WideFile("n.jpg").c_str(), &image, 100, 0), 1);
+    ASSERT_EQ(SaveJpegFile(WidePath(folder, "n.jpg").c_str(), &image, 100, 0), 1);
     CDibImage loaded;
-    ASSERT_EQ(LoadJpegFile(folder.WideFile("n.jpg").c_str(), &loaded, 0), 1);
+    ASSERT_EQ(LoadJpegFile(WidePath(folder, "n.jpg").c_str(), &loaded, 0), 1);
     EXPECT_EQ(loaded.m_BitCount, 24);
     EXPECT_EQ(loaded.m_Stride, 12);
     for (int x = 0; x < 3; ++x) {
@@ -89,36 +90,36 @@ TEST(JpegFile, ThreePixelsWideLoadsUpright)
 TEST(JpegFile, NotAJpegLeavesTheImage)
 {
     CTempFolder folder;
-    ASSERT_TRUE(WriteWholeFile(folder.File("x.jpg"), "GIF89a and more bytes that are no JPEG"));
+    WriteFileBytes(folder / "x.jpg", "GIF89a and more bytes that are no JPEG");
     CDibImage image;
     ASSERT_TRUE(image.Create(2, 2, 8));
     image.m_pBits[0] = 9;
-    EXPECT_EQ(LoadJpegFile(folder.WideFile("x.jpg").c_str(), &image, 0), 0);
+    EXPECT_EQ(LoadJpegFile(WidePath(folder, "x.jpg").c_str(), &image, 0), 0);
     EXPECT_EQ(image.m_Width, 2);
     EXPECT_EQ(image.m_pBits[0], 9);
-    EXPECT_EQ(ReadJpegFile(folder.WideFile("x.jpg").c_str(), &image, 1), 0);
-    EXPECT_EQ(LoadJpegFile(folder.WideFile("missing.jpg").c_str(), &image, 0), 0);
+    EXPECT_EQ(ReadJpegFile(WidePath(folder, "x.jpg").c_str(), &image, 1), 0);
+    EXPECT_EQ(LoadJpegFile(WidePath(folder, "missing.jpg").c_str(), &image, 0), 0);
 }
 
 TEST(JpegFile, CorruptDataEndsWithoutEndingTheProcess)
 {
     CTempFolder folder;
     const CDibImage image = MakePattern(64, 64, 24, 8);
-    ASSERT_EQ(SaveJpegFile(folder.WideFile("q.jpg").c_str(), &image, 90, 0), 1);
-    std::string bytes = ReadWholeFile(folder.File("q.jpg"));
+    ASSERT_EQ(SaveJpegFile(WidePath(folder, "q.jpg").c_str(), &image, 90, 0), 1);
+    std::string bytes = ReadFileBytes(folder / "q.jpg");
     // Only the start of the file (the half ends inside the coded data, which
     // the decoder completes with a warning), then a broken frame header.
     for (const size_t keep : {size_t(2), size_t(20), bytes.size() / 2}) {
-        ASSERT_TRUE(WriteWholeFile(folder.File("t.jpg"), bytes.substr(0, keep)));
+        WriteFileBytes(folder / "t.jpg", bytes.substr(0, keep));
         CDibImage loaded;
-        EXPECT_EQ(ReadJpegFile(folder.WideFile("t.jpg").c_str(), &loaded, 0), keep == bytes.size() / 2 ? 1 : 0);
+        EXPECT_EQ(ReadJpegFile(WidePath(folder, "t.jpg").c_str(), &loaded, 0), keep == bytes.size() / 2 ? 1 : 0);
     }
     const size_t sof = bytes.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
     bytes[sof + 9] = 7;  // seven components
-    ASSERT_TRUE(WriteWholeFile(folder.File("b.jpg"), bytes));
+    WriteFileBytes(folder / "b.jpg", bytes);
     CDibImage loaded;
-    EXPECT_EQ(LoadJpegFile(folder.WideFile("b.jpg").c_str(), &loaded, 0), 0);
+    EXPECT_EQ(LoadJpegFile(WidePath(folder, "b.jpg").c_str(), &loaded, 0), 0);
 }
 
 TEST(JpegFile, GreyPictures)
@@ -128,23 +129,23 @@ TEST(JpegFile, GreyPictures)
     ASSERT_TRUE(grey.CreateMemory(16, 16, 8));
     for (int y = 0; y < 16; ++y)
         std::memset(grey.PictureRow(y), y < 8 ? 200 : 40, 16);
-    ASSERT_EQ(SaveJpegFile(folder.WideFile("g.jpg").c_str(), &grey, 95, 0), 1);
+    ASSERT_EQ(SaveJpegFile(WidePath(folder, "g.jpg").c_str(), &grey, 95, 0), 1);
     // The fast path gives three equal channels; the classic path 8 bits with
     // the grey table.
     CDibImage fast, classic;
-    ASSERT_EQ(LoadJpegFile(folder.WideFile("g.jpg").c_str(), &fast, 0), 1);
+    ASSERT_EQ(LoadJpegFile(WidePath(folder, "g.jpg").c_str(), &fast, 0), 1);
     EXPECT_EQ(fast.m_BitCount, 24);
     EXPECT_NEAR(PictureSample(fast, 3, 0, 0), 200, 4);
     EXPECT_EQ(PictureSample(fast, 3, 0, 0), PictureSample(fast, 3, 0, 2));
-    ASSERT_EQ(ReadJpegFile(folder.WideFile("g.jpg").c_str(), &classic, 0), 1);
+    ASSERT_EQ(ReadJpegFile(WidePath(folder, "g.jpg").c_str(), &classic, 0), 1);
     EXPECT_EQ(classic.m_BitCount, 8);
     EXPECT_EQ(classic.ColorTable()[77].rgbGreen, 77);
     EXPECT_NEAR(PictureSample(classic, 3, 0, 0), 200, 4);
     EXPECT_NEAR(PictureSample(classic, 3, 15, 0), 40, 4);
     // Both writers make a one-component JPEG of it.
-    ASSERT_EQ(WriteJpegFile(folder.WideFile("w.jpg").c_str(), &grey, 95, 1), 1);
+    ASSERT_EQ(WriteJpegFile(WidePath(folder, "w.jpg").c_str(), &grey, 95, 1), 1);
     CDibImage again;
-    ASSERT_EQ(ReadJpegFile(folder.WideFile("w.jpg").c_str(), &again, 0), 1);
+    ASSERT_EQ(ReadJpegFile(WidePath(folder, "w.jpg").c_str(), &again, 0), 1);
     EXPECT_EQ(again.m_BitCount, 8);
     EXPECT_NEAR(PictureSample(again, 0, 0, 0), 200, 4);
 }
@@ -153,8 +154,8 @@ TEST(JpegFile, ExifOrientationTable)
 {
     CTempFolder folder;
     const CDibImage image = Quarters(32, 16);
-    ASSERT_EQ(SaveJpegFile(folder.WideFile("q.jpg").c_str(), &image, 95, 0), 1);
-    const std::string jpeg = ReadWholeFile(folder.File("q.jpg"));
+    ASSERT_EQ(SaveJpegFile(WidePath(folder, "q.jpg").c_str(), &image, 95, 0), 1);
+    const std::string jpeg = ReadFileBytes(folder / "q.jpg");
     // Quarter at the picture's top-left and top-right after the turn.
     struct {
         const char* name;
@@ -174,16 +175,16 @@ TEST(JpegFile, ExifOrientationTable)
         {"not EXIF, then 6", std::string("\xFF\xE1\x00\x08XMP\0\0\0", 10) + ExifSegment(6, true), 16, 32, 2, 0},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WriteWholeFile(folder.File("e.jpg"), WithSegment(jpeg, c.segment)));
+        WriteFileBytes(folder / "e.jpg", WithSegment(jpeg, c.segment));
         CDibImage loaded;
-        ASSERT_EQ(LoadJpegFile(folder.WideFile("e.jpg").c_str(), &loaded, 1), 1) << c.name;
+        ASSERT_EQ(LoadJpegFile(WidePath(folder, "e.jpg").c_str(), &loaded, 1), 1) << c.name;
         EXPECT_EQ(loaded.m_Width, c.width) << c.name;
         EXPECT_EQ(loaded.m_Height, c.height) << c.name;
         EXPECT_EQ(QuarterAt(loaded, 1, 1), c.topLeft) << c.name;
         EXPECT_EQ(QuarterAt(loaded, loaded.m_Width - 2, 1), c.topRight) << c.name;
         // Without the flag the orientation is never looked at.
         CDibImage plain;
-        ASSERT_EQ(LoadJpegFile(folder.WideFile("e.jpg").c_str(), &plain, 0), 1);
+        ASSERT_EQ(LoadJpegFile(WidePath(folder, "e.jpg").c_str(), &plain, 0), 1);
         EXPECT_EQ(plain.m_Width, 32) << c.name;
         EXPECT_EQ(QuarterAt(plain, 1, 1), 0) << c.name;
     }
@@ -218,7 +219,7 @@ TEST(JpegFile, StreamsInsideAnotherFile)
 {
     CTempFolder folder;
     const CDibImage thumbnail = Quarters(40, 30);
-    const std::string path = folder.File("cache.bin");
+    const std::string path = folder / "cache.bin";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "HEAD", 4), 4);
@@ -226,7 +227,7 @@ TEST(JpegFile, StreamsInsideAnotherFile)
     const off_t end = ::lseek(fd, 0, SEEK_CUR);
     ASSERT_EQ(::write(fd, "TAIL", 4), 4);
     ::close(fd);
-    const std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadFileBytes(path);
     // Short streams are written whole by the final flush.
     ASSERT_LT(end - 4, 4096);
     EXPECT_EQ(bytes.substr(4, 2), "\xFF\xD8");
@@ -249,7 +250,7 @@ TEST(JpegFile, StreamsInsideAnotherFile)
     CDibImage grey;
     ASSERT_TRUE(grey.CreateMemory(8, 8, 8));
     std::memset(grey.m_pBits, 99, grey.ImageSize());
-    FILE* out = std::fopen(folder.File("g.bin").c_str(), "w+b");
+    FILE* out = std::fopen((folder / "g.bin").c_str(), "w+b");
     ASSERT_EQ(WriteJpegStream(::fileno(out), &grey, 80, 0), 1);
     std::rewind(out);
     CDibImage greyLoaded;
@@ -281,13 +282,13 @@ TEST(JpegFile, QualityAndLayoutsOfTheWriters)
 {
     CTempFolder folder;
     const CDibImage image = MakePattern(64, 64, 24, 8);
-    ASSERT_EQ(SaveJpegFile(folder.WideFile("lo.jpg").c_str(), &image, 10, 0), 1);
-    ASSERT_EQ(SaveJpegFile(folder.WideFile("hi.jpg").c_str(), &image, 100, 0), 1);
-    EXPECT_LT(ReadWholeFile(folder.File("lo.jpg")).size(), ReadWholeFile(folder.File("hi.jpg")).size());
+    ASSERT_EQ(SaveJpegFile(WidePath(folder, "lo.jpg").c_str(), &image, 10, 0), 1);
+    ASSERT_EQ(SaveJpegFile(WidePath(folder, "hi.jpg").c_str(), &image, 100, 0), 1);
+    EXPECT_LT(ReadFileBytes(folder / "lo.jpg").size(), ReadFileBytes(folder / "hi.jpg").size());
     CDibImage wide = MakePattern(4, 4, 32, 8);
-    EXPECT_EQ(SaveJpegFile(folder.WideFile("w.jpg").c_str(), &wide, 90, 0), 0);
-    EXPECT_EQ(WriteJpegFile(folder.WideFile("w.jpg").c_str(), &wide, 90, 0), 0);
-    EXPECT_FALSE(std::filesystem::exists(folder.File("w.jpg")));
+    EXPECT_EQ(SaveJpegFile(WidePath(folder, "w.jpg").c_str(), &wide, 90, 0), 0);
+    EXPECT_EQ(WriteJpegFile(WidePath(folder, "w.jpg").c_str(), &wide, 90, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "w.jpg"));
     // Quality outside 1 to 100 is taken as the nearest (classic path).
-    EXPECT_EQ(SaveJpegFile(folder.WideFile("q.jpg").c_str(), &image, 0, 0), 1);
+    EXPECT_EQ(SaveJpegFile(WidePath(folder, "q.jpg").c_str(), &image, 0, 0), 1);
 }

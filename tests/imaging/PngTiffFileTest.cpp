@@ -104,9 +104,9 @@ TEST(PngFile, SixteenBitGreyFileAndMemory)
     plan.depth = 16;
     plan.rows = {std::string("\xFF\xF0\x12\x34", 4), std::string("\x00\x10\xAB\xCD", 4)};
     const std::string bytes = MakePng(plan);
-    ASSERT_TRUE(WriteWholeFile(folder.File("g16.png"), bytes));
+    WriteFileBytes(folder / "g16.png", bytes);
     CDibImage fromFile;
-    ASSERT_EQ(LoadPngFile(folder.WideFile("g16.png").c_str(), &fromFile, 12), 1);
+    ASSERT_EQ(LoadPngFile(WidePath(folder, "g16.png").c_str(), &fromFile, 12), 1);
     EXPECT_EQ(fromFile.m_BitCount, 8);
     EXPECT_EQ(PictureSample(fromFile, 0, 0, 0), 0xFF);
     EXPECT_EQ(PictureSample(fromFile, 1, 0, 0), 0x12);
@@ -172,10 +172,10 @@ TEST(PngFile, ReaderRefusals)
     PNGPLAN plan;
     plan.rows = {std::string("\x01\x02", 2), std::string("\x03\x04", 2)};
     const std::string good = MakePng(plan);
-    ASSERT_TRUE(WriteWholeFile(folder.File("bad.png"), "\x89PNG\r\n\x1A\x0B" + good.substr(8)));
+    WriteFileBytes(folder / "bad.png", "\x89PNG\r\n\x1A\x0B" + good.substr(8));
     CDibImage image;
-    EXPECT_EQ(LoadPngFile(folder.WideFile("bad.png").c_str(), &image, 10), 0);
-    EXPECT_EQ(LoadPngFile(folder.WideFile("none.png").c_str(), &image, 10), 0);
+    EXPECT_EQ(LoadPngFile(WidePath(folder, "bad.png").c_str(), &image, 10), 0);
+    EXPECT_EQ(LoadPngFile(WidePath(folder, "none.png").c_str(), &image, 10), 0);
     EXPECT_EQ(LoadPngFile(nullptr, &image, 10), 0);
     EXPECT_EQ(LoadPngMemory(nullptr, 0, &image, 10), 0);
     // Cut anywhere, the memory reader stops at the end of its buffer.
@@ -201,9 +201,9 @@ TEST(PngFile, WriterLayouts)
     ASSERT_TRUE(wide.CreateMemory(1, 1, 48));
     const uint16_t bgr[3] = {0x0102, 0x0304, 0x0506};
     std::memcpy(wide.m_pBits, bgr, 6);
-    ASSERT_EQ(SavePngFile(folder.WideFile("w.png").c_str(), &wide), 1);
+    ASSERT_EQ(SavePngFile(WidePath(folder, "w.png").c_str(), &wide), 1);
     CDibImage back;
-    const std::string bytes = ReadWholeFile(folder.File("w.png"));
+    const std::string bytes = ReadFileBytes(folder / "w.png");
     ASSERT_EQ(LoadPngBytes(bytes, &back, 16), 1);
     EXPECT_EQ(PictureSample(back, 0, 0, 0), 0x0506);
     EXPECT_EQ(PictureSample(back, 0, 0, 2), 0x0102);
@@ -215,17 +215,17 @@ TEST(PngFile, WriterLayouts)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             SetPictureSample(narrow, x, y, 0, 1000 * y + 100 * x + 1);
-    ASSERT_EQ(SavePngFile(folder.WideFile("n.png").c_str(), &narrow), 1);
+    ASSERT_EQ(SavePngFile(WidePath(folder, "n.png").c_str(), &narrow), 1);
     CDibImage narrowBack;
-    const std::string narrowBytes = ReadWholeFile(folder.File("n.png"));
+    const std::string narrowBytes = ReadFileBytes(folder / "n.png");
     ASSERT_EQ(LoadPngBytes(narrowBytes, &narrowBack, 16), 1);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(PictureSample(narrowBack, x, y, 0), 1000 * y + 100 * x + 1);
     CDibImage odd;
     ASSERT_TRUE(odd.CreateMemory(2, 2, 40));
-    EXPECT_EQ(SavePngFile(folder.WideFile("o.png").c_str(), &odd), 0);
-    EXPECT_FALSE(std::filesystem::exists(folder.File("o.png")));
+    EXPECT_EQ(SavePngFile(WidePath(folder, "o.png").c_str(), &odd), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "o.png"));
 }
 
 TEST(TiffFile, TwentyFourBitsFivePixelsWide)
@@ -233,8 +233,8 @@ TEST(TiffFile, TwentyFourBitsFivePixelsWide)
     CTempFolder folder;
     const CDibImage image = MakePattern(5, 3, 24, 8);
     ASSERT_EQ(image.m_Stride, 16);
-    ASSERT_EQ(SaveTiffFile(folder.WideFile("c.tif").c_str(), &image, 10, 1), 1);
-    TIFF* tif = TIFFOpen(folder.File("c.tif").c_str(), "r");
+    ASSERT_EQ(SaveTiffFile(WidePath(folder, "c.tif").c_str(), &image, 10, 1), 1);
+    TIFF* tif = TIFFOpen((folder / "c.tif").c_str(), "r");
     ASSERT_NE(tif, nullptr);
     EXPECT_EQ(TIFFNumberOfStrips(tif), 1u);
     std::vector<uint8_t> strip(size_t(TIFFStripSize(tif)));
@@ -252,7 +252,7 @@ TEST(TiffFile, TwentyFourBitsFivePixelsWide)
     EXPECT_EQ(strip[1], 0);
     EXPECT_EQ(strip[15 + 3 * 2 + 2], PictureSample(image, 2, 1, 2));
     CDibImage back;
-    ASSERT_EQ(LoadTiffFile(folder.WideFile("c.tif").c_str(), &back, 10), 1);
+    ASSERT_EQ(LoadTiffFile(WidePath(folder, "c.tif").c_str(), &back, 10), 1);
     ASSERT_EQ(back.m_BitCount, 24);
     for (int y = 0; y < 3; ++y)
         EXPECT_EQ(std::memcmp(back.Row(y), image.Row(y), 15), 0) << y;
@@ -265,18 +265,18 @@ TEST(TiffFile, SixteenBitRoundTrip)
     ASSERT_TRUE(image.CreateMemory(3, 2, 16));
     SetPictureSample(image, 0, 0, 0, 1023);
     SetPictureSample(image, 2, 1, 0, 7);
-    ASSERT_EQ(SaveTiffFile(folder.WideFile("g.tif").c_str(), &image, 10, 1), 1);
-    TIFF* tif = TIFFOpen(folder.File("g.tif").c_str(), "r");
+    ASSERT_EQ(SaveTiffFile(WidePath(folder, "g.tif").c_str(), &image, 10, 1), 1);
+    TIFF* tif = TIFFOpen((folder / "g.tif").c_str(), "r");
     ASSERT_NE(tif, nullptr);
     uint16_t row[3] = {};
     ASSERT_EQ(TIFFReadScanline(tif, row, 0, 0), 1);
     TIFFClose(tif);
     EXPECT_EQ(row[0], 0xFFC0);
     CDibImage back;
-    ASSERT_EQ(LoadTiffFile(folder.WideFile("g.tif").c_str(), &back, 10), 1);
+    ASSERT_EQ(LoadTiffFile(WidePath(folder, "g.tif").c_str(), &back, 10), 1);
     EXPECT_EQ(PictureSample(back, 0, 0, 0), 1023);
     EXPECT_EQ(PictureSample(back, 2, 1, 0), 7);
-    EXPECT_EQ(SaveTiffFile(folder.WideFile("bad.tif").c_str(), &image, 11, 1), 0);
+    EXPECT_EQ(SaveTiffFile(WidePath(folder, "bad.tif").c_str(), &image, 11, 1), 0);
 }
 
 TEST(TiffFile, ReaderRefusals)
@@ -293,7 +293,7 @@ TEST(TiffFile, ReaderRefusals)
         {"tiles", 8, 1, PLANARCONFIG_CONTIG, true},     {"sound", 8, 3, PLANARCONFIG_CONTIG, false},
     };
     for (const auto& c : cases) {
-        const std::string path = folder.File("r.tif");
+        const std::string path = folder / "r.tif";
         TIFF* tif = TIFFOpen(path.c_str(), "w");
         ASSERT_NE(tif, nullptr);
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 16);
@@ -317,8 +317,8 @@ TEST(TiffFile, ReaderRefusals)
         EXPECT_EQ(LoadTiffFile(FromUtf8(path).c_str(), &image, 10), std::string(c.name) == "sound" ? 1 : 0)
             << c.name;
     }
-    ASSERT_TRUE(WriteWholeFile(folder.File("junk.tif"), "II*\0junk"));
+    WriteFileBytes(folder / "junk.tif", "II*\0junk");
     CDibImage image;
-    EXPECT_EQ(LoadTiffFile(folder.WideFile("junk.tif").c_str(), &image, 10), 0);
-    EXPECT_EQ(LoadTiffFile(folder.WideFile("none.tif").c_str(), &image, 10), 0);
+    EXPECT_EQ(LoadTiffFile(WidePath(folder, "junk.tif").c_str(), &image, 10), 0);
+    EXPECT_EQ(LoadTiffFile(WidePath(folder, "none.tif").c_str(), &image, 10), 0);
 }

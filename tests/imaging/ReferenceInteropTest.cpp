@@ -4,6 +4,7 @@
 #include "imaging/DibImage.h"
 #include "imaging/ImageFile.h"
 #include "imaging/PngFile.h"
+#include "platform/WideText.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ReferenceImage.h"
 
@@ -70,11 +71,11 @@ TEST(ReferenceInterop, OurFilesInOtherReaders)
         // (full range for images whose samples are not right-aligned).
         const int bits = c.bitCount == 16 && !c.rightAligned ? 16 : c.dataBits;
         const CDibImage image = MakePattern(7, 5, c.bitCount, bits);
-        ASSERT_NE(SaveImageFile(folder.WideFile(c.name).c_str(), &image, 90, c.dataBits, c.rightAligned), 0)
+        ASSERT_NE(SaveImageFile(WidePath(folder, c.name).c_str(), &image, 90, c.dataBits, c.rightAligned), 0)
             << c.name;
         REFIMAGE ref;
         std::string error;
-        ASSERT_TRUE(ReadReferenceImage(c.reader, folder.File(c.name), &ref, &error)) << c.name << ": " << error;
+        ASSERT_TRUE(ReadReferenceImage(c.reader, folder / c.name, &ref, &error)) << c.name << ": " << error;
         const REFIMAGE expected = FileView(image, c.shiftLeft);
         EXPECT_EQ(ref.bytesPerSample, expected.bytesPerSample) << c.name;
         ASSERT_EQ(ref.width, 7) << c.name;
@@ -100,10 +101,10 @@ TEST(ReferenceInterop, OurJpegInOtherReaders)
     for (const int bitCount : {8, 24}) {
         const CDibImage image = SmoothPicture(bitCount);
         const std::string name = "p" + std::to_string(bitCount) + ".jpg";
-        ASSERT_NE(SaveImageFile(folder.WideFile(name).c_str(), &image, 95, 10, 1), 0);
+        ASSERT_NE(SaveImageFile(WidePath(folder, name).c_str(), &image, 95, 10, 1), 0);
         for (const char* reader : {"pil", "cv"}) {
             REFIMAGE ref;
-            ASSERT_TRUE(ReadReferenceImage(reader, folder.File(name), &ref));
+            ASSERT_TRUE(ReadReferenceImage(reader, folder / name, &ref));
             EXPECT_EQ(ref.channels, bitCount == 8 ? 1 : 3) << reader;
             EXPECT_EQ(CountDifferences(image, ref, 0, 12), 0) << name << " " << reader;
             if (bitCount == 24) {
@@ -156,9 +157,9 @@ TEST(ReferenceInterop, OtherFilesInOurReaders)
                     ref.SetSample(x, y, k, value);
                 }
         std::string error;
-        ASSERT_TRUE(WriteReferenceImage(c.writer, folder.File(c.name), ref, &error)) << c.name << ": " << error;
+        ASSERT_TRUE(WriteReferenceImage(c.writer, folder / c.name, ref, &error)) << c.name << ": " << error;
         CDibImage ours;
-        ASSERT_NE(LoadImageFile(folder.WideFile(c.name).c_str(), &ours, c.dataBits, 0), 0) << c.name;
+        ASSERT_NE(LoadImageFile(WidePath(folder, c.name).c_str(), &ours, c.dataBits, 0), 0) << c.name;
         EXPECT_EQ(ours.m_BitCount, c.bitCount) << c.name;
         EXPECT_EQ(CountDifferences(ours, ref, c.shiftRight, c.tolerance), 0) << c.name;
         if (!smooth && c.channels >= 3) {
@@ -184,8 +185,8 @@ TEST(ReferenceInterop, SixteenBitPngFromMemoryKeepsSamples)
                 for (int k = 0; k < c.channels; ++k)
                     ref.SetSample(x, y, k, (x * 9001 + y * 3001 + k * 101) & 0xFFF0);
         ref.SetSample(0, 0, 0, 0xFFF0);
-        ASSERT_TRUE(WriteReferenceImage(c.writer, folder.File(c.name), ref));
-        const std::string bytes = ReadWholeFile(folder.File(c.name));
+        ASSERT_TRUE(WriteReferenceImage(c.writer, folder / c.name, ref));
+        const std::string bytes = ReadFileBytes(folder / c.name);
         CDibImage ours;
         ASSERT_NE(LoadPngMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &ours, 12), 0);
         EXPECT_EQ(ours.m_BitCount, c.bitCount);

@@ -1,31 +1,13 @@
 #include "tests/support/ImageFixtures.h"
 
 #include "platform/WideText.h"
+
 #include "tests/support/ReferenceImage.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
-CTempFolder::CTempFolder()
+std::u16string WidePath(const CTempFolder& folder, const std::string& name)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zm-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()))
-        m_Path = pattern;
-}
-
-CTempFolder::~CTempFolder()
-{
-    if (!m_Path.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Path, ignored);
-    }
-}
-
-std::u16string CTempFolder::WideFile(const std::string& name) const
-{
-    return FromUtf8(File(name));
+    return FromUtf8(folder / name);
 }
 
 int SamplesPerPixel(int bitCount)
@@ -96,17 +78,4 @@ REFIMAGE FileView(const CDibImage& image, int shiftLeft)
             for (int c = 0; c < spp; ++c)
                 view.SetSample(x, y, c, (PictureSample(image, x, y, c) << shiftLeft) & 0xFFFF);
     return view;
-}
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& data)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), std::streamsize(data.size()));
-    return bool(out);
 }

@@ -1,26 +1,14 @@
 #pragma once
 // Test images and places for test files.
 #include "imaging/DibImage.h"
+#include "tests/support/TempFolder.h"
 
 #include <string>
 
 struct REFIMAGE;
 
-// A fresh folder, removed with everything in it when the object goes.
-class CTempFolder {
-public:
-    CTempFolder();
-    ~CTempFolder();
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    const std::string& Path() const { return m_Path; }
-    std::string File(const std::string& name) const { return m_Path + "/" + name; }
-    std::u16string WideFile(const std::string& name) const;
-
-private:
-    std::string m_Path;
-};
+// The wide path of a file in a test folder.
+std::u16string WidePath(const CTempFolder& folder, const std::string& name);
 
 // Samples of a picture in file order: sample c (0 = R or grey, 1 = G, 2 = B,
 // 3 = fourth) of pixel (x, y), y counted from the top.
@@ -36,7 +24,3 @@ int BytesPerSample(int bitCount);
 CDibImage MakePattern(int width, int height, int bitCount, int bits);
 // The file view of an image: top-down, R,G,B(,A), each sample shifted left.
 REFIMAGE FileView(const CDibImage& image, int shiftLeft);
-
-// Whole file contents; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-bool WriteWholeFile(const std::string& path, const std::string& data);
