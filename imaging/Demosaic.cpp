@@ -142,37 +142,52 @@ int32_t Inside(int32_t v, int32_t low, int32_t high)
     return v;
 }
 
-void FillPixel(const IMGDESC& dst, const IMGDESC& src, const Frame& f, const Setup& setup, int32_t i, int32_t j)
+// Output positions [jFrom, jTo) of frame row i (at most kSpan of them),
+// through the plain kernel on a copy of their 4-row window in which every
+// sample outside the area is already replaced.
+constexpr int32_t kSpan = 256;
+
+void FillSpan(const IMGDESC& dst, const IMGDESC& src, const Frame& f, const BayerPass& pass, int32_t i,
+              int32_t jFrom, int32_t jTo)
 {
-    const int32_t x = f.srcX0 + j;
+    uint8_t window[4][kSpan + 3];
+    const int32_t n = jTo - jFrom;
     const int32_t y = f.srcY0 + f.srcYStep * i;
-    auto s = [&](int32_t dx, int32_t dy) -> int32_t {
-        const int32_t sx = Inside(x + dx, f.areaLeft, f.areaRight);
-        const int32_t sy = Inside(y + dy, f.areaTop, f.areaBottom);
-        return ImgRow(src, sy)[sx];
-    };
-    const BayerSums sums = InterpolateCell(s, (f.rowBit0 ^ i) & 1, (f.colBit0 ^ j) & 1);
-    uint8_t* px = ImgRow(dst, f.dstY0 + i) + int64_t(f.dstX0 + j) * (dst.bitCount / 8);
-    px[0] = uint8_t(BayerScalePlain(sums.blue, setup.factorB, 255));
-    px[1] = uint8_t(sums.green);
-    px[2] = uint8_t(BayerScalePlain(sums.red, setup.factorR, 255));
+    const int32_t x0 = f.srcX0 + jFrom - 2;
+    BayerRow row{};
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t* line = ImgRow(src, Inside(y - 2 + k, f.areaTop, f.areaBottom));
+        for (int32_t c = 0; c < n + 3; ++c)
+            window[k][c] = line[Inside(x0 + c, f.areaLeft, f.areaRight)];
+        row.src[k] = window[k] + 2;
+    }
+    row.dst = ImgRow(dst, f.dstY0 + i) + int64_t(f.dstX0 + jFrom) * pass.dstPixel;
+    row.rowBit = (f.rowBit0 ^ i) & 1;
+    BayerPass spanPass = pass;
+    spanPass.colBit0 = (f.colBit0 ^ jFrom) & 1;
+    DemosaicRow8Plain(spanPass, row, 0, n);
 }
 
 // Interpolates the frame the interior pass leaves: the two top rows, the two
-// bottom rows, the two left and the two right columns. Areas smaller than 4
-// in either direction have no sample of the same colour four places further
-// in and are left as they are.
+// bottom rows, the two left and the two right columns, with method-0
+// rounding. Areas smaller than 4 in either direction have no sample of the
+// same colour four places further in and are left as they are.
 void FillBorder(const IMGDESC& dst, const IMGDESC& src, const Setup& setup)
 {
     const Frame f = BorderFrame(dst, src, *setup.block);
     if (f.cols < 4 || f.rows < 4)
         return;
+    BayerPass pass{};
+    pass.factorB = setup.factorB;
+    pass.factorR = setup.factorR;
+    pass.maxValue = 255;
+    pass.dstPixel = dst.bitCount / 8;
     for (int32_t i : {0, 1, f.rows - 2, f.rows - 1})
-        for (int32_t j = 0; j < f.cols; ++j)
-            FillPixel(dst, src, f, setup, i, j);
-    for (int32_t j : {0, 1, f.cols - 2, f.cols - 1})
+        for (int32_t j = 0; j < f.cols; j += kSpan)
+            FillSpan(dst, src, f, pass, i, j, std::min(j + kSpan, f.cols));
+    for (int32_t j : {0, f.cols - 2})
         for (int32_t i = 0; i < f.rows; ++i)
-            FillPixel(dst, src, f, setup, i, j);
+            FillSpan(dst, src, f, pass, i, j, j + 2);
 }
 
 // ---- kernel choice -----------------------------------------------------------
@@ -195,7 +210,10 @@ void Demosaic8(const IMGDESC& dst, const IMGDESC& src, Setup& setup, int32_t cpu
     setup.factorR = GainFactor(b.gainR, maxFactor);
     setup.maxValue = 255;
     if (b.method == DEMOSAIC_PLAIN) {
-        RunInterior(dst, src, setup, DemosaicRow8Plain, false);
+        // The same pixels with 32-bit vector lanes where the processor has
+        // AVX2 (the live view uses method 0 with gains above 200).
+        const bool vector = dst.bitCount == 24 && KernelLevelFor(cpuFeatures) == KernelLevel::Vec256;
+        RunInterior(dst, src, setup, vector ? DemosaicRow8Avx2Plain : DemosaicRow8Plain, false);
     } else {
         RunInterior(dst, src, setup, VectorKernel8(b.method, cpuFeatures), true);
         RunBands(dst, src, setup);

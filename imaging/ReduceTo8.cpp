@@ -1,7 +1,6 @@
 #include "imaging/ReduceTo8.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "imaging/KernelLevel.h"
 #include "imaging/kernels/ReduceKernels.h"
@@ -31,22 +30,11 @@ int32_t ReduceShift(const IMGFLIPPARAM& b)
     }
 }
 
-// Swaps two spans of bytes through a small buffer on the stack, so that the
-// upside-down mirror needs no memory that could fail to come.
-void SwapSpans(uint8_t* a, uint8_t* b, size_t bytes)
-{
-    uint8_t chunk[1024];
-    for (size_t done = 0; done < bytes; done += sizeof chunk) {
-        const size_t n = std::min(sizeof chunk, bytes - done);
-        std::memcpy(chunk, a + done, n);
-        std::memcpy(a + done, b + done, n);
-        std::memcpy(b + done, chunk, n);
-    }
-}
-
 void Mirror(const IMGDESC& d, const IMGFLIPPARAM& b, int32_t pixelBytes, KernelLevel level)
 {
-    auto mirrorSpans = level == KernelLevel::Vec256 ? MirrorSpansAvx2 : MirrorSpansPlain;
+    const bool vec256 = level == KernelLevel::Vec256;
+    auto mirrorSpans = vec256 ? MirrorSpansAvx2 : MirrorSpansPlain;
+    auto swapSpans = vec256 ? SwapSpansAvx2 : SwapSpansPlain;
     const int32_t w = ImgRoiWidth(d);
     const int32_t h = ImgRoiHeight(d);
     const int64_t left = int64_t(d.roi.left) * pixelBytes;
@@ -62,7 +50,7 @@ void Mirror(const IMGDESC& d, const IMGFLIPPARAM& b, int32_t pixelBytes, KernelL
         if (b.flipHorizontal)
             mirrorSpans(upper, lower, w, pixelBytes);
         else
-            SwapSpans(upper, lower, size_t(w) * pixelBytes);
+            swapSpans(upper, lower, int64_t(w) * pixelBytes);
     }
     if (b.flipHorizontal && (h & 1)) {
         uint8_t* middle = span(d.roi.top + h / 2);

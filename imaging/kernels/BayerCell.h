@@ -14,27 +14,24 @@ struct BayerSums {
 
 // s(dx, dy) gives the source sample at (x + dx, y + dy) of the reference
 // pixel (x, y); the cell is the 2 x 2 block with corners (x - 1, y - 1) and
-// (x, y).
+// (x, y). One line per row and column bit: blue sum, green, red sum. Each
+// sum takes the cell's sample of its colour with weight 9, the samples of
+// that colour two columns and two rows towards the cell centre with weight
+// 3, and the diagonal one with weight 1.
 template <class Sample>
 BayerSums InterpolateCell(const Sample& s, int32_t rowBit, int32_t columnBit)
 {
-    // A colour of the cell lies on the reference row (at column 0 or -1) or
-    // on the row above it; its sum takes it with weight 9, the sample of the
-    // same colour two rows and the one two columns towards the cell centre
-    // with weight 3, and the diagonal one with weight 1.
-    const int32_t sameRow0 = 9 * s(0, 0) + 3 * s(-2, 0) + 3 * s(0, -2) + s(-2, -2);
-    const int32_t sameRowLeft = 9 * s(-1, 0) + 3 * s(-1, -2) + 3 * s(1, 0) + s(1, -2);
-    const int32_t upperRow0 = 9 * s(0, -1) + 3 * s(0, 1) + 3 * s(-2, -1) + s(-2, 1);
-    const int32_t upperRowLeft = 9 * s(-1, -1) + 3 * s(-1, 1) + 3 * s(1, -1) + s(1, 1);
-    const int32_t diagonal = (s(-1, -1) + s(0, 0)) >> 1;
-    const int32_t antiDiagonal = (s(-1, 0) + s(0, -1)) >> 1;
     if (rowBit == 0 && columnBit == 0)
-        return {sameRowLeft, diagonal, upperRow0};
+        return {9 * s(-1, 0) + 3 * s(-1, -2) + 3 * s(1, 0) + s(1, -2), (s(-1, -1) + s(0, 0)) >> 1,
+                9 * s(0, -1) + 3 * s(0, 1) + 3 * s(-2, -1) + s(-2, 1)};
     if (rowBit == 0)
-        return {sameRow0, antiDiagonal, upperRowLeft};
+        return {9 * s(0, 0) + 3 * s(-2, 0) + 3 * s(0, -2) + s(-2, -2), (s(-1, 0) + s(0, -1)) >> 1,
+                9 * s(-1, -1) + 3 * s(-1, 1) + 3 * s(1, -1) + s(1, 1)};
     if (columnBit == 0)
-        return {upperRowLeft, antiDiagonal, sameRow0};
-    return {upperRow0, diagonal, sameRowLeft};
+        return {9 * s(-1, -1) + 3 * s(-1, 1) + 3 * s(1, -1) + s(1, 1), (s(-1, 0) + s(0, -1)) >> 1,
+                9 * s(0, 0) + 3 * s(-2, 0) + 3 * s(0, -2) + s(-2, -2)};
+    return {9 * s(0, -1) + 3 * s(0, 1) + 3 * s(-2, -1) + s(-2, 1), (s(-1, -1) + s(0, 0)) >> 1,
+            9 * s(-1, 0) + 3 * s(-1, -2) + 3 * s(1, 0) + s(1, -2)};
 }
 
 // Method 0 and 16-bit sources: signed 32-bit product, shifted by 11.

@@ -31,25 +31,39 @@ __m256i Times3x16(__m256i v)
     return _mm256_add_epi16(_mm256_add_epi16(v, v), v);
 }
 
-template <bool unitGain>
+// How an 8-bit step scales blue and red sums of at most 4080.
+enum class Gain8 {
+    Unit,    // factors of 128: sum >> 4, the same in every method
+    Vector,  // methods 1 to 3: ((sum >> 4) * factor) >> 7 in 16 bits
+    Plain,   // method 0: (sum * factor) >> 11, for factors below 65536
+};
+
+// At most 510 with Gain8::Vector and 287 with Gain8::Plain; the packing
+// saturates at 255.
+template <Gain8 gain>
 __m256i Scale8(__m256i sum, __m256i factor)
 {
-    const __m256i s = _mm256_srli_epi16(sum, 4);
-    if constexpr (unitGain)
-        return s;
-    const __m256i v = _mm256_srli_epi16(_mm256_mullo_epi16(s, factor), 7);
-    return _mm256_min_epu16(v, _mm256_set1_epi16(255));
+    if constexpr (gain == Gain8::Unit) {
+        return _mm256_srli_epi16(sum, 4);
+    } else if constexpr (gain == Gain8::Vector) {
+        return _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sum, 4), factor), 7);
+    } else {
+        // The 32-bit product from its halves; a high half of 8 or more means
+        // 256 or more, so it is held at 8 to keep the result in 16 bits.
+        const __m256i low = _mm256_mullo_epi16(sum, factor);
+        const __m256i high = _mm256_min_epu16(_mm256_mulhi_epu16(sum, factor), _mm256_set1_epi16(8));
+        return _mm256_or_si256(_mm256_slli_epi16(high, 5), _mm256_srli_epi16(low, 11));
+    }
 }
 
-// Even outputs in the low byte of each lane, odd ones in the high byte: the
-// pixel order.
-__m256i Interleave8(__m256i even, __m256i odd)
+// Even and odd outputs as bytes, clamped at 255 (PlaneOrder::EvenOdd).
+__m256i Pack8(__m256i even, __m256i odd)
 {
-    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+    return _mm256_packus_epi16(even, odd);
 }
 
 // 32 output pixels from column j on.
-template <bool unitGain>
+template <Gain8 gain>
 void Step8(const BayerPass& pass, const BayerRow& row, int32_t j)
 {
     const BayerPlaneRows pr = BayerPlanesAt(pass, row, j);
@@ -75,14 +89,14 @@ void Step8(const BayerPass& pass, const BayerRow& row, int32_t j)
     const __m256i gOdd = _mm256_srli_epi16(_mm256_add_epi16(greenB, hi(an)), 1);
     const __m256i factorA = _mm256_set1_epi16(int16_t(pr.aIsBlue ? pass.factorB : pass.factorR));
     const __m256i factorB = _mm256_set1_epi16(int16_t(pr.aIsBlue ? pass.factorR : pass.factorB));
-    const __m256i planeA = Interleave8(Scale8<unitGain>(aEven, factorA), Scale8<unitGain>(aOdd, factorA));
-    const __m256i planeB = Interleave8(Scale8<unitGain>(bEven, factorB), Scale8<unitGain>(bOdd, factorB));
-    const __m256i green = Interleave8(gEven, gOdd);
+    const __m256i planeA = Pack8(Scale8<gain>(aEven, factorA), Scale8<gain>(aOdd, factorA));
+    const __m256i planeB = Pack8(Scale8<gain>(bEven, factorB), Scale8<gain>(bOdd, factorB));
+    const __m256i green = Pack8(gEven, gOdd);
     uint8_t* out = row.dst + 3 * int64_t(j);
     if (pr.aIsBlue)
-        avx2::StoreBgr8(out, planeA, green, planeB);
+        avx2::StoreBgr8<avx2::PlaneOrder::EvenOdd>(out, planeA, green, planeB);
     else
-        avx2::StoreBgr8(out, planeB, green, planeA);
+        avx2::StoreBgr8<avx2::PlaneOrder::EvenOdd>(out, planeB, green, planeA);
 }
 
 // Whole steps from first on; a short end is covered by one more step that
@@ -102,15 +116,16 @@ void RunRow(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t e
         step(pass, row, end - stepPixels);
 }
 
-// ---- 16-bit samples --------------------------------------------------------
+// ---- 16-bit samples: plain rounding in 32-bit lanes --------------------------
 
 __m256i Times3x32(__m256i v)
 {
     return _mm256_add_epi32(_mm256_add_epi32(v, v), v);
 }
 
+// (sum * factor) >> 11 in signed 32-bit, then held to the largest sample.
 template <bool unitGain>
-__m256i Scale16(__m256i sum, __m256i factor, __m256i maxValue)
+__m256i ScalePlain(__m256i sum, __m256i factor, __m256i maxValue)
 {
     __m256i v;
     if constexpr (unitGain)
@@ -120,14 +135,14 @@ __m256i Scale16(__m256i sum, __m256i factor, __m256i maxValue)
     return _mm256_min_epi32(v, maxValue);
 }
 
-__m256i Interleave16(__m256i even, __m256i odd)
-{
-    return _mm256_or_si256(even, _mm256_slli_epi32(odd, 16));
-}
+// Blue, green and red of 16 output pixels, the even and the odd ones in the
+// 8 lanes of a vector each.
+struct Planes32 {
+    __m256i blueEven, blueOdd, greenEven, greenOdd, redEven, redOdd;
+};
 
-// 16 output pixels from column j on.
 template <bool unitGain>
-void Step16(const BayerPass& pass, const BayerRow& row, int32_t j)
+Planes32 Compute32(const BayerPass& pass, const BayerRow& row, int32_t j)
 {
     const BayerPlaneRows pr = BayerPlanesAt(pass, row, j);
     const uint16_t* an = reinterpret_cast<const uint16_t*>(row.src[pr.aNear]) + j;
@@ -145,21 +160,31 @@ void Step16(const BayerPass& pass, const BayerRow& row, int32_t j)
     const __m256i a3 = Times3x32(a);
     const __m256i maxValue = _mm256_set1_epi32(pass.maxValue);
     const __m256i greenB = lo(bn);
-    const __m256i gEven = _mm256_min_epi32(_mm256_srli_epi32(_mm256_add_epi32(greenB, hi(an - 2)), 1), maxValue);
-    const __m256i gOdd = _mm256_min_epi32(_mm256_srli_epi32(_mm256_add_epi32(greenB, hi(an)), 1), maxValue);
     const __m256i factorA = _mm256_set1_epi32(pr.aIsBlue ? pass.factorB : pass.factorR);
     const __m256i factorB = _mm256_set1_epi32(pr.aIsBlue ? pass.factorR : pass.factorB);
-    const __m256i planeA = Interleave16(Scale16<unitGain>(_mm256_add_epi32(a3, aPrev), factorA, maxValue),
-                                        Scale16<unitGain>(_mm256_add_epi32(a3, aNext), factorA, maxValue));
-    const __m256i planeB =
-        Interleave16(Scale16<unitGain>(_mm256_add_epi32(Times3x32(bPrev), b), factorB, maxValue),
-                     Scale16<unitGain>(_mm256_add_epi32(Times3x32(b), bPrev), factorB, maxValue));
-    const __m256i green = Interleave16(gEven, gOdd);
-    uint16_t* out = reinterpret_cast<uint16_t*>(row.dst) + 3 * int64_t(j);
-    if (pr.aIsBlue)
-        avx2::StoreBgr16(out, planeA, green, planeB);
-    else
-        avx2::StoreBgr16(out, planeB, green, planeA);
+    const __m256i aEven = ScalePlain<unitGain>(_mm256_add_epi32(a3, aPrev), factorA, maxValue);
+    const __m256i aOdd = ScalePlain<unitGain>(_mm256_add_epi32(a3, aNext), factorA, maxValue);
+    const __m256i bEven = ScalePlain<unitGain>(_mm256_add_epi32(Times3x32(bPrev), b), factorB, maxValue);
+    const __m256i bOdd = ScalePlain<unitGain>(_mm256_add_epi32(Times3x32(b), bPrev), factorB, maxValue);
+    Planes32 p;
+    p.greenEven = _mm256_min_epi32(_mm256_srli_epi32(_mm256_add_epi32(greenB, hi(an - 2)), 1), maxValue);
+    p.greenOdd = _mm256_min_epi32(_mm256_srli_epi32(_mm256_add_epi32(greenB, hi(an)), 1), maxValue);
+    p.blueEven = pr.aIsBlue ? aEven : bEven;
+    p.blueOdd = pr.aIsBlue ? aOdd : bOdd;
+    p.redEven = pr.aIsBlue ? bEven : aEven;
+    p.redOdd = pr.aIsBlue ? bOdd : aOdd;
+    return p;
+}
+
+// 16-bit samples: 16 output pixels from column j on.
+template <bool unitGain>
+void Step16(const BayerPass& pass, const BayerRow& row, int32_t j)
+{
+    const Planes32 p = Compute32<unitGain>(pass, row, j);
+    // Even outputs in the low, odd ones in the high half of each lane.
+    auto samples = [](__m256i even, __m256i odd) { return _mm256_or_si256(even, _mm256_slli_epi32(odd, 16)); };
+    avx2::StoreBgr16(reinterpret_cast<uint16_t*>(row.dst) + 3 * int64_t(j), samples(p.blueEven, p.blueOdd),
+                     samples(p.greenEven, p.greenOdd), samples(p.redEven, p.redOdd));
 }
 
 bool UnitGains(const BayerPass& pass)
@@ -172,9 +197,19 @@ bool UnitGains(const BayerPass& pass)
 void DemosaicRow8Avx2(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end)
 {
     if (UnitGains(pass))
-        RunRow<32>(pass, row, first, end, Step8<true>, DemosaicRow8PlainVector);
+        RunRow<32>(pass, row, first, end, Step8<Gain8::Unit>, DemosaicRow8PlainVector);
     else
-        RunRow<32>(pass, row, first, end, Step8<false>, DemosaicRow8PlainVector);
+        RunRow<32>(pass, row, first, end, Step8<Gain8::Vector>, DemosaicRow8PlainVector);
+}
+
+void DemosaicRow8Avx2Plain(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end)
+{
+    if (UnitGains(pass))
+        RunRow<32>(pass, row, first, end, Step8<Gain8::Unit>, DemosaicRow8Plain);
+    else if (pass.factorB < 65536 && pass.factorR < 65536)
+        RunRow<32>(pass, row, first, end, Step8<Gain8::Plain>, DemosaicRow8Plain);
+    else
+        DemosaicRow8Plain(pass, row, first, end);
 }
 
 void DemosaicRow16Avx2(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end)

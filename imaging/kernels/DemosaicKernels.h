@@ -51,7 +51,10 @@ void DemosaicRow8PlainVector(const BayerPass& pass, const BayerRow& row, int32_t
 void DemosaicRow16Plain(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end);
 
 // Vector kernels (24-bit or 48-bit destinations): 16 pixels per step with
-// 128-bit vectors, 32 (8-bit) or 16 (16-bit) with 256-bit vectors.
+// 128-bit vectors, 32 (8-bit) or 16 (16-bit) with 256-bit vectors. The
+// kernels of the vector methods round as those methods do; the others give
+// the plain kernels' pixels.
 void DemosaicRow8Sse2(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end);
 void DemosaicRow8Avx2(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end);
+void DemosaicRow8Avx2Plain(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end);
 void DemosaicRow16Avx2(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end);

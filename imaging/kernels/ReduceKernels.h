@@ -12,3 +12,7 @@ void ReduceRowAvx2(const uint16_t* src, uint8_t* dst, int32_t n, int32_t shift, 
 // reversed.
 void MirrorSpansPlain(uint8_t* a, uint8_t* b, int32_t n, int32_t pixelBytes);
 void MirrorSpansAvx2(uint8_t* a, uint8_t* b, int32_t n, int32_t pixelBytes);
+
+// Exchanges two spans of bytes (distinct rows of one image).
+void SwapSpansPlain(uint8_t* a, uint8_t* b, int64_t bytes);
+void SwapSpansAvx2(uint8_t* a, uint8_t* b, int64_t bytes);

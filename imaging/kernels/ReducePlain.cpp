@@ -1,4 +1,5 @@
 // Plain kernels of ImgReduceTo8 and ImgMirror.
+#include <algorithm>
 #include <cstring>
 
 #include "imaging/kernels/ReduceKernels.h"
@@ -65,5 +66,18 @@ void MirrorSpansPlain(uint8_t* a, uint8_t* b, int32_t n, int32_t pixelBytes)
     case 6: Mirror<6>(a, b, n); break;
     case 8: Mirror<8>(a, b, n); break;
     default: Mirror<0>(a, b, n, pixelBytes); break;
+    }
+}
+
+// Through a small buffer on the stack, so that the upside-down mirror needs
+// no memory that could fail to come.
+void SwapSpansPlain(uint8_t* a, uint8_t* b, int64_t bytes)
+{
+    uint8_t chunk[1024];
+    for (int64_t done = 0; done < bytes; done += int64_t(sizeof chunk)) {
+        const size_t n = size_t(std::min<int64_t>(int64_t(sizeof chunk), bytes - done));
+        std::memcpy(chunk, a + done, n);
+        std::memcpy(a + done, b + done, n);
+        std::memcpy(b + done, chunk, n);
     }
 }

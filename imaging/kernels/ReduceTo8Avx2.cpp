@@ -147,3 +147,17 @@ void MirrorSpansAvx2(uint8_t* a, uint8_t* b, int32_t n, int32_t pixelBytes)
     default: MirrorSpansPlain(a, b, n, pixelBytes); break;
     }
 }
+
+void SwapSpansAvx2(uint8_t* a, uint8_t* b, int64_t bytes)
+{
+    int64_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        __m256i* pa = reinterpret_cast<__m256i*>(a + i);
+        __m256i* pb = reinterpret_cast<__m256i*>(b + i);
+        const __m256i x = _mm256_loadu_si256(pa);
+        const __m256i y = _mm256_loadu_si256(pb);
+        _mm256_storeu_si256(pa, y);
+        _mm256_storeu_si256(pb, x);
+    }
+    SwapSpansPlain(a + i, b + i, bytes - i);
+}

@@ -538,9 +538,9 @@ TEST(DemosaicKernels, PlainKernelFollowsTheRuleOnRandomFrames)
     }
 }
 
-// Runs one case at every feature level and method and compares: each vector
-// method with its plain-rounding twin (same bands) at every level, and, with
-// gains of 100, every method with method 0 over the ROI's interior.
+// Runs one case with every method at every feature level and compares with
+// the plain kernels of the same rounding (feature word 0), and, with gains of
+// 100, every method with method 0 over the ROI's interior.
 void CompareEightBit(std::mt19937& rng, const RandomCase& c)
 {
     RawFrame src(c.width, 14, 8);
@@ -552,14 +552,14 @@ void CompareEightBit(std::mt19937& rng, const RandomCase& c)
     b.fillBorder = int32_t(rng() % 2);
     RawFrame method0 = start;
     ASSERT_EQ(Demosaic(method0, c.dstRoi, src, c.srcRoi, b, 0), IMG_OK);
-    for (int32_t method = 1; method <= 3; ++method) {
+    for (int32_t method = 0; method <= 3; ++method) {
         b.method = method;
         RawFrame reference = start;
         ASSERT_EQ(Demosaic(reference, c.dstRoi, src, c.srcRoi, b, 0), IMG_OK);
         for (int32_t features : FeatureLevels()) {
             RawFrame out = start;
             ASSERT_EQ(Demosaic(out, c.dstRoi, src, c.srcRoi, b, features), IMG_OK);
-            ASSERT_EQ(out.bytes, reference.bytes)
+            ASSERT_EQ(FirstDifference(out, reference), "")
                 << "width " << c.width - 6 << " phase " << c.phase << " flip " << c.flip << " method " << method
                 << " features " << features << " gains " << c.gainB << "," << c.gainR;
         }
@@ -583,7 +583,23 @@ TEST(DemosaicKernels, VectorKernelsMatchThePlainKernelOnRandomFrames)
         for (int32_t phase = 0; phase < 4; ++phase)
             for (bool flip : {false, true})
                 for (bool unitGains : {true, false})
-                    CompareEightBit(rng, MakeCase(rng, w, phase, flip, unitGains, 200));
+                    CompareEightBit(rng, MakeCase(rng, w, phase, flip, unitGains, unitGains ? 100 : 300));
+}
+
+TEST(DemosaicKernels, MethodZeroKernelsAgreeAtEveryGain)
+{
+    // Factors below and above what 16-bit halves hold (65536), up to where
+    // the gain is held.
+    const int32_t gains[] = {0, 1, 99, 201, 1000, 25000, 51199, 51200, 411206, 2000000};
+    std::mt19937 rng(16);
+    for (int32_t gainB : gains) {
+        for (int32_t gainR : gains) {
+            RandomCase c = MakeCase(rng, 40 + int32_t(rng() % 30), int32_t(rng() % 4), rng() % 2 == 0, true, 100);
+            c.gainB = gainB;
+            c.gainR = gainR;
+            CompareEightBit(rng, c);
+        }
+    }
 }
 
 TEST(DemosaicKernels, SixteenBitVectorKernelMatchesThePlainKernel)
