@@ -237,7 +237,8 @@ bool ValidDataBits(int32_t n)
     return n == 10 || n == 12 || n == 13 || n == 14 || n == 16;
 }
 
-// The Part's checks after the descriptors, then the destination depth.
+// The checks of the source depth, the method and the data bits, then the
+// destination depth.
 IMGRESULT CheckDepths(const IMGDESC& dst, const IMGDESC& src, const IMGBAYERPARAM& b)
 {
     if (src.bitCount != 8 && src.bitCount != 16)

@@ -1,8 +1,8 @@
 #pragma once
 // Row kernels of ImgDemosaic. The operation walks the interior rows and hands
 // each kernel one output row; every kernel computes the same rule, and the
-// vector kernels of 8-bit sources round gained values as the Part of their
-// method says (identical pixels at gains of 100).
+// kernels of the vector methods (1 to 3) round gained values as those
+// methods do (identical pixels at gains of 100).
 #include <cstddef>
 #include <cstdint>
 

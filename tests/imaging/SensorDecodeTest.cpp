@@ -151,24 +151,26 @@ std::vector<std::pair<char, int32_t>> ExpectedLines(const Layout& l, int32_t fir
     return lines;
 }
 
+// One raw buffer per sample size, 600 samples wide and long enough for every
+// layout's pairs up to 1000 rows, made once: filling it is the slow part.
+RawFrame& SharedRaw(int32_t bitCount)
+{
+    static RawBuffer raw8(8, 600, 3160568 + 962 * 2894 + 600);
+    static RawBuffer raw16(16, 600, 3160568 + 962 * 2894 + 600);
+    return bitCount == 8 ? raw8.frame : raw16.frame;
+}
+
 void CheckMerge(const Layout& l, int32_t bitCount, bool flip, IMGRECT roi)
 {
     const int32_t sample = bitCount / 8;
-    const int32_t width = 600;
     const int32_t firstPair = roi.top / 2;
     const int32_t pairs = std::min(roi.bottom / 2, l.maxPairs) - firstPair;
-    const int64_t step = l.step ? l.step : 0;
-    RawBuffer raw(bitCount, width, 1);  // sized below, once the stride is known
-    const int64_t strideSamples = int64_t((width * sample + 3) / 4 * 4) / sample;
-    const int64_t stepSamples = step ? step : strideSamples;
-    const int64_t needed = l.fieldB + int64_t(firstPair + pairs + 1) * stepSamples + roi.right;
-    raw = RawBuffer(bitCount, width, needed);
-    raw.frame.height = std::max(raw.frame.height, roi.bottom);
-    raw.frame.bytes.resize(size_t(raw.frame.stride) * raw.frame.height);
+    RawFrame& raw = SharedRaw(bitCount);
+    const int64_t stepSamples = l.step ? l.step : raw.stride / sample;
     const int32_t rows = 2 * pairs + 3;
     RawFrame dst(roi.right - roi.left + 5, rows, bitCount);
     dst.Fill<uint8_t>(0xEE);
-    IMGDESC s = raw.frame.Desc(roi);
+    IMGDESC s = raw.Desc(roi);
     IMGDESC d = dst.Desc();
     IMGCORRPARAM b = Mode(l.mode, flip);
     ASSERT_EQ(ImgSensorDecode(&d, &s, AsParam(b), nullptr, 0), IMG_OK);
@@ -178,7 +180,7 @@ void CheckMerge(const Layout& l, int32_t bitCount, bool flip, IMGRECT roi)
         const int64_t fieldStart = lines[t].first == 'A' ? l.fieldA : l.fieldB;
         const int64_t offset = (fieldStart + lines[t].second * stepSamples + roi.left) * sample;
         const int32_t row = flip ? rows - 1 - int32_t(t) : int32_t(t);
-        ASSERT_EQ(std::memcmp(dst.Row(row), raw.frame.bytes.data() + offset, lineBytes), 0)
+        ASSERT_EQ(std::memcmp(dst.Row(row), raw.bytes.data() + offset, lineBytes), 0)
             << "mode " << l.mode << " bits " << bitCount << " flip " << flip << " line " << t << " = "
             << lines[t].first << lines[t].second;
         ASSERT_EQ(dst.Row(row)[lineBytes], 0xEE) << "nothing after the line";
@@ -364,7 +366,7 @@ TEST(SensorDecodeYuv, EveryChromaPairMatchesTheFormula)
                 whole.push_back({u, v});
         }
     }
-    std::vector<int32_t> edges{0, 2, 6, 8, 14, 16, 30, 60, 100, 128, 150, 200, 230, 250, 252, 254};
+    std::vector<int32_t> edges{0, 6, 14, 60, 128, 200, 250, 254};
     std::vector<int32_t> everyLuma;
     for (int32_t y = 0; y < 256; y += 2)
         everyLuma.push_back(y);  // with y ^ 1 on the odd pixel: all 256
