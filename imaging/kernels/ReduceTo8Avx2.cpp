@@ -84,34 +84,33 @@ struct Block48 {
     }
 };
 
+// Each of two blocks receives the other one reversed.
+template <class Block>
+void ExchangeReversed(uint8_t* left, uint8_t* right)
+{
+    const Block l = Block::Load(left);
+    const Block r = Block::Load(right);
+    r.Reversed().Store(left);
+    l.Reversed().Store(right);
+}
+
 // Blocks from both ends; what is left between them goes to the plain kernel.
 template <class Block, int size>
 void MirrorBlocks(uint8_t* a, uint8_t* b, int32_t n)
 {
     constexpr int32_t k = Block::kPixels;
+    auto pixel = [](uint8_t* span, int32_t i) { return span + int64_t(i) * size; };
     int32_t i = 0;
     if (a == b) {
-        for (; 2 * (i + k) <= n; i += k) {
-            uint8_t* left = a + int64_t(i) * size;
-            uint8_t* right = a + int64_t(n - i - k) * size;
-            const Block l = Block::Load(left);
-            const Block r = Block::Load(right);
-            r.Reversed().Store(left);
-            l.Reversed().Store(right);
-        }
-        MirrorSpansPlain(a + int64_t(i) * size, a + int64_t(i) * size, n - 2 * i, size);
+        for (; 2 * (i + k) <= n; i += k)
+            ExchangeReversed<Block>(pixel(a, i), pixel(a, n - i - k));
+        MirrorSpansPlain(pixel(a, i), pixel(a, i), n - 2 * i, size);
         return;
     }
-    for (; i + k <= n; i += k) {
-        uint8_t* left = a + int64_t(i) * size;
-        uint8_t* right = b + int64_t(n - i - k) * size;
-        const Block l = Block::Load(left);
-        const Block r = Block::Load(right);
-        r.Reversed().Store(left);
-        l.Reversed().Store(right);
-    }
+    for (; i + k <= n; i += k)
+        ExchangeReversed<Block>(pixel(a, i), pixel(b, n - i - k));
     // a's pixels from i on pair with b's first n - i pixels.
-    MirrorSpansPlain(a + int64_t(i) * size, b, n - i, size);
+    MirrorSpansPlain(pixel(a, i), b, n - i, size);
 }
 
 }  // namespace
@@ -151,13 +150,17 @@ void MirrorSpansAvx2(uint8_t* a, uint8_t* b, int32_t n, int32_t pixelBytes)
 void SwapSpansAvx2(uint8_t* a, uint8_t* b, int64_t bytes)
 {
     int64_t i = 0;
-    for (; i + 32 <= bytes; i += 32) {
+    for (; i + 64 <= bytes; i += 64) {
         __m256i* pa = reinterpret_cast<__m256i*>(a + i);
         __m256i* pb = reinterpret_cast<__m256i*>(b + i);
-        const __m256i x = _mm256_loadu_si256(pa);
-        const __m256i y = _mm256_loadu_si256(pb);
-        _mm256_storeu_si256(pa, y);
-        _mm256_storeu_si256(pb, x);
+        const __m256i x0 = _mm256_loadu_si256(pa);
+        const __m256i x1 = _mm256_loadu_si256(pa + 1);
+        const __m256i y0 = _mm256_loadu_si256(pb);
+        const __m256i y1 = _mm256_loadu_si256(pb + 1);
+        _mm256_storeu_si256(pa, y0);
+        _mm256_storeu_si256(pa + 1, y1);
+        _mm256_storeu_si256(pb, x0);
+        _mm256_storeu_si256(pb + 1, x1);
     }
     SwapSpansPlain(a + i, b + i, bytes - i);
 }

@@ -187,13 +187,7 @@ TEST(DefectCorrect, Checks)
     shortDesc.size = 47;
     IMGDESC noBits = d;
     noBits.bits = nullptr;
-    struct Case {
-        const char* what;
-        const IMGDESC* dst;
-        const IMGDESC* src;
-        const IMGPARAM* param;
-        IMGRESULT expected;
-    } cases[] = {
+    ExpectResults(ImgCorrectDefects, {
         {"missing source, never read", &d, nullptr, AsParam(b), IMG_ERR_NULL},
         {"missing block", &d, &d, nullptr, IMG_ERR_NULL},
         {"short destination", &shortDesc, &d, AsParam(b), IMG_ERR_SIZE},
@@ -203,9 +197,7 @@ TEST(DefectCorrect, Checks)
         {"source not checked", &d, &noBits, AsParam(b), IMG_OK},
         {"24-bit", &d24, &d24, AsParam(b), IMG_ERR_FORMAT},
         {"defaults", &d, &d, &defaults, IMG_OK},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ImgCorrectDefects(c.dst, c.src, c.param, nullptr, 0), c.expected) << c.what;
+    });
 }
 
 }  // namespace

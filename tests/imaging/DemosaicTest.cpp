@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <random>
 
-#include "imaging/CpuInfo.h"
-#include "imaging/KernelLevel.h"
 #include "tests/imaging/RawFrame.h"
 
 namespace {
@@ -71,6 +69,14 @@ Sums Reference(RawFrame& f, int32_t x, int32_t y, int32_t rowBit, int32_t colBit
     return s;
 }
 
+// The pixel at (x, y) of an 8-bit colour image.
+void ExpectPixel(RawFrame& f, int32_t x, int32_t y, int32_t blue, int32_t green, int32_t red)
+{
+    EXPECT_EQ(f.At(x, y, 0), blue) << x << "," << y;
+    EXPECT_EQ(f.At(x, y, 1), green) << x << "," << y;
+    EXPECT_EQ(f.At(x, y, 2), red) << x << "," << y;
+}
+
 int32_t Factor(int32_t gain)
 {
     return gain * 128 / 100;
@@ -108,13 +114,7 @@ TEST(DemosaicChecks, RefusalsFollowTheCheckOrder)
     zeroBits.bitCount = 0;
     IMGDESC badRoi = d;
     badRoi.roi.right = 9;
-    struct Case {
-        const char* what;
-        const IMGDESC* dst;
-        const IMGDESC* src;
-        const IMGPARAM* param;
-        IMGRESULT expected;
-    } cases[] = {
+    ExpectResults(ImgDemosaic, {
         {"all missing", nullptr, nullptr, nullptr, IMG_ERR_NULL},
         {"no source", &d, nullptr, AsParam(b), IMG_ERR_NULL},
         {"no block", &d, &s, nullptr, IMG_ERR_NULL},
@@ -127,9 +127,7 @@ TEST(DemosaicChecks, RefusalsFollowTheCheckOrder)
         {"source width 0 before null bits", &d, &noWidth, AsParam(b), IMG_ERR_WIDTH},
         {"source bit count 0", &d, &zeroBits, AsParam(b), IMG_ERR_FORMAT},
         {"24-bit source", &d, &src24, AsParam(b), IMG_ERR_FORMAT},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ImgDemosaic(c.dst, c.src, c.param, nullptr, 0), c.expected) << c.what;
+    });
 }
 
 TEST(DemosaicChecks, ModesAndDepthPairings)
@@ -231,9 +229,7 @@ TEST(DemosaicExamples, FlippedRowsComeFromTheBottomWithTheRowBitOfTheirOutputRow
     for (int32_t j = 2; j < 9; ++j) {
         const int32_t colBit = (0 ^ (srcRoi.left + j)) & 1;
         const Sums s = Reference<uint8_t>(src, srcRoi.left + j, srcRoi.bottom - 1 - i, rowBit, colBit);
-        EXPECT_EQ(dst.At(dstRoi.left + j, dstRoi.top + i, 0), s.blue >> 4);
-        EXPECT_EQ(dst.At(dstRoi.left + j, dstRoi.top + i, 1), s.green);
-        EXPECT_EQ(dst.At(dstRoi.left + j, dstRoi.top + i, 2), s.red >> 4);
+        ExpectPixel(dst, dstRoi.left + j, dstRoi.top + i, s.blue >> 4, s.green, s.red >> 4);
     }
 }
 
@@ -333,9 +329,7 @@ TEST(DemosaicExamples, BorderCompletionWritesTheImageFrameNotTheRoiFrame)
         for (int32_t x = 0; x < 16; ++x) {
             if (InFrame(x, y, 16, 12)) {
                 const Sums s = Reference<uint8_t>(padded, x + 4, y + 4, (3 ^ y) & 1, ((3 >> 1) ^ x) & 1);
-                EXPECT_EQ(dst.At(x, y, 0), PlainRounding(s.blue, 120, 255)) << x << "," << y;
-                EXPECT_EQ(dst.At(x, y, 1), s.green) << x << "," << y;
-                EXPECT_EQ(dst.At(x, y, 2), PlainRounding(s.red, 90, 255)) << x << "," << y;
+                ExpectPixel(dst, x, y, PlainRounding(s.blue, 120, 255), s.green, PlainRounding(s.red, 90, 255));
             } else if (InFrame(x - roi.left, y - roi.top, 9, 7)) {
                 EXPECT_EQ(dst.At(x, y, 0), 1) << "the ROI's own frame stays: " << x << "," << y;
             }
@@ -363,9 +357,7 @@ TEST(DemosaicExamples, FlippedBorderCompletionWritesTheRoiFrame)
             const int32_t rowBit = (2 ^ srcRoi.top ^ i) & 1;
             const int32_t colBit = ((2 >> 1) ^ srcRoi.left ^ j) & 1;
             const Sums s = Reference<uint8_t>(padded, j + 4, 8 - i + 4, rowBit, colBit);
-            EXPECT_EQ(dst.At(dstRoi.left + j, dstRoi.top + i, 0), s.blue >> 4) << j << "," << i;
-            EXPECT_EQ(dst.At(dstRoi.left + j, dstRoi.top + i, 1), s.green) << j << "," << i;
-            EXPECT_EQ(dst.At(dstRoi.left + j, dstRoi.top + i, 2), s.red >> 4) << j << "," << i;
+            ExpectPixel(dst, dstRoi.left + j, dstRoi.top + i, s.blue >> 4, s.green, s.red >> 4);
         }
     }
 }
@@ -384,9 +376,7 @@ TEST(DemosaicExamples, BorderCompletionAloneFillsAFourBySixImage)
     for (int32_t y = 0; y < 6; ++y) {
         for (int32_t x = 0; x < 4; ++x) {
             const Sums s = Reference<uint8_t>(padded, x + 4, y + 4, y & 1, x & 1);
-            EXPECT_EQ(dst.At(x, y, 0), std::min(s.blue >> 4, 255)) << x << "," << y;
-            EXPECT_EQ(dst.At(x, y, 1), s.green) << x << "," << y;
-            EXPECT_EQ(dst.At(x, y, 2), std::min(s.red >> 4, 255)) << x << "," << y;
+            ExpectPixel(dst, x, y, std::min(s.blue >> 4, 255), s.green, std::min(s.red >> 4, 255));
         }
     }
 }
@@ -435,9 +425,7 @@ TEST(DemosaicExamples, EightIntoThirtyTwoKeepsTheFourthByte)
     src.Fill<uint8_t>(90);
     dst.Fill<uint8_t>(0x33);
     ASSERT_EQ(Demosaic(dst, src, Block(0)), IMG_OK);
-    EXPECT_EQ(dst.At(3, 3, 0), 90);
-    EXPECT_EQ(dst.At(3, 3, 1), 90);
-    EXPECT_EQ(dst.At(3, 3, 2), 90);
+    ExpectPixel(dst, 3, 3, 90, 90, 90);
     EXPECT_EQ(dst.At(3, 3, 3), 0x33);
 }
 
@@ -472,14 +460,9 @@ TEST(DemosaicGains, NegativeGainsGiveBlackAndHugeGainsSaturate)
 
 // ---- kernels against the rule ----------------------------------------------------
 
-// The feature words to run: none (plain), SSE2 (128-bit) and, on a processor
-// that has it, AVX2 (256-bit).
 std::vector<int32_t> FeatureLevels()
 {
-    std::vector<int32_t> levels{0, CPU_SSE2};
-    if (NativeCpuFeatures() & CPU_AVX2)
-        levels.push_back(CPU_SSE2 | CPU_AVX2);
-    return levels;
+    return KernelFeatureWords(true);
 }
 
 struct RandomCase {

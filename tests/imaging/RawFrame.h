@@ -3,11 +3,16 @@
 // IMGDESC descriptors of any ROI.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "imaging/CpuInfo.h"
 #include "imaging/ImageOp.h"
+#include "imaging/KernelLevel.h"
 
 struct RawFrame {
     int32_t width = 0;
@@ -74,4 +79,32 @@ const IMGPARAM* AsParam(const Block& block)
 inline IMGPARAM DefaultParam()
 {
     return IMGPARAM{0, IMGPARAM_DEFAULT};
+}
+
+// One call of an operation and the result it must give.
+struct CallCase {
+    const char* what;
+    const IMGDESC* dst;
+    const IMGDESC* src;
+    const IMGPARAM* param;
+    IMGRESULT expected;
+};
+
+inline void ExpectResults(IMGOPFUNC operation, std::initializer_list<CallCase> cases)
+{
+    for (const CallCase& c : cases)
+        EXPECT_EQ(operation(c.dst, c.src, c.param, nullptr, 0), c.expected) << c.what;
+}
+
+// The feature words that select each kernel of an operation on this
+// processor: none (plain), SSE2 (128-bit, where the operation has such
+// kernels) and, where the processor has it, AVX2 (256-bit).
+inline std::vector<int32_t> KernelFeatureWords(bool with128)
+{
+    std::vector<int32_t> words{0};
+    if (with128)
+        words.push_back(CPU_SSE2);
+    if (NativeCpuFeatures() & CPU_AVX2)
+        words.push_back(CPU_SSE2 | CPU_AVX2);
+    return words;
 }

@@ -7,18 +7,13 @@
 #include <algorithm>
 #include <random>
 
-#include "imaging/CpuInfo.h"
-#include "imaging/KernelLevel.h"
 #include "tests/imaging/RawFrame.h"
 
 namespace {
 
 std::vector<int32_t> Levels()
 {
-    std::vector<int32_t> levels{0};
-    if (NativeCpuFeatures() & CPU_AVX2)
-        levels.push_back(CPU_SSE2 | CPU_AVX2);
-    return levels;
+    return KernelFeatureWords(false);
 }
 
 IMGFLIPPARAM Flip(int32_t vertical, int32_t horizontal = 0, int32_t dataBits = 10, int32_t rightAligned = 1)

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <random>
 
-#include "imaging/CpuInfo.h"
-#include "imaging/KernelLevel.h"
 #include "tests/imaging/RawFrame.h"
 
 namespace {
@@ -295,10 +293,7 @@ void Formula(int32_t y, int32_t u, int32_t v, uint8_t bgr[3])
 
 std::vector<int32_t> YuvLevels()
 {
-    std::vector<int32_t> levels{0};
-    if (NativeCpuFeatures() & CPU_AVX2)
-        levels.push_back(CPU_SSE2 | CPU_AVX2);
-    return levels;
+    return KernelFeatureWords(false);
 }
 
 IMGRESULT Yuv(int32_t features, RawFrame& dst, IMGRECT dstRoi, RawFrame& src, IMGRECT srcRoi, int32_t mode = 7,

@@ -26,6 +26,13 @@ struct Gains {
     int32_t b, g, r;
 };
 
+void ExpectGains(const Gains& g, const Gains& expected, const char* what)
+{
+    EXPECT_EQ(g.b, expected.b) << what;
+    EXPECT_EQ(g.g, expected.g) << what;
+    EXPECT_EQ(g.r, expected.r) << what;
+}
+
 Gains Balance(RawFrame& f, IMGBAYERPARAM b, IMGRECT roi)
 {
     IMGDESC d = f.Desc(roi);
@@ -71,10 +78,7 @@ TEST(WhiteBalance, LayoutsVisitOrderAndLimits)
         b.flipVertical = c.flip;
         b.gainMin = c.gainMin;
         b.gainMax = c.gainMax;
-        const Gains g = Balance(f, b, c.roi);
-        EXPECT_EQ(g.b, c.expected.b) << c.what;
-        EXPECT_EQ(g.g, c.expected.g) << c.what;
-        EXPECT_EQ(g.r, c.expected.r) << c.what;
+        ExpectGains(Balance(f, b, c.roi), c.expected, c.what);
         EXPECT_EQ(f.bytes, before) << c.what << ": the frame is only read";
     }
 }
@@ -97,10 +101,7 @@ TEST(WhiteBalance, ChannelsWithoutLightGiveFiniteGains)
     for (const Case& c : cases) {
         RawFrame f = Mosaic(c.width, c.height, 0, c.green, c.blue, c.red);
         IMGBAYERPARAM b;
-        const Gains g = Balance(f, b, {0, 0, c.width, c.height});
-        EXPECT_EQ(g.b, c.expected.b) << c.what;
-        EXPECT_EQ(g.g, c.expected.g) << c.what;
-        EXPECT_EQ(g.r, c.expected.r) << c.what;
+        ExpectGains(Balance(f, b, {0, 0, c.width, c.height}), c.expected, c.what);
     }
 }
 
@@ -129,9 +130,7 @@ TEST(WhiteBalance, RefusalsLeaveTheBlock)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ImgWhiteBalance(c.dst, nullptr, c.param, nullptr, 0), c.expected) << c.what;
-        EXPECT_EQ(b.gainB, 123);
-        EXPECT_EQ(b.gainG, 45);
-        EXPECT_EQ(b.gainR, 67);
+        ExpectGains({b.gainB, b.gainG, b.gainR}, {123, 45, 67}, c.what);
     }
     EXPECT_EQ(ImgWhiteBalance(&d8, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     // Defaults measure into the operation's own block; the source is not read.
