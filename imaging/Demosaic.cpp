@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "imaging/KernelLevel.h"
-#include "imaging/kernels/BayerCell.h"
 #include "imaging/kernels/DemosaicKernels.h"
 
 namespace {
@@ -79,6 +78,7 @@ IMGDESC Band(const IMGDESC& d, int32_t left)
 // After a vector interior pass, the method-0 pass on a band at each side:
 // the left band from the ROI's left edge, the right band from the multiple
 // of 16 at or below right - 4 (it may reach past the ROI into the image).
+// Each image places its bands by its own ROI.
 void RunBands(const IMGDESC& dst, const IMGDESC& src, const Setup& setup)
 {
     RunInterior(Band(dst, dst.roi.left), Band(src, src.roi.left), setup, DemosaicRow8Plain, false);

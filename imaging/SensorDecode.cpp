@@ -57,7 +57,7 @@ void ExpandRows(const IMGDESC& d, int32_t packedWidth, int32_t bytes)
 
 // ---- field merge -----------------------------------------------------------
 
-// One line to copy: where it starts in the raw buffer, in bytes.
+// What the merge copies, in bytes of the raw buffer.
 struct MergePlan {
     int64_t lineA0;     // byte offset of field A's line k0 (column left included)
     int64_t lineB0;     // the same for field B
@@ -69,7 +69,7 @@ struct MergePlan {
 
 // The crop rule, the same for every layout and both sample sizes: the source
 // ROI selects a window of the merged picture. Its left and right edges are
-// sample columns of every line (right − left samples copied from column
+// sample columns of every line (right - left samples copied from column
 // left); its top and bottom are merged rows, of which each line pair holds
 // two, so the pairs top / 2 up to min(bottom / 2, the layout's maximum) are
 // copied. With the ROI at the origin this is the plain layout.

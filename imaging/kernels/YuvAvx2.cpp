@@ -1,11 +1,11 @@
 // YUV 4:2:2 rows with 256-bit vectors, 32 pixels per step.
 //
-// The plain kernel truncates Y + k × C computed in double precision. Without
-// rounding that is Y + floor(k × C) exactly, which the vectors compute with
+// The plain kernel truncates Y + k * C computed in double precision. Without
+// rounding that is Y + floor(k * C) exactly, which the vectors compute with
 // the rational coefficients (1.14 = 114/100, 2.032 = 254/125, 0.395 and 0.581
 // in thousandths); a small bias in the single-precision quotient makes the
 // floor exact for every chroma value. Double precision departs from the
-// rational result only where k × C is an integer: red for V = 50 with luma up
+// rational result only where k * C is an integer: red for V = 50 with luma up
 // to 7 and V = 100 with luma up to 14 (one less), corrected in the vectors,
 // and green for a few (U, V) pairs whose sum is a whole number; such pairs
 // are flagged and their pixels recomputed by the plain formula.
