@@ -1,0 +1,90 @@
+#pragma once
+// Shared pieces of the bilinear (mode 3) and bicubic (mode 4) kernels.
+//
+// Both are separable sums in double precision: a destination sample is
+//   sum over the row taps r of (sum over the column taps c of p(r, c) x wc) x wr,
+// each sum taken from its first tap on, then clamped to 0..255 and truncated.
+// For mode 3 this is the rule's
+//   (p(y0,x0)(1-fx) + p(y0,x1)fx)(1-fy) + (p(y1,x1)fx + p(y1,x0)(1-fx))fy
+// term for term (an addition does not depend on the order of its operands).
+// The table-driven kernels form the column sums of each source row once and
+// keep them while following destination rows use the same source row.
+#include <cstdint>
+#include <vector>
+
+#include "imaging/kernels/ResizeKernels.h"
+
+inline constexpr int kMaxInterpTaps = 4;
+
+// One axis position: up to four source indices of the region and their weights.
+struct InterpTaps {
+    int32_t index[kMaxInterpTaps];
+    double weight[kMaxInterpTaps];
+};
+
+// Mode 3: x = p x scale, x0 = trunc(x), weights 1 - fx and fx, the second tap
+// at x0 + 1 or, at the region's end, x0 again.
+InterpTaps BilinearTaps(int64_t p, double scale, int64_t count);
+
+// Mode 4: cubic convolution of parameter -1 over t - 1, t, t + 1, t + 2, with
+// positions before the region or past its end replaced by t.
+InterpTaps BicubicTaps(int64_t p, double scale, int64_t count);
+
+using InterpTapFunc = InterpTaps (*)(int64_t, double, int64_t);
+
+// Columns of a gather group of four consecutive samples of a row, for the
+// vector kernels: per tap a 16-byte window start and a byte shuffle that puts
+// each sample into a 32-bit lane; base < 0 when the samples do not fit one
+// window.
+struct InterpGroup {
+    int32_t base[kMaxInterpTaps];
+    uint8_t shuffle[kMaxInterpTaps][16];
+};
+
+struct InterpTables {
+    int taps = 0;
+    int channels = 0;
+    int64_t count = 0;  // samples of a destination row: columns x channels
+    // Per tap and sample: byte offset into the source row (from the region's
+    // first byte) and weight.
+    std::vector<int32_t> offset[kMaxInterpTaps];
+    std::vector<double> weight[kMaxInterpTaps];
+    std::vector<InterpGroup> groups;  // count / 4 groups
+    std::vector<InterpTaps> rows;     // per destination row
+};
+
+// What the passes read of the tables, as plain pointers: the vector passes
+// are built for another instruction set and share no inline code with the
+// rest of the program.
+struct InterpView {
+    int taps;
+    int64_t count;
+    const int32_t* offset[kMaxInterpTaps];
+    const double* weight[kMaxInterpTaps];
+    const InterpGroup* groups;
+    int64_t groupCount;
+};
+
+// Builds the tables; throws std::bad_alloc when memory is short.
+void BuildInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, InterpTables* tables);
+
+// Column sums of one source row into out[0 .. count).
+using InterpHorizontalFunc = void (*)(const uint8_t* srcRow, const InterpView& view, double* out);
+// Row sums of the column sums into count bytes.
+using InterpVerticalFunc = void (*)(const double* const* rows, const double* weights, int taps, int64_t count,
+                                    uint8_t* dst);
+
+void InterpHorizontalPlain(const uint8_t* srcRow, const InterpView& view, double* out);
+void InterpVerticalPlain(const double* const* rows, const double* weights, int taps, int64_t count, uint8_t* dst);
+void InterpHorizontalAvx2(const uint8_t* srcRow, const InterpView& view, double* out);
+void InterpVerticalAvx2(const double* const* rows, const double* weights, int taps, int64_t count, uint8_t* dst);
+
+// Whether the vector kernels can run on this processor.
+bool InterpHaveAvx2();
+
+// Clamping and truncation of one result.
+static inline uint8_t InterpToByte(double v) { return uint8_t(int(v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v)); }
+
+// Runs the table-driven kernel with the given passes.
+void ResizeInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, InterpHorizontalFunc horizontal,
+                        InterpVerticalFunc vertical);

@@ -1,0 +1,108 @@
+// AVX2 passes of the bilinear and bicubic kernels: four samples per vector in
+// double precision, each product and sum rounded as in the plain passes.
+#include "imaging/kernels/ExactDouble.h"
+#include "imaging/kernels/ResizeInterp.h"
+
+#include <immintrin.h>
+
+namespace {
+
+// One tap of four samples: gathered from the source row through the group's
+// byte shuffle, times the tap's weights.
+inline __m256d TapProduct(const uint8_t* srcRow, const InterpGroup& g, int tap, const double* weight)
+{
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcRow + g.base[tap]));
+    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.shuffle[tap]));
+    const __m256d samples = _mm256_cvtepi32_pd(_mm_shuffle_epi8(window, shuffle));
+    return _mm256_mul_pd(samples, _mm256_loadu_pd(weight));
+}
+
+bool GroupFits(const InterpGroup& g, int taps)
+{
+    for (int tap = 0; tap < taps; ++tap)
+        if (g.base[tap] < 0)
+            return false;
+    return true;
+}
+
+void HorizontalScalar(const uint8_t* srcRow, const InterpView& t, int64_t begin, int64_t end, double* out)
+{
+    for (int64_t k = begin; k < end; ++k) {
+        double sum = srcRow[t.offset[0][k]] * t.weight[0][k];
+        for (int tap = 1; tap < t.taps; ++tap)
+            sum = sum + srcRow[t.offset[tap][k]] * t.weight[tap][k];
+        out[k] = sum;
+    }
+}
+
+template <int Taps>
+void HorizontalTaps(const uint8_t* srcRow, const InterpView& t, double* out)
+{
+    const int64_t groups = t.groupCount;
+    for (int64_t g = 0; g < groups; ++g) {
+        const InterpGroup& group = t.groups[g];
+        const int64_t k = 4 * g;
+        if (!GroupFits(group, Taps)) {
+            HorizontalScalar(srcRow, t, k, k + 4, out);
+            continue;
+        }
+        __m256d sum = TapProduct(srcRow, group, 0, t.weight[0] + k);
+        for (int tap = 1; tap < Taps; ++tap)
+            sum = _mm256_add_pd(sum, TapProduct(srcRow, group, tap, t.weight[tap] + k));
+        _mm256_storeu_pd(out + k, sum);
+    }
+    HorizontalScalar(srcRow, t, 4 * groups, t.count, out);
+}
+
+// Clamps eight sums to 0..255, truncates them and stores eight bytes.
+inline void StoreBytes8(__m256d a, __m256d b, uint8_t* dst)
+{
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d top = _mm256_set1_pd(255.0);
+    a = _mm256_min_pd(_mm256_max_pd(a, zero), top);
+    b = _mm256_min_pd(_mm256_max_pd(b, zero), top);
+    const __m128i words = _mm_packs_epi32(_mm256_cvttpd_epi32(a), _mm256_cvttpd_epi32(b));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(words, words));
+}
+
+template <int Taps>
+void VerticalTaps(const double* const* rows, const double* weights, int64_t count, uint8_t* dst)
+{
+    __m256d w[Taps];
+    for (int tap = 0; tap < Taps; ++tap)
+        w[tap] = _mm256_set1_pd(weights[tap]);
+    int64_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        __m256d a = _mm256_mul_pd(_mm256_loadu_pd(rows[0] + k), w[0]);
+        __m256d b = _mm256_mul_pd(_mm256_loadu_pd(rows[0] + k + 4), w[0]);
+        for (int tap = 1; tap < Taps; ++tap) {
+            a = _mm256_add_pd(a, _mm256_mul_pd(_mm256_loadu_pd(rows[tap] + k), w[tap]));
+            b = _mm256_add_pd(b, _mm256_mul_pd(_mm256_loadu_pd(rows[tap] + k + 4), w[tap]));
+        }
+        StoreBytes8(a, b, dst + k);
+    }
+    for (; k < count; ++k) {
+        double sum = rows[0][k] * weights[0];
+        for (int tap = 1; tap < Taps; ++tap)
+            sum = sum + rows[tap][k] * weights[tap];
+        dst[k] = InterpToByte(sum);
+    }
+}
+
+}  // namespace
+
+void InterpHorizontalAvx2(const uint8_t* srcRow, const InterpView& tables, double* out)
+{
+    if (tables.taps == 2)
+        HorizontalTaps<2>(srcRow, tables, out);
+    else
+        HorizontalTaps<4>(srcRow, tables, out);
+}
+
+void InterpVerticalAvx2(const double* const* rows, const double* weights, int taps, int64_t count, uint8_t* dst)
+{
+    if (taps == 2)
+        VerticalTaps<2>(rows, weights, count, dst);
+    else
+        VerticalTaps<4>(rows, weights, count, dst);
+}
