@@ -3,7 +3,6 @@
 // flip the rows are counted from the region's last memory row.
 #include "imaging/kernels/ReduceHalf.h"
 
-#include "imaging/kernels/ResizeInterp.h"
 #include "imaging/kernels/ResizeKernels.h"
 
 void ReduceRow8Plain(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n)
@@ -49,5 +48,5 @@ void RunReduceHalf(const ResizeJob& job, bool vector)
 
 }  // namespace
 
-void ReduceHalf(const ResizeJob& job) { RunReduceHalf(job, InterpHaveAvx2()); }
+void ReduceHalf(const ResizeJob& job) { RunReduceHalf(job, ResizeHaveAvx2()); }
 void ReduceHalfPlain(const ResizeJob& job) { RunReduceHalf(job, false); }

@@ -5,6 +5,7 @@
 #include "imaging/kernels/ResizeInterp.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 namespace {
@@ -118,6 +119,8 @@ public:
         }
     }
 
+    bool Holds(int32_t row) const { return Find(row) >= 0; }
+
 private:
     int Find(int32_t row) const
     {
@@ -133,6 +136,35 @@ private:
     std::vector<double> m_Store;
     int32_t m_Source[kMaxInterpTaps];
 };
+
+// Whether two bilinear destination rows read a source row in common.
+bool SharesRow(const InterpTaps& a, const InterpTaps& b)
+{
+    return a.index[0] == b.index[0] || a.index[0] == b.index[1] || a.index[1] == b.index[0]
+           || a.index[1] == b.index[1];
+}
+
+void BuildGroups8(InterpTables* t, int64_t rowBytes)
+{
+    t->groups8.resize(size_t(t->count / 8));
+    for (size_t g = 0; g < t->groups8.size(); ++g) {
+        InterpGroup8& group = t->groups8[g];
+        int32_t lo = INT32_MAX, hi = INT32_MIN;
+        for (int tap = 0; tap < t->taps; ++tap) {
+            const int32_t* off = t->offset[tap].data() + 8 * g;
+            lo = std::min(lo, *std::min_element(off, off + 8));
+            hi = std::max(hi, *std::max_element(off, off + 8));
+        }
+        const bool fits = hi - lo < 64;
+        group.base = fits ? lo : -1;
+        const int64_t inside = std::min<int64_t>(64, rowBytes - lo);
+        group.inside = inside >= 64 ? ~uint64_t(0) : (uint64_t(1) << inside) - 1;
+        std::fill(group.index, group.index + 64, uint8_t(0));
+        for (int tap = 0; tap < t->taps && fits; ++tap)
+            for (int q = 0; q < 8; ++q)
+                group.index[8 * tap + q] = uint8_t(t->offset[tap][8 * g + q] - lo);
+    }
+}
 
 void BuildGroups(InterpTables* t, int64_t rowBytes)
 {
@@ -155,7 +187,7 @@ void BuildGroups(InterpTables* t, int64_t rowBytes)
 
 }  // namespace
 
-void BuildInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, InterpTables* t)
+void BuildInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, InterpGroups groups, InterpTables* t)
 {
     const int channels = ImgBytesPerPixel(job.src->bitCount);
     t->taps = taps;
@@ -178,7 +210,11 @@ void BuildInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, In
     t->rows.resize(size_t(job.hd));
     for (int64_t i = 0; i < job.hd; ++i)
         t->rows[size_t(i)] = tapFunc(i, sy, job.hs);
-    BuildGroups(t, (int64_t(job.src->width) - job.src->roi.left) * channels);
+    const int64_t rowBytes = (int64_t(job.src->width) - job.src->roi.left) * channels;
+    if (groups == InterpGroups::Four)
+        BuildGroups(t, rowBytes);
+    else if (groups == InterpGroups::Eight)
+        BuildGroups8(t, rowBytes);
 }
 
 void InterpHorizontalPlain(const uint8_t* srcRow, const InterpView& v, double* out)
@@ -201,12 +237,28 @@ void InterpVerticalPlain(const double* const* rows, const double* weights, int t
     }
 }
 
-void ResizeInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, InterpHorizontalFunc horizontal,
-                        InterpVerticalFunc vertical)
+void InterpBilinearPlain(const uint8_t* row0, const uint8_t* row1, const InterpView& v, const double* weights,
+                         uint8_t* dst)
+{
+    for (int64_t k = 0; k < v.count; ++k) {
+        const double h0 = row0[v.offset[0][k]] * v.weight[0][k] + row0[v.offset[1][k]] * v.weight[1][k];
+        const double h1 = row1[v.offset[0][k]] * v.weight[0][k] + row1[v.offset[1][k]] * v.weight[1][k];
+        dst[k] = InterpToByte(h0 * weights[0] + h1 * weights[1]);
+    }
+}
+
+void ResizeInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, const InterpPasses& passes)
 {
     InterpTables tables;
-    BuildInterpTables(job, taps, tapFunc, &tables);
-    InterpView view{taps, tables.count, {}, {}, tables.groups.data(), int64_t(tables.groups.size())};
+    BuildInterpTables(job, taps, tapFunc, passes.groups, &tables);
+    InterpView view{taps,
+                    tables.count,
+                    {},
+                    {},
+                    tables.groups.data(),
+                    int64_t(tables.groups.size()),
+                    tables.groups8.data(),
+                    int64_t(tables.groups8.size())};
     for (int tap = 0; tap < taps; ++tap) {
         view.offset[tap] = tables.offset[tap].data();
         view.weight[tap] = tables.weight[tap].data();
@@ -219,20 +271,20 @@ void ResizeInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, I
     const double* rows[kMaxInterpTaps];
     for (int64_t i = 0; i < job.hd; ++i) {
         const InterpTaps& taps_i = tables.rows[size_t(i)];
-        cache.Get(taps_i.index, rows, [&](int32_t r, double* out) {
-            horizontal(ImgRow(s, s.roi.top + r) + srcLeft, view, out);
+        uint8_t* out = ImgRow(d, int32_t(d.roi.top + i)) + dstLeft;
+        // Two bilinear rows that are neither cached nor needed by the next
+        // destination row are summed in one go.
+        if (taps == 2 && !cache.Holds(taps_i.index[0]) && !cache.Holds(taps_i.index[1])
+            && !(i + 1 < job.hd && SharesRow(tables.rows[size_t(i + 1)], taps_i))) {
+            passes.bilinear(ImgRow(s, s.roi.top + taps_i.index[0]) + srcLeft,
+                            ImgRow(s, s.roi.top + taps_i.index[1]) + srcLeft, view, taps_i.weight, out);
+            continue;
+        }
+        cache.Get(taps_i.index, rows, [&](int32_t r, double* buffer) {
+            passes.horizontal(ImgRow(s, s.roi.top + r) + srcLeft, view, buffer);
         });
-        vertical(rows, taps_i.weight, taps, tables.count, ImgRow(d, int32_t(d.roi.top + i)) + dstLeft);
+        passes.vertical(rows, taps_i.weight, taps, tables.count, out);
     }
-}
-
-bool InterpHaveAvx2()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
 }
 
 namespace {
@@ -241,10 +293,9 @@ namespace {
 // kernel, which needs no memory, when the tables cannot be made.
 void ResizeInterp(const ResizeJob& job, int taps, InterpTapFunc tapFunc)
 {
-    const bool avx2 = InterpHaveAvx2();
+    const InterpPasses& passes = ResizeHaveAvx512() ? kInterpAvx512 : ResizeHaveAvx2() ? kInterpAvx2 : kInterpPlain;
     try {
-        ResizeInterpTables(job, taps, tapFunc, avx2 ? InterpHorizontalAvx2 : InterpHorizontalPlain,
-                           avx2 ? InterpVerticalAvx2 : InterpVerticalPlain);
+        ResizeInterpTables(job, taps, tapFunc, passes);
     } catch (const std::bad_alloc&) {
         ResizeInterpPlain(job, taps, tapFunc);
     }

@@ -41,6 +41,16 @@ struct InterpGroup {
     uint8_t shuffle[kMaxInterpTaps][16];
 };
 
+// The same for eight consecutive samples and all taps at once, for the
+// AVX-512 kernel: one window of up to 64 bytes and a byte permutation that
+// puts tap t of sample q at byte 8t + q; base < 0 when the window cannot hold
+// them. Bit b of inside is set when window byte b lies inside the source row.
+struct InterpGroup8 {
+    int32_t base;
+    uint64_t inside;
+    uint8_t index[64];
+};
+
 struct InterpTables {
     int taps = 0;
     int channels = 0;
@@ -49,7 +59,8 @@ struct InterpTables {
     // first byte) and weight.
     std::vector<int32_t> offset[kMaxInterpTaps];
     std::vector<double> weight[kMaxInterpTaps];
-    std::vector<InterpGroup> groups;  // count / 4 groups
+    std::vector<InterpGroup> groups;   // count / 4 groups
+    std::vector<InterpGroup8> groups8;  // count / 8 groups, when asked for
     std::vector<InterpTaps> rows;     // per destination row
 };
 
@@ -63,10 +74,16 @@ struct InterpView {
     const double* weight[kMaxInterpTaps];
     const InterpGroup* groups;
     int64_t groupCount;
+    const InterpGroup8* groups8;
+    int64_t groupCount8;
 };
 
+// Which gather groups the passes read.
+enum class InterpGroups { None, Four, Eight };
+
 // Builds the tables; throws std::bad_alloc when memory is short.
-void BuildInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, InterpTables* tables);
+void BuildInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, InterpGroups groups,
+                       InterpTables* tables);
 
 // Column sums of one source row into out[0 .. count).
 using InterpHorizontalFunc = void (*)(const uint8_t* srcRow, const InterpView& view, double* out);
@@ -78,13 +95,37 @@ void InterpHorizontalPlain(const uint8_t* srcRow, const InterpView& view, double
 void InterpVerticalPlain(const double* const* rows, const double* weights, int taps, int64_t count, uint8_t* dst);
 void InterpHorizontalAvx2(const uint8_t* srcRow, const InterpView& view, double* out);
 void InterpVerticalAvx2(const double* const* rows, const double* weights, int taps, int64_t count, uint8_t* dst);
+void InterpHorizontalAvx512(const uint8_t* srcRow, const InterpView& view, double* out);
+void InterpVerticalAvx512(const double* const* rows, const double* weights, int taps, int64_t count, uint8_t* dst);
 
-// Whether the vector kernels can run on this processor.
-bool InterpHaveAvx2();
+// Both passes of the bilinear kernel for two source rows that are not cached:
+// the column sums go straight into the row sum without being stored.
+using InterpBilinearFunc = void (*)(const uint8_t* row0, const uint8_t* row1, const InterpView& view,
+                                    const double* weights, uint8_t* dst);
+void InterpBilinearPlain(const uint8_t* row0, const uint8_t* row1, const InterpView& view, const double* weights,
+                         uint8_t* dst);
+void InterpBilinearAvx2(const uint8_t* row0, const uint8_t* row1, const InterpView& view, const double* weights,
+                        uint8_t* dst);
+void InterpBilinearAvx512(const uint8_t* row0, const uint8_t* row1, const InterpView& view, const double* weights,
+                          uint8_t* dst);
+
+// The passes of one kernel and the groups they need.
+struct InterpPasses {
+    InterpHorizontalFunc horizontal;
+    InterpVerticalFunc vertical;
+    InterpBilinearFunc bilinear;
+    InterpGroups groups;
+};
+inline constexpr InterpPasses kInterpPlain{InterpHorizontalPlain, InterpVerticalPlain, InterpBilinearPlain,
+                                           InterpGroups::None};
+inline constexpr InterpPasses kInterpAvx2{InterpHorizontalAvx2, InterpVerticalAvx2, InterpBilinearAvx2,
+                                          InterpGroups::Four};
+inline constexpr InterpPasses kInterpAvx512{InterpHorizontalAvx512, InterpVerticalAvx512, InterpBilinearAvx512,
+                                            InterpGroups::Eight};
+
 
 // Clamping and truncation of one result.
 static inline uint8_t InterpToByte(double v) { return uint8_t(int(v < 0.0 ? 0.0 : v > 255.0 ? 255.0 : v)); }
 
 // Runs the table-driven kernel with the given passes.
-void ResizeInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, InterpHorizontalFunc horizontal,
-                        InterpVerticalFunc vertical);
+void ResizeInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, const InterpPasses& passes);

@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 namespace {
 
 // One tap of four samples: gathered from the source row through the group's
@@ -89,7 +91,43 @@ void VerticalTaps(const double* const* rows, const double* weights, int64_t coun
     }
 }
 
+void BilinearScalar(const uint8_t* row0, const uint8_t* row1, const InterpView& v, const double* weights,
+                    int64_t begin, int64_t end, uint8_t* dst)
+{
+    for (int64_t k = begin; k < end; ++k) {
+        const double h0 = row0[v.offset[0][k]] * v.weight[0][k] + row0[v.offset[1][k]] * v.weight[1][k];
+        const double h1 = row1[v.offset[0][k]] * v.weight[0][k] + row1[v.offset[1][k]] * v.weight[1][k];
+        dst[k] = InterpToByte(h0 * weights[0] + h1 * weights[1]);
+    }
+}
+
 }  // namespace
+
+void InterpBilinearAvx2(const uint8_t* row0, const uint8_t* row1, const InterpView& v, const double* weights,
+                        uint8_t* dst)
+{
+    const __m256d v0 = _mm256_set1_pd(weights[0]), v1 = _mm256_set1_pd(weights[1]);
+    const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255.0);
+    for (int64_t g = 0; g < v.groupCount; ++g) {
+        const InterpGroup& group = v.groups[g];
+        const int64_t k = 4 * g;
+        if (!GroupFits(group, 2)) {
+            BilinearScalar(row0, row1, v, weights, k, k + 4, dst);
+            continue;
+        }
+        const __m256d h0 =
+            _mm256_add_pd(TapProduct(row0, group, 0, v.weight[0] + k), TapProduct(row0, group, 1, v.weight[1] + k));
+        const __m256d h1 =
+            _mm256_add_pd(TapProduct(row1, group, 0, v.weight[0] + k), TapProduct(row1, group, 1, v.weight[1] + k));
+        __m256d sum = _mm256_add_pd(_mm256_mul_pd(h0, v0), _mm256_mul_pd(h1, v1));
+        sum = _mm256_min_pd(_mm256_max_pd(sum, zero), top);
+        const __m128i words = _mm256_cvttpd_epi32(sum);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
+        const int32_t four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(dst + k, &four, 4);
+    }
+    BilinearScalar(row0, row1, v, weights, 4 * v.groupCount, v.count, dst);
+}
 
 void InterpHorizontalAvx2(const uint8_t* srcRow, const InterpView& tables, double* out)
 {

@@ -29,6 +29,11 @@ inline int64_t ResizeSourceRow(const ResizeJob& job, int64_t r)
 // trunc(i x s) with the product formed in single precision.
 inline int64_t ResizeMapFloat(int64_t i, float s) { return int64_t(float(i) * s); }
 
+// Whether the vector kernels can run on this processor: AVX2, and AVX-512
+// with byte permutes (F, BW, VL, VBMI).
+bool ResizeHaveAvx2();
+bool ResizeHaveAvx512();
+
 // Nearest neighbour: modes 0 and 2, the 16-bit sources in every mode, and the
 // 32-bit sources composited over the destination.
 void ResizeNearest(const ResizeJob& job);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/kernels/ByteGather.h"
 #include "imaging/kernels/ResizeKernels.h"
 
 namespace {
@@ -30,17 +31,32 @@ inline void Store3(uint8_t* p, uint32_t v)
 }
 
 // One destination row: n pixels written one after the other from the source
-// row at the byte offsets given. A 24-bit pixel is written with four bytes
-// while its right neighbour is still to come, the last one with three.
+// row at the byte offsets given. Prepare is called once for each chunk of
+// columns before its rows. A 24-bit pixel is written with four bytes while
+// its right neighbour is still to come, the last one with three.
+struct RowPlain {
+    void Prepare(const intptr_t*, int) {}
+};
+
 struct RowCopy8 {
+    intptr_t rowBytes;
+    bool vector;
+    ByteGather8 groups[(kChunk + 7) / 8];
+    void Prepare(const intptr_t* off, int n)
+    {
+        if (vector)
+            BuildByteGather(off, n, rowBytes, groups);
+    }
     void operator()(uint8_t* d, const uint8_t* s, const intptr_t* off, int n) const
     {
-        for (int k = 0; k < n; ++k)
-            d[k] = s[off[k]];
+        if (vector)
+            GatherBytesAvx2(s, groups, off, n, d);
+        else
+            GatherBytesPlain(s, off, n, d);
     }
 };
 
-struct RowCopy24 {
+struct RowCopy24 : RowPlain {
     intptr_t lastSourcePixel;  // byte offset of the source row's last pixel
     void operator()(uint8_t* d, const uint8_t* s, const intptr_t* off, int n) const
     {
@@ -63,14 +79,14 @@ void WriteGreyRow(uint8_t* d, int n, Grey grey)
     Store3(d, grey(k) * 0x010101u);
 }
 
-struct RowGray8To24 {
+struct RowGray8To24 : RowPlain {
     void operator()(uint8_t* d, const uint8_t* s, const intptr_t* off, int n) const
     {
         WriteGreyRow(d, n, [&](int k) { return uint32_t(s[off[k]]); });
     }
 };
 
-struct RowWord16To24 {
+struct RowWord16To24 : RowPlain {
     int shift;
     void operator()(uint8_t* d, const uint8_t* s, const intptr_t* off, int n) const
     {
@@ -83,7 +99,7 @@ struct RowWord16To24 {
 
 // 32-bit sources over the destination with the opacity tables; alpha 0
 // leaves the destination pixel.
-struct RowOver32 {
+struct RowOver32 : RowPlain {
     const OpacityTables* tables;
     void operator()(uint8_t* d, const uint8_t* s, const intptr_t* off, int n) const
     {
@@ -98,7 +114,7 @@ struct RowOver32 {
 };
 
 // The flipped 32-bit routine composites by alpha alone.
-struct RowAlpha32 {
+struct RowAlpha32 : RowPlain {
     void operator()(uint8_t* d, const uint8_t* s, const intptr_t* off, int n) const
     {
         for (int k = 0; k < n; ++k, d += 3) {
@@ -149,7 +165,7 @@ int64_t NearestSourceColumn(const ResizeJob& job, int64_t j)
 }
 
 template <class Row>
-void NearestRows(const ResizeJob& job, const Row& row)
+void NearestRows(const ResizeJob& job, Row row)
 {
     const IMGDESC& d = *job.dst;
     const IMGDESC& s = *job.src;
@@ -172,6 +188,7 @@ void NearestRows(const ResizeJob& job, const Row& row)
         }
         if (last < 0)
             continue;
+        row.Prepare(off + first, last - first + 1);
         const intptr_t dstOffset = intptr_t(d.roi.left + j0 + first) * dstBytes;
         for (int64_t i = span.iBegin; i < span.iEnd; ++i) {
             const int64_t y = NearestSourceRow(job, i);
@@ -190,16 +207,16 @@ void ResizeNearest(const ResizeJob& job)
     const IMGRESIZEPARAM& p = *job.param;
     const int32_t srcBits = job.src->bitCount;
     if (job.dst->bitCount == 8)
-        return NearestRows(job, RowCopy8{});
+        return NearestRows(job, RowCopy8{job.src->width, ResizeHaveAvx2(), {}});
     switch (srcBits) {
     case 8: return NearestRows(job, RowGray8To24{});
-    case 16: return NearestRows(job, RowWord16To24{p.rightAligned && p.dataBits != 16 ? p.dataBits - 8 : 8});
-    case 24: return NearestRows(job, RowCopy24{intptr_t(job.src->width - 1) * 3});
+    case 16: return NearestRows(job, RowWord16To24{{}, p.rightAligned && p.dataBits != 16 ? p.dataBits - 8 : 8});
+    case 24: return NearestRows(job, RowCopy24{{}, intptr_t(job.src->width - 1) * 3});
     case 32:
         if (job.flip)
             return NearestRows(job, RowAlpha32{});
         OpacityTables tables;
         BuildOpacityTables(p.opacity, &tables);
-        return NearestRows(job, RowOver32{&tables});
+        return NearestRows(job, RowOver32{{}, &tables});
     }
 }

@@ -256,6 +256,30 @@ TEST(ResizeNearest, FlipTurnsTheResultUpsideDown)
     }
 }
 
+// 8 into 8 gathers bytes by vector where it can; 8 into 24 writes the same
+// samples pixel by pixel.
+TEST(ResizeNearest, GreyGatherAgreesWithGreyIntoColour)
+{
+    std::mt19937 rng(77);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int n = 0; n < 200; ++n) {
+        TestImage src(pick(1, 200), pick(1, 20), 8), grey(pick(1, 160), pick(1, 12), 8);
+        src.Randomise(uint32_t(n));
+        TestImage colour(grey.width, grey.height, 24);
+        const bool flip = n % 3 == 0;
+        // Without the flip the regions may reach past the images.
+        const int reach = flip ? 0 : 5;
+        const int sl = pick(0, src.width - 1), dl = pick(0, grey.width - 1);
+        const IMGRECT srcRoi{sl, 0, pick(sl + 1, src.width + reach), src.height};
+        const IMGRECT dstRoi{dl, 0, pick(dl + 1, grey.width + reach), grey.height};
+        ASSERT_EQ(Resize(grey, src, Param(IMGRESIZE_NEAREST, flip), dstRoi, srcRoi), IMG_OK);
+        ASSERT_EQ(Resize(colour, src, Param(IMGRESIZE_NEAREST, flip), dstRoi, srcRoi), IMG_OK);
+        for (int y = 0; y < grey.height; ++y)
+            for (int x = 0; x < grey.width; ++x)
+                ASSERT_EQ(grey.At(x, y)[0], colour.At(x, y)[2]) << "case " << n << " at " << x << "," << y;
+    }
+}
+
 TEST(ResizeNearest, GreyAndWordsBecomeGreyColour)
 {
     TestImage grey = GreyRow({77}), out(1, 1, 24);
@@ -438,7 +462,11 @@ TEST(ResizeInterp, TableKernelsEqualThePlainKernel)
 {
     std::mt19937 rng(1234);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const bool avx2 = InterpHaveAvx2();
+    std::vector<const InterpPasses*> kernels{&kInterpPlain};
+    if (ResizeHaveAvx2())
+        kernels.push_back(&kInterpAvx2);
+    if (ResizeHaveAvx512())
+        kernels.push_back(&kInterpAvx512);
     for (int n = 0; n < 300; ++n) {
         const int bits = pick(0, 1) ? 24 : 8;
         TestImage src(pick(1, 90), pick(1, 40), bits), ref(pick(1, 120), pick(1, 30), bits);
@@ -453,14 +481,12 @@ TEST(ResizeInterp, TableKernelsEqualThePlainKernel)
         taps == 4 ? ResizeBicubicPlain(refJob) : ResizeBilinearPlain(refJob);
 
         InterpTapFunc tapFunc = taps == 4 ? BicubicTaps : BilinearTaps;
-        TestImage plain(ref.width, ref.height, bits), vector(ref.width, ref.height, bits);
-        IMGDESC dp = plain.Desc(d.roi), dv = vector.Desc(d.roi);
-        ResizeInterpTables(MakeResizeJob(&dp, &s, &p), taps, tapFunc, InterpHorizontalPlain, InterpVerticalPlain);
-        ASSERT_TRUE(plain.SamePixels(ref)) << "case " << n;
-        if (!avx2)
-            continue;
-        ResizeInterpTables(MakeResizeJob(&dv, &s, &p), taps, tapFunc, InterpHorizontalAvx2, InterpVerticalAvx2);
-        ASSERT_TRUE(vector.SamePixels(ref)) << "case " << n;
+        for (size_t k = 0; k < kernels.size(); ++k) {
+            TestImage out(ref.width, ref.height, bits);
+            IMGDESC dk = out.Desc(d.roi);
+            ResizeInterpTables(MakeResizeJob(&dk, &s, &p), taps, tapFunc, *kernels[k]);
+            ASSERT_TRUE(out.SamePixels(ref)) << "case " << n << " kernel " << k;
+        }
     }
 }
 
