@@ -1,0 +1,89 @@
+#include "imaging/PixelProcs.h"
+
+#include <cstring>
+
+namespace {
+
+inline uint8_t* PixelAt(void* base, int row, int column, int stride, int bytesPerPixel)
+{
+    return static_cast<uint8_t*>(base) + intptr_t(row) * stride + intptr_t(column) * bytesPerPixel;
+}
+
+// The stretch mapping: destination column j and row i take source column
+// trunc(j x fx) and row trunc(i x fy), fx and fy in single precision and the
+// products formed per pixel, limited to the source image. Destination pixels
+// outside the destination image are not written and source positions outside
+// the source image are not read; callers pass rectangles inside their images.
+template <class Put>
+void StretchNearest(void* dst, void* src, const RECT& d, const RECT& s, SIZE dstSize, SIZE srcSize,
+                    uint16_t dstBytes, uint16_t srcBytes, int dstStride, int srcStride, Put put)
+{
+    const int dw = d.right - d.left, dh = d.bottom - d.top;
+    if (dw <= 0 || dh <= 0 || srcSize.cx <= 0 || srcSize.cy <= 0)
+        return;
+    const float fx = float(s.right - s.left) / float(dw);
+    const float fy = float(s.bottom - s.top) / float(dh);
+    auto limit = [](int v, int count) { return v < 0 ? 0 : v >= count ? count - 1 : v; };
+    for (int i = 0; i < dh; ++i) {
+        const int dy = d.top + i;
+        const int sy = limit(s.top + limit(int(fy * float(i)), srcSize.cy), srcSize.cy);
+        if (dy < 0 || dy >= dstSize.cy)
+            continue;
+        for (int j = 0; j < dw; ++j) {
+            const int dx = d.left + j;
+            if (dx < 0 || dx >= dstSize.cx)
+                continue;
+            const int sx = limit(s.left + limit(int(fx * float(j)), srcSize.cx), srcSize.cx);
+            put(PixelAt(dst, dy, dx, dstStride, dstBytes), PixelAt(src, sy, sx, srcStride, srcBytes));
+        }
+    }
+}
+
+}  // namespace
+
+int CountZeroPixelsProc(void* dst, void* /*src*/, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+                        uint16_t /*srcBytesPerPixel*/, int dstStride, int /*srcStride*/, intptr_t /*user1*/,
+                        intptr_t /*user2*/)
+{
+    const int width = srcRect->right - srcRect->left, height = srcRect->bottom - srcRect->top;
+    int count = 0;
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* p = PixelAt(dst, row + r, x, dstStride, dstBytesPerPixel);
+        for (int c = 0; c < width; ++c, p += dstBytesPerPixel)
+            count += *p == 0;
+    }
+    return count;
+}
+
+int ResizeNearest24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
+                        uint16_t dstBytesPerPixel, uint16_t srcBytesPerPixel, int dstStride, int srcStride,
+                        intptr_t /*user1*/, intptr_t /*user2*/)
+{
+    StretchNearest(dst, src, *dstRect, *srcRect, dstSize, srcSize, dstBytesPerPixel, srcBytesPerPixel, dstStride,
+                   srcStride, [](uint8_t* d, const uint8_t* s) { std::memcpy(d, s, 3); });
+    return 1;
+}
+
+int ResizeNearest8To24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
+                           uint16_t dstBytesPerPixel, uint16_t srcBytesPerPixel, int dstStride, int srcStride,
+                           intptr_t /*user1*/, intptr_t /*user2*/)
+{
+    StretchNearest(dst, src, *dstRect, *srcRect, dstSize, srcSize, dstBytesPerPixel, srcBytesPerPixel, dstStride,
+                   srcStride, [](uint8_t* d, const uint8_t* s) { d[0] = d[1] = d[2] = s[0]; });
+    return 1;
+}
+
+int Gray10ToRgbProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+                    uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t /*user1*/, intptr_t /*user2*/)
+{
+    const int width = srcRect->right - srcRect->left, height = srcRect->bottom - srcRect->top;
+    for (int r = 0; r < height; ++r) {
+        uint8_t* d = PixelAt(dst, row + r, x, dstStride, dstBytesPerPixel);
+        const uint8_t* s = PixelAt(src, srcRect->top + r, srcRect->left, srcStride, srcBytesPerPixel);
+        for (int c = 0; c < width; ++c, d += dstBytesPerPixel, s += srcBytesPerPixel) {
+            const uint8_t g = uint8_t(((s[0] | s[1] << 8) >> 2) & 255);
+            d[0] = d[1] = d[2] = g;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// General pixel procedures, called through CDibImage::ApplyBlitProc
+// (BLITPROC) or CDibImage::ApplyStretchProc (STRETCHPROC). Rows are memory
+// rows; a pixel lies at pointer + row x stride + column x bytes per pixel.
+// They take no parameter record: user1 and user2 are not read.
+#include "imaging/PixelProc.h"
+
+// Counts the pixels of the block, from destination (x, row), whose first byte
+// is 0; the source is not read. The polygon area measurement counts the
+// black pixels of its filled polygon with it.
+int CountZeroPixelsProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+                        uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t user1, intptr_t user2);
+
+// Nearest-neighbour rescale of the source rectangle onto the destination
+// rectangle, 24-bit to 24-bit. Returns 1.
+int ResizeNearest24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
+                        uint16_t dstBytesPerPixel, uint16_t srcBytesPerPixel, int dstStride, int srcStride,
+                        intptr_t user1, intptr_t user2);
+
+// The same from 8-bit grey: the grey level goes into all three bytes of the
+// destination pixel. Returns 1. (Elsewhere this procedure is also called
+// ResizeNearest16Proc.)
+int ResizeNearest8To24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
+                           uint16_t dstBytesPerPixel, uint16_t srcBytesPerPixel, int dstStride, int srcStride,
+                           intptr_t user1, intptr_t user2);
+
+// 16-bit samples holding 10 data bits to 8-bit grey in the first three bytes
+// of each destination pixel: (s >> 2) & 255, so wider samples wrap. Returns 1.
+int Gray10ToRgbProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+                    uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t user1, intptr_t user2);
