@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/BlobLabel.h"
+#include "imaging/CounterMask.h"
 #include "imaging/Resize.h"
 
 namespace {
@@ -90,6 +92,82 @@ RESIZE_PAIR(ResizeBicubic8, CV_8UC1, IMGRESIZE_BICUBIC, cv::INTER_CUBIC)
 
 HALF_PAIR(ReduceHalf8, CV_8UC1)
 HALF_PAIR(ReduceHalf16, CV_16UC1)
+
+// Masks of 3648 x 2736: "Spots" as the counter sees them (dark spots of a
+// smoothed frame), "Noise" half the pixels at random. The picture-ordered
+// 8-bit mask feeds OpenCV, the bottom-up marks our labelling; the outermost
+// rows and columns are left unselected in both.
+struct LabelMask {
+    cv::Mat mask;
+    std::vector<uint32_t> marks;
+};
+
+LabelMask MakeLabelMask(bool noise)
+{
+    LabelMask m;
+    const cv::Mat& frame = Frame(CV_8UC1);
+    if (noise) {
+        m.mask.create(kSrcH, kSrcW, CV_8U);
+        cv::RNG rng(11);
+        rng.fill(m.mask, cv::RNG::UNIFORM, 0, 2);
+    } else {
+        cv::Mat smooth;
+        cv::GaussianBlur(frame, smooth, cv::Size(0, 0), 3.0);
+        m.mask = smooth < 118;
+        m.mask.setTo(1, m.mask);
+    }
+    m.mask.row(0).setTo(0), m.mask.row(kSrcH - 1).setTo(0);
+    m.mask.col(0).setTo(0), m.mask.col(kSrcW - 1).setTo(0);
+    m.marks.resize(size_t(kSrcW) * kSrcH);
+    for (int y = 0; y < kSrcH; ++y)
+        for (int x = 0; x < kSrcW; ++x)
+            m.marks[size_t(kSrcH - 1 - y) * kSrcW + size_t(x)] = m.mask.at<uint8_t>(y, x) ? MARK_HIT : MARK_MISS;
+    return m;
+}
+
+const LabelMask& Mask(bool noise)
+{
+    static LabelMask spots = MakeLabelMask(false), random = MakeLabelMask(true);
+    return noise ? random : spots;
+}
+
+void LabelOurs(benchmark::State& state, bool noise)
+{
+    const LabelMask& m = Mask(noise);
+    const IMGDESC source = Describe(Frame(CV_8UC1));
+    std::vector<uint32_t> marks;
+    std::vector<BLOBINFO> blobs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        marks = m.marks;  // the labelling writes its labels into the marks
+        state.ResumeTiming();
+        LabelBlobs(marks.data(), source, nullptr, 1, INT32_MAX, 10000000, blobs);
+        benchmark::DoNotOptimize(blobs.data());
+    }
+    state.counters["blobs"] = double(blobs.size());
+}
+
+void LabelRef(benchmark::State& state, bool noise)
+{
+    cv::setNumThreads(1);
+    const LabelMask& m = Mask(noise);
+    cv::Mat labels, stats, centroids;
+    int count = 0;
+    for (auto _ : state) {
+        count = cv::connectedComponentsWithStats(m.mask, labels, stats, centroids, 8, CV_32S);
+        benchmark::DoNotOptimize(stats.data);
+    }
+    state.counters["blobs"] = double(count - 1);
+}
+
+void BM_LabelBlobsSpots_ours(benchmark::State& s) { LabelOurs(s, false); }
+void BM_LabelBlobsSpots_ref(benchmark::State& s) { LabelRef(s, false); }
+void BM_LabelBlobsNoise_ours(benchmark::State& s) { LabelOurs(s, true); }
+void BM_LabelBlobsNoise_ref(benchmark::State& s) { LabelRef(s, true); }
+BENCHMARK(BM_LabelBlobsSpots_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LabelBlobsSpots_ref)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LabelBlobsNoise_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LabelBlobsNoise_ref)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
