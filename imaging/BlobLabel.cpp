@@ -7,6 +7,8 @@
 // label of its first pixel.
 #include "imaging/BlobLabel.h"
 
+#include "imaging/DibImage.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -276,4 +278,10 @@ int LabelBlobs(uint32_t* marks, const IMGDESC& source, const RECT* region, int m
         blobs.clear();
         return 0;
     }
+}
+
+int LabelBlobs(uint32_t* marks, const CDibImage& source, const RECT* region, int minArea, int maxArea,
+               int maxElongation, std::vector<BLOBINFO>& blobs)
+{
+    return LabelBlobs(marks, source.Describe(nullptr), region, minArea, maxArea, maxElongation, blobs);
 }

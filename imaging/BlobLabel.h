@@ -41,3 +41,8 @@ inline constexpr uint32_t MAX_BLOB_LABEL = MARK_HIT - 1;
 // number of records placed in blobs, which is emptied first.
 int LabelBlobs(uint32_t* marks, const IMGDESC& source, const RECT* region, int minArea, int maxArea,
                int maxElongation, std::vector<BLOBINFO>& blobs);
+
+// The same with the frame as an image; marks are the mark image's pixels.
+class CDibImage;
+int LabelBlobs(uint32_t* marks, const CDibImage& source, const RECT* region, int minArea, int maxArea,
+               int maxElongation, std::vector<BLOBINFO>& blobs);

@@ -27,15 +27,16 @@ struct MarkBlock {
     uint32_t* MarkRow(int r) const { return marks + intptr_t(r) * columns; }
 };
 
-MarkBlock BlockOf(void* dst, void* src, const RECT& rect, int x, int row, uint16_t srcBytes, int srcStride)
+MarkBlock BlockOf(uint8_t* dst, const uint8_t* src, const RECT& rect, int x, int row, uint16_t srcBytes,
+                  int srcStride)
 {
     MarkBlock b;
     b.rows = rect.bottom - rect.top;
     b.columns = rect.right - rect.left;
     b.srcStride = srcStride;
     b.srcBytes = srcBytes;
-    b.src = static_cast<const uint8_t*>(src) + intptr_t(rect.top) * srcStride + intptr_t(rect.left) * srcBytes;
-    b.marks = static_cast<uint32_t*>(dst) + (intptr_t(x) + intptr_t(b.columns) * row);
+    b.src = src + intptr_t(rect.top) * srcStride + intptr_t(rect.left) * srcBytes;
+    b.marks = reinterpret_cast<uint32_t*>(dst) + (intptr_t(x) + intptr_t(b.columns) * row);
     return b;
 }
 
@@ -83,7 +84,7 @@ void MarkContrast(const MarkBlock& b, const MARKCONTRASTPARAM& p)
     }
 }
 
-int MarkContrastProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t srcBytes, int srcStride,
+intptr_t MarkContrastProc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t srcBytes, int srcStride,
                      intptr_t user1)
 {
     const MARKCONTRASTPARAM* p = RecordOf<MARKCONTRASTPARAM>(user1);
@@ -95,20 +96,20 @@ int MarkContrastProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16
 
 }  // namespace
 
-int MarkContrast8Proc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t /*dstBytesPerPixel*/,
+intptr_t MarkContrast8Proc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t /*dstBytesPerPixel*/,
                       uint16_t srcBytesPerPixel, int /*dstStride*/, int srcStride, intptr_t user1, intptr_t /*user2*/)
 {
     return MarkContrastProc(dst, src, srcRect, x, row, srcBytesPerPixel, srcStride, user1);
 }
 
-int MarkContrast24Proc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t /*dstBytesPerPixel*/,
+intptr_t MarkContrast24Proc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t /*dstBytesPerPixel*/,
                        uint16_t srcBytesPerPixel, int /*dstStride*/, int srcStride, intptr_t user1,
                        intptr_t /*user2*/)
 {
     return MarkContrastProc(dst, src, srcRect, x, row, srcBytesPerPixel, srcStride, user1);
 }
 
-int MarkGrayBandProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t /*dstBytesPerPixel*/,
+intptr_t MarkGrayBandProc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t /*dstBytesPerPixel*/,
                      uint16_t srcBytesPerPixel, int /*dstStride*/, int srcStride, intptr_t user1, intptr_t /*user2*/)
 {
     const MARKBANDPARAM* p = RecordOf<MARKBANDPARAM>(user1);
@@ -120,7 +121,7 @@ int MarkGrayBandProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16
     return 1;
 }
 
-int MarkColorDistanceProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t /*dstBytesPerPixel*/,
+intptr_t MarkColorDistanceProc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t /*dstBytesPerPixel*/,
                           uint16_t srcBytesPerPixel, int /*dstStride*/, int srcStride, intptr_t user1,
                           intptr_t /*user2*/)
 {

@@ -39,18 +39,18 @@ static_assert(sizeof(MARKBANDPARAM) == 8);
 // neighbour counts only where it lies inside the block and not in its first
 // row or first column; a pixel with no such neighbour is not selected. The
 // value is the grey level (8-bit) or the blue byte (24-bit).
-int MarkContrast8Proc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+intptr_t MarkContrast8Proc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
                       uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t user1, intptr_t user2);
-int MarkContrast24Proc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+intptr_t MarkContrast24Proc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
                        uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t user1, intptr_t user2);
 
 // Colour method, 8-bit frames: selected when |v - level| < tolerance.
-int MarkGrayBandProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+intptr_t MarkGrayBandProc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
                      uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t user1, intptr_t user2);
 
 // Colour method, 24-bit frames (blue, green, red bytes): selected when
 // limit > ColorDistance(pixel, reference).
-int MarkColorDistanceProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+intptr_t MarkColorDistanceProc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
                           uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t user1, intptr_t user2);
 
 // Distance between two colours in a chroma plane whose red, green and blue

@@ -4,9 +4,10 @@
 
 namespace {
 
-inline uint8_t* PixelAt(void* base, int row, int column, int stride, int bytesPerPixel)
+template <class Byte>
+inline Byte* PixelAt(Byte* base, int row, int column, int stride, int bytesPerPixel)
 {
-    return static_cast<uint8_t*>(base) + intptr_t(row) * stride + intptr_t(column) * bytesPerPixel;
+    return base + intptr_t(row) * stride + intptr_t(column) * bytesPerPixel;
 }
 
 // The stretch mapping: destination column j and row i take source column
@@ -15,7 +16,7 @@ inline uint8_t* PixelAt(void* base, int row, int column, int stride, int bytesPe
 // outside the destination image are not written and source positions outside
 // the source image are not read; callers pass rectangles inside their images.
 template <class Put>
-void StretchNearest(void* dst, void* src, const RECT& d, const RECT& s, SIZE dstSize, SIZE srcSize,
+void StretchNearest(uint8_t* dst, const uint8_t* src, const RECT& d, const RECT& s, SIZE dstSize, SIZE srcSize,
                     uint16_t dstBytes, uint16_t srcBytes, int dstStride, int srcStride, Put put)
 {
     const int dw = d.right - d.left, dh = d.bottom - d.top;
@@ -41,7 +42,7 @@ void StretchNearest(void* dst, void* src, const RECT& d, const RECT& s, SIZE dst
 
 }  // namespace
 
-int CountZeroPixelsProc(void* dst, void* /*src*/, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+intptr_t CountZeroPixelsProc(uint8_t* dst, const uint8_t* /*src*/, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
                         uint16_t /*srcBytesPerPixel*/, int dstStride, int /*srcStride*/, intptr_t /*user1*/,
                         intptr_t /*user2*/)
 {
@@ -55,7 +56,7 @@ int CountZeroPixelsProc(void* dst, void* /*src*/, RECT* srcRect, int x, int row,
     return count;
 }
 
-int ResizeNearest24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
+intptr_t ResizeNearest24Proc(uint8_t* dst, const uint8_t* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
                         uint16_t dstBytesPerPixel, uint16_t srcBytesPerPixel, int dstStride, int srcStride,
                         intptr_t /*user1*/, intptr_t /*user2*/)
 {
@@ -64,7 +65,7 @@ int ResizeNearest24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, SIZE
     return 1;
 }
 
-int ResizeNearest8To24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
+intptr_t ResizeNearest8To24Proc(uint8_t* dst, const uint8_t* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
                            uint16_t dstBytesPerPixel, uint16_t srcBytesPerPixel, int dstStride, int srcStride,
                            intptr_t /*user1*/, intptr_t /*user2*/)
 {
@@ -73,7 +74,7 @@ int ResizeNearest8To24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, S
     return 1;
 }
 
-int Gray10ToRgbProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+intptr_t Gray10ToRgbProc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
                     uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t /*user1*/, intptr_t /*user2*/)
 {
     const int width = srcRect->right - srcRect->left, height = srcRect->bottom - srcRect->top;

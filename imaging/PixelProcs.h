@@ -8,23 +8,23 @@
 // Counts the pixels of the block, from destination (x, row), whose first byte
 // is 0; the source is not read. The polygon area measurement counts the
 // black pixels of its filled polygon with it.
-int CountZeroPixelsProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+intptr_t CountZeroPixelsProc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
                         uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t user1, intptr_t user2);
 
 // Nearest-neighbour rescale of the source rectangle onto the destination
 // rectangle, 24-bit to 24-bit. Returns 1.
-int ResizeNearest24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
+intptr_t ResizeNearest24Proc(uint8_t* dst, const uint8_t* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
                         uint16_t dstBytesPerPixel, uint16_t srcBytesPerPixel, int dstStride, int srcStride,
                         intptr_t user1, intptr_t user2);
 
 // The same from 8-bit grey: the grey level goes into all three bytes of the
 // destination pixel. Returns 1. (Elsewhere this procedure is also called
 // ResizeNearest16Proc.)
-int ResizeNearest8To24Proc(void* dst, void* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
+intptr_t ResizeNearest8To24Proc(uint8_t* dst, const uint8_t* src, RECT* dstRect, RECT* srcRect, SIZE dstSize, SIZE srcSize,
                            uint16_t dstBytesPerPixel, uint16_t srcBytesPerPixel, int dstStride, int srcStride,
                            intptr_t user1, intptr_t user2);
 
 // 16-bit samples holding 10 data bits to 8-bit grey in the first three bytes
 // of each destination pixel: (s >> 2) & 255, so wider samples wrap. Returns 1.
-int Gray10ToRgbProc(void* dst, void* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
+intptr_t Gray10ToRgbProc(uint8_t* dst, const uint8_t* src, RECT* srcRect, int x, int row, uint16_t dstBytesPerPixel,
                     uint16_t srcBytesPerPixel, int dstStride, int srcStride, intptr_t user1, intptr_t user2);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imaging/BlobLabel.h"
+#include "imaging/DibImage.h"
 #include "tests/imaging/TestImage.h"
 
 namespace {
@@ -247,6 +248,36 @@ TEST(BlobLabel, AgreesWithOpenCvConnectedComponents)
             EXPECT_NEAR(std::get<2>(ours[k]) + 0.5, std::get<2>(expected[k]), 0.5 + 1e-9) << "mask " << n;
         }
     }
+}
+
+}  // namespace
+
+// The counter's level method end to end: the mask procedure through the mark
+// image's bridge, then the labelling within (10, 10, W - 10, H - 10).
+namespace {
+
+TEST(BlobLabelCounter, DarkSpotsOfAFrameAreFound)
+{
+    CDibImage frame, marks;
+    ASSERT_TRUE(frame.Create(120, 80, 24));
+    ASSERT_TRUE(frame.Fill(nullptr, RGB(200, 200, 200)));
+    // Three dark squares; the one at the left edge lies outside the region.
+    const RECT spots[] = {{30, 20, 34, 24}, {70, 50, 76, 53}, {2, 40, 6, 44}};
+    for (const RECT& r : spots)
+        ASSERT_TRUE(frame.Fill(&r, RGB(20, 20, 20)));
+    ASSERT_TRUE(marks.Create(120, 80, 32));
+    const MARKCONTRASTPARAM level{10, 40};
+    const MARKCONTRASTPARAM* record = &level;
+    EXPECT_EQ(marks.ApplyBlitProc(MarkContrast24Proc, &frame, nullptr, 0, 0, reinterpret_cast<intptr_t>(&record), 0),
+              1);
+    std::vector<BLOBINFO> blobs;
+    const RECT region{10, 10, 110, 70};
+    ASSERT_EQ(LabelBlobs(reinterpret_cast<uint32_t*>(marks.m_pBits), frame, &region, 1, 1000, 10000000, blobs), 2);
+    EXPECT_EQ(BoxOf(blobs[0]), Box(16, 30, 20, 33, 23));
+    EXPECT_EQ(blobs[0].centerX, 31);
+    EXPECT_EQ(blobs[0].centerY, 21);
+    EXPECT_EQ(BoxOf(blobs[1]), Box(18, 70, 50, 75, 52));
+    EXPECT_EQ(blobs[1].valueSum, 18u * 20u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "imaging/DibImage.h"
 #include "imaging/PixelProcs.h"
 #include "tests/imaging/TestImage.h"
 
@@ -9,13 +10,13 @@ namespace {
 
 // Calls a blit procedure with this block of the source placed at (x, row) of
 // the destination, as CDibImage::ApplyBlitProc does after clipping.
-int Blit(BLITPROC proc, TestImage& dst, TestImage& src, RECT block, int x, int row)
+intptr_t Blit(BLITPROC proc, TestImage& dst, TestImage& src, RECT block, int x, int row)
 {
     return proc(dst.pixels.data(), src.pixels.data(), &block, x, row, uint16_t(dst.Bytes()), uint16_t(src.Bytes()),
                 dst.stride, src.stride, 0, 0);
 }
 
-int Stretch(STRETCHPROC proc, TestImage& dst, TestImage& src)
+intptr_t Stretch(STRETCHPROC proc, TestImage& dst, TestImage& src)
 {
     RECT d{0, 0, dst.width, dst.height}, s{0, 0, src.width, src.height};
     return proc(dst.pixels.data(), src.pixels.data(), &d, &s, SIZE{dst.width, dst.height}, SIZE{src.width, src.height},
@@ -105,6 +106,45 @@ TEST(PixelProcs, Gray10ToRgbShiftsAndWraps)
     src.SetWord(3, 0, 400);
     Blit(Gray10ToRgbProc, small, src, {3, 0, 5, 1}, 1, 0);
     EXPECT_EQ(small.At(1, 0)[2], 100);
+}
+
+}  // namespace
+
+// Through the image's bridges, as the program calls them.
+namespace {
+
+TEST(PixelProcsBridge, PolygonAreaCountsTheBlackPixels)
+{
+    CDibImage work;
+    ASSERT_TRUE(work.Create(40, 30, 24));
+    ASSERT_TRUE(work.Fill(nullptr, 0xFFFFFF));
+    const RECT black{5, 4, 15, 10};  // picture coordinates: 10 x 6 pixels
+    ASSERT_TRUE(work.Fill(&black, 0x000000));
+    EXPECT_EQ(work.ApplyBlitProc(CountZeroPixelsProc, &work, nullptr, 0, 0, 0, 0), 60);
+    // A source placed partly outside: only the overlap is counted.
+    const RECT corner{0, 0, 10, 10};
+    EXPECT_EQ(work.ApplyBlitProc(CountZeroPixelsProc, &work, &corner, 35, 25, 0, 0), 0);
+    EXPECT_EQ(work.ApplyBlitProc(CountZeroPixelsProc, &work, &corner, 10, 5, 0, 0), 5 * 5);
+}
+
+TEST(PixelProcsBridge, NavigatorAndThumbnailPictures)
+{
+    CDibImage grey, colour, words, thumb;
+    ASSERT_TRUE(grey.Create(8, 6, 8));
+    ASSERT_TRUE(colour.Create(4, 3, 24));
+    // Memory row 2 of the destination takes memory row trunc(2 x 2) = 4.
+    grey.Row(4)[0] = 90;
+    EXPECT_EQ(colour.ApplyStretchProc(ResizeNearest8To24Proc, &grey, nullptr, nullptr, 0, 0), 1);
+    EXPECT_EQ(colour.Row(2)[2], 90);
+    EXPECT_EQ(colour.Row(1)[2], 0);
+
+    ASSERT_TRUE(words.CreateMemory(3, 2, 16));
+    const uint16_t sample = 1020;
+    std::memcpy(words.PictureRow(1) + 2 * 2, &sample, 2);
+    ASSERT_TRUE(thumb.Create(3, 2, 24));
+    EXPECT_EQ(thumb.ApplyBlitProc(Gray10ToRgbProc, &words, nullptr, 0, 0, 0, 0), 1);
+    EXPECT_EQ(thumb.PictureRow(1)[2 * 3 + 1], 255);
+    EXPECT_EQ(thumb.PictureRow(0)[0], 0);
 }
 
 }  // namespace

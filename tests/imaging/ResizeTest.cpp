@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "imaging/DibImage.h"
 #include "imaging/Resize.h"
 #include "imaging/kernels/ResizeInterp.h"
 #include "imaging/kernels/ResizeKernels.h"
@@ -549,6 +550,33 @@ TEST(ResizeReduceHalf, DepthsAndVectorRows)
         ReduceHalfPlain(MakeResizeJob(&dp, &s, &p));
         ASSERT_TRUE(fast.SamePixels(plain)) << "case " << n;
     }
+}
+
+}  // namespace
+
+// Through CDibImage::ApplyOperation, which describes fresh regions for every
+// call: the window's fit-to-window drawing and software subsampling.
+namespace {
+
+TEST(ResizeBridge, DefaultsThroughTheImage)
+{
+    CDibImage frame, window, half;
+    ASSERT_TRUE(frame.Create(8, 6, 8));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            frame.Row(y)[x] = uint8_t(10 * y + x);
+    ASSERT_TRUE(window.Create(4, 3, 24));
+    EXPECT_EQ(window.ApplyOperation(ImgResize, &frame), IMG_OK);
+    EXPECT_EQ(window.Row(1)[3 * 1], frame.Row(2)[2]);
+    // A visible region of the frame in picture rows: the top-left 4 x 3.
+    const RECT visible{0, 0, 4, 3};
+    EXPECT_EQ(window.ApplyOperation(ImgResize, &frame, nullptr, nullptr, &visible), IMG_OK);
+    EXPECT_EQ(window.PictureRow(0)[0], frame.PictureRow(0)[0]);
+    EXPECT_EQ(window.PictureRow(2)[3 * 3 + 2], frame.PictureRow(2)[3]);
+
+    ASSERT_TRUE(half.Create(4, 3, 8));
+    EXPECT_EQ(half.ApplyOperation(ImgReduceHalf, &frame), IMG_OK);
+    EXPECT_EQ(half.Row(1)[1], (frame.Row(2)[2] + frame.Row(2)[3] + frame.Row(3)[2] + frame.Row(3)[3]) / 4);
 }
 
 }  // namespace
