@@ -37,21 +37,6 @@ namespace {
 
 enum class Routine { Nearest, NearestUnchecked, NearestFlipped, Area, Bilinear, Bicubic };
 
-// Steps 1 to 3 of the shared check order. ImgCheckCall goes on to check both
-// descriptors; the resize operations make no such check (they convert the
-// regions instead), so only its first three steps count here.
-IMGRESULT CheckResizeCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, IMGRESIZEPARAM& local,
-                          const IMGRESIZEPARAM** block)
-{
-    bool useDefaults = false;
-    const IMGRESULT r =
-        ImgCheckCall({dst, src, param, ImgSource::Required, IMGPARAM_RESIZE, IMGPARAM_RESIZE_SIZE}, &useDefaults);
-    if (r == IMG_ERR_NULL || r == IMG_ERR_PARAMTYPE || r == IMG_ERR_SIZE)
-        return r;
-    *block = ImgResolveBlock(param, useDefaults, local, InitResizeParam);
-    return IMG_OK;
-}
-
 // Turns both regions into memory rows, in the caller's descriptors. A
 // descriptor passed as both destination and source is converted once.
 void ConvertRois(const IMGDESC* dst, const IMGDESC* src)
@@ -62,6 +47,22 @@ void ConvertRois(const IMGDESC* dst, const IMGDESC* src)
         auto* s = const_cast<IMGDESC*>(src);
         s->roi = ResizeFlipRoiRows(s->roi, s->height);
     }
+}
+
+// Steps 1 to 3 of the shared check order, then step 4, the conversion of the
+// regions. ImgCheckCall goes on to check both descriptors; the resize
+// operations make no such check, so only its first three steps count here.
+IMGRESULT StartResizeCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, IMGRESIZEPARAM& local,
+                          const IMGRESIZEPARAM** block)
+{
+    bool useDefaults = false;
+    const IMGRESULT r =
+        ImgCheckCall({dst, src, param, ImgSource::Required, IMGPARAM_RESIZE, IMGPARAM_RESIZE_SIZE}, &useDefaults);
+    if (r == IMG_ERR_NULL || r == IMG_ERR_PARAMTYPE || r == IMG_ERR_SIZE)
+        return r;
+    *block = ImgResolveBlock(param, useDefaults, local, InitResizeParam);
+    ConvertRois(dst, src);
+    return IMG_OK;
 }
 
 bool ValidDataBits(int32_t dataBits)
@@ -175,9 +176,8 @@ IMGRESULT ImgResize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* para
 {
     IMGRESIZEPARAM local;
     const IMGRESIZEPARAM* block = nullptr;
-    if (IMGRESULT r = CheckResizeCall(dst, src, param, local, &block); r != IMG_OK)
+    if (IMGRESULT r = StartResizeCall(dst, src, param, local, &block); r != IMG_OK)
         return r;
-    ConvertRois(dst, src);
     Routine routine{};
     if (IMGRESULT r = ChooseResizeRoutine(*block, dst->bitCount, src->bitCount, &routine); r != IMG_OK)
         return r;
@@ -192,9 +192,8 @@ IMGRESULT ImgReduceHalf(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* 
 {
     IMGRESIZEPARAM local;
     const IMGRESIZEPARAM* block = nullptr;
-    if (IMGRESULT r = CheckResizeCall(dst, src, param, local, &block); r != IMG_OK)
+    if (IMGRESULT r = StartResizeCall(dst, src, param, local, &block); r != IMG_OK)
         return r;
-    ConvertRois(dst, src);
     if (dst->bitCount != src->bitCount || (dst->bitCount != 8 && dst->bitCount != 16))
         return IMG_ERR_FORMAT;
     if (IMGRESULT r = CheckReduceRegions(*dst, *src); r != IMG_OK)

@@ -18,8 +18,7 @@ void ReduceRow8Avx2(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n)
         const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 2), _mm256_srli_epi16(hi, 2));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_permute4x64_epi64(packed, 0xD8));
     }
-    for (; j < n; ++j)
-        out[j] = uint8_t((a[2 * j] + a[2 * j + 1] + b[2 * j] + b[2 * j + 1]) >> 2);
+    ReduceRow8Plain(a + 2 * j, b + 2 * j, out + j, n - j);
 }
 
 namespace {
@@ -44,6 +43,5 @@ void ReduceRow16Avx2(const uint16_t* a, const uint16_t* b, uint16_t* out, int64_
         const __m256i packed = _mm256_packus_epi32(_mm256_srli_epi32(lo, 2), _mm256_srli_epi32(hi, 2));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_permute4x64_epi64(packed, 0xD8));
     }
-    for (; j < n; ++j)
-        out[j] = uint16_t((uint32_t(a[2 * j]) + a[2 * j + 1] + b[2 * j] + b[2 * j + 1]) >> 2);
+    ReduceRow16Plain(a + 2 * j, b + 2 * j, out + j, n - j);
 }

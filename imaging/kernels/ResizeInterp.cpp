@@ -217,9 +217,9 @@ void BuildInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, In
         BuildGroups8(t, rowBytes);
 }
 
-void InterpHorizontalPlain(const uint8_t* srcRow, const InterpView& v, double* out)
+void InterpHorizontalRange(const uint8_t* srcRow, const InterpView& v, int64_t begin, int64_t end, double* out)
 {
-    for (int64_t k = 0; k < v.count; ++k) {
+    for (int64_t k = begin; k < end; ++k) {
         double sum = srcRow[v.offset[0][k]] * v.weight[0][k];
         for (int tap = 1; tap < v.taps; ++tap)
             sum = sum + srcRow[v.offset[tap][k]] * v.weight[tap][k];
@@ -227,9 +227,15 @@ void InterpHorizontalPlain(const uint8_t* srcRow, const InterpView& v, double* o
     }
 }
 
-void InterpVerticalPlain(const double* const* rows, const double* weights, int taps, int64_t count, uint8_t* dst)
+void InterpHorizontalPlain(const uint8_t* srcRow, const InterpView& v, double* out)
 {
-    for (int64_t k = 0; k < count; ++k) {
+    InterpHorizontalRange(srcRow, v, 0, v.count, out);
+}
+
+void InterpVerticalRange(const double* const* rows, const double* weights, int taps, int64_t begin, int64_t end,
+                         uint8_t* dst)
+{
+    for (int64_t k = begin; k < end; ++k) {
         double sum = rows[0][k] * weights[0];
         for (int tap = 1; tap < taps; ++tap)
             sum = sum + rows[tap][k] * weights[tap];
@@ -237,14 +243,25 @@ void InterpVerticalPlain(const double* const* rows, const double* weights, int t
     }
 }
 
-void InterpBilinearPlain(const uint8_t* row0, const uint8_t* row1, const InterpView& v, const double* weights,
-                         uint8_t* dst)
+void InterpVerticalPlain(const double* const* rows, const double* weights, int taps, int64_t count, uint8_t* dst)
 {
-    for (int64_t k = 0; k < v.count; ++k) {
+    InterpVerticalRange(rows, weights, taps, 0, count, dst);
+}
+
+void InterpBilinearRange(const uint8_t* row0, const uint8_t* row1, const InterpView& v, const double* weights,
+                         int64_t begin, int64_t end, uint8_t* dst)
+{
+    for (int64_t k = begin; k < end; ++k) {
         const double h0 = row0[v.offset[0][k]] * v.weight[0][k] + row0[v.offset[1][k]] * v.weight[1][k];
         const double h1 = row1[v.offset[0][k]] * v.weight[0][k] + row1[v.offset[1][k]] * v.weight[1][k];
         dst[k] = InterpToByte(h0 * weights[0] + h1 * weights[1]);
     }
+}
+
+void InterpBilinearPlain(const uint8_t* row0, const uint8_t* row1, const InterpView& v, const double* weights,
+                         uint8_t* dst)
+{
+    InterpBilinearRange(row0, row1, v, weights, 0, v.count, dst);
 }
 
 void ResizeInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, const InterpPasses& passes)

@@ -91,6 +91,14 @@ using InterpHorizontalFunc = void (*)(const uint8_t* srcRow, const InterpView& v
 using InterpVerticalFunc = void (*)(const double* const* rows, const double* weights, int taps, int64_t count,
                                     uint8_t* dst);
 
+// The plain passes over samples [begin, end) only; the vector passes use
+// them for the samples their vectors do not cover.
+void InterpHorizontalRange(const uint8_t* srcRow, const InterpView& view, int64_t begin, int64_t end, double* out);
+void InterpVerticalRange(const double* const* rows, const double* weights, int taps, int64_t begin, int64_t end,
+                         uint8_t* dst);
+void InterpBilinearRange(const uint8_t* row0, const uint8_t* row1, const InterpView& view, const double* weights,
+                         int64_t begin, int64_t end, uint8_t* dst);
+
 void InterpHorizontalPlain(const uint8_t* srcRow, const InterpView& view, double* out);
 void InterpVerticalPlain(const double* const* rows, const double* weights, int taps, int64_t count, uint8_t* dst);
 void InterpHorizontalAvx2(const uint8_t* srcRow, const InterpView& view, double* out);

@@ -27,16 +27,6 @@ bool GroupFits(const InterpGroup& g, int taps)
     return true;
 }
 
-void HorizontalScalar(const uint8_t* srcRow, const InterpView& t, int64_t begin, int64_t end, double* out)
-{
-    for (int64_t k = begin; k < end; ++k) {
-        double sum = srcRow[t.offset[0][k]] * t.weight[0][k];
-        for (int tap = 1; tap < t.taps; ++tap)
-            sum = sum + srcRow[t.offset[tap][k]] * t.weight[tap][k];
-        out[k] = sum;
-    }
-}
-
 template <int Taps>
 void HorizontalTaps(const uint8_t* srcRow, const InterpView& t, double* out)
 {
@@ -45,7 +35,7 @@ void HorizontalTaps(const uint8_t* srcRow, const InterpView& t, double* out)
         const InterpGroup& group = t.groups[g];
         const int64_t k = 4 * g;
         if (!GroupFits(group, Taps)) {
-            HorizontalScalar(srcRow, t, k, k + 4, out);
+            InterpHorizontalRange(srcRow, t, k, k + 4, out);
             continue;
         }
         __m256d sum = TapProduct(srcRow, group, 0, t.weight[0] + k);
@@ -53,7 +43,7 @@ void HorizontalTaps(const uint8_t* srcRow, const InterpView& t, double* out)
             sum = _mm256_add_pd(sum, TapProduct(srcRow, group, tap, t.weight[tap] + k));
         _mm256_storeu_pd(out + k, sum);
     }
-    HorizontalScalar(srcRow, t, 4 * groups, t.count, out);
+    InterpHorizontalRange(srcRow, t, 4 * groups, t.count, out);
 }
 
 // Clamps eight sums to 0..255, truncates them and stores eight bytes.
@@ -83,22 +73,7 @@ void VerticalTaps(const double* const* rows, const double* weights, int64_t coun
         }
         StoreBytes8(a, b, dst + k);
     }
-    for (; k < count; ++k) {
-        double sum = rows[0][k] * weights[0];
-        for (int tap = 1; tap < Taps; ++tap)
-            sum = sum + rows[tap][k] * weights[tap];
-        dst[k] = InterpToByte(sum);
-    }
-}
-
-void BilinearScalar(const uint8_t* row0, const uint8_t* row1, const InterpView& v, const double* weights,
-                    int64_t begin, int64_t end, uint8_t* dst)
-{
-    for (int64_t k = begin; k < end; ++k) {
-        const double h0 = row0[v.offset[0][k]] * v.weight[0][k] + row0[v.offset[1][k]] * v.weight[1][k];
-        const double h1 = row1[v.offset[0][k]] * v.weight[0][k] + row1[v.offset[1][k]] * v.weight[1][k];
-        dst[k] = InterpToByte(h0 * weights[0] + h1 * weights[1]);
-    }
+    InterpVerticalRange(rows, weights, Taps, k, count, dst);
 }
 
 }  // namespace
@@ -112,7 +87,7 @@ void InterpBilinearAvx2(const uint8_t* row0, const uint8_t* row1, const InterpVi
         const InterpGroup& group = v.groups[g];
         const int64_t k = 4 * g;
         if (!GroupFits(group, 2)) {
-            BilinearScalar(row0, row1, v, weights, k, k + 4, dst);
+            InterpBilinearRange(row0, row1, v, weights, k, k + 4, dst);
             continue;
         }
         const __m256d h0 =
@@ -126,7 +101,7 @@ void InterpBilinearAvx2(const uint8_t* row0, const uint8_t* row1, const InterpVi
         const int32_t four = _mm_cvtsi128_si32(bytes);
         std::memcpy(dst + k, &four, 4);
     }
-    BilinearScalar(row0, row1, v, weights, 4 * v.groupCount, v.count, dst);
+    InterpBilinearRange(row0, row1, v, weights, 4 * v.groupCount, v.count, dst);
 }
 
 void InterpHorizontalAvx2(const uint8_t* srcRow, const InterpView& tables, double* out)

@@ -16,16 +16,6 @@
 
 namespace {
 
-ZM_AVX512 void HorizontalScalar(const uint8_t* srcRow, const InterpView& t, int64_t begin, int64_t end, double* out)
-{
-    for (int64_t k = begin; k < end; ++k) {
-        double sum = srcRow[t.offset[0][k]] * t.weight[0][k];
-        for (int tap = 1; tap < t.taps; ++tap)
-            sum = sum + srcRow[t.offset[tap][k]] * t.weight[tap][k];
-        out[k] = sum;
-    }
-}
-
 // Bytes 16h .. 16h + 15 of the permuted window as sixteen doubles: taps 2h
 // and 2h + 1 of the group's eight samples.
 ZM_AVX512 inline void TapPair(__m512i bytes, int h, __m512d* first, __m512d* second)
@@ -59,7 +49,7 @@ ZM_AVX512 void HorizontalTaps(const uint8_t* srcRow, const InterpView& t, double
         const InterpGroup8& group = t.groups8[g];
         const int64_t k = 8 * g;
         if (group.base < 0) {
-            HorizontalScalar(srcRow, t, k, k + 8, out);
+            InterpHorizontalRange(srcRow, t, k, k + 8, out);
             continue;
         }
         const __m512i bytes = GatherGroup(srcRow, group, _mm512_loadu_si512(group.index));
@@ -72,7 +62,7 @@ ZM_AVX512 void HorizontalTaps(const uint8_t* srcRow, const InterpView& t, double
         }
         _mm512_storeu_pd(out + k, sum);
     }
-    HorizontalScalar(srcRow, t, 8 * t.groupCount8, t.count, out);
+    InterpHorizontalRange(srcRow, t, 8 * t.groupCount8, t.count, out);
 }
 
 template <int Taps>
@@ -91,17 +81,6 @@ ZM_AVX512 inline __m256i ToWords(__m512d v)
     return _mm512_cvttpd_epi32(v);
 }
 
-ZM_AVX512 void BilinearScalar(const uint8_t* row0, const uint8_t* row1, const InterpView& v, const double* weights,
-                              int64_t begin, int64_t end, uint8_t* dst)
-{
-    for (int64_t k = begin; k < end; ++k) {
-        const double h0 = row0[v.offset[0][k]] * v.weight[0][k] + row0[v.offset[1][k]] * v.weight[1][k];
-        const double h1 = row1[v.offset[0][k]] * v.weight[0][k] + row1[v.offset[1][k]] * v.weight[1][k];
-        const double sum = h0 * weights[0] + h1 * weights[1];
-        dst[k] = uint8_t(int(sum < 0.0 ? 0.0 : sum > 255.0 ? 255.0 : sum));
-    }
-}
-
 template <int Taps>
 ZM_AVX512 void VerticalTaps(const double* const* rows, const double* weights, int64_t count, uint8_t* dst)
 {
@@ -114,12 +93,7 @@ ZM_AVX512 void VerticalTaps(const double* const* rows, const double* weights, in
                                                  ToWords(RowSum<Taps>(rows, w, k + 8)), 1);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), _mm512_cvtepi32_epi8(words));
     }
-    for (; k < count; ++k) {
-        double sum = rows[0][k] * weights[0];
-        for (int tap = 1; tap < Taps; ++tap)
-            sum = sum + rows[tap][k] * weights[tap];
-        dst[k] = uint8_t(int(sum < 0.0 ? 0.0 : sum > 255.0 ? 255.0 : sum));
-    }
+    InterpVerticalRange(rows, weights, Taps, k, count, dst);
 }
 
 }  // namespace
@@ -145,7 +119,7 @@ ZM_AVX512 void InterpBilinearAvx512(const uint8_t* row0, const uint8_t* row1, co
         const InterpGroup8& group = groups[g];
         const int64_t k = 8 * g;
         if (group.base < 0) {
-            BilinearScalar(row0, row1, v, weights, k, k + 8, dst);
+            InterpBilinearRange(row0, row1, v, weights, k, k + 8, dst);
             continue;
         }
         const __m512i index = _mm512_loadu_si512(group.index);
@@ -155,7 +129,7 @@ ZM_AVX512 void InterpBilinearAvx512(const uint8_t* row0, const uint8_t* row1, co
         const __m256i words = ToWords(_mm512_add_pd(_mm512_mul_pd(h0, v0), _mm512_mul_pd(h1, v1)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + k), _mm256_cvtepi32_epi8(words));
     }
-    BilinearScalar(row0, row1, v, weights, 8 * v.groupCount8, v.count, dst);
+    InterpBilinearRange(row0, row1, v, weights, 8 * v.groupCount8, v.count, dst);
 }
 
 ZM_AVX512 void InterpVerticalAvx512(const double* const* rows, const double* weights, int taps, int64_t count,

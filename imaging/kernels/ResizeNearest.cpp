@@ -97,9 +97,10 @@ struct RowWord16To24 : RowPlain {
     }
 };
 
-// 32-bit sources over the destination with the opacity tables; alpha 0
-// leaves the destination pixel.
-struct RowOver32 : RowPlain {
+// 32-bit sources over the destination; alpha 0 leaves the destination
+// pixel. With the opacity tables (no flip) each channel is laid over by them,
+// without (the flipped routine) it is mixed by alpha alone.
+struct RowComposite32 : RowPlain {
     const OpacityTables* tables;
     void operator()(uint8_t* d, const uint8_t* s, const intptr_t* off, int n) const
     {
@@ -108,21 +109,8 @@ struct RowOver32 : RowPlain {
             if (p[3] == 0)
                 continue;
             for (int c = 0; c < 3; ++c)
-                d[c] = OpacityOver(*tables, d[c], p[c], p[3]);
-        }
-    }
-};
-
-// The flipped 32-bit routine composites by alpha alone.
-struct RowAlpha32 : RowPlain {
-    void operator()(uint8_t* d, const uint8_t* s, const intptr_t* off, int n) const
-    {
-        for (int k = 0; k < n; ++k, d += 3) {
-            const uint8_t* p = s + off[k];
-            if (p[3] == 0)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                d[c] = p[3] == 255 ? p[c] : AlphaMix(d[c], p[c], p[3]);
+                d[c] = tables ? OpacityOver(*tables, d[c], p[c], p[3])
+                              : p[3] == 255 ? p[c] : AlphaMix(d[c], p[c], p[3]);
         }
     }
 };
@@ -212,11 +200,10 @@ void ResizeNearest(const ResizeJob& job)
     case 8: return NearestRows(job, RowGray8To24{});
     case 16: return NearestRows(job, RowWord16To24{{}, p.rightAligned && p.dataBits != 16 ? p.dataBits - 8 : 8});
     case 24: return NearestRows(job, RowCopy24{{}, intptr_t(job.src->width - 1) * 3});
-    case 32:
-        if (job.flip)
-            return NearestRows(job, RowAlpha32{});
+    case 32: {
         OpacityTables tables;
         BuildOpacityTables(p.opacity, &tables);
-        return NearestRows(job, RowOver32{{}, &tables});
+        return NearestRows(job, RowComposite32{{}, job.flip ? nullptr : &tables});
+    }
     }
 }
