@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -159,7 +160,7 @@ void BuildGroups8(InterpTables* t, int64_t rowBytes)
         group.base = fits ? lo : -1;
         const int64_t inside = std::min<int64_t>(64, rowBytes - lo);
         group.inside = inside >= 64 ? ~uint64_t(0) : (uint64_t(1) << inside) - 1;
-        std::fill(group.index, group.index + 64, uint8_t(0));
+        std::fill(std::begin(group.index), std::end(group.index), uint8_t(0));
         for (int tap = 0; tap < t->taps && fits; ++tap)
             for (int q = 0; q < 8; ++q)
                 group.index[8 * tap + q] = uint8_t(t->offset[tap][8 * g + q] - lo);

@@ -48,8 +48,9 @@ struct InterpGroup {
 struct InterpGroup8 {
     int32_t base;
     uint64_t inside;
-    uint8_t index[64];
+    uint8_t index[8 * kMaxInterpTaps];
 };
+static_assert(sizeof(InterpGroup8) == 48);
 
 struct InterpTables {
     int taps = 0;

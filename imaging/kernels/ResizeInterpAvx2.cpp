@@ -11,12 +11,17 @@ namespace {
 
 // One tap of four samples: gathered from the source row through the group's
 // byte shuffle, times the tap's weights.
-inline __m256d TapProduct(const uint8_t* srcRow, const InterpGroup& g, int tap, const double* weight)
+inline __m256d TapProduct(const uint8_t* srcRow, const InterpGroup& g, int tap, __m256d weight)
 {
     const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srcRow + g.base[tap]));
     const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.shuffle[tap]));
     const __m256d samples = _mm256_cvtepi32_pd(_mm_shuffle_epi8(window, shuffle));
-    return _mm256_mul_pd(samples, _mm256_loadu_pd(weight));
+    return _mm256_mul_pd(samples, weight);
+}
+
+inline __m256d TapProduct(const uint8_t* srcRow, const InterpGroup& g, int tap, const double* weight)
+{
+    return TapProduct(srcRow, g, tap, _mm256_loadu_pd(weight));
 }
 
 bool GroupFits(const InterpGroup& g, int taps)
@@ -82,7 +87,7 @@ void InterpBilinearAvx2(const uint8_t* row0, const uint8_t* row1, const InterpVi
                         uint8_t* dst)
 {
     const __m256d v0 = _mm256_set1_pd(weights[0]), v1 = _mm256_set1_pd(weights[1]);
-    const __m256d zero = _mm256_setzero_pd(), top = _mm256_set1_pd(255.0);
+    const __m256d one = _mm256_set1_pd(1.0);
     for (int64_t g = 0; g < v.groupCount; ++g) {
         const InterpGroup& group = v.groups[g];
         const int64_t k = 4 * g;
@@ -90,13 +95,12 @@ void InterpBilinearAvx2(const uint8_t* row0, const uint8_t* row1, const InterpVi
             InterpBilinearRange(row0, row1, v, weights, k, k + 4, dst);
             continue;
         }
-        const __m256d h0 =
-            _mm256_add_pd(TapProduct(row0, group, 0, v.weight[0] + k), TapProduct(row0, group, 1, v.weight[1] + k));
-        const __m256d h1 =
-            _mm256_add_pd(TapProduct(row1, group, 0, v.weight[0] + k), TapProduct(row1, group, 1, v.weight[1] + k));
-        __m256d sum = _mm256_add_pd(_mm256_mul_pd(h0, v0), _mm256_mul_pd(h1, v1));
-        sum = _mm256_min_pd(_mm256_max_pd(sum, zero), top);
-        const __m128i words = _mm256_cvttpd_epi32(sum);
+        // The first weight is 1 - fx, the second fx: the table holds the same.
+        const __m256d w1 = _mm256_loadu_pd(v.weight[1] + k), w0 = _mm256_sub_pd(one, w1);
+        const __m256d h0 = _mm256_add_pd(TapProduct(row0, group, 0, w0), TapProduct(row0, group, 1, w1));
+        const __m256d h1 = _mm256_add_pd(TapProduct(row1, group, 0, w0), TapProduct(row1, group, 1, w1));
+        // Weights of 0 to 1 keep the sum within 0 to 255: no clamping.
+        const __m128i words = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(h0, v0), _mm256_mul_pd(h1, v1)));
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(words, words), words);
         const int32_t four = _mm_cvtsi128_si32(bytes);
         std::memcpy(dst + k, &four, 4);

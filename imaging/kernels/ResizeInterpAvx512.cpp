@@ -26,11 +26,19 @@ ZM_AVX512 inline void TapPair(__m512i bytes, int h, __m512d* first, __m512d* sec
     *second = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(words, 1));
 }
 
+// The group's permutation; it fills the low 32 bytes, the others are not used.
+ZM_AVX512 inline __m512i GroupIndex(const InterpGroup8& group)
+{
+    return _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(group.index)));
+}
+
 // The group's taps of one source row, byte t x 8 + q holding tap t of sample
 // q; window bytes past the source row are not read.
 ZM_AVX512 inline __m512i GatherGroup(const uint8_t* srcRow, const InterpGroup8& group, __m512i index)
 {
-    const __m512i window = _mm512_maskz_loadu_epi8(group.inside, srcRow + group.base);
+    const __m512i window = group.inside == ~uint64_t(0)
+                               ? _mm512_loadu_si512(srcRow + group.base)
+                               : _mm512_maskz_loadu_epi8(group.inside, srcRow + group.base);
     return _mm512_permutexvar_epi8(index, window);
 }
 
@@ -52,7 +60,7 @@ ZM_AVX512 void HorizontalTaps(const uint8_t* srcRow, const InterpView& t, double
             InterpHorizontalRange(srcRow, t, k, k + 8, out);
             continue;
         }
-        const __m512i bytes = GatherGroup(srcRow, group, _mm512_loadu_si512(group.index));
+        const __m512i bytes = GatherGroup(srcRow, group, GroupIndex(group));
         __m512d sum = FirstTwoTaps(bytes, _mm512_loadu_pd(t.weight[0] + k), _mm512_loadu_pd(t.weight[1] + k));
         if constexpr (Taps == 4) {
             __m512d p2, p3;
@@ -113,8 +121,8 @@ ZM_AVX512 void InterpBilinearAvx512(const uint8_t* row0, const uint8_t* row1, co
     // Held in locals: the byte stores below could otherwise alias the view.
     const InterpGroup8* groups = v.groups8;
     const int64_t groupCount = v.groupCount8;
-    const double* weight0 = v.weight[0];
     const double* weight1 = v.weight[1];
+    const __m512d one = _mm512_set1_pd(1.0);
     for (int64_t g = 0; g < groupCount; ++g) {
         const InterpGroup8& group = groups[g];
         const int64_t k = 8 * g;
@@ -122,11 +130,13 @@ ZM_AVX512 void InterpBilinearAvx512(const uint8_t* row0, const uint8_t* row1, co
             InterpBilinearRange(row0, row1, v, weights, k, k + 8, dst);
             continue;
         }
-        const __m512i index = _mm512_loadu_si512(group.index);
-        const __m512d w0 = _mm512_loadu_pd(weight0 + k), w1 = _mm512_loadu_pd(weight1 + k);
+        const __m512i index = GroupIndex(group);
+        // The first weight is 1 - fx, the second fx: the table holds the same.
+        const __m512d w1 = _mm512_loadu_pd(weight1 + k), w0 = _mm512_sub_pd(one, w1);
         const __m512d h0 = FirstTwoTaps(GatherGroup(row0, group, index), w0, w1);
         const __m512d h1 = FirstTwoTaps(GatherGroup(row1, group, index), w0, w1);
-        const __m256i words = ToWords(_mm512_add_pd(_mm512_mul_pd(h0, v0), _mm512_mul_pd(h1, v1)));
+        // Weights of 0 to 1 keep the sum within 0 to 255: no clamping.
+        const __m256i words = _mm512_cvttpd_epi32(_mm512_add_pd(_mm512_mul_pd(h0, v0), _mm512_mul_pd(h1, v1)));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + k), _mm256_cvtepi32_epi8(words));
     }
     InterpBilinearRange(row0, row1, v, weights, 8 * v.groupCount8, v.count, dst);
