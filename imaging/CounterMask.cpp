@@ -55,7 +55,7 @@ void MarkEach(const MarkBlock& b, Select select)
 inline bool Inside(int64_t v, int64_t n) { return v >= 0 && v < n; }
 
 // The level method for one block; the value of a pixel is its first byte.
-// The neighbour conditions are the rule's (r > d, r < R - d, c > d,
+// The neighbour conditions are the level method's own (r > d, r < R - d, c > d,
 // c < C - d); the bounds test beside each only matters for a negative
 // distance, which would otherwise reach outside the block.
 void MarkContrast(const MarkBlock& b, const MARKCONTRASTPARAM& p)

@@ -13,7 +13,7 @@ namespace {
 
 int64_t ClampIndex(int64_t v, int64_t count) { return v < 0 ? 0 : v >= count ? count - 1 : v; }
 
-// The cubic convolution kernel of parameter -1, as the rule writes it.
+// The cubic convolution kernel of parameter -1, term for term as the formula reads.
 double CubicWeight(double d)
 {
     if (d < 1.0)
@@ -61,7 +61,7 @@ InterpTaps BicubicTaps(int64_t p, double scale, int64_t count)
 namespace {
 
 // The plain kernel: every destination pixel from its taps, straight from the
-// rule.
+// formulas.
 void ResizeInterpPlain(const ResizeJob& job, int taps, InterpTapFunc tapFunc)
 {
     const IMGDESC& d = *job.dst;

@@ -4,7 +4,7 @@
 // Both are separable sums in double precision: a destination sample is
 //   sum over the row taps r of (sum over the column taps c of p(r, c) x wc) x wr,
 // each sum taken from its first tap on, then clamped to 0..255 and truncated.
-// For mode 3 this is the rule's
+// For mode 3 this is the bilinear formula's
 //   (p(y0,x0)(1-fx) + p(y0,x1)fx)(1-fy) + (p(y1,x1)fx + p(y1,x0)(1-fx))fy
 // term for term (an addition does not depend on the order of its operands).
 // The table-driven kernels form the column sums of each source row once and

@@ -45,7 +45,7 @@ void ResizeArea(const ResizeJob& job);
 void ResizeBilinear(const ResizeJob& job);
 void ResizeBicubic(const ResizeJob& job);
 
-// The plain per-pixel forms of modes 3 and 4, written straight from the rule;
+// The plain per-pixel forms of modes 3 and 4, written straight from the formulas;
 // the table-driven kernels are tested against them.
 void ResizeBilinearPlain(const ResizeJob& job);
 void ResizeBicubicPlain(const ResizeJob& job);
