@@ -206,48 +206,65 @@ TEST(BlobLabel, CountStaysRightBeyondHalfAMillionLabels)
     EXPECT_EQ(BoxOf(blobs.back()), Box(1, 2199, 999, 2199, 999));
 }
 
-// Blob areas, boxes and centres equal OpenCV's 8-connected components on
-// random masks of several densities and sizes.
+// Blob areas, boxes and centres equal OpenCV's 8-connected components of the
+// same selection (the outermost rows and columns left out, as the labelling
+// clears them).
+void ExpectSameAsOpenCv(MarkImage& image, const std::string& what)
+{
+    const int w = image.width, h = image.height;
+    cv::Mat mask(h, w, CV_8U, cv::Scalar(0));
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x)
+            mask.at<uint8_t>(y, x) = image.At(x, y) == MARK_HIT;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
+    std::vector<std::tuple<Box, double, double>> expected;
+    for (int k = 1; k < count; ++k) {
+        const int* s = stats.ptr<int>(k);
+        expected.push_back({Box(s[cv::CC_STAT_AREA], s[cv::CC_STAT_LEFT], s[cv::CC_STAT_TOP],
+                                s[cv::CC_STAT_LEFT] + s[cv::CC_STAT_WIDTH] - 1,
+                                s[cv::CC_STAT_TOP] + s[cv::CC_STAT_HEIGHT] - 1),
+                            centroids.at<double>(k, 0), centroids.at<double>(k, 1)});
+    }
+    const auto blobs = image.Label();
+    ASSERT_EQ(blobs.size(), expected.size()) << what;
+    std::vector<std::tuple<Box, double, double>> ours;
+    for (const BLOBINFO& b : blobs)
+        ours.push_back({BoxOf(b), b.centerX, b.centerY});
+    std::sort(expected.begin(), expected.end());
+    std::sort(ours.begin(), ours.end());
+    for (size_t k = 0; k < ours.size(); ++k) {
+        ASSERT_EQ(std::get<0>(ours[k]), std::get<0>(expected[k])) << what;
+        // Our centres are the means truncated.
+        EXPECT_NEAR(std::get<1>(ours[k]) + 0.5, std::get<1>(expected[k]), 0.5 + 1e-9) << what;
+        EXPECT_NEAR(std::get<2>(ours[k]) + 0.5, std::get<2>(expected[k]), 0.5 + 1e-9) << what;
+    }
+}
+
 TEST(BlobLabel, AgreesWithOpenCvConnectedComponents)
 {
     std::mt19937 rng(2024);
     for (int n = 0; n < 24; ++n) {
         const int w = 3 + int(rng() % 300), h = 3 + int(rng() % 200);
-        const double density = (n % 4 + 1) * 0.2;
+        std::bernoulli_distribution hit((n % 4 + 1) * 0.2);
         MarkImage image(w, h);
-        cv::Mat mask(h, w, CV_8U, cv::Scalar(0));
-        std::bernoulli_distribution hit(density);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (hit(rng)) {
+                if (hit(rng))
                     image.Hit(x, y);
-                    if (x > 0 && y > 0 && x < w - 1 && y < h - 1)
-                        mask.at<uint8_t>(y, x) = 1;
-                }
-        cv::Mat labels, stats, centroids;
-        const int count = cv::connectedComponentsWithStats(mask, labels, stats, centroids, 8, CV_32S);
-        std::vector<std::tuple<Box, double, double>> expected;
-        for (int k = 1; k < count; ++k) {
-            const int* s = stats.ptr<int>(k);
-            expected.push_back({Box(s[cv::CC_STAT_AREA], s[cv::CC_STAT_LEFT], s[cv::CC_STAT_TOP],
-                                    s[cv::CC_STAT_LEFT] + s[cv::CC_STAT_WIDTH] - 1,
-                                    s[cv::CC_STAT_TOP] + s[cv::CC_STAT_HEIGHT] - 1),
-                                centroids.at<double>(k, 0), centroids.at<double>(k, 1)});
-        }
-        const auto blobs = image.Label();
-        ASSERT_EQ(blobs.size(), expected.size()) << "mask " << n;
-        std::vector<std::tuple<Box, double, double>> ours;
-        for (const BLOBINFO& b : blobs)
-            ours.push_back({BoxOf(b), b.centerX, b.centerY});
-        std::sort(expected.begin(), expected.end());
-        std::sort(ours.begin(), ours.end());
-        for (size_t k = 0; k < ours.size(); ++k) {
-            ASSERT_EQ(std::get<0>(ours[k]), std::get<0>(expected[k])) << "mask " << n;
-            // Our centres are the means truncated.
-            EXPECT_NEAR(std::get<1>(ours[k]) + 0.5, std::get<1>(expected[k]), 0.5 + 1e-9) << "mask " << n;
-            EXPECT_NEAR(std::get<2>(ours[k]) + 0.5, std::get<2>(expected[k]), 0.5 + 1e-9) << "mask " << n;
-        }
+        ExpectSameAsOpenCv(image, "mask " + std::to_string(n));
     }
+    // The shapes whose arms join late, at several places of one image.
+    MarkImage shapes(40, 20);
+    for (int x0 : {1, 9, 20})
+        shapes.Draw(x0, 3,
+                    {"#...#.#",
+                     "#...#.#",
+                     "#.#.#.#",
+                     ".#.#..#",
+                     "......#",
+                     "#######"});
+    ExpectSameAsOpenCv(shapes, "shapes");
 }
 
 }  // namespace
