@@ -51,7 +51,7 @@ struct MarkImage {
         // into them.
         labelled = marks;
         std::vector<BLOBINFO> blobs;
-        IMGDESC source = frame.Desc();
+        IMGDESC source = frame.Describe();
         const int n = LabelBlobs(labelled.data(), source, region, minArea, maxArea, maxElongation, blobs);
         EXPECT_EQ(n, int(blobs.size()));
         return blobs;
@@ -161,7 +161,7 @@ TEST(BlobLabel, RegionAndImageEdges)
     EXPECT_TRUE(image.Label(&empty).empty());
     EXPECT_TRUE(image.Label(&inverted).empty());
     std::vector<BLOBINFO> blobs(3);
-    EXPECT_EQ(LabelBlobs(nullptr, image.frame.Desc(), nullptr, 1, 9, 9, blobs), 0);
+    EXPECT_EQ(LabelBlobs(nullptr, image.frame.Describe(), nullptr, 1, 9, 9, blobs), 0);
     EXPECT_TRUE(blobs.empty());
 }
 

@@ -14,8 +14,8 @@ int Mark(BLITPROC proc, TestImage& frame, std::vector<uint32_t>& marks, const Re
          int x = 0, int row = 0)
 {
     const Record* pointer = &record;
-    return int(proc(reinterpret_cast<uint8_t*>(marks.data()), frame.pixels.data(), &block, x, row, 4,
-                    uint16_t(frame.Bytes()), frame.width * 4, frame.stride, reinterpret_cast<intptr_t>(&pointer), 0));
+    return int(proc(reinterpret_cast<uint8_t*>(marks.data()), frame.Data(), &block, x, row, 4,
+                    uint16_t(frame.BytesPerPixel()), frame.width * 4, frame.stride, reinterpret_cast<intptr_t>(&pointer), 0));
 }
 
 template <class Record>
@@ -160,9 +160,9 @@ TEST(CounterMask, MissingRecordWritesNothing)
     RECT block{0, 0, 4, 4};
     for (BLITPROC proc : {MarkContrast8Proc, MarkContrast24Proc, MarkGrayBandProc, MarkColorDistanceProc}) {
         uint8_t* out = reinterpret_cast<uint8_t*>(marks.data());
-        EXPECT_EQ(proc(out, frame.pixels.data(), &block, 0, 0, 4, 1, 16, frame.stride, 0, 0), 0);
+        EXPECT_EQ(proc(out, frame.Data(), &block, 0, 0, 4, 1, 16, frame.stride, 0, 0), 0);
         const void* none = nullptr;
-        EXPECT_EQ(proc(out, frame.pixels.data(), &block, 0, 0, 4, 1, 16, frame.stride, reinterpret_cast<intptr_t>(&none),
+        EXPECT_EQ(proc(out, frame.Data(), &block, 0, 0, 4, 1, 16, frame.stride, reinterpret_cast<intptr_t>(&none),
                        0),
                   0);
     }

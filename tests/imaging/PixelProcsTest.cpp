@@ -12,15 +12,15 @@ namespace {
 // the destination, as CDibImage::ApplyBlitProc does after clipping.
 intptr_t Blit(BLITPROC proc, TestImage& dst, TestImage& src, RECT block, int x, int row)
 {
-    return proc(dst.pixels.data(), src.pixels.data(), &block, x, row, uint16_t(dst.Bytes()), uint16_t(src.Bytes()),
+    return proc(dst.Data(), src.Data(), &block, x, row, uint16_t(dst.BytesPerPixel()), uint16_t(src.BytesPerPixel()),
                 dst.stride, src.stride, 0, 0);
 }
 
 intptr_t Stretch(STRETCHPROC proc, TestImage& dst, TestImage& src)
 {
     RECT d{0, 0, dst.width, dst.height}, s{0, 0, src.width, src.height};
-    return proc(dst.pixels.data(), src.pixels.data(), &d, &s, SIZE{dst.width, dst.height}, SIZE{src.width, src.height},
-                uint16_t(dst.Bytes()), uint16_t(src.Bytes()), dst.stride, src.stride, 0, 0);
+    return proc(dst.Data(), src.Data(), &d, &s, SIZE{dst.width, dst.height}, SIZE{src.width, src.height},
+                uint16_t(dst.BytesPerPixel()), uint16_t(src.BytesPerPixel()), dst.stride, src.stride, 0, 0);
 }
 
 void SetBgr(TestImage& image, int x, int y, uint8_t b, uint8_t g, uint8_t r)
@@ -52,7 +52,7 @@ TEST(PixelProcs, CountZeroPixelsCountsFirstBytesOfTheBlock)
 TEST(PixelProcs, ResizeNearestTakesTruncatedPositions)
 {
     TestImage src(4, 4, 24), half(2, 2, 24), twice(8, 8, 24);
-    src.Randomise(8);
+    src.Randomize(8);
     EXPECT_EQ(Stretch(ResizeNearest24Proc, half, src), 1);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
@@ -63,7 +63,7 @@ TEST(PixelProcs, ResizeNearestTakesTruncatedPositions)
             EXPECT_EQ(std::memcmp(twice.At(x, y), src.At(x / 2, y / 2), 3), 0) << x << "," << y;
 
     TestImage three(3, 1, 24), two(2, 1, 24);  // fx = 1.5: columns 0 and 1
-    three.Randomise(9);
+    three.Randomize(9);
     Stretch(ResizeNearest24Proc, two, three);
     EXPECT_EQ(std::memcmp(two.At(0, 0), three.At(0, 0), 3), 0);
     EXPECT_EQ(std::memcmp(two.At(1, 0), three.At(1, 0), 3), 0);

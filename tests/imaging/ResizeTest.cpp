@@ -25,7 +25,7 @@ IMGRECT Whole(const TestImage& image) { return {0, 0, image.width, image.height}
 // Regions are given in picture rows, as the caller of ImgResize gives them.
 IMGRESULT Resize(TestImage& dst, TestImage& src, const IMGRESIZEPARAM& p, IMGRECT dstRoi, IMGRECT srcRoi)
 {
-    IMGDESC d = dst.Desc(dstRoi), s = src.Desc(srcRoi);
+    IMGDESC d = dst.Describe(dstRoi), s = src.Describe(srcRoi);
     return ImgResize(&d, &s, AsParam(&p), nullptr, 0);
 }
 
@@ -36,7 +36,7 @@ IMGRESULT Resize(TestImage& dst, TestImage& src, const IMGRESIZEPARAM& p)
 
 IMGRESULT Halve(TestImage& dst, TestImage& src, bool flip = false)
 {
-    IMGDESC d = dst.Desc(), s = src.Desc();
+    IMGDESC d = dst.Describe(), s = src.Describe();
     const IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
     return ImgReduceHalf(&d, &s, AsParam(&p), nullptr, 0);
 }
@@ -50,7 +50,7 @@ TestImage GreyRow(const std::vector<int>& values)
     return image;
 }
 
-std::vector<int> GreyValues(const TestImage& image, int32_t memoryRow = 0)
+std::vector<int> GreyValues(TestImage& image, int32_t memoryRow = 0)
 {
     std::vector<int> v;
     for (int32_t x = 0; x < image.width; ++x)
@@ -64,7 +64,7 @@ std::vector<int> GreyValues(const TestImage& image, int32_t memoryRow = 0)
 TEST(ResizeChecks, RefusalsComeInTheFixedOrder)
 {
     TestImage dst(4, 4, 24), src(4, 4, 24);
-    IMGDESC d = dst.Desc(), s = src.Desc();
+    IMGDESC d = dst.Describe(), s = src.Describe();
     const IMGRESIZEPARAM good = Param();
     EXPECT_EQ(ImgResize(nullptr, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgResize(&d, nullptr, AsParam(&good), nullptr, 0), IMG_ERR_NULL);
@@ -84,7 +84,7 @@ TEST(ResizeChecks, RefusalsComeInTheFixedOrder)
     // width of 0 is not refused by the checks (mode 0 then writes nothing).
     IMGPARAM defaults{0, IMGPARAM_DEFAULT};
     EXPECT_EQ(ImgResize(&d, &s, &defaults, nullptr, 0), IMG_OK);
-    IMGDESC noWidth = dst.Desc();
+    IMGDESC noWidth = dst.Describe();
     noWidth.width = 0;
     EXPECT_EQ(ImgResize(&noWidth, &s, &defaults, nullptr, 0), IMG_OK);
 }
@@ -132,7 +132,7 @@ TEST(ResizeChecks, RegionsAreConvertedAfterTheBlockChecksOnly)
     // Codes 7 and 12 come after the conversion, 0 too.
     for (const Case& c : {Case{0, 10, 24, IMG_OK}, Case{7, 10, 24, IMG_ERR_MODE}, Case{0, 10, 48, IMG_ERR_FORMAT}}) {
         TestImage s(8, 6, c.srcBits);
-        IMGDESC d = dst.Desc(dstRoi), sd = s.Desc(srcRoi);
+        IMGDESC d = dst.Describe(dstRoi), sd = s.Describe(srcRoi);
         IMGRESIZEPARAM p = Param(c.mode);
         EXPECT_EQ(ImgResize(&d, &sd, AsParam(&p), nullptr, 0), c.expected);
         EXPECT_EQ(std::vector<int32_t>({d.roi.left, d.roi.top, d.roi.right, d.roi.bottom}),
@@ -141,7 +141,7 @@ TEST(ResizeChecks, RegionsAreConvertedAfterTheBlockChecksOnly)
         EXPECT_EQ(sd.roi.bottom, srcMem.bottom);
     }
     // Codes 1 to 3 leave both regions as they were.
-    IMGDESC d = dst.Desc(dstRoi), s = src.Desc(srcRoi);
+    IMGDESC d = dst.Describe(dstRoi), s = src.Describe(srcRoi);
     IMGPARAM wrongType{IMGPARAM_RESIZE_SIZE, IMGPARAM_LUT};
     IMGRESIZEPARAM shortBlock = Param();
     shortBlock.size = 20;
@@ -155,8 +155,8 @@ TEST(ResizeChecks, RegionsAreConvertedAfterTheBlockChecksOnly)
     EXPECT_EQ(s.roi.bottom, srcRoi.bottom);
     // ImgReduceHalf converts too, also when it then refuses the depths.
     TestImage dst24(4, 3, 24);
-    IMGDESC d24 = dst24.Desc({0, 0, 4, 1});
-    IMGDESC s24 = src.Desc({0, 0, 8, 2});
+    IMGDESC d24 = dst24.Describe({0, 0, 4, 1});
+    IMGDESC s24 = src.Describe({0, 0, 8, 2});
     IMGRESIZEPARAM def = Param();
     EXPECT_EQ(ImgReduceHalf(&d24, &s24, AsParam(&def), nullptr, 0), IMG_ERR_FORMAT);
     EXPECT_EQ(d24.roi.top, 2);
@@ -180,7 +180,7 @@ TEST(ResizeChecks, RegionsOutsideTheImagesAreRefusedWhereTheRoutineReliesOnThem)
     EXPECT_EQ(Resize(dst, src, Param(IMGRESIZE_AREA), beyond, Whole(src)), IMG_ERR_ROI);
     EXPECT_EQ(Resize(dst, src, Param(IMGRESIZE_AREA), Whole(dst), beyond), IMG_OK);
 
-    IMGDESC d = dst.Desc(), s = src.Desc();
+    IMGDESC d = dst.Describe(), s = src.Describe();
     s.bits = nullptr;
     const IMGRESIZEPARAM p = Param();
     EXPECT_EQ(ImgResize(&d, &s, AsParam(&p), nullptr, 0), IMG_ERR_NOBITS);
@@ -222,7 +222,7 @@ TEST(ResizeNearest, ColumnsAndRowsFollowTheTruncatedProduct)
 TEST(ResizeNearest, EnlargingRepeatsEachPixelInBothDirections)
 {
     TestImage src(4, 4, 24), dst(8, 8, 24);
-    src.Randomise(3);
+    src.Randomize(3);
     ASSERT_EQ(Resize(dst, src, Param()), IMG_OK);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -233,7 +233,7 @@ TEST(ResizeNearest, EnlargingRepeatsEachPixelInBothDirections)
 TEST(ResizeNearest, RegionReachingBeyondTheDestinationWritesOnlyInside)
 {
     TestImage src(4, 4, 24), dst(4, 4, 24, 200);
-    src.Randomise(5);
+    src.Randomize(5);
     // Picture rows 1 and 2 are memory rows 1 and 2 of a 4-row image; columns
     // 2 to 5 reach two columns past the right edge.
     ASSERT_EQ(Resize(dst, src, Param(), {2, 1, 6, 3}, {0, 1, 4, 3}), IMG_OK);
@@ -249,7 +249,7 @@ TEST(ResizeNearest, FlipTurnsTheResultUpsideDown)
 {
     for (int bits : {8, 24}) {
         TestImage src(5, 4, bits), plain(3, 4, bits), flipped(3, 4, bits);
-        src.Randomise(11);
+        src.Randomize(11);
         ASSERT_EQ(Resize(plain, src, Param()), IMG_OK);
         ASSERT_EQ(Resize(flipped, src, Param(IMGRESIZE_NEAREST, true)), IMG_OK);
         for (int y = 0; y < 4; ++y)
@@ -265,7 +265,7 @@ TEST(ResizeNearest, GreyGatherAgreesWithGreyIntoColour)
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int n = 0; n < 200; ++n) {
         TestImage src(pick(1, 200), pick(1, 20), 8), grey(pick(1, 160), pick(1, 12), 8);
-        src.Randomise(uint32_t(n));
+        src.Randomize(uint32_t(n));
         TestImage colour(grey.width, grey.height, 24);
         const bool flip = n % 3 == 0;
         // Without the flip the regions may reach past the images.
@@ -361,7 +361,7 @@ TEST(ResizeArea, WindowsAreCentredAndLeaveOutPositionsOutsideTheImage)
     for (const Case& c : cases) {
         TestImage src(int32_t(c.src.size()), 1, c.srcBits), dst(c.dstW, 1, c.srcBits);
         for (size_t x = 0; x < c.src.size(); ++x)
-            std::memset(src.At(int32_t(x), 0), c.src[x], size_t(src.Bytes()));
+            std::memset(src.At(int32_t(x), 0), c.src[x], size_t(src.BytesPerPixel()));
         ASSERT_EQ(Resize(dst, src, Param(IMGRESIZE_AREA), Whole(dst), c.srcRoi), IMG_OK);
         EXPECT_EQ(GreyValues(dst), c.expected) << c.srcBits;
         if (c.srcBits == 24) {
@@ -421,12 +421,12 @@ TEST(ResizeInterp, BilinearExamples)
 {
     for (int bits : {8, 24}) {
         TestImage src(2, 1, bits), dst(4, 1, bits);
-        std::memset(src.At(1, 0), 100, size_t(src.Bytes()));
+        std::memset(src.At(1, 0), 100, size_t(src.BytesPerPixel()));
         ASSERT_EQ(Resize(dst, src, Param(IMGRESIZE_BILINEAR)), IMG_OK);
         EXPECT_EQ(GreyValues(dst), std::vector<int>({0, 50, 100, 100})) << bits;
     }
     TestImage src(7, 5, 24), same(7, 5, 24);
-    src.Randomise(21);
+    src.Randomize(21);
     ASSERT_EQ(Resize(same, src, Param(IMGRESIZE_BILINEAR)), IMG_OK);
     EXPECT_TRUE(same.SamePixels(src));
 }
@@ -471,11 +471,11 @@ TEST(ResizeInterp, TableKernelsEqualThePlainKernel)
     for (int n = 0; n < 300; ++n) {
         const int bits = pick(0, 1) ? 24 : 8;
         TestImage src(pick(1, 90), pick(1, 40), bits), ref(pick(1, 120), pick(1, 30), bits);
-        src.Randomise(uint32_t(n));
+        src.Randomize(uint32_t(n));
         const IMGRECT srcRoi{pick(0, src.width - 1), pick(0, src.height - 1), 0, 0};
-        IMGDESC s = src.Desc({srcRoi.left, srcRoi.top, pick(srcRoi.left + 1, src.width), pick(srcRoi.top + 1, src.height)});
+        IMGDESC s = src.Describe({srcRoi.left, srcRoi.top, pick(srcRoi.left + 1, src.width), pick(srcRoi.top + 1, src.height)});
         const int dl = pick(0, ref.width - 1), dt = pick(0, ref.height - 1);
-        IMGDESC d = ref.Desc({dl, dt, pick(dl + 1, ref.width), pick(dt + 1, ref.height)});
+        IMGDESC d = ref.Describe({dl, dt, pick(dl + 1, ref.width), pick(dt + 1, ref.height)});
         const int taps = pick(0, 1) ? 4 : 2;
         const IMGRESIZEPARAM p = Param(taps == 4 ? IMGRESIZE_BICUBIC : IMGRESIZE_BILINEAR);
         const ResizeJob refJob = MakeResizeJob(&d, &s, &p);
@@ -484,7 +484,7 @@ TEST(ResizeInterp, TableKernelsEqualThePlainKernel)
         InterpTapFunc tapFunc = taps == 4 ? BicubicTaps : BilinearTaps;
         for (size_t k = 0; k < kernels.size(); ++k) {
             TestImage out(ref.width, ref.height, bits);
-            IMGDESC dk = out.Desc(d.roi);
+            IMGDESC dk = out.Describe(d.roi);
             ResizeInterpTables(MakeResizeJob(&dk, &s, &p), taps, tapFunc, *kernels[k]);
             ASSERT_TRUE(out.SamePixels(ref)) << "case " << n << " kernel " << k;
         }
@@ -541,12 +541,12 @@ TEST(ResizeReduceHalf, DepthsAndVectorRows)
         const int bits = n % 2 ? 16 : 8;
         const int w = 1 + int(rng() % 150), h = 1 + int(rng() % 9);
         TestImage src(2 * w + int(rng() % 3), 2 * h + int(rng() % 3), bits), fast(w, h, bits), plain(w, h, bits);
-        src.Randomise(uint32_t(n), bits == 16 ? 65535 : 255);
+        src.Randomize(uint32_t(n));
         const bool flip = rng() % 2;
         const IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
-        IMGDESC d = fast.Desc(), s = src.Desc({0, 0, 2 * w, 2 * h});
+        IMGDESC d = fast.Describe(), s = src.Describe({0, 0, 2 * w, 2 * h});
         ASSERT_EQ(ImgReduceHalf(&d, &s, AsParam(&p), nullptr, 0), IMG_OK);
-        IMGDESC dp = plain.Desc(d.roi);
+        IMGDESC dp = plain.Describe(d.roi);
         ReduceHalfPlain(MakeResizeJob(&dp, &s, &p));
         ASSERT_TRUE(fast.SamePixels(plain)) << "case " << n;
     }
