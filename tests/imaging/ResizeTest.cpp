@@ -386,6 +386,21 @@ TEST(ResizeArea, ReducesTwoByTwoBlocksAndEnlargesGreyIntoColour)
     EXPECT_EQ(dst.At(1, 1)[0], (11 + 12 + 21 + 22) / 4);  // rows 1 and 2, columns 1 and 2
 }
 
+// With the flip the relative rows count from the region's last memory row.
+TEST(ResizeArea, FlippedRowsCountFromTheLastRow)
+{
+    for (int bits : {8, 24})
+        for (bool flip : {false, true}) {
+            TestImage src(1, 4, bits), dst(1, 2, bits);
+            for (int y = 0; y < 4; ++y)
+                std::memset(src.At(0, y), 10 * (y + 1), size_t(bits / 8));
+            ASSERT_EQ(Resize(dst, src, Param(IMGRESIZE_AREA, flip)), IMG_OK);
+            // sy = 2: windows of two rows starting one before the mapped row.
+            const std::vector<int> expected = flip ? std::vector<int>{40, 25} : std::vector<int>{10, 25};
+            EXPECT_EQ(std::vector<int>({dst.At(0, 0)[0], dst.At(0, 1)[0]}), expected) << bits << " flip " << flip;
+        }
+}
+
 TEST(ResizeArea, ThirtyTwoBitSamplesAreCompositedBeforeAveraging)
 {
     // Two samples, alpha 255 and 0, over a destination of 100 at opacity 100:
