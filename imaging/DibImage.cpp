@@ -226,7 +226,7 @@ IMGRESULT CDibImage::ApplyOperation(IMGOPFUNC operation, const CDibImage* second
 {
     if (!operation)
         return IMG_ERR_NULL;
-    const IMGDESC dst = Describe(roi);
+    IMGDESC dst = Describe(roi);  // the resize operations write their converted regions into it
     IMGDESC src = {};
     if (second)
         src = second->Describe(secondRoi);
