@@ -1,27 +1,618 @@
 #include "app/MainDlg.h"
 
+#include "app/AboutDlg.h"
+#include "app/FullScreen.h"
+#include "app/MainStatusBar.h"
+#include "app/WaitProtocol.h"
+#include "app/WindowPlacement.h"
+#include "app/ZoomCycle.h"
 #include "app/ZurazuzApp.h"
+#include "platform/UiFont.h"
 #include "platform/WideText.h"
+#include "res/AppIcon.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimerEvent>
 
 CMainDlg* g_MainDlg = nullptr;
+bool CMainDlg::s_FirstShow = true;
+
+namespace {
+
+RECT ToRECT(const QRect& r)
+{
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+POINT ToPOINT(const QPoint& p)
+{
+    return {p.x(), p.y()};
+}
+
+QString WideToQString(const char16_t* text)
+{
+    return text ? QString::fromUtf16(text, qsizetype(TextLength(text))) : QString();
+}
+
+// A client cannot place its own window on Wayland; the compositor does.
+bool CanPlaceWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool IsTextInput(const QWidget* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+        qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    return widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+void Place(QWidget& widget, const RECT& r)
+{
+    widget.setGeometry(ToQRect(r));
+    widget.raise();
+    widget.show();
+}
+
+}  // namespace
 
 CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
 {
-    g_MainDlg = this;
     setObjectName("101");
-    OnInitDialog();
+    m_hIcon = LoadAppIcon();
+    m_Progress = new QProgressBar(this);
+    m_Progress->hide();
+    g_MainDlg = this;
 }
 
 CMainDlg::~CMainDlg()
 {
+    if (m_TimerId)
+        killTimer(m_TimerId);
+    qApp->removeEventFilter(this);
     if (g_MainDlg == this)
         g_MainDlg = nullptr;
 }
 
+int CMainDlg::DoModal()
+{
+    OnInitDialog();
+    return exec();
+}
+
 void CMainDlg::OnInitDialog()
 {
-    setWindowTitle(QString::fromUtf16(theApp.m_Caption, qsizetype(TextLength(theApp.m_Caption, 256))));
-    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (m_Initialised)
+        return;
+    m_Initialised = true;
+    theApp.ReadDpi();
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(UiFont(QStringLiteral("MS UI Gothic"), 9));
+    setMouseTracking(true);
     resize(1024, 768);
+
+    // 2. Icons.
+    setWindowIcon(m_hIcon);
+
+    // 3-4. The status bar at the bottom, 14 panes.
+    m_StatusBar = new CMainStatusBar(this);
+    m_StatusBar->SetDpi(theApp.m_DpiX);
+    m_StatusBar->setGeometry(0, height() - m_StatusBar->BarHeight(), width(), m_StatusBar->BarHeight());
+    m_StatusBar->show();
+    connect(m_StatusBar, &CMainStatusBar::paneMouseMove, this, &CMainDlg::OnStatusMouseMove);
+    connect(m_StatusBar, &CMainStatusBar::panePressed, this, &CMainDlg::OnStatusPress);
+
+    // 5-6. Pane texts.
+    SetStatusText(PANE_CALIBRATION, QString());
+    UpdatePanelPanes();
+    SetStatusText(PANE_ZOOM, ZoomText(theApp.m_Zoom[theApp.m_ActiveCamera & 1]));
+    SetStatusText(PANE_CAMERA, QStringLiteral("Cam%1").arg(theApp.m_ActiveCamera + 1));
+    SetStatusText(PANE_FULLSCREEN, theApp.LoadText(3075));
+
+    // 7. The children.
+    m_ImageDlg[0].m_CameraIndex = 0;
+    m_ImageDlg[0].Create(this);
+    if (theApp.m_TwoCameraMode) {
+        m_ImageDlg[1].m_CameraIndex = 1;
+        m_ImageDlg[1].Create(this);
+    }
+    m_ControlDlg.Create(this);
+    m_ThumbnailDlg.Create(this);
+
+    // 8.
+    Layout();
+
+    // 9. Mark the window for a later start, caption.
     theApp.m_SingleInstance.StampWindow(this);
+    setWindowTitle(WideToQString(theApp.m_Caption));
+    g_MainDlg = this;
+
+    // 10. The Delete key, wherever the focus is in this window.
+    qApp->installEventFilter(this);
+
+    // 12. Live capture behind the wait dialog.
+    RunBehindWaitDialog(m_LiveWaitDlg, m_LiveEvent, [this] { LiveStartThread(this); });
+
+    // 13. The reconnect watch.
+    m_ImageDlg[theApp.m_ActiveCamera & 1].m_ReconnectWatch = 1;
+    if (theApp.m_TwoCameraMode && theApp.m_LinkFlags[LINK_CAMERA]) {
+        m_ImageDlg[0].m_ReconnectWatch = 1;
+        m_ImageDlg[1].m_ReconnectWatch = 1;
+    }
+
+    // 14.
+    m_TimerId = startTimer(MAIN_TIMER_PERIOD);
+}
+
+void CMainDlg::LiveStartThread(CMainDlg* dialog)
+{
+    if (!dialog)
+        return;
+    const int count = theApp.m_TwoCameraMode ? 2 : 1;
+    for (int i = 0; i < count; ++i) {
+        CImageDlg* window = &dialog->m_ImageDlg[i];
+        window->StartCapture();
+        // The picture is laid out on the user-interface thread.
+        QMetaObject::invokeMethod(window, [window] { window->LayoutPicture(); }, Qt::QueuedConnection);
+    }
+}
+
+// ---- layout -------------------------------------------------------------------
+
+LAYOUTINPUT CMainDlg::CurrentLayoutInput() const
+{
+    const DESIGNOPTIONS& d = theApp.m_Design;
+    LAYOUTINPUT in = {};
+    in.ClientWidth = width();
+    in.ClientHeight = height();
+    in.StatusHeight = m_StatusBar ? m_StatusBar->BarHeight() : 0;
+    in.DpiX = theApp.m_DpiX;
+    in.DpiY = theApp.m_DpiY;
+    in.MenuLR = d.MenuLR;
+    in.TNTB = d.TNTB;
+    in.TNPriority = d.TNPriority;
+    in.Flg = d.Flg;
+    in.SplitPos = d.SplitPos;
+    in.ShowMenu = theApp.m_ShowMenu;
+    in.ShowThumbnail = theApp.m_ShowThumbnail;
+    in.TwoCameraMode = theApp.m_TwoCameraMode;
+    return in;
+}
+
+void CMainDlg::Layout()
+{
+    if (!m_ImageDlg[0].IsCreated())
+        return;
+    const MAINLAYOUT layout = ComputeLayout(CurrentLayoutInput());
+    m_StatusBar->setGeometry(ToQRect(layout.StatusBar));
+    if (layout.ShowPanel)
+        Place(m_ControlDlg, layout.Panel);
+    else
+        m_ControlDlg.hide();
+    if (layout.ShowStrip)
+        Place(m_ThumbnailDlg, layout.Strip);
+    else
+        m_ThumbnailDlg.hide();
+    Place(m_ImageDlg[0], layout.Image[0]);
+    if (theApp.m_TwoCameraMode && m_ImageDlg[1].IsCreated())
+        Place(m_ImageDlg[1], layout.Image[1]);
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    Layout();
+}
+
+// ---- status bar -----------------------------------------------------------------
+
+void CMainDlg::SetStatusText(int pane, const QString& text)
+{
+    SendMessageW(this, WM_SET_STATUS_TEXT, WPARAM(pane), LPARAM(text.utf16()));
+}
+
+void CMainDlg::UpdatePanelPanes()
+{
+    SetStatusText(PANE_MENU, theApp.LoadText(theApp.m_ShowMenu ? 3071 : 3072));
+    SetStatusText(PANE_THUMBNAIL, theApp.LoadText(theApp.m_ShowThumbnail ? 3073 : 3074));
+}
+
+void CMainDlg::OnStatusMouseMove(int pane)
+{
+    m_StatusBar->SetPaneText(PANE_HINT, pane >= 0 ? theApp.LoadText(g_StatusPanes[pane].HintId) : QString());
+}
+
+void CMainDlg::OnStatusPress(int pane, Qt::MouseButton button, QPoint globalPos)
+{
+    if (button == Qt::LeftButton) {
+        switch (pane) {
+        case PANE_MENU:
+            theApp.m_ShowMenu = !theApp.m_ShowMenu;
+            Layout();
+            UpdatePanelPanes();
+            m_MenuOverride = 0;
+            break;
+        case PANE_THUMBNAIL:
+            theApp.m_ShowThumbnail = !theApp.m_ShowThumbnail;
+            Layout();
+            UpdatePanelPanes();
+            m_ThumbOverride = 0;
+            break;
+        case PANE_ZOOM:
+            StepZoom(true);
+            break;
+        case PANE_FULLSCREEN:
+            ToggleFullScreen();
+            break;
+        default:
+            break;
+        }
+    } else if (button == Qt::RightButton) {
+        if (pane == PANE_ZOOM)
+            StepZoom(false);
+        else
+            ShowWindowMenu(globalPos);
+    }
+}
+
+void CMainDlg::StepZoom(bool forward)
+{
+    const int active = theApp.m_ActiveCamera & 1;
+    int32_t& zoom = theApp.m_Zoom[active];
+    zoom = forward ? NextZoom(zoom) : PreviousZoom(zoom);
+    m_ImageDlg[active].LayoutPicture();
+    if (theApp.m_TwoCameraMode && theApp.m_LinkFlags[LINK_SCALE]) {
+        const int other = 1 - active;
+        theApp.m_Zoom[other] = zoom;
+        m_ImageDlg[other].LayoutPicture();
+    }
+    SetStatusText(PANE_ZOOM, ZoomText(zoom));
+    update();
+}
+
+// ---- messages -------------------------------------------------------------------
+
+LRESULT CMainDlg::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SET_STATUS_TEXT:
+        if (m_StatusBar)
+            m_StatusBar->SetPaneText(int(wParam), WideToQString(reinterpret_cast<const char16_t*>(lParam)));
+        return 1;
+    case WM_RELAYOUT_IMAGE: {
+        const int active = theApp.m_ActiveCamera & 1;
+        if (theApp.m_TwoCameraMode && theApp.m_LinkFlags[LINK_SCALE]) {
+            m_ImageDlg[0].LayoutPicture();
+            m_ImageDlg[1].LayoutPicture();
+        } else {
+            m_ImageDlg[active].LayoutPicture();
+        }
+        update();
+        return 1;
+    }
+    case WM_REDRAW_MAIN:
+        update();
+        return 1;
+    case WM_MOVE_SPLITTER:
+        MoveSplitter(ToPOINT(mapFromGlobal(QCursor::pos())));
+        return 1;
+    case WM_RELAYOUT_MAIN:
+        Layout();
+        update();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// ---- divider ----------------------------------------------------------------------
+
+void CMainDlg::MoveSplitter(POINT cursor)
+{
+    const RECT area = ComputeImageArea(CurrentLayoutInput());
+    DESIGNOPTIONS& d = theApp.m_Design;
+    const DIVIDERSTATE next = MoveDivider(area, cursor, d.DragPoint, d.Flg);
+    d.DragPoint = cursor;
+    d.Flg = next.Flg;
+    d.SplitPos = next.SplitPos;
+    Layout();
+}
+
+bool CMainDlg::PointOverImageWindow(POINT p) const
+{
+    for (const CImageDlg& window : m_ImageDlg)
+        if (window.IsCreated() && window.isVisible() && window.geometry().contains(QPoint(p.x, p.y)))
+            return true;
+    return false;
+}
+
+void CMainDlg::UpdateDividerCursor(POINT p)
+{
+    const MAINLAYOUT layout = ComputeLayout(CurrentLayoutInput());
+    if (theApp.m_Design.Move || PointInRect(DividerDragRect(layout), p))
+        setCursor(theApp.m_Design.Flg ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+void CMainDlg::mousePressEvent(QMouseEvent* event)
+{
+    const POINT p = ToPOINT(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && theApp.m_TwoCameraMode && !theApp.m_Design.Move) {
+        const MAINLAYOUT layout = ComputeLayout(CurrentLayoutInput());
+        if (PointInRect(DividerDragRect(layout), p)) {
+            theApp.m_Design.Move = 1;
+            theApp.m_Design.DragPoint = p;
+            UpdateDividerCursor(p);
+        }
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CMainDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!theApp.m_TwoCameraMode) {
+        QDialog::mouseMoveEvent(event);
+        return;
+    }
+    const POINT p = ToPOINT(event->position().toPoint());
+    if (theApp.m_Design.Move) {
+        if (event->buttons() & Qt::LeftButton) {
+            // The press grabbed the mouse, so the moves over the image windows
+            // arrive here too; those move the divider as the image windows do,
+            // without taking the point as the last drag point first.
+            if (!PointOverImageWindow(p))
+                theApp.m_Design.DragPoint = p;
+            MoveSplitter(p);
+        } else {
+            theApp.m_Design.Move = 0;
+        }
+    }
+    UpdateDividerCursor(p);
+}
+
+void CMainDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && theApp.m_Design.Move) {
+        theApp.m_Design.Move = 0;
+        UpdateDividerCursor(ToPOINT(event->position().toPoint()));
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+// ---- full screen ------------------------------------------------------------------
+
+RECT CMainDlg::FullScreenMonitorRect() const
+{
+    if (m_FullScreenMonitor >= 0 && m_FullScreenMonitor < int(theApp.m_Monitors.size()))
+        return theApp.m_Monitors[size_t(m_FullScreenMonitor)];
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? ToRECT(s->geometry()) : RECT{0, 0, width(), height()};
+}
+
+void CMainDlg::ToggleFullScreen()
+{
+    if (m_Windowed)
+        EnterFullScreen();
+    else
+        LeaveFullScreen();
+    UpdatePanelPanes();
+    Layout();
+}
+
+void CMainDlg::EnterFullScreen()
+{
+    m_FullScreenMonitor = PickFullScreenMonitor(theApp.m_Monitors, ToPOINT(QCursor::pos()));
+    m_FullScreenRect = FullScreenMonitorRect();
+    m_SavedMaximized = isMaximized() ? 1 : 0;
+    m_SavedNormalRect = ToRECT(m_SavedMaximized ? normalGeometry() : geometry());
+    m_SavedRect = ToRECT(geometry());
+    m_SavedStyle = int32_t(windowFlags().toInt());
+
+    const int statusHeight = m_StatusBar->BarHeight();
+    const RECT full = FullScreenWindowRect(m_FullScreenRect, statusHeight,
+                                           ScaleDpi(FULLSCREEN_MENU_HEIGHT, theApp.m_DpiY));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    if (CanPlaceWindows()) {
+        setGeometry(ToQRect(full));
+        showNormal();
+    } else {
+        showFullScreen();
+    }
+    m_Windowed = 0;
+    m_Slid = 0;
+    m_MenuOverride = theApp.m_ShowMenu ? 1 : -1;
+    m_ThumbOverride = theApp.m_ShowThumbnail ? 1 : -1;
+    theApp.m_ShowMenu = 0;
+    theApp.m_ShowThumbnail = 0;
+    SetStatusText(PANE_FULLSCREEN, theApp.LoadText(3076));
+}
+
+void CMainDlg::LeaveFullScreen()
+{
+    setWindowFlags(Qt::WindowFlags::fromInt(m_SavedStyle));
+    if (CanPlaceWindows())
+        setGeometry(ToQRect(m_SavedRect));
+    else
+        resize(ToQRect(m_SavedRect).size());
+    if (m_SavedMaximized)
+        showMaximized();
+    else
+        showNormal();
+    m_Windowed = 1;
+    m_Slid = 0;
+    if (m_MenuOverride)
+        theApp.m_ShowMenu = m_MenuOverride > 0 ? 1 : 0;
+    if (m_ThumbOverride)
+        theApp.m_ShowThumbnail = m_ThumbOverride > 0 ? 1 : 0;
+    SetStatusText(PANE_FULLSCREEN, theApp.LoadText(3075));
+}
+
+void CMainDlg::OnTimer100()
+{
+    if (m_Windowed || !CanPlaceWindows())
+        return;
+    const int zone = m_StatusBar->PaneRect(PANE_FULLSCREEN).bottom - m_StatusBar->PaneRect(PANE_FULLSCREEN).top;
+    switch (SlideAction(SlideHotZone(m_FullScreenRect, zone), ToPOINT(QCursor::pos()), m_Slid != 0)) {
+    case SLIDE_SHOW:
+        resize(width(), height() - zone);
+        m_Slid = 1;
+        break;
+    case SLIDE_HIDE:
+        resize(width(), height() + zone);
+        m_Slid = 0;
+        break;
+    case SLIDE_NONE:
+        break;
+    }
+}
+
+void CMainDlg::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_TimerId)
+        OnTimer100();
+    else
+        QDialog::timerEvent(event);
+}
+
+// ---- Delete key ---------------------------------------------------------------------
+
+bool CMainDlg::IsDeleteKeyTarget(const QWidget* focus) const
+{
+    if (!focus || IsTextInput(focus))
+        return false;
+    for (const QWidget* w = focus; w; w = w->parentWidget())
+        if (w == &m_ImageDlg[0] || w == &m_ImageDlg[1] || w == &m_ThumbnailDlg)
+            return true;
+    return false;
+}
+
+void CMainDlg::OnDeleteKey()
+{
+    m_ImageDlg[theApp.m_ActiveCamera & 1].DeleteObjectAtCursor();
+    m_ThumbnailDlg.OnDelete();
+}
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // A key event reaches the focus widget first; act then, once, and let the
+    // key go on.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+        watched == QApplication::focusWidget() && IsDeleteKeyTarget(static_cast<QWidget*>(watched)))
+        OnDeleteKey();
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- window menu and About box --------------------------------------------------------
+
+void CMainDlg::ShowWindowMenu(QPoint globalPos)
+{
+    const QString about = theApp.LoadText(1);
+    if (about.isEmpty())
+        return;
+    QMenu menu(this);
+    QAction* item = menu.addAction(about);
+    if (menu.exec(globalPos) == item)
+        OnSysCommand(IDM_ABOUTBOX);
+}
+
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The window menu of this window: a right click on the window itself, not
+    // one that a child passed on.
+    if (childAt(event->pos()))
+        return;
+    ShowWindowMenu(event->globalPos());
+}
+
+void CMainDlg::OnSysCommand(int command)
+{
+    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+    }
+}
+
+// ---- placement and end ------------------------------------------------------------------
+
+void CMainDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (s_FirstShow)
+        RestorePlacement();
+}
+
+void CMainDlg::RestorePlacement()
+{
+    const RECT current = ToRECT(geometry());
+    const WINDOWSECTION stored = ReadWindowSection(theApp.m_IniPath, current);
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const RECT r = PlaceOnScreen(stored.Rect, current, theApp.m_Monitors,
+                                 primary ? ToRECT(primary->geometry()) : current);
+    if (CanPlaceWindows())
+        setGeometry(ToQRect(r));
+    else
+        resize(ToQRect(r).size());
+    raise();
+    if (stored.Max)
+        showMaximized();
+    s_FirstShow = false;
+}
+
+void CMainDlg::TakePlacementToStore(int32_t& maximized, RECT& rect)
+{
+    if (m_Windowed) {
+        maximized = isMaximized() ? 1 : 0;
+        rect = ToRECT(maximized ? normalGeometry() : geometry());
+        return;
+    }
+    maximized = m_SavedMaximized;
+    rect = m_SavedNormalRect;
+    if (m_MenuOverride)
+        theApp.m_ShowMenu = m_MenuOverride > 0 ? 1 : 0;
+    if (m_ThumbOverride)
+        theApp.m_ShowThumbnail = m_ThumbOverride > 0 ? 1 : 0;
+}
+
+void CMainDlg::OnDestroy()
+{
+    if (m_Destroyed)
+        return;
+    m_Destroyed = true;
+    if (m_TimerId) {
+        killTimer(m_TimerId);
+        m_TimerId = 0;
+    }
+    qApp->removeEventFilter(this);
+    WINDOWSECTION section = {};
+    TakePlacementToStore(section.Max, section.Rect);
+    WriteWindowSection(theApp.m_IniPath, section);
+}
+
+void CMainDlg::done(int result)
+{
+    // The placement is taken while the window is still shown.
+    OnDestroy();
+    QDialog::done(result);
 }

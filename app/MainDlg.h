@@ -1,19 +1,130 @@
 #pragma once
-// The main window: it holds the image windows, the control panel and the
-// thumbnail strip, and every command that crosses windows passes through it.
+// The main window: it holds the image windows, the control panel, the
+// thumbnail strip and the status bar, lays them out by the design options,
+// switches to full screen and back, and every command that crosses windows
+// passes through it.
+#include "app/AppMessages.h"
+#include "app/MainLayout.h"
+#include "measure/ControlDlg.h"
+#include "platform/Event.h"
+#include "platform/WinTypes.h"
+#include "view/ImageDlg.h"
+#include "view/ThumbnailDlg.h"
+
 #include <QDialog>
+#include <QIcon>
+#include <memory>
+
+class CLoadingDlg;
+class CMainStatusBar;
+class QProgressBar;
 
 class CMainDlg;
 extern CMainDlg* g_MainDlg;
 
-class CMainDlg : public QDialog {
+// The About item of the window menu.
+constexpr int IDM_ABOUTBOX = 16;
+constexpr int MAIN_TIMER_ID = 100;
+constexpr int MAIN_TIMER_PERIOD = 100;  // ms
+
+class CMainDlg : public QDialog, public CMessageTarget {
     Q_OBJECT
 public:
     explicit CMainDlg(QWidget* parent = nullptr);
     ~CMainDlg() override;
 
-    int DoModal() { return exec(); }
+    // Initialises the window and runs it modally.
+    int DoModal();
+    void OnInitDialog();
+
+    // Places the children; nothing while image window 1 has no window.
+    void Layout();
+    // Switches between the window and full screen.
+    void ToggleFullScreen();
+    // Reads section "Window" and places the window by it (first show).
+    void RestorePlacement();
+    // Writes section "Window" and closes the modeless settings dialogs; runs
+    // when the window is destroyed.
+    void OnDestroy();
+
+    LRESULT OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+    // ---- status bar ---------------------------------------------------------
+    void OnStatusMouseMove(int pane);
+    void OnStatusPress(int pane, Qt::MouseButton button, QPoint globalPos);
+    // Pane 12: the active window's zoom one step up (forward) or down.
+    void StepZoom(bool forward);
+    // Pane texts go through WM_SET_STATUS_TEXT.
+    void SetStatusText(int pane, const QString& text);
+
+    // ---- divider --------------------------------------------------------------
+    // Moves the divider to cursor (client coordinates) and lays out.
+    void MoveSplitter(POINT cursor);
+
+    // ---- Delete key -----------------------------------------------------------
+    // Whether a Delete key pressed with the focus on this widget acts: only in
+    // an image window or the thumbnail strip, never in a text field.
+    bool IsDeleteKeyTarget(const QWidget* focus) const;
+    void OnDeleteKey();
+
+    // The layout inputs of the current state.
+    LAYOUTINPUT CurrentLayoutInput() const;
+    // The monitor of full screen, in screen coordinates.
+    RECT FullScreenMonitorRect() const;
+    // The 100 ms timer's work.
+    void OnTimer100();
+
+    static void LiveStartThread(CMainDlg* dialog);
+
+    CImageDlg m_ImageDlg[2];
+    CControlDlg m_ControlDlg;
+    CThumbnailDlg m_ThumbnailDlg;
+    CMainStatusBar* m_StatusBar = nullptr;
+    QProgressBar* m_Progress = nullptr;  // positioned by WM_SET_PROGRESS; never shown
+
+    int32_t m_Windowed = 1;          // 0 in full screen
+    int32_t m_SavedStyle = 0;        // window flags before full screen
+    int32_t m_SavedMaximized = 0;    // the window was maximised before full screen
+    RECT m_SavedRect = {};           // window rectangle before full screen
+    RECT m_SavedNormalRect = {};     // normal rectangle before full screen
+    int32_t m_Slid = 0;              // full screen: shrunk so that the status bar shows
+    int32_t m_FullScreenMonitor = 0; // index in theApp.m_Monitors
+    RECT m_FullScreenRect = {};      // that monitor's rectangle when full screen began
+    int32_t m_MenuOverride = 0;      // 1 shown, -1 hidden before full screen, 0 toggled since
+    int32_t m_ThumbOverride = 0;
+    CLoadingDlg* m_LiveWaitDlg = nullptr;
+    std::unique_ptr<CEvent> m_LiveEvent;
+    CLoadingDlg* m_GainWaitDlg = nullptr;
+    std::unique_ptr<CEvent> m_GainEvent;
+    QIcon m_hIcon;
+
+    // Set until the first window of the process has been shown.
+    static bool s_FirstShow;
+
+protected:
+    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OnInitDialog();
+    void OnSysCommand(int command);
+    void ShowWindowMenu(QPoint globalPos);
+    void UpdatePanelPanes();
+    void UpdateDividerCursor(POINT p);
+    bool PointOverImageWindow(POINT p) const;
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    // The placement to store: the window's, or the one kept when full screen
+    // began (then the panel flags are put back as they were).
+    void TakePlacementToStore(int32_t& maximized, RECT& rect);
+
+    bool m_Initialised = false;
+    bool m_Destroyed = false;
+    int m_TimerId = 0;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// The geometry of the main window's full-screen mode: the window covers one
+// monitor with its status bar just below the screen's bottom edge, and slides
+// up by the status bar's height while the cursor rests on the bottom edge.
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+// The height of a menu bar at 96 DPI; the full-screen window starts this
+// far above the monitor's top edge.
+constexpr int32_t FULLSCREEN_MENU_HEIGHT = 20;
+
+// The monitor for full screen: the first that holds the cursor, else the one
+// nearest to it (a monitor added after start-up is not in the list); -1 for
+// an empty list.
+int PickFullScreenMonitor(const std::vector<RECT>& monitors, POINT cursor);
+
+// The full-screen window rectangle on a monitor: from the monitor's left
+// edge, menuHeight above its top, as wide as the monitor and as high as the
+// monitor plus the status bar plus menuHeight.
+RECT FullScreenWindowRect(const RECT& monitor, int32_t statusHeight, int32_t menuHeight);
+
+// The strip along the monitor's bottom edge where the status bar slides in.
+RECT SlideHotZone(const RECT& monitor, int32_t height);
+
+enum SLIDEACTION { SLIDE_NONE, SLIDE_SHOW, SLIDE_HIDE };
+
+// What the 100 ms timer does: show the status bar when the cursor entered the
+// hot zone, hide it again when the cursor left.
+SLIDEACTION SlideAction(const RECT& hotZone, POINT cursor, bool slid);

@@ -1,0 +1,130 @@
+#include "app/MainStatusBar.h"
+
+#include "app/MainLayout.h"
+
+#include <QLabel>
+#include <algorithm>
+#include <QMouseEvent>
+
+const STATUSPANE g_StatusPanes[STATUS_PANE_COUNT] = {
+    {0, 3062},   // hint
+    {100, 3260}, // selected calibration
+    {70, 3063},  // control panel on/off
+    {70, 3064},  // thumbnail strip on/off
+    {30, 3065},  // active camera
+    {50, 3066},  // auto iris
+    {50, 3259},  // sensor temperature
+    {50, 3067},  // display frame rate
+    {50, 3230},  // camera frame rate
+    {35, 3258},  // brightness at the cursor
+    {35, 3068},  // X at the cursor
+    {35, 3069},  // Y at the cursor
+    {35, 3070},  // zoom
+    {60, 3077},  // full screen / window
+};
+
+int32_t StatusPaneWidth(int pane, int32_t dpiX)
+{
+    return ScaleDpi(g_StatusPanes[pane].Width, dpiX);
+}
+
+void StatusPaneRects(int32_t width, int32_t height, int32_t dpiX, RECT out[STATUS_PANE_COUNT])
+{
+    int32_t fixed = 0;
+    for (int i = 1; i < STATUS_PANE_COUNT; ++i)
+        fixed += StatusPaneWidth(i, dpiX) + STATUS_PANE_BORDER;
+    int32_t x = 0;
+    for (int i = 0; i < STATUS_PANE_COUNT; ++i) {
+        const int32_t w = i == 0 ? std::max(width - fixed, 0) : StatusPaneWidth(i, dpiX) + STATUS_PANE_BORDER;
+        out[i] = {x, 0, x + w, height};
+        x += w;
+    }
+}
+
+int StatusPaneAt(const RECT rects[STATUS_PANE_COUNT], POINT p)
+{
+    for (int i = 0; i < STATUS_PANE_COUNT; ++i)
+        if (PointInRect(rects[i], p))
+            return i;
+    return -1;
+}
+
+CMainStatusBar::CMainStatusBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QString::number(0xE801));
+    setMouseTracking(true);
+    for (int i = 0; i < STATUS_PANE_COUNT; ++i) {
+        auto* pane = new QLabel(this);
+        pane->setObjectName(QStringLiteral("pane%1").arg(i));
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setTextFormat(Qt::PlainText);
+        pane->setIndent(3);
+        pane->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_Panes[i] = pane;
+    }
+}
+
+void CMainStatusBar::SetDpi(int32_t dpiX)
+{
+    m_DpiX = dpiX;
+    PlacePanes();
+}
+
+void CMainStatusBar::SetPaneText(int pane, const QString& text)
+{
+    if (pane >= 0 && pane < STATUS_PANE_COUNT)
+        m_Panes[pane]->setText(text);
+}
+
+QString CMainStatusBar::PaneText(int pane) const
+{
+    return pane >= 0 && pane < STATUS_PANE_COUNT ? m_Panes[pane]->text() : QString();
+}
+
+RECT CMainStatusBar::PaneRect(int pane) const
+{
+    return pane >= 0 && pane < STATUS_PANE_COUNT ? m_Rects[pane] : RECT{};
+}
+
+int CMainStatusBar::BarHeight() const
+{
+    return fontMetrics().height() + 8;
+}
+
+QSize CMainStatusBar::sizeHint() const
+{
+    return {200, BarHeight()};
+}
+
+void CMainStatusBar::PlacePanes()
+{
+    StatusPaneRects(width(), height(), m_DpiX, m_Rects);
+    for (int i = 0; i < STATUS_PANE_COUNT; ++i) {
+        const RECT& r = m_Rects[i];
+        // One pixel apart, as the panes of a status bar are drawn.
+        m_Panes[i]->setGeometry(r.left + 1, r.top + 2, std::max(r.right - r.left - 2, 0),
+                                std::max(r.bottom - r.top - 3, 0));
+    }
+}
+
+int CMainStatusBar::PaneAt(QPoint p) const
+{
+    return StatusPaneAt(m_Rects, {p.x(), p.y()});
+}
+
+void CMainStatusBar::resizeEvent(QResizeEvent*)
+{
+    PlacePanes();
+}
+
+void CMainStatusBar::mouseMoveEvent(QMouseEvent* event)
+{
+    emit paneMouseMove(PaneAt(event->position().toPoint()));
+}
+
+void CMainStatusBar::mousePressEvent(QMouseEvent* event)
+{
+    const int pane = PaneAt(event->position().toPoint());
+    if (pane >= 0)
+        emit panePressed(pane, event->button(), event->globalPosition().toPoint());
+}

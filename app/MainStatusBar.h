@@ -1,0 +1,82 @@
+#pragma once
+// The main window's status bar: 14 panes, pane 0 stretching, the others of
+// fixed widths scaled by the screen resolution. It shows texts and reports
+// the pane under the mouse and the pane clicked; what they mean is the main
+// window's business.
+#include "platform/WinTypes.h"
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+class QLabel;
+
+constexpr int STATUS_PANE_COUNT = 14;
+
+enum : int {
+    PANE_HINT = 0,
+    PANE_CALIBRATION = 1,
+    PANE_MENU = 2,
+    PANE_THUMBNAIL = 3,
+    PANE_CAMERA = 4,
+    PANE_AUTOIRIS = 5,
+    PANE_TEMPERATURE = 6,
+    PANE_DISPLAY_FPS = 7,
+    PANE_CAMERA_FPS = 8,
+    PANE_BRIGHTNESS = 9,
+    PANE_X = 10,
+    PANE_Y = 11,
+    PANE_ZOOM = 12,
+    PANE_FULLSCREEN = 13,
+};
+
+struct STATUSPANE {
+    int32_t Width;    // at 96 DPI; 0 for the stretching pane
+    uint32_t HintId;  // string shown in pane 0 while the mouse is over it
+};
+
+extern const STATUSPANE g_StatusPanes[STATUS_PANE_COUNT];
+
+// Each fixed pane is its text width plus this border, as status bars draw
+// their panes.
+constexpr int32_t STATUS_PANE_BORDER = 6;
+
+// The text width of a fixed pane at the screen resolution.
+int32_t StatusPaneWidth(int pane, int32_t dpiX);
+// The panes of a bar width x height: pane 0 takes what the others leave.
+void StatusPaneRects(int32_t width, int32_t height, int32_t dpiX, RECT out[STATUS_PANE_COUNT]);
+// The pane that holds p, or -1.
+int StatusPaneAt(const RECT rects[STATUS_PANE_COUNT], POINT p);
+
+class CMainStatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMainStatusBar(QWidget* parent = nullptr);
+
+    void SetDpi(int32_t dpiX);
+    void SetPaneText(int pane, const QString& text);
+    QString PaneText(int pane) const;
+    RECT PaneRect(int pane) const;
+    // The bar's own height for its font.
+    int BarHeight() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    // The mouse moved over the bar; pane is -1 between panes.
+    void paneMouseMove(int pane);
+    void panePressed(int pane, Qt::MouseButton button, QPoint globalPos);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void PlacePanes();
+    int PaneAt(QPoint p) const;
+
+    int32_t m_DpiX = 96;
+    RECT m_Rects[STATUS_PANE_COUNT] = {};
+    QLabel* m_Panes[STATUS_PANE_COUNT] = {};
+};
