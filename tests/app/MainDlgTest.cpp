@@ -1,0 +1,398 @@
+// The main window on the off-screen platform: status-bar hints and clicks,
+// the zoom cycle, the divider drag, full screen, the Delete key and the
+// placement.
+#include "app/FullScreen.h"
+#include "app/MainDlg.h"
+#include "app/MainStatusBar.h"
+#include "app/ZurazuzApp.h"
+#include "platform/ResourceModule.h"
+#include "res/JapaneseResource.h"
+#include "tests/support/RectTestUtil.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+RECT GeometryOf(const QWidget& w)
+{
+    const QRect r = w.geometry();
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+QPoint PaneCentre(const CMainStatusBar& bar, int pane)
+{
+    const RECT r = bar.PaneRect(pane);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+class MainDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        theApp.m_Language = 0;
+        theApp.m_DpiKnown = true;
+        theApp.m_DpiX = theApp.m_DpiY = 96;
+        theApp.m_TwoCameraMode = 0;
+        theApp.m_ActiveCamera = 0;
+        for (int32_t& flag : theApp.m_LinkFlags)
+            flag = 0;
+        theApp.m_Zoom[0] = theApp.m_Zoom[1] = 100;
+        theApp.m_ShowMenu = theApp.m_ShowThumbnail = 1;
+        theApp.m_Design = {};
+        theApp.m_Design.Flg = 1;
+        theApp.m_Monitors = {{0, 0, 800, 600}};
+        theApp.m_MonitorCount = 1;
+        CMainDlg::s_FirstShow = false;
+    }
+
+    void TearDown() override
+    {
+        m_Dialog.reset();
+        theApp.m_TwoCameraMode = 0;
+        theApp.m_EnglishResource = nullptr;
+    }
+
+    CMainDlg& Open(QSize size = {1000, 700})
+    {
+        m_Dialog = std::make_unique<CMainDlg>();
+        m_Dialog->OnInitDialog();
+        m_Dialog->resize(size);
+        m_Dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_Dialog.get()));
+        return *m_Dialog;
+    }
+
+    void ClickPane(int pane, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(m_Dialog->m_StatusBar, button, {}, PaneCentre(*m_Dialog->m_StatusBar, pane));
+    }
+
+    QString Pane(int pane) const { return m_Dialog->m_StatusBar->PaneText(pane); }
+
+    std::unique_ptr<CMainDlg> m_Dialog;
+};
+
+TEST_F(MainDlgTest, InitialPaneTexts)
+{
+    theApp.m_TwoCameraMode = 1;
+    theApp.m_ActiveCamera = 1;
+    theApp.m_Zoom[1] = 0;
+    theApp.m_ShowThumbnail = 0;
+    Open();
+    EXPECT_EQ(Pane(PANE_MENU), QString::fromUtf8("ﾒﾆｭｰ ON"));
+    EXPECT_EQ(Pane(PANE_THUMBNAIL), QString::fromUtf8("ｻﾑﾈｲﾙ OFF"));
+    EXPECT_EQ(Pane(PANE_CAMERA), "Cam2");
+    EXPECT_EQ(Pane(PANE_ZOOM), "Fit");
+    EXPECT_EQ(Pane(PANE_FULLSCREEN), QString::fromUtf8("ﾌﾙｽｸﾘｰﾝ"));
+    EXPECT_EQ(g_MainDlg, m_Dialog.get());
+    EXPECT_TRUE(m_Dialog->m_ImageDlg[1].IsCreated());
+    EXPECT_EQ(m_Dialog->m_ImageDlg[1].m_CameraIndex, 1);
+    // The reconnect watch of the active window only, without the "Camera" link.
+    EXPECT_EQ(m_Dialog->m_ImageDlg[0].m_ReconnectWatch, 0);
+    EXPECT_EQ(m_Dialog->m_ImageDlg[1].m_ReconnectWatch, 1);
+}
+
+TEST_F(MainDlgTest, HoveringEachPaneShowsItsHintInPaneZero)
+{
+    Open();
+    for (int pane = 0; pane < STATUS_PANE_COUNT; ++pane) {
+        QTest::mouseMove(m_Dialog->m_StatusBar, PaneCentre(*m_Dialog->m_StatusBar, pane));
+        EXPECT_EQ(Pane(PANE_HINT), theApp.LoadText(g_StatusPanes[pane].HintId)) << pane;
+        EXPECT_FALSE(Pane(PANE_HINT).isEmpty()) << pane;
+    }
+    EXPECT_EQ(Pane(PANE_HINT), QString::fromUtf8("ウィンドウ⇔フルスクリーンを切り替えます"));
+    // Off every pane: the hint pane empties.
+    m_Dialog->OnStatusMouseMove(-1);
+    EXPECT_TRUE(Pane(PANE_HINT).isEmpty());
+}
+
+TEST_F(MainDlgTest, HintsInEnglish)
+{
+    const auto english = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+    ASSERT_NE(english, nullptr);
+    theApp.m_EnglishResource = english.get();
+    theApp.m_Language = 1;
+    Open();
+    QTest::mouseMove(m_Dialog->m_StatusBar, PaneCentre(*m_Dialog->m_StatusBar, PANE_ZOOM));
+    EXPECT_EQ(Pane(PANE_HINT), "Current zoom");
+    EXPECT_EQ(Pane(PANE_MENU), "Menu ON");
+    m_Dialog.reset();
+    theApp.m_Language = 0;
+}
+
+TEST_F(MainDlgTest, PanesTwoAndThreeHideAndShowPanelAndStrip)
+{
+    CMainDlg& dialog = Open();
+    const RECT withBoth = GeometryOf(dialog.m_ImageDlg[0]);
+    EXPECT_TRUE(dialog.m_ControlDlg.isVisible());
+    EXPECT_TRUE(dialog.m_ThumbnailDlg.isVisible());
+
+    ClickPane(PANE_MENU);
+    EXPECT_EQ(theApp.m_ShowMenu, 0);
+    EXPECT_FALSE(dialog.m_ControlDlg.isVisible());
+    EXPECT_EQ(Pane(PANE_MENU), QString::fromUtf8("ﾒﾆｭｰ OFF"));
+    EXPECT_EQ(dialog.m_ImageDlg[0].width(), dialog.width());
+
+    ClickPane(PANE_THUMBNAIL);
+    EXPECT_EQ(theApp.m_ShowThumbnail, 0);
+    EXPECT_FALSE(dialog.m_ThumbnailDlg.isVisible());
+    EXPECT_EQ(Pane(PANE_THUMBNAIL), QString::fromUtf8("ｻﾑﾈｲﾙ OFF"));
+    EXPECT_EQ(dialog.m_ImageDlg[0].height(), dialog.height() - dialog.m_StatusBar->height());
+
+    ClickPane(PANE_MENU);
+    ClickPane(PANE_THUMBNAIL);
+    EXPECT_EQ(theApp.m_ShowMenu, 1);
+    EXPECT_EQ(theApp.m_ShowThumbnail, 1);
+    EXPECT_TRUE(dialog.m_ControlDlg.isVisible());
+    EXPECT_TRUE(dialog.m_ThumbnailDlg.isVisible());
+    EXPECT_EQ(Pane(PANE_MENU), QString::fromUtf8("ﾒﾆｭｰ ON"));
+    EXPECT_EQ(GeometryOf(dialog.m_ImageDlg[0]), withBoth);
+}
+
+TEST_F(MainDlgTest, ChildrenArePlacedByTheLayout)
+{
+    theApp.m_TwoCameraMode = 1;
+    theApp.m_Design.MenuLR = 1;
+    theApp.m_Design.TNTB = 1;
+    theApp.m_Design.SplitPos = 30;
+    CMainDlg& dialog = Open();
+    const MAINLAYOUT expected = ComputeLayout(dialog.CurrentLayoutInput());
+    EXPECT_EQ(dialog.CurrentLayoutInput().ClientWidth, 1000);
+    EXPECT_EQ(GeometryOf(*dialog.m_StatusBar), expected.StatusBar);
+    EXPECT_EQ(GeometryOf(dialog.m_ControlDlg), expected.Panel);
+    EXPECT_EQ(GeometryOf(dialog.m_ThumbnailDlg), expected.Strip);
+    EXPECT_EQ(GeometryOf(dialog.m_ImageDlg[0]), expected.Image[0]);
+    EXPECT_EQ(GeometryOf(dialog.m_ImageDlg[1]), expected.Image[1]);
+    EXPECT_EQ(expected.Panel.left, 0);
+    EXPECT_EQ(expected.Strip.top, 0);
+}
+
+TEST_F(MainDlgTest, ZoomPaneCyclesForwardAndBackward)
+{
+    Open();
+    const int32_t cycle[] = {0, 50, 100, 200, 400, 800, 1600};
+    for (int i = 0; i < 7; ++i) {
+        theApp.m_Zoom[0] = cycle[i];
+        ClickPane(PANE_ZOOM);
+        EXPECT_EQ(theApp.m_Zoom[0], cycle[(i + 1) % 7]) << cycle[i];
+        EXPECT_EQ(Pane(PANE_ZOOM), theApp.m_Zoom[0] ? QString("%1%").arg(theApp.m_Zoom[0]) : QString("Fit"));
+        theApp.m_Zoom[0] = cycle[i];
+        ClickPane(PANE_ZOOM, Qt::RightButton);
+        EXPECT_EQ(theApp.m_Zoom[0], cycle[(i + 6) % 7]) << cycle[i];
+    }
+    // A zoom set elsewhere goes to the next step up or down.
+    theApp.m_Zoom[0] = 75;
+    ClickPane(PANE_ZOOM);
+    EXPECT_EQ(theApp.m_Zoom[0], 100);
+    theApp.m_Zoom[0] = 75;
+    ClickPane(PANE_ZOOM, Qt::RightButton);
+    EXPECT_EQ(theApp.m_Zoom[0], 50);
+    EXPECT_EQ(Pane(PANE_ZOOM), "50%");
+    // One camera: the other zoom is left alone.
+    EXPECT_EQ(theApp.m_Zoom[1], 100);
+}
+
+TEST_F(MainDlgTest, ScaleLinkCopiesTheZoomInTwoCameraMode)
+{
+    theApp.m_TwoCameraMode = 1;
+    theApp.m_ActiveCamera = 1;
+    theApp.m_Zoom[0] = 400;
+    theApp.m_Zoom[1] = 200;
+    Open();
+    ClickPane(PANE_ZOOM);
+    EXPECT_EQ(theApp.m_Zoom[1], 400);
+    EXPECT_EQ(theApp.m_Zoom[0], 400);  // unlinked: untouched
+
+    theApp.m_LinkFlags[LINK_SCALE] = 1;
+    ClickPane(PANE_ZOOM);
+    EXPECT_EQ(theApp.m_Zoom[1], 800);
+    EXPECT_EQ(theApp.m_Zoom[0], 800);
+    ClickPane(PANE_ZOOM, Qt::RightButton);
+    ClickPane(PANE_ZOOM, Qt::RightButton);
+    EXPECT_EQ(theApp.m_Zoom[1], 200);
+    EXPECT_EQ(theApp.m_Zoom[0], 200);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(MainDlgTest, MostlySidewaysDragTurnsAHorizontalDividerVertical)
+{
+    theApp.m_TwoCameraMode = 1;
+    theApp.m_ShowMenu = theApp.m_ShowThumbnail = 0;
+    theApp.m_Design.Flg = 0;
+    CMainDlg& dialog = Open();
+    // Windows one above the other; press in the gap between them.
+    const QRect top = dialog.m_ImageDlg[0].geometry();
+    const QRect bottom = dialog.m_ImageDlg[1].geometry();
+    ASSERT_LT(top.bottom(), bottom.top());
+    const QPoint press(500, (top.bottom() + bottom.top()) / 2);
+    SendMouse(&dialog, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(theApp.m_Design.Move, 1);
+    EXPECT_EQ(dialog.cursor().shape(), Qt::SizeVerCursor);
+
+    // Sideways over an image window: the divider turns vertical, its gap
+    // centred on the cursor.
+    const QPoint sideways = press + QPoint(-120, 30);
+    SendMouse(&dialog, QEvent::MouseMove, sideways, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(theApp.m_Design.Flg, 1);
+    EXPECT_EQ(dialog.m_ImageDlg[0].geometry().right() + 1, sideways.x() - 5);
+    EXPECT_EQ(dialog.m_ImageDlg[1].geometry().left(), sideways.x() + 5);
+    EXPECT_EQ(dialog.m_ImageDlg[0].height(), dialog.m_ImageDlg[1].height());
+    EXPECT_EQ(dialog.cursor().shape(), Qt::SizeHorCursor);
+
+    SendMouse(&dialog, QEvent::MouseButtonRelease, sideways, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(theApp.m_Design.Move, 0);
+    // The offset is what a later start lays out again.
+    EXPECT_EQ(theApp.m_Design.SplitPos, 500 - sideways.x());
+}
+
+TEST_F(MainDlgTest, PressOutsideTheImageWindowsStartsNoDrag)
+{
+    theApp.m_TwoCameraMode = 1;
+    CMainDlg& dialog = Open();
+    // Between the image area and the control panel.
+    const QPoint press(dialog.m_ControlDlg.geometry().left() - 3, 100);
+    SendMouse(&dialog, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(theApp.m_Design.Move, 0);
+}
+
+TEST_F(MainDlgTest, FullScreenAndBackRestoresRectangleAndPanels)
+{
+    theApp.m_ShowThumbnail = 0;
+    CMainDlg& dialog = Open({700, 500});
+    dialog.move(40, 30);
+    const QRect before = dialog.geometry();
+    const Qt::WindowFlags flags = dialog.windowFlags();
+
+    dialog.ToggleFullScreen();
+    EXPECT_EQ(dialog.m_Windowed, 0);
+    EXPECT_EQ(dialog.m_Slid, 0);
+    const RECT full = FullScreenWindowRect({0, 0, 800, 600}, dialog.m_StatusBar->BarHeight(), FULLSCREEN_MENU_HEIGHT);
+    EXPECT_EQ(GeometryOf(dialog), full);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(dialog.m_ControlDlg.isVisible());
+    EXPECT_EQ(theApp.m_ShowMenu, 0);
+    EXPECT_EQ(Pane(PANE_FULLSCREEN), QString::fromUtf8("ｳｨﾝﾄﾞｳ"));
+    // The status bar lies just below the screen.
+    EXPECT_EQ(dialog.mapToGlobal(dialog.m_StatusBar->geometry().topLeft()).y(), 600);
+    EXPECT_EQ(dialog.m_ImageDlg[0].width(), 800);
+
+    dialog.ToggleFullScreen();
+    EXPECT_EQ(dialog.m_Windowed, 1);
+    EXPECT_EQ(dialog.geometry(), before);
+    EXPECT_EQ(dialog.windowFlags(), flags);
+    EXPECT_EQ(theApp.m_ShowMenu, 1);
+    EXPECT_EQ(theApp.m_ShowThumbnail, 0);
+    EXPECT_TRUE(dialog.m_ControlDlg.isVisible());
+    EXPECT_FALSE(dialog.m_ThumbnailDlg.isVisible());
+    EXPECT_EQ(Pane(PANE_FULLSCREEN), QString::fromUtf8("ﾌﾙｽｸﾘｰﾝ"));
+}
+
+TEST_F(MainDlgTest, PanelToggledInFullScreenStaysAsToggled)
+{
+    CMainDlg& dialog = Open();
+    dialog.ToggleFullScreen();
+    ClickPane(PANE_THUMBNAIL);  // shown in full screen
+    EXPECT_EQ(theApp.m_ShowThumbnail, 1);
+    EXPECT_EQ(dialog.m_ThumbOverride, 0);
+    EXPECT_TRUE(dialog.m_ThumbnailDlg.isVisible());
+    dialog.ToggleFullScreen();
+    EXPECT_EQ(theApp.m_ShowThumbnail, 1);
+    EXPECT_EQ(theApp.m_ShowMenu, 1);
+}
+
+TEST_F(MainDlgTest, StatusBarSlidesInAtTheBottomEdge)
+{
+    CMainDlg& dialog = Open();
+    dialog.ToggleFullScreen();
+    const int height = dialog.height();
+    const int zone = dialog.m_StatusBar->PaneRect(PANE_FULLSCREEN).bottom;
+    QCursor::setPos(400, 598);
+    dialog.OnTimer100();
+    if (QCursor::pos() != QPoint(400, 598))
+        GTEST_SKIP() << "the platform does not move the cursor";
+    EXPECT_EQ(dialog.m_Slid, 1);
+    EXPECT_EQ(dialog.height(), height - zone);
+    EXPECT_EQ(dialog.mapToGlobal(dialog.m_StatusBar->geometry().bottomLeft()).y() + 1, 600);
+    QCursor::setPos(400, 300);
+    dialog.OnTimer100();
+    EXPECT_EQ(dialog.m_Slid, 0);
+    EXPECT_EQ(dialog.height(), height);
+}
+
+TEST_F(MainDlgTest, DestroyInFullScreenPutsThePanelFlagsBack)
+{
+    theApp.m_ShowMenu = 1;
+    theApp.m_ShowThumbnail = 0;
+    CMainDlg& dialog = Open();
+    dialog.ToggleFullScreen();
+    EXPECT_EQ(theApp.m_ShowMenu, 0);
+    dialog.OnDestroy();
+    EXPECT_EQ(theApp.m_ShowMenu, 1);
+    EXPECT_EQ(theApp.m_ShowThumbnail, 0);
+}
+
+TEST_F(MainDlgTest, DeleteKeyActsOnlyInImageWindowsAndTheStrip)
+{
+    theApp.m_TwoCameraMode = 1;
+    CMainDlg& dialog = Open();
+    auto* inImage = new QWidget(&dialog.m_ImageDlg[1]);
+    auto* field = new QLineEdit(&dialog.m_ThumbnailDlg);
+    auto* button = new QPushButton(&dialog.m_ControlDlg);
+    auto* panelField = new QLineEdit(&dialog.m_ControlDlg);
+    EXPECT_TRUE(dialog.IsDeleteKeyTarget(&dialog.m_ImageDlg[0]));
+    EXPECT_TRUE(dialog.IsDeleteKeyTarget(&dialog.m_ImageDlg[1]));
+    EXPECT_TRUE(dialog.IsDeleteKeyTarget(inImage));
+    EXPECT_TRUE(dialog.IsDeleteKeyTarget(&dialog.m_ThumbnailDlg));
+    EXPECT_FALSE(dialog.IsDeleteKeyTarget(field));
+    EXPECT_FALSE(dialog.IsDeleteKeyTarget(&dialog.m_ControlDlg));
+    EXPECT_FALSE(dialog.IsDeleteKeyTarget(button));
+    EXPECT_FALSE(dialog.IsDeleteKeyTarget(panelField));
+    EXPECT_FALSE(dialog.IsDeleteKeyTarget(&dialog));
+    EXPECT_FALSE(dialog.IsDeleteKeyTarget(nullptr));
+
+    // A text field keeps its Delete key.
+    field->setText("abc");
+    field->show();
+    field->setFocus();
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), "bc");
+}
+
+TEST_F(MainDlgTest, StatusTextMessages)
+{
+    CMainDlg& dialog = Open();
+    const char16_t text[] = u"校正 A";
+    EXPECT_EQ(SendMessageW(&dialog, WM_SET_STATUS_TEXT, PANE_CALIBRATION, LPARAM(text)), 1);
+    EXPECT_EQ(Pane(PANE_CALIBRATION), QString::fromUtf8("校正 A"));
+    static const char16_t posted[] = u"12.5 fps";
+    EXPECT_TRUE(PostMessageW(&dialog, WM_SET_STATUS_TEXT, PANE_DISPLAY_FPS, LPARAM(posted)));
+    EXPECT_TRUE(Pane(PANE_DISPLAY_FPS).isEmpty());
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pane(PANE_DISPLAY_FPS), "12.5 fps");
+}
+
+TEST_F(MainDlgTest, FirstShowWithoutWindowSectionMakesTheWindowOnePixelWider)
+{
+    theApp.m_IniPath[0] = 0;
+    CMainDlg& dialog = Open({640, 480});
+    dialog.move(50, 60);
+    const QRect before = dialog.geometry();
+    dialog.RestorePlacement();
+    EXPECT_EQ(dialog.geometry(), QRect(before.x(), before.y(), before.width() + 1, before.height()));
+    EXPECT_FALSE(CMainDlg::s_FirstShow);
+}
+
+}  // namespace
