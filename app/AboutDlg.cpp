@@ -32,6 +32,7 @@ QLabel* MakeStatic(QWidget* parent, int id)
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName("100");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(theApp.m_Language == 0 ? QString::fromUtf8("バージョン情報") : QStringLiteral("About ZorMeasure"));
     setFont(UiFont(QStringLiteral("MS UI Gothic"), 9));
     setMouseTracking(true);

@@ -31,7 +31,7 @@ int PickFullScreenMonitor(const std::vector<RECT>& monitors, POINT cursor)
     return best;
 }
 
-RECT FullScreenWindowRect(const RECT& monitor, int32_t statusHeight, int32_t menuHeight)
+RECT FullScreenFrame(const RECT& monitor, int32_t statusHeight, int32_t menuHeight)
 {
     return {monitor.left, monitor.top - menuHeight, monitor.right, monitor.bottom + statusHeight};
 }

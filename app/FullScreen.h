@@ -1,7 +1,10 @@
 #pragma once
 // The geometry of the main window's full-screen mode: the window covers one
-// monitor with its status bar just below the screen's bottom edge, and slides
-// up by the status bar's height while the cursor rests on the bottom edge.
+// monitor; its children are laid out in a frame that starts one menu-bar
+// height above the screen and ends with the status bar just below the
+// screen's bottom edge, and the frame's bottom moves up by the status bar's
+// height while the cursor rests on the bottom edge, so that the status bar
+// slides into view.
 #include "platform/WinTypes.h"
 
 #include <cstdint>
@@ -16,10 +19,10 @@ constexpr int32_t FULLSCREEN_MENU_HEIGHT = 20;
 // an empty list.
 int PickFullScreenMonitor(const std::vector<RECT>& monitors, POINT cursor);
 
-// The full-screen window rectangle on a monitor: from the monitor's left
-// edge, menuHeight above its top, as wide as the monitor and as high as the
-// monitor plus the status bar plus menuHeight.
-RECT FullScreenWindowRect(const RECT& monitor, int32_t statusHeight, int32_t menuHeight);
+// The layout frame on a monitor (or a window covering it): from the monitor's
+// left edge, menuHeight above its top, as wide as the monitor and as high as
+// the monitor plus statusHeight plus menuHeight.
+RECT FullScreenFrame(const RECT& monitor, int32_t statusHeight, int32_t menuHeight);
 
 // The strip along the monitor's bottom edge where the status bar slides in.
 RECT SlideHotZone(const RECT& monitor, int32_t height);

@@ -67,9 +67,9 @@ bool IsTextInput(const QWidget* widget)
     return widget->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
-void Place(QWidget& widget, const RECT& r)
+void Place(QWidget& widget, const RECT& r, QPoint origin)
 {
-    widget.setGeometry(ToQRect(r));
+    widget.setGeometry(ToQRect(r).translated(origin));
     widget.raise();
     widget.show();
 }
@@ -180,12 +180,28 @@ void CMainDlg::LiveStartThread(CMainDlg* dialog)
 
 // ---- layout -------------------------------------------------------------------
 
+RECT CMainDlg::LayoutFrame() const
+{
+    const RECT client = {0, 0, width(), height()};
+    if (m_Windowed)
+        return client;
+    const int32_t statusHeight = m_Slid ? 0 : m_StatusBar->BarHeight();
+    return FullScreenFrame(client, statusHeight, ScaleDpi(FULLSCREEN_MENU_HEIGHT, theApp.m_DpiY));
+}
+
+POINT CMainDlg::ToLayoutPoint(POINT client) const
+{
+    const RECT frame = LayoutFrame();
+    return {client.x - frame.left, client.y - frame.top};
+}
+
 LAYOUTINPUT CMainDlg::CurrentLayoutInput() const
 {
     const DESIGNOPTIONS& d = theApp.m_Design;
+    const RECT frame = LayoutFrame();
     LAYOUTINPUT in = {};
-    in.ClientWidth = width();
-    in.ClientHeight = height();
+    in.ClientWidth = frame.right - frame.left;
+    in.ClientHeight = frame.bottom - frame.top;
     in.StatusHeight = m_StatusBar ? m_StatusBar->BarHeight() : 0;
     in.DpiX = theApp.m_DpiX;
     in.DpiY = theApp.m_DpiY;
@@ -204,19 +220,21 @@ void CMainDlg::Layout()
 {
     if (!m_ImageDlg[0].IsCreated())
         return;
+    const RECT frame = LayoutFrame();
+    const QPoint origin(frame.left, frame.top);
     const MAINLAYOUT layout = ComputeLayout(CurrentLayoutInput());
-    m_StatusBar->setGeometry(ToQRect(layout.StatusBar));
+    m_StatusBar->setGeometry(ToQRect(layout.StatusBar).translated(origin));
     if (layout.ShowPanel)
-        Place(m_ControlDlg, layout.Panel);
+        Place(m_ControlDlg, layout.Panel, origin);
     else
         m_ControlDlg.hide();
     if (layout.ShowStrip)
-        Place(m_ThumbnailDlg, layout.Strip);
+        Place(m_ThumbnailDlg, layout.Strip, origin);
     else
         m_ThumbnailDlg.hide();
-    Place(m_ImageDlg[0], layout.Image[0]);
+    Place(m_ImageDlg[0], layout.Image[0], origin);
     if (theApp.m_TwoCameraMode && m_ImageDlg[1].IsCreated())
-        Place(m_ImageDlg[1], layout.Image[1]);
+        Place(m_ImageDlg[1], layout.Image[1], origin);
 }
 
 void CMainDlg::resizeEvent(QResizeEvent* event)
@@ -332,7 +350,7 @@ void CMainDlg::MoveSplitter(POINT cursor)
 {
     const RECT area = ComputeImageArea(CurrentLayoutInput());
     DESIGNOPTIONS& d = theApp.m_Design;
-    const DIVIDERSTATE next = MoveDivider(area, cursor, d.DragPoint, d.Flg);
+    const DIVIDERSTATE next = MoveDivider(area, ToLayoutPoint(cursor), ToLayoutPoint(d.DragPoint), d.Flg);
     d.DragPoint = cursor;
     d.Flg = next.Flg;
     d.SplitPos = next.SplitPos;
@@ -350,7 +368,7 @@ bool CMainDlg::PointOverImageWindow(POINT p) const
 void CMainDlg::UpdateDividerCursor(POINT p)
 {
     const MAINLAYOUT layout = ComputeLayout(CurrentLayoutInput());
-    if (theApp.m_Design.Move || PointInRect(DividerDragRect(layout), p))
+    if (theApp.m_Design.Move || PointInRect(DividerDragRect(layout), ToLayoutPoint(p)))
         setCursor(theApp.m_Design.Flg ? Qt::SizeHorCursor : Qt::SizeVerCursor);
     else
         unsetCursor();
@@ -361,7 +379,7 @@ void CMainDlg::mousePressEvent(QMouseEvent* event)
     const POINT p = ToPOINT(event->position().toPoint());
     if (event->button() == Qt::LeftButton && theApp.m_TwoCameraMode && !theApp.m_Design.Move) {
         const MAINLAYOUT layout = ComputeLayout(CurrentLayoutInput());
-        if (PointInRect(DividerDragRect(layout), p)) {
+        if (PointInRect(DividerDragRect(layout), ToLayoutPoint(p))) {
             theApp.m_Design.Move = 1;
             theApp.m_Design.DragPoint = p;
             UpdateDividerCursor(p);
@@ -428,18 +446,15 @@ void CMainDlg::EnterFullScreen()
     m_SavedMaximized = isMaximized() ? 1 : 0;
     m_SavedNormalRect = ToRECT(m_SavedMaximized ? normalGeometry() : geometry());
     m_SavedRect = ToRECT(geometry());
-    m_SavedStyle = int32_t(windowFlags().toInt());
+    m_SavedStyle = int32_t(windowState().toInt());
 
-    const int statusHeight = m_StatusBar->BarHeight();
-    const RECT full = FullScreenWindowRect(m_FullScreenRect, statusHeight,
-                                           ScaleDpi(FULLSCREEN_MENU_HEIGHT, theApp.m_DpiY));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The window manager covers the monitor that holds the window.
     if (CanPlaceWindows()) {
-        setGeometry(ToQRect(full));
-        showNormal();
-    } else {
-        showFullScreen();
+        if (m_SavedMaximized)
+            showNormal();
+        move(m_FullScreenRect.left, m_FullScreenRect.top);
     }
+    showFullScreen();
     m_Windowed = 0;
     m_Slid = 0;
     m_MenuOverride = theApp.m_ShowMenu ? 1 : -1;
@@ -451,15 +466,14 @@ void CMainDlg::EnterFullScreen()
 
 void CMainDlg::LeaveFullScreen()
 {
-    setWindowFlags(Qt::WindowFlags::fromInt(m_SavedStyle));
+    showNormal();
+    const QRect r = ToQRect(m_SavedMaximized ? m_SavedNormalRect : m_SavedRect);
     if (CanPlaceWindows())
-        setGeometry(ToQRect(m_SavedRect));
+        setGeometry(r);
     else
-        resize(ToQRect(m_SavedRect).size());
+        resize(r.size());
     if (m_SavedMaximized)
         showMaximized();
-    else
-        showNormal();
     m_Windowed = 1;
     m_Slid = 0;
     if (m_MenuOverride)
@@ -471,17 +485,18 @@ void CMainDlg::LeaveFullScreen()
 
 void CMainDlg::OnTimer100()
 {
-    if (m_Windowed || !CanPlaceWindows())
+    if (m_Windowed)
         return;
-    const int zone = m_StatusBar->PaneRect(PANE_FULLSCREEN).bottom - m_StatusBar->PaneRect(PANE_FULLSCREEN).top;
-    switch (SlideAction(SlideHotZone(m_FullScreenRect, zone), ToPOINT(QCursor::pos()), m_Slid != 0)) {
+    const RECT pane = m_StatusBar->PaneRect(PANE_FULLSCREEN);
+    const RECT zone = SlideHotZone(ToRECT(geometry()), pane.bottom - pane.top);
+    switch (SlideAction(zone, ToPOINT(QCursor::pos()), m_Slid != 0)) {
     case SLIDE_SHOW:
-        resize(width(), height() - zone);
         m_Slid = 1;
+        Layout();
         break;
     case SLIDE_HIDE:
-        resize(width(), height() + zone);
         m_Slid = 0;
+        Layout();
         break;
     case SLIDE_NONE:
         break;

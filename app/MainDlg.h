@@ -60,6 +60,8 @@ public:
     // ---- divider --------------------------------------------------------------
     // Moves the divider to cursor (client coordinates) and lays out.
     void MoveSplitter(POINT cursor);
+    // A client point in the coordinates of the layout.
+    POINT ToLayoutPoint(POINT client) const;
 
     // ---- Delete key -----------------------------------------------------------
     // Whether a Delete key pressed with the focus on this widget acts: only in
@@ -67,6 +69,10 @@ public:
     bool IsDeleteKeyTarget(const QWidget* focus) const;
     void OnDeleteKey();
 
+    // The area the children are laid out in, in client coordinates: the
+    // client area, or in full screen the frame that reaches above and below
+    // it.
+    RECT LayoutFrame() const;
     // The layout inputs of the current state.
     LAYOUTINPUT CurrentLayoutInput() const;
     // The monitor of full screen, in screen coordinates.
@@ -83,7 +89,7 @@ public:
     QProgressBar* m_Progress = nullptr;  // positioned by WM_SET_PROGRESS; never shown
 
     int32_t m_Windowed = 1;          // 0 in full screen
-    int32_t m_SavedStyle = 0;        // window flags before full screen
+    int32_t m_SavedStyle = 0;        // window state before full screen
     int32_t m_SavedMaximized = 0;    // the window was maximised before full screen
     RECT m_SavedRect = {};           // window rectangle before full screen
     RECT m_SavedNormalRect = {};     // normal rectangle before full screen

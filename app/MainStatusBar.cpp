@@ -58,7 +58,7 @@ CMainStatusBar::CMainStatusBar(QWidget* parent) : QWidget(parent)
         pane->setObjectName(QStringLiteral("pane%1").arg(i));
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pane->setTextFormat(Qt::PlainText);
-        pane->setIndent(3);
+        pane->setIndent(2);
         pane->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_Panes[i] = pane;
     }

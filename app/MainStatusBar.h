@@ -37,9 +37,9 @@ struct STATUSPANE {
 
 extern const STATUSPANE g_StatusPanes[STATUS_PANE_COUNT];
 
-// Each fixed pane is its text width plus this border, as status bars draw
-// their panes.
-constexpr int32_t STATUS_PANE_BORDER = 6;
+// Each fixed pane is its text width plus this much for its edges and the gap
+// to the next pane, as status bars draw their panes.
+constexpr int32_t STATUS_PANE_BORDER = 8;
 
 // The text width of a fixed pane at the screen resolution.
 int32_t StatusPaneWidth(int pane, int32_t dpiX);

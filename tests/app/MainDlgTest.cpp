@@ -10,6 +10,8 @@
 #include "tests/support/RectTestUtil.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -46,7 +48,9 @@ protected:
         theApp.m_ShowMenu = theApp.m_ShowThumbnail = 1;
         theApp.m_Design = {};
         theApp.m_Design.Flg = 1;
-        theApp.m_Monitors = {{0, 0, 800, 600}};
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        m_Screen = {screen.x(), screen.y(), screen.x() + screen.width(), screen.y() + screen.height()};
+        theApp.m_Monitors = {m_Screen};
         theApp.m_MonitorCount = 1;
         CMainDlg::s_FirstShow = false;
     }
@@ -75,7 +79,19 @@ protected:
 
     QString Pane(int pane) const { return m_Dialog->m_StatusBar->PaneText(pane); }
 
+    // Switches and waits until the window has its new size.
+    void ToggleFullScreen()
+    {
+        const bool entering = m_Dialog->m_Windowed != 0;
+        m_Dialog->ToggleFullScreen();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return entering == m_Dialog->isFullScreen() && (!entering || GeometryOf(*m_Dialog) == m_Screen);
+        }));
+        QCoreApplication::processEvents();
+    }
+
     std::unique_ptr<CMainDlg> m_Dialog;
+    RECT m_Screen = {};
 };
 
 TEST_F(MainDlgTest, InitialPaneTexts)
@@ -272,25 +288,26 @@ TEST_F(MainDlgTest, FullScreenAndBackRestoresRectangleAndPanels)
     CMainDlg& dialog = Open({700, 500});
     dialog.move(40, 30);
     const QRect before = dialog.geometry();
-    const Qt::WindowFlags flags = dialog.windowFlags();
 
-    dialog.ToggleFullScreen();
+    ToggleFullScreen();
     EXPECT_EQ(dialog.m_Windowed, 0);
     EXPECT_EQ(dialog.m_Slid, 0);
-    const RECT full = FullScreenWindowRect({0, 0, 800, 600}, dialog.m_StatusBar->BarHeight(), FULLSCREEN_MENU_HEIGHT);
-    EXPECT_EQ(GeometryOf(dialog), full);
-    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(dialog.isFullScreen());
+    EXPECT_EQ(GeometryOf(dialog), m_Screen);
+    const int bottom = m_Screen.bottom - m_Screen.top;
     EXPECT_FALSE(dialog.m_ControlDlg.isVisible());
     EXPECT_EQ(theApp.m_ShowMenu, 0);
     EXPECT_EQ(Pane(PANE_FULLSCREEN), QString::fromUtf8("ｳｨﾝﾄﾞｳ"));
-    // The status bar lies just below the screen.
-    EXPECT_EQ(dialog.mapToGlobal(dialog.m_StatusBar->geometry().topLeft()).y(), 600);
-    EXPECT_EQ(dialog.m_ImageDlg[0].width(), 800);
+    // The status bar lies just below the screen, the top of the image one
+    // menu-bar height above it.
+    EXPECT_EQ(dialog.m_StatusBar->geometry().top(), bottom);
+    EXPECT_EQ(dialog.m_ImageDlg[0].geometry(),
+              QRect(0, -FULLSCREEN_MENU_HEIGHT, m_Screen.right - m_Screen.left, bottom + FULLSCREEN_MENU_HEIGHT));
 
-    dialog.ToggleFullScreen();
+    ToggleFullScreen();
     EXPECT_EQ(dialog.m_Windowed, 1);
     EXPECT_EQ(dialog.geometry(), before);
-    EXPECT_EQ(dialog.windowFlags(), flags);
+    EXPECT_FALSE(dialog.isFullScreen());
     EXPECT_EQ(theApp.m_ShowMenu, 1);
     EXPECT_EQ(theApp.m_ShowThumbnail, 0);
     EXPECT_TRUE(dialog.m_ControlDlg.isVisible());
@@ -298,15 +315,30 @@ TEST_F(MainDlgTest, FullScreenAndBackRestoresRectangleAndPanels)
     EXPECT_EQ(Pane(PANE_FULLSCREEN), QString::fromUtf8("ﾌﾙｽｸﾘｰﾝ"));
 }
 
+TEST_F(MainDlgTest, MaximisedWindowComesBackMaximised)
+{
+    CMainDlg& dialog = Open({600, 400});
+    dialog.move(20, 20);
+    const QRect normal = dialog.geometry();
+    dialog.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized(); }));
+    ToggleFullScreen();
+    EXPECT_FALSE(dialog.isMaximized());
+    ToggleFullScreen();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized(); }));
+    dialog.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.geometry() == normal; })) << dialog.geometry().x();
+}
+
 TEST_F(MainDlgTest, PanelToggledInFullScreenStaysAsToggled)
 {
     CMainDlg& dialog = Open();
-    dialog.ToggleFullScreen();
+    ToggleFullScreen();
     ClickPane(PANE_THUMBNAIL);  // shown in full screen
     EXPECT_EQ(theApp.m_ShowThumbnail, 1);
     EXPECT_EQ(dialog.m_ThumbOverride, 0);
     EXPECT_TRUE(dialog.m_ThumbnailDlg.isVisible());
-    dialog.ToggleFullScreen();
+    ToggleFullScreen();
     EXPECT_EQ(theApp.m_ShowThumbnail, 1);
     EXPECT_EQ(theApp.m_ShowMenu, 1);
 }
@@ -314,20 +346,25 @@ TEST_F(MainDlgTest, PanelToggledInFullScreenStaysAsToggled)
 TEST_F(MainDlgTest, StatusBarSlidesInAtTheBottomEdge)
 {
     CMainDlg& dialog = Open();
-    dialog.ToggleFullScreen();
-    const int height = dialog.height();
+    ToggleFullScreen();
+    const int imageHeight = dialog.m_ImageDlg[0].height();
     const int zone = dialog.m_StatusBar->PaneRect(PANE_FULLSCREEN).bottom;
-    QCursor::setPos(400, 598);
-    dialog.OnTimer100();
-    if (QCursor::pos() != QPoint(400, 598))
+    const QPoint edge(m_Screen.left + 300, m_Screen.bottom - 2);
+    const int bottom = m_Screen.bottom - m_Screen.top;
+    QCursor::setPos(edge);
+    if (QCursor::pos() != edge)
         GTEST_SKIP() << "the platform does not move the cursor";
+    dialog.OnTimer100();
     EXPECT_EQ(dialog.m_Slid, 1);
-    EXPECT_EQ(dialog.height(), height - zone);
-    EXPECT_EQ(dialog.mapToGlobal(dialog.m_StatusBar->geometry().bottomLeft()).y() + 1, 600);
-    QCursor::setPos(400, 300);
+    EXPECT_EQ(dialog.m_StatusBar->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(dialog.m_ImageDlg[0].height(), imageHeight - zone);
+    dialog.OnTimer100();
+    EXPECT_EQ(dialog.m_Slid, 1);
+    QCursor::setPos(m_Screen.left + 300, m_Screen.top + 300);
     dialog.OnTimer100();
     EXPECT_EQ(dialog.m_Slid, 0);
-    EXPECT_EQ(dialog.height(), height);
+    EXPECT_EQ(dialog.m_StatusBar->geometry().top(), bottom);
+    EXPECT_EQ(dialog.m_ImageDlg[0].height(), imageHeight);
 }
 
 TEST_F(MainDlgTest, DestroyInFullScreenPutsThePanelFlagsBack)
@@ -335,7 +372,7 @@ TEST_F(MainDlgTest, DestroyInFullScreenPutsThePanelFlagsBack)
     theApp.m_ShowMenu = 1;
     theApp.m_ShowThumbnail = 0;
     CMainDlg& dialog = Open();
-    dialog.ToggleFullScreen();
+    ToggleFullScreen();
     EXPECT_EQ(theApp.m_ShowMenu, 0);
     dialog.OnDestroy();
     EXPECT_EQ(theApp.m_ShowMenu, 1);

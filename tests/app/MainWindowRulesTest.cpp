@@ -89,7 +89,7 @@ TEST(FullScreen, MonitorUnderTheCursorElseTheNearest)
 TEST(FullScreen, StatusBarBelowTheScreenSlidesIn)
 {
     const RECT monitor = {1920, 0, 3200, 1024};
-    const RECT full = FullScreenWindowRect(monitor, 22, 20);
+    const RECT full = FullScreenFrame(monitor, 22, 20);
     EXPECT_EQ(full, (RECT{1920, -20, 3200, 1046}));
 
     const RECT zone = SlideHotZone(monitor, 22);

@@ -1,0 +1,112 @@
+// Shows the main window with chosen settings, for screenshots of its layouts
+// in both languages; no camera is opened and nothing is saved.
+//   main_window_preview [--lang ja|en] [--cameras 1|2] [--flg 0|1]
+//       [--split N] [--menulr] [--tntb] [--tnpriority] [--hide-menu]
+//       [--hide-thumbnail] [--active 0|1] [--zoom N] [--hover PANE] [--about]
+//       [--fullscreen] [--cursor X Y]
+#include "app/AboutDlg.h"
+#include "app/MainDlg.h"
+#include "app/ZurazuzApp.h"
+#include "platform/ResourceModule.h"
+#include "platform/Version.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Options {
+    int language = 0;
+    int cameras = 1;
+    int hover = -1;
+    bool about = false;
+    bool fullScreen = false;
+    int cursorX = -1, cursorY = -1;
+};
+
+bool ParseArguments(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        auto value = [&] { return std::atoi(argv[++i]); };
+        if (arg == "--lang" && hasValue)
+            options.language = std::strcmp(argv[++i], "en") == 0 ? 1 : 0;
+        else if (arg == "--cameras" && hasValue)
+            options.cameras = value();
+        else if (arg == "--flg" && hasValue)
+            theApp.m_Design.Flg = value();
+        else if (arg == "--split" && hasValue)
+            theApp.m_Design.SplitPos = value();
+        else if (arg == "--active" && hasValue)
+            theApp.m_ActiveCamera = value() & 1;
+        else if (arg == "--zoom" && hasValue)
+            theApp.m_Zoom[0] = theApp.m_Zoom[1] = value();
+        else if (arg == "--hover" && hasValue)
+            options.hover = value();
+        else if (arg == "--menulr")
+            theApp.m_Design.MenuLR = 1;
+        else if (arg == "--tntb")
+            theApp.m_Design.TNTB = 1;
+        else if (arg == "--tnpriority")
+            theApp.m_Design.TNPriority = 1;
+        else if (arg == "--hide-menu")
+            theApp.m_ShowMenu = 0;
+        else if (arg == "--hide-thumbnail")
+            theApp.m_ShowThumbnail = 0;
+        else if (arg == "--about")
+            options.about = true;
+        else if (arg == "--fullscreen")
+            options.fullScreen = true;
+        else if (arg == "--cursor" && i + 2 < argc) {
+            options.cursorX = value();
+            options.cursorY = value();
+        }
+        else {
+            std::fprintf(stderr, "main_window_preview: unknown argument %s\n", arg.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    theApp.ReadMonitors();
+    theApp.SetDefaults();
+    theApp.LoadSettings();
+    const auto english = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+    theApp.m_EnglishResource = english.get();
+
+    Options options;
+    if (!ParseArguments(argc, argv, options))
+        return 2;
+    theApp.m_Language = options.language;
+    theApp.m_TwoCameraMode = options.cameras == 2 ? 1 : 0;
+    theApp.FormatCaption(GetFileVersionText());
+
+    CMainDlg dialog;
+    QTimer::singleShot(300, &dialog, [&] {
+        if (options.fullScreen)
+            dialog.ToggleFullScreen();
+        if (options.cursorX >= 0)
+            QCursor::setPos(options.cursorX, options.cursorY);
+        if (options.hover >= 0)
+            dialog.OnStatusMouseMove(options.hover);
+        if (options.about) {
+            CAboutDlg about(&dialog);
+            about.DoModal();
+        }
+    });
+    dialog.DoModal();
+    theApp.m_EnglishResource = nullptr;
+    return 0;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Screenshots of the main window in Japanese and in English, with one and with
+# two cameras (side by side, and one above the other with the panel at the
+# left and the strip at the top), each with a status-bar hint showing, of the
+# About box, and of full screen with the status bar slid in. Runs on a virtual X server (tools/screenshot.sh); no camera
+# is needed.
+#   tools/screenshot_main.sh [output folder]     (default: build/screenshots)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$root/build/screenshots}")
+mkdir -p "$out"
+source "$root/tools/setup.sh"
+zm_install_packages
+if [ ! -f "$root/build/build.ninja" ]; then
+  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+fi
+cmake --build "$root/build" --target main_window_preview zm_english_resource >/dev/null
+preview=$root/build/tests/support/main_window_preview
+unset QT_QPA_PLATFORM
+
+shot() {
+  local name=$1
+  shift
+  ZM_PROGRAM=$preview ZM_SHOT_DELAY=${ZM_SHOT_DELAY:-3} "$root/tools/screenshot.sh" "$out/$name.png" "$@"
+}
+
+for lang in ja en; do
+  shot "main-$lang-one-camera" --lang "$lang" --cameras 1 --flg 1 --zoom 0 --hover 12
+  shot "main-$lang-two-cameras" --lang "$lang" --cameras 2 --flg 1 --split 80 --active 1 --hover 2
+  shot "main-$lang-two-cameras-stacked" --lang "$lang" --cameras 2 --flg 0 --split -60 --menulr --tntb --hover 13
+  shot "about-$lang" --lang "$lang" --about
+done
+# Full screen with the cursor on the bottom edge: the status bar has slid in.
+shot "main-ja-fullscreen-status-bar" --lang ja --cameras 2 --flg 1 --fullscreen --cursor 640 898 --hover 13
+echo "screenshots in $out"
