@@ -261,21 +261,23 @@ void CMainDlg::OnStatusMouseMove(int pane)
     m_StatusBar->SetPaneText(PANE_HINT, pane >= 0 ? theApp.LoadText(g_StatusPanes[pane].HintId) : QString());
 }
 
+void CMainDlg::TogglePanel(int32_t& shown, int32_t& override)
+{
+    shown = !shown;
+    Layout();
+    UpdatePanelPanes();
+    override = 0;
+}
+
 void CMainDlg::OnStatusPress(int pane, Qt::MouseButton button, QPoint globalPos)
 {
     if (button == Qt::LeftButton) {
         switch (pane) {
         case PANE_MENU:
-            theApp.m_ShowMenu = !theApp.m_ShowMenu;
-            Layout();
-            UpdatePanelPanes();
-            m_MenuOverride = 0;
+            TogglePanel(theApp.m_ShowMenu, m_MenuOverride);
             break;
         case PANE_THUMBNAIL:
-            theApp.m_ShowThumbnail = !theApp.m_ShowThumbnail;
-            Layout();
-            UpdatePanelPanes();
-            m_ThumbOverride = 0;
+            TogglePanel(theApp.m_ShowThumbnail, m_ThumbOverride);
             break;
         case PANE_ZOOM:
             StepZoom(true);

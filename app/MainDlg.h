@@ -122,6 +122,8 @@ private:
     void OnSysCommand(int command);
     void ShowWindowMenu(QPoint globalPos);
     void UpdatePanelPanes();
+    // Panes 2 and 3: the panel or the strip on or off.
+    void TogglePanel(int32_t& shown, int32_t& override);
     void UpdateDividerCursor(POINT p);
     bool PointOverImageWindow(POINT p) const;
     void EnterFullScreen();

@@ -1,41 +1,35 @@
 #include "app/ZoomCycle.h"
 
+namespace {
+
+constexpr int32_t kZoomSteps[] = {0, 50, 100, 200, 400, 800, 1600};
+constexpr int32_t kLargestZoom = 1600;
+
+}  // namespace
+
 int32_t NextZoom(int32_t zoom)
 {
-    if (zoom >= 1600)
-        return 0;
-    if (zoom >= 800)
-        return 1600;
-    if (zoom >= 400)
-        return 800;
-    if (zoom >= 200)
-        return 400;
-    if (zoom >= 100)
-        return 200;
-    if (zoom >= 50)
-        return 100;
-    if (zoom >= 0)
-        return 50;
-    return zoom;
+    if (zoom < 0)
+        return zoom;
+    for (int32_t step : kZoomSteps)
+        if (step > zoom)
+            return step;
+    return 0;  // from the largest step (or beyond) back to fit
 }
 
 int32_t PreviousZoom(int32_t zoom)
 {
     if (zoom <= 0)
-        return 1600;
-    if (zoom <= 50)
-        return 0;
-    if (zoom <= 100)
-        return 50;
-    if (zoom <= 200)
-        return 100;
-    if (zoom <= 400)
-        return 200;
-    if (zoom <= 800)
-        return 400;
-    if (zoom <= 1600)
-        return 800;
-    return zoom;
+        return kLargestZoom;
+    if (zoom > kLargestZoom)
+        return zoom;
+    int32_t previous = 0;
+    for (int32_t step : kZoomSteps) {
+        if (step >= zoom)
+            break;
+        previous = step;
+    }
+    return previous;
 }
 
 QString ZoomText(int32_t zoom)
