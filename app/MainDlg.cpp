@@ -469,11 +469,7 @@ void CMainDlg::EnterFullScreen()
 void CMainDlg::LeaveFullScreen()
 {
     showNormal();
-    const QRect r = ToQRect(m_SavedMaximized ? m_SavedNormalRect : m_SavedRect);
-    if (CanPlaceWindows())
-        setGeometry(r);
-    else
-        resize(r.size());
+    PlaceWindow(m_SavedMaximized ? m_SavedNormalRect : m_SavedRect, CanPlaceWindows());
     if (m_SavedMaximized)
         showMaximized();
     m_Windowed = 1;
@@ -587,14 +583,19 @@ void CMainDlg::RestorePlacement()
     const QScreen* primary = QGuiApplication::primaryScreen();
     const RECT r = PlaceOnScreen(stored.Rect, current, theApp.m_Monitors,
                                  primary ? ToRECT(primary->geometry()) : current);
-    if (CanPlaceWindows())
-        setGeometry(ToQRect(r));
-    else
-        resize(ToQRect(r).size());
+    PlaceWindow(r, CanPlaceWindows());
     raise();
     if (stored.Max)
         showMaximized();
     s_FirstShow = false;
+}
+
+void CMainDlg::PlaceWindow(const RECT& r, bool canPlace)
+{
+    if (canPlace)
+        setGeometry(ToQRect(r));
+    else
+        resize(ToQRect(r).size());
 }
 
 void CMainDlg::TakePlacementToStore(int32_t& maximized, RECT& rect)

@@ -43,6 +43,9 @@ public:
     void ToggleFullScreen();
     // Reads section "Window" and places the window by it (first show).
     void RestorePlacement();
+    // Moves and sizes the window to r (screen coordinates of the client
+    // area); where the compositor places windows (Wayland), only sizes it.
+    void PlaceWindow(const RECT& r, bool canPlace);
     // Writes section "Window" and closes the modeless settings dialogs; runs
     // when the window is destroyed.
     void OnDestroy();

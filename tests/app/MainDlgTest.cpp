@@ -433,3 +433,19 @@ TEST_F(MainDlgTest, FirstShowWithoutWindowSectionMakesTheWindowOnePixelWider)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainDlgTest, WhereTheCompositorPlacesWindowsOnlyTheSizeIsRestored)
+{
+    CMainDlg& dialog = Open({640, 480});
+    dialog.move(50, 60);
+    const QPoint position = dialog.pos();
+    dialog.PlaceWindow({300, 200, 1100, 800}, false);
+    EXPECT_EQ(dialog.pos(), position);
+    EXPECT_EQ(dialog.size(), QSize(800, 600));
+    dialog.PlaceWindow({300, 200, 1000, 700}, true);
+    EXPECT_EQ(dialog.geometry(), QRect(300, 200, 700, 500));
+}
+
+}  // namespace
