@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimerEvent>
+#include <iterator>
 
 CMainDlg* g_MainDlg = nullptr;
 bool CMainDlg::s_FirstShow = true;
@@ -46,9 +47,9 @@ POINT ToPOINT(const QPoint& p)
     return {p.x(), p.y()};
 }
 
-QString WideToQString(const char16_t* text)
+QString WideToQString(const char16_t* text, size_t cap = size_t(-1))
 {
-    return text ? QString::fromUtf16(text, qsizetype(TextLength(text))) : QString();
+    return text ? QString::fromUtf16(text, qsizetype(TextLength(text, cap))) : QString();
 }
 
 // A client cannot place its own window on Wayland; the compositor does.
@@ -124,7 +125,8 @@ void CMainDlg::OnInitDialog()
     connect(m_StatusBar, &CMainStatusBar::panePressed, this, &CMainDlg::OnStatusPress);
 
     // 5-6. Pane texts.
-    SetStatusText(PANE_CALIBRATION, QString());
+    const SCALEPARAM* scale = SelectScale(theApp.m_ScaleChain, theApp.m_Scale.Select);
+    SetStatusText(PANE_CALIBRATION, scale ? WideToQString(scale->Name, std::size(scale->Name)) : QString());
     UpdatePanelPanes();
     SetStatusText(PANE_ZOOM, ZoomText(theApp.m_Zoom[theApp.m_ActiveCamera & 1]));
     SetStatusText(PANE_CAMERA, QStringLiteral("Cam%1").arg(theApp.m_ActiveCamera + 1));
@@ -145,7 +147,7 @@ void CMainDlg::OnInitDialog()
 
     // 9. Mark the window for a later start, caption.
     theApp.m_SingleInstance.StampWindow(this);
-    setWindowTitle(WideToQString(theApp.m_Caption));
+    setWindowTitle(WideToQString(theApp.m_Caption, std::size(theApp.m_Caption)));
     g_MainDlg = this;
 
     // 10. The Delete key, wherever the focus is in this window.

@@ -58,17 +58,6 @@ void AddTargetKeys(std::vector<SETTINGKEY>& keys, TARGETOPTIONS& t)
     keys.push_back(TextKey(u"m_Target.Font.lfFaceName", t.Font.lfFaceName, kDefaultFace));
 }
 
-// Moves to the first calibration and from there forward select times,
-// stopping at the last one.
-void SelectScale(CScaleChain& chain, int32_t select)
-{
-    if (!chain.MoveFirst())
-        return;
-    for (int32_t k = 0; k < select; ++k)
-        if (!chain.MoveNext())
-            break;
-}
-
 void AppendScale(CScaleChain& chain, SCALEPARAM& scale)
 {
     scale.Id = NewScaleId(chain.m_Count);
@@ -167,8 +156,7 @@ void ReadScaleSection(CZurazuzApp& app, const CProfileFile& profile)
         InitDefaultScaleParam(scale);
         AppendScale(chain, scale);
     }
-    SelectScale(chain, app.m_Scale.Select);
-    if (const SCALEPARAM* selected = chain.m_Current) {
+    if (const SCALEPARAM* selected = SelectScale(chain, app.m_Scale.Select)) {
         app.m_MeasureStyle.m_Unit = selected->Unit;
         app.m_MeasureStyle.m_Decimals = selected->Da;
         app.m_MeasureStyle.m_XPerPixel = ScaleXPerPixel(*selected);

@@ -55,3 +55,13 @@ double ScaleYPerPixel(const SCALEPARAM& scale)
 {
     return scale.y / ReachDivisor(scale.Size.top, scale.Size.bottom);
 }
+
+SCALEPARAM* SelectScale(CScaleChain& chain, int32_t select)
+{
+    if (!chain.MoveFirst())
+        return nullptr;
+    for (int32_t k = 0; k < select; ++k)
+        if (!chain.MoveNext())
+            break;
+    return chain.m_Current;
+}

@@ -57,3 +57,6 @@ int32_t NewScaleId(int32_t count);
 // A reach that adds up to 0 divides by 1.
 double ScaleXPerPixel(const SCALEPARAM& scale);
 double ScaleYPerPixel(const SCALEPARAM& scale);
+// Makes the calibration in use current: the first one, then forward select
+// times, stopping at the last. Returns it, or null for an empty chain.
+SCALEPARAM* SelectScale(CScaleChain& chain, int32_t select);

@@ -5,7 +5,10 @@
 #include "app/MainDlg.h"
 #include "app/MainStatusBar.h"
 #include "app/ZurazuzApp.h"
+#include "measure/ScaleParam.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ResourceModule.h"
+#include "platform/WideText.h"
 #include "res/JapaneseResource.h"
 #include "tests/support/RectTestUtil.h"
 
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -446,6 +450,129 @@ TEST_F(MainDlgTest, WhereTheCompositorPlacesWindowsOnlyTheSizeIsRestored)
     EXPECT_EQ(dialog.size(), QSize(800, 600));
     dialog.PlaceWindow({300, 200, 1000, 700}, true);
     EXPECT_EQ(dialog.geometry(), QRect(300, 200, 700, 500));
+}
+
+}  // namespace
+
+namespace {
+
+// The settings file of a test, in a folder of its own.
+class MainDlgPlacementTest : public MainDlgTest {
+protected:
+    void SetUp() override
+    {
+        MainDlgTest::SetUp();
+        ASSERT_TRUE(m_Folder.isValid());
+        m_Path = m_Folder.filePath("ZorMeasure.ini").toStdString();
+        CopyText(theApp.m_IniPath, FromUtf8(m_Path));
+    }
+    void TearDown() override
+    {
+        MainDlgTest::TearDown();
+        theApp.m_IniPath[0] = 0;
+    }
+
+    int32_t Stored(const char16_t* key)
+    {
+        CProfileFile profile;
+        EXPECT_TRUE(profile.Load(m_Path));
+        std::u16string value;
+        EXPECT_TRUE(profile.Find(u"Window", key, value)) << ToUtf8(key);
+        return int32_t(ProfileTextToInt(value));
+    }
+
+    void Store(const std::string& text)
+    {
+        QFile file(QString::fromStdString(m_Path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.c_str());
+    }
+
+    QTemporaryDir m_Folder;
+    std::string m_Path;
+};
+
+TEST_F(MainDlgPlacementTest, ClosingWritesTheWindowSection)
+{
+    Store("[Option]\nScale0=50\n");
+    CMainDlg& dialog = Open({640, 480});
+    dialog.move(30, 40);
+    const QRect r = dialog.geometry();
+    dialog.OnDestroy();
+    EXPECT_EQ(Stored(u"Window_Max"), 0);
+    EXPECT_EQ(Stored(u"Window_Left"), r.x());
+    EXPECT_EQ(Stored(u"Window_Top"), r.y());
+    EXPECT_EQ(Stored(u"Window_Right"), r.x() + 640);
+    EXPECT_EQ(Stored(u"Window_Bottom"), r.y() + 480);
+    // The other sections stay; the keys come in the writer's order.
+    QFile file(QString::fromStdString(m_Path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.startsWith("[Option]\nScale0=50\n"));
+    EXPECT_NE(text.indexOf("[Window]\nWindow_Max=0\nWindow_Left="), -1);
+    EXPECT_LT(text.indexOf("Window_Right"), text.indexOf("Window_Top"));
+}
+
+TEST_F(MainDlgPlacementTest, ClosingInFullScreenStoresThePlacementFromBefore)
+{
+    theApp.m_ShowMenu = 0;
+    theApp.m_ShowThumbnail = 1;
+    CMainDlg& dialog = Open({640, 480});
+    dialog.move(30, 40);
+    const QRect r = dialog.geometry();
+    ToggleFullScreen();
+    ClickPane(PANE_MENU);  // the panel shown in full screen: kept so
+    dialog.OnDestroy();
+    EXPECT_EQ(Stored(u"Window_Left"), r.x());
+    EXPECT_EQ(Stored(u"Window_Right"), r.x() + 640);
+    EXPECT_EQ(Stored(u"Window_Bottom"), r.y() + 480);
+    EXPECT_EQ(Stored(u"Window_Max"), 0);
+    EXPECT_EQ(theApp.m_ShowMenu, 1);
+    EXPECT_EQ(theApp.m_ShowThumbnail, 1);
+}
+
+TEST_F(MainDlgPlacementTest, StoredPlacementIsRestoredAtTheFirstShow)
+{
+    Store("[window]\nWindow_Left=120\nWindow_Top=90\nWindow_Right=620\nWindow_Bottom=490\n");
+    CMainDlg::s_FirstShow = true;
+    CMainDlg& dialog = Open({640, 480});
+    EXPECT_FALSE(CMainDlg::s_FirstShow);
+    EXPECT_EQ(dialog.geometry(), QRect(120, 90, 500, 400));
+    EXPECT_FALSE(dialog.isMaximized());
+}
+
+TEST_F(MainDlgPlacementTest, RectangleOffEveryScreenComesOntoThePrimaryOne)
+{
+    Store("[Window]\nWindow_Max=1\nWindow_Left=-5000\nWindow_Top=-4000\nWindow_Right=-4500\nWindow_Bottom=-3600\n");
+    CMainDlg& dialog = Open({640, 480});
+    dialog.RestorePlacement();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized(); }));
+    dialog.showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isMaximized(); }));
+    EXPECT_EQ(dialog.normalGeometry(), QRect(m_Screen.left, m_Screen.top, 500, 400));
+}
+
+TEST_F(MainDlgTest, CalibrationPaneShowsTheSelectedCalibration)
+{
+    const char16_t* names[] = {u"Default", u"対物 10x", u"対物 50x"};
+    for (const char16_t* name : names) {
+        SCALEPARAM scale;
+        InitScaleParam(scale);
+        CopyText(scale.Name, name);
+        theApp.m_ScaleChain.AddCopy(scale);
+    }
+    theApp.m_Scale.Select = 1;
+    Open();
+    EXPECT_EQ(Pane(PANE_CALIBRATION), QString::fromUtf8("対物 10x"));
+    m_Dialog.reset();
+    theApp.m_Scale.Select = 7;  // past the end: the last one
+    Open();
+    EXPECT_EQ(Pane(PANE_CALIBRATION), QString::fromUtf8("対物 50x"));
+    m_Dialog.reset();
+    theApp.m_ScaleChain.RemoveAll();
+    Open();
+    EXPECT_TRUE(Pane(PANE_CALIBRATION).isEmpty());
+    theApp.m_Scale.Select = 0;
 }
 
 }  // namespace

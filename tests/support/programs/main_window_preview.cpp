@@ -3,7 +3,9 @@
 //   main_window_preview [--lang ja|en] [--cameras 1|2] [--flg 0|1]
 //       [--split N] [--menulr] [--tntb] [--tnpriority] [--hide-menu]
 //       [--hide-thumbnail] [--active 0|1] [--zoom N] [--hover PANE] [--about]
-//       [--fullscreen] [--cursor X Y]
+//       [--fullscreen] [--cursor X Y] [--close-after MS]
+// The main window's placement is read from and written to the settings file
+// as the program does it.
 #include "app/AboutDlg.h"
 #include "app/MainDlg.h"
 #include "app/ZurazuzApp.h"
@@ -27,6 +29,7 @@ struct Options {
     bool about = false;
     bool fullScreen = false;
     int cursorX = -1, cursorY = -1;
+    int closeAfter = -1;  // ms
 };
 
 bool ParseArguments(int argc, char** argv, Options& options)
@@ -63,6 +66,8 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.about = true;
         else if (arg == "--fullscreen")
             options.fullScreen = true;
+        else if (arg == "--close-after" && hasValue)
+            options.closeAfter = value();
         else if (arg == "--cursor" && i + 2 < argc) {
             options.cursorX = value();
             options.cursorY = value();
@@ -106,6 +111,8 @@ int main(int argc, char** argv)
             about.DoModal();
         }
     });
+    if (options.closeAfter >= 0)
+        QTimer::singleShot(options.closeAfter, &dialog, [&] { dialog.close(); });
     dialog.DoModal();
     theApp.m_EnglishResource = nullptr;
     return 0;
