@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
 zm_install_packages
-zm_build "$ZM_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+zm_build_plain
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: starting on a virtual X server (Xvfb)."
   exec xvfb-run -a "$ZM_ROOT/build/ZorMeasure" "$@"

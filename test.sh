@@ -25,18 +25,20 @@ jobs=$(nproc)
 
 case $mode in
   plain)
-    zm_build "$ZM_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    zm_build_plain
     ctest --test-dir "$ZM_ROOT/build" --output-on-failure -j "$jobs" "$@"
     ;;
   asan)
-    zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=address
+    zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export LSAN_OPTIONS=suppressions=$ZM_ROOT/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir "$ZM_ROOT/build-asan" --output-on-failure -j "$jobs" "$@"
     ;;
   tsan)
-    zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=thread
+    # Only the test folders that hold concurrency tests are built.
+    folders=$(grep -rl --include='*.cpp' 'Concurrency' "$ZM_ROOT/tests" | sed -E "s|$ZM_ROOT/tests/([^/]+)/.*|\\1|" | sort -u | paste -sd';')
+    zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=thread "-DZM_TEST_FOLDERS=$folders"
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ZM_ROOT/tests/tsan.supp
     ctest --test-dir "$ZM_ROOT/build-tsan" --output-on-failure -j "$jobs" -R Concurrency "$@"
     ;;

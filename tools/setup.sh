@@ -42,3 +42,9 @@ zm_build() {
   cmake -S "$ZM_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# The everyday build in build/, shared by run.sh and test.sh: optimised,
+# without debug information.
+zm_build_plain() {
+  zm_build "$ZM_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG"
+}
