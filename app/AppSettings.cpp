@@ -7,7 +7,7 @@
 #include "app/ZurazuzApp.h"
 #include "imaging/CpuInfo.h"
 #include "platform/PrivateProfile.h"
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "platform/WideText.h"
 
 #include <sys/stat.h>

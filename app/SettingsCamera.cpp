@@ -1,7 +1,7 @@
 // The per-camera sections: Camera1/2, Filter1/2 and Analog1/2.
 #include "app/SettingSections.h"
 #include "app/ZurazuzApp.h"
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "app/MeasureTexts.h"
 #include "platform/MediaRuntime.h"
 #include "platform/ResourceModule.h"
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "platform/UserLocale.h"
 #include "platform/Version.h"
 #include "platform/WideText.h"

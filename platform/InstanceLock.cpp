@@ -1,6 +1,6 @@
 #include "platform/InstanceLock.h"
 
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "platform/WideText.h"
 
 #include <fcntl.h>

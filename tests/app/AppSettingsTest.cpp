@@ -3,7 +3,7 @@
 
 #include "measure/DrawCrossLine.h"
 #include "platform/PrivateProfile.h"
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "platform/WideText.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/UserFolders.h"
 #include "platform/UserLocale.h"
 #include "platform/WideText.h"
 #include "platform/WinTypes.h"
@@ -35,7 +35,7 @@ TEST(UserLocale, JapaneseLocalesOnly)
     EXPECT_EQ(LangIdFromLocaleName("C"), LANGID_ENGLISH_US);
 }
 
-TEST(SpecialFolders, DocumentsFolderFromUserDirs)
+TEST(UserFolders, DocumentsFolderFromUserDirs)
 {
     const std::string dirs = "# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/書類/\"\n";
     EXPECT_EQ(ParseDocumentsDir(dirs, "/home/u"), "/home/u/書類");
@@ -44,7 +44,7 @@ TEST(SpecialFolders, DocumentsFolderFromUserDirs)
     EXPECT_EQ(ParseDocumentsDir("", "/home/u"), "");
 }
 
-TEST(SpecialFolders, ProgramFolderHoldsTheProgram)
+TEST(UserFolders, ProgramFolderHoldsTheProgram)
 {
     const std::u16string path = GetProgramPath();
     const std::u16string folder = GetProgramFolder();
