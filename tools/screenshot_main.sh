@@ -11,10 +11,7 @@ out=$(realpath -m "${1:-$root/build/screenshots}")
 mkdir -p "$out"
 source "$root/tools/setup.sh"
 zm_install_packages
-if [ ! -f "$root/build/build.ninja" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
-fi
-cmake --build "$root/build" --target main_window_preview zm_english_resource >/dev/null
+zm_build_plain >/dev/null
 preview=$root/build/tests/support/main_window_preview
 unset QT_QPA_PLATFORM
 
