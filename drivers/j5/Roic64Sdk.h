@@ -23,6 +23,7 @@ enum : int32_t {
 class CRoic64Sdk {
 public:
     CRoic64Sdk() = default;
+    // Sets the capture state to stop and waits for a running capture thread.
     virtual ~CRoic64Sdk();
     CRoic64Sdk(const CRoic64Sdk&) = delete;
     CRoic64Sdk& operator=(const CRoic64Sdk&) = delete;
@@ -31,7 +32,8 @@ public:
     virtual uint32_t GetRawFrameSize() const;
     // The capture thread's routine, run on this object: writes each frame
     // into the buffer after the newest one with the next frame count as its
-    // sequence number (0 while it writes) and sets the end event on leaving.
+    // sequence number (0 while it writes), leaves when the capture state
+    // becomes stop, and sets the end event on leaving.
     virtual void CaptureThreadProc() = 0;
 
     int32_t m_BoardCount = 0;         // boards found by the constructor

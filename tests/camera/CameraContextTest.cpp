@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 TEST(CameraContext, FreshRecordHoldsNothing)
@@ -32,6 +35,24 @@ TEST(CameraContext, ReleaseDeletesTheDriverObject)
     EXPECT_EQ(camera.m_Kind, 0);
     EXPECT_EQ(camera.m_DriveList[3], 0);
     EXPECT_EQ(camera.m_DeviceNames[1][0], 0);
+}
+
+// Releasing the camera while the ROIC head's capture thread still runs: the
+// object tells the thread to stop and waits for it before it goes away.
+TEST(CameraContextConcurrency, ReleaseStopsARunningRoicCaptureThread)
+{
+    CCameraContext camera;
+    zmtest::CRecordingRoic* roic = zmtest::InstallRoic(camera);
+    std::atomic<bool> left{false};
+    roic->m_CaptureState = ROIC_STATE_CAPTURE;
+    roic->m_CaptureThread = std::thread([roic, &left] {
+        while (roic->m_CaptureState.load() != ROIC_STATE_STOP)
+            std::this_thread::yield();
+        left = true;
+    });
+    EXPECT_EQ(camera.DestroySdkObject(), 1);
+    EXPECT_TRUE(left.load());
+    EXPECT_EQ(camera.m_pRoic, nullptr);
 }
 
 }  // namespace
