@@ -109,6 +109,9 @@ public:
     // Sensor temperature in degrees Celsius; non-zero when read.
     virtual int32_t GetTemperature(double* celsius) = 0;
     virtual int32_t IsSensorTempOffsetAvailable() = 0;
+    // The sensor temperature offset kept in the camera's EEPROM, in degrees
+    // Celsius; non-zero when read.
+    virtual int32_t GetSensorTempOffset(double* celsius) = 0;
     virtual int32_t IsFpgaTemperatureAvailable() = 0;
     virtual int32_t GetFpgaTemperature(double* celsius) = 0;
     // 2 for an IMX535 sensor in its binning mode, else 0.

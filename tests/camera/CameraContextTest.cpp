@@ -6,6 +6,14 @@
 
 #include <atomic>
 #include <thread>
+#include <type_traits>
+
+// The USB3-J5 operations that camera start-up calls, with their types.
+static_assert(std::is_same_v<decltype(&CRadUvaU3J5Base::SetHdrMode), int32_t (CRadUvaU3J5Base::*)(int32_t)>);
+static_assert(std::is_same_v<decltype(&CRadUvaU3J5Base::IsSensorTempOffsetAvailable),
+                             int32_t (CRadUvaU3J5Base::*)()>);
+static_assert(std::is_same_v<decltype(&CRadUvaU3J5Base::GetSensorTempOffset),
+                             int32_t (CRadUvaU3J5Base::*)(double*)>);
 
 namespace {
 

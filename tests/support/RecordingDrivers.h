@@ -374,6 +374,7 @@ public:
     int32_t IsTemperatureAvailable() override { return Reply("IsTemperatureAvailable"); }
     int32_t GetTemperature(double* celsius) override { return ReplyOut("GetTemperature", celsius); }
     int32_t IsSensorTempOffsetAvailable() override { return Reply("IsSensorTempOffsetAvailable"); }
+    int32_t GetSensorTempOffset(double* celsius) override { return ReplyOut("GetSensorTempOffset", celsius); }
     int32_t IsFpgaTemperatureAvailable() override { return Reply("IsFpgaTemperatureAvailable"); }
     int32_t GetFpgaTemperature(double* celsius) override { return ReplyOut("GetFpgaTemperature", celsius); }
     int32_t GetSensorModeCode() override { return Reply("GetSensorModeCode"); }
