@@ -15,8 +15,8 @@ enum : int32_t {
 
 struct CAMERALISTENTRY {
     int32_t interfaceKind;
-    int32_t kind;  // CAMKIND, or the device index of a video device
-    int32_t unit;
+    int32_t kind;  // CAMKIND; 1 for every video device
+    int32_t unit;  // the index OpenDevice receives; a video device's position in the enumeration
     std::u16string name;
 };
 
