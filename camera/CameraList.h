@@ -1,23 +1,22 @@
 #pragma once
 // The cameras found at start-up, shown by the camera picker.
 #include <cstdint>
-#include <string>
 #include <vector>
 
-// Interface kinds of a discovered camera.
+// How a camera was found.
 enum : int32_t {
-    IF_USB2 = 0x100,
-    IF_VIDEO = 0x200,
-    IF_USB3_DISK = 0x500,
-    IF_USB3_J5 = 0x600,
-    IF_ROIC = 0xA00,
+    CAMIF_USB2DRIVER = 0x100,
+    CAMIF_DIRECTSHOW = 0x200,
+    CAMIF_USB3DISK = 0x500,
+    CAMIF_USB3J5 = 0x600,
+    CAMIF_ROIC = 0xA00,
 };
 
 struct CAMERALISTENTRY {
-    int32_t interfaceKind;
-    int32_t kind;  // CAMKIND; 1 for every video device
-    int32_t unit;  // the index OpenDevice receives; a video device's position in the enumeration
-    std::u16string name;
+    int32_t InterfaceKind;
+    int32_t CameraKind;        // CAMKIND; 1 for every video device
+    int32_t UnitNumber;        // the index the device is opened by
+    char16_t DisplayName[64];  // cut to 63 units
 };
 
 class CCameraList {
