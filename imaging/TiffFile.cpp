@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +100,19 @@ TIFF* OpenOnHandle(FILEHANDLE handle, const char* mode)
                           CloseProc, SizeProc, MapProc, UnmapProc);
 }
 
+// The conversion below exchanges red and blue of 16-bit colour samples only
+// while it shifts them down to N data bits; samples of 16 data bits, already
+// full range, it refuses, so their red and blue are exchanged here.
+void SwapRedBlueWords(CDibImage& image)
+{
+    const int32_t samples = image.BytesPerPixel() / 2;
+    for (int32_t r = 0; r < image.m_Height; ++r) {
+        auto* p = reinterpret_cast<uint16_t*>(image.Row(r));
+        for (int32_t x = 0; x < image.m_Width; ++x, p += samples)
+            std::swap(p[0], p[2]);
+    }
+}
+
 int ReadTiff(TIFF* tif, CDibImage* image, int32_t dataBits)
 {
     uint32_t width = 0, height = 0;
@@ -115,6 +129,10 @@ int ReadTiff(TIFF* tif, CDibImage* image, int32_t dataBits)
     for (uint32_t r = 0; r < height; ++r)
         if (TIFFReadScanline(tif, image->PictureRow(int32_t(r)), r, 0) < 0)
             return 0;
+    if (image->m_BitCount > 32 && !ImgIsShiftedDataBits(dataBits)) {
+        SwapRedBlueWords(*image);
+        return 1;
+    }
     const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, 1);
     image->ApplyOperation(ImgShiftToDataBitsSwapRB, nullptr, &block.header);
     return 1;

@@ -279,6 +279,28 @@ TEST(TiffFile, SixteenBitRoundTrip)
     EXPECT_EQ(SaveTiffFile(WidePath(folder, "bad.tif").c_str(), &image, 11, 1), 0);
 }
 
+// Samples of 16 data bits are full range already: only red and blue change
+// places on the way to the file and back.
+TEST(TiffFile, ColourRoundTripWithSixteenDataBits)
+{
+    CTempFolder folder;
+    for (int bitCount : {48, 64}) {
+        const CDibImage image = MakePattern(3, 2, bitCount, 16);
+        ASSERT_EQ(SaveTiffFile(WidePath(folder, "w.tif").c_str(), &image, 16, 1), 1) << bitCount;
+        TIFF* tif = TIFFOpen((folder / "w.tif").c_str(), "r");
+        ASSERT_NE(tif, nullptr);
+        std::vector<uint16_t> row(3 * 4);
+        ASSERT_EQ(TIFFReadScanline(tif, row.data(), 0, 0), 1);
+        TIFFClose(tif);
+        EXPECT_EQ(row[0], PictureSample(image, 0, 0, 0)) << bitCount;  // red first in the file
+        CDibImage back;
+        ASSERT_EQ(LoadTiffFile(WidePath(folder, "w.tif").c_str(), &back, 16), 1) << bitCount;
+        ASSERT_EQ(back.m_BitCount, bitCount);
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(std::memcmp(back.Row(y), image.Row(y), size_t(3 * bitCount / 8)), 0) << bitCount << " row " << y;
+    }
+}
+
 TEST(TiffFile, ReaderRefusals)
 {
     CTempFolder folder;
