@@ -20,15 +20,34 @@ constexpr int kHeight = 2592;
 constexpr int kQuality = 90;
 
 // Files go to memory-backed storage where there is one, so that the disk
-// does not decide the times.
-std::string BenchFolder()
-{
-    static const std::string folder = [] {
+// does not decide the times. The folder and its files go when the program
+// ends: in /dev/shm they would hold memory until the next reboot.
+class CBenchFolder {
+public:
+    CBenchFolder()
+    {
         const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
         std::string pattern = (base / "zm-jpeg-bench-XXXXXX").string();
-        return std::string(::mkdtemp(pattern.data()) ? pattern : base.string());
-    }();
-    return folder;
+        m_Made = ::mkdtemp(pattern.data()) != nullptr;
+        m_Path = m_Made ? pattern : base.string();
+    }
+    ~CBenchFolder()
+    {
+        std::error_code ignored;
+        if (m_Made)
+            std::filesystem::remove_all(m_Path, ignored);
+    }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+    bool m_Made = false;
+};
+
+std::string BenchFolder()
+{
+    static const CBenchFolder folder;
+    return folder.Path();
 }
 
 // A picture with smooth areas, edges and some noise, as a camera frame has.
