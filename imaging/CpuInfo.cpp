@@ -108,7 +108,8 @@ int32_t CCpuInfo::FeatureWord() const
     // The registers are usable only when the system saves the SSE and AVX
     // state (XCR0 bits 1 and 2).
     const bool osAvx = Bit(m_Leaf1Ecx, 27) && (m_Xcr0 & 0x6) == 0x6;
-    if (Bit(m_Leaf1Ecx, 28) && osAvx && Bit(m_Leaf7Ebx, 5))
+    // The 256-bit kernels are built with fused multiply-add as well.
+    if (Bit(m_Leaf1Ecx, 28) && osAvx && Bit(m_Leaf7Ebx, 5) && Bit(m_Leaf1Ecx, 12))
         word |= CPU_AVX2;
     return word;
 }

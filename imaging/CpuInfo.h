@@ -15,8 +15,8 @@ enum : int32_t {
     CPU_SSE3 = 0x10,
     CPU_SSE42 = 0x20,
     CPU_AVX = 0x40,
-    // AVX2 with the operating system saving the 256-bit registers. The AVX
-    // bit alone does not promise the 256-bit integer instructions.
+    // AVX2 and FMA with the operating system saving the 256-bit registers.
+    // The AVX bit alone does not promise the 256-bit integer instructions.
     CPU_AVX2 = 0x80,
 };
 

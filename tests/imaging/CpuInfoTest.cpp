@@ -53,6 +53,7 @@ CTableCpuid Processor(const char* vendor, uint32_t ecx, uint32_t edx, uint32_t l
 const uint32_t kEdxAll = Bits({23, 25, 26});
 const uint32_t kEcxSse3Sse42Avx = Bits({0, 20, 28});
 const uint32_t kOsxsave = Bits({27});
+const uint32_t kFma = Bits({12});
 
 TEST(CpuFeatures, WordsFromProcessorTables)
 {
@@ -68,10 +69,12 @@ TEST(CpuFeatures, WordsFromProcessorTables)
         {"GenuineIntel", kEcxSse3Sse42Avx, kEdxAll, 0, Bits({31}), 0, 0x77},
         // AVX without AVX2 stays at the AVX bit.
         {"GenuineIntel", kEcxSse3Sse42Avx | kOsxsave, kEdxAll, 0, 0, 0x7, 0x77},
-        // AVX2 needs the processor bit and the system saving the AVX state.
-        {"GenuineIntel", kEcxSse3Sse42Avx | kOsxsave, kEdxAll, Bits({5}), 0, 0x7, 0xF7},
-        {"GenuineIntel", kEcxSse3Sse42Avx | kOsxsave, kEdxAll, Bits({5}), 0, 0x3, 0x77},
-        {"GenuineIntel", kEcxSse3Sse42Avx, kEdxAll, Bits({5}), 0, 0x7, 0x77},
+        // AVX2 needs the processor bits (AVX2 and FMA) and the system saving
+        // the AVX state.
+        {"GenuineIntel", kEcxSse3Sse42Avx | kOsxsave | kFma, kEdxAll, Bits({5}), 0, 0x7, 0xF7},
+        {"GenuineIntel", kEcxSse3Sse42Avx | kOsxsave, kEdxAll, Bits({5}), 0, 0x7, 0x77},
+        {"GenuineIntel", kEcxSse3Sse42Avx | kOsxsave | kFma, kEdxAll, Bits({5}), 0, 0x3, 0x77},
+        {"GenuineIntel", kEcxSse3Sse42Avx | kFma, kEdxAll, Bits({5}), 0, 0x7, 0x77},
         // SSE2 and SSE3 only.
         {"GenuineIntel", Bits({0}), Bits({26}), 0, 0, 0, 0x14},
         {"GenuineIntel", 0, 0, 0, 0, 0, 0},
