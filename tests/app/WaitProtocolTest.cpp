@@ -56,6 +56,40 @@ TEST(WaitProtocolConcurrency, ClosedDialogStillWaitsForTheWorker)
     EXPECT_EQ(wait.dialog, nullptr);
 }
 
+TEST(WaitProtocolConcurrency, WaitStartedInsideAnotherOnTheSameSlots)
+{
+    // A restart asked for while a wait runs starts a second wait on the same
+    // slots from the first one's modal loop; both must end with their own
+    // worker's result, and the slots end empty.
+    WaitState wait;
+    std::atomic<bool> innerDone{false};
+    int inner = 0;
+    int outer = 0;
+    CLoadingDlg* outerDialog = nullptr;
+    QTimer starter;
+    starter.setSingleShot(true);
+    QObject::connect(&starter, &QTimer::timeout, [&] {
+        outerDialog = wait.dialog;
+        RunBehindWaitDialog(wait.dialog, wait.event, [&] { inner = 1; });
+        // The first wait's dialog and event are back in the slots.
+        EXPECT_EQ(wait.dialog, outerDialog);
+        EXPECT_NE(wait.event, nullptr);
+        innerDone = true;
+    });
+    starter.start(0);
+    RunBehindWaitDialog(wait.dialog, wait.event, [&] {
+        // The first worker ends only after the second wait has ended.
+        while (!innerDone)
+            std::this_thread::sleep_for(1ms);
+        outer = 2;
+    });
+    EXPECT_TRUE(innerDone);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(outer, 2);
+    EXPECT_EQ(wait.dialog, nullptr);
+    EXPECT_EQ(wait.event, nullptr);
+}
+
 TEST(WaitProtocolConcurrency, FailingWorkerStillSignals)
 {
     WaitState wait;
