@@ -4,6 +4,7 @@
 #include "platform/WideText.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -25,23 +26,42 @@ bool Intersects(const RECT& a, const RECT& b)
 int32_t Width(const RECT& r) { return r.right - r.left; }
 int32_t Height(const RECT& r) { return r.bottom - r.top; }
 
+// The size between two stored edges. The edges come from the settings file,
+// so the difference is taken in 64 bits; 0 when there is no area or the size
+// does not fit a window.
+int64_t StoredExtent(int32_t from, int32_t to)
+{
+    const int64_t extent = int64_t(to) - int64_t(from);
+    return extent > 0 && extent <= INT32_MAX ? extent : 0;
+}
+
 }  // namespace
 
 RECT PlaceOnScreen(const RECT& stored, const RECT& current, const std::vector<RECT>& monitors, const RECT& primary)
 {
-    RECT r = stored;
-    if (Width(r) <= 0 || Height(r) <= 0) {
-        r.right = r.left + Width(current);
-        r.bottom = r.top + Height(current);
+    int64_t w = StoredExtent(stored.left, stored.right);
+    int64_t h = StoredExtent(stored.top, stored.bottom);
+    if (w == 0 || h == 0) {
+        w = Width(current);
+        h = Height(current);
     }
-    if (monitors.empty())
-        return r;
-    for (const RECT& monitor : monitors)
-        if (Intersects(r, monitor))
+    // A rectangle whose far edges would not fit lies on no monitor.
+    const int64_t right = int64_t(stored.left) + w;
+    const int64_t bottom = int64_t(stored.top) + h;
+    if (right <= INT32_MAX && bottom <= INT32_MAX) {
+        const RECT r = {stored.left, stored.top, int32_t(right), int32_t(bottom)};
+        if (monitors.empty())
             return r;
-    const int32_t w = std::min(Width(r), std::max(Width(primary), 1));
-    const int32_t h = std::min(Height(r), std::max(Height(primary), 1));
-    return {primary.left, primary.top, primary.left + w, primary.top + h};
+        for (const RECT& monitor : monitors)
+            if (Intersects(r, monitor))
+                return r;
+    } else if (monitors.empty()) {
+        return current;
+    }
+    const int32_t pw = std::max(Width(primary), 1);
+    const int32_t ph = std::max(Height(primary), 1);
+    return {primary.left, primary.top, primary.left + int32_t(std::min<int64_t>(w, pw)),
+            primary.top + int32_t(std::min<int64_t>(h, ph))};
 }
 
 WINDOWSECTION ReadWindowSection(const char16_t* iniPath, const RECT& current)

@@ -15,7 +15,8 @@ struct WINDOWSECTION {
 
 // A stored rectangle as the window uses it: one that lies on no monitor is
 // moved onto the primary monitor (its size kept as far as the monitor
-// allows); one without area keeps the current size.
+// allows); one without area, or whose size does not fit an int32, takes the
+// current size. Any int32 edges are taken without overflow.
 RECT PlaceOnScreen(const RECT& stored, const RECT& current, const std::vector<RECT>& monitors, const RECT& primary);
 
 // Reads section "Window" of the settings file, each edge defaulting to the

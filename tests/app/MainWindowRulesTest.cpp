@@ -116,6 +116,17 @@ TEST(WindowPlacement, StoredRectangleIsKeptOnScreenAndMovedOnOtherwise)
     EXPECT_EQ(PlaceOnScreen({10, 20, 10, 5}, current, monitors, primary), (RECT{10, 20, 1034, 788}));
     // No monitors known: nothing to check against.
     EXPECT_EQ(PlaceOnScreen({4000, 100, 5000, 900}, current, {}, primary), (RECT{4000, 100, 5000, 900}));
+
+    // Edges at the ends of the integer range, as a damaged or edited file may
+    // hold them: a size that does not fit is no size, and a rectangle whose
+    // far edge would not fit lies on no monitor.
+    constexpr int32_t lo = INT32_MIN;
+    constexpr int32_t hi = INT32_MAX;
+    EXPECT_EQ(PlaceOnScreen({lo, lo, hi, hi}, current, monitors, primary), (RECT{0, 0, 1024, 768}));
+    EXPECT_EQ(PlaceOnScreen({lo, 0, hi, 800}, current, {}, primary), (RECT{lo, 0, lo + 1024, 768}));
+    EXPECT_EQ(PlaceOnScreen({hi - 10, 0, hi - 10, 800}, current, monitors, primary), (RECT{0, 0, 1024, 768}));
+    EXPECT_EQ(PlaceOnScreen({hi - 10, 0, hi - 10, 800}, current, {}, primary), current);
+    EXPECT_EQ(PlaceOnScreen({lo, 0, lo + 500, 400}, current, monitors, primary), (RECT{0, 0, 500, 400}));
 }
 
 }  // namespace
