@@ -7,6 +7,7 @@
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -79,8 +80,13 @@ std::u16string GetDocumentsFolder()
 
 std::u16string GetRuntimeFolder()
 {
+    // A runtime folder that is missing, someone else's or not writable (left
+    // over from another user's session) cannot hold the instance guard; the
+    // shared temporary folder serves then, as when none is set.
     std::string dir = EnvFolder("XDG_RUNTIME_DIR");
-    if (dir.empty())
+    struct stat st {};
+    if (dir.empty() || stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()
+        || access(dir.c_str(), W_OK | X_OK) != 0)
         dir = "/tmp";
     return FromUtf8(StripSlash(dir));
 }

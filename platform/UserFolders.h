@@ -1,7 +1,9 @@
 #pragma once
 // The user's folders: application data ($XDG_CONFIG_HOME), documents (the XDG
-// documents folder), the per-user runtime folder, and the program's own
-// folder (the folder of the executable). Paths carry no trailing separator.
+// documents folder), the per-user runtime folder ($XDG_RUNTIME_DIR when it is
+// a folder of this user that can be written, else /tmp), and the program's
+// own folder (the folder of the executable). Paths carry no trailing
+// separator.
 #include <string>
 
 std::u16string GetAppDataFolder();

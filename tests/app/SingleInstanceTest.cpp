@@ -1,10 +1,14 @@
 #include "app/SingleInstance.h"
 
+#include "platform/InstanceLock.h"
+#include "tests/support/ScopedEnv.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +100,21 @@ TEST(SingleInstance, StampNeedsAWindowAndTheGuard)
     EXPECT_EQ(other.Acquire(u"ZM_TEST_STAMP"), 0);
     guard.Release();
     EXPECT_EQ(other.Acquire(u"ZM_TEST_STAMP"), 1);
+}
+
+TEST(SingleInstance, RuntimeFolderOfAnotherSessionStillGivesTheGuard)
+{
+    // A runtime folder that does not exist (the variable left over from
+    // another user's session) must not read as another instance running.
+    QTemporaryDir folder;
+    CScopedEnv runtime("XDG_RUNTIME_DIR", (folder.path() + "/gone").toStdString());
+    const std::u16string name = u"ZM_TEST_NO_RUNTIME_" + QString::number(getpid()).toStdU16String();
+    CSingleInstance guard;
+    EXPECT_EQ(guard.Acquire(name.c_str()), 1);
+    CSingleInstance other;
+    EXPECT_EQ(other.Acquire(name.c_str()), 0);
+    guard.Release();
+    unlink(GuardPath(name, ".lock").c_str());
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 #include "platform/UserLocale.h"
 #include "platform/WideText.h"
 #include "platform/WinTypes.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +46,36 @@ TEST(UserFolders, DocumentsFolderFromUserDirs)
     EXPECT_EQ(ParseDocumentsDir("XDG_DOCUMENTS_DIR=\"/data/docs\"\n", "/home/u"), "/data/docs");
     EXPECT_EQ(ParseDocumentsDir("XDG_DOCUMENTS_DIR=\"relative\"\n", "/home/u"), "");
     EXPECT_EQ(ParseDocumentsDir("", "/home/u"), "");
+}
+
+TEST(UserFolders, RuntimeFolderOnlyWhenUsable)
+{
+    CTempFolder folder;
+    const std::string mine = folder / "run";
+    ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+    const std::string file = folder / "file";
+    WriteFileBytes(file, "x");
+    const std::string theirs = folder / "theirs";
+    ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
+    const bool root = geteuid() == 0;
+    if (root)
+        ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    else
+        ASSERT_EQ(chmod(theirs.c_str(), 0500), 0);  // not writable
+
+    const std::pair<std::string, std::u16string> cases[] = {
+        {mine, FromUtf8(mine)},
+        {mine + "/", FromUtf8(mine)},
+        {folder / "missing", u"/tmp"},
+        {file, u"/tmp"},
+        {theirs, u"/tmp"},
+        {"relative", u"/tmp"},
+    };
+    for (const auto& [value, want] : cases) {
+        CScopedEnv env("XDG_RUNTIME_DIR", value);
+        EXPECT_EQ(GetRuntimeFolder(), want) << value;
+    }
+    chmod(theirs.c_str(), 0700);
 }
 
 TEST(UserFolders, ProgramFolderHoldsTheProgram)
