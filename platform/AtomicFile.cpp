@@ -65,14 +65,18 @@ bool WriteFileAtomic(const std::string& path, std::string_view data)
     if (path.empty())
         return false;
     const std::string target = ResolveTarget(path);
+    // Renaming over a file needs no right to write it; a file that is read
+    // only, or that this user may not write, is refused as writing it in
+    // place would be.
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && ((old.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
+        return false;
     std::string temporary;
     const int fd = OpenTemporary(target, temporary);
     if (fd < 0)
         return false;
-    struct stat old {};
-    bool ok = true;
-    if (stat(target.c_str(), &old) == 0)
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
+    bool ok = !exists || fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, data) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
     ok = ok && rename(temporary.c_str(), target.c_str()) == 0;

@@ -214,6 +214,24 @@ TEST(PrivateProfile, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(st.st_mode & 0777, 0640u);  // permissions kept
 }
 
+TEST(PrivateProfile, ReadOnlyFileIsNotReplaced)
+{
+    // A settings file made read only (to keep its settings) stays as it is,
+    // although the folder would let a new file be renamed over it.
+    CTempFolder folder;
+    const std::string path = folder / "z.ini";
+    WriteFileBytes(path, "[Old]\nKey=1\n");
+    chmod(path.c_str(), 0444);
+    const std::u16string file = FromUtf8(path);
+    EXPECT_EQ(WritePrivateProfileStringW(u"Old", u"Key", u"2", file.c_str()), 0);
+    EXPECT_EQ(ReadFileBytes(path), "[Old]\nKey=1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
+    chmod(path.c_str(), 0644);
+    EXPECT_EQ(WritePrivateProfileStringW(u"Old", u"Key", u"2", file.c_str()), 1);
+    EXPECT_EQ(ReadFileBytes(path), "[Old]\nKey=2\n");
+}
+
 TEST(PrivateProfile, SaveFollowsSymbolicLink)
 {
     CTempFolder folder;
