@@ -23,6 +23,12 @@ void ToBuffer(char16_t* dst, size_t cap, const QString& text)
     CopyText(dst, cap, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
+// A text of length units fits a buffer of cap units with its terminator.
+bool FitsPathBuffer(size_t length, size_t cap)
+{
+    return length < cap;
+}
+
 bool IsFolder(const std::filesystem::path& path)
 {
     std::error_code ec;
@@ -39,9 +45,12 @@ bool MakeFolder(const std::filesystem::path& path)
 
 int CFileUtil::CreateDirectoryPath(const char16_t* path)
 {
-    std::string text = ToUtf8(std::u16string_view(path ? path : u"", TextLength(path, MAX_PATH)));
-    if (text.empty())
+    // A path longer than a path buffer holds is refused whole, never made
+    // cut short.
+    const size_t length = TextLength(path, MAX_PATH);
+    if (length == 0 || !FitsPathBuffer(length, MAX_PATH))
         return 0;
+    std::string text = ToUtf8(std::u16string_view(path, length));
     for (char& c : text)
         if (c == '\\')
             c = '/';
@@ -72,9 +81,13 @@ int CFileUtil::BrowseForFolder(QWidget* owner, char16_t* path, int pathLength, i
         start = QDir::currentPath();
     const QString title = GetUserDefaultLangID() == LANGID_JAPANESE ? QString::fromUtf8("フォルダを選択して下さい")
                                                                     : QString("Select folder");
-    const QString chosen = QFileDialog::getExistingDirectory(owner, title, start);
+    QString chosen = QDir::toNativeSeparators(QFileDialog::getExistingDirectory(owner, title, start));
+    // A folder whose path does not fit the caller's buffer counts as not
+    // chosen: its path cut short would name another folder.
+    if (!FitsPathBuffer(size_t(chosen.size()), cap))
+        chosen.clear();
     if (path)
-        ToBuffer(path, cap, chosen.isEmpty() ? start : QDir::toNativeSeparators(chosen));
+        ToBuffer(path, cap, chosen.isEmpty() ? start : chosen);
     return chosen.isEmpty() ? 0 : 1;
 }
 
@@ -124,7 +137,12 @@ int CFileUtil::FileDialog(QWidget* owner, char16_t* path, const char16_t* title,
     // A save over an existing file asks first (Qt's default).
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return 0;
+    // A path that does not fit the caller's buffer fails as the dialog does
+    // with too small a buffer; cut short it would name another file.
+    const QString chosen = dialog.selectedFiles().first();
+    if (!FitsPathBuffer(size_t(chosen.size()), MAX_PATH))
+        return 0;
     if (path)
-        ToBuffer(path, MAX_PATH, dialog.selectedFiles().first());
+        ToBuffer(path, MAX_PATH, chosen);
     return 1;
 }

@@ -9,16 +9,19 @@ class QWidget;
 class CFileUtil {
 public:
     // 1 when the folder exists afterwards (it was there, or it was made with
-    // any missing parents); 0 when a level could not be made. Both '/' and
-    // '\' separate levels.
+    // any missing parents); 0 when a level could not be made or the path is
+    // longer than a path buffer holds (259 units). Both '/' and '\' separate
+    // levels.
     int CreateDirectoryPath(const char16_t* path);
 
-    // 1 when the user chose a folder; its path goes to path. On cancel, path
-    // receives the start folder (the current folder when path was empty).
+    // 1 when the user chose a folder; its path goes to path. On cancel, or
+    // when the chosen path does not fit path, path receives the start folder
+    // (the current folder when path was empty).
     int BrowseForFolder(QWidget* owner, char16_t* path, int pathLength, int newStyle);
 
     // 1 when the user confirmed a file, whose path then goes to path (which
-    // is left alone otherwise). filter is a list of description and pattern
+    // is left alone otherwise); 0 as well when that path does not fit the
+    // 260-unit buffer. filter is a list of description and pattern
     // pairs, each ended by a null unit, the list ended by one more.
     int FileDialog(QWidget* owner, char16_t* path, const char16_t* title, const char16_t* filter, int open,
                    const char16_t* defaultExtension);

@@ -1,8 +1,13 @@
 #include "app/FileUtil.h"
 
+#include "platform/WinTypes.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +34,97 @@ TEST(FileUtil, CreateDirectoryPathMakesMissingLevels)
     file.close();
     EXPECT_EQ(util.CreateDirectoryPath(Path(root.path() + "/file/sub").c_str()), 0);
     EXPECT_EQ(util.CreateDirectoryPath(u""), 0);
+}
+
+// A folder path of exactly length units below root: levels of at most 100
+// units.
+QString PathOfLength(const QString& root, int length)
+{
+    QString path = root;
+    while (path.size() + 1 < length) {
+        const int left = int(length - path.size()) - 1;  // after the separator
+        int level = std::min(100, left);
+        if (left - level == 1)  // a level of one unit more would be needed
+            --level;
+        path += '/' + QString(level, QChar('d'));
+    }
+    return path;
+}
+
+TEST(FileUtil, CreateDirectoryPathRefusesAPathLongerThanABuffer)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    CFileUtil util;
+    const QString longest = PathOfLength(root.path(), MAX_PATH - 1);
+    ASSERT_EQ(longest.size(), MAX_PATH - 1);
+    EXPECT_EQ(util.CreateDirectoryPath(Path(longest).c_str()), 1);
+    EXPECT_TRUE(QDir(longest).exists());
+
+    // One unit more: refused whole, and no folder of its first 259 or 260
+    // units is made either.
+    const QString tooLong = longest + "x/more";
+    EXPECT_EQ(util.CreateDirectoryPath(Path(tooLong).c_str()), 0);
+    EXPECT_FALSE(QDir(tooLong.left(MAX_PATH)).exists());
+    EXPECT_FALSE(QDir(tooLong).exists());
+}
+
+TEST(FileUtil, FileDialogRefusesAPathLongerThanTheBuffer)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString folder = PathOfLength(root.path(), MAX_PATH - 10);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Confirms the save dialog with the given name as soon as it shows.
+    auto confirm = [](const QString& file) {
+        QTimer::singleShot(0, [file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
+        });
+    };
+    char16_t path[MAX_PATH] = u"unchanged";
+    CFileUtil util;
+    confirm(folder + "/a.txt");  // 255 units
+    EXPECT_EQ(util.FileDialog(nullptr, path, u"Save", u"All\0*.*\0\0", 0, nullptr), 1);
+    EXPECT_EQ(QString::fromUtf16(path), folder + "/a.txt");
+
+    std::copy_n(u"unchanged", 10, path);
+    confirm(folder + "/abcdefghij.txt");  // 264 units: does not fit
+    EXPECT_EQ(util.FileDialog(nullptr, path, u"Save", u"All\0*.*\0\0", 0, nullptr), 0);
+    EXPECT_EQ(QString::fromUtf16(path), "unchanged");
+}
+
+TEST(FileUtil, FolderBrowserRefusesAPathLongerThanTheBuffer)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString fits = PathOfLength(root.path(), MAX_PATH - 1);
+    const QString tooLong = PathOfLength(root.path(), MAX_PATH + 20);
+    ASSERT_TRUE(QDir().mkpath(fits) && QDir().mkpath(tooLong));
+    auto choose = [](const QString& folder) {
+        QTimer::singleShot(0, [folder] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(folder);
+            dialog->selectFile(folder);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    const std::u16string start = Path(root.path());
+    char16_t path[MAX_PATH] = {};
+    CFileUtil util;
+    std::copy(start.begin(), start.end(), path);
+    choose(fits);
+    EXPECT_EQ(util.BrowseForFolder(nullptr, path, MAX_PATH, 0), 1);
+    EXPECT_EQ(QString::fromUtf16(path), fits);
+
+    std::fill(std::begin(path), std::end(path), u'\0');
+    std::copy(start.begin(), start.end(), path);
+    choose(tooLong);
+    EXPECT_EQ(util.BrowseForFolder(nullptr, path, MAX_PATH, 0), 0);
+    EXPECT_EQ(QString::fromUtf16(path), root.path());  // the start folder, as on cancel
 }
 
 TEST(FileUtil, FilterListBecomesQtFilter)
