@@ -9,20 +9,11 @@
 #include "platform/PrivateProfile.h"
 #include "platform/UserFolders.h"
 #include "platform/WideText.h"
+#include "platform/WinTypes.h"
 
 #include <sys/stat.h>
 
 namespace {
-
-// Windows' MulDiv for the positive sizes used here: a * b / c, rounded.
-int32_t MulDiv(int32_t a, int32_t b, int32_t c)
-{
-    if (c == 0)
-        return -1;
-    const int64_t product = int64_t(a) * b;
-    const int64_t half = (c > 0 ? c : -c) / 2;
-    return int32_t((product >= 0 ? product + half : product - half) / c);
-}
 
 // Makes one level of a current folder, as the folder's own creation call
 // does; only absolute paths of this system are made.

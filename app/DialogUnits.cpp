@@ -1,16 +1,8 @@
 #include "app/DialogUnits.h"
 
+#include "platform/WinTypes.h"
+
 #include <QFontMetrics>
-
-namespace {
-
-// a * b / c rounded to nearest, for the positive sizes of a layout.
-int32_t Scale(int32_t a, int32_t b, int32_t c)
-{
-    return int32_t((int64_t(a) * b + c / 2) / c);
-}
-
-}  // namespace
 
 DIALOGBASEUNITS DialogBaseUnits(const QFont& font)
 {
@@ -23,12 +15,12 @@ DIALOGBASEUNITS DialogBaseUnits(const QFont& font)
 
 int32_t DluToPixelsX(const DIALOGBASEUNITS& units, int32_t x)
 {
-    return Scale(x, units.cx, 4);
+    return MulDiv(x, units.cx, 4);
 }
 
 int32_t DluToPixelsY(const DIALOGBASEUNITS& units, int32_t y)
 {
-    return Scale(y, units.cy, 8);
+    return MulDiv(y, units.cy, 8);
 }
 
 QRect DluRect(const DIALOGBASEUNITS& units, int32_t x, int32_t y, int32_t width, int32_t height)

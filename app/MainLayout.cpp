@@ -69,10 +69,7 @@ RECT ToRect(const BOX& b) { return RectOf(b.x, b.y, b.w, b.h); }
 
 int32_t ScaleDpi(int32_t size, int32_t dpi)
 {
-    // MulDiv: rounded to nearest, halves away from zero.
-    const int64_t product = int64_t(size) * dpi;
-    const int64_t half = 48;
-    return int32_t(product >= 0 ? (product + half) / 96 : (product - half) / 96);
+    return MulDiv(size, dpi, 96);
 }
 
 int32_t ClampSplitPos(int32_t splitPos, int32_t extent)

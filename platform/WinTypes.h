@@ -36,6 +36,20 @@ constexpr uint8_t GetRValue(COLORREF c) { return uint8_t(c); }
 constexpr uint8_t GetGValue(COLORREF c) { return uint8_t(c >> 8); }
 constexpr uint8_t GetBValue(COLORREF c) { return uint8_t(c >> 16); }
 
+// MulDiv: a * b / c rounded to the nearest integer, halves away from zero;
+// -1 when c is 0 or the result does not fit.
+constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c)
+{
+    if (c == 0)
+        return -1;
+    const int64_t product = int64_t(a) * b;
+    const int64_t divisor = c < 0 ? -int64_t(c) : int64_t(c);
+    const int64_t half = divisor / 2;
+    const int64_t rounded = (product >= 0 ? product + half : product - half) / divisor;
+    const int64_t result = c < 0 ? -rounded : rounded;
+    return result > INT32_MAX || result < -INT32_MAX ? -1 : int32_t(result);
+}
+
 constexpr int MAX_PATH = 260;
 
 // Dialog results.

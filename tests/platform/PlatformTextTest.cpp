@@ -29,6 +29,19 @@ TEST(WideText, CopyCutsToCapacity)
     EXPECT_EQ(TextView(buf), u"abc");
 }
 
+TEST(WinTypes, MulDivRoundsHalvesAwayFromZero)
+{
+    EXPECT_EQ(MulDiv(140, 144, 96), 210);
+    EXPECT_EQ(MulDiv(30, 120, 96), 38);    // 37.5
+    EXPECT_EQ(MulDiv(-30, 120, 96), -38);
+    EXPECT_EQ(MulDiv(30, 120, -96), -38);
+    EXPECT_EQ(MulDiv(-30, 120, -96), 38);
+    EXPECT_EQ(MulDiv(7, 1, 4), 2);         // 1.75
+    EXPECT_EQ(MulDiv(5, 1, 0), -1);
+    EXPECT_EQ(MulDiv(INT32_MAX, 2, 1), -1);
+    EXPECT_EQ(MulDiv(INT32_MAX, INT32_MAX, INT32_MAX), INT32_MAX);
+}
+
 TEST(UserLocale, JapaneseLocalesOnly)
 {
     EXPECT_EQ(LangIdFromLocaleName("ja_JP.UTF-8"), LANGID_JAPANESE);
