@@ -62,11 +62,16 @@ std::unique_ptr<CResourceModule> CResourceModule::LoadFile(const std::string& pa
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return nullptr;
-    std::string data(kMaxFileSize + 1, '\0');
-    in.read(data.data(), std::streamsize(data.size()));
-    if (in.bad() || size_t(in.gcount()) > kMaxFileSize)
+    // Read in blocks up to the size limit, so that a small file costs little.
+    std::string data;
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        data.append(block, size_t(in.gcount()));
+        if (data.size() > kMaxFileSize)
+            return nullptr;
+    }
+    if (in.bad())
         return nullptr;
-    data.resize(size_t(in.gcount()));
     return Parse(data);
 }
 
