@@ -1,7 +1,7 @@
 // The settings of the application: their defaults, the location of the
 // settings file, and the reading and writing of every section in file order,
 // ending with the cross-line file.
-#include "app/CrossLineFile.h"
+#include "measure/CrossLineFile.h"
 #include "app/SettingSections.h"
 #include "app/SettingsLocation.h"
 #include "app/ZurazuzApp.h"

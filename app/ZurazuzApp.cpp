@@ -1,8 +1,7 @@
 #include "app/ZurazuzApp.h"
 
 #include "app/LanguageChoice.h"
-#include "app/MainDlg.h"
-#include "app/MeasureTexts.h"
+#include "measure/MeasureTexts.h"
 #include "platform/MediaRuntime.h"
 #include "platform/ResourceModule.h"
 #include "platform/UserFolders.h"
@@ -103,10 +102,8 @@ int CZurazuzApp::InitInstance()
     FormatCaption(version);
     if (!InitCameras())
         return 0;
-    {
-        CMainDlg dialog;
-        dialog.DoModal();
-    }
+    if (m_RunMainWindow)
+        m_RunMainWindow();
     SaveSettings();
     if (m_MediaStarted)
         MediaShutdown();

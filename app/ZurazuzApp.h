@@ -9,10 +9,13 @@
 #include "measure/ScaleParam.h"
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
-#include "view/FileList.h"
+#include "app/FileList.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,7 +24,6 @@
 class CLoadingDlg;
 class CProfileFile;
 class CResourceModule;
-class QWidget;
 
 // Section "ThumbNail".
 struct THUMBNAILOPTIONS {
@@ -169,6 +171,12 @@ public:
     int InitInstance();
     void SetCommandLine(int argc, char** argv);
 
+    // Runs the main window modally and returns when it has closed. The
+    // program's main() installs it before InitInstance; without one the
+    // program ends after start-up.
+    using MainWindowRunner = std::function<void()>;
+    void SetMainWindowRunner(MainWindowRunner runner) { m_RunMainWindow = std::move(runner); }
+
     // ---- start-up steps ----------------------------------------------------
     void ReadMonitors();
     void SetDefaults();
@@ -203,6 +211,9 @@ public:
 
     // ---- members -----------------------------------------------------------
     CSingleInstance m_SingleInstance;
+    // The main window while it exists: the target of the program's window
+    // messages from the windows and threads below it.
+    QPointer<QWidget> m_pMainWnd;
     int32_t m_Language = 0;  // 0 Japanese, 1 English
     char16_t m_Caption[256] = {};
     int32_t m_PropertyPageOpen = 0;
@@ -271,6 +282,7 @@ public:
 
 private:
     std::unique_ptr<CResourceModule> m_EnglishModule;
+    MainWindowRunner m_RunMainWindow;
 };
 
 extern CZurazuzApp theApp;

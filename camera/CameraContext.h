@@ -4,9 +4,10 @@
 // settings panels and the image window share, and its two video writers.
 // The application holds two, camera 1 and camera 2.
 #include "camera/CameraKind.h"
-#include "view/AviWriter.h"
-#include "view/Mp4Writer.h"
+#include "media/AviWriter.h"
+#include "media/Mp4Writer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@ public:
     int32_t m_DriveList[10] = {};                 // disk-drive kinds: drive numbers
     char16_t m_DeviceNames[10][256] = {};         // kind 1: device names; empty = none
     int32_t m_OpenedIndex = 0;
-    int32_t m_CaptureMode = CAPTURE_STOPPED;
+    std::atomic<int32_t> m_CaptureMode{CAPTURE_STOPPED};  // read by the capture threads
 
     // ---- section Camera1/Camera2 ----------------------------------------
     int32_t m_Type = 0;    // "Type"

@@ -6,7 +6,7 @@
 #include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
-#include "view/Capture.h"
+#include "media/Capture.h"
 
 namespace {
 

@@ -26,7 +26,8 @@ void CImageDlg::OnInitDialog() {}
 
 int CImageDlg::StartCapture()
 {
-    return 1;
+    // Capture is not built yet: nothing starts.
+    return 0;
 }
 
 void CImageDlg::StopCapture()

@@ -22,7 +22,8 @@ public:
 
     // ---- operations the other windows call ------------------------------
     // Starts live capture of the window's camera, stopping a running one
-    // first. Also called from worker threads behind the wait dialog.
+    // first; 0 when it could not start. Thread-safe and touches no widget:
+    // the live-start worker calls it behind the wait dialog.
     int StartCapture();
     // Stops live capture; the camera's capture mode becomes 0.
     void StopCapture();

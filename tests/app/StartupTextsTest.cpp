@@ -1,4 +1,4 @@
-#include "app/MeasureTexts.h"
+#include "measure/MeasureTexts.h"
 #include "app/ZurazuzApp.h"
 #include "platform/ResourceModule.h"
 #include "platform/WideText.h"

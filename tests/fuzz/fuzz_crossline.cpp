@@ -1,6 +1,6 @@
 // The cross-line file reader on any bytes: what it adds is written back and
 // read again unchanged.
-#include "app/CrossLineFile.h"
+#include "measure/CrossLineFile.h"
 #include "measure/MeasureChain.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "drivers/direct/ZCMSdkLibKEZ.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
-#include "view/Capture.h"
+#include "media/Capture.h"
 
 #include <cstdint>
 #include <map>

@@ -6,8 +6,8 @@
 //       [--fullscreen] [--cursor X Y] [--close-after MS]
 // The main window's placement is read from and written to the settings file
 // as the program does it.
-#include "app/AboutDlg.h"
-#include "app/MainDlg.h"
+#include "shell/AboutDlg.h"
+#include "shell/MainDlg.h"
 #include "app/ZurazuzApp.h"
 #include "platform/ResourceModule.h"
 #include "platform/Version.h"

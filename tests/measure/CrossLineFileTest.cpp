@@ -1,4 +1,4 @@
-#include "app/CrossLineFile.h"
+#include "measure/CrossLineFile.h"
 
 #include "measure/MeasureChain.h"
 #include "platform/WideText.h"

@@ -1,4 +1,4 @@
-#include "view/Mp4Writer.h"
+#include "media/Mp4Writer.h"
 
 CMp4Writer::~CMp4Writer()
 {

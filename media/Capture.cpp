@@ -1,4 +1,4 @@
-#include "view/Capture.h"
+#include "media/Capture.h"
 
 #include <algorithm>
 

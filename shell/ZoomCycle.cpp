@@ -1,4 +1,4 @@
-#include "app/ZoomCycle.h"
+#include "shell/ZoomCycle.h"
 
 namespace {
 

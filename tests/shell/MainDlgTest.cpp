@@ -1,9 +1,9 @@
 // The main window on the off-screen platform: status-bar hints and clicks,
 // the zoom cycle, the divider drag, full screen, the Delete key and the
 // placement.
-#include "app/FullScreen.h"
-#include "app/MainDlg.h"
-#include "app/MainStatusBar.h"
+#include "shell/FullScreen.h"
+#include "shell/MainDlg.h"
+#include "shell/MainStatusBar.h"
 #include "app/ZurazuzApp.h"
 #include "measure/ScaleParam.h"
 #include "platform/PrivateProfile.h"

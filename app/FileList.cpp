@@ -1,4 +1,4 @@
-#include "view/FileList.h"
+#include "app/FileList.h"
 
 CFileList::~CFileList()
 {

@@ -4,8 +4,8 @@
 // switches to full screen and back, and every command that crosses windows
 // passes through it.
 #include "app/AppMessages.h"
-#include "app/MainLayout.h"
-#include "measure/ControlDlg.h"
+#include "shell/MainLayout.h"
+#include "dialogs/ControlDlg.h"
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
 #include "view/ImageDlg.h"

@@ -1,11 +1,11 @@
-#include "app/MainDlg.h"
+#include "shell/MainDlg.h"
 
-#include "app/AboutDlg.h"
-#include "app/FullScreen.h"
-#include "app/MainStatusBar.h"
+#include "shell/AboutDlg.h"
+#include "shell/FullScreen.h"
+#include "shell/MainStatusBar.h"
 #include "app/WaitProtocol.h"
-#include "app/WindowPlacement.h"
-#include "app/ZoomCycle.h"
+#include "shell/WindowPlacement.h"
+#include "shell/ZoomCycle.h"
 #include "app/ZurazuzApp.h"
 #include "platform/UiFont.h"
 #include "platform/WideText.h"
@@ -84,6 +84,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     m_Progress = new QProgressBar(this);
     m_Progress->hide();
     g_MainDlg = this;
+    theApp.m_pMainWnd = this;
 }
 
 CMainDlg::~CMainDlg()
@@ -93,6 +94,8 @@ CMainDlg::~CMainDlg()
     qApp->removeEventFilter(this);
     if (g_MainDlg == this)
         g_MainDlg = nullptr;
+    if (theApp.m_pMainWnd == this)
+        theApp.m_pMainWnd = nullptr;
 }
 
 int CMainDlg::DoModal()
@@ -113,10 +116,10 @@ void CMainDlg::OnInitDialog()
     setMouseTracking(true);
     resize(1024, 768);
 
-    // 2. Icons.
+    // The program icon, large and small.
     setWindowIcon(m_hIcon);
 
-    // 3-4. The status bar at the bottom, 14 panes.
+    // The status bar at the bottom, 14 panes.
     m_StatusBar = new CMainStatusBar(this);
     m_StatusBar->SetDpi(theApp.m_DpiX);
     m_StatusBar->setGeometry(0, height() - m_StatusBar->BarHeight(), width(), m_StatusBar->BarHeight());
@@ -124,7 +127,8 @@ void CMainDlg::OnInitDialog()
     connect(m_StatusBar, &CMainStatusBar::paneMouseMove, this, &CMainDlg::OnStatusMouseMove);
     connect(m_StatusBar, &CMainStatusBar::panePressed, this, &CMainDlg::OnStatusPress);
 
-    // 5-6. Pane texts.
+    // Pane texts: calibration in use, panel and strip switches, zoom,
+    // active camera and the full-screen switch.
     const SCALEPARAM* scale = SelectScale(theApp.m_ScaleChain, theApp.m_Scale.Select);
     SetStatusText(PANE_CALIBRATION, scale ? WideToQString(scale->Name, std::size(scale->Name)) : QString());
     UpdatePanelPanes();
@@ -132,7 +136,8 @@ void CMainDlg::OnInitDialog()
     SetStatusText(PANE_CAMERA, QStringLiteral("Cam%1").arg(theApp.m_ActiveCamera + 1));
     SetStatusText(PANE_FULLSCREEN, theApp.LoadText(3075));
 
-    // 7. The children.
+    // The image windows (the second only in two-camera mode), the control
+    // panel and the thumbnail strip.
     m_ImageDlg[0].m_CameraIndex = 0;
     m_ImageDlg[0].Create(this);
     if (theApp.m_TwoCameraMode) {
@@ -142,28 +147,30 @@ void CMainDlg::OnInitDialog()
     m_ControlDlg.Create(this);
     m_ThumbnailDlg.Create(this);
 
-    // 8.
+    // The children placed by the design options.
     Layout();
 
-    // 9. Mark the window for a later start, caption.
+    // Mark the window so that a later start finds it, and set the caption.
     theApp.m_SingleInstance.StampWindow(this);
     setWindowTitle(WideToQString(theApp.m_Caption, std::size(theApp.m_Caption)));
     g_MainDlg = this;
+    theApp.m_pMainWnd = this;
 
-    // 10. The Delete key, wherever the focus is in this window.
+    // The Delete key, wherever the focus is in this window.
     qApp->installEventFilter(this);
 
-    // 12. Live capture behind the wait dialog.
+    // Live capture behind the wait dialog.
     RunBehindWaitDialog(m_LiveWaitDlg, m_LiveEvent, [this] { LiveStartThread(this); });
 
-    // 13. The reconnect watch.
+    // The active image window (both when the cameras are linked) watches
+    // for its camera coming back after an unplug.
     m_ImageDlg[theApp.m_ActiveCamera & 1].m_ReconnectWatch = 1;
     if (theApp.m_TwoCameraMode && theApp.m_LinkFlags[LINK_CAMERA]) {
         m_ImageDlg[0].m_ReconnectWatch = 1;
         m_ImageDlg[1].m_ReconnectWatch = 1;
     }
 
-    // 14.
+    // The 100 ms timer that slides the status bar in and out in full screen.
     m_TimerId = startTimer(MAIN_TIMER_PERIOD);
 }
 

@@ -1,6 +1,6 @@
-#include "app/MainStatusBar.h"
+#include "shell/MainStatusBar.h"
 
-#include "app/MainLayout.h"
+#include "shell/MainLayout.h"
 
 #include <QLabel>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/MainLayout.h"
+#include "shell/MainLayout.h"
 
 #include "tests/support/RectTestUtil.h"
 

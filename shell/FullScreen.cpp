@@ -1,6 +1,6 @@
-#include "app/FullScreen.h"
+#include "shell/FullScreen.h"
 
-#include "app/MainLayout.h"
+#include "shell/MainLayout.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The small rules of the main window: zoom steps, status-bar panes, the
 // full-screen geometry and the placement of a stored window rectangle.
-#include "app/FullScreen.h"
-#include "app/MainStatusBar.h"
-#include "app/WindowPlacement.h"
-#include "app/ZoomCycle.h"
+#include "shell/FullScreen.h"
+#include "shell/MainStatusBar.h"
+#include "shell/WindowPlacement.h"
+#include "shell/ZoomCycle.h"
 
 #include "tests/support/RectTestUtil.h"
 

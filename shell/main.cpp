@@ -1,4 +1,5 @@
 #include "app/ZurazuzApp.h"
+#include "shell/MainDlg.h"
 
 #include <QApplication>
 
@@ -8,5 +9,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("ZorMeasure");
     QApplication::setOrganizationName("Zorvik");
     theApp.SetCommandLine(argc, argv);
+    theApp.SetMainWindowRunner([] {
+        CMainDlg dialog;
+        dialog.DoModal();
+    });
     return theApp.InitInstance();
 }

@@ -1,4 +1,4 @@
-#include "app/AboutDlg.h"
+#include "shell/AboutDlg.h"
 #include "app/ZurazuzApp.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "view/AviWriter.h"
+#include "media/AviWriter.h"
 
 CAviWriter::~CAviWriter()
 {

@@ -1,4 +1,4 @@
-#include "measure/ControlDlg.h"
+#include "dialogs/ControlDlg.h"
 
 #include <QPainter>
 
