@@ -64,7 +64,7 @@ bool MoveOldSettingsFile(std::u16string_view iniPath, std::u16string_view progra
     if (target.empty() || FileExists(target) || !FileExists(old))
         return false;
     std::string bytes;
-    if (!ReadWholeFile(ToUtf8(old), bytes) || !WriteFileAtomic(ToUtf8(target), bytes))
+    if (!ReadWholeFile(ToUtf8(old), bytes, kMaxSettingsFileBytes) || !WriteFileAtomic(ToUtf8(target), bytes))
         return false;
     unlink(ToUtf8(old).c_str());
     return true;

@@ -251,7 +251,10 @@ public:
 
     // Measurement workspace.
     CMeasureBase m_MeasureStyle;               // style of new objects
-    CMeasureBase* m_ActiveMeasure = nullptr;   // the object being created
+    CMeasureBase* m_ActiveMeasure = nullptr;   // the object being placed or edited
+    // 0 idle, 1 placing a new object, 2 editing an object held with the right
+    // button, 3 picking the counter colour. Under m_MeasureChain.m_Lock.
+    int32_t m_MeasureState = 0;
     CMeasureChain m_MeasureChain;
     MEASUREOPTIONS m_Measure = {};
     int32_t m_ListCount = 0;                   // rows of the result list

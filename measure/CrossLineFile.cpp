@@ -64,7 +64,7 @@ std::string StoreCrossLines(CMeasureChain& chain)
 void ReadCrossLineFile(const std::string& path, CMeasureChain& chain)
 {
     std::string bytes;
-    if (ReadWholeFile(path, bytes))
+    if (ReadWholeFile(path, bytes, kMaxCrossLineFileBytes))
         LoadCrossLines(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), chain);
 }
 

@@ -6,6 +6,8 @@
 #include "measure/MeasureBase.h"
 #include "measure/TChain.h"
 
+#include <shared_mutex>
+
 inline CMeasureBase*& ChainPrev(CMeasureBase& object) { return object.m_Prev; }
 inline CMeasureBase*& ChainNext(CMeasureBase& object) { return object.m_Next; }
 inline uint32_t ChainId(const CMeasureBase& object) { return object.m_Id; }
@@ -18,6 +20,12 @@ public:
     CMeasureBase* Add(CMeasureBase* object) override;
     // The next id: non-zero and not held by an object of the chain.
     uint32_t NewId();
+
+    // Guards the chain, its objects, the object being placed, the editing
+    // state and the calibrations. The user-interface thread holds it
+    // exclusively for every change; drawing and saving threads hold it shared
+    // and walk from m_Head without moving m_Current.
+    mutable std::shared_mutex m_Lock;
 
 private:
     bool IdInUse(uint32_t id) const;

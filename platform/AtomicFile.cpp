@@ -88,23 +88,30 @@ bool WriteFileAtomic(const std::string& path, std::string_view data)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data)
+bool ReadWholeFile(const std::string& path, std::string& data, size_t maxBytes)
 {
     data.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a FIFO returns at once; the type is
+    // checked on what was opened, not on the name.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
+    struct stat st = {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= maxBytes;
     char buffer[65536];
-    bool ok = true;
-    for (;;) {
+    while (ok) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
+        if (n <= 0) {
+            ok = n == 0;
             break;
-        data.append(buffer, size_t(n));
+        }
+        // A file that grows while it is read is cut off at the limit.
+        if (data.size() + size_t(n) > maxBytes)
+            ok = false;
+        else
+            data.append(buffer, size_t(n));
     }
     close(fd);
     if (!ok)

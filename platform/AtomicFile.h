@@ -2,6 +2,7 @@
 // Whole-file reading and replacing. A file is replaced through a temporary
 // file in the same folder that is written, flushed to disk and renamed over
 // the old one, so that a failed write never loses the old file.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,14 @@
 // only (no write permission at all, or none for this user).
 bool WriteFileAtomic(const std::string& path, std::string_view data);
 
-// Reads the whole file into data. Returns false when it cannot be opened or
-// read (data is then empty).
-bool ReadWholeFile(const std::string& path, std::string& data);
+// Reads the whole of a regular file of at most maxBytes bytes into data. A
+// FIFO, a device, a folder or anything larger is refused without blocking
+// and without reading it. Returns false when the file is refused or cannot
+// be opened or read (data is then empty).
+bool ReadWholeFile(const std::string& path, std::string& data, size_t maxBytes);
+
+// Size limits of the whole-file reads: settings and string-table files, and
+// the cross-line file (far beyond what either ever holds).
+inline constexpr size_t kMaxSettingsFileBytes = 16u << 20;
+inline constexpr size_t kMaxCrossLineFileBytes = 16u << 20;
+inline constexpr size_t kMaxUserDirsFileBytes = 1u << 20;

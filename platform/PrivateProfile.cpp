@@ -111,7 +111,7 @@ bool CProfileFile::Load(const std::string& path)
 {
     m_Path = path;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    if (!ReadWholeFile(path, bytes, kMaxSettingsFileBytes)) {
         Parse({});
         return access(path.c_str(), F_OK) != 0;
     }

@@ -1,17 +1,15 @@
 #include "platform/ResourceModule.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/WideText.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 // File format: UTF-8 text. The first line is the magic; every further line is
 // "<id>\t<text>" with \\, \t, \r and \n escaped. Nothing in it is executed.
 namespace {
 
 constexpr std::string_view kMagic = "ZORMEASURE STRINGTABLE 1";
-constexpr size_t kMaxFileSize = 16u << 20;
 
 std::string Escape(std::string_view text)
 {
@@ -59,18 +57,8 @@ CResourceModule::CResourceModule(const std::vector<STRINGENTRY>& entries)
 
 std::unique_ptr<CResourceModule> CResourceModule::LoadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    // Read in blocks up to the size limit, so that a small file costs little.
     std::string data;
-    char block[65536];
-    while (in.read(block, sizeof block) || in.gcount() > 0) {
-        data.append(block, size_t(in.gcount()));
-        if (data.size() > kMaxFileSize)
-            return nullptr;
-    }
-    if (in.bad())
+    if (!ReadWholeFile(path, data, kMaxSettingsFileBytes))
         return nullptr;
     return Parse(data);
 }

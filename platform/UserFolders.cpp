@@ -1,10 +1,10 @@
 #include "platform/UserFolders.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/WideText.h"
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -71,10 +71,9 @@ std::u16string GetAppDataFolder()
 std::u16string GetDocumentsFolder()
 {
     const std::string home = HomeFolder();
-    std::ifstream in(ConfigHome() + "/user-dirs.dirs");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string dir = ParseDocumentsDir(text.str(), home);
+    std::string text;
+    ReadWholeFile(ConfigHome() + "/user-dirs.dirs", text, kMaxUserDirsFileBytes);
+    std::string dir = ParseDocumentsDir(text, home);
     return FromUtf8(dir.empty() ? home + "/Documents" : dir);
 }
 

@@ -52,9 +52,14 @@ constexpr int32_t MulDiv(int32_t a, int32_t b, int32_t c)
 
 constexpr int MAX_PATH = 260;
 
-// Dialog results.
+// Dialog and message-box results.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
 
 // Language identifiers.
 constexpr uint16_t LANGID_JAPANESE = 1041;
