@@ -1,5 +1,7 @@
 #include "app/AppMessages.h"
 
+#include "platform/ThreadCall.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -22,9 +24,7 @@ LRESULT SendMessageW(QObject* target, uint32_t message, WPARAM wParam, LPARAM lP
     if (target->thread() == QThread::currentThread())
         return receiver->OnAppMessage(message, wParam, lParam);
     LRESULT result = 0;
-    QMetaObject::invokeMethod(
-        target, [=, &result] { result = receiver->OnAppMessage(message, wParam, lParam); },
-        Qt::BlockingQueuedConnection);
+    CallOnObjectThreadAndWait(target, [=, &result] { result = receiver->OnAppMessage(message, wParam, lParam); });
     return result;
 }
 
@@ -32,13 +32,11 @@ bool PostMessageW(QObject* target, uint32_t message, WPARAM wParam, LPARAM lPara
 {
     if (!TargetOf(target))
         return false;
-    // The call is bound to the target: Qt drops it when the target goes first.
+    // The call is bound to the target: it is dropped when the target goes first.
     QPointer<QObject> guard(target);
-    return QMetaObject::invokeMethod(
-        target,
-        [guard, message, wParam, lParam] {
-            if (CMessageTarget* receiver = TargetOf(guard.data()))
-                receiver->OnAppMessage(message, wParam, lParam);
-        },
-        Qt::QueuedConnection);
+    PostToObjectThread(target, [guard, message, wParam, lParam] {
+        if (CMessageTarget* receiver = TargetOf(guard.data()))
+            receiver->OnAppMessage(message, wParam, lParam);
+    });
+    return true;
 }

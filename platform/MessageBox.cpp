@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ThreadCall.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -107,8 +109,7 @@ int MessageBoxW(QWidget* owner, const QString& text, const QString& caption, uin
         return ShowBox(owner, call);
     int result = IDCANCEL;
     QPointer<QWidget> guard(owner);
-    QMetaObject::invokeMethod(
-        qApp, [&] { result = ShowBox(guard.data(), call); }, Qt::BlockingQueuedConnection);
+    CallOnObjectThreadAndWait(qApp, [&] { result = ShowBox(guard.data(), call); });
     return result;
 }
 
@@ -124,7 +125,7 @@ void PostMessageBoxW(QWidget* owner, const QString& text, const QString& caption
     if (!qApp)
         return;
     QPointer<QWidget> guard(owner);
-    QMetaObject::invokeMethod(qApp, [guard, call] { ShowBox(guard.data(), call); }, Qt::QueuedConnection);
+    PostToObjectThread(qApp, [guard, call] { ShowBox(guard.data(), call); });
 }
 
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer)

@@ -7,6 +7,7 @@
 #include "shell/WindowPlacement.h"
 #include "shell/ZoomCycle.h"
 #include "app/ZurazuzApp.h"
+#include "platform/ThreadCall.h"
 #include "platform/UiFont.h"
 #include "platform/WideText.h"
 #include "res/AppIcon.h"
@@ -183,7 +184,7 @@ void CMainDlg::LiveStartThread(CMainDlg* dialog)
         CImageDlg* window = &dialog->m_ImageDlg[i];
         window->StartCapture();
         // The picture is laid out on the user-interface thread.
-        QMetaObject::invokeMethod(window, [window] { window->LayoutPicture(); }, Qt::QueuedConnection);
+        PostToObjectThread(window, [window] { window->LayoutPicture(); });
     }
 }
 

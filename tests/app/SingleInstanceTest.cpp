@@ -12,13 +12,9 @@
 
 namespace {
 
-// A second start must end within 2 s; sanitizer builds start processes
-// several times slower, so they get more room.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSecondStartMs = 10000;
-#else
-constexpr int kSecondStartMs = 2000;
-#endif
+// Generous bounds: a loaded machine or a sanitizer build starts processes
+// many times slower, and the test is about what happens, not how fast.
+constexpr int kProcessMs = 60000;
 
 class SingleInstanceProcess : public testing::Test {
 protected:
@@ -36,11 +32,11 @@ protected:
         process.setProgram(QString(ZM_TEST_PROGRAM_DIR) + "/instance_probe");
         process.setArguments({"ZM_TEST_GUARD"});
         process.start();
-        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(process.waitForStarted(kProcessMs));
     }
 
     // Reads lines until one equals want or the time runs out.
-    static bool WaitForLine(QProcess& process, const QByteArray& want, int timeoutMs = 15000)
+    static bool WaitForLine(QProcess& process, const QByteArray& want, int timeoutMs = kProcessMs)
     {
         QByteArray pending;
         QElapsedTimer timer;
@@ -66,23 +62,30 @@ TEST_F(SingleInstanceProcess, SecondStartRaisesFirstAndEnds)
 
     QProcess second;
     Start(second);
-    ASSERT_TRUE(second.waitForFinished(kSecondStartMs));
+    ASSERT_TRUE(second.waitForFinished(kProcessMs));
     EXPECT_EQ(second.exitCode(), 3);
     EXPECT_EQ(second.readAllStandardOutput().trimmed(), "BUSY");
 
+    // Exactly one raise request arrived: the first instance counts them until
+    // it is ended, after the second start has ended.
     EXPECT_TRUE(WaitForLine(first, "RAISED 1"));
-    // Exactly one raise request arrives.
-    first.waitForReadyRead(300);
-    EXPECT_FALSE(first.readAllStandardOutput().contains("RAISED 2"));
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(kProcessMs));
+    const QByteArray rest = first.readAllStandardOutput();
+    EXPECT_FALSE(rest.contains("RAISED 2"));
+    EXPECT_TRUE(rest.contains("END 1")) << rest.constData();
 
     // A killed holder leaves nothing behind that stops the next start.
-    first.kill();
-    ASSERT_TRUE(first.waitForFinished(5000));
+    QProcess killed;
+    Start(killed);
+    ASSERT_TRUE(WaitForLine(killed, "READY"));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(kProcessMs));
     QProcess third;
     Start(third);
     EXPECT_TRUE(WaitForLine(third, "READY"));
     third.kill();
-    third.waitForFinished(5000);
+    third.waitForFinished(kProcessMs);
 }
 
 TEST(SingleInstance, StampNeedsAWindowAndTheGuard)

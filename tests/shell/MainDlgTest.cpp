@@ -98,14 +98,17 @@ protected:
     RECT m_Screen = {};
 };
 
+// Every value differs from its default, so each pane shows what was read.
 TEST_F(MainDlgTest, InitialPaneTexts)
 {
     theApp.m_TwoCameraMode = 1;
     theApp.m_ActiveCamera = 1;
+    theApp.m_Zoom[0] = 200;
     theApp.m_Zoom[1] = 0;
+    theApp.m_ShowMenu = 0;
     theApp.m_ShowThumbnail = 0;
     Open();
-    EXPECT_EQ(Pane(PANE_MENU), QString::fromUtf8("ﾒﾆｭｰ ON"));
+    EXPECT_EQ(Pane(PANE_MENU), QString::fromUtf8("ﾒﾆｭｰ OFF"));
     EXPECT_EQ(Pane(PANE_THUMBNAIL), QString::fromUtf8("ｻﾑﾈｲﾙ OFF"));
     EXPECT_EQ(Pane(PANE_CAMERA), "Cam2");
     EXPECT_EQ(Pane(PANE_ZOOM), "Fit");
@@ -116,6 +119,13 @@ TEST_F(MainDlgTest, InitialPaneTexts)
     // The reconnect watch of the active window only, without the "Camera" link.
     EXPECT_EQ(m_Dialog->m_ImageDlg[0].m_ReconnectWatch, 0);
     EXPECT_EQ(m_Dialog->m_ImageDlg[1].m_ReconnectWatch, 1);
+
+    // The other camera active: its zoom.
+    theApp.m_ActiveCamera = 0;
+    m_Dialog.reset();
+    Open();
+    EXPECT_EQ(Pane(PANE_CAMERA), "Cam1");
+    EXPECT_EQ(Pane(PANE_ZOOM), "200%");
 }
 
 TEST_F(MainDlgTest, HoveringEachPaneShowsItsHintInPaneZero)

@@ -1,14 +1,17 @@
 // Takes the single-instance guard of the name given as its argument. Prints
 // "BUSY" and ends with 3 when another process holds it; otherwise shows a
-// window, prints "READY", and prints "RAISED <n>" for every raise request
-// until it is ended.
+// window, prints "READY", and prints "RAISED <n>" for every raise request.
+// When its standard input ends (or gets a line), it prints "END <n>" with
+// the number of raise requests and ends with 0.
 #include "app/SingleInstance.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <iostream>
 #include <string>
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -38,5 +41,14 @@ int main(int argc, char** argv)
         }
     });
     poll.start(10);
-    return application.exec();
+    std::thread input([] {
+        std::string line;
+        std::getline(std::cin, line);
+        QMetaObject::invokeMethod(qApp, "quit", Qt::QueuedConnection);
+    });
+    input.detach();
+    const int code = application.exec();
+    std::printf("END %d\n", guard.RaiseCount());
+    std::fflush(stdout);
+    return code;
 }

@@ -1,0 +1,51 @@
+// A call waiting on the user-interface thread returns after the work ran
+// there, and also when the target went away before it could run, so a
+// worker never waits forever for a closed window.
+#include "platform/ThreadCall.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+TEST(ThreadCallConcurrency, RunsOnTheObjectsThreadOrReturnsWhenDropped)
+{
+    QObject target;
+    int value = 0;  // written on the user-interface thread, read by the worker after the call
+    std::atomic<int> seen{-1};
+    std::atomic<bool> ran{false};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        ran = CallOnObjectThreadAndWait(&target, [&] {
+            value = QThread::currentThread() == target.thread() ? 7 : 1;
+        });
+        seen = value;
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+    worker.join();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(seen, 7);
+
+    auto* doomed = new QObject;
+    std::atomic<bool> queued{false};
+    done = false;
+    std::thread waiter([&] {
+        queued = true;
+        ran = CallOnObjectThreadAndWait(doomed, [&] { value = 99; });
+        done = true;
+    });
+    while (!queued)
+        std::this_thread::yield();
+    // The call cannot have run: this thread has not returned to its loop.
+    // Deleting the target drops it, which ends the wait.
+    QThread::msleep(20);
+    delete doomed;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
+    waiter.join();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(value, 7);
+}
