@@ -258,6 +258,21 @@ TEST(ImageDlgMainWindow, RelayoutMessageLaysOutTheActiveWindow)
     EXPECT_FALSE(window.VerticalBar()->isHidden());
     EXPECT_EQ(window.HorizontalBar()->maximum(), 4000 - window.GetPictureRect().right);
     EXPECT_EQ(window.GetViewState().ZoomPercent, 200);
+
+    // The navigator's frame dragged to (300, 200), then past the image's end.
+    window.SetNavigatorSource(1);
+    for (const POINT& to : {POINT{300, 200}, POINT{5000, 5000}}) {
+        {
+            std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+            theApp.m_NavigatorView = {to.x, to.y, to.x + 100, to.y + 100};
+        }
+        SendMessageW(&main, WM_NAVIGATOR_SCROLL);
+        const RECT picture = window.GetPictureRect();
+        EXPECT_DOUBLE_EQ(window.m_ScrollX, std::max(-double(to.x), picture.right / 2.0 - 2000));
+        EXPECT_DOUBLE_EQ(window.m_ScrollY, std::max(-double(to.y), picture.bottom / 2.0 - 1500));
+        EXPECT_EQ(window.HorizontalBar()->value(), -int32_t(2 * window.m_ScrollX));
+    }
+    theApp.ClearNavigatorSource(&window);
     theApp.m_Zoom[0] = 100;
     theApp.m_Camera[0].m_SizeEH = theApp.m_Camera[0].m_SizeEV = 0;
 }
