@@ -64,7 +64,7 @@ TEST(ImageDlgConcurrency, DisplayThreadReadsAWholeViewWhileTheWindowScrolls)
         window.OnMouseWheel(i % 3 ? -120 : 120);
         window.OnTimer(TIMER_HOUSEKEEPING);
     }
-    QTest::qWaitFor([&] { return reads.load() > 0; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads.load() > 0; }, 5000));
     stop = true;
     display.join();
     EXPECT_GT(reads.load(), 0);
