@@ -74,6 +74,8 @@ struct DEFECTMASK {
     CDibImage DefectMap;    // work image of the defect fill
     CDibImage DarkFrame;    // dark reference; maps to 0
     CDibImage BrightFrame;  // bright reference; maps to full scale
+    double DarkMean = 0.0;    // mean of the dark reference's interior when registered
+    double BrightMean = 0.0;  // the same of the bright reference
 };
 
 // ---- window timers ------------------------------------------------------------------

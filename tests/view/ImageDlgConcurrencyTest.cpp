@@ -1,16 +1,19 @@
 // What the pipeline threads read of an image window while the user-interface
 // thread scrolls, zooms and ticks: the published view comes whole (zoom,
 // offsets and picture of one moment), the heartbeat and the counters are
-// atomics. Run under ThreadSanitizer by ./test.sh --tsan.
+// atomics; destroying a window waits for a reader of the object being
+// placed. Run under ThreadSanitizer by ./test.sh --tsan.
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
+#include "measure/MeasureBase.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <shared_mutex>
 #include <thread>
 
 namespace {
@@ -71,4 +74,41 @@ TEST(ImageDlgConcurrency, DisplayThreadReadsAWholeViewWhileTheWindowScrolls)
     EXPECT_EQ(torn.load(), 0);
     theApp.m_Zoom[0] = 100;
     camera.m_SizeEH = camera.m_SizeEV = 0;
+}
+
+TEST(ImageDlgConcurrency, DestroyWaitsForADisplayThreadDrawingTheObjectBeingPlaced)
+{
+    QWidget host;
+    CImageDlg window;
+    window.Create(&host);
+    theApp.m_ActiveMeasure = new CMeasureBase;
+    theApp.m_ActiveMeasure->m_Kind = 3;
+    theApp.m_MeasureState = 1;
+
+    std::atomic<bool> holding{false};
+    std::atomic<bool> destroying{false};
+    std::atomic<bool> released{false};
+    std::atomic<int32_t> kindSeen{-1};
+    std::thread display([&] {
+        // The other window's display thread draws the object under the
+        // chain's shared lock.
+        std::shared_lock<std::shared_mutex> lock(theApp.m_MeasureChain.m_Lock);
+        const CMeasureBase* object = theApp.m_ActiveMeasure;
+        holding = true;
+        const auto deadline = std::chrono::steady_clock::now() + kReaderDeadline;
+        while (!destroying.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kindSeen = object->m_Kind;
+        released = true;
+    });
+    while (!holding.load())
+        std::this_thread::yield();
+    destroying = true;
+    window.OnDestroy();
+    EXPECT_TRUE(released.load());
+    display.join();
+    EXPECT_EQ(kindSeen.load(), 3);
+    EXPECT_EQ(theApp.m_ActiveMeasure, nullptr);
+    theApp.m_MeasureState = 0;
 }

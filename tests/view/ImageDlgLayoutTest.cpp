@@ -236,6 +236,51 @@ TEST_F(ImageDlgLayoutTest, VisibleRectFollowsTheScrollAndReachesTheNavigator)
     theApp.ClearNavigatorSource(&m_Window);
 }
 
+namespace {
+
+// A main window that counts the calibration-size messages it receives.
+class CCalibCounter : public QWidget, public CMessageTarget {
+public:
+    LRESULT OnAppMessage(uint32_t message, WPARAM, LPARAM) override
+    {
+        if (message == WM_CALIB_SET_VALUES)
+            ++m_Count;
+        return 1;
+    }
+    int m_Count = 0;
+};
+
+}  // namespace
+
+TEST_F(ImageDlgLayoutTest, DisplaySizeReachesTheCalibrationPageOnceOnTheWindowThread)
+{
+    CCalibCounter main;
+    theApp.m_pMainWnd = &main;
+    m_Window.m_DisplayImage[0].CreateMemory(320, 240, 8);
+    m_Window.LayoutPicture();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.m_Count, 1);
+    // The zoom factor has no side effect; an unchanged size is not sent again.
+    for (int i = 0; i < 5; ++i)
+        (void)m_Window.GetZoomFactor();
+    m_Window.LayoutPicture();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.m_Count, 1);
+    m_Window.m_DisplayImage[0].CreateMemory(640, 480, 8);
+    m_Window.LayoutPicture();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.m_Count, 2);
+    // Only camera 1's window feeds the calibration page.
+    CImageDlg second;
+    second.m_CameraIndex = 1;
+    second.Create(&m_Host);
+    second.m_DisplayImage[0].CreateMemory(100, 100, 8);
+    second.LayoutPicture();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main.m_Count, 2);
+    theApp.m_pMainWnd = nullptr;
+}
+
 TEST(ImageDlgMainWindow, RelayoutMessageLaysOutTheActiveWindow)
 {
     theApp.m_TwoCameraMode = 0;
