@@ -140,7 +140,8 @@ public:
 
     // ---- zoom, scroll and layout (ImageDlgLayout.cpp) ------------------------
     // The zoom factor: percent / 100, or in Fit the picture width over the
-    // display image's width. No side effect.
+    // display image's width. No side effect; user-interface thread (other
+    // threads read GetViewState).
     double GetZoomFactor() const;
     // Sizes the picture for the camera's zoom, updates the scroll bars,
     // clamps the offsets and repaints.
@@ -148,7 +149,8 @@ public:
     // Shows, hides and ranges both bars, clamps the offsets, repaints and
     // tells the navigator what is visible.
     void UpdateScrollBars();
-    // The visible part of the display image in image pixels.
+    // The visible area of the display image in image pixels. User-interface
+    // thread, as the zoom factor.
     RECT* GetVisibleRect(RECT* rect) const;
     // Repaints the picture without erasing.
     void InvalidatePicture();
@@ -191,7 +193,7 @@ public:
     CDibImage m_DataImage[RING_SLOT_COUNT];     // data ring: 16-bit and Bayer raw frames
     CDibImage m_RawImage[RING_SLOT_COUNT];      // raw ring: frames that still need a conversion
     CDibImage m_StillImage;                     // full-depth copy of the last frame, or the opened file
-    std::atomic<int32_t> m_PartialProcess{0};   // 1: processing may keep to the visible part
+    std::atomic<int32_t> m_PartialProcess{0};   // 1: processing may keep to what is visible
     int32_t m_WorkerCount = MAX_WORKER_COUNT;   // 6 or 1
     int32_t m_SlotCount = RING_SLOT_COUNT;      // 18 or 3
     std::atomic<int64_t> m_CaptureCount{0};     // frames written since the last capture start
@@ -217,7 +219,7 @@ public:
     int32_t m_Panning = 0;
     double m_PanAnchorX = 0.0;
     double m_PanAnchorY = 0.0;
-    double m_ScrollX = 0.0;  // never positive; the shown part starts at minus these
+    double m_ScrollX = 0.0;  // never positive; the shown area starts at minus these
     double m_ScrollY = 0.0;
     std::vector<POINT> m_DefectList;            // sensor pixels the list filter corrects
     CSlideShowCtrl* m_SlideShow = nullptr;      // slide-show bar, null when none

@@ -1,7 +1,7 @@
 #pragma once
 // The geometry of an image window: zoom factor, picture size, scroll offsets
 // and scroll-bar values, the transform between window points and image
-// pixels, the visible part of the image and the frame-size check. Pure
+// pixels, the visible area of the image and the frame-size check. Pure
 // functions of their arguments: no widgets, no application state.
 //
 // Offsets are in image pixels and never positive: the image column at the
@@ -89,7 +89,7 @@ int32_t PointToImage(const VIEWSTATE& view, int32_t imageWidth, int32_t imageHei
 int32_t ImageToWindow(const VIEWSTATE& view, int32_t imageWidth, int32_t imageHeight, double x, double y,
                       double* wx, double* wy);
 
-// The part of the image visible in a client area of cw x ch, in image pixels.
+// The area of the image visible in a client area of cw x ch, in image pixels.
 RECT VisibleImageRect(const VIEWSTATE& view, int32_t clientWidth, int32_t clientHeight, int32_t imageWidth,
                       int32_t imageHeight);
 
