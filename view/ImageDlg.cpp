@@ -56,6 +56,9 @@ CImageDlg::~CImageDlg()
 {
     if (m_Created)
         OnDestroy();
+    // A window that never had a window of its own may still have been made
+    // the navigator's source.
+    theApp.ClearNavigatorSource(this);
     m_StartEvent.reset();
     // The children go before this object stops being an image window.
     delete m_Picture;

@@ -236,6 +236,18 @@ TEST_F(ImageDlgTest, DestroyingTheSourceClearsTheNavigatorTheOtherLeavesIt)
     theApp.m_NavigatorImage.reset();
 }
 
+TEST_F(ImageDlgTest, AWindowNeverCreatedLeavesNoSourceBehind)
+{
+    {
+        CImageDlg window;
+        window.SetNavigatorSource(0);
+        EXPECT_EQ(theApp.m_NavigatorSource, &window);
+    }
+    std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+    EXPECT_EQ(theApp.m_NavigatorSource, nullptr);
+    EXPECT_EQ(theApp.m_NavigatorImage, nullptr);
+}
+
 TEST_F(ImageDlgTest, DestroyFreesAnObjectBeingPlacedOnly)
 {
     CImageDlg& window = NewWindow();
