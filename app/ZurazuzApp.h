@@ -10,6 +10,7 @@
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
 #include "app/FileList.h"
+#include "imaging/DibImage.h"
 
 #include <QPointer>
 #include <QString>
@@ -267,8 +268,30 @@ public:
     COUNTEROPTIONS m_Counter = {};
     CMeasureBase m_CounterStyle;               // style of count marks
 
-    // Navigator state, shared with the image windows' display threads.
+    // ---- navigator ----------------------------------------------------------
+    // The image window whose picture the control panel's navigator shows, a
+    // memory-only copy of that picture (the window's display thread fills
+    // it), the part visible in the window in image pixels, a changed flag (1
+    // changed, -1 cleared; the panel repaints when it sees it) and a valid
+    // flag (1 once a source was set, 0 after it was cleared). All under
+    // m_NavigatorLock, which lives as long as the process.
     std::mutex m_NavigatorLock;
+    QWidget* m_NavigatorSource = nullptr;
+    std::unique_ptr<CDibImage> m_NavigatorImage;
+    RECT m_NavigatorView = {};
+    int32_t m_NavigatorChanged = 0;
+    int32_t m_NavigatorValid = 0;
+
+    // Makes source the navigator's source with a new copy of width x height
+    // x bits and the visible rectangle view; nothing when it already is and
+    // force is 0. Returns 1.
+    int32_t SetNavigatorSource(QWidget* source, int32_t width, int32_t height, int32_t bits, const RECT& view,
+                               int32_t force);
+    // While source is the navigator's source: its visible rectangle changed.
+    void UpdateNavigatorView(const QWidget* source, const RECT& view);
+    // When source is the navigator's source: the navigator is cleared and its
+    // copy freed. Returns 1 when it was the source.
+    int32_t ClearNavigatorSource(const QWidget* source);
 
     // Start-up workers.
     CLoadingDlg* m_OpenWaitDlg = nullptr;

@@ -344,6 +344,9 @@ LRESULT CMainDlg::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_REDRAW_MAIN:
         update();
         return 1;
+    case WM_NAVIGATOR_SCROLL:
+        OnNavigatorScroll();
+        return 1;
     case WM_MOVE_SPLITTER:
         MoveSplitter(ToPOINT(mapFromGlobal(QCursor::pos())));
         return 1;
@@ -353,6 +356,23 @@ LRESULT CMainDlg::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
         return 1;
     default:
         return 0;
+    }
+}
+
+void CMainDlg::OnNavigatorScroll()
+{
+    for (CImageDlg& window : m_ImageDlg) {
+        RECT view = {};
+        {
+            std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+            if (theApp.m_NavigatorSource != &window)
+                continue;
+            view = theApp.m_NavigatorView;
+        }
+        // The window reports its new view under the lock itself.
+        window.m_ScrollX = -view.left;
+        window.m_ScrollY = -view.top;
+        window.UpdateScrollBars();
     }
 }
 
