@@ -2,6 +2,7 @@
 
 #include "app/LanguageChoice.h"
 #include "measure/MeasureTexts.h"
+#include "media/CaptureTexts.h"
 #include "platform/MediaRuntime.h"
 #include "platform/ResourceModule.h"
 #include "platform/UserFolders.h"
@@ -95,6 +96,7 @@ int CZurazuzApp::InitInstance()
 
     m_Language = ChooseLanguage(m_CommandLine, m_LanguageSelect, GetUserDefaultLangID());
     LoadMeasureTexts(CurrentResource());
+    LoadCaptureTexts(CurrentResource());
     const std::u16string version = GetFileVersionText();
 
     if (!m_SingleInstance.Acquire(u"ZORVIK_VIEWER"))
