@@ -107,7 +107,15 @@ int CZurazuzApp::InitInstance()
     if (m_RunMainWindow)
         m_RunMainWindow();
     SaveSettings();
+    ReleaseCamerasAndMedia();
+    return 0;
+}
+
+void CZurazuzApp::ReleaseCamerasAndMedia()
+{
+    m_Camera[1].ReleaseCamera();
+    m_Camera[0].ReleaseCamera();
     if (m_MediaStarted)
         MediaShutdown();
-    return 0;
+    m_MediaStarted = false;
 }
