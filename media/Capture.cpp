@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -72,13 +73,6 @@ int64_t FrameTimeOf(const GstStructure* structure)
     if (!gst_structure_get_fraction(structure, "framerate", &num, &den) || num <= 0 || den <= 0)
         return 0;
     return int64_t(10'000'000) * den / num;
-}
-
-GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer self)
-{
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-        static_cast<CCapture*>(self)->m_Running = 0;
-    return GST_BUS_PASS;
 }
 
 }  // namespace
@@ -180,9 +174,6 @@ int32_t CCapture::MakePipeline(GstDevice* device)
         PushError(CAPERR_GRAPH);
         return -1;
     }
-    GstBus* bus = gst_element_get_bus(m_Pipeline);
-    gst_bus_set_sync_handler(bus, OnBusMessage, this, nullptr);
-    gst_object_unref(bus);
     return 0;
 }
 
@@ -292,6 +283,7 @@ int CCapture::OnNewSample(GstElement* sink, void* self)
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     if (buffer && gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
         gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+        std::lock_guard delivering(capture->m_DeliveryLock);
         capture->m_SampleWidth = GST_VIDEO_FRAME_WIDTH(&frame);
         capture->m_SampleHeight = GST_VIDEO_FRAME_HEIGHT(&frame);
         capture->m_SampleStride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
@@ -340,7 +332,7 @@ int32_t CCapture::Run()
 {
     if (!m_Pipeline || !MediaAvailable())
         return 1;
-    DrainBus();
+    CheckBus();
     GstStateChangeReturn result = gst_element_set_state(m_Pipeline, GST_STATE_PLAYING);
     bool playing = result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL;
     for (int poll = 0; poll < kRunPolls && result == GST_STATE_CHANGE_ASYNC; ++poll) {
@@ -355,13 +347,11 @@ int32_t CCapture::Run()
         PushError(CAPERR_GRAPH);
     }
     m_Running = playing ? 1 : 0;
-    DrainBus();
+    CheckBus();
     return 1;
 }
 
-// Errors the pipeline posted since the last look go into the history; the
-// bus handler has already cleared the running flag.
-void CCapture::DrainBus()
+void CCapture::CheckBus()
 {
     if (!m_Pipeline)
         return;
@@ -413,14 +403,23 @@ int32_t CCapture::Stop()
         return 0;
     }
     StoreNegotiatedFormat();
-    DrainBus();
+    CheckBus();
     // Going to the null state waits for the streaming thread to leave the frame sink.
     if (gst_element_set_state(m_Pipeline, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE) {
         PushError(CAPERR_STOP);
         return 0;
     }
+    WaitForDelivery();
     m_Running = 0;
     return 1;
+}
+
+// The null state has already ended the streaming thread's frames; taking the
+// delivery lock once makes that visible to this thread, so the frame sink
+// may go as soon as Stop returns.
+void CCapture::WaitForDelivery()
+{
+    std::lock_guard delivered(m_DeliveryLock);
 }
 
 int32_t CCapture::DestroyGraph()
@@ -443,10 +442,7 @@ void CCapture::ReleaseAll()
     if (m_Pipeline) {
         StoreNegotiatedFormat();
         gst_element_set_state(m_Pipeline, GST_STATE_NULL);
-        GstBus* bus = gst_element_get_bus(m_Pipeline);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_bus_set_flushing(bus, TRUE);
-        gst_object_unref(bus);
+        WaitForDelivery();
         gst_object_unref(m_Pipeline);
     }
     if (m_Device)
@@ -495,7 +491,7 @@ int32_t CCapture::FormatDialogSteps(QWidget* owner, bool show)
     if (!show && m_Pipeline) {
         // A pipeline in use tells its format without being stopped.
         StoreNegotiatedFormat();
-        DrainBus();
+        CheckBus();
         if (m_FormatCount == 0) {
             PushError(CAPERR_DEVICE);
             return 0;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class QWidget;
@@ -54,6 +55,9 @@ public:
     // Shifts the error history by one (the oldest is lost) and stores the
     // code first.
     void PushError(int32_t code);
+    // Errors the running pipeline reported since the last look go into the
+    // history and clear the running flag. Every operation looks first.
+    void CheckBus();
 
     std::atomic<int32_t> m_Running{0};
     int32_t m_ErrorHistory[CAPTURE_ERROR_HISTORY] = {};  // newest first
@@ -79,13 +83,14 @@ private:
     bool LinkSource();
     bool AddChain(bool toSink);
     int32_t RunStep(int32_t result);
-    void DrainBus();
     void StoreNegotiatedFormat();
     void TakeNegotiatedFormat();
     int32_t FormatDialogSteps(QWidget* owner, bool show);
     void ReleaseAll();
+    void WaitForDelivery();
     static int OnNewSample(GstElement* sink, void* self);
 
+    std::mutex m_DeliveryLock;  // held while a frame is in the frame sink
     GstElement* m_Pipeline = nullptr;
     GstElement* m_Source = nullptr;
     GstElement* m_CapsFilter = nullptr;

@@ -193,8 +193,10 @@ TEST(CaptureDevices, ASourceThatFailsClearsTheRunningFlag)
     capture.m_Height = 48;
     EXPECT_EQ(capture.StartPreview(), 1);
     // The failure shows at once or on the next look at the pipeline.
-    for (int i = 0; i < 50 && capture.m_Running; ++i)
+    for (int i = 0; i < 50 && capture.m_Running; ++i) {
         g_usleep(20000);
+        capture.CheckBus();
+    }
     EXPECT_EQ(capture.m_Running, 0);
     EXPECT_EQ(capture.ReadStreamFormat(), 1);
     EXPECT_EQ(capture.m_ErrorHistory[0], CAPERR_GRAPH);
