@@ -170,6 +170,9 @@ public:
     // Runs the whole program; returns when it should end. argv as given to
     // main.
     int InitInstance();
+    // Releases both cameras' driver objects (camera 2 first), then shuts the
+    // media framework down, so that no pipeline outlives it.
+    void ReleaseCamerasAndMedia();
     void SetCommandLine(int argc, char** argv);
 
     // Runs the main window modally and returns when it has closed. The
