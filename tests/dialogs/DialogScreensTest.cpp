@@ -9,6 +9,7 @@
 #include "dialogs/ScaleSetDlg.h"
 #include "dialogs/TargetSetDlg.h"
 #include "dialogs/TextDlg.h"
+#include "platform/ResourceModule.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
 #include <QCheckBox>
@@ -44,12 +45,21 @@ std::vector<NAMEDDIALOG> MakeDialogs()
 
 class DialogScreensTest : public ::testing::TestWithParam<int> {
 protected:
+    void SetUp() override
+    {
+        m_English = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+        theApp.m_EnglishResource = m_English.get();
+    }
+    void TearDown() override { theApp.m_EnglishResource = nullptr; }
+
     CDialogTestEnvironment m_Env;
+    std::unique_ptr<CResourceModule> m_English;
 };
 
 TEST_P(DialogScreensTest, TextsFitAndPicturesAreWritten)
 {
     theApp.m_Language = GetParam();
+    ASSERT_NE(theApp.m_EnglishResource, nullptr);
     const QString folder = qEnvironmentVariable("ZM_DIALOG_SHOTS");
     for (NAMEDDIALOG& d : MakeDialogs()) {
         d.dialog->show();

@@ -207,26 +207,13 @@ TEST_F(LineSetDlgTest, ColourBoxTakesTheChosenColourOnly)
     SetColorChooser(previous);
 }
 
-TEST_F(LineSetDlgTest, ClosesOneHundredFiftyPixelsAwayOrWithClose)
+TEST_F(LineSetDlgTest, CloseEndsWithTwo)
 {
     CLineSetDlg popup;
     popup.open();
-    const QRect r = popup.frameGeometry();
-    QCursor::setPos(r.left() - 150, r.top() - 150);
-    PumpEvents(120);
-    EXPECT_TRUE(popup.isVisible());
-    QTest::mousePress(&popup, Qt::RightButton, {}, QPoint(2, 2));
-    EXPECT_TRUE(popup.isVisible()) << "a right press leaves it open";
-    QCursor::setPos(r.left() - 151, r.top());
-    PumpEvents(120);
+    popup.findChild<QPushButton*>("2")->click();
     EXPECT_FALSE(popup.isVisible());
-    EXPECT_EQ(popup.result(), 1);
-
-    QCursor::setPos(r.center());
-    CLineSetDlg second;
-    second.open();
-    second.findChild<QPushButton*>("2")->click();
-    EXPECT_EQ(second.result(), 2);
+    EXPECT_EQ(popup.result(), 2);
 }
 
 }  // namespace

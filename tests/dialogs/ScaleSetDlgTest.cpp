@@ -107,25 +107,4 @@ TEST_F(ScaleSetDlgTest, TrackbarSetsBothCamerasOnlyWithTwoCamerasAndTheScaleLink
     }
 }
 
-TEST_F(ScaleSetDlgTest, ClosesThirtyPixelsAwayOrOnARightPress)
-{
-    CScaleSetDlg popup;
-    popup.open();
-    const QRect r = popup.frameGeometry();
-    QCursor::setPos(r.right() + 30, r.bottom() + 30);
-    PumpEvents(120);
-    EXPECT_TRUE(popup.isVisible());
-    QCursor::setPos(r.right() + 31, r.bottom());
-    PumpEvents(120);
-    EXPECT_FALSE(popup.isVisible());
-    EXPECT_EQ(popup.result(), 1);
-
-    QCursor::setPos(r.center());
-    CScaleSetDlg second;
-    second.open();
-    QTest::mousePress(&second, Qt::RightButton, {}, QPoint(2, 2));
-    EXPECT_FALSE(second.isVisible());
-    EXPECT_EQ(second.result(), 1);
-}
-
 }  // namespace

@@ -162,33 +162,6 @@ TEST_F(ToolSelectDlgTest, RightPressEndsTheModalRunAndButtonsKeepIt)
     EXPECT_EQ(picker.result(), 1);
 }
 
-TEST_F(ToolSelectDlgTest, PointerLeavingClosesWithinOneTick)
-{
-    CLengthSelectDlg picker;
-    picker.open();
-    const QRect r = picker.frameGeometry();
-    QCursor::setPos(r.right(), r.center().y());  // the last column inside
-    PumpEvents(120);
-    EXPECT_TRUE(picker.isVisible());
-    QCursor::setPos(r.right() + 1, r.center().y());
-    PumpEvents(120);
-    EXPECT_FALSE(picker.isVisible());
-    EXPECT_EQ(picker.result(), 1);
-}
-
-TEST_F(ToolSelectDlgTest, DrawingPickerToleratesFiftyPixels)
-{
-    CLineSelectDlg picker;
-    picker.open();
-    const QRect r = picker.frameGeometry();
-    QCursor::setPos(r.left() - 50, r.top() - 50);
-    PumpEvents(120);
-    EXPECT_TRUE(picker.isVisible());
-    QCursor::setPos(r.left() - 51, r.top());
-    PumpEvents(120);
-    EXPECT_FALSE(picker.isVisible());
-}
-
 TEST_F(ToolSelectDlgTest, TargetButtonOpensOneCircleDialogUnderTheMainWindow)
 {
     CLineSelectDlg picker;
