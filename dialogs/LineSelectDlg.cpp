@@ -42,8 +42,12 @@ void CLineSelectDlg::RunGridPopup()
 
 void CLineSelectDlg::OpenTargetDialog()
 {
-    if (theApp.m_TargetSetDlg)
+    if (theApp.m_TargetSetDlg) {
+        // Open: left as it is. Closed but not yet deleted by the main
+        // window: shown again.
+        theApp.m_TargetSetDlg->show();
         return;
+    }
     auto* dialog = new CTargetSetDlg(theApp.m_pMainWnd);
     dialog->show();
     theApp.m_TargetSetDlg = dialog;

@@ -17,7 +17,7 @@ public:
     // The grid popup, modal; the picker does not close under it.
     void RunGridPopup();
     // The circle settings dialog, created once with the main window as
-    // parent; an open one is left as it is.
+    // parent; an existing one is only shown.
     void OpenTargetDialog();
 
     static const PICKERTEMPLATE s_Template;

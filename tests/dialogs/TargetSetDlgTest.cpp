@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -186,6 +187,20 @@ TEST_F(TargetSetDlgTest, OpensAgainAfterTheMainWindowDeletedIt)
     QTest::mouseClick(picker.Button(4), Qt::LeftButton);
     ASSERT_NE(theApp.m_TargetSetDlg, nullptr);
     EXPECT_TRUE(theApp.m_TargetSetDlg->isVisible());
+}
+
+TEST_F(TargetSetDlgTest, ClosedButNotYetDeletedIsShownAgain)
+{
+    CLineSelectDlg picker;
+    picker.show();
+    QTest::mouseClick(picker.Button(4), Qt::LeftButton);
+    CTargetSetDlg* first = theApp.m_TargetSetDlg;
+    ASSERT_NE(first, nullptr);
+    first->findChild<QPushButton*>("2")->click();
+    EXPECT_FALSE(first->isVisible());
+    QTest::mouseClick(picker.Button(4), Qt::LeftButton);
+    EXPECT_EQ(theApp.m_TargetSetDlg, first);
+    EXPECT_TRUE(first->isVisible());
 }
 
 }  // namespace
