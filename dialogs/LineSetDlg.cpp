@@ -210,8 +210,3 @@ void CLineSetDlg::RequestRedraw() const
     if (theApp.m_Camera[m_CameraIndex].m_CaptureMode != CAPTURE_LIVE)
         SendMessageW(theApp.m_pMainWnd, WM_IMAGE_PARAM_CHANGED, WPARAM(m_CameraIndex));
 }
-
-void CLineSetDlg::reject()
-{
-    done(2);
-}

@@ -62,9 +62,6 @@ public:
     CColorBox* m_ColorBox = nullptr;
     QComboBox* m_Unit = nullptr;
 
-protected:
-    void reject() override;
-
 private:
     void CreateControls();
     GRIDTRIPLE MakeTriple(int sliderId, int32_t* setting);

@@ -2,6 +2,7 @@
 
 #include "dialogs/PopupPlacement.h"
 #include "platform/UiFont.h"
+#include "platform/WinTypes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,6 +22,11 @@ CPopupDlg::CPopupDlg(int templateId, int grace, bool frameless, QWidget* parent)
 int CPopupDlg::DoModal()
 {
     return exec();
+}
+
+void CPopupDlg::reject()
+{
+    done(IDCANCEL);
 }
 
 void CPopupDlg::StartCloseTimer()

@@ -1,8 +1,9 @@
 #pragma once
-// The base of the modal measurement popups that close by themselves: every
-// 50 ms a timer checks the pointer and ends the modal run with 1 once it is
-// more than the popup's grace distance away. A popup without caption draws a
-// thin border; a right press on one ends its run with 1 too.
+// The base of the modal measurement popups. Those that close by themselves
+// start the close timer: every 50 ms it checks the pointer and ends the
+// modal run with 1 once the pointer is more than the popup's grace distance
+// away. A popup without caption draws a thin border, and a right press on it
+// ends its run with 1 too.
 #include <QDialog>
 
 class CPopupDlg : public QDialog {
@@ -16,6 +17,8 @@ public:
     void OnCloseTimer();
 
 protected:
+    // Escape ends the run with IDCANCEL (2).
+    void reject() override;
     void StartCloseTimer();
     void StopCloseTimer();
     void timerEvent(QTimerEvent* event) override;

@@ -20,10 +20,10 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
-namespace {
+// Each control is filled before its change handler is connected, so that
+// setting the dialog up writes nothing back.
 
-// Controls are filled before their change handlers are connected, so that
-// setting them up writes nothing back.
+namespace {
 
 // Line-style names, strings 3222-3226, for the pen styles solid to
 // dash-dot-dot.

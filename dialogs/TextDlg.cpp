@@ -78,8 +78,3 @@ void CTextDlg::mousePressEvent(QMouseEvent* event)
     }
     CPopupDlg::mousePressEvent(event);
 }
-
-void CTextDlg::reject()
-{
-    done(2);
-}

@@ -34,5 +34,4 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void reject() override;
 };

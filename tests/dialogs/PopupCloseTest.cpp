@@ -1,7 +1,7 @@
 // Every popup that closes by itself: it stays while the pointer is within
 // its grace distance on each side, closes with 1 at the next tick once
-// the pointer is a pixel further, and a right press closes those without a
-// caption.
+// the pointer is a pixel further, a right press closes those without a
+// caption, and Escape ends each with Cancel.
 #include "dialogs/AngleSelectDlg.h"
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/LengthSelectDlg.h"
@@ -77,6 +77,17 @@ TEST_F(PopupCloseTest, RightPressClosesPopupsWithoutCaption)
         if (c.rightPressCloses) {
             EXPECT_EQ(popup->result(), 1) << c.name;
         }
+    }
+}
+
+TEST_F(PopupCloseTest, EscapeEndsWithCancel)
+{
+    for (const POPUPCASE& c : kPopups) {
+        std::unique_ptr<CPopupDlg> popup = c.make();
+        popup->open();
+        QTest::keyClick(popup.get(), Qt::Key_Escape);
+        EXPECT_FALSE(popup->isVisible()) << c.name;
+        EXPECT_EQ(popup->result(), 2) << c.name;
     }
 }
 
