@@ -25,6 +25,7 @@
 class CLoadingDlg;
 class CProfileFile;
 class CResourceModule;
+class CTargetSetDlg;
 
 // Section "ThumbNail".
 struct THUMBNAILOPTIONS {
@@ -270,6 +271,15 @@ public:
     SCALEOPTIONS m_Scale = {};
     COUNTEROPTIONS m_Counter = {};
     CMeasureBase m_CounterStyle;               // style of count marks
+    // The last choice of each tool picker; kept until the program ends and
+    // never stored.
+    int32_t m_LengthTool = 0;  // 0 line, 1 circle, 2 perpendicular, 3 polyline, 4 two circles
+    int32_t m_AreaTool = 0;    // 0 polygon, 1 circle, 2 rectangle, 3 parallelogram
+    int32_t m_AngleTool = 0;   // 0 three points, 1 two lines
+    int32_t m_DrawTool = 0;    // 0 cross line, 2 scale bar, 3 text
+    // The open circle settings dialog; cleared by the main window when it
+    // reports closing.
+    CTargetSetDlg* m_TargetSetDlg = nullptr;
 
     // ---- navigator ----------------------------------------------------------
     // The image window whose picture the control panel's navigator shows, a

@@ -5,7 +5,7 @@
 #include "shell/MainStatusBar.h"
 #include "app/WaitProtocol.h"
 #include "shell/WindowPlacement.h"
-#include "shell/ZoomCycle.h"
+#include "app/ZoomCycle.h"
 #include "app/ZurazuzApp.h"
 #include "platform/ThreadCall.h"
 #include "platform/UiFont.h"
