@@ -378,3 +378,33 @@ TEST(ThumbnailCache, FailedAppendIsCutBack)
     EXPECT_TRUE(cache.Append(u"c.png", SolidImage(20, 20, 0x00FF00), 0));
     EXPECT_EQ(U32At(ReadFileBytes(CachePath(folder)), 29), 2u);
 }
+
+TEST(ThumbnailCache, ReadsTheFuzzSeedsAsTheirWriterMeantThem)
+{
+    // Written by tests/fuzz/MakeThumbCacheSeeds.py with Pillow's JPEG coder.
+    const std::string seeds = std::string(ZM_TEST_DATA_DIR) + "/../fuzz/corpus/thumbcache/";
+    CTempFolder folder;
+    WriteFileBytes(CachePath(folder), ReadFileBytes(seeds + "three_records.bin"));
+    CThumbnailCache cache;
+    ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
+    const struct {
+        std::u16string name;
+        int width, height, measurements;
+    } records[] = {{u"画像.png", 16, 9, 0}, {u"a.jpg", 14, 10, 0}, {u"ab", 8, 12, 1}};
+    for (const auto& r : records) {
+        SCOPED_TRACE(ToUtf8(r.name));
+        const int32_t index = cache.Find(ThumbNameKey(r.name), r.name);
+        ASSERT_GE(index, 0);
+        CDibImage image;
+        ASSERT_TRUE(cache.Decode(index, &image));
+        EXPECT_EQ(image.m_Width, r.width);
+        EXPECT_EQ(image.m_Height, r.height);
+        EXPECT_EQ(cache.Record(index).HasMeasurements, r.measurements);
+    }
+
+    // Cut short: the last record's stream lies outside the file.
+    WriteFileBytes(CachePath(folder), ReadFileBytes(seeds + "truncated.bin"));
+    ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"画像.png"), u"画像.png"), -1);
+    EXPECT_EQ(cache.RecordCount(), 2);
+}

@@ -391,5 +391,8 @@ TEST_F(ThumbnailStripTest, GrabForViewing)
         QTest::qWait(50);
         const QString name = QString::fromUtf8(out) + (language ? "/strip_en.png" : "/strip_ja.png");
         EXPECT_TRUE(strip.grab().save(name));
+        strip.SelectItem(strip.Columns() * 2 - 1);
+        QTest::qWait(50);
+        EXPECT_TRUE(strip.grab().save(QString(name).replace(".png", "_row1.png")));
     }
 }
