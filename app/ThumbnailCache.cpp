@@ -23,37 +23,34 @@ constexpr size_t kMagicPrefixBytes = 24;  // "ZORVIK THUMBNAILFILE VER"
 constexpr size_t kNameUnits = 116;
 constexpr int32_t kHeadersAtOpen = 10;
 
-// Reads exactly size bytes at offset; false on a short read or an error.
-bool ReadAt(int fd, void* data, size_t size, int64_t offset)
+// Runs a positioned read or write over the whole block, resuming after
+// interruptions and partial transfers; false on an error or end of file.
+template <class BUFFER, class TRANSFER>
+bool TransferAll(BUFFER* data, size_t size, int64_t offset, TRANSFER transfer)
 {
-    auto* p = static_cast<uint8_t*>(data);
     while (size > 0) {
-        const ssize_t n = ::pread(fd, p, size, off_t(offset));
+        const ssize_t n = transfer(data, size, off_t(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        p += n;
+        data += n;
         offset += n;
         size -= size_t(n);
     }
     return true;
 }
 
+bool ReadAt(int fd, void* data, size_t size, int64_t offset)
+{
+    return TransferAll(static_cast<uint8_t*>(data), size, offset,
+                       [fd](uint8_t* p, size_t n, off_t at) { return ::pread(fd, p, n, at); });
+}
+
 bool WriteAt(int fd, const void* data, size_t size, int64_t offset)
 {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        offset += n;
-        size -= size_t(n);
-    }
-    return true;
+    return TransferAll(static_cast<const uint8_t*>(data), size, offset,
+                       [fd](const uint8_t* p, size_t n, off_t at) { return ::pwrite(fd, p, n, at); });
 }
 
 int OpenFile(std::u16string_view path, int flags)

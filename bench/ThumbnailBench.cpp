@@ -5,6 +5,7 @@
 // at a quarter (IMREAD_REDUCED_COLOR_4) and resizing it to the same size, on
 // one thread. The counter thumbnails_per_s gives the rate of each.
 #include "app/FileList.h"
+#include "bench/BenchFiles.h"
 #include "app/ThumbnailImage.h"
 #include "imaging/DibImage.h"
 #include "imaging/JpegFile.h"
@@ -30,28 +31,18 @@ constexpr int kFiles = 200;
 constexpr int kBoxWidth = 140;
 constexpr int kBoxHeight = 105;
 
-// The folder is on disk (not in memory-backed storage) and goes with the
+// The files are on disk (not in memory-backed storage) and go with the
 // program.
-class CBenchFolder {
+class CThumbnailFolder {
 public:
-    CBenchFolder()
+    CThumbnailFolder() : m_Folder(std::filesystem::exists("/var/tmp") ? "/var/tmp" : "/tmp", "zm-thumbnail-bench-")
     {
-        const std::filesystem::path base = std::filesystem::exists("/var/tmp") ? "/var/tmp" : "/tmp";
-        std::string pattern = (base / "zm-thumbnail-bench-XXXXXX").string();
-        m_Made = ::mkdtemp(pattern.data()) != nullptr;
-        m_Path = m_Made ? pattern + "/" : std::string();
-        if (m_Made)
+        if (m_Folder.Made())
             MakeFiles();
     }
-    ~CBenchFolder()
-    {
-        std::error_code ignored;
-        if (m_Made)
-            std::filesystem::remove_all(m_Path, ignored);
-    }
-    const std::string& Path() const { return m_Path; }
+    std::string Path() const { return m_Folder.Path() + "/"; }
     const std::vector<std::string>& Files() const { return m_Files; }
-    std::string CachePath() const { return m_Path + "ThumbNail"; }
+    std::string CachePath() const { return Path() + "ThumbNail"; }
     // Reads every file once, so that they are in the page cache.
     void Warm() const
     {
@@ -64,49 +55,34 @@ public:
     }
 
 private:
-    // One picture with smooth areas, edges and noise, as a camera frame has,
-    // saved once and copied.
+    // One picture saved once and copied.
     void MakeFiles()
     {
-        CDibImage picture;
-        picture.CreateMemory(kWidth, kHeight, 24);
-        uint32_t noise = 12345;
-        for (int y = 0; y < kHeight; ++y) {
-            uint8_t* row = picture.Row(y);
-            for (int x = 0; x < kWidth; ++x) {
-                noise = noise * 1664525u + 1013904223u;
-                const int n = int(noise >> 29);
-                const bool block = ((x / 300) + (y / 200)) % 3 == 0;
-                row[3 * x] = uint8_t((x * 255 / kWidth + n) & 255);
-                row[3 * x + 1] = uint8_t(((block ? 200 : 60) + (y * 50 / kHeight) + n) & 255);
-                row[3 * x + 2] = uint8_t(((x + y) / 32 * 7 + n) & 255);
-            }
-        }
-        const std::string first = m_Path + "img000.jpg";
+        const CDibImage picture = CameraPicture(kWidth, kHeight);
+        const std::string first = Path() + "img000.jpg";
         if (!SaveJpegFile(FromUtf8(first).c_str(), &picture, 90, 0))
             std::abort();
         m_Files.push_back(first);
         for (int i = 1; i < kFiles; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "img%03d.jpg", i);
-            m_Files.push_back(m_Path + name);
+            m_Files.push_back(Path() + name);
             std::filesystem::copy_file(first, m_Files.back());
         }
     }
 
-    std::string m_Path;
+    CBenchFolder m_Folder;
     std::vector<std::string> m_Files;
-    bool m_Made = false;
 };
 
-const CBenchFolder& Folder()
+const CThumbnailFolder& Folder()
 {
-    static const CBenchFolder folder;
+    static const CThumbnailFolder folder;
     return folder;
 }
 
 // Scans the folder and builds every thumbnail; the number built.
-int BuildAll(const CBenchFolder& folder)
+int BuildAll(const CThumbnailFolder& folder)
 {
     CFileList list;
     list.m_ThumbWidth = kBoxWidth;
@@ -129,7 +105,7 @@ void SetRate(benchmark::State& state)
 
 void BM_thumbnails_cold_ours(benchmark::State& state)
 {
-    const CBenchFolder& folder = Folder();
+    const CThumbnailFolder& folder = Folder();
     folder.Warm();
     for (auto _ : state) {
         state.PauseTiming();
@@ -143,7 +119,7 @@ void BM_thumbnails_cold_ours(benchmark::State& state)
 
 void BM_thumbnails_cached_ours(benchmark::State& state)
 {
-    const CBenchFolder& folder = Folder();
+    const CThumbnailFolder& folder = Folder();
     std::filesystem::remove(folder.CachePath());
     BuildAll(folder);
     folder.Warm();
@@ -155,7 +131,7 @@ void BM_thumbnails_cached_ours(benchmark::State& state)
 
 void ReferenceThumbnails(benchmark::State& state)
 {
-    const CBenchFolder& folder = Folder();
+    const CThumbnailFolder& folder = Folder();
     folder.Warm();
     cv::setNumThreads(1);
     const SIZE size = ThumbnailSize(kWidth, kHeight, kBoxWidth, kBoxHeight);

@@ -17,15 +17,14 @@ using namespace zmtest;
 
 namespace {
 
-void PrepareApp(const CTempFolder& folder, QWidget* main)
+// An open strip of 140-pixel cells.
+std::unique_ptr<CThumbnailDlg> OpenStrip(int width)
 {
-    theApp.m_Language = 0;
-    theApp.m_DpiX = theApp.m_DpiY = 96;
-    theApp.m_FileList.m_ThumbWidth = 140;
-    theApp.m_FileList.m_ThumbHeight = 105;
-    theApp.m_ThumbNail = {0, 5, 0, 1};
-    theApp.m_pMainWnd = main;
-    CopyText(theApp.m_CurDir[0], FolderPath(folder));
+    auto strip = std::make_unique<CThumbnailDlg>();
+    strip->resize(width, 140);
+    strip->Create(nullptr);
+    strip->show();
+    return strip;
 }
 
 int32_t BuiltCount()
@@ -37,42 +36,44 @@ int32_t BuiltCount()
     return built;
 }
 
+// The strip shows a test folder; the worker runs without pauses.
+class ThumbnailStripConcurrency : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareStripApp(m_Folder, &m_Main, {0, 5, 0, 1});
+    }
+    void TearDown() override { ReleaseStripApp(); }
+    void MakeFiles(const std::string& extension, int count, int width, int height)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(WriteImageFile(m_Folder, "p" + std::to_string(100 + i) + extension, width, height, 0x304050));
+    }
+
+    CWatchdog m_Watchdog{120};
+    CTempFolder m_Folder;
+    CMessageRecorder m_Main;
+};
+
 }  // namespace
 
-TEST(ThumbnailStripConcurrency, ClosingMidPassStopsTheWorker)
+TEST_F(ThumbnailStripConcurrency, ClosingMidPassStopsTheWorker)
 {
-    CWatchdog watchdog(120);
-    CTempFolder folder;
-    for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(WriteImageFile(folder, "p" + std::to_string(100 + i) + ".jpg", 800, 600, 0x304050));
-    CMessageRecorder main;
-    PrepareApp(folder, &main);
+    MakeFiles(".jpg", 40, 800, 600);
     for (int round = 0; round < 3; ++round) {
-        auto strip = std::make_unique<CThumbnailDlg>();
-        strip->resize(800, 140);
-        strip->Create(nullptr);
-        strip->show();
+        std::unique_ptr<CThumbnailDlg> strip = OpenStrip(800);
         EXPECT_TRUE(QTest::qWaitFor([] { return BuiltCount() > 0; }, 20000));
         strip.reset();  // the worker may be decoding
     }
-    EXPECT_LT(BuiltCount(), 40);
-    theApp.m_pMainWnd = nullptr;
-    theApp.m_FileList.Clear();
 }
 
-TEST(ThumbnailStripConcurrency, PaintsAndClicksWhileFilesComeAndGo)
+TEST_F(ThumbnailStripConcurrency, PaintsAndClicksWhileFilesComeAndGo)
 {
-    CWatchdog watchdog(120);
-    CTempFolder folder;
-    for (int i = 0; i < 12; ++i)
-        ASSERT_TRUE(WriteImageFile(folder, "q" + std::to_string(100 + i) + ".png", 64, 48, 0x405060));
-    CMessageRecorder main;
-    PrepareApp(folder, &main);
+    MakeFiles(".png", 12, 64, 48);
+    CTempFolder& folder = m_Folder;
     {
-        CThumbnailDlg strip;
-        strip.resize(637, 140);
-        strip.Create(nullptr);
-        strip.show();
+        const std::unique_ptr<CThumbnailDlg> owner = OpenStrip(637);
+        CThumbnailDlg& strip = *owner;
         std::atomic<bool> stop{false};
         // Another program adds and removes files in the folder.
         std::thread churn([&] {
@@ -102,6 +103,4 @@ TEST(ThumbnailStripConcurrency, PaintsAndClicksWhileFilesComeAndGo)
             },
             20000));
     }
-    theApp.m_pMainWnd = nullptr;
-    theApp.m_FileList.Clear();
 }

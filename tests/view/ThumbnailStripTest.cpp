@@ -28,21 +28,12 @@ class ThumbnailStripTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        theApp.m_Language = 0;
-        theApp.m_DpiX = theApp.m_DpiY = 96;
-        theApp.m_FileList.m_ThumbWidth = 140;
-        theApp.m_FileList.m_ThumbHeight = 105;
-        theApp.m_ThumbNail = {10, 100, 0, 1};
-        theApp.m_Show.Direction = 0;
-        theApp.m_Show.Index = 0;
-        theApp.m_pMainWnd = &m_Main;
-        CopyText(theApp.m_CurDir[0], FolderPath(m_Folder));
+        PrepareStripApp(m_Folder, &m_Main, {10, 100, 0, 1});
     }
     void TearDown() override
     {
         m_Strip.reset();
-        theApp.m_pMainWnd = nullptr;
-        theApp.m_FileList.Clear();
+        ReleaseStripApp();
     }
 
     void MakeFiles(int count)
@@ -325,23 +316,39 @@ TEST_F(ThumbnailStripTest, SlideShowButtonStartsAndStops)
     EXPECT_EQ(theApp.m_Show.Direction, 0);
 }
 
-TEST_F(ThumbnailStripTest, DeleteMovesTheSelectedFilesToTheTrash)
+// A home whose data folder does not exist yet, three files in the strip and
+// the given ones selected.
+class ThumbnailTrashTest : public ThumbnailStripTest {
+protected:
+    CThumbnailDlg& OpenWithSelection(std::initializer_list<int> selected)
+    {
+        MakeFiles(3);
+        CThumbnailDlg& strip = OpenStrip();
+        for (int k : selected)
+            Click(k, Qt::ControlModifier);
+        return strip;
+    }
+    std::string Trashed(const std::string& name) const { return m_Home / ("data/Trash/files/" + name); }
+    std::string TrashInfo(const std::string& name) const
+    {
+        return m_Home / ("data/Trash/info/" + name + ".trashinfo");
+    }
+
+    CTempFolder m_Home;
+    CScopedEnv m_HomeEnv{"HOME", m_Home.Path()};
+    CScopedEnv m_DataEnv{"XDG_DATA_HOME", m_Home / "data"};
+    CMessageBoxRecorder m_Boxes;
+};
+
+TEST_F(ThumbnailTrashTest, DeleteMovesTheSelectedFilesToTheTrash)
 {
-    CTempFolder home;
-    CScopedEnv homeEnv("HOME", home.Path());
-    CScopedEnv dataEnv("XDG_DATA_HOME", home / "data");
-    MakeFiles(3);
-    CThumbnailDlg& strip = OpenStrip();
-    Click(0);
-    Click(2, Qt::ControlModifier);
-    CMessageBoxRecorder boxes;
+    CThumbnailDlg& strip = OpenWithSelection({0, 2});
     strip.OnDelete();
-    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(m_Boxes.Count(), 0u);
     for (const char* name : {"f10.png", "f12.png"}) {
         EXPECT_FALSE(std::filesystem::exists(m_Folder / name)) << name;
-        EXPECT_TRUE(std::filesystem::exists(home / (std::string("data/Trash/files/") + name))) << name;
-        EXPECT_TRUE(std::filesystem::exists(home / (std::string("data/Trash/info/") + name + ".trashinfo")))
-            << name;
+        EXPECT_TRUE(std::filesystem::exists(Trashed(name))) << name;
+        EXPECT_TRUE(std::filesystem::exists(TrashInfo(name))) << name;
     }
     EXPECT_TRUE(std::filesystem::exists(m_Folder / "f11.png"));
     // The data home did not exist: nothing went to the working folder.
@@ -349,24 +356,16 @@ TEST_F(ThumbnailStripTest, DeleteMovesTheSelectedFilesToTheTrash)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Count() == 1; }, kGenerousMs));
 }
 
-TEST_F(ThumbnailStripTest, FilesThatCannotBeTrashedStayAndAreCounted)
+TEST_F(ThumbnailTrashTest, FilesThatCannotBeTrashedStayAndAreCounted)
 {
-    CTempFolder home;
-    CScopedEnv homeEnv("HOME", home.Path());
-    CScopedEnv dataEnv("XDG_DATA_HOME", home / "data");
-    MakeFiles(3);
-    CThumbnailDlg& strip = OpenStrip();
-    Click(0);
-    Click(1, Qt::ControlModifier);
-    Click(2, Qt::ControlModifier);
+    CThumbnailDlg& strip = OpenWithSelection({0, 1, 2});
     // Two of the three are gone before the delete.
     std::filesystem::remove(m_Folder / "f10.png");
     std::filesystem::remove(m_Folder / "f11.png");
-    CMessageBoxRecorder boxes;
     strip.OnDelete();
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("2 個のファイルをごみ箱へ移動できませんでした"));
-    EXPECT_TRUE(std::filesystem::exists(home / "data/Trash/files/f12.png"));
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.Calls()[0].text, QStringLiteral("2 個のファイルをごみ箱へ移動できませんでした"));
+    EXPECT_TRUE(std::filesystem::exists(Trashed("f12.png")));
 }
 
 // Not a check: with ZM_STRIP_GRAB_DIR set, the strip of a fixture folder is

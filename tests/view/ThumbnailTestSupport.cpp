@@ -43,6 +43,25 @@ void AppendMeasurementTrailer(const std::string& path)
     out.write("_MES1200\0\0\0\0", 12);
 }
 
+void PrepareStripApp(const CTempFolder& folder, QWidget* main, const THUMBNAILOPTIONS& options)
+{
+    theApp.m_Language = 0;
+    theApp.m_DpiX = theApp.m_DpiY = 96;
+    theApp.m_FileList.m_ThumbWidth = 140;
+    theApp.m_FileList.m_ThumbHeight = 105;
+    theApp.m_ThumbNail = options;
+    theApp.m_Show.Direction = 0;
+    theApp.m_Show.Index = 0;
+    theApp.m_pMainWnd = main;
+    CopyText(theApp.m_CurDir[0], FolderPath(folder));
+}
+
+void ReleaseStripApp()
+{
+    theApp.m_pMainWnd = nullptr;
+    theApp.m_FileList.Clear();
+}
+
 LRESULT CMessageRecorder::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     MESSAGE m = {message, wParam, lParam, {}};

@@ -2,6 +2,7 @@
 // Shared by the file-list and thumbnail-strip tests: image files in a test
 // folder, the main window's messages recorded, and a watchdog.
 #include "app/AppMessages.h"
+#include "app/ZurazuzApp.h"
 #include "imaging/DibImage.h"
 #include "tests/support/TempFolder.h"
 
@@ -41,6 +42,12 @@ public:
 private:
     std::vector<MESSAGE> m_Messages;
 };
+
+// The application as a strip test needs it: Japanese, 96 DPI, a 140 x 105
+// box, the thumbnail options given, main as the main window and folder as
+// CurDir, no slide show. ReleaseStripApp undoes what would outlive the test.
+void PrepareStripApp(const CTempFolder& folder, QWidget* main, const THUMBNAILOPTIONS& options);
+void ReleaseStripApp();
 
 // Ends the process with a failure when the test is still running after
 // seconds: a hang fails that test instead of stalling the run.
