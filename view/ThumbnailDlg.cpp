@@ -85,6 +85,7 @@ int CThumbnailDlg::Create(QWidget* parent)
 void CThumbnailDlg::OnInitDialog()
 {
     LoadSprite();
+    m_CellCursor = ThumbnailCursor();
     for (int k = 0; k < 4; ++k) {
         m_Buttons[k] = new CThumbnailButton(kButtonIds[k], k, this);
         m_Buttons[k]->SetSprite(m_SpriteImage);
@@ -484,7 +485,7 @@ void CThumbnailDlg::UpdateHint(POINT point)
     }
     const int32_t i = HitItem(point);
     if (i >= 0 && i < count) {
-        setCursor(ThumbnailCursor());
+        setCursor(m_CellCursor);
         SendHint(IDS_HINT_CELL);
     } else {
         unsetCursor();
@@ -537,6 +538,12 @@ void CThumbnailDlg::mouseMoveEvent(QMouseEvent* event)
 {
     UpdateHint(ToPOINT(event->position()));
     QWidget::mouseMoveEvent(event);
+}
+
+void CThumbnailDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    UpdateHint(ToPOINT(event->position()));
+    QWidget::mouseReleaseEvent(event);
 }
 
 void CThumbnailDlg::wheelEvent(QWheelEvent* event)

@@ -16,6 +16,7 @@
 #include "imaging/DibImage.h"
 #include "platform/WinTypes.h"
 
+#include <QCursor>
 #include <QImage>
 #include <QWidget>
 #include <atomic>
@@ -91,6 +92,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // Worker handshake.
@@ -118,6 +120,7 @@ private:
     QImage m_SpriteImage;
     CThumbnailButton* m_Buttons[4] = {};
     QScrollBar* m_ScrollBar = nullptr;
+    QCursor m_CellCursor;  // cursor 159, over a thumbnail
 
     std::thread m_Worker;
     mutable std::mutex m_StateLock;
