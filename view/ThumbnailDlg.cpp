@@ -5,7 +5,6 @@
 #include "app/FileUtil.h"
 #include "imaging/PngFile.h"
 #include "platform/MessageBox.h"
-#include "platform/ThreadCall.h"
 #include "platform/UiFont.h"
 #include "platform/WideText.h"
 #include "view/ThumbnailButton.h"
@@ -18,6 +17,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
 #include <qdrawutil.h>
 #include <chrono>
@@ -112,6 +112,9 @@ void CThumbnailDlg::OnInitDialog()
         m_WorkerState = 1;
     }
     m_Worker = std::thread([this] { WorkerThreadProc(); });
+    m_NewsTimer = new QTimer(this);
+    connect(m_NewsTimer, &QTimer::timeout, this, [this] { TakeWorkerNews(); });
+    m_NewsTimer->start(30);
     LoadFolder(TextView(theApp.m_CurDir[0]));
     SetWorkerState(2);
     PlaceChildren();
@@ -122,8 +125,18 @@ void CThumbnailDlg::OnDestroy()
 {
     if (!m_Worker.joinable())
         return;
+    m_NewsTimer->stop();
     SetWorkerState(0);
     m_Worker.join();
+}
+
+void CThumbnailDlg::TakeWorkerNews()
+{
+    const int32_t news = m_WorkerNews.exchange(0);
+    if (news & NEWS_SCROLLRANGE)
+        UpdateScrollRange();
+    if (news)
+        update();
 }
 
 void CThumbnailDlg::LoadSprite()
@@ -219,7 +232,7 @@ int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder
         }
         const int32_t first = m_Columns * m_Row;
         if (position >= first && position <= first + m_Columns)
-            PostToObjectThread(this, [this] { update(); });
+            m_WorkerNews.fetch_or(NEWS_REPAINT);
         return -1;
     }
     if (folder.empty())
@@ -240,10 +253,7 @@ int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder
     if (removed == 0 && added == 0 && before == after)
         return m_Options.FolderTime;
     list.SortAndRenumber();
-    PostToObjectThread(this, [this] {
-        UpdateScrollRange();
-        update();
-    });
+    m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
     return m_Options.TNTime;
 }
 

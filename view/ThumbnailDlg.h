@@ -10,8 +10,9 @@
 // running pass to end, passes start only in state 2, and its sleeps end at
 // any state change. The user-interface thread changes the list's structure
 // only while the worker is paused; both sides read and change entries under
-// the list's own lock. The worker touches no widget: it posts repaints and
-// scroll-range updates to the strip's thread.
+// the list's own lock. The worker touches no widget and makes no call into
+// the toolkit: it leaves word of a needed repaint or scroll-range update in
+// an atomic, which a timer on the strip's thread picks up (every 30 ms).
 #include "app/ZurazuzApp.h"
 #include "imaging/DibImage.h"
 #include "platform/WinTypes.h"
@@ -30,6 +31,7 @@
 class CThumbnailButton;
 class QPainter;
 class QScrollBar;
+class QTimer;
 struct FILEENTRY;
 
 class CThumbnailDlg : public QWidget {
@@ -106,6 +108,9 @@ private:
     // One pass: a thumbnail, or a folder check. The pause that follows it.
     int32_t WorkerPass(bool visibleOnly, const std::u16string& folder);
 
+    // Carries out what the worker asked for.
+    void TakeWorkerNews();
+
     // Opens folder's cache and lists it (worker paused).
     void LoadFolder(std::u16string_view folder);
     void LoadSprite();
@@ -130,6 +135,9 @@ private:
     uint64_t m_WakeCount = 0;      // raised by every state change and pause reset
     THUMBNAILOPTIONS m_Options = {};  // the worker's copy
     std::u16string m_Folder;          // the folder the worker follows
+    enum : int32_t { NEWS_REPAINT = 1, NEWS_SCROLLRANGE = 2 };
+    std::atomic<int32_t> m_WorkerNews{0};
+    QTimer* m_NewsTimer = nullptr;
     std::atomic<int32_t> m_Columns{0};
     std::atomic<int32_t> m_Row{0};
 };

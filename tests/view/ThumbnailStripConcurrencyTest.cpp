@@ -17,11 +17,14 @@ using namespace zmtest;
 
 namespace {
 
-// An open strip of 140-pixel cells.
+// An open strip of 140-pixel cells. It is lower than its cells: Qt's raster
+// engine spreads fills of 96 rows or more over its own thread pool, whose
+// internal order ThreadSanitizer cannot see; lower fills stay on the
+// painting thread, so the run sees only the strip's own threads.
 std::unique_ptr<CThumbnailDlg> OpenStrip(int width)
 {
     auto strip = std::make_unique<CThumbnailDlg>();
-    strip->resize(width, 140);
+    strip->resize(width, 90);
     strip->Create(nullptr);
     strip->show();
     return strip;
