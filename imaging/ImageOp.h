@@ -85,7 +85,8 @@ enum IMGRESULT : int32_t {
 using IMGOPFUNC = IMGRESULT (*)(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
                                 intptr_t user);
 
-// Checks one descriptor: width, height, stride, bitCount, bits, then the ROI.
+// Checks one descriptor: width, height, stride (0, or |stride| below the
+// bytes of width pixels of bitCount), bitCount, bits, then the ROI.
 IMGRESULT CheckImgDesc(const IMGDESC* desc);
 
 // How an operation uses its source descriptor.

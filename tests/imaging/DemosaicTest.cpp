@@ -108,8 +108,8 @@ TEST(DemosaicChecks, RefusalsFollowTheCheckOrder)
     IMGDESC noWidth = s;
     noWidth.width = 0;
     noWidth.bits = nullptr;
-    IMGDESC src24 = s;
-    src24.bitCount = 24;
+    RawFrame colour(8, 8, 24);
+    IMGDESC src24 = colour.Desc();
     IMGDESC zeroBits = s;
     zeroBits.bitCount = 0;
     IMGDESC badRoi = d;
