@@ -144,7 +144,7 @@ IMGRESULT ChooseLutLayout(int32_t dstBitCount, int32_t srcBitCount, const IMGLUT
     }
 }
 
-IMGRESULT ImgApplyLut(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgApplyLut(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
     if (IMGRESULT r = ImgCheckCall({dst, src, param, ImgSource::Required, IMGPARAM_LUT, IMGPARAM_LUT_SIZE},

@@ -47,7 +47,7 @@ static_assert(offsetof(IMGLUTPARAM, lutGrey) == 40 && offsetof(IMGLUTPARAM, cont
 IMGLUTPARAM* InitImgLutParam(IMGLUTPARAM* block);
 
 // dst and src with the same bit count; the same image except for LUT_SHARPEN.
-IMGRESULT ImgApplyLut(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgApplyLut(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                       intptr_t user);
 
 // How ImgApplyLut sees the samples of one bit count.

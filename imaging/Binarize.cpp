@@ -107,7 +107,7 @@ IMGCONVPARAM* InitImgConvParam(IMGCONVPARAM* block)
     return block;
 }
 
-IMGRESULT ImgBinarize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgBinarize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
     if (IMGRESULT r = CheckConvCall(dst, src, param, &useDefaults); r != IMG_OK)
@@ -138,7 +138,7 @@ IMGRESULT ImgBinarize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* pa
     return IMG_OK;
 }
 
-IMGRESULT ImgConvertFromRgb(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgConvertFromRgb(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
     if (IMGRESULT r = CheckConvCall(dst, src, param, &useDefaults); r != IMG_OK)

@@ -43,7 +43,7 @@ IMGCONVPARAM* InitImgConvParam(IMGCONVPARAM* block);
 // dst 8, 24 or 32 bits; src 8 bits (brightness and difference), 16 bits
 // (white when the sample > 4 x level, whatever the method) or 24/32 bits (all
 // methods). dst and src may be the same image except with BIN_DIFFERENCE.
-IMGRESULT ImgBinarize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgBinarize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                       intptr_t user);
 
 // The name under which other parts of the program call ImgBinarize.
@@ -51,5 +51,5 @@ inline constexpr IMGOPFUNC ImgConvertFormat = ImgBinarize;
 
 // src 24 or 32 bits, dst 8, 24 or 32 bits. The block's type is checked, its
 // fields are not read.
-IMGRESULT ImgConvertFromRgb(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgConvertFromRgb(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                             intptr_t user);

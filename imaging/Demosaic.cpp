@@ -276,7 +276,7 @@ IMGRESULT ImgDemosaicFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC*
     return IMG_OK;
 }
 
-IMGRESULT ImgDemosaic(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgDemosaic(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     return ImgDemosaicFor(NativeCpuFeatures(), dst, src, param);
 }

@@ -80,7 +80,7 @@ namespace {
 // Converts image into a new memory-only image of bitCount with a format
 // operation; false when the operation refuses.
 bool ConvertInto(CDibImage& out, const CDibImage& image, int32_t bitCount, IMGOPFUNC op,
-                 const IMGFORMATPARAM& block)
+                 IMGFORMATPARAM block)
 {
     if (!out.CreateMemory(image.m_Width, image.m_Height, bitCount))
         return false;
@@ -95,7 +95,7 @@ int SaveBmp(const char16_t* path, const CDibImage& image, int32_t dataBits, int3
     CDibImage shifted;
     if (!shifted.Copy(&image))
         return 0;
-    const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned);
+    IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned);
     if (shifted.ApplyOperation(ImgShiftToDataBits, nullptr, &block.header) != IMG_OK)
         return 0;
     return shifted.SaveBmpFile(path);
@@ -109,7 +109,7 @@ int SaveReducedJpeg(const char16_t* path, const CDibImage& image, int32_t qualit
                     int32_t rightAligned)
 {
     const bool fullRange = image.m_BitCount == 16 && dataBits == 16;
-    const IMGFORMATPARAM block = fullRange ? MakeImgFormatParam(14, 0) : MakeImgFormatParam(dataBits, rightAligned);
+    IMGFORMATPARAM block = fullRange ? MakeImgFormatParam(14, 0) : MakeImgFormatParam(dataBits, rightAligned);
     CDibImage reduced;
     if (!ConvertInto(reduced, image, image.m_BitCount == 16 ? 8 : 24, ImgReduceDepth, block))
         return 0;
@@ -120,7 +120,7 @@ int SaveReducedJpeg(const char16_t* path, const CDibImage& image, int32_t qualit
 // down to 12 bits, which the reduction takes down by 4 more.
 int SaveHighBytesJpeg(const char16_t* path, const CDibImage& image, int32_t quality)
 {
-    const IMGFORMATPARAM block = MakeImgFormatParam(12, 1);
+    IMGFORMATPARAM block = MakeImgFormatParam(12, 1);
     CDibImage shifted;
     if (!shifted.Copy(&image) || shifted.ApplyOperation(ImgShiftToDataBits, nullptr, &block.header) != IMG_OK)
         return 0;

@@ -33,7 +33,7 @@ void ResetStatSet(Set& s)
 
 // Steps 1 to 5 of the checks, then the block to work on: the caller's
 // (results go back into it) or a default one made in `local`.
-IMGRESULT BeginStatCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, ImgSource source,
+IMGRESULT BeginStatCall(const IMGDESC* dst, const IMGDESC* src, IMGPARAM* param, ImgSource source,
                         IMGSTATPARAM& local, IMGSTATPARAM** block)
 {
     bool useDefaults = false;
@@ -44,7 +44,7 @@ IMGRESULT BeginStatCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* 
         std::memset(&local, 0, sizeof(local));
         *block = InitImgStatParam(&local);
     } else {
-        *block = const_cast<IMGSTATPARAM*>(reinterpret_cast<const IMGSTATPARAM*>(param));
+        *block = reinterpret_cast<IMGSTATPARAM*>(param);
     }
     return IMG_OK;
 }
@@ -224,7 +224,7 @@ IMGSTATPARAM* InitImgStatParam(IMGSTATPARAM* block)
     return block;
 }
 
-IMGRESULT ImgWindowMean(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgWindowMean(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     IMGSTATPARAM local;
     IMGSTATPARAM* block = nullptr;
@@ -251,7 +251,7 @@ IMGRESULT ImgWindowMean(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* 
     return IMG_OK;
 }
 
-IMGRESULT ImgHistogram(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgHistogram(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     IMGSTATPARAM local;
     IMGSTATPARAM* block = nullptr;
@@ -279,7 +279,7 @@ IMGRESULT ImgHistogram(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* p
     return IMG_OK;
 }
 
-IMGRESULT ImgEdgeStrength(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgEdgeStrength(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     IMGSTATPARAM local;
     IMGSTATPARAM* block = nullptr;

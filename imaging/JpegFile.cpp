@@ -129,7 +129,7 @@ int DecodeClassic(FILE* stream, CDibImage* image, CDibImage* work, bool exif, bo
     const bool made = turned ? image->Create(work->m_Height, work->m_Width, work->m_BitCount) : image->CreateLike(*work);
     if (!made)
         return 0;
-    const IMGFORMATPARAM block = MakeImgFormatParam(10, 1, orientation);
+    IMGFORMATPARAM block = MakeImgFormatParam(10, 1, orientation);
     image->ApplyOperation(ImgApplyOrientation, work, &block.header);
     return 1;
 }

@@ -109,7 +109,7 @@ int ReadPng(FILE* file, PNGMEMORY* memory, CDibImage* image, int32_t dataBits)
     png_read_end(png, nullptr);
     std::free(rows);
     png_destroy_read_struct(&png, &info, nullptr);
-    const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, 1);
+    IMGFORMATPARAM block = MakeImgFormatParam(dataBits, 1);
     image->ApplyOperation(ImgShiftToDataBits, nullptr, &block.header);
     return 1;
 }

@@ -100,12 +100,12 @@ IMGRESULT ImgMirrorFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGPARAM* 
     return IMG_OK;
 }
 
-IMGRESULT ImgReduceTo8(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgReduceTo8(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     return ImgReduceTo8For(NativeCpuFeatures(), dst, src, param);
 }
 
-IMGRESULT ImgMirror(const IMGDESC* dst, const IMGDESC*, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgMirror(IMGDESC* dst, IMGDESC*, IMGPARAM* param, void*, intptr_t)
 {
     return ImgMirrorFor(NativeCpuFeatures(), dst, param);
 }

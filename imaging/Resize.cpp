@@ -39,20 +39,17 @@ enum class Routine { Nearest, NearestUnchecked, NearestFlipped, Area, Bilinear, 
 
 // Turns both regions into memory rows, in the caller's descriptors. A
 // descriptor passed as both destination and source is converted once.
-void ConvertRois(const IMGDESC* dst, const IMGDESC* src)
+void ConvertRois(IMGDESC* dst, IMGDESC* src)
 {
-    auto* d = const_cast<IMGDESC*>(dst);
-    d->roi = ResizeFlipRoiRows(d->roi, d->height);
-    if (src != dst) {
-        auto* s = const_cast<IMGDESC*>(src);
-        s->roi = ResizeFlipRoiRows(s->roi, s->height);
-    }
+    dst->roi = ResizeFlipRoiRows(dst->roi, dst->height);
+    if (src != dst)
+        src->roi = ResizeFlipRoiRows(src->roi, src->height);
 }
 
 // Steps 1 to 3 of the shared check order, then step 4, the conversion of the
 // regions. ImgCheckCall goes on to check both descriptors; the resize
 // operations make no such check, so only its first three steps count here.
-IMGRESULT StartResizeCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, IMGRESIZEPARAM& local,
+IMGRESULT StartResizeCall(IMGDESC* dst, IMGDESC* src, const IMGPARAM* param, IMGRESIZEPARAM& local,
                           const IMGRESIZEPARAM** block)
 {
     bool useDefaults = false;
@@ -171,7 +168,7 @@ void RunResizeRoutine(const ResizeJob& job, Routine routine)
 
 }  // namespace
 
-IMGRESULT ImgResize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* /*reserved*/,
+IMGRESULT ImgResize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* /*reserved*/,
                     intptr_t /*user*/)
 {
     IMGRESIZEPARAM local;
@@ -187,7 +184,7 @@ IMGRESULT ImgResize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* para
     return IMG_OK;
 }
 
-IMGRESULT ImgReduceHalf(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* /*reserved*/,
+IMGRESULT ImgReduceHalf(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* /*reserved*/,
                         intptr_t /*user*/)
 {
     IMGRESIZEPARAM local;

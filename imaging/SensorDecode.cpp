@@ -156,7 +156,7 @@ void DecodeYuv(const IMGDESC& dst, const IMGDESC& src, bool flip, KernelLevel le
 
 }  // namespace
 
-IMGRESULT ImgExpandRows(const IMGDESC* dst, const IMGDESC*, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgExpandRows(IMGDESC* dst, IMGDESC*, IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
     if (IMGRESULT r = ImgCheckCall(CorrectCall(dst, nullptr, param, ImgSource::None), &useDefaults); r != IMG_OK)
@@ -205,7 +205,7 @@ IMGRESULT ImgSensorDecodeFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGD
     return IMG_OK;
 }
 
-IMGRESULT ImgSensorDecode(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgSensorDecode(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     return ImgSensorDecodeFor(NativeCpuFeatures(), dst, src, param);
 }

@@ -158,7 +158,7 @@ int ReadTiff(TIFF* tif, CDibImage* image, int32_t dataBits)
         SwapRedBlueWords(*image);
         return 1;
     }
-    const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, 1);
+    IMGFORMATPARAM block = MakeImgFormatParam(dataBits, 1);
     image->ApplyOperation(ImgShiftToDataBitsSwapRB, nullptr, &block.header);
     return 1;
 }
@@ -222,7 +222,7 @@ int SaveTiffFile(const char16_t* path, const CDibImage* image, int32_t dataBits,
         return 0;
     // The copy that is written: rows top-down, R,G,B, full-range samples.
     CDibImage converted;
-    const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned);
+    IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned);
     if (!converted.CreateMemory(image->m_Width, image->m_Height, image->m_BitCount)
         || converted.ApplyOperation(ImgShiftFromDataBitsSwapRBFlip, image, &block.header) != IMG_OK)
         return 0;

@@ -24,9 +24,9 @@ IMGLUTPARAM Block(int32_t mode)
     return p;
 }
 
-IMGRESULT Apply(CRawImage& dst, CRawImage& src, const IMGLUTPARAM& p)
+IMGRESULT Apply(CRawImage& dst, CRawImage& src, IMGLUTPARAM p)
 {
-    return ImgApplyLut(dst.Desc(), src.Desc(), reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+    return ImgApplyLut(dst.Desc(), src.Desc(), reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
 IMGRESULT ApplyInPlace(CRawImage& img, const IMGLUTPARAM& p) { return Apply(img, img, p); }
@@ -76,7 +76,7 @@ TEST(ApplyLut, CheckOrder)
 {
     CRawImage img(4, 4, 8);
     IMGLUTPARAM p = Block(LUT_GAMMA);
-    auto* block = reinterpret_cast<const IMGPARAM*>(&p);
+    auto* block = reinterpret_cast<IMGPARAM*>(&p);
     EXPECT_EQ(ImgApplyLut(nullptr, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgApplyLut(img.Desc(), nullptr, block, nullptr, 0), IMG_ERR_NULL);
     CRawImage small(4, 4, 8);
@@ -435,7 +435,7 @@ TEST(ApplyLut, FrameAdjustmentsThroughTheImageClass)
     p.contrast = 10;
     p.sharpStrength = 15;
     p.brightness = 20;
-    auto block = [](const IMGLUTPARAM& b) { return reinterpret_cast<const IMGPARAM*>(&b); };
+    auto block = [](IMGLUTPARAM& b) { return reinterpret_cast<IMGPARAM*>(&b); };
     auto run = [&](CDibImage& img, IMGLUTPARAM& b, int32_t mode, const CDibImage* source) {
         b.mode = mode;
         return img.ApplyOperation(ImgApplyLut, source, block(b));

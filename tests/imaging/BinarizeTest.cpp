@@ -20,15 +20,15 @@ IMGCONVPARAM Block(int32_t method, int32_t level = 128, int32_t distance = 2)
     return p;
 }
 
-IMGRESULT Binarize(CRawImage& dst, CRawImage& src, const IMGCONVPARAM& p)
+IMGRESULT Binarize(CRawImage& dst, CRawImage& src, IMGCONVPARAM p)
 {
-    return ImgBinarize(dst.Desc(), src.Desc(), reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+    return ImgBinarize(dst.Desc(), src.Desc(), reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
 IMGRESULT Grey(CRawImage& dst, CRawImage& src)
 {
-    const IMGCONVPARAM p = Block(0);
-    return ImgConvertFromRgb(dst.Desc(), src.Desc(), reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+    IMGCONVPARAM p = Block(0);
+    return ImgConvertFromRgb(dst.Desc(), src.Desc(), reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
 // One colour pixel through ImgBinarize into an 8-bit destination.
@@ -61,8 +61,8 @@ TEST(Binarize, ChecksAndDepths)
         EXPECT_EQ(Binarize(dst, src, Block(c.method)), c.expected) << c.dstBits << "/" << c.srcBits << " " << c.method;
     }
     CRawImage img(4, 4, 8);
-    const IMGCONVPARAM p = Block(3);
-    const auto* block = reinterpret_cast<const IMGPARAM*>(&p);
+    IMGCONVPARAM p = Block(3);
+    auto* block = reinterpret_cast<IMGPARAM*>(&p);
     EXPECT_EQ(ImgBinarize(nullptr, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgBinarize(img.Desc(), nullptr, block, nullptr, 0), IMG_ERR_NULL);
     IMGCONVPARAM shortBlock = p;

@@ -13,11 +13,11 @@ namespace {
 
 constexpr int32_t kNative = -1;  // run with this processor's feature word
 
-IMGRESULT Demosaic(RawFrame& dst, IMGRECT dstRoi, RawFrame& src, IMGRECT srcRoi, const IMGBAYERPARAM& b,
+IMGRESULT Demosaic(RawFrame& dst, IMGRECT dstRoi, RawFrame& src, IMGRECT srcRoi, IMGBAYERPARAM b,
               int32_t features = kNative)
 {
-    const IMGDESC d = dst.Desc(dstRoi);
-    const IMGDESC s = src.Desc(srcRoi);
+    IMGDESC d = dst.Desc(dstRoi);
+    IMGDESC s = src.Desc(srcRoi);
     if (features == kNative)
         return ImgDemosaic(&d, &s, AsParam(b), nullptr, 0);
     return ImgDemosaicFor(features, &d, &s, AsParam(b));

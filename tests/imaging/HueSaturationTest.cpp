@@ -25,7 +25,7 @@ IMGRESULT Hsl(CRawImage& dst, CRawImage& src, int32_t hue, int32_t saturation, i
     p.saturation = saturation;
     p.lightness = lightness;
     p.dataBits = dataBits;
-    return ImgApplyLut(dst.Desc(), src.Desc(), reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+    return ImgApplyLut(dst.Desc(), src.Desc(), reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
 Bgr BytePixel(Bgr in, int32_t hue, int32_t saturation, int32_t lightness)

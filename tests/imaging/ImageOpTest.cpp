@@ -22,7 +22,7 @@ namespace {
 // Stand-ins for operations of each source kind, with the block type 6
 // (least size 88); they only run the common checks.
 template <ImgSource Source>
-IMGRESULT ProbeOp(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ProbeOp(const IMGDESC* dst, const IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
     return ImgCheckCall({dst, src, param, Source, IMGPARAM_CORRECT, IMGPARAM_CORRECT_SIZE}, &useDefaults);
@@ -114,7 +114,7 @@ IMGRESULT RunCase(const CheckCase& k)
     k.change(c);
     const IMGDESC* d = c.dropDst ? nullptr : &c.dst;
     const IMGDESC* s = c.dropSrc ? nullptr : &c.src;
-    const IMGPARAM* p = c.dropBlock ? nullptr : &c.block.header;
+    IMGPARAM* p = c.dropBlock ? nullptr : &c.block.header;
     switch (k.source) {
     case ImgSource::None: return ProbeOp<ImgSource::None>(d, s, p, nullptr, 0);
     case ImgSource::Required: return ProbeOp<ImgSource::Required>(d, s, p, nullptr, 0);
@@ -223,7 +223,7 @@ TEST(ImageOp, ShortStrideRefusedByEveryOperation)
         {"ImgSensorDecode", ImgSensorDecode, true},
         {"ImgWhiteBalance", ImgWhiteBalance, false},
     };
-    const IMGPARAM defaults = {sizeof(IMGPARAM), IMGPARAM_DEFAULT};
+    IMGPARAM defaults = {sizeof(IMGPARAM), IMGPARAM_DEFAULT};
     for (const auto& o : ops)
         for (int32_t bitCount : {8, 24, 48}) {
             // 100 pixels in rows 4 bytes apart: 100 to 600 bytes a row.

@@ -19,7 +19,7 @@ IMGSTATPARAM Block()
     return p;
 }
 
-const IMGPARAM* Header(const IMGSTATPARAM& p) { return reinterpret_cast<const IMGPARAM*>(&p); }
+IMGPARAM* Header(IMGSTATPARAM& p) { return reinterpret_cast<IMGPARAM*>(&p); }
 
 IMGRESULT WindowMean(CRawImage& img, IMGSTATPARAM& p) { return ImgWindowMean(img.Desc(), nullptr, Header(p), nullptr, 0); }
 IMGRESULT Histogram(CRawImage& img, IMGSTATPARAM& p) { return ImgHistogram(img.Desc(), nullptr, Header(p), nullptr, 0); }

@@ -71,9 +71,9 @@ inline std::string FirstDifference(const RawFrame& a, const RawFrame& b)
 
 // A parameter block as the interface takes it.
 template <class Block>
-const IMGPARAM* AsParam(const Block& block)
+IMGPARAM* AsParam(Block& block)
 {
-    return reinterpret_cast<const IMGPARAM*>(&block);
+    return reinterpret_cast<IMGPARAM*>(&block);
 }
 
 inline IMGPARAM DefaultParam()
@@ -84,9 +84,9 @@ inline IMGPARAM DefaultParam()
 // One call of an operation and the result it must give.
 struct CallCase {
     const char* what;
-    const IMGDESC* dst;
-    const IMGDESC* src;
-    const IMGPARAM* param;
+    IMGDESC* dst;
+    IMGDESC* src;
+    IMGPARAM* param;
     IMGRESULT expected;
 };
 

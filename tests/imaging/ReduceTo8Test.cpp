@@ -147,7 +147,7 @@ RawFrame Mirrored(RawFrame f, IMGRECT roi, bool vertical, bool horizontal)
     return f;
 }
 
-IMGRESULT Mirror(int32_t features, RawFrame& f, IMGRECT roi, const IMGFLIPPARAM& b)
+IMGRESULT Mirror(int32_t features, RawFrame& f, IMGRECT roi, IMGFLIPPARAM b)
 {
     IMGDESC d = f.Desc(roi);
     return ImgMirrorFor(features, &d, AsParam(b));

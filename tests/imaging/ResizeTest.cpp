@@ -23,7 +23,7 @@ IMGRESIZEPARAM Param(int32_t mode = IMGRESIZE_NEAREST, bool flip = false)
 IMGRECT Whole(const TestImage& image) { return {0, 0, image.width, image.height}; }
 
 // Regions are given in picture rows, as the caller of ImgResize gives them.
-IMGRESULT Resize(TestImage& dst, TestImage& src, const IMGRESIZEPARAM& p, IMGRECT dstRoi, IMGRECT srcRoi)
+IMGRESULT Resize(TestImage& dst, TestImage& src, IMGRESIZEPARAM p, IMGRECT dstRoi, IMGRECT srcRoi)
 {
     IMGDESC d = dst.Describe(dstRoi), s = src.Describe(srcRoi);
     return ImgResize(&d, &s, AsParam(&p), nullptr, 0);
@@ -37,7 +37,7 @@ IMGRESULT Resize(TestImage& dst, TestImage& src, const IMGRESIZEPARAM& p)
 IMGRESULT Halve(TestImage& dst, TestImage& src, bool flip = false)
 {
     IMGDESC d = dst.Describe(), s = src.Describe();
-    const IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
+    IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
     return ImgReduceHalf(&d, &s, AsParam(&p), nullptr, 0);
 }
 
@@ -65,7 +65,7 @@ TEST(ResizeChecks, RefusalsComeInTheFixedOrder)
 {
     TestImage dst(4, 4, 24), src(4, 4, 24);
     IMGDESC d = dst.Describe(), s = src.Describe();
-    const IMGRESIZEPARAM good = Param();
+    IMGRESIZEPARAM good = Param();
     EXPECT_EQ(ImgResize(nullptr, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgResize(&d, nullptr, AsParam(&good), nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgReduceHalf(&d, &s, nullptr, nullptr, 0), IMG_ERR_NULL);
@@ -182,7 +182,7 @@ TEST(ResizeChecks, RegionsOutsideTheImagesAreRefusedWhereTheRoutineReliesOnThem)
 
     IMGDESC d = dst.Describe(), s = src.Describe();
     s.bits = nullptr;
-    const IMGRESIZEPARAM p = Param();
+    IMGRESIZEPARAM p = Param();
     EXPECT_EQ(ImgResize(&d, &s, AsParam(&p), nullptr, 0), IMG_ERR_NOBITS);
 
     TestImage half(3, 3, 8), grey(6, 5, 8);
@@ -492,7 +492,7 @@ TEST(ResizeInterp, TableKernelsEqualThePlainKernel)
         const int dl = pick(0, ref.width - 1), dt = pick(0, ref.height - 1);
         IMGDESC d = ref.Describe({dl, dt, pick(dl + 1, ref.width), pick(dt + 1, ref.height)});
         const int taps = pick(0, 1) ? 4 : 2;
-        const IMGRESIZEPARAM p = Param(taps == 4 ? IMGRESIZE_BICUBIC : IMGRESIZE_BILINEAR);
+        IMGRESIZEPARAM p = Param(taps == 4 ? IMGRESIZE_BICUBIC : IMGRESIZE_BILINEAR);
         const ResizeJob refJob = MakeResizeJob(&d, &s, &p);
         taps == 4 ? ResizeBicubicPlain(refJob) : ResizeBilinearPlain(refJob);
 
@@ -558,7 +558,7 @@ TEST(ResizeReduceHalf, DepthsAndVectorRows)
         TestImage src(2 * w + int(rng() % 3), 2 * h + int(rng() % 3), bits), fast(w, h, bits), plain(w, h, bits);
         src.Randomize(uint32_t(n));
         const bool flip = rng() % 2;
-        const IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
+        IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
         IMGDESC d = fast.Describe(), s = src.Describe({0, 0, 2 * w, 2 * h});
         ASSERT_EQ(ImgReduceHalf(&d, &s, AsParam(&p), nullptr, 0), IMG_OK);
         IMGDESC dp = plain.Describe(d.roi);

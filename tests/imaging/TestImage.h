@@ -32,4 +32,4 @@ struct TestImage : CRawImage {
     bool SamePixels(const TestImage& other) const { return Pixels() == other.Pixels(); }
 };
 
-inline const IMGPARAM* AsParam(const void* block) { return static_cast<const IMGPARAM*>(block); }
+inline IMGPARAM* AsParam(void* block) { return static_cast<IMGPARAM*>(block); }

@@ -120,8 +120,8 @@ TEST(WhiteBalance, RefusalsLeaveTheBlock)
     shortDesc.size = 47;
     struct Case {
         const char* what;
-        const IMGDESC* dst;
-        const IMGPARAM* param;
+        IMGDESC* dst;
+        IMGPARAM* param;
         IMGRESULT expected;
     } cases[] = {
         {"16-bit frame", &d16, AsParam(b), IMG_ERR_NOTIMPL}, {"24-bit frame", &d24, AsParam(b), IMG_ERR_FORMAT},
