@@ -49,6 +49,9 @@ IMGLUTPARAM* InitImgLutParam(IMGLUTPARAM* block);
 // dst and src with the same bit count; the same image except for LUT_SHARPEN.
 IMGRESULT ImgApplyLut(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                       intptr_t user);
+// ImgApplyLut with the kernels of a processor feature word (CpuInfo.h): the
+// sharpening and hue-saturation byte rows.
+IMGRESULT ImgApplyLutFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);
 
 // How ImgApplyLut sees the samples of one bit count.
 struct LUTLAYOUT {

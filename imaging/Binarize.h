@@ -46,6 +46,9 @@ IMGCONVPARAM* InitImgConvParam(IMGCONVPARAM* block);
 IMGRESULT ImgBinarize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                       intptr_t user);
 
+// ImgBinarize with the kernels of a processor feature word (CpuInfo.h).
+IMGRESULT ImgBinarizeFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);
+
 // The name under which other parts of the program call ImgBinarize.
 inline constexpr IMGOPFUNC ImgConvertFormat = ImgBinarize;
 
@@ -53,3 +56,6 @@ inline constexpr IMGOPFUNC ImgConvertFormat = ImgBinarize;
 // fields are not read.
 IMGRESULT ImgConvertFromRgb(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                             intptr_t user);
+
+// ImgConvertFromRgb with the kernels of a processor feature word.
+IMGRESULT ImgConvertFromRgbFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);

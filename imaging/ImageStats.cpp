@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/CpuInfo.h"
 #include "imaging/RoiRows.h"
 #include "imaging/kernels/BinarizeKernels.h"
 #include "imaging/kernels/StatsKernels.h"
@@ -183,7 +184,7 @@ EDGEKERNEL MakeEdgeKernel(const IMGSTATPARAM& p)
 
 // Evaluates the interior of `eval` (height by width from its ROI corner) and
 // writes the magnitudes into `out` when given (8- or 24-bit).
-EDGESUM EvaluateEdges(const IMGDESC& eval, const IMGDESC* out, IMGEXTENT e, const EDGEKERNEL& k)
+EDGESUM EvaluateEdges(const IMGDESC& eval, const IMGDESC* out, IMGEXTENT e, const EDGEKERNEL& k, EdgeRowFn row)
 {
     EDGESUM acc{0.0f, 0};
     if (e.width < 3 || e.height < 3)
@@ -196,7 +197,7 @@ EDGESUM EvaluateEdges(const IMGDESC& eval, const IMGDESC* out, IMGEXTENT e, cons
             target = ImgRoiRow(*out, y);
         else if (outBytes == 3)
             target = buffer.data();
-        EdgeRow(ImgRoiRow(eval, y - 1), ImgRoiRow(eval, y), ImgRoiRow(eval, y + 1), e.width, k, target, acc);
+        row(ImgRoiRow(eval, y - 1), ImgRoiRow(eval, y), ImgRoiRow(eval, y + 1), e.width, k, target, acc);
         if (outBytes == 3)
             ExpandGreyRow(buffer.data() + 1, size_t(e.width - 2), 3, ImgRoiRow(*out, y) + 3);
     }
@@ -281,6 +282,11 @@ IMGRESULT ImgHistogram(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intpt
 
 IMGRESULT ImgEdgeStrength(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
+    return ImgEdgeStrengthFor(NativeCpuFeatures(), dst, src, param);
+}
+
+IMGRESULT ImgEdgeStrengthFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, IMGPARAM* param)
+{
     IMGSTATPARAM local;
     IMGSTATPARAM* block = nullptr;
     if (IMGRESULT r = BeginStatCall(dst, src, param, ImgSource::Optional, local, &block); r != IMG_OK)
@@ -288,10 +294,12 @@ IMGRESULT ImgEdgeStrength(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, in
     IMGSTATPARAM& p = *block;
     EDGESUM acc;
     const EDGEKERNEL k = MakeEdgeKernel(p);
+    // The vector row takes the small kernels only.
+    const EdgeRowFn row = k.small && (cpuFeatures & CPU_AVX2) ? EdgeRowAvx2 : EdgeRowPlain;
     if (!src && dst->bitCount == 8)
-        acc = EvaluateEdges(*dst, nullptr, ImgRoiExtent(*dst), k);
+        acc = EvaluateEdges(*dst, nullptr, ImgRoiExtent(*dst), k, row);
     else if (src && src->bitCount == 8 && (dst->bitCount == 8 || dst->bitCount == 24))
-        acc = EvaluateEdges(*src, dst, ImgCommonExtent(*dst, *src), k);
+        acc = EvaluateEdges(*src, dst, ImgCommonExtent(*dst, *src), k, row);
     else
         return IMG_ERR_FORMAT;
     p.edgeSum = acc.sum;

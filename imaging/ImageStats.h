@@ -79,3 +79,5 @@ IMGRESULT ImgHistogram(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserv
 // the magnitudes (255 above 255, else truncated) at the interior positions.
 IMGRESULT ImgEdgeStrength(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                           intptr_t user);
+// ImgEdgeStrength with the kernels of a processor feature word (CpuInfo.h).
+IMGRESULT ImgEdgeStrengthFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, IMGPARAM* param);

@@ -1,5 +1,6 @@
 #include "imaging/Resize.h"
 
+#include "imaging/CpuInfo.h"
 #include "imaging/kernels/ResizeKernels.h"
 
 void InitResizeParam(IMGRESIZEPARAM* param)
@@ -17,7 +18,7 @@ IMGRECT ResizeFlipRoiRows(const IMGRECT& roi, int32_t height)
     return r;
 }
 
-ResizeJob MakeResizeJob(const IMGDESC* dst, const IMGDESC* src, const IMGRESIZEPARAM* param)
+ResizeJob MakeResizeJob(const IMGDESC* dst, const IMGDESC* src, const IMGRESIZEPARAM* param, int32_t cpuFeatures)
 {
     ResizeJob job{};
     job.dst = dst;
@@ -30,6 +31,8 @@ ResizeJob MakeResizeJob(const IMGDESC* dst, const IMGDESC* src, const IMGRESIZEP
     job.sy = float(job.hs) / float(job.hd);
     job.flip = param->flipVertical != 0;
     job.param = param;
+    job.avx2 = (cpuFeatures & CPU_AVX2) != 0;
+    job.avx512 = (cpuFeatures & CPU_AVX512) != 0;
     return job;
 }
 
@@ -171,6 +174,11 @@ void RunResizeRoutine(const ResizeJob& job, Routine routine)
 IMGRESULT ImgResize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* /*reserved*/,
                     intptr_t /*user*/)
 {
+    return ImgResizeFor(NativeCpuFeatures(), dst, src, param);
+}
+
+IMGRESULT ImgResizeFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param)
+{
     IMGRESIZEPARAM local;
     const IMGRESIZEPARAM* block = nullptr;
     if (IMGRESULT r = StartResizeCall(dst, src, param, local, &block); r != IMG_OK)
@@ -180,12 +188,17 @@ IMGRESULT ImgResize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* /*reserve
         return r;
     if (IMGRESULT r = CheckRoutineRegions(*dst, *src, routine); r != IMG_OK)
         return r;
-    RunResizeRoutine(MakeResizeJob(dst, src, block), routine);
+    RunResizeRoutine(MakeResizeJob(dst, src, block, cpuFeatures), routine);
     return IMG_OK;
 }
 
 IMGRESULT ImgReduceHalf(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* /*reserved*/,
                         intptr_t /*user*/)
+{
+    return ImgReduceHalfFor(NativeCpuFeatures(), dst, src, param);
+}
+
+IMGRESULT ImgReduceHalfFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param)
 {
     IMGRESIZEPARAM local;
     const IMGRESIZEPARAM* block = nullptr;
@@ -195,6 +208,6 @@ IMGRESULT ImgReduceHalf(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* /*res
         return IMG_ERR_FORMAT;
     if (IMGRESULT r = CheckReduceRegions(*dst, *src); r != IMG_OK)
         return r;
-    ReduceHalf(MakeResizeJob(dst, src, block));
+    ReduceHalf(MakeResizeJob(dst, src, block, cpuFeatures));
     return IMG_OK;
 }

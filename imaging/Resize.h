@@ -41,3 +41,8 @@ IMGRECT ResizeFlipRoiRows(const IMGRECT& roi, int32_t height);
 IMGRESULT ImgResize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved, intptr_t user);
 IMGRESULT ImgReduceHalf(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                         intptr_t user);
+
+// The two with the kernels of a processor feature word (CpuInfo.h); the
+// regions of both descriptors are converted in place as above.
+IMGRESULT ImgResizeFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param);
+IMGRESULT ImgReduceHalfFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param);

@@ -5,7 +5,7 @@
 
 #include "imaging/Binarize.h"
 #include "imaging/kernels/BinarizeKernels.h"
-#include "imaging/kernels/KernelChoice.h"
+#include "imaging/CpuInfo.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -208,7 +208,7 @@ TEST(ConvertFromRgb, WorkedExamples)
 
 TEST(ConvertFromRgb, VectorKernelsEqualPlainOnEveryColour)
 {
-    if (!(KernelFeatures() & CPU_AVX2))
+    if (!(NativeCpuFeatures() & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     // Every blue, green, red combination of 3-byte pixels (every fifth blue
     // level of 4-byte ones), one blue value a row of 65536 pixels.
@@ -234,7 +234,7 @@ TEST(ConvertFromRgb, VectorKernelsEqualPlainOnEveryColour)
 
 TEST(ConvertFromRgb, VectorKernelsHandleEveryRowLength)
 {
-    if (!(KernelFeatures() & CPU_AVX2))
+    if (!(NativeCpuFeatures() & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     std::mt19937 rng(9);
     std::vector<uint8_t> src(80 * 4);

@@ -8,7 +8,7 @@
 #include "imaging/ApplyLut.h"
 #include "imaging/HueSaturation.h"
 #include "imaging/kernels/HslKernels.h"
-#include "imaging/kernels/KernelChoice.h"
+#include "imaging/CpuInfo.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -165,7 +165,7 @@ TEST(HueSaturationConcurrency, TwoWindowsWithDifferentSettings)
 
 TEST(HueSaturation, VectorByteRuleEqualsPlain)
 {
-    if (!(KernelFeatures() & CPU_AVX2))
+    if (!(NativeCpuFeatures() & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     struct Setting {
         int32_t hue, saturation, lightness, blueStep;

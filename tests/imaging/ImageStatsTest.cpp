@@ -6,7 +6,7 @@
 #include <random>
 
 #include "imaging/ImageStats.h"
-#include "imaging/kernels/KernelChoice.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/kernels/StatsKernels.h"
 #include "tests/support/RawImage.h"
 
@@ -369,7 +369,7 @@ TEST(EdgeStrength, AnyKernelWeights)
 
 TEST(EdgeStrength, VectorKernelEqualsPlain)
 {
-    if (!(KernelFeatures() & CPU_AVX2))
+    if (!(NativeCpuFeatures() & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     std::mt19937 rng(4);
     const int32_t width = 150;

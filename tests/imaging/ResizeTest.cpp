@@ -7,6 +7,7 @@
 #include "imaging/Resize.h"
 #include "imaging/kernels/ResizeInterp.h"
 #include "imaging/kernels/ResizeKernels.h"
+#include "imaging/CpuInfo.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -499,9 +500,9 @@ TEST(ResizeInterp, TableKernelsEqualThePlainKernel)
     std::mt19937 rng(1234);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<const InterpPasses*> kernels{&kInterpPlain};
-    if (ResizeHaveAvx2())
+    if (NativeCpuFeatures() & CPU_AVX2)
         kernels.push_back(&kInterpAvx2);
-    if (ResizeHaveAvx512())
+    if (NativeCpuFeatures() & CPU_AVX512)
         kernels.push_back(&kInterpAvx512);
     for (int n = 0; n < 300; ++n) {
         const int bits = pick(0, 1) ? 24 : 8;
@@ -513,14 +514,14 @@ TEST(ResizeInterp, TableKernelsEqualThePlainKernel)
         IMGDESC d = ref.Describe({dl, dt, pick(dl + 1, ref.width), pick(dt + 1, ref.height)});
         const int taps = pick(0, 1) ? 4 : 2;
         IMGRESIZEPARAM p = Param(taps == 4 ? IMGRESIZE_BICUBIC : IMGRESIZE_BILINEAR);
-        const ResizeJob refJob = MakeResizeJob(&d, &s, &p);
+        const ResizeJob refJob = MakeResizeJob(&d, &s, &p, 0);
         taps == 4 ? ResizeBicubicPlain(refJob) : ResizeBilinearPlain(refJob);
 
         InterpTapFunc tapFunc = taps == 4 ? BicubicTaps : BilinearTaps;
         for (size_t k = 0; k < kernels.size(); ++k) {
             CRawImage out(ref.width, ref.height, bits);
             IMGDESC dk = out.Describe(d.roi);
-            ResizeInterpTables(MakeResizeJob(&dk, &s, &p), taps, tapFunc, *kernels[k]);
+            ResizeInterpTables(MakeResizeJob(&dk, &s, &p, 0), taps, tapFunc, *kernels[k]);
             ASSERT_TRUE(out.SamePixels(ref)) << "case " << n << " kernel " << k;
         }
     }
@@ -589,7 +590,7 @@ TEST(ResizeReduceHalf, DepthsAndVectorRows)
         IMGDESC d = fast.Describe(), s = src.Describe({0, 0, 2 * w, 2 * h});
         ASSERT_EQ(ImgReduceHalf(&d, &s, AsParam(p), nullptr, 0), IMG_OK);
         IMGDESC dp = plain.Describe(d.roi);
-        ReduceHalfPlain(MakeResizeJob(&dp, &s, &p));
+        ReduceHalf(MakeResizeJob(&dp, &s, &p, 0));  // the plain rows
         ASSERT_TRUE(fast.SamePixels(plain)) << "case " << n;
     }
 }

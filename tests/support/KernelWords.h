@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "imaging/CpuInfo.h"
-#include "imaging/KernelLevel.h"
 
 // The feature words that select each kernel of an operation on this
 // processor: none (plain), SSE2 (128-bit, where the operation has such
