@@ -12,6 +12,7 @@
 #include "imaging/DibImage.h"
 #include "imaging/ToneTables.h"
 #include "imaging/kernels/LutKernels.h"
+#include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -461,4 +462,31 @@ TEST(ApplyLut, FrameAdjustmentsThroughTheImageClass)
     ASSERT_EQ(ImgApplyLut(&d, &d, block(p), nullptr, 0), IMG_OK);
     for (int y = 0; y < 48; ++y)
         ASSERT_EQ(std::memcmp(frame.Row(y), expected.Row(y), 64 * 3), 0) << y;
+}
+
+// Through the feature word each kernel level of the byte rules (sharpening,
+// hue and saturation) gives the plain kernels' bytes.
+TEST(ApplyLut, EveryKernelLevelThroughTheFeatureWord)
+{
+    for (int32_t bits : {8, 24, 32}) {
+        CRawImage src(53, 21, bits);
+        src.Randomize(uint32_t(bits) + 5);
+        for (int32_t mode : {LUT_SHARPEN, LUT_HSL}) {
+            if (bits == 8 && mode == LUT_HSL)
+                continue;
+            IMGLUTPARAM p = Block(mode);
+            p.sharpRadius = 2;
+            p.sharpStrength = 35;
+            p.hue = 40;
+            p.saturation = 60;
+            p.lightness = -20;
+            CRawImage plain(53, 21, bits);
+            ASSERT_EQ(ImgApplyLutFor(0, plain.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+            for (int32_t features : KernelFeatureWords(true)) {
+                CRawImage out(53, 21, bits);
+                ASSERT_EQ(ImgApplyLutFor(features, out.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+                EXPECT_EQ(out.Bytes(), plain.Bytes()) << bits << " mode " << mode << " features " << features;
+            }
+        }
+    }
 }

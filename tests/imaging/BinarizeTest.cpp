@@ -6,6 +6,7 @@
 #include "imaging/Binarize.h"
 #include "imaging/kernels/BinarizeKernels.h"
 #include "imaging/CpuInfo.h"
+#include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -259,4 +260,35 @@ TEST(ConvertFromRgb, VectorKernelsHandleEveryRowLength)
                 ASSERT_EQ(a, b) << n << " " << limit;
             }
         }
+}
+
+// Through the feature word each kernel level gives the plain kernels' bytes.
+TEST(Binarize, EveryKernelLevelThroughTheFeatureWord)
+{
+    for (int32_t bits : {8, 24, 32}) {
+        CRawImage src(67, 5, bits);
+        src.Randomize(uint32_t(bits));
+        for (int32_t method : {BIN_RED, BIN_BRIGHTNESS}) {
+            if (bits == 8 && method != BIN_BRIGHTNESS)
+                continue;
+            IMGCONVPARAM p = Block(method, 90);
+            CRawImage plain(67, 5, 24);
+            ASSERT_EQ(ImgBinarizeFor(0, plain.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+            for (int32_t features : KernelFeatureWords(true)) {
+                CRawImage out(67, 5, 24);
+                ASSERT_EQ(ImgBinarizeFor(features, out.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+                EXPECT_EQ(out.Bytes(), plain.Bytes()) << bits << " method " << method << " features " << features;
+            }
+        }
+        if (bits == 8)
+            continue;
+        IMGCONVPARAM p = Block(0);
+        CRawImage plain(67, 5, 8);
+        ASSERT_EQ(ImgConvertFromRgbFor(0, plain.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+        for (int32_t features : KernelFeatureWords(true)) {
+            CRawImage out(67, 5, 8);
+            ASSERT_EQ(ImgConvertFromRgbFor(features, out.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+            EXPECT_EQ(out.Bytes(), plain.Bytes()) << bits << " features " << features;
+        }
+    }
 }

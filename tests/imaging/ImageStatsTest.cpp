@@ -8,6 +8,7 @@
 #include "imaging/ImageStats.h"
 #include "imaging/CpuInfo.h"
 #include "imaging/kernels/StatsKernels.h"
+#include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -391,4 +392,23 @@ TEST(EdgeStrength, VectorKernelEqualsPlain)
             ASSERT_EQ(sa.count, sb.count) << w;
             ASSERT_EQ(sa.sum, sb.sum) << w;
         }
+}
+
+// Through the feature word each kernel level gives the plain kernel's sums
+// and magnitudes.
+TEST(EdgeStrength, EveryKernelLevelThroughTheFeatureWord)
+{
+    CRawImage src(91, 17, 8);
+    src.Randomize(21);
+    IMGSTATPARAM plainBlock = Block();
+    CRawImage plain(91, 17, 24);
+    ASSERT_EQ(ImgEdgeStrengthFor(0, plain.Desc(), src.Desc(), Header(plainBlock)), IMG_OK);
+    for (int32_t features : KernelFeatureWords(true)) {
+        IMGSTATPARAM p = Block();
+        CRawImage out(91, 17, 24);
+        ASSERT_EQ(ImgEdgeStrengthFor(features, out.Desc(), src.Desc(), Header(p)), IMG_OK);
+        EXPECT_EQ(out.Bytes(), plain.Bytes()) << features;
+        EXPECT_EQ(p.edgeCount, plainBlock.edgeCount) << features;
+        EXPECT_EQ(p.edgeSum, plainBlock.edgeSum) << features;
+    }
 }

@@ -8,6 +8,7 @@
 #include "imaging/kernels/ResizeInterp.h"
 #include "imaging/kernels/ResizeKernels.h"
 #include "imaging/CpuInfo.h"
+#include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -623,3 +624,41 @@ TEST(ResizeBridge, DefaultsThroughTheImage)
 }
 
 }  // namespace
+
+// Through the feature word each kernel level (the AVX-512 passes where the
+// processor has them) gives the plain routines' pixels.
+TEST(Resize, EveryKernelLevelThroughTheFeatureWord)
+{
+    std::vector<int32_t> words = KernelFeatureWords(false);
+    if (NativeCpuFeatures() & CPU_AVX512)
+        words.push_back(NativeCpuFeatures());
+    for (int32_t bits : {8, 24})
+        for (int32_t mode : {IMGRESIZE_NEAREST, IMGRESIZE_AREA, IMGRESIZE_BILINEAR, IMGRESIZE_BICUBIC}) {
+            CRawImage src(97, 41, bits);
+            src.Randomize(uint32_t(bits + mode));
+            IMGRESIZEPARAM p = Param(mode);
+            CRawImage plain(60, 70, bits);
+            IMGDESC d = plain.Describe(), s = src.Describe();
+            ASSERT_EQ(ImgResizeFor(0, &d, &s, AsParam(p)), IMG_OK);
+            for (int32_t features : words) {
+                CRawImage out(60, 70, bits);
+                d = out.Describe(), s = src.Describe();
+                ASSERT_EQ(ImgResizeFor(features, &d, &s, AsParam(p)), IMG_OK);
+                EXPECT_TRUE(out.SamePixels(plain)) << bits << " mode " << mode << " features " << features;
+            }
+        }
+    for (int32_t bits : {8, 16}) {
+        CRawImage src(130, 50, bits);
+        src.Randomize(uint32_t(bits));
+        IMGRESIZEPARAM p = Param();
+        CRawImage plain(65, 25, bits);
+        IMGDESC d = plain.Describe(), s = src.Describe();
+        ASSERT_EQ(ImgReduceHalfFor(0, &d, &s, AsParam(p)), IMG_OK);
+        for (int32_t features : words) {
+            CRawImage out(65, 25, bits);
+            d = out.Describe(), s = src.Describe();
+            ASSERT_EQ(ImgReduceHalfFor(features, &d, &s, AsParam(p)), IMG_OK);
+            EXPECT_TRUE(out.SamePixels(plain)) << bits << " features " << features;
+        }
+    }
+}
