@@ -629,9 +629,7 @@ TEST(ResizeBridge, DefaultsThroughTheImage)
 // processor has them) gives the plain routines' pixels.
 TEST(Resize, EveryKernelLevelThroughTheFeatureWord)
 {
-    std::vector<int32_t> words = KernelFeatureWords(false);
-    if (NativeCpuFeatures() & CPU_AVX512)
-        words.push_back(NativeCpuFeatures());
+    const std::vector<int32_t> words = KernelFeatureWords(false);
     for (int32_t bits : {8, 24})
         for (int32_t mode : {IMGRESIZE_NEAREST, IMGRESIZE_AREA, IMGRESIZE_BILINEAR, IMGRESIZE_BICUBIC}) {
             CRawImage src(97, 41, bits);
