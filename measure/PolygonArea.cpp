@@ -1,0 +1,187 @@
+#include "measure/PolygonArea.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kCoordinateLimit = int64_t(1) << 24;
+
+struct IPOINT {
+    int64_t x;
+    int64_t y;
+};
+
+// An edge crossing rows top to bottom - 1 (top < bottom), taken downward.
+struct SPANEDGE {
+    int64_t top;
+    int64_t bottom;
+    int64_t x;   // x at the top end
+    int64_t dx;  // x at the bottom end minus x
+};
+
+int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
+{
+    const int64_t q = a / b;
+    return q * b > a ? q - 1 : q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b)  // b > 0
+{
+    return -FloorDiv(-a, b);
+}
+
+int64_t Truncate(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return int64_t(std::clamp(std::trunc(v), double(-kCoordinateLimit), double(kCoordinateLimit)));
+}
+
+// One bit per pixel of the clipped bounding box.
+class CPixelMask {
+public:
+    CPixelMask(int64_t left, int64_t top, int64_t right, int64_t bottom)
+        : m_Left(left), m_Top(top), m_Right(right), m_Bottom(bottom), m_Words((right - left + 64) / 64),
+          m_Bits(size_t(m_Words * (bottom - top + 1)), 0)
+    {
+    }
+
+    void Set(int64_t x, int64_t y)
+    {
+        if (x < m_Left || x > m_Right || y < m_Top || y > m_Bottom)
+            return;
+        const int64_t bit = x - m_Left;
+        m_Bits[size_t((y - m_Top) * m_Words + bit / 64)] |= uint64_t(1) << (bit % 64);
+    }
+
+    // Sets pixels from x0 up to x1 (not included) of row y.
+    void SetSpan(int64_t y, int64_t x0, int64_t x1)
+    {
+        x0 = std::max(x0, m_Left) - m_Left;
+        x1 = std::min(x1, m_Right + 1) - m_Left;
+        if (x0 >= x1)
+            return;
+        uint64_t* row = &m_Bits[size_t((y - m_Top) * m_Words)];
+        const int64_t w0 = x0 / 64, w1 = (x1 - 1) / 64;
+        const uint64_t first = ~uint64_t(0) << (x0 % 64);
+        const uint64_t last = ~uint64_t(0) >> (63 - (x1 - 1) % 64);
+        if (w0 == w1) {
+            row[w0] |= first & last;
+            return;
+        }
+        row[w0] |= first;
+        std::fill(row + w0 + 1, row + w1, ~uint64_t(0));
+        row[w1] |= last;
+    }
+
+    int64_t Count() const
+    {
+        int64_t total = 0;
+        for (const uint64_t word : m_Bits)
+            total += std::popcount(word);
+        return total;
+    }
+
+    const int64_t m_Left, m_Top, m_Right, m_Bottom;
+
+private:
+    const int64_t m_Words;
+    std::vector<uint64_t> m_Bits;
+};
+
+// The outline pixels of the edge a-b inside the mask.
+void DrawEdge(CPixelMask& mask, IPOINT a, IPOINT b)
+{
+    const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+    if (xMajor ? b.x < a.x : b.y < a.y)
+        std::swap(a, b);
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    if (dx == 0 && dy == 0) {
+        mask.Set(a.x, a.y);
+        return;
+    }
+    if (xMajor) {
+        const int64_t last = std::min(b.x, mask.m_Right);
+        for (int64_t x = std::max(a.x, mask.m_Left); x <= last; ++x)
+            mask.Set(x, a.y + FloorDiv(2 * (x - a.x) * dy + dx, 2 * dx));
+    } else {
+        const int64_t last = std::min(b.y, mask.m_Bottom);
+        for (int64_t y = std::max(a.y, mask.m_Top); y <= last; ++y)
+            mask.Set(a.x + FloorDiv(2 * (y - a.y) * dx + dy, 2 * dy), y);
+    }
+}
+
+// The first pixel x of row y whose centre is not left of the edge.
+int64_t CrossingThreshold(const SPANEDGE& edge, int64_t y)
+{
+    const int64_t d = edge.bottom - edge.top;
+    const int64_t m = (2 * y + 1 - 2 * edge.top) * edge.dx + (2 * edge.x - 1) * d;
+    return CeilDiv(m, 2 * d);
+}
+
+// The interior spans of every row, by the alternate rule.
+void FillInterior(CPixelMask& mask, const std::vector<IPOINT>& vertices)
+{
+    std::vector<SPANEDGE> edges;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        IPOINT a = vertices[i], b = vertices[(i + 1) % vertices.size()];
+        if (a.y == b.y)
+            continue;
+        if (b.y < a.y)
+            std::swap(a, b);
+        if (b.y <= mask.m_Top || a.y > mask.m_Bottom)
+            continue;
+        edges.push_back({a.y, b.y, a.x, b.x - a.x});
+    }
+    std::sort(edges.begin(), edges.end(), [](const SPANEDGE& l, const SPANEDGE& r) { return l.top < r.top; });
+    std::vector<SPANEDGE> active;
+    std::vector<int64_t> crossings;
+    size_t next = 0;
+    for (int64_t y = mask.m_Top; y <= mask.m_Bottom; ++y) {
+        while (next < edges.size() && edges[next].top <= y)
+            active.push_back(edges[next++]);
+        std::erase_if(active, [y](const SPANEDGE& e) { return e.bottom <= y; });
+        crossings.clear();
+        for (const SPANEDGE& edge : active)
+            crossings.push_back(CrossingThreshold(edge, y));
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t k = 0; k + 1 < crossings.size(); k += 2)
+            mask.SetSpan(y, crossings[k], crossings[k + 1]);
+    }
+}
+
+}  // namespace
+
+int32_t CountPolygonPixels(const DPOINT* points, int32_t count, int32_t width, int32_t height, int64_t& pixels)
+{
+    if (!points || count < 2 || width < 1 || height < 1)
+        return 0;
+    std::vector<IPOINT> vertices;
+    try {
+        vertices.reserve(size_t(count));
+        for (int32_t i = 0; i < count; ++i)
+            vertices.push_back({Truncate(points[i].x), Truncate(points[i].y)});
+        const auto [minX, maxX] = std::minmax_element(vertices.begin(), vertices.end(),
+                                                      [](IPOINT l, IPOINT r) { return l.x < r.x; });
+        const auto [minY, maxY] = std::minmax_element(vertices.begin(), vertices.end(),
+                                                      [](IPOINT l, IPOINT r) { return l.y < r.y; });
+        const int64_t left = std::max<int64_t>(minX->x, 0), right = std::min<int64_t>(maxX->x, width - 1);
+        const int64_t top = std::max<int64_t>(minY->y, 0), bottom = std::min<int64_t>(maxY->y, height - 1);
+        if (left > right || top > bottom) {
+            pixels = 0;
+            return 1;
+        }
+        CPixelMask mask(left, top, right, bottom);
+        for (size_t i = 0; i < vertices.size(); ++i)
+            DrawEdge(mask, vertices[i], vertices[(i + 1) % vertices.size()]);
+        FillInterior(mask, vertices);
+        pixels = mask.Count();
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
