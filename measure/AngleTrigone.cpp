@@ -2,7 +2,6 @@
 
 #include "measure/MeasureGeometry.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,8 +24,7 @@ int32_t CAngleTrigone::CalcAngle3Points()
 {
     const double a = ArmDirection(Point(0), Point(1));
     const double b = ArmDirection(Point(2), Point(1));
-    const double d = std::max(a, b) - std::min(a, b);
-    SetResult(0, d > 180.0 ? 360.0 - d : d);
+    SetResult(0, AngleBetween(a, b));
     UpdateRows();
     return 1;
 }

@@ -2,7 +2,6 @@
 
 #include "measure/MeasureGeometry.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -81,10 +80,7 @@ int32_t CAngleTwoLine::CalcAngleTwoLines()
     } else {
         const DPOINT intersection = Intersection(s1, b1, s2, b2);
         SetArms(intersection);
-        const double a = ArmDirection(intersection, Point(4));
-        const double b = ArmDirection(intersection, Point(6));
-        const double d = std::max(a, b) - std::min(a, b);
-        SetResult(0, d > 180.0 ? 360.0 - d : d);
+        SetResult(0, AngleBetween(ArmDirection(intersection, Point(4)), ArmDirection(intersection, Point(6))));
     }
     UpdateRows();
     return 1;

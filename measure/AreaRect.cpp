@@ -1,19 +1,8 @@
 #include "measure/AreaRect.h"
 
 #include "measure/MeasureGeometry.h"
-#include "measure/MeasureTexts.h"
 
 #include <cmath>
-
-namespace {
-
-double ScaledLength(DPOINT a, DPOINT b, double xPerPixel, double yPerPixel)
-{
-    const double dx = (a.x - b.x) * xPerPixel, dy = (a.y - b.y) * yPerPixel;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-}  // namespace
 
 int32_t CAreaRect::Calculate(int32_t /*imageWidth*/, int32_t /*imageHeight*/)
 {

@@ -1,7 +1,6 @@
 #include "measure/AreaRhombus.h"
 
 #include "measure/MeasureGeometry.h"
-#include "measure/MeasureTexts.h"
 
 #include <cmath>
 

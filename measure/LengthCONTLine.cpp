@@ -1,9 +1,7 @@
 #include "measure/LengthCONTLine.h"
 
 #include "measure/MeasureGeometry.h"
-#include "measure/MeasureTexts.h"
 
-#include <cmath>
 
 int32_t CLengthCONTLine::Calculate(int32_t /*imageWidth*/, int32_t /*imageHeight*/)
 {
@@ -20,8 +18,7 @@ int32_t CLengthCONTLine::CalcPolylineLengths()
     DPOINT middle = {};
     for (int32_t i = 1; i < n; ++i) {
         const DPOINT a = Point(i - 1), b = Point(i);
-        const double dx = (b.x - a.x) * m_XPerPixel, dy = (b.y - a.y) * m_YPerPixel;
-        const double length = std::sqrt(dx * dx + dy * dy);
+        const double length = ScaledLength(a, b, m_XPerPixel, m_YPerPixel);
         SetResult(i, length);
         total += length;
         middle = MidPoint(a, b);
@@ -50,8 +47,13 @@ int32_t CLengthCONTLine::DeleteRows()
         if (m_PointCount < 3)
             all = true;
     }
-    if (m_PointCount <= 2)
+    if (m_PointCount <= 2) {
+        // The points after the one that left fewer than three go as well.
+        while (m_PointCount > 0)
+            RemovePoint(m_PointCount - 1);
+        CMeasureBase::DeleteRows();
         return 0;
+    }
     CalcPolylineLengths();
     return 1;
 }

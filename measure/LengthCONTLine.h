@@ -13,9 +13,8 @@ public:
     bool RowText(int32_t k, ROWTEXT& text) const override;
     // Removes the end point of each selected segment row, with its row; a
     // selected total, or fewer than three points left, removes every point
-    // and row. 0 when two or fewer points are left (the caller then deletes
-    // the object) or without a list; else the lengths are recomputed and
-    // the result is 1.
+    // and row (0: the caller then deletes the object). 0 without a list;
+    // otherwise the lengths are recomputed and the result is 1.
     int32_t DeleteRows() override;
 
     // The scaled segment lengths and their total; labels not placed by hand

@@ -1,7 +1,6 @@
 #include "measure/LengthTwoCircle.h"
 
 #include "measure/MeasureGeometry.h"
-#include "measure/MeasureTexts.h"
 
 #include <cmath>
 

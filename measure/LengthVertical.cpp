@@ -1,9 +1,7 @@
 #include "measure/LengthVertical.h"
 
 #include "measure/MeasureGeometry.h"
-#include "measure/MeasureTexts.h"
 
-#include <cmath>
 
 int32_t CLengthVertical::Calculate(int32_t /*imageWidth*/, int32_t /*imageHeight*/)
 {
@@ -22,8 +20,7 @@ int32_t CLengthVertical::CalcPerpendicularLengths()
         const DPOINT p = Point(i);
         DPOINT foot;
         PerpendicularFoot(foot, p, slope, intercept);
-        const double dx = (p.x - foot.x) * m_XPerPixel, dy = (p.y - foot.y) * m_YPerPixel;
-        SetResult(i, std::sqrt(dx * dx + dy * dy));
+        SetResult(i, ScaledLength(foot, p, m_XPerPixel, m_YPerPixel));
         if (labels && m_PointInts[i] == 0)
             m_Points2[i] = MidPoint(p, foot);
     }

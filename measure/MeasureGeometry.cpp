@@ -1,5 +1,6 @@
 #include "measure/MeasureGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 double RadiansToDegrees(double radians)
@@ -56,6 +57,18 @@ int32_t CircleFromThreePoints(DPOINT first, DPOINT second, DPOINT third, DPOINT&
         return 0;
     radius = std::sqrt(squared);
     return 1;
+}
+
+double AngleBetween(double a, double b)
+{
+    const double d = std::max(a, b) - std::min(a, b);
+    return d > 180.0 ? 360.0 - d : d;
+}
+
+double ScaledLength(DPOINT a, DPOINT b, double xPerPixel, double yPerPixel)
+{
+    const double dx = (b.x - a.x) * xPerPixel, dy = (b.y - a.y) * yPerPixel;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 double PointDistance(DPOINT a, DPOINT b)

@@ -34,6 +34,11 @@ DPOINT PerpendicularFoot(DPOINT& foot, DPOINT point, double slope, double interc
 // else the radius is written and the result is 1.
 int32_t CircleFromThreePoints(DPOINT first, DPOINT second, DPOINT third, DPOINT& centre, double& radius);
 
+// The angle between two directions in degrees: their difference, taken
+// as 360 minus it when above 180 (0 to 180 for directions in 0 to 360).
+double AngleBetween(double a, double b);
+// The length of b - a with its x scaled by xPerPixel and y by yPerPixel.
+double ScaledLength(DPOINT a, DPOINT b, double xPerPixel, double yPerPixel);
 // The pixel distance between two points.
 double PointDistance(DPOINT a, DPOINT b);
 // The midpoint of two points.

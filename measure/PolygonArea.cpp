@@ -23,15 +23,37 @@ struct SPANEDGE {
     int64_t dx;  // x at the bottom end minus x
 };
 
+// A quotient floor(n / d) that follows n as it grows by a fixed step:
+// value and remainder (0 <= remainder < d), with the step split the same way.
+struct STEPPEDQUOTIENT {
+    int64_t value;
+    int64_t remainder;
+    int64_t stepValue;
+    int64_t stepRemainder;
+    int64_t divisor;
+
+    void Advance()
+    {
+        value += stepValue;
+        remainder += stepRemainder;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++value;
+        }
+    }
+};
+
 int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
 {
     const int64_t q = a / b;
     return q * b > a ? q - 1 : q;
 }
 
-int64_t CeilDiv(int64_t a, int64_t b)  // b > 0
+// floor(n / d) as n runs n, n + step, n + 2 step, ... (d > 0).
+STEPPEDQUOTIENT SteppedQuotient(int64_t n, int64_t step, int64_t d)
 {
-    return -FloorDiv(-a, b);
+    const int64_t value = FloorDiv(n, d), stepValue = FloorDiv(step, d);
+    return {value, n - value * d, stepValue, step - stepValue * d, d};
 }
 
 int64_t Truncate(double v)
@@ -93,7 +115,9 @@ private:
     std::vector<uint64_t> m_Bits;
 };
 
-// The outline pixels of the edge a-b inside the mask.
+// The outline pixels of the edge a-b inside the mask: at each step along
+// the longer axis, the other coordinate is
+// floor((2 * step * minor + major) / (2 * major)) from the start.
 void DrawEdge(CPixelMask& mask, IPOINT a, IPOINT b)
 {
     const bool xMajor = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
@@ -104,26 +128,40 @@ void DrawEdge(CPixelMask& mask, IPOINT a, IPOINT b)
         mask.Set(a.x, a.y);
         return;
     }
-    if (xMajor) {
-        const int64_t last = std::min(b.x, mask.m_Right);
-        for (int64_t x = std::max(a.x, mask.m_Left); x <= last; ++x)
-            mask.Set(x, a.y + FloorDiv(2 * (x - a.x) * dy + dx, 2 * dx));
-    } else {
-        const int64_t last = std::min(b.y, mask.m_Bottom);
-        for (int64_t y = std::max(a.y, mask.m_Top); y <= last; ++y)
-            mask.Set(a.x + FloorDiv(2 * (y - a.y) * dx + dy, 2 * dy), y);
+    const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int64_t majorStart = xMajor ? a.x : a.y, minorStart = xMajor ? a.y : a.x;
+    const int64_t first = std::max(majorStart, xMajor ? mask.m_Left : mask.m_Top);
+    const int64_t last = std::min(majorStart + major, xMajor ? mask.m_Right : mask.m_Bottom);
+    if (first > last)
+        return;
+    STEPPEDQUOTIENT other = SteppedQuotient(2 * (first - majorStart) * minor + major, 2 * minor, 2 * major);
+    for (int64_t step = first; step <= last; ++step, other.Advance()) {
+        if (xMajor)
+            mask.Set(step, minorStart + other.value);
+        else
+            mask.Set(minorStart + other.value, step);
     }
 }
 
-// The first pixel x of row y whose centre is not left of the edge.
-int64_t CrossingThreshold(const SPANEDGE& edge, int64_t y)
+// The first pixel x of row y whose centre is not left of the edge, as a
+// quotient that follows the rows from y on:
+// ceil(M / 2d) = floor((M + 2d - 1) / 2d) with
+// M = (2y + 1 - 2 top) dx + (2x - 1) d, growing by 2 dx a row.
+STEPPEDQUOTIENT CrossingThreshold(const SPANEDGE& edge, int64_t y)
 {
     const int64_t d = edge.bottom - edge.top;
     const int64_t m = (2 * y + 1 - 2 * edge.top) * edge.dx + (2 * edge.x - 1) * d;
-    return CeilDiv(m, 2 * d);
+    return SteppedQuotient(m + 2 * d - 1, 2 * edge.dx, 2 * d);
 }
 
-// The interior spans of every row, by the alternate rule.
+// An edge that crosses the current row.
+struct ACTIVEEDGE {
+    int64_t bottom;
+    STEPPEDQUOTIENT threshold;
+};
+
+// The interior spans of every row, by the alternate rule: between the
+// first and second crossing of a row, the third and fourth, and so on.
 void FillInterior(CPixelMask& mask, const std::vector<IPOINT>& vertices)
 {
     std::vector<SPANEDGE> edges;
@@ -138,19 +176,20 @@ void FillInterior(CPixelMask& mask, const std::vector<IPOINT>& vertices)
         edges.push_back({a.y, b.y, a.x, b.x - a.x});
     }
     std::sort(edges.begin(), edges.end(), [](const SPANEDGE& l, const SPANEDGE& r) { return l.top < r.top; });
-    std::vector<SPANEDGE> active;
-    std::vector<int64_t> crossings;
+    std::vector<ACTIVEEDGE> active;
     size_t next = 0;
     for (int64_t y = mask.m_Top; y <= mask.m_Bottom; ++y) {
-        while (next < edges.size() && edges[next].top <= y)
-            active.push_back(edges[next++]);
-        std::erase_if(active, [y](const SPANEDGE& e) { return e.bottom <= y; });
-        crossings.clear();
-        for (const SPANEDGE& edge : active)
-            crossings.push_back(CrossingThreshold(edge, y));
-        std::sort(crossings.begin(), crossings.end());
-        for (size_t k = 0; k + 1 < crossings.size(); k += 2)
-            mask.SetSpan(y, crossings[k], crossings[k + 1]);
+        std::erase_if(active, [y](const ACTIVEEDGE& e) { return e.bottom <= y; });
+        for (; next < edges.size() && edges[next].top <= y; ++next)
+            active.push_back({edges[next].bottom, CrossingThreshold(edges[next], y)});
+        // Insertion sort: the order changes little from row to row.
+        for (size_t i = 1; i < active.size(); ++i)
+            for (size_t j = i; j > 0 && active[j].threshold.value < active[j - 1].threshold.value; --j)
+                std::swap(active[j], active[j - 1]);
+        for (size_t k = 0; k + 1 < active.size(); k += 2)
+            mask.SetSpan(y, active[k].threshold.value, active[k + 1].threshold.value);
+        for (ACTIVEEDGE& edge : active)
+            edge.threshold.Advance();
     }
 }
 

@@ -147,11 +147,13 @@ TEST_F(MeasureRows, DeletingPolylineRows)
     EXPECT_EQ(m_List.topLevelItem(3)->text(2), Q(u"14.14"));
 
     for (int32_t row = 0; row < 3; ++row) {
+        line->CMeasureBase::DeleteRows();
         m_Chain.RemoveById(line->m_Id);
         line = AddObject(MK_CONTLINE, {{0, 0}, {10, 0}, {10, 10}}, &m_List);
         line->m_Selected[row] = 1;
         EXPECT_EQ(line->DeleteRows(), 0) << row;  // the caller deletes the object
-        line->CMeasureBase::DeleteRows();
+        EXPECT_EQ(line->m_PointCount, 0) << row;  // every point and row went
+        EXPECT_EQ(m_List.topLevelItemCount(), 1) << row;
     }
 }
 
