@@ -71,7 +71,7 @@ public:
     virtual int32_t RowCount() const { return 1; }
     virtual int32_t RowIndexOffset() const { return 0; }
     // The texts of row k (0 = the object's first row); false for a class
-    // without rows texts (the base).
+    // without row texts (the base).
     virtual bool RowText(int32_t k, ROWTEXT& text) const;
 
     // Prepares a new object for creation from a style template: ten zeroed

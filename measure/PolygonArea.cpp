@@ -1,7 +1,8 @@
 #include "measure/PolygonArea.h"
 
+#include "measure/PixelMask.h"
+
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -62,58 +63,6 @@ int64_t Truncate(double v)
         return 0;
     return int64_t(std::clamp(std::trunc(v), double(-kCoordinateLimit), double(kCoordinateLimit)));
 }
-
-// One bit per pixel of the clipped bounding box.
-class CPixelMask {
-public:
-    CPixelMask(int64_t left, int64_t top, int64_t right, int64_t bottom)
-        : m_Left(left), m_Top(top), m_Right(right), m_Bottom(bottom), m_Words((right - left + 64) / 64),
-          m_Bits(size_t(m_Words * (bottom - top + 1)), 0)
-    {
-    }
-
-    void Set(int64_t x, int64_t y)
-    {
-        if (x < m_Left || x > m_Right || y < m_Top || y > m_Bottom)
-            return;
-        const int64_t bit = x - m_Left;
-        m_Bits[size_t((y - m_Top) * m_Words + bit / 64)] |= uint64_t(1) << (bit % 64);
-    }
-
-    // Sets pixels from x0 up to x1 (not included) of row y.
-    void SetSpan(int64_t y, int64_t x0, int64_t x1)
-    {
-        x0 = std::max(x0, m_Left) - m_Left;
-        x1 = std::min(x1, m_Right + 1) - m_Left;
-        if (x0 >= x1)
-            return;
-        uint64_t* row = &m_Bits[size_t((y - m_Top) * m_Words)];
-        const int64_t w0 = x0 / 64, w1 = (x1 - 1) / 64;
-        const uint64_t first = ~uint64_t(0) << (x0 % 64);
-        const uint64_t last = ~uint64_t(0) >> (63 - (x1 - 1) % 64);
-        if (w0 == w1) {
-            row[w0] |= first & last;
-            return;
-        }
-        row[w0] |= first;
-        std::fill(row + w0 + 1, row + w1, ~uint64_t(0));
-        row[w1] |= last;
-    }
-
-    int64_t Count() const
-    {
-        int64_t total = 0;
-        for (const uint64_t word : m_Bits)
-            total += std::popcount(word);
-        return total;
-    }
-
-    const int64_t m_Left, m_Top, m_Right, m_Bottom;
-
-private:
-    const int64_t m_Words;
-    std::vector<uint64_t> m_Bits;
-};
 
 // The outline pixels of the edge a-b inside the mask: at each step along
 // the longer axis, the other coordinate is
