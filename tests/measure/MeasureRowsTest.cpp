@@ -236,3 +236,17 @@ TEST_F(MeasureRows, RowNumbersAndCircleSelection)
     circle->m_hList = nullptr;
     EXPECT_EQ(circle->ReadCircleRowSelection(), 0);
 }
+
+TEST_F(MeasureRows, PointDeletionWithoutRowsLeavesOtherRows)
+{
+    AddObject(MK_LINE, {{0, 0}, {3, 4}, {1, 1}}, &m_List);  // rows 1 to 3
+    for (const MEASUREKIND kind : {MK_CONTLINE, MK_VERTICAL}) {
+        auto object = MakeObject(kind, {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {5, 5}});
+        object->m_Id = 4242;
+        object->m_hList = &m_List;  // a list, but no row of its own in it
+        object->m_Selected[2] = 1;
+        EXPECT_EQ(object->DeleteRows(), 1) << kind;
+        EXPECT_EQ(object->m_PointCount, 4) << kind;
+        EXPECT_EQ(m_List.topLevelItemCount(), 4) << kind;
+    }
+}
