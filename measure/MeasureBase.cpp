@@ -81,9 +81,11 @@ int32_t CMeasureBase::UpdateRows()
         return 0;
     const int32_t rows = RowCount();
     for (int32_t k = 0; k < rows && first + k < m_hList->topLevelItemCount(); ++k) {
+        QTreeWidgetItem* item = m_hList->topLevelItem(first + k);
+        if (item->data(0, Qt::UserRole).toUInt() != m_Id)
+            break;  // the rows of the next object
         if (k > 0)
             RowText(k, text);
-        QTreeWidgetItem* item = m_hList->topLevelItem(first + k);
         item->setText(1, ToQString(text.name));
         if (text.columns >= 3) {
             item->setText(2, ToQString(text.value));

@@ -40,8 +40,9 @@ public:
     // row's index (RowIndexOffset + k). 1, or 0 without a list or when the
     // numbers cannot be stored.
     virtual int32_t AddRows();
-    // Writes columns 1 to 3 of each row from RowText. 1, or 0 without a
-    // list, without a row of the object, or for a class without row texts.
+    // Writes columns 1 to 3 of each row from RowText, as far as the rows
+    // following the first one are the object's. 1, or 0 without a list,
+    // without a row of the object, or for a class without row texts.
     virtual int32_t UpdateRows();
     // With a result list, removes every row whose item data is m_Id; 1, or
     // 0 without a list.

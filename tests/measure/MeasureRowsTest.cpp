@@ -250,3 +250,15 @@ TEST_F(MeasureRows, PointDeletionWithoutRowsLeavesOtherRows)
         EXPECT_EQ(m_List.topLevelItemCount(), 4) << kind;
     }
 }
+
+TEST_F(MeasureRows, MoreValuesThanRowsLeaveTheNextObjectsRows)
+{
+    CMeasureBase* vertical = AddObject(MK_VERTICAL, {{0, 0}, {10, 0}, {5, 3}}, &m_List);  // one row
+    AddObject(MK_LINE, {{0, 0}, {3, 4}, {1, 1}}, &m_List);
+    vertical->SetPoint(3, {5, 9});  // a second measured point without a row yet
+    vertical->m_PointCount = 4;
+    vertical->Calculate(0, 0);
+    EXPECT_EQ(m_List.topLevelItem(1)->text(2), "3.00");
+    EXPECT_EQ(m_List.topLevelItem(2)->text(1), Q(u"距離 - 二点間"));  // the line's row is its own
+    EXPECT_EQ(m_List.topLevelItem(2)->text(2), "5.00");
+}
