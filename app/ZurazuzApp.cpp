@@ -105,6 +105,9 @@ int CZurazuzApp::InitInstance()
     if (m_RunMainWindow)
         m_RunMainWindow();
     SaveSettings();
+    // Recordings still open are finished while the media framework runs.
+    for (CCameraContext& camera : m_Camera)
+        camera.FinalizeWriters();
     if (m_MediaStarted)
         MediaShutdown();
     return 0;
