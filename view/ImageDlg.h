@@ -116,8 +116,8 @@ private:
     void ReportRecordingFailure(int32_t error);
 
     QTimer m_RecordCheckTimer;           // 1324, 500 ms while recording
-    int32_t m_RecordWidth = 0;           // frame size the writer was opened with
-    int32_t m_RecordHeight = 0;
+    std::atomic<int32_t> m_RecordWidth{0};  // frame size the writer was opened with
+    std::atomic<int32_t> m_RecordHeight{0};
     std::vector<uint8_t> m_RecordScratch;  // display thread: frames widened to 24 bits
     bool m_RecordFailureShown = false;   // the check timer already reported it
     // Last member: the window's destruction stops a running recording first.
