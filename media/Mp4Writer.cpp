@@ -57,7 +57,16 @@ void ConvertRow(uint8_t* out, const uint8_t* in, uint32_t width, int32_t bytesPe
     if (bytesPerPixel == 4) {
         std::memcpy(out, in, size_t(width) * 4);
     } else if (bytesPerPixel == 3) {
-        for (uint32_t x = 0; x < width; ++x, out += 4, in += 3) {
+        // Four bytes read per pixel, the fourth masked off; the last pixel of
+        // the row is read bytewise so that nothing past the row is touched.
+        uint32_t x = 0;
+        for (; x + 1 < width; ++x, out += 4, in += 3) {
+            uint32_t pixel;
+            std::memcpy(&pixel, in, 4);
+            pixel &= 0x00FFFFFFu;
+            std::memcpy(out, &pixel, 4);
+        }
+        for (; x < width; ++x, out += 4, in += 3) {
             out[0] = in[0];
             out[1] = in[1];
             out[2] = in[2];
@@ -116,6 +125,12 @@ void CMp4Writer::SetSpeedPreset(std::string preset)
     m_SpeedPreset = std::move(preset);
 }
 
+std::string CMp4Writer::GetSpeedPreset() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_SpeedPreset;
+}
+
 void CMp4Writer::OnBusMessage(GstMessage* message)
 {
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
@@ -133,7 +148,7 @@ void CMp4Writer::OnBusMessage(GstMessage* message)
 
 bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encoder)
 {
-    const std::string description = "appsrc name=src ! videoconvert ! " + encoder
+    const std::string description = "appsrc name=src ! videoconvert name=convert ! " + encoder
                                     + " name=enc ! mp4mux name=mux ! filesink name=sink";
     GError* error = nullptr;
     m_Pipeline = gst_parse_launch(description.c_str(), &error);
@@ -146,13 +161,31 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
     GstElement* encode = gst_bin_get_by_name(GST_BIN(m_Pipeline), "enc");
     GstElement* mux = gst_bin_get_by_name(GST_BIN(m_Pipeline), "mux");
     GstElement* sink = gst_bin_get_by_name(GST_BIN(m_Pipeline), "sink");
+    GstElement* convert = gst_bin_get_by_name(GST_BIN(m_Pipeline), "convert");
+    // The colour conversion of large frames runs on every core.
+    if (HasProperty(convert, "n-threads"))
+        g_object_set(convert, "n-threads", guint(0), nullptr);
+    gst_object_unref(convert);
 
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
                                         int(m_Width), "height", G_TYPE_INT, int(m_Height), "framerate",
                                         GST_TYPE_FRACTION, int(m_FrameRate), 1, nullptr);
     g_object_set(m_Source, "caps", caps, "format", GST_FORMAT_TIME, "block", FALSE, "max-bytes",
                  guint64(m_QueueBytes), nullptr);
+    // Frame buffers are recycled: no fresh allocation (and page faults) on
+    // the display thread, and memory stays bounded by the queue.
+    const guint frameBytes = guint(uint64_t(m_Width) * m_Height * 4);
+    m_Pool = gst_buffer_pool_new();
+    GstStructure* config = gst_buffer_pool_get_config(m_Pool);
+    gst_buffer_pool_config_set_params(config, caps, frameBytes, 2, guint(m_QueueBytes / frameBytes) + 4);
     gst_caps_unref(caps);
+    if (!gst_buffer_pool_set_config(m_Pool, config) || !gst_buffer_pool_set_active(m_Pool, TRUE)) {
+        gst_object_unref(encode);
+        gst_object_unref(mux);
+        gst_object_unref(sink);
+        ReleasePipeline();
+        return false;
+    }
     if (HasProperty(encode, "bitrate"))
         g_object_set(encode, "bitrate", guint(m_BitRateKbps), nullptr);
     if (encoder == kSoftwareEncoder) {
@@ -193,6 +226,11 @@ void CMp4Writer::ReleasePipeline()
         gst_object_unref(m_Pipeline);
     m_Source = nullptr;
     m_Pipeline = nullptr;
+    if (m_Pool) {
+        gst_buffer_pool_set_active(m_Pool, FALSE);
+        gst_object_unref(m_Pool);
+        m_Pool = nullptr;
+    }
     m_Encoder.clear();
 }
 
@@ -211,7 +249,7 @@ bool CMp4Writer::Open(const char16_t* path, uint32_t width, uint32_t height, uin
     m_FrameDuration = 10000000u / framesPerSecond;
     m_BitRateKbps = std::max<uint32_t>(bitRate / 1000, 1);
     m_QueueBytes = uint64_t(width) * height * 4 * std::max<uint32_t>(framesPerSecond, 2);
-    m_Refusing = false;
+    m_Refused = 0;
     m_Error = 0;
     const std::string file = PathToUtf8(path);
     std::vector<std::string> encoders;
@@ -245,12 +283,16 @@ int32_t CMp4Writer::WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t
     if (gst_app_src_get_current_level_bytes(source) + bytes > m_QueueBytes) {
         // The encoder is behind by a second: the frame is dropped rather
         // than waited for.
-        if (!m_Refusing)
-            std::fprintf(stderr, "CMp4Writer::WriteFrame: encoder queue full, frames dropped\n");
-        m_Refusing = true;
+        if (m_Refused++ % 300 == 0)
+            std::fprintf(stderr, "CMp4Writer::WriteFrame: encoder queue full, %llu frames dropped so far\n",
+                         static_cast<unsigned long long>(m_Refused));
         return 0;
     }
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    GstBufferPoolAcquireParams params = {};
+    params.flags = GST_BUFFER_POOL_ACQUIRE_FLAG_DONTWAIT;
+    GstBuffer* buffer = nullptr;
+    if (gst_buffer_pool_acquire_buffer(m_Pool, &buffer, &params) != GST_FLOW_OK)
+        buffer = nullptr;
     GstMapInfo map;
     if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
         if (buffer)
@@ -268,7 +310,6 @@ int32_t CMp4Writer::WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t
     if (gst_app_src_push_buffer(source, buffer) != GST_FLOW_OK)
         return 0;
     ++m_FrameCount;
-    m_Refusing = false;
     return 1;
 }
 

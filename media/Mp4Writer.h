@@ -17,6 +17,7 @@
 
 struct _GstElement;
 struct _GstMessage;
+struct _GstBufferPool;
 
 class CMp4Writer {
 public:
@@ -55,10 +56,12 @@ public:
     std::string GetEncoderName() const;
 
     // Tests and benchmarks: the hardware encoders to try, the longest wait
-    // of Finalize, and the software encoder's speed preset (empty: default).
+    // of Finalize, and the software encoder's speed preset ("veryfast";
+    // empty: the encoder's own default).
     void SetHardwareEncoders(std::vector<std::string> names);
     void SetFinishTimeoutMs(uint32_t ms) { m_FinishTimeoutMs = ms; }
     void SetSpeedPreset(std::string preset);
+    std::string GetSpeedPreset() const;
 
     // Called on the framework's threads with each message of the pipeline.
     void OnBusMessage(_GstMessage* message);
@@ -70,6 +73,7 @@ private:
     mutable std::mutex m_Lock;
     _GstElement* m_Pipeline = nullptr;
     _GstElement* m_Source = nullptr;
+    _GstBufferPool* m_Pool = nullptr;
     uint32_t m_Width = 0;
     uint32_t m_Height = 0;
     uint32_t m_FrameRate = 0;
@@ -78,9 +82,9 @@ private:
     uint64_t m_QueueBytes = 0;     // about one second of frames
     uint32_t m_BitRateKbps = 0;
     bool m_Open = false;
-    bool m_Refusing = false;       // a run of refused frames was logged
+    uint64_t m_Refused = 0;        // frames refused by a full queue since opening
     std::string m_Encoder;
-    std::string m_SpeedPreset;
+    std::string m_SpeedPreset = "veryfast";  // keeps up with 1080p at 30 fps
     std::vector<std::string> m_HardwareEncoders;
     uint32_t m_FinishTimeoutMs = 30000;
     std::atomic<int32_t> m_Error{0};
