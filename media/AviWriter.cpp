@@ -280,7 +280,7 @@ int32_t CAviWriter::WriteFrame(const void* pixels)
 {
     std::lock_guard lock(m_Lock);
     if (m_hFile == INVALID_FILE || !pixels) {
-        m_LastError = m_Finished ? EFBIG : EBADF;
+        m_LastError = !pixels ? EINVAL : m_Finished ? EFBIG : EBADF;
         return 0;
     }
     if (!m_InSegment && !StartSegment())

@@ -1,6 +1,8 @@
-// Starting and stopping recordings on the user-interface thread while the
-// display thread feeds frames: no frame is written into a closed file, no
-// data race, and nothing hangs.
+// Starting and stopping AVI recordings on the user-interface thread while
+// the display thread feeds frames: no frame is written into a closed file, no
+// data race, and nothing hangs. (The MP4 writer's pipeline threads live in
+// the media framework, which ThreadSanitizer cannot follow; its hand-over
+// is covered by the recording tests.)
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -80,11 +82,11 @@ TEST(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
-    for (int round = 0; round < 12; ++round) {
-        theApp.m_Save.FilterIndexRec = round % 3 == 2 ? 1 : 2;  // AVI twice, then MP4
+    for (int round = 0; round < 20; ++round) {
+        theApp.m_Save.FilterIndexRec = 2;
         const std::u16string path = FromUtf8(folder / ("r" + std::to_string(round) + ".rec"));
         ASSERT_EQ(window->StartRecording(path.c_str()), 1) << round;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(window->StopRecording(), 1);
     }
     run = false;
@@ -97,7 +99,7 @@ TEST(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         ++files;
-    EXPECT_EQ(files, 12u);
+    EXPECT_EQ(files, 20u);
     theApp.m_Save = saved;
     std::memcpy(theApp.m_CurDir[0], savedDir, sizeof savedDir);
 }
