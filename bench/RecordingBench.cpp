@@ -211,15 +211,20 @@ void BM_Mp4Stall_ours(benchmark::State& state)
     }
 }
 
+// The longest of 30 memcpy calls of one 32-bit frame, the same way timed.
 void BM_Mp4Stall_ref(benchmark::State& state)
 {
     const auto& frame = Frame(4);
     std::vector<uint8_t> copy(frame.size());
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(copy.data(), frame.data(), frame.size());
-        benchmark::DoNotOptimize(copy.data());
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        double longest = 0;
+        for (int i = 0; i < kFeedFps; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::memcpy(copy.data(), frame.data(), frame.size());
+            benchmark::DoNotOptimize(copy.data());
+            longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.SetIterationTime(longest);
     }
 }
 
@@ -229,7 +234,7 @@ BENCHMARK(BM_AviWrite_ours)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_AviWrite_ref)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Mp4Encode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Mp4Stall_ours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Mp4Stall_ref)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+BENCHMARK(BM_Mp4Stall_ref)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // The image window needs an application object; no screen is used.
 int main(int argc, char** argv)
