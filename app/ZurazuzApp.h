@@ -172,8 +172,8 @@ public:
     // main.
     int InitInstance();
     // Finishes both cameras' recordings and releases their driver objects
-    // (camera 2 first), then shuts the
-    // media framework down, so that no pipeline outlives it.
+    // (camera 2 first), then shuts the media framework down, so that no
+    // pipeline outlives it.
     void ReleaseCamerasAndMedia();
     void SetCommandLine(int argc, char** argv);
 
