@@ -1,6 +1,7 @@
 // Test entry point: every test program runs with an off-screen Qt
 // application, so that widgets can be made without a display.
 #include <QApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -8,6 +9,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+#if defined(__SANITIZE_THREAD__)
+    // Qt's raster engine spreads large fills over Qt's global thread pool,
+    // whose threads name themselves through strings shared under locks that
+    // ThreadSanitizer cannot see. The program itself never uses that pool;
+    // with one pooled thread no two of them race on it.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
