@@ -269,6 +269,21 @@ TEST(DefectMaskFlatField, RandomFramesFollowTheSixtyFourBitRule)
     }
 }
 
+// Every 16-bit value over a wide reference range: many quotients lie a
+// hair below an integer, where a quotient of too little precision rounds up.
+TEST(DefectMaskFlatField, QuotientsJustBelowAnIntegerAreTruncated)
+{
+    MaskPair m;
+    SetReferences(m.sets, Uniform(4096, 16, 16, 0), Uniform(4096, 16, 16, 65521));
+    CDibImage frame = Uniform(4096, 16, 16, 0);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 4096; ++x)
+            SetSample(frame, x, y, y * 4096 + x);
+    const CDibImage expected = ExpectedFlatField(frame, m.sets[1].DarkFrame, m.sets[1].BrightFrame, Plain(16));
+    ASSERT_EQ(ApplyFlatField(frame, m.sets, Plain(16)), 1);
+    EXPECT_EQ(Bytes(frame), Bytes(expected));
+}
+
 TEST(DefectMaskFlatField, TwelveBitUsb3J5FramesComeOutInSteps)
 {
     constexpr int32_t kind = CAMKIND_Q26REDE_J5;
