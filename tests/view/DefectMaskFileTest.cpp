@@ -1,17 +1,16 @@
 // The mask file: what is saved loads back byte for byte with maps rebuilt by
 // the loading depth; damaged, cut or foreign files are refused and change
 // nothing; a failed save keeps the old file.
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TempFolder.h"
+#include "tests/view/MaskFixtures.h"
 #include "view/DefectMask.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <random>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -19,30 +18,6 @@ namespace {
 // An odd width, so that every row carries padding.
 constexpr int32_t kWidth = 37;
 constexpr int32_t kHeight = 9;
-
-void FillRandom(CDibImage& image, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    for (size_t i = 0; i < image.ImageSize(); ++i)
-        image.m_pBits[i] = uint8_t(rng());
-}
-
-// Two sets of references of the given size with random pixels.
-void MakeSets(DEFECTMASK* sets, int32_t width, int32_t height, uint32_t seed)
-{
-    for (int i = 0; i < 2; ++i) {
-        const int32_t bits = i == 0 ? 8 : 16;
-        ASSERT_TRUE(sets[i].DarkFrame.CreateMemory(width, height, bits));
-        ASSERT_TRUE(sets[i].BrightFrame.CreateMemory(width, height, bits));
-        FillRandom(sets[i].DarkFrame, seed + 2 * i);
-        FillRandom(sets[i].BrightFrame, seed + 2 * i + 1);
-    }
-}
-
-std::string Bytes(const CDibImage& image)
-{
-    return image.IsEmpty() ? std::string() : std::string(reinterpret_cast<const char*>(image.m_pBits), image.ImageSize());
-}
 
 // What every image of two sets holds, to show that nothing changed.
 std::string Snapshot(const DEFECTMASK* sets)
@@ -78,12 +53,12 @@ class MaskFileFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MakeSets(m_Saved, kWidth, kHeight, 11);
+        MakeReferences(m_Saved, kWidth, kHeight, 11);
         m_Path = m_Folder / "mask.msk";
         ASSERT_EQ(WriteMaskFile(WidePath(m_Folder, "mask.msk").c_str(), m_Saved), 1);
         m_File = ReadFileBytes(m_Path);
         // Sets that a refused load must leave alone.
-        MakeSets(m_Loaded, 5, 6, 99);
+        MakeReferences(m_Loaded, 5, 6, 99);
         RebuildDefectMaps(m_Loaded[0], 12);
         RebuildDefectMaps(m_Loaded[1], 12);
         m_Before = Snapshot(m_Loaded);
@@ -217,7 +192,7 @@ TEST_F(MaskFileFixture, ReferencesThatDoNotFormOneFileAreNotWritten)
 {
     const std::u16string path = WidePath(m_Folder, "new.msk");
     DEFECTMASK sets[2];
-    MakeSets(sets, kWidth, kHeight, 5);
+    MakeReferences(sets, kWidth, kHeight, 5);
     sets[1].BrightFrame.Destroy();
     EXPECT_EQ(WriteMaskFile(path.c_str(), sets), 0);
     ASSERT_TRUE(sets[1].BrightFrame.CreateMemory(kWidth + 1, kHeight, 16));
@@ -231,19 +206,12 @@ TEST_F(MaskFileFixture, ReferencesThatDoNotFormOneFileAreNotWritten)
 TEST_F(MaskFileFixture, FailedSaveReturnsZeroAndKeepsTheOldFile)
 {
     DEFECTMASK bigger[2];
-    MakeSets(bigger, 200, 100, 3);
-    // Files may not grow beyond 1000 bytes: writes past that fail as on a full disk.
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit old = {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int32_t result = WriteMaskFile(WidePath(m_Folder, "mask.msk").c_str(), bigger);
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    MakeReferences(bigger, 200, 100, 3);
+    int32_t result = 0;
+    {
+        const CFileSizeLimit limit(1000);
+        result = WriteMaskFile(WidePath(m_Folder, "mask.msk").c_str(), bigger);
+    }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadFileBytes(m_Path), m_File);
 }
@@ -251,7 +219,7 @@ TEST_F(MaskFileFixture, FailedSaveReturnsZeroAndKeepsTheOldFile)
 TEST(DefectMaskSets, SwapExchangesEveryImageWithoutCopying)
 {
     DEFECTMASK pair[2], b;
-    MakeSets(pair, 4, 5, 1);
+    MakeReferences(pair, 4, 5, 1);
     DEFECTMASK& a = pair[0];
     ASSERT_TRUE(b.DarkFrame.Create(6, 7, 16));
     const uint8_t* aBits = a.DarkFrame.m_pBits;

@@ -2,6 +2,7 @@
 // references (against the 64-bit rule written out here) and the defect fill
 // (against a literal search in four directions).
 #include "camera/CameraKind.h"
+#include "tests/view/MaskFixtures.h"
 #include "view/DefectMask.h"
 
 #include <gtest/gtest.h>
@@ -48,11 +49,6 @@ CDibImage Uniform(int32_t width, int32_t height, int32_t bits, int32_t value)
         for (int32_t x = 0; x < width; ++x)
             SetSample(image, x, y, value);
     return image;
-}
-
-std::string Bytes(const CDibImage& image)
-{
-    return std::string(reinterpret_cast<const char*>(image.m_pBits), image.ImageSize());
 }
 
 // The flat field of one pixel as the rule says, in 64-bit integers.

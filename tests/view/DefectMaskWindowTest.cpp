@@ -4,8 +4,10 @@
 // old file and the settings.
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TempFolder.h"
+#include "tests/view/MaskFixtures.h"
 #include "view/ImageDlg.h"
 
 #include <QApplication>
@@ -15,36 +17,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <functional>
-#include <random>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
-
-void FillRandom(CDibImage& image, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    for (size_t i = 0; i < image.ImageSize(); ++i)
-        image.m_pBits[i] = uint8_t(rng());
-}
-
-void MakeReferences(DEFECTMASK* sets, int32_t width, int32_t height, uint32_t seed)
-{
-    for (int i = 0; i < 2; ++i) {
-        const int32_t bits = i == 0 ? 8 : 16;
-        for (CDibImage* image : {&sets[i].DarkFrame, &sets[i].BrightFrame}) {
-            ASSERT_TRUE(image->CreateMemory(width, height, bits));
-            FillRandom(*image, seed++);
-        }
-    }
-}
-
-std::string Bytes(const CDibImage& image)
-{
-    return image.IsEmpty() ? std::string() : std::string(reinterpret_cast<const char*>(image.m_pBits), image.ImageSize());
-}
 
 // Acts on the file dialog as soon as it shows: chooses `file`, or cancels
 // when it is empty. The dialog's title and proposed name are kept.
@@ -168,17 +143,11 @@ TEST_F(MaskWindowFixture, SaveAsksForAPathWritesTheSetsAndClearsTheFlag)
 TEST_F(MaskWindowFixture, FailedSaveKeepsTheOldFileAndTheSettings)
 {
     WriteFileBytes(m_Folder / "old.msk", "old contents");
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit old = {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int32_t result = m_Window.SaveMaskFileTo(WidePath(m_Folder, "old.msk").c_str());
-    setrlimit(RLIMIT_FSIZE, &old);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    int32_t result = 0;
+    {
+        const CFileSizeLimit limit(1000);
+        result = m_Window.SaveMaskFileTo(WidePath(m_Folder, "old.msk").c_str());
+    }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadFileBytes(m_Folder / "old.msk"), "old contents");
     EXPECT_EQ(MaskFile(), u"Default.msk");
