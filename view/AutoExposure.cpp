@@ -71,6 +71,8 @@ std::optional<int64_t> GainSteppedValue(const AEVALUES& v)
     if (index == 0)
         return std::nullopt;
     const int64_t e = v.current;
+    if (v.maximum <= 0)
+        return e;  // no range to step in
     const int64_t mean = v.mean;
     const int64_t level = v.level;
     const float q = float(level - mean) / (float(index * 5) / float(v.maximum));
