@@ -1,0 +1,35 @@
+#include "tests/support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace zmtest {
+
+CWatchdog::CWatchdog(std::chrono::seconds limit)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_Test = info ? std::string(info->test_suite_name()) + "." + info->name() : "a test";
+    m_Thread = std::thread([this, limit] {
+        std::unique_lock lock(m_Lock);
+        if (!m_Done.wait_for(lock, limit, [this] { return m_Finished; })) {
+            std::fprintf(stderr, "%s did not finish within %lld s: stopped by its watchdog\n", m_Test.c_str(),
+                         static_cast<long long>(limit.count()));
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    });
+}
+
+CWatchdog::~CWatchdog()
+{
+    {
+        std::lock_guard lock(m_Lock);
+        m_Finished = true;
+    }
+    m_Done.notify_all();
+    m_Thread.join();
+}
+
+}  // namespace zmtest
