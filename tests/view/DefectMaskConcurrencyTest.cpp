@@ -5,15 +5,12 @@
 // files into new sets that it swaps in.
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Watchdog.h"
 #include "view/DefectMask.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -22,37 +19,6 @@ namespace {
 constexpr int32_t kWidth = 24;
 constexpr int32_t kHeight = 16;
 constexpr int32_t kDepth = 12;
-
-// Ends the process when the work has not finished in time: a hang fails
-// this test instead of stalling the run.
-class CWatchdog {
-public:
-    explicit CWatchdog(std::chrono::seconds limit)
-        : m_Thread([this, limit] {
-              std::unique_lock lock(m_Lock);
-              if (!m_Done.wait_for(lock, limit, [this] { return m_Finished; })) {
-                  std::fprintf(stderr, "watchdog: the test did not finish in time\n");
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~CWatchdog()
-    {
-        {
-            std::lock_guard lock(m_Lock);
-            m_Finished = true;
-        }
-        m_Done.notify_all();
-        m_Thread.join();
-    }
-
-private:
-    std::mutex m_Lock;
-    std::condition_variable m_Done;
-    bool m_Finished = false;
-    std::thread m_Thread;
-};
 
 void FillLevel(CDibImage& image, int32_t level)
 {
@@ -81,7 +47,7 @@ void MakeDefaultSets(DEFECTMASK* sets)
 
 TEST(DefectMaskConcurrency, SavesAndLoadsWhileTheCaptureThreadRegistersAndApplies)
 {
-    CWatchdog watchdog(std::chrono::seconds(120));
+    zmtest::CWatchdog watchdog;
     CTempFolder folder;
     const std::u16string path = WidePath(folder, "live.msk");
     std::mutex maskLock;  // the window's mask lock
