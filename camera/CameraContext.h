@@ -95,9 +95,13 @@ public:
     int32_t m_TonePoints[4][256] = {};
     int32_t m_TonePointCount[4] = {};
     int32_t m_FilterOn = 0;        // "FilterOn": software mask filter
-    int32_t m_MaskFilterMode = 0;  // 1 to 4
+    // Mask request of the mask-filter panel to the image window: 1 register
+    // the dark reference, 2 the bright one, 3 save, 4 load; 0 when served.
+    std::atomic<int32_t> m_MaskFilterMode{0};
     char16_t m_MaskFile[260] = {};
-    int32_t m_MaskChanged = 0;
+    // Set with a registration request; while set, capture start keeps the
+    // masks in memory instead of loading "MaskFile"; saving clears it.
+    std::atomic<int32_t> m_MaskChanged{0};
     int32_t m_InnerMaskFilterOn = 0;
     int32_t m_CameraCorrectionOn = 0;
     int32_t m_RawImage = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -54,6 +55,25 @@ CDibImage::CDibImage(const CDibImage& other) : CDibImage()
 CDibImage::~CDibImage()
 {
     Destroy();
+}
+
+void CDibImage::Swap(CDibImage& other)
+{
+    std::swap(m_Header, other.m_Header);
+    std::swap(m_hDC, other.m_hDC);
+    std::swap(m_hBitmap, other.m_hBitmap);
+    std::swap(m_hBrush, other.m_hBrush);
+    std::swap(m_hFont, other.m_hFont);
+    std::swap(m_hPen, other.m_hPen);
+    std::swap(m_pBits, other.m_pBits);
+    std::swap(m_Width, other.m_Width);
+    std::swap(m_Height, other.m_Height);
+    std::swap(m_Stride, other.m_Stride);
+    std::swap(m_BitCount, other.m_BitCount);
+    std::swap(m_hOldBrush, other.m_hOldBrush);
+    std::swap(m_hOldFont, other.m_hOldFont);
+    std::swap(m_hOldPen, other.m_hOldPen);
+    std::swap(m_ColorTable, other.m_ColorTable);
 }
 
 int CDibImage::Destroy()

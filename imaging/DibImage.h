@@ -58,6 +58,9 @@ public:
     // pixels for m_Header and, for a drawable bit count, makes the painter.
     // An 8-bit image takes reference's colour table, or the grey ramp.
     bool CreateSection(const CDibImage* reference);
+    // Exchanges everything with other: pixels, painter and layout move
+    // together, nothing is copied.
+    void Swap(CDibImage& other);
 
     // ---- pixels ----------------------------------------------------------
     bool IsEmpty() const { return m_pBits == nullptr; }

@@ -13,6 +13,7 @@
 #include "imaging/SensorDecode.h"
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
+#include "view/DefectMask.h"
 #include "view/ViewGeometry.h"
 
 #include <QWidget>
@@ -73,20 +74,6 @@ struct CAPTUREEVENTS {
     std::unique_ptr<CEvent> Events[CAPTURE_EVENT_SLOTS];
 };
 extern CAPTUREEVENTS g_CaptureEvents[2];
-
-// ---- defect masks -----------------------------------------------------------------
-
-// One mask set: set 0 for 8-bit frames, set 1 for 16-bit frames; all images
-// of one size and of the set's depth.
-struct DEFECTMASK {
-    CDibImage HotMap;       // non-zero where the dark reference is too bright
-    CDibImage DeadMap;      // non-zero where the bright reference is too dark
-    CDibImage DefectMap;    // work image of the defect fill
-    CDibImage DarkFrame;    // dark reference; maps to 0
-    CDibImage BrightFrame;  // bright reference; maps to full scale
-    double DarkMean = 0.0;    // mean of the dark reference's interior when registered
-    double BrightMean = 0.0;  // the same of the bright reference
-};
 
 // ---- window timers ------------------------------------------------------------------
 
@@ -197,6 +184,30 @@ public:
     uint32_t TimerPeriod(int32_t id) const;
     // One tick of timer id.
     void OnTimer(int32_t id);
+
+    // ---- auto exposure and mask files (ImageDlgExposure.cpp, ImageDlgMasks.cpp) ----
+    // One auto-exposure step for a received live frame, on the capture
+    // thread: 0 when auto exposure is off, the image or its measuring area
+    // is missing or the step is paced; else 1.
+    int32_t AutoExposureStep(const CDibImage* image);
+    // Grey levels of the camera's data: 2^sensor depth for 16-bit and colour
+    // data, 256 for 8-bit data.
+    int32_t GetHistogramSize() const;
+    // Loads both mask sets from a mask file of the camera's default size and
+    // makes it the camera's "MaskFile"; 0 (nothing changed) when refused.
+    int32_t LoadMaskFile(const char16_t* path);
+    // Asks for a path and saves both mask sets there; 1 when written, 0 on
+    // cancel or failure (an existing file is then left as it was).
+    int32_t SaveMaskFile();
+    // The saving step of SaveMaskFile, to a path already chosen; on success
+    // the path becomes "MaskFile" and the masks-captured flag is cleared.
+    int32_t SaveMaskFileTo(const char16_t* path);
+    // Asks for a mask file and loads it; 0 on cancel.
+    int32_t ChooseAndLoadMaskFile();
+    // Called on the user-interface thread with each value the auto exposure
+    // applies (control 4032 global gain, 4047 exposure), so that the open
+    // image-settings dialogs show it; null while none listens.
+    static std::atomic<void (*)(int32_t controlId, int32_t value)> s_ShowImageSetting;
 
     // ---- state ------------------------------------------------------------------
     CDibImage m_DisplayImage[RING_SLOT_COUNT];  // display ring: 8-bit grey or 24-bit colour

@@ -1,35 +1,23 @@
 #pragma once
-// Files of this process may not grow past a limit while the object lives:
-// every write beyond it fails as on a full disk (EFBIG), and the signal that
-// would end the process is ignored.
+// While an object lives, files of this process may not grow beyond the
+// limit: every write past it fails as on a full disk (EFBIG), and the signal
+// such a write raises is ignored meanwhile.
 #include <csignal>
+#include <cstddef>
 #include <sys/resource.h>
 
 namespace zmtest {
 
 class CFileSizeLimit {
 public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &m_Handler);
-        getrlimit(RLIMIT_FSIZE, &m_Old);
-        rlimit small = m_Old;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~CFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Old);
-        sigaction(SIGXFSZ, &m_Handler, nullptr);
-    }
+    explicit CFileSizeLimit(size_t bytes);
+    ~CFileSizeLimit();
     CFileSizeLimit(const CFileSizeLimit&) = delete;
     CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
 
 private:
     rlimit m_Old = {};
-    struct sigaction m_Handler = {};
+    struct sigaction m_Previous = {};
 };
 
 }  // namespace zmtest
