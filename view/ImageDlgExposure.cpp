@@ -63,8 +63,8 @@ int32_t CImageDlg::AutoExposureStep(const CDibImage* image)
     stats.dataBits = camera.GetSensorBitDepth();
     stats.rightAligned = camera.IsJ5Kind() ? 0 : 1;
     stats.windowHigh = GetHistogramSize() - 1;
-    const IMGDESC desc = image->Describe(&area);
-    ImgWindowMean(&desc, nullptr, reinterpret_cast<const IMGPARAM*>(&stats), nullptr, 0);
+    IMGDESC desc = image->Describe(&area);
+    ImgWindowMean(&desc, nullptr, reinterpret_cast<IMGPARAM*>(&stats), nullptr, 0);
     const int32_t mean = stats.meanInt;
 
     const AEDECISION decision =

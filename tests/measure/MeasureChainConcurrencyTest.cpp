@@ -1,5 +1,6 @@
 #include "measure/MeasureChain.h"
 #include "measure/MeasureFactory.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,37 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Ends the process when the test has not finished in time: a hang fails
-// this test, not the whole run.
-class CWatchdog {
-public:
-    explicit CWatchdog(std::chrono::seconds limit)
-        : m_Thread([this, limit] {
-              std::unique_lock lock(m_Mutex);
-              if (!m_Done.wait_for(lock, limit, [this] { return m_Finished; })) {
-                  std::fprintf(stderr, "watchdog: the test hung\n");
-                  std::_Exit(1);
-              }
-          })
-    {
-    }
-    ~CWatchdog()
-    {
-        {
-            std::lock_guard lock(m_Mutex);
-            m_Finished = true;
-        }
-        m_Done.notify_one();
-        m_Thread.join();
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::condition_variable m_Done;
-    bool m_Finished = false;
-    std::thread m_Thread;
-};
-
 // What a painter reads of an object: every point, value and label.
 double ReadObject(const CMeasureBase& object)
 {
@@ -65,7 +35,7 @@ double ReadObject(const CMeasureBase& object)
 
 TEST(MeasureChainConcurrency, PaintersReadWhileTheInterfaceEdits)
 {
-    CWatchdog watchdog(120s);
+    zmtest::CWatchdog watchdog(120s);
     QTreeWidget list;
     list.setColumnCount(4);
     CMeasureChain chain;

@@ -17,46 +17,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "tests/support/Watchdog.h"
+
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// Ends the process when a test does not finish in time, so that a hang fails
-// that test instead of stalling the run.
-class CWatchdog {
-public:
-    explicit CWatchdog(std::chrono::seconds limit)
-        : m_Thread([this, limit] {
-              std::unique_lock lock(m_Lock);
-              if (!m_Done.wait_for(lock, limit, [this] { return m_Finished; })) {
-                  std::fprintf(stderr, "watchdog: the test hangs\n");
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~CWatchdog()
-    {
-        {
-            std::lock_guard lock(m_Lock);
-            m_Finished = true;
-        }
-        m_Done.notify_all();
-        m_Thread.join();
-    }
-
-private:
-    std::mutex m_Lock;
-    std::condition_variable m_Done;
-    bool m_Finished = false;
-    std::thread m_Thread;
-};
-
 TEST(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
 {
-    CWatchdog watchdog(std::chrono::seconds(240));
+    zmtest::CWatchdog watchdog(std::chrono::seconds(240));
     CTempFolder folder;
     CMessageBoxRecorder boxes;
     const SAVEOPTIONS saved = theApp.m_Save;

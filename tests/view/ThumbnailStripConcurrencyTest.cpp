@@ -6,6 +6,7 @@
 #include "platform/WideText.h"
 #include "tests/view/ThumbnailTestSupport.h"
 #include "view/ThumbnailDlg.h"
+#include "tests/support/Watchdog.h"
 
 #include <QTest>
 #include <atomic>
@@ -53,7 +54,7 @@ protected:
             ASSERT_TRUE(WriteImageFile(m_Folder, "p" + std::to_string(100 + i) + extension, width, height, 0x304050));
     }
 
-    CWatchdog m_Watchdog{120};
+    CWatchdog m_Watchdog{std::chrono::seconds(120)};
     CTempFolder m_Folder;
     CMessageRecorder m_Main;
 };

@@ -80,25 +80,4 @@ std::vector<CMessageRecorder::MESSAGE> CMessageRecorder::Of(uint32_t message) co
     return found;
 }
 
-CWatchdog::CWatchdog(int seconds)
-{
-    m_Thread = std::thread([this, seconds] {
-        std::unique_lock<std::mutex> lock(m_Lock);
-        if (!m_Done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_Finished; })) {
-            std::fprintf(stderr, "watchdog: the test hung for %d s\n", seconds);
-            std::_Exit(3);
-        }
-    });
-}
-
-CWatchdog::~CWatchdog()
-{
-    {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        m_Finished = true;
-    }
-    m_Done.notify_all();
-    m_Thread.join();
-}
-
 }  // namespace zmtest

@@ -49,20 +49,4 @@ private:
 void PrepareStripApp(const CTempFolder& folder, QWidget* main, const THUMBNAILOPTIONS& options);
 void ReleaseStripApp();
 
-// Ends the process with a failure when the test is still running after
-// seconds: a hang fails that test instead of stalling the run.
-class CWatchdog {
-public:
-    explicit CWatchdog(int seconds);
-    ~CWatchdog();
-    CWatchdog(const CWatchdog&) = delete;
-    CWatchdog& operator=(const CWatchdog&) = delete;
-
-private:
-    std::mutex m_Lock;
-    std::condition_variable m_Done;
-    bool m_Finished = false;
-    std::thread m_Thread;
-};
-
 }  // namespace zmtest
