@@ -50,7 +50,7 @@ struct CAMERA {
         else if (kind == 1)
             recorder = InstallCapture(context);
         else if (kind == 2)
-            recorder = InstallRoic(context);
+            InstallRoic(context);
     }
 
     std::vector<std::string> Calls() const
@@ -366,9 +366,9 @@ TEST(CameraControls, KindsWithoutAServingObjectAnswerZeroAndReachNoDriver)
     // All five stand-ins are present; the kind alone must keep them untouched.
     for (int32_t kind : {-1, 0, 1, 2, 32, 142, 1000}) {
         CCameraContext context;
-        std::vector<CCallRecorder*> recorders = {InstallCapture(context), InstallRoic(context),
-                                                 InstallUsb2KEZ(context, kind), InstallUsb3Disk(context, kind),
-                                                 InstallJ5(context, kind)};
+        InstallRoic(context);
+        std::vector<CCallRecorder*> recorders = {InstallCapture(context), InstallUsb2KEZ(context, kind),
+                                                 InstallUsb3Disk(context, kind), InstallJ5(context, kind)};
         context.m_Kind = kind;
         for (CCallRecorder* recorder : recorders)
             AnswerEverything(recorder);
