@@ -32,7 +32,7 @@ int32_t WaitForNewer(SIMCAMERA& camera, uint32_t ms)
 
 int32_t CopyFrame(SIMCAMERA& camera, void* buffer)
 {
-    return camera.source.CopyNewest(buffer, camera.source.FrameBytes()) ? 0 : 1;
+    return camera.source.CopyNewest(buffer, camera.source.FrameBytes(), camera.seen) ? 0 : 1;
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ int32_t CSimFrameSource::WaitNewer(uint32_t& seen, uint32_t ms)
                        [&] { return m_Unplugged || m_Sequence > seen || m_ReleaseCount != releases; });
     if (m_Unplugged)
         return SIMWAIT_ERROR;
+    if (m_ReleaseCount != releases)
+        return SIMWAIT_NONE;
     if (m_Sequence > seen) {
         seen = m_Sequence;
         return SIMWAIT_FRAME;
@@ -154,12 +156,13 @@ int32_t CSimFrameSource::WaitNewer(uint32_t& seen, uint32_t ms)
     return SIMWAIT_NONE;
 }
 
-uint32_t CSimFrameSource::CopyNewest(void* buffer, size_t bytes) const
+uint32_t CSimFrameSource::CopyNewest(void* buffer, size_t bytes, uint32_t& seen) const
 {
     std::lock_guard lock(m_Lock);
     if (m_Sequence == 0 || !buffer)
         return 0;
     std::memcpy(buffer, m_Frame.data(), std::min(bytes, m_Frame.size()));
+    seen = std::max(seen, m_Sequence);
     return m_Sequence;
 }
 

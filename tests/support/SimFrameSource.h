@@ -57,9 +57,9 @@ public:
     // Waits up to ms for a frame newer than `seen`; on SIMWAIT_FRAME `seen`
     // becomes its sequence number.
     int32_t WaitNewer(uint32_t& seen, uint32_t ms);
-    // Copies the newest frame (at most `bytes`); its sequence number, 0 when
-    // there is none yet.
-    uint32_t CopyNewest(void* buffer, size_t bytes) const;
+    // Copies the newest frame (at most `bytes`) and marks it taken in
+    // `seen`; its sequence number, 0 when there is none yet.
+    uint32_t CopyNewest(void* buffer, size_t bytes, uint32_t& seen) const;
     uint32_t Sequence() const;
 
 private:
