@@ -75,50 +75,36 @@ int32_t CRecordingCapture::EnumDeviceNames(char16_t (*names)[CAPTURE_NAME_LENGTH
     return Reply("EnumDeviceNames", names);
 }
 
-namespace {
-
-template <class Stand, class Slot>
-Stand* Install(CCameraContext& context, Slot& slot, int32_t kind)
-{
-    auto stand = std::make_unique<Stand>();
-    Stand* raw = stand.get();
-    slot = std::move(stand);
-    context.m_Kind = kind;
-    return raw;
-}
-
-}  // namespace
-
 CRecordingCapture* InstallCapture(CCameraContext& context, int32_t kind)
 {
-    return Install<CRecordingCapture>(context, context.m_pCapture, kind);
+    return InstallInto<CRecordingCapture>(context, context.m_pCapture, kind);
 }
 
 CRoic64Sdk* InstallRoic(CCameraContext& context, int32_t boards)
 {
-    CRoic64Sdk* roic = Install<CRoic64Sdk>(context, context.m_pRoic, CAMKIND_QK75REDE_ROIC);
+    CRoic64Sdk* roic = InstallInto<CRoic64Sdk>(context, context.m_pRoic, CAMKIND_QK75REDE_ROIC);
     roic->m_BoardCount = boards;
     return roic;
 }
 
 CRecordingUsb2* InstallUsb2(CCameraContext& context, int32_t kind)
 {
-    return Install<CRecordingUsb2>(context, context.m_pUsb2, kind);
+    return InstallInto<CRecordingUsb2>(context, context.m_pUsb2, kind);
 }
 
 CRecordingUsb2KEZ* InstallUsb2KEZ(CCameraContext& context, int32_t kind)
 {
-    return Install<CRecordingUsb2KEZ>(context, context.m_pUsb2, kind);
+    return InstallInto<CRecordingUsb2KEZ>(context, context.m_pUsb2, kind);
 }
 
 CRecordingUsb3Disk* InstallUsb3Disk(CCameraContext& context, int32_t kind)
 {
-    return Install<CRecordingUsb3Disk>(context, context.m_pUsb3Disk, kind);
+    return InstallInto<CRecordingUsb3Disk>(context, context.m_pUsb3Disk, kind);
 }
 
 CRecordingJ5* InstallJ5(CCameraContext& context, int32_t kind)
 {
-    return Install<CRecordingJ5>(context, context.m_pJ5, kind);
+    return InstallInto<CRecordingJ5>(context, context.m_pJ5, kind);
 }
 
 CCallRecorder* InstalledRecorder(const CCameraContext& context)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -384,6 +385,18 @@ public:
 };
 
 // ---- installing a stand-in into a camera context ---------------------------------------
+
+// Puts a new Stand into the context's member `slot`, sets the kind and
+// returns the stand-in, which the context owns.
+template <class Stand, class Slot>
+Stand* InstallInto(CCameraContext& context, Slot& slot, int32_t kind)
+{
+    auto stand = std::make_unique<Stand>();
+    Stand* raw = stand.get();
+    slot = std::move(stand);
+    context.m_Kind = kind;
+    return raw;
+}
 
 // Each puts a new stand-in into the context's member of its family, sets the
 // context's kind and returns the stand-in, which the context owns.

@@ -377,38 +377,24 @@ int32_t CSimVideoDevice::DestroyGraph()
 
 // ---- installing ------------------------------------------------------------------------------
 
-namespace {
-
-template <class Sim, class Slot>
-Sim* Put(CCameraContext& context, Slot& slot, int32_t kind)
-{
-    auto sim = std::make_unique<Sim>();
-    Sim* raw = sim.get();
-    slot = std::move(sim);
-    context.m_Kind = kind;
-    return raw;
-}
-
-}  // namespace
-
 CSimUsb2Camera* InstallSimUsb2(CCameraContext& context, int32_t kind)
 {
-    return Put<CSimUsb2Camera>(context, context.m_pUsb2, kind);
+    return InstallInto<CSimUsb2Camera>(context, context.m_pUsb2, kind);
 }
 
 CSimUsb3DiskCamera* InstallSimUsb3Disk(CCameraContext& context, int32_t kind)
 {
-    return Put<CSimUsb3DiskCamera>(context, context.m_pUsb3Disk, kind);
+    return InstallInto<CSimUsb3DiskCamera>(context, context.m_pUsb3Disk, kind);
 }
 
 CSimJ5Camera* InstallSimJ5(CCameraContext& context, int32_t kind)
 {
-    return Put<CSimJ5Camera>(context, context.m_pJ5, kind);
+    return InstallInto<CSimJ5Camera>(context, context.m_pJ5, kind);
 }
 
 CSimVideoDevice* InstallSimVideo(CCameraContext& context)
 {
-    return Put<CSimVideoDevice>(context, context.m_pCapture, CAMKIND_DIRECTSHOW);
+    return InstallInto<CSimVideoDevice>(context, context.m_pCapture, CAMKIND_DIRECTSHOW);
 }
 
 }  // namespace zmtest
