@@ -17,6 +17,19 @@ struct BLOCKDEVICE {
     std::string serial;    // udev ID_SERIAL_SHORT
 };
 
+// One block device as udev shows it.
+struct BLOCKENTRY {
+    BLOCKDEVICE device;
+    bool isPartition = false;  // a partition of the disk `parent`
+    std::string parent;        // the disk of a partition
+    bool onUsb = false;        // a disk on the USB bus
+};
+
+// The rule: USB disks with no partition whose node is not mounted, in name
+// order (shorter names first: sdz before sdaa).
+std::vector<BLOCKDEVICE> SelectUnusedUsbDisks(const std::vector<BLOCKENTRY>& entries,
+                                              const std::vector<std::string>& mountedSources);
+
 class CBlockDeviceLister {
 public:
     virtual ~CBlockDeviceLister() = default;
