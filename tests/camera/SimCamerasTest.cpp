@@ -26,7 +26,7 @@ uint32_t RowSequence(const uint8_t* row)
 
 TEST(SimCameras, EveryRowCarriesItsFramesRisingSequence)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CCameraContext context;
     CSimJ5Camera* camera = InstallSimJ5(context, 20);
     camera->source.SetSize(32, 24);
@@ -48,7 +48,7 @@ TEST(SimCameras, EveryRowCarriesItsFramesRisingSequence)
 
 TEST(SimCameras, LevelFollowsExposureTimesGain)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CCameraContext context;
     CSimUsb2Camera* camera = InstallSimUsb2(context, 96);
     camera->source.SetDepth(16);
@@ -71,7 +71,7 @@ TEST(SimCameras, LevelFollowsExposureTimesGain)
 
 TEST(SimCameras, TriggerOffReleasesAPendingTriggeredWait)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CCameraContext context;
     CSimJ5Camera* camera = InstallSimJ5(context, 20);
     context.SetExtTrigger(1, 0);
@@ -94,7 +94,7 @@ TEST(SimCameras, TriggerOffReleasesAPendingTriggeredWait)
 
 TEST(SimCameras, ForcedAnswersAndUnplug)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CCameraContext context;
     CSimUsb3DiskCamera* camera = InstallSimUsb3Disk(context, 40);
     for (int32_t answer : {SIMWAIT_ERROR, SIMWAIT_NONE, SIMWAIT_FRAME}) {
@@ -118,7 +118,7 @@ TEST(SimCameras, ForcedAnswersAndUnplug)
 // The call log takes calls from several threads at once.
 TEST(SimCamerasConcurrency, CallLogIsThreadSafe)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CCameraContext context;
     CSimUsb2Camera* camera = InstallSimUsb2(context, 7);
     ASSERT_EQ(context.StartCapture(), 0);

@@ -48,7 +48,7 @@ struct OPENBOARD {
 
 TEST(Roic64Sdk, CountsTheBoardsAndOpensWithRegister512)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     OPENBOARD open;
     EXPECT_EQ(open.roic->m_BoardCount, 1);
     EXPECT_EQ(open.roic->Open(1), 1);  // index = board count: the port is not touched
@@ -71,7 +71,7 @@ TEST(Roic64Sdk, ReopeningReleasesTheHeldController)
 // The open counts only when the whole register frame went out.
 TEST(Roic64Sdk, OpenFailsWhenTheRegisterFrameIsCutShort)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CSimRoicBoard board;
     CRoicPorts ports({board.PortPath()});
     CRoic64Sdk roic;
@@ -93,7 +93,7 @@ TEST(Roic64Sdk, OpenFailsWhenTheRegisterFrameIsCutShort)
 
 TEST(Roic64Sdk, DeliversTheNewestFrameIn16And8Bits)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     OPENBOARD open;
     ASSERT_TRUE(open.Open());
     open.board.SetLevel(0x0ABC);
@@ -126,7 +126,7 @@ TEST(Roic64Sdk, DeliversTheNewestFrameIn16And8Bits)
 
 TEST(Roic64Sdk, NewestSlotWinsAndTheLowerOneOnATie)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CRoic64Sdk roic;  // no controller: the thread's first read fails
     ASSERT_EQ(roic.StartCapture(), 0);
     ASSERT_TRUE(WaitUntil([&] { return roic.WaitForFrame() == 1; }));
@@ -154,7 +154,7 @@ TEST(Roic64Sdk, NewestSlotWinsAndTheLowerOneOnATie)
 
 TEST(Roic64Sdk, ASilentBoardEndsTheThreadInTheErrorState)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     OPENBOARD open;
     ASSERT_TRUE(open.Open());
     open.board.SetSilent(true);
@@ -169,7 +169,7 @@ TEST(Roic64Sdk, ASilentBoardEndsTheThreadInTheErrorState)
 
 TEST(Roic64Sdk, APendingWriteGoesOutBeforeTheFirstFrame)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     OPENBOARD open;
     const uint8_t record[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     EXPECT_EQ(open.roic->PostRegisterWrite(record), 0);  // no controller yet
@@ -188,7 +188,7 @@ TEST(Roic64Sdk, APendingWriteGoesOutBeforeTheFirstFrame)
 
 TEST(Roic64Sdk, ASecondStartStartsNoSecondThread)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     OPENBOARD open;
     ASSERT_TRUE(open.Open());
     const int32_t before = ThreadCount();
@@ -205,7 +205,7 @@ TEST(Roic64Sdk, ASecondStartStartsNoSecondThread)
 // own members until it is joined, which happens before any of them goes.
 TEST(Roic64Sdk, ReleaseWhileCapturingJoinsBeforeTheObjectGoes)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     OPENBOARD open;
     ASSERT_TRUE(open.Open());
     ASSERT_EQ(open.roic->StartCapture(), 0);

@@ -58,7 +58,7 @@ void Cycles(CRoic64Sdk& roic, int32_t cycles)
 
 TEST(RoicConcurrency, StartStopWithAReaderWhileTheBoardFails)
 {
-    CWatchdog watchdog(240);
+    CWatchdog watchdog(std::chrono::seconds(240));
     CNoWaits noWaits;
     CSimRoicBoard board;
     board.SetFailurePerMille(100);
@@ -77,7 +77,7 @@ TEST(RoicConcurrency, StartStopWithAReaderWhileTheBoardFails)
 
 TEST(RoicConcurrency, StartStopWhileTheBoardVanishesOrIsAbsent)
 {
-    CWatchdog watchdog(240);
+    CWatchdog watchdog(std::chrono::seconds(240));
     CNoWaits noWaits;
     auto board = std::make_unique<CSimRoicBoard>();
     CRoicPorts ports({board->PortPath()});

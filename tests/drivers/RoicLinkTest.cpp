@@ -50,7 +50,7 @@ TEST(RoicLink, TheLibraryExportsTheEightNames)
 
 TEST(RoicLink, RegisterFrameGoesOutAsThe38Bytes)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CNoWaits noWaits;
     CSimRoicBoard board;
     CRoicPorts ports({board.PortPath()});
@@ -134,7 +134,7 @@ TEST(RoicLink, APortSomeoneHoldsIsSkipped)
 
 TEST(RoicLink, FrameIsAssembledFromTheLine)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CSimRoicBoard board;
     board.SetLevel(0x1234);
     CRoicPorts ports({board.PortPath()});
@@ -153,7 +153,7 @@ TEST(RoicLink, FrameIsAssembledFromTheLine)
 
 TEST(RoicLink, ASilentOrVanishedBoardFailsTheRead)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CSimRoicBoard board;
     board.SetSilent(true);
     CRoicPorts ports({board.PortPath()});
@@ -171,7 +171,7 @@ TEST(RoicLink, ASilentOrVanishedBoardFailsTheRead)
 // A text handed out stays readable while other threads set new ones.
 TEST(RoicLinkConcurrency, LastMessageStaysValidWhileReplaced)
 {
-    CWatchdog watchdog(60);
+    CWatchdog watchdog(std::chrono::seconds(60));
     CSimRoicBoard board;
     std::atomic<bool> stop{false};
     std::thread reader([&] {

@@ -1,17 +1,21 @@
 #include "tests/support/Watchdog.h"
 
-#include <chrono>
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace zmtest {
 
-CWatchdog::CWatchdog(int seconds, std::string what)
+CWatchdog::CWatchdog(std::chrono::seconds limit)
 {
-    m_Thread = std::thread([this, seconds, what = std::move(what)] {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_Test = info ? std::string(info->test_suite_name()) + "." + info->name() : "a test";
+    m_Thread = std::thread([this, limit] {
         std::unique_lock lock(m_Lock);
-        if (!m_Done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_Finished; })) {
-            std::fprintf(stderr, "watchdog: %s did not end within %d s\n", what.c_str(), seconds);
+        if (!m_Done.wait_for(lock, limit, [this] { return m_Finished; })) {
+            std::fprintf(stderr, "%s did not finish within %lld s: stopped by its watchdog\n", m_Test.c_str(),
+                         static_cast<long long>(limit.count()));
             std::fflush(stderr);
             std::_Exit(3);
         }

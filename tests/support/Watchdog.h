@@ -1,8 +1,8 @@
 #pragma once
-// A bound on a test that runs threads: when the test has not ended within
-// the time, the watchdog reports it and ends the test's process with a
-// failure, so a hang fails that test (each test runs in its own process
-// under ctest) instead of stopping the whole run.
+// A deadline for a test that runs threads: when the test is still running
+// at the deadline, the process ends with a message naming the test, so a
+// hang fails that test instead of stalling the whole run.
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -12,7 +12,7 @@ namespace zmtest {
 
 class CWatchdog {
 public:
-    explicit CWatchdog(int seconds, std::string what = "test");
+    explicit CWatchdog(std::chrono::seconds limit = std::chrono::seconds(120));
     ~CWatchdog();
     CWatchdog(const CWatchdog&) = delete;
     CWatchdog& operator=(const CWatchdog&) = delete;
@@ -21,6 +21,7 @@ private:
     std::mutex m_Lock;
     std::condition_variable m_Done;
     bool m_Finished = false;
+    std::string m_Test;
     std::thread m_Thread;
 };
 
