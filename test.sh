@@ -40,6 +40,9 @@ case $mode in
     folders=$(grep -rl --include='*.cpp' 'Concurrency' "$ZM_ROOT/tests" | sed -E "s|$ZM_ROOT/tests/([^/]+)/.*|\\1|" | sort -u | paste -sd';')
     zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=thread "-DZM_TEST_FOLDERS=$folders"
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ZM_ROOT/tests/tsan.supp
+    # GLib's slice allocator hands blocks between threads through caches
+    # ThreadSanitizer cannot follow; plain malloc shows the real hand-offs.
+    export G_SLICE=always-malloc
     ctest --test-dir "$ZM_ROOT/build-tsan" --output-on-failure -j "$jobs" -R Concurrency "$@"
     ;;
   fuzz)

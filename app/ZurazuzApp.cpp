@@ -2,6 +2,7 @@
 
 #include "app/LanguageChoice.h"
 #include "measure/MeasureTexts.h"
+#include "media/CaptureTexts.h"
 #include "platform/MediaRuntime.h"
 #include "platform/ResourceModule.h"
 #include "platform/UserFolders.h"
@@ -95,6 +96,7 @@ int CZurazuzApp::InitInstance()
 
     m_Language = ChooseLanguage(m_CommandLine, m_LanguageSelect, GetUserDefaultLangID());
     LoadMeasureTexts(CurrentResource());
+    LoadCaptureTexts(CurrentResource());
     const std::u16string version = GetFileVersionText();
 
     if (!m_SingleInstance.Acquire(u"ZORVIK_VIEWER"))
@@ -105,7 +107,15 @@ int CZurazuzApp::InitInstance()
     if (m_RunMainWindow)
         m_RunMainWindow();
     SaveSettings();
+    ReleaseCamerasAndMedia();
+    return 0;
+}
+
+void CZurazuzApp::ReleaseCamerasAndMedia()
+{
+    m_Camera[1].ReleaseCamera();
+    m_Camera[0].ReleaseCamera();
     if (m_MediaStarted)
         MediaShutdown();
-    return 0;
+    m_MediaStarted = false;
 }

@@ -10,6 +10,7 @@
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
 #include "app/FileList.h"
+#include "imaging/DibImage.h"
 
 #include <QPointer>
 #include <QString>
@@ -24,6 +25,7 @@
 class CLoadingDlg;
 class CProfileFile;
 class CResourceModule;
+class CTargetSetDlg;
 
 // Section "ThumbNail".
 struct THUMBNAILOPTIONS {
@@ -169,6 +171,9 @@ public:
     // Runs the whole program; returns when it should end. argv as given to
     // main.
     int InitInstance();
+    // Releases both cameras' driver objects (camera 2 first), then shuts the
+    // media framework down, so that no pipeline outlives it.
+    void ReleaseCamerasAndMedia();
     void SetCommandLine(int argc, char** argv);
 
     // Runs the main window modally and returns when it has closed. The
@@ -266,9 +271,40 @@ public:
     SCALEOPTIONS m_Scale = {};
     COUNTEROPTIONS m_Counter = {};
     CMeasureBase m_CounterStyle;               // style of count marks
+    // The last choice of each tool picker; kept until the program ends and
+    // never stored.
+    int32_t m_LengthTool = 0;  // 0 line, 1 circle, 2 perpendicular, 3 polyline, 4 two circles
+    int32_t m_AreaTool = 0;    // 0 polygon, 1 circle, 2 rectangle, 3 parallelogram
+    int32_t m_AngleTool = 0;   // 0 three points, 1 two lines
+    int32_t m_DrawTool = 0;    // 0 cross line, 2 scale bar, 3 text
+    // The open circle settings dialog; cleared by the main window when it
+    // reports closing.
+    CTargetSetDlg* m_TargetSetDlg = nullptr;
 
-    // Navigator state, shared with the image windows' display threads.
+    // ---- navigator ----------------------------------------------------------
+    // The image window whose picture the control panel's navigator shows, a
+    // memory-only copy of that picture (the window's display thread fills
+    // it), the part visible in the window in image pixels, a changed flag (1
+    // changed, -1 cleared; the panel repaints when it sees it) and a valid
+    // flag (1 once a source was set, 0 after it was cleared). All under
+    // m_NavigatorLock, which lives as long as the process.
     std::mutex m_NavigatorLock;
+    QWidget* m_NavigatorSource = nullptr;
+    std::unique_ptr<CDibImage> m_NavigatorImage;
+    RECT m_NavigatorView = {};
+    int32_t m_NavigatorChanged = 0;
+    int32_t m_NavigatorValid = 0;
+
+    // Makes source the navigator's source with a new copy of width x height
+    // x bits and the visible rectangle view; nothing when it already is and
+    // force is 0. Returns 1.
+    int32_t SetNavigatorSource(QWidget* source, int32_t width, int32_t height, int32_t bits, const RECT& view,
+                               int32_t force);
+    // While source is the navigator's source: its visible rectangle changed.
+    void UpdateNavigatorView(const QWidget* source, const RECT& view);
+    // When source is the navigator's source: the navigator is cleared and its
+    // copy freed. Returns 1 when it was the source.
+    int32_t ClearNavigatorSource(const QWidget* source);
 
     // Start-up workers.
     CLoadingDlg* m_OpenWaitDlg = nullptr;

@@ -290,6 +290,11 @@ public:
     uint32_t GetDefaultColorGainG2();
     uint32_t GetDefaultColorGainB();
 
+    // ---- cooler -------------------------------------------------------------
+    // Switches the cooler (USB3-J5) or sets its voltage (USB2 kinds 3, 4, 6
+    // and 17); 0 for every other kind.
+    int32_t SetPeltier(int32_t value);
+
 private:
     enum class CHANNEL : int32_t { R, G1, G2, B };
 

@@ -12,12 +12,12 @@ namespace {
 std::atomic<CSdkObjectMaker*> g_Maker{nullptr};
 }  // namespace
 
-// The video device, the USB2, USB3 disk and USB3-J5 classes come with their
-// drivers; until then their kinds get no object.
-std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return nullptr; }
+std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_unique<CCapture>(); }
 
 std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_unique<CRoic64Sdk>(); }
 
+// The USB2, USB3 disk and USB3-J5 classes come with their drivers; until
+// then their kinds get no object.
 std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char*, int32_t) { return nullptr; }
 
 std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char*) { return nullptr; }

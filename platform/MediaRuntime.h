@@ -3,3 +3,6 @@
 // recording.
 bool MediaStartup();
 void MediaShutdown();
+// True between a successful start-up and the shut-down: the media framework
+// may be called.
+bool MediaAvailable();

@@ -51,6 +51,7 @@ class CCallReceiver : public QObject {
 public:
     bool event(QEvent* e) override
     {
+        ZM_TSAN_ACQUIRE(e);  // a call event's type was written on the posting thread
         if (e->type() != kCallEvent)
             return QObject::event(e);
         static_cast<CCallEvent*>(e)->Run();

@@ -5,7 +5,7 @@
 #include "shell/MainStatusBar.h"
 #include "app/WaitProtocol.h"
 #include "shell/WindowPlacement.h"
-#include "shell/ZoomCycle.h"
+#include "app/ZoomCycle.h"
 #include "app/ZurazuzApp.h"
 #include "platform/ThreadCall.h"
 #include "platform/UiFont.h"
@@ -344,6 +344,9 @@ LRESULT CMainDlg::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_REDRAW_MAIN:
         update();
         return 1;
+    case WM_NAVIGATOR_SCROLL:
+        OnNavigatorScroll();
+        return 1;
     case WM_MOVE_SPLITTER:
         MoveSplitter(ToPOINT(mapFromGlobal(QCursor::pos())));
         return 1;
@@ -353,6 +356,23 @@ LRESULT CMainDlg::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
         return 1;
     default:
         return 0;
+    }
+}
+
+void CMainDlg::OnNavigatorScroll()
+{
+    for (CImageDlg& window : m_ImageDlg) {
+        RECT view = {};
+        {
+            std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+            if (theApp.m_NavigatorSource != &window)
+                continue;
+            view = theApp.m_NavigatorView;
+        }
+        // The window reports its new view under the lock itself.
+        window.m_ScrollX = -view.left;
+        window.m_ScrollY = -view.top;
+        window.UpdateScrollBars();
     }
 }
 

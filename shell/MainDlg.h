@@ -51,6 +51,9 @@ public:
     void OnDestroy();
 
     LRESULT OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    // WM_NAVIGATOR_SCROLL: the navigator's source window scrolls to the
+    // navigator's rectangle.
+    void OnNavigatorScroll();
 
     // ---- status bar ---------------------------------------------------------
     void OnStatusMouseMove(int pane);

@@ -2,12 +2,95 @@
 // The image window of one camera: the live picture while capture runs, or a
 // still image file. The main window owns two (the second only in two-camera
 // mode), sets the camera index and creates them as its children.
+//
+// The window (object name "102") holds the picture control "1000" at its
+// client origin and two scroll bars; its client area is the window less the
+// bars that are shown. Each window carries the whole live pipeline of its
+// camera: three parallel rings of frame slots, the counters and slot indices
+// through which its capture thread, workers and display thread hand frames
+// on, the run flags that stop them, and its capture, paint and mask locks.
+#include "imaging/DibImage.h"
+#include "imaging/SensorDecode.h"
+#include "platform/Event.h"
 #include "platform/WinTypes.h"
+#include "view/ViewGeometry.h"
 
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class CSlideShowCtrl;
+class QScrollBar;
+class QTimer;
+
+// ---- pipeline constants ---------------------------------------------------------
+
+constexpr int32_t RING_SLOT_COUNT = 18;   // slots of each ring
+constexpr int32_t MAX_WORKER_COUNT = 6;   // processing workers started at most
+
+// m_RunFlags: the capture thread, the display thread, then workers 0 to 5.
+enum : int32_t {
+    RUNFLAG_CAPTURE = 0,
+    RUNFLAG_DISPLAY = 1,
+    RUNFLAG_WORKER0 = 2,
+    RUNFLAG_COUNT = 8,
+};
+// Values of a run flag.
+enum : int32_t {
+    RUN_STOPPED = 0,
+    RUN_PAUSED = 1,
+    RUN_RUNNING = 2,
+};
+
+// ---- thread done events ---------------------------------------------------------
+
+// Per camera, outside the windows: the manual-reset done events of the
+// window's capture thread, display thread and workers (room for twenty).
+// StartCapture makes each just before its thread starts, the thread sets it
+// when it ends, StopCapture waits for it and frees it; null while no thread
+// owns the slot.
+enum : int32_t {
+    CAPTURE_EVENT_CAPTURE = 0,
+    CAPTURE_EVENT_DISPLAY = 1,
+    CAPTURE_EVENT_WORKER0 = 2,
+    CAPTURE_EVENT_SLOTS = 30,
+};
+struct CAPTUREEVENTS {
+    std::unique_ptr<CEvent> Events[CAPTURE_EVENT_SLOTS];
+};
+extern CAPTUREEVENTS g_CaptureEvents[2];
+
+// ---- defect masks -----------------------------------------------------------------
+
+// One mask set: set 0 for 8-bit frames, set 1 for 16-bit frames; all images
+// of one size and of the set's depth.
+struct DEFECTMASK {
+    CDibImage HotMap;       // non-zero where the dark reference is too bright
+    CDibImage DeadMap;      // non-zero where the bright reference is too dark
+    CDibImage DefectMap;    // work image of the defect fill
+    CDibImage DarkFrame;    // dark reference; maps to 0
+    CDibImage BrightFrame;  // bright reference; maps to full scale
+    double DarkMean = 0.0;    // mean of the dark reference's interior when registered
+    double BrightMean = 0.0;  // the same of the bright reference
+};
+
+// ---- window timers ------------------------------------------------------------------
+
+enum : int32_t {
+    TIMER_HOUSEKEEPING = 1124,  // 100 ms: heartbeat
+    TIMER_SLIDESHOW = 1224,
+    TIMER_RECORD_CHECK = 1324,
+    TIMER_TEMPERATURE = 1424,
+    TIMER_FPS = 1524,
+    TIMER_OVERHEAT = 1624,
+};
+constexpr uint32_t HOUSEKEEPING_PERIOD = 100;
+constexpr uint32_t FPS_PERIOD = 1000;
+constexpr uint32_t OVERHEAT_FIRST_PERIOD = 300000;
 
 class CImageDlg : public QWidget {
     Q_OBJECT
@@ -15,10 +98,21 @@ public:
     explicit CImageDlg(QWidget* parent = nullptr);
     ~CImageDlg() override;
 
-    // Creates the window as a child of parent (template 102). Returns 1.
+    // Creates the window as a child of parent (template 102) and initialises
+    // it. Returns 1.
     int Create(QWidget* parent);
     // True once the window exists.
     bool IsCreated() const { return m_Created; }
+
+    // ---- lifecycle (ImageDlg.cpp) -------------------------------------------
+    // Timers, cooling state of the camera. Returns 1.
+    int32_t OnInitDialog();
+    // Stops capture and lets go of what the window shares: the navigator, an
+    // object being placed. Runs once, at the latest from the destructor.
+    void OnDestroy();
+    // Enter and Escape never close an image window.
+    void OnOK() {}
+    void OnCancel() {}
 
     // ---- operations the other windows call ------------------------------
     // Starts live capture of the window's camera, stopping a running one
@@ -27,14 +121,6 @@ public:
     int StartCapture();
     // Stops live capture; the camera's capture mode becomes 0.
     void StopCapture();
-    // Sizes the picture for the camera's zoom, updates the scroll bars and
-    // repaints.
-    void LayoutPicture();
-    void UpdateScrollBars();
-    // The visible part of the image in image pixels.
-    RECT* GetVisibleRect(RECT* rect);
-    // Repaints the picture without erasing.
-    void InvalidatePicture();
     int SaveImage();
     int OpenImageFile(const char16_t* path);
     int ComposeAllInFocus();
@@ -52,23 +138,144 @@ public:
     void AutoCountByLevel(int32_t addPoints);
     void AutoCountByColor(int32_t addPoints);
 
-    // ---- members the main window reads or writes ------------------------
-    int32_t m_CameraIndex = 0;  // 0 or 1
-    double m_ScrollX = 0.0;     // never positive; the shown part starts at minus these
+    // ---- zoom, scroll and layout (ImageDlgLayout.cpp) ------------------------
+    // The zoom factor: percent / 100, or in Fit the picture width over the
+    // display image's width. No side effect; user-interface thread (other
+    // threads read GetViewState).
+    double GetZoomFactor() const;
+    // Sizes the picture for the camera's zoom, updates the scroll bars,
+    // clamps the offsets and repaints.
+    void LayoutPicture();
+    // Shows, hides and ranges both bars, clamps the offsets, repaints and
+    // tells the navigator what is visible.
+    void UpdateScrollBars();
+    // The visible area of the display image in image pixels. User-interface
+    // thread, as the zoom factor.
+    RECT* GetVisibleRect(RECT* rect) const;
+    // Repaints the picture without erasing.
+    void InvalidatePicture();
+    // Window point (client coordinates) to image pixel, through picture (the
+    // picture control when null). 0 with (0, 0) when there is no transform.
+    int32_t PointToImage(POINT point, int32_t* x, int32_t* y, const RECT* picture = nullptr);
+    int32_t PointToImageD(POINT point, double* x, double* y, const RECT* picture = nullptr);
+    // Makes this window the navigator's source. Returns 1.
+    int32_t SetNavigatorSource(int32_t force);
+    // Whether the slot's display image no longer matches the camera's frame
+    // size. Any thread.
+    int32_t FrameSizeChanged(int32_t slot);
+    // The zoom, offsets and picture rectangle as last published. Any thread.
+    VIEWSTATE GetViewState() const;
+    // The window's client rectangle: the window less the shown bars.
+    RECT GetClientRect() const;
+    // The picture control's rectangle in client coordinates.
+    RECT GetPictureRect() const;
+    QWidget* PictureControl() const { return m_Picture; }
+    QScrollBar* HorizontalBar() const { return m_HBar; }
+    QScrollBar* VerticalBar() const { return m_VBar; }
+    // Message handlers: a scroll request with its code and thumb position,
+    // a wheel turn, a size change.
+    void OnHScroll(int32_t code, int32_t thumb);
+    void OnVScroll(int32_t code, int32_t thumb);
+    void OnMouseWheel(int32_t delta);
+    void OnSize();
+
+    // ---- timers (ImageDlgTimers.cpp) -------------------------------------------
+    // Starts (or restarts) timer id with a period of ms; each id has one timer.
+    void SetTimer(int32_t id, uint32_t ms);
+    void KillTimer(int32_t id);
+    // The period of a running timer, 0 when it is not running.
+    uint32_t TimerPeriod(int32_t id) const;
+    // One tick of timer id.
+    void OnTimer(int32_t id);
+
+    // ---- state ------------------------------------------------------------------
+    CDibImage m_DisplayImage[RING_SLOT_COUNT];  // display ring: 8-bit grey or 24-bit colour
+    CDibImage m_DataImage[RING_SLOT_COUNT];     // data ring: 16-bit and Bayer raw frames
+    CDibImage m_RawImage[RING_SLOT_COUNT];      // raw ring: frames that still need a conversion
+    CDibImage m_StillImage;                     // full-depth copy of the last frame, or the opened file
+    std::atomic<int32_t> m_PartialProcess{0};   // 1: processing may keep to what is visible
+    int32_t m_WorkerCount = MAX_WORKER_COUNT;   // 6 or 1
+    int32_t m_SlotCount = RING_SLOT_COUNT;      // 18 or 3
+    std::atomic<int64_t> m_CaptureCount{0};     // frames written since the last capture start
+    std::atomic<int64_t> m_ProcessedCount{0};   // m_CaptureCount of the newest processed slot
+    std::atomic<int32_t> m_CaptureSlot{0};      // slot the capture thread fills next
+    std::atomic<int32_t> m_DisplaySlot{0};      // newest processed slot
+    std::atomic<uint32_t> m_Heartbeat{0};       // stamped by the 100 ms timer; 0 until it ran
+    std::atomic<int32_t> m_RunFlags[RUNFLAG_COUNT] = {};
+    int32_t m_CameraIndex = 0;                  // 0 or 1
+    int32_t m_SnapshotArmed = 0;                // kinds 140, 141: triggered capture set up
+    std::unique_ptr<int32_t[]> m_HistogramWork; // null until the first capture start
+    int32_t m_TempTimerPeriod = 2000;
+    int32_t m_SkipTriggerFrame = 0;             // 1: drop the next triggered frame
+    int32_t m_TriggerFrames = 0;
+    std::atomic<int32_t> m_DisplayFrames{0};
+    std::atomic<uint32_t> m_DisplayFpsStart{0};
+    std::atomic<double> m_DisplayFps{0.0};
+    char16_t m_DisplayRateText[64] = {};        // as posted to the status bar
+    char16_t m_CameraRateText[64] = {};
+    std::atomic<int32_t> m_ProcessFrames{0};
+    std::atomic<uint32_t> m_ProcessFpsStart{0};
+    std::atomic<double> m_ProcessFps{0.0};
+    int32_t m_Panning = 0;
+    double m_PanAnchorX = 0.0;
+    double m_PanAnchorY = 0.0;
+    double m_ScrollX = 0.0;  // never positive; the shown area starts at minus these
     double m_ScrollY = 0.0;
-    CSlideShowCtrl* m_SlideShow = nullptr;  // slide-show bar, null when none
-    int32_t m_ReconnectWatch = 0;  // 1: look for an unplugged camera coming back
-    int32_t m_WorkerCount = 6;
-    int32_t m_SlotCount = 18;
-    int32_t m_CaptureSlot = 0;
-    int32_t m_DisplaySlot = 0;
+    std::vector<POINT> m_DefectList;            // sensor pixels the list filter corrects
+    CSlideShowCtrl* m_SlideShow = nullptr;      // slide-show bar, null when none
+    // The library's correction defaults are the window's: kernel-set flag
+    // (flip) 0, mode 0, right-aligned flag (thresholdScale) 1, colour-data
+    // flag (bayerNeighbours8) 1, threshold 50, colour-sensor flag
+    // (bayerNeighbours) 0, Bayer phase (reserved2) 0, gains 100, no defects.
+    IMGCORRPARAM m_CorrParam;
+    int32_t m_MaskSet = 0;                      // 0 for 8-bit data, 1 for 16-bit
+    DEFECTMASK m_Masks[2];
+    std::mutex m_MaskLock;                      // guards m_Masks; inside m_CaptureLock only
+    int32_t m_ReconnectWatch = 0;               // 1: look for an unplugged camera coming back
+    std::unique_ptr<CEvent> m_StartEvent;       // start-done event of a running capture start
+    void* m_hAccel = nullptr;                   // no accelerator table
+    std::mutex m_CaptureLock;                   // reading a frame into the rings; saving
+    mutable std::mutex m_PaintLock;             // drawing into the window; the published view
 
 protected:
-    void OnInitDialog();
     void paintEvent(QPaintEvent* event) override;
-    // Enter and Escape never close an image window.
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // ---- layout helpers (ImageDlgLayout.cpp) ----
+    int32_t ZoomPercent() const;
+    // W x H of the display image, or while the camera is stopped its
+    // configured frame size ("Size.EH" x "Size.EV").
+    SIZE LayoutImageSize() const;
+    SIZE DisplayImageSize() const;
+    // Sizes the picture for the current client area; true when a bar was
+    // shown or hidden.
+    bool LayoutPass();
+    // Steps 1 and 2 of UpdateScrollBars; true when a bar was shown or hidden.
+    bool ApplyScrollBars();
+    void PlaceScrollBars();
+    int32_t ScrollBarExtent() const;
+    void ClampOffsets();
+    void FinishScrollBarUpdate();
+    void PublishViewState();
+    void ConnectScrollBar(QScrollBar* bar, bool horizontal);
+    void OnScroll(QScrollBar* bar, double& offset, int32_t code, int32_t thumb);
+    VIEWSTATE CurrentView(const RECT& picture) const;
+    // Camera 1's window tells the main window when its display size changed,
+    // so that the calibration page takes it on the user-interface thread.
+    void ReportDisplaySize();
+    void PaintPicture();
+
     bool m_Created = false;
+    bool m_Destroyed = false;
+    bool m_LayingOut = false;
+    QWidget* m_Picture = nullptr;  // control 1000
+    QScrollBar* m_HBar = nullptr;
+    QScrollBar* m_VBar = nullptr;
+    VIEWSTATE m_ViewState = {};    // under m_PaintLock
+    SIZE m_ReportedSize = {-1, -1};
+    std::map<int32_t, QTimer*> m_Timers;
 };

@@ -166,15 +166,18 @@ TEST(CameraFactory, ANewObjectReleasesTheOneHeld)
     EXPECT_EQ(context.m_Kind, 20);
 }
 
-TEST(CameraFactory, TheProgramsMakerMakesTheRoicObjectOnly)
+TEST(CameraFactory, TheProgramsMakerMakesTheRoicObjectAndTheVideoDevice)
 {
     CRoicPorts noBoards({});
     CCameraContext context;
     EXPECT_EQ(context.CreateSdkObject(2, 0), 1);
     EXPECT_NE(context.m_pRoic, nullptr);
     EXPECT_EQ(context.m_pRoic->m_BoardCount, 0);
+    EXPECT_EQ(context.CreateSdkObject(1, 0), 1);
+    EXPECT_NE(context.m_pCapture, nullptr);
+    EXPECT_EQ(context.m_pRoic, nullptr);
     context.DestroySdkObject();
-    for (int32_t kind : {1, 7, 33, 60, 96}) {
+    for (int32_t kind : {7, 33, 60, 96}) {
         EXPECT_EQ(context.CreateSdkObject(kind, 0), 0) << kind;
         EXPECT_EQ(context.m_Kind, 0) << kind;
     }

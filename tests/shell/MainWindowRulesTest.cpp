@@ -3,7 +3,7 @@
 #include "shell/FullScreen.h"
 #include "shell/MainStatusBar.h"
 #include "shell/WindowPlacement.h"
-#include "shell/ZoomCycle.h"
+#include "app/ZoomCycle.h"
 
 #include "tests/support/RectTestUtil.h"
 

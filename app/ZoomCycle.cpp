@@ -1,4 +1,4 @@
-#include "shell/ZoomCycle.h"
+#include "app/ZoomCycle.h"
 
 namespace {
 
@@ -27,6 +27,25 @@ int32_t PreviousZoom(int32_t zoom)
     for (int32_t step : kZoomSteps) {
         if (step >= zoom)
             break;
+        previous = step;
+    }
+    return previous;
+}
+
+int32_t ZoomStepUp(int32_t zoom)
+{
+    for (int32_t step : kZoomSteps)
+        if (step > 0 && zoom < step)
+            return step;
+    return kLargestZoom;
+}
+
+int32_t ZoomStepDown(int32_t zoom)
+{
+    int32_t previous = 0;
+    for (int32_t step : kZoomSteps) {
+        if (zoom <= step || step == kLargestZoom)
+            return previous;
         previous = step;
     }
     return previous;

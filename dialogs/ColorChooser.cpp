@@ -1,0 +1,35 @@
+#include "dialogs/ColorChooser.h"
+
+#include <QColorDialog>
+
+namespace {
+
+bool PlatformChooser(QWidget* parent, COLORREF* colour)
+{
+    const QColor initial(GetRValue(*colour), GetGValue(*colour), GetBValue(*colour));
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid())
+        return false;
+    *colour = RGB(uint8_t(chosen.red()), uint8_t(chosen.green()), uint8_t(chosen.blue()));
+    return true;
+}
+
+COLORCHOOSER& Chooser()
+{
+    static COLORCHOOSER chooser = PlatformChooser;
+    return chooser;
+}
+
+}  // namespace
+
+bool ChooseColorDlg(QWidget* parent, COLORREF* colour)
+{
+    return Chooser()(parent, colour);
+}
+
+COLORCHOOSER SetColorChooser(COLORCHOOSER chooser)
+{
+    COLORCHOOSER previous = std::move(Chooser());
+    Chooser() = chooser ? std::move(chooser) : COLORCHOOSER(PlatformChooser);
+    return previous;
+}
