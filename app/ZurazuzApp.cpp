@@ -113,6 +113,9 @@ int CZurazuzApp::InitInstance()
 
 void CZurazuzApp::ReleaseCamerasAndMedia()
 {
+    // Recordings still open are finished while the media framework runs.
+    for (CCameraContext& camera : m_Camera)
+        camera.FinalizeWriters();
     m_Camera[1].ReleaseCamera();
     m_Camera[0].ReleaseCamera();
     if (m_MediaStarted)

@@ -171,7 +171,8 @@ public:
     // Runs the whole program; returns when it should end. argv as given to
     // main.
     int InitInstance();
-    // Releases both cameras' driver objects (camera 2 first), then shuts the
+    // Finishes both cameras' recordings and releases their driver objects
+    // (camera 2 first), then shuts the
     // media framework down, so that no pipeline outlives it.
     void ReleaseCamerasAndMedia();
     void SetCommandLine(int argc, char** argv);

@@ -1,5 +1,6 @@
 // JPEG save and load of a 10-Mpixel 24-bit picture: our file functions
 // against plain TurboJPEG calls that write and read the same file.
+#include "bench/BenchFiles.h"
 #include "imaging/DibImage.h"
 #include "imaging/JpegFile.h"
 #include "platform/WideText.h"
@@ -20,56 +21,16 @@ constexpr int kHeight = 2592;
 constexpr int kQuality = 90;
 
 // Files go to memory-backed storage where there is one, so that the disk
-// does not decide the times. The folder and its files go when the program
-// ends: in /dev/shm they would hold memory until the next reboot.
-class CBenchFolder {
-public:
-    CBenchFolder()
-    {
-        const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string pattern = (base / "zm-jpeg-bench-XXXXXX").string();
-        m_Made = ::mkdtemp(pattern.data()) != nullptr;
-        m_Path = m_Made ? pattern : base.string();
-    }
-    ~CBenchFolder()
-    {
-        std::error_code ignored;
-        if (m_Made)
-            std::filesystem::remove_all(m_Path, ignored);
-    }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-    bool m_Made = false;
-};
-
+// does not decide the times.
 std::string BenchFolder()
 {
-    static const CBenchFolder folder;
+    static const CBenchFolder folder(std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp", "zm-jpeg-bench-");
     return folder.Path();
 }
 
-// A picture with smooth areas, edges and some noise, as a camera frame has.
 const CDibImage& Picture()
 {
-    static CDibImage image = [] {
-        CDibImage made;
-        made.CreateMemory(kWidth, kHeight, 24);
-        uint32_t noise = 12345;
-        for (int y = 0; y < kHeight; ++y) {
-            uint8_t* row = made.Row(y);
-            for (int x = 0; x < kWidth; ++x) {
-                noise = noise * 1664525u + 1013904223u;
-                const int n = int(noise >> 29);
-                const bool block = ((x / 300) + (y / 200)) % 3 == 0;
-                row[3 * x] = uint8_t((x * 255 / kWidth + n) & 255);
-                row[3 * x + 1] = uint8_t(((block ? 200 : 60) + (y * 50 / kHeight) + n) & 255);
-                row[3 * x + 2] = uint8_t(((x + y) / 32 * 7 + n) & 255);
-            }
-        }
-        return made;
-    }();
+    static const CDibImage image = CameraPicture(kWidth, kHeight);
     return image;
 }
 

@@ -32,9 +32,9 @@ struct Frame {
     }
 };
 
-const IMGPARAM* Param(const void* block)
+IMGPARAM* Param(void* block)
 {
-    return static_cast<const IMGPARAM*>(block);
+    return static_cast<IMGPARAM*>(block);
 }
 
 void RefSetup()
@@ -58,7 +58,7 @@ IMGBAYERPARAM LiveBlock(int32_t method, int32_t gainB, int32_t gainR)
 void Demosaic8(benchmark::State& state, int32_t method, int32_t gainB, int32_t gainR)
 {
     Frame src(CV_8UC1, 8, 1), dst(CV_8UC3, 24, 2);
-    const IMGBAYERPARAM b = LiveBlock(method, gainB, gainR);
+    IMGBAYERPARAM b = LiveBlock(method, gainB, gainR);
     for (auto _ : state)
         ImgDemosaic(&dst.desc, &src.desc, Param(&b), nullptr, 0);
 }
@@ -128,7 +128,7 @@ void BM_Demosaic16_ref(benchmark::State& state)
 void BM_ReduceTo8_ours(benchmark::State& state)
 {
     Frame src(CV_16UC1, 16, 3), dst(CV_8UC1, 8, 4);
-    const IMGFLIPPARAM b;  // 10 data bits: shift by 2
+    IMGFLIPPARAM b;  // 10 data bits: shift by 2
     for (auto _ : state)
         ImgReduceTo8(&dst.desc, &src.desc, Param(&b), nullptr, 0);
 }

@@ -51,7 +51,7 @@ void RunOurs(benchmark::State& state, int type, int mode, int dstW, int dstH, IM
     param.mode = mode;
     for (auto _ : state) {
         IMGDESC d = Describe(dst), s = Describe(src);
-        const IMGRESULT r = op(&d, &s, reinterpret_cast<const IMGPARAM*>(&param), nullptr, 0);
+        const IMGRESULT r = op(&d, &s, reinterpret_cast<IMGPARAM*>(&param), nullptr, 0);
         if (r != IMG_OK)
             state.SkipWithError("refused");
         benchmark::DoNotOptimize(dst.data);

@@ -64,7 +64,7 @@ IMGDESC Describe(const cv::Mat& m)
     return {IMGDESC_SIZE, m.cols, m.rows, int32_t(m.step), bits, m.data, {0, 0, m.cols, m.rows}};
 }
 
-const IMGPARAM* Header(const void* block) { return static_cast<const IMGPARAM*>(block); }
+IMGPARAM* Header(void* block) { return static_cast<IMGPARAM*>(block); }
 
 // One untimed run first: it makes the shared frames and touches every
 // output page, so that both sides are timed on warm memory.

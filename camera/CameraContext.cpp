@@ -13,6 +13,7 @@ CCameraContext::CCameraContext() = default;
 
 CCameraContext::~CCameraContext()
 {
+    FinalizeWriters();
     ReleaseCamera();
 }
 

@@ -20,6 +20,13 @@ class CRadUvaU3J5Base;
 class CRoic64Sdk;
 class CZCMSdkLibKEZ;
 
+// The writer of a recording (m_RecordWriter).
+enum : int32_t {
+    RECORD_NONE = 0,
+    RECORD_MP4 = 1,
+    RECORD_AVI = 2,
+};
+
 // Capture modes.
 enum : int32_t {
     CAPTURE_STOPPED = 0,
@@ -124,13 +131,29 @@ public:
     double m_SensorTemp = 0.0;
     std::u16string m_FpgaTempText;
     double m_FpgaTemp = 0.0;
-    int32_t m_Recording = 0;
+    // ---- recording: the flags cross the user-interface and display threads
+    std::atomic<int32_t> m_Recording{0};
     CAviWriter m_AviWriter;
     int32_t m_RecordParams[4] = {};
     CMp4Writer m_Mp4Writer;
-    int32_t m_RecordStart = 0;
+    std::atomic<uint32_t> m_RecordStart{0};  // millisecond clock at the start
     char16_t m_RecordBaseName[260] = {};
     int32_t m_RecordCounters[3] = {};
+    std::atomic<int32_t> m_RecordFailed{0};  // a frame or the finish could not be written
+    std::atomic<int32_t> m_RecordError{0};   // its system error code (errno)
+    std::atomic<int32_t> m_RecordWriter{0};  // the writer the recording opened
+
+    // Finishes the writer that the recording opened: the MP4 file is
+    // finalised; the AVI file gets the rate measured from the start time to
+    // now (frames x 100,000 / ms, 30.00 fps when nothing was measured) and is
+    // closed. A failed finish sets the failure flag and error code. Returns
+    // 1 when it succeeded, 0 when not.
+    int32_t FinishRecordingWriter(uint32_t now);
+    // Marks the recording failed; the first error code stays until reset.
+    void NoteRecordingFailure(int32_t error);
+    // Finishes any open writer (program end: before the media framework
+    // shuts down, and in the destructor).
+    void FinalizeWriters();
 
     // True when a driver object is held.
     bool HasSdkObject() const;

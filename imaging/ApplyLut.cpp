@@ -4,10 +4,12 @@
 #include <cstring>
 #include <memory>
 
+#include "imaging/CpuInfo.h"
 #include "imaging/HueSaturation.h"
 #include "imaging/RoiRows.h"
 #include "imaging/Sharpen.h"
 #include "imaging/ToneTables.h"
+#include "imaging/kernels/HslKernels.h"
 #include "imaging/kernels/LutKernels.h"
 
 namespace {
@@ -144,7 +146,12 @@ IMGRESULT ChooseLutLayout(int32_t dstBitCount, int32_t srcBitCount, const IMGLUT
     }
 }
 
-IMGRESULT ImgApplyLut(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgApplyLut(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
+{
+    return ImgApplyLutFor(NativeCpuFeatures(), dst, src, param);
+}
+
+IMGRESULT ImgApplyLutFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param)
 {
     bool useDefaults = false;
     if (IMGRESULT r = ImgCheckCall({dst, src, param, ImgSource::Required, IMGPARAM_LUT, IMGPARAM_LUT_SIZE},
@@ -156,9 +163,12 @@ IMGRESULT ImgApplyLut(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* pa
     LUTLAYOUT layout;
     if (IMGRESULT r = ChooseLutLayout(dst->bitCount, src->bitCount, p, &layout); r != IMG_OK)
         return r;
+    // The vector kernels of the byte rules need AVX2.
+    const bool avx2 = (cpuFeatures & CPU_AVX2) != 0;
     if (p.mode == LUT_HSL) {
         if (layout.sampleBytes == 1)
-            HslByteRule(*dst, *src, layout.pixelSamples, p.hue, p.saturation, p.lightness);
+            HslByteRule(*dst, *src, layout.pixelSamples, p.hue, p.saturation, p.lightness,
+                        avx2 ? HslByteRowAvx2 : HslByteRowPlain);
         else
             HslSampleRule(*dst, *src, layout.pixelSamples, p.hue, p.saturation, p.lightness);
         return IMG_OK;
@@ -166,7 +176,8 @@ IMGRESULT ImgApplyLut(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* pa
     if (!layout.hasKernel)
         return IMG_OK;
     if (p.mode == LUT_SHARPEN) {
-        SharpenRegion(*dst, *src, layout, p.sharpRadius, p.sharpStrength);
+        SharpenRegion(*dst, *src, layout, p.sharpRadius, p.sharpStrength,
+                      avx2 ? SharpenByteRowAvx2 : SharpenByteRowPlain);
         return IMG_OK;
     }
     PointTables tables;

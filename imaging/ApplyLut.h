@@ -47,8 +47,11 @@ static_assert(offsetof(IMGLUTPARAM, lutGrey) == 40 && offsetof(IMGLUTPARAM, cont
 IMGLUTPARAM* InitImgLutParam(IMGLUTPARAM* block);
 
 // dst and src with the same bit count; the same image except for LUT_SHARPEN.
-IMGRESULT ImgApplyLut(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgApplyLut(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                       intptr_t user);
+// ImgApplyLut with the kernels of a processor feature word (CpuInfo.h): the
+// sharpening and hue-saturation byte rows.
+IMGRESULT ImgApplyLutFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);
 
 // How ImgApplyLut sees the samples of one bit count.
 struct LUTLAYOUT {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "imaging/CpuInfo.h"
 #include "imaging/RoiRows.h"
 #include "imaging/kernels/BinarizeKernels.h"
 
@@ -33,7 +34,7 @@ void ForEachOutputRow(const IMGDESC& dst, const IMGEXTENT& e, Make make)
 }
 
 // Methods 0 to 3 and 16-bit sources: each pixel against the level alone.
-void BinarizePointwise(const IMGDESC& dst, const IMGDESC& src, const IMGCONVPARAM& p)
+void BinarizePointwise(const IMGDESC& dst, const IMGDESC& src, const IMGCONVPARAM& p, const BINARIZEROWS& rows)
 {
     const IMGEXTENT e = ImgCommonExtent(dst, src);
     const size_t n = size_t(e.width);
@@ -43,11 +44,11 @@ void BinarizePointwise(const IMGDESC& dst, const IMGDESC& src, const IMGCONVPARA
         if (src.bitCount == 16)
             WordThresholdRow(reinterpret_cast<const uint16_t*>(s), n, ClampLimit(4 * int64_t(p.level), 0xFFFF), out);
         else if (src.bitCount == 8)
-            ByteThresholdRow(s, 1, n, ClampLimit(p.level, 255), out);
+            rows.greyThreshold(s, n, ClampLimit(p.level, 255), out);
         else if (p.method == BIN_BRIGHTNESS)
-            BrightnessThresholdRow(s, pixelBytes, n, ClampLimit(100 * int64_t(p.level), 25500), out);
+            rows.brightness(s, pixelBytes, n, ClampLimit(100 * int64_t(p.level), 25500), out);
         else
-            ByteThresholdRow(s + p.method, pixelBytes, n, ClampLimit(p.level, 255), out);
+            ByteThresholdRowPlain(s + p.method, pixelBytes, n, ClampLimit(p.level, 255), out);
     });
 }
 
@@ -92,6 +93,12 @@ void BinarizeDifference(const IMGDESC& dst, const IMGDESC& src, const IMGCONVPAR
     });
 }
 
+// The row kernels of a feature word.
+const BINARIZEROWS& RowsFor(int32_t cpuFeatures)
+{
+    return (cpuFeatures & CPU_AVX2) ? kBinarizeRowsAvx2 : kBinarizeRowsPlain;
+}
+
 // Steps 1 to 5 of the checks shared by both operations.
 IMGRESULT CheckConvCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, bool* useDefaults)
 {
@@ -107,7 +114,12 @@ IMGCONVPARAM* InitImgConvParam(IMGCONVPARAM* block)
     return block;
 }
 
-IMGRESULT ImgBinarize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgBinarize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
+{
+    return ImgBinarizeFor(NativeCpuFeatures(), dst, src, param);
+}
+
+IMGRESULT ImgBinarizeFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param)
 {
     bool useDefaults = false;
     if (IMGRESULT r = CheckConvCall(dst, src, param, &useDefaults); r != IMG_OK)
@@ -134,11 +146,16 @@ IMGRESULT ImgBinarize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* pa
     if (src->bitCount != 16 && p.method == BIN_DIFFERENCE)
         BinarizeDifference(*dst, *src, p);
     else
-        BinarizePointwise(*dst, *src, p);
+        BinarizePointwise(*dst, *src, p, RowsFor(cpuFeatures));
     return IMG_OK;
 }
 
-IMGRESULT ImgConvertFromRgb(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgConvertFromRgb(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
+{
+    return ImgConvertFromRgbFor(NativeCpuFeatures(), dst, src, param);
+}
+
+IMGRESULT ImgConvertFromRgbFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param)
 {
     bool useDefaults = false;
     if (IMGRESULT r = CheckConvCall(dst, src, param, &useDefaults); r != IMG_OK)
@@ -149,7 +166,8 @@ IMGRESULT ImgConvertFromRgb(const IMGDESC* dst, const IMGDESC* src, const IMGPAR
         return IMG_ERR_FORMAT;
     const IMGEXTENT e = ImgCommonExtent(*dst, *src);
     const int32_t pixelBytes = ImgBytesPerPixel(src->bitCount);
+    const BINARIZEROWS& rows = RowsFor(cpuFeatures);
     ForEachOutputRow(*dst, e,
-                     [&](int32_t y, uint8_t* out) { GreyRow(ImgRoiRow(*src, y), pixelBytes, size_t(e.width), out); });
+                     [&](int32_t y, uint8_t* out) { rows.grey(ImgRoiRow(*src, y), pixelBytes, size_t(e.width), out); });
     return IMG_OK;
 }

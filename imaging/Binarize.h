@@ -43,13 +43,19 @@ IMGCONVPARAM* InitImgConvParam(IMGCONVPARAM* block);
 // dst 8, 24 or 32 bits; src 8 bits (brightness and difference), 16 bits
 // (white when the sample > 4 x level, whatever the method) or 24/32 bits (all
 // methods). dst and src may be the same image except with BIN_DIFFERENCE.
-IMGRESULT ImgBinarize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgBinarize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                       intptr_t user);
+
+// ImgBinarize with the kernels of a processor feature word (CpuInfo.h).
+IMGRESULT ImgBinarizeFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);
 
 // The name under which other parts of the program call ImgBinarize.
 inline constexpr IMGOPFUNC ImgConvertFormat = ImgBinarize;
 
 // src 24 or 32 bits, dst 8, 24 or 32 bits. The block's type is checked, its
 // fields are not read.
-IMGRESULT ImgConvertFromRgb(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgConvertFromRgb(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                             intptr_t user);
+
+// ImgConvertFromRgb with the kernels of a processor feature word.
+IMGRESULT ImgConvertFromRgbFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);

@@ -28,9 +28,12 @@ struct DIBPARTS {
     int64_t stride;
 };
 
+// 48 and 64 bits: the layouts of 16-bit colour samples that the writer
+// stores as they are in memory.
 bool IsSupportedBitCount(uint16_t bitCount)
 {
-    return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+    return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32
+           || bitCount == 48 || bitCount == 64;
 }
 
 // 32-bit bit fields in the plain B,G,R,X order are read as BI_RGB.

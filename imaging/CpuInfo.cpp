@@ -111,6 +111,12 @@ int32_t CCpuInfo::FeatureWord() const
     // The 256-bit kernels are built with fused multiply-add as well.
     if (Bit(m_Leaf1Ecx, 28) && osAvx && Bit(m_Leaf7Ebx, 5) && Bit(m_Leaf1Ecx, 12))
         word |= CPU_AVX2;
+    // The 512-bit registers are usable only when the system also saves the
+    // mask registers and both halves of the ZMM state (XCR0 bits 5 to 7).
+    const bool osZmm = (m_Xcr0 & 0xE6) == 0xE6;
+    const bool avx512 = Bit(m_Leaf7Ebx, 16) && Bit(m_Leaf7Ebx, 30) && Bit(m_Leaf7Ebx, 31) && Bit(m_Leaf7Ecx, 1);
+    if ((word & CPU_AVX2) && osZmm && avx512)
+        word |= CPU_AVX512;
     return word;
 }
 
@@ -121,5 +127,11 @@ int32_t GetCpuFeatures(int32_t features[2], const ICpuidSource& source)
         features[0] = word;
         features[1] = word;
     }
+    return word;
+}
+
+int32_t NativeCpuFeatures()
+{
+    static const int32_t word = GetCpuFeatures(nullptr);
     return word;
 }

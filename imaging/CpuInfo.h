@@ -1,6 +1,9 @@
 #pragma once
 // Processor identification and the feature word that chooses the vector
-// kernels of the image operations.
+// kernels of the image operations. Each operation with vector kernels picks
+// them from the word in its own dispatch file and has an entry ...For(word,
+// ...) through which tests run every kernel level; the plain entry passes
+// NativeCpuFeatures().
 #include <array>
 #include <cstdint>
 #include <string>
@@ -18,6 +21,10 @@ enum : int32_t {
     // AVX2 and FMA with the operating system saving the 256-bit registers.
     // The AVX bit alone does not promise the 256-bit integer instructions.
     CPU_AVX2 = 0x80,
+    // AVX-512 foundation, byte and word, vector length and byte permutation
+    // instructions with the operating system saving the mask and 512-bit
+    // registers (the ZMM state); set only together with CPU_AVX2.
+    CPU_AVX512 = 0x100,
 };
 
 // Where the processor's answers come from; tests give their own tables.
@@ -56,5 +63,9 @@ public:
     int32_t FeatureWord() const;
 };
 
-// Builds the feature word, stores it into both words and returns it.
+// Builds the feature word, stores it into both words (when given) and
+// returns it.
 int32_t GetCpuFeatures(int32_t features[2], const ICpuidSource& source = NativeCpuid());
+
+// The feature word of this processor, built once per process.
+int32_t NativeCpuFeatures();

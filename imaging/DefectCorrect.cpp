@@ -93,7 +93,7 @@ void Correct(const IMGDESC& d, const DefectRun& run, IMGCORRPARAM& block)
 
 }  // namespace
 
-IMGRESULT ImgCorrectDefects(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgCorrectDefects(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     // The source must be given and pass the size test, but is neither
     // checked nor read: steps 1 and 2 for it here, the rest as usual.
@@ -106,9 +106,8 @@ IMGRESULT ImgCorrectDefects(const IMGDESC* dst, const IMGDESC* src, const IMGPAR
     if (IMGRESULT r = ImgCheckCall(call, &useDefaults); r != IMG_OK)
         return r;
     IMGCORRPARAM local;
-    // The operation reports through the caller's block (count, defects); the
-    // interface hands every block over as const.
-    IMGCORRPARAM* block = useDefaults ? &local : const_cast<IMGCORRPARAM*>(reinterpret_cast<const IMGCORRPARAM*>(param));
+    // The operation reports through the caller's block (count, defects).
+    IMGCORRPARAM* block = useDefaults ? &local : reinterpret_cast<IMGCORRPARAM*>(param);
     const int32_t bitCount = dst->bitCount;
     if (bitCount != 8 && bitCount != 16)
         return IMG_ERR_FORMAT;

@@ -16,5 +16,5 @@ enum : int32_t {
 // The source descriptor must be given and pass the size test but is not
 // read; callers pass the destination again. Changes to count and defects stay
 // in the caller's block, which must serve one call at a time.
-IMGRESULT ImgCorrectDefects(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgCorrectDefects(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                             intptr_t user);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "imaging/KernelLevel.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/kernels/DemosaicKernels.h"
 
 namespace {
@@ -194,10 +194,9 @@ void FillBorder(const IMGDESC& dst, const IMGDESC& src, const Setup& setup)
 
 BayerRowKernel VectorKernel8(int32_t method, int32_t cpuFeatures)
 {
-    const KernelLevel level = KernelLevelFor(cpuFeatures);
-    if (method == DEMOSAIC_VEC256 && level == KernelLevel::Vec256)
+    if (method == DEMOSAIC_VEC256 && (cpuFeatures & CPU_AVX2))
         return DemosaicRow8Avx2;
-    if (level != KernelLevel::Plain)
+    if (cpuFeatures & (CPU_SSE2 | CPU_AVX2))
         return DemosaicRow8Sse2;
     return DemosaicRow8PlainVector;
 }
@@ -212,7 +211,7 @@ void Demosaic8(const IMGDESC& dst, const IMGDESC& src, Setup& setup, int32_t cpu
     if (b.method == DEMOSAIC_PLAIN) {
         // The same pixels with 32-bit vector lanes where the processor has
         // AVX2 (the live view uses method 0 with gains above 200).
-        const bool vector = dst.bitCount == 24 && KernelLevelFor(cpuFeatures) == KernelLevel::Vec256;
+        const bool vector = dst.bitCount == 24 && (cpuFeatures & CPU_AVX2);
         RunInterior(dst, src, setup, vector ? DemosaicRow8Avx2Plain : DemosaicRow8Plain, false);
     } else {
         RunInterior(dst, src, setup, VectorKernel8(b.method, cpuFeatures), true);
@@ -228,7 +227,7 @@ void Demosaic16(const IMGDESC& dst, const IMGDESC& src, Setup& setup, int32_t cp
     setup.factorB = GainFactor(b.gainB, kMaxFactor16);
     setup.factorR = GainFactor(b.gainR, kMaxFactor16);
     setup.maxValue = (1 << b.dataBits) - 1;
-    const bool vector = dst.bitCount == 48 && KernelLevelFor(cpuFeatures) == KernelLevel::Vec256;
+    const bool vector = dst.bitCount == 48 && (cpuFeatures & CPU_AVX2);
     RunInterior(dst, src, setup, vector ? DemosaicRow16Avx2 : DemosaicRow16Plain, false);
 }
 
@@ -276,7 +275,7 @@ IMGRESULT ImgDemosaicFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC*
     return IMG_OK;
 }
 
-IMGRESULT ImgDemosaic(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgDemosaic(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     return ImgDemosaicFor(NativeCpuFeatures(), dst, src, param);
 }

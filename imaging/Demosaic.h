@@ -17,7 +17,7 @@ enum : int32_t {
 // Pairings: 8-bit into 24-bit (32-bit with method 0, the fourth byte kept),
 // 16-bit into 48-bit or 64-bit (the fourth sample kept). dst and src must be
 // different buffers.
-IMGRESULT ImgDemosaic(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgDemosaic(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                       intptr_t user);
 
 // ImgDemosaic with the kernels a given feature word allows: the 256-bit

@@ -221,7 +221,7 @@ IMGDESC CDibImage::Describe(const RECT* roi) const
     return desc;
 }
 
-IMGRESULT CDibImage::ApplyOperation(IMGOPFUNC operation, const CDibImage* second, const IMGPARAM* param,
+IMGRESULT CDibImage::ApplyOperation(IMGOPFUNC operation, const CDibImage* second, IMGPARAM* param,
                                     const RECT* roi, const RECT* secondRoi, void* reserved, intptr_t user)
 {
     if (!operation)
@@ -230,7 +230,7 @@ IMGRESULT CDibImage::ApplyOperation(IMGOPFUNC operation, const CDibImage* second
     IMGDESC src = {};
     if (second)
         src = second->Describe(secondRoi);
-    const DEFAULTPARAM defaults = {{sizeof(DEFAULTPARAM), IMGPARAM_DEFAULT}, 0};
+    DEFAULTPARAM defaults = {{sizeof(DEFAULTPARAM), IMGPARAM_DEFAULT}, 0};
     if (!param)
         param = &defaults.header;
     return operation(&dst, second ? &src : nullptr, param, reserved, user);

@@ -101,7 +101,9 @@ public:
     // Runs an image operation with this image as destination and second (or
     // null) as source; null regions are the whole images; a null block asks
     // the operation for its defaults. Returns the operation's result.
-    IMGRESULT ApplyOperation(IMGOPFUNC operation, const CDibImage* second = nullptr, const IMGPARAM* param = nullptr,
+    // The block is the caller's to read back: operations that report (white
+    // balance, statistics, defect correction) write into it.
+    IMGRESULT ApplyOperation(IMGOPFUNC operation, const CDibImage* second = nullptr, IMGPARAM* param = nullptr,
                              const RECT* roi = nullptr, const RECT* secondRoi = nullptr, void* reserved = nullptr,
                              intptr_t user = 0);
     // Clips srcRect (picture coordinates of source, null = whole) placed at

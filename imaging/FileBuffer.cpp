@@ -271,6 +271,39 @@ bool CFileBuffer::Write(const void* data, size_t bytes)
     return WriteAllToFile(m_hFile, data, bytes);
 }
 
+bool CFileBuffer::WriteAt(uint64_t offset, const void* data, size_t bytes)
+{
+    if (m_hFile == INVALID_FILE) {
+        errno = EBADF;
+        return false;
+    }
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (bytes > 0) {
+        const ssize_t n = ::pwrite(m_hFile, p, bytes, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        offset += uint64_t(n);
+        bytes -= size_t(n);
+    }
+    return true;
+}
+
+bool CFileBuffer::TruncateAt(uint64_t size)
+{
+    if (m_hFile == INVALID_FILE) {
+        errno = EBADF;
+        return false;
+    }
+    return ::ftruncate(m_hFile, off_t(size)) == 0 && ::lseek(m_hFile, off_t(size), SEEK_SET) == off_t(size);
+}
+
 bool CFileBuffer::Commit()
 {
     if (m_hFile == INVALID_FILE)

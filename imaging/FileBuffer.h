@@ -64,6 +64,12 @@ public:
     bool Commit();
     // Reads the open file's size into the size fields; false when that fails.
     bool QuerySize();
+    // Writes all bytes at a file offset without moving the write position;
+    // false on any failure, with errno telling why. Bytes that were written
+    // before a failure stay.
+    bool WriteAt(uint64_t offset, const void* data, size_t bytes);
+    // Cuts the open file to size bytes and moves the write position there.
+    bool TruncateAt(uint64_t size);
 
     FILEHANDLE m_hFile = INVALID_FILE;
     FILE* m_pStream = nullptr;

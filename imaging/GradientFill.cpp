@@ -11,7 +11,7 @@ IMGFILLPARAM* InitImgFillParam(IMGFILLPARAM* block)
     return block;
 }
 
-IMGRESULT ImgGradientFill(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgGradientFill(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
     if (IMGRESULT r =

@@ -22,5 +22,5 @@ IMGFILLPARAM* InitImgFillParam(IMGFILLPARAM* block);
 // Column k of the ROI (width n) gets start + trunc(k * (end - start) / n) per
 // channel: the left column is the start colour, the right one stops a step
 // short of the end colour.
-IMGRESULT ImgGradientFill(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgGradientFill(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                           intptr_t user);

@@ -95,13 +95,13 @@ uint32_t HslBytePixel(uint32_t B, uint32_t G, uint32_t R, const HSLBYTETABLES& t
 }
 
 void HslByteRule(const IMGDESC& dst, const IMGDESC& src, int32_t pixelBytes, int32_t hue, int32_t saturation,
-                 int32_t lightness)
+                 int32_t lightness, HslByteRowFn row)
 {
     HSLBYTETABLES tables;
     BuildHslByteTables(hue, saturation, lightness, &tables);
     const IMGEXTENT e = ImgCommonExtent(dst, src);
     for (int32_t y = 0; y < e.height; ++y)
-        HslByteRow(ImgRoiRow(src, y), ImgRoiRow(dst, y), size_t(e.width), pixelBytes, tables);
+        row(ImgRoiRow(src, y), ImgRoiRow(dst, y), size_t(e.width), pixelBytes, tables);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 //
 // The sample rule (48- and 64-bit images of 10-bit data) takes each pixel into
 // hue, lightness and saturation, adds the settings and rebuilds it.
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/ImageOp.h"
@@ -24,6 +25,11 @@ struct HSLBYTETABLES {
     int32_t fractionShift;   // the remainder within a sixth, 0 to 254
 };
 
+// A row kernel of the byte rule (kernels/HslKernels.h): n pixels of 3 or 4
+// bytes.
+using HslByteRowFn = void (*)(const uint8_t* src, uint8_t* dst, size_t n, int32_t pixelBytes,
+                              const HSLBYTETABLES& t);
+
 void BuildHslByteTables(int32_t hue, int32_t saturation, int32_t lightness, HSLBYTETABLES* tables);
 
 // One packed pixel (blue bits 0-7, green 8-15, red 16-23) by the byte rule.
@@ -31,7 +37,7 @@ uint32_t HslBytePixel(uint32_t b, uint32_t g, uint32_t r, const HSLBYTETABLES& t
 
 // The byte rule over the common region of the two images (pixelBytes 3 or 4).
 void HslByteRule(const IMGDESC& dst, const IMGDESC& src, int32_t pixelBytes, int32_t hue, int32_t saturation,
-                 int32_t lightness);
+                 int32_t lightness, HslByteRowFn row);
 
 // The sample rule over the common region (pixelSamples 3 or 4).
 void HslSampleRule(const IMGDESC& dst, const IMGDESC& src, int32_t pixelSamples, int32_t hue, int32_t saturation,

@@ -41,10 +41,10 @@ bool HasExtension(const char16_t* path, const char16_t* ext)
     }
 }
 
-int LoadImageFile(const char16_t* path, CDibImage* image, int32_t dataBits, int32_t exifFlag)
+namespace {
+
+int LoadByExtension(const char16_t* path, CDibImage* image, int32_t dataBits, int32_t exifFlag)
 {
-    if (!path || !image)
-        return 0;
     if (HasExtension(path, u".bmp"))
         return image->LoadBmpFile(path);
     if (HasExtension(path, u".jpg") || HasExtension(path, u".jpeg"))
@@ -58,12 +58,29 @@ int LoadImageFile(const char16_t* path, CDibImage* image, int32_t dataBits, int3
     return 0;
 }
 
+}  // namespace
+
+int FinishRead(CDibImage* image, bool wasEmpty, int result)
+{
+    if (!result && wasEmpty)
+        image->Destroy();
+    return result;
+}
+
+int LoadImageFile(const char16_t* path, CDibImage* image, int32_t dataBits, int32_t exifFlag)
+{
+    if (!path || !image)
+        return 0;
+    const bool wasEmpty = image->IsEmpty();
+    return FinishRead(image, wasEmpty, LoadByExtension(path, image, dataBits, exifFlag));
+}
+
 namespace {
 
 // Converts image into a new memory-only image of bitCount with a format
 // operation; false when the operation refuses.
 bool ConvertInto(CDibImage& out, const CDibImage& image, int32_t bitCount, IMGOPFUNC op,
-                 const IMGFORMATPARAM& block)
+                 IMGFORMATPARAM block)
 {
     if (!out.CreateMemory(image.m_Width, image.m_Height, bitCount))
         return false;
@@ -78,32 +95,53 @@ int SaveBmp(const char16_t* path, const CDibImage& image, int32_t dataBits, int3
     CDibImage shifted;
     if (!shifted.Copy(&image))
         return 0;
-    const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned);
+    IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned);
     if (shifted.ApplyOperation(ImgShiftToDataBits, nullptr, &block.header) != IMG_OK)
         return 0;
     return shifted.SaveBmpFile(path);
 }
 
+constexpr int kJpegProgressive = 1;
+
+// 16 bits to 8, 32, 48 and 64 bits to 24 (ImgReduceDepth), then JPEG.
+// Full-range 16-bit samples (16 data bits) keep their high bytes.
+int SaveReducedJpeg(const char16_t* path, const CDibImage& image, int32_t quality, int32_t dataBits,
+                    int32_t rightAligned)
+{
+    const bool fullRange = image.m_BitCount == 16 && dataBits == 16;
+    IMGFORMATPARAM block = fullRange ? MakeImgFormatParam(14, 0) : MakeImgFormatParam(dataBits, rightAligned);
+    CDibImage reduced;
+    if (!ConvertInto(reduced, image, image.m_BitCount == 16 ? 8 : 24, ImgReduceDepth, block))
+        return 0;
+    return SaveJpegFile(path, &reduced, quality, kJpegProgressive);
+}
+
+// Colour samples of 16 data bits keep their high bytes: a copy is shifted
+// down to 12 bits, which the reduction takes down by 4 more.
+int SaveHighBytesJpeg(const char16_t* path, const CDibImage& image, int32_t quality)
+{
+    IMGFORMATPARAM block = MakeImgFormatParam(12, 1);
+    CDibImage shifted;
+    if (!shifted.Copy(&image) || shifted.ApplyOperation(ImgShiftToDataBits, nullptr, &block.header) != IMG_OK)
+        return 0;
+    return SaveReducedJpeg(path, shifted, quality, 12, 1);
+}
+
 int SaveJpeg(const char16_t* path, const CDibImage& image, int32_t quality, int32_t dataBits,
              int32_t rightAligned)
 {
-    const int progressive = 1;
     switch (image.m_BitCount) {
     case 8:
     case 24:
-        return SaveJpegFile(path, &image, quality, progressive);
+        return SaveJpegFile(path, &image, quality, kJpegProgressive);
     case 16:
     case 32:
+        return SaveReducedJpeg(path, image, quality, dataBits, rightAligned);
     case 48:
-    case 64: {
-        // Full-range 16-bit samples (16 data bits) keep their high bytes.
-        const bool fullRange = image.m_BitCount == 16 && dataBits == 16;
-        const IMGFORMATPARAM block = fullRange ? MakeImgFormatParam(14, 0) : MakeImgFormatParam(dataBits, rightAligned);
-        CDibImage reduced;
-        if (!ConvertInto(reduced, image, image.m_BitCount == 16 ? 8 : 24, ImgReduceDepth, block))
-            return 0;
-        return SaveJpegFile(path, &reduced, quality, progressive);
-    }
+    case 64:
+        if (dataBits == 16)
+            return SaveHighBytesJpeg(path, image, quality);
+        return SaveReducedJpeg(path, image, quality, dataBits, rightAligned);
     default:
         return 0;
     }

@@ -26,7 +26,7 @@ inline constexpr const char16_t* kImageFileExtensions[] = {u"", u".bmp", u".jpg"
 // BMP, JPEG (".jpg", ".jpeg"), GIF, PNG and TIFF (".tif", ".tiff"); the
 // extension is compared without regard to case. dataBits is N for 16-bit
 // PNG and TIFF samples; exifFlag asks the JPEG reader to apply the EXIF
-// orientation. The image should be empty.
+// orientation. The image should be empty; a failed load leaves it empty.
 int LoadImageFile(const char16_t* path, CDibImage* image, int32_t dataBits, int32_t exifFlag);
 
 // BMP, JPEG, PNG, TIFF and CSV. rightAligned: non-zero when 16-bit samples
@@ -40,6 +40,10 @@ int SaveImageFile(const char16_t* path, const CDibImage* image, int32_t quality,
 // and ended by CR LF: the first width samples of each row (16-bit samples
 // shifted down to N bits when rightAligned is 0, bytes otherwise).
 int SaveCsvFile(const char16_t* path, const CDibImage* image, int32_t dataBits, int32_t rightAligned);
+
+// The answer of a reader: on failure an image that was empty before the read
+// is left empty, whatever the reader had created in it; result otherwise.
+int FinishRead(CDibImage* image, bool wasEmpty, int result);
 
 // The extension of a path (from its last '.' in the last component,
 // including the dot), or empty.

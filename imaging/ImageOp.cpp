@@ -1,12 +1,29 @@
 #include "imaging/ImageOp.h"
 
+#include <cstdlib>
+
+namespace {
+
+// Bytes one row of pixels takes, rounded up to whole bytes; 0 while the width
+// or the bit count is not known to be positive.
+int64_t RowBytes(const IMGDESC& desc)
+{
+    if (desc.width <= 0 || desc.bitCount <= 0)
+        return 0;
+    return (int64_t(desc.width) * desc.bitCount + 7) / 8;
+}
+
+}  // namespace
+
 IMGRESULT CheckImgDesc(const IMGDESC* desc)
 {
     if (desc->width == 0)
         return IMG_ERR_WIDTH;
     if (desc->height == 0)
         return IMG_ERR_HEIGHT;
-    if (desc->stride == 0)
+    // Rows closer together than a row's bytes would make every row run into
+    // the next and the last past the pixel block.
+    if (desc->stride == 0 || std::abs(int64_t(desc->stride)) < RowBytes(*desc))
         return IMG_ERR_STRIDE;
     if (desc->bitCount == 0)
         return IMG_ERR_FORMAT;

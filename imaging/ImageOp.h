@@ -82,10 +82,11 @@ enum IMGRESULT : int32_t {
 
 // An operation: destination, source (null where none), parameter block,
 // reserved (null) and user value (0); the last two are handed on unchanged.
-using IMGOPFUNC = IMGRESULT (*)(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+using IMGOPFUNC = IMGRESULT (*)(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                                 intptr_t user);
 
-// Checks one descriptor: width, height, stride, bitCount, bits, then the ROI.
+// Checks one descriptor: width, height, stride (0, or |stride| below the
+// bytes of width pixels of bitCount), bitCount, bits, then the ROI.
 IMGRESULT CheckImgDesc(const IMGDESC* desc);
 
 // How an operation uses its source descriptor.
@@ -111,12 +112,21 @@ struct IMGCALL {
 IMGRESULT ImgCheckCall(const IMGCALL& call, bool* useDefaults);
 
 // The caller's block as its own type, or the defaults made by init into
-// local when the block asks for defaults.
+// local when the block asks for defaults. Operations that report through
+// their block write into what the writable form gives.
 template <class Block, class Init>
 const Block* ImgResolveBlock(const IMGPARAM* param, bool useDefaults, Block& local, Init init)
 {
     if (!useDefaults)
         return reinterpret_cast<const Block*>(param);
+    init(&local);
+    return &local;
+}
+template <class Block, class Init>
+Block* ImgResolveBlock(IMGPARAM* param, bool useDefaults, Block& local, Init init)
+{
+    if (!useDefaults)
+        return reinterpret_cast<Block*>(param);
     init(&local);
     return &local;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/CpuInfo.h"
 #include "imaging/RoiRows.h"
 #include "imaging/kernels/BinarizeKernels.h"
 #include "imaging/kernels/StatsKernels.h"
@@ -33,7 +34,7 @@ void ResetStatSet(Set& s)
 
 // Steps 1 to 5 of the checks, then the block to work on: the caller's
 // (results go back into it) or a default one made in `local`.
-IMGRESULT BeginStatCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, ImgSource source,
+IMGRESULT BeginStatCall(const IMGDESC* dst, const IMGDESC* src, IMGPARAM* param, ImgSource source,
                         IMGSTATPARAM& local, IMGSTATPARAM** block)
 {
     bool useDefaults = false;
@@ -44,7 +45,7 @@ IMGRESULT BeginStatCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* 
         std::memset(&local, 0, sizeof(local));
         *block = InitImgStatParam(&local);
     } else {
-        *block = const_cast<IMGSTATPARAM*>(reinterpret_cast<const IMGSTATPARAM*>(param));
+        *block = reinterpret_cast<IMGSTATPARAM*>(param);
     }
     return IMG_OK;
 }
@@ -183,7 +184,7 @@ EDGEKERNEL MakeEdgeKernel(const IMGSTATPARAM& p)
 
 // Evaluates the interior of `eval` (height by width from its ROI corner) and
 // writes the magnitudes into `out` when given (8- or 24-bit).
-EDGESUM EvaluateEdges(const IMGDESC& eval, const IMGDESC* out, IMGEXTENT e, const EDGEKERNEL& k)
+EDGESUM EvaluateEdges(const IMGDESC& eval, const IMGDESC* out, IMGEXTENT e, const EDGEKERNEL& k, EdgeRowFn row)
 {
     EDGESUM acc{0.0f, 0};
     if (e.width < 3 || e.height < 3)
@@ -196,7 +197,7 @@ EDGESUM EvaluateEdges(const IMGDESC& eval, const IMGDESC* out, IMGEXTENT e, cons
             target = ImgRoiRow(*out, y);
         else if (outBytes == 3)
             target = buffer.data();
-        EdgeRow(ImgRoiRow(eval, y - 1), ImgRoiRow(eval, y), ImgRoiRow(eval, y + 1), e.width, k, target, acc);
+        row(ImgRoiRow(eval, y - 1), ImgRoiRow(eval, y), ImgRoiRow(eval, y + 1), e.width, k, target, acc);
         if (outBytes == 3)
             ExpandGreyRow(buffer.data() + 1, size_t(e.width - 2), 3, ImgRoiRow(*out, y) + 3);
     }
@@ -224,7 +225,7 @@ IMGSTATPARAM* InitImgStatParam(IMGSTATPARAM* block)
     return block;
 }
 
-IMGRESULT ImgWindowMean(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgWindowMean(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     IMGSTATPARAM local;
     IMGSTATPARAM* block = nullptr;
@@ -251,7 +252,7 @@ IMGRESULT ImgWindowMean(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* 
     return IMG_OK;
 }
 
-IMGRESULT ImgHistogram(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgHistogram(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     IMGSTATPARAM local;
     IMGSTATPARAM* block = nullptr;
@@ -279,7 +280,12 @@ IMGRESULT ImgHistogram(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* p
     return IMG_OK;
 }
 
-IMGRESULT ImgEdgeStrength(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgEdgeStrength(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
+{
+    return ImgEdgeStrengthFor(NativeCpuFeatures(), dst, src, param);
+}
+
+IMGRESULT ImgEdgeStrengthFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, IMGPARAM* param)
 {
     IMGSTATPARAM local;
     IMGSTATPARAM* block = nullptr;
@@ -288,10 +294,12 @@ IMGRESULT ImgEdgeStrength(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM
     IMGSTATPARAM& p = *block;
     EDGESUM acc;
     const EDGEKERNEL k = MakeEdgeKernel(p);
+    // The vector row takes the small kernels only.
+    const EdgeRowFn row = k.small && (cpuFeatures & CPU_AVX2) ? EdgeRowAvx2 : EdgeRowPlain;
     if (!src && dst->bitCount == 8)
-        acc = EvaluateEdges(*dst, nullptr, ImgRoiExtent(*dst), k);
+        acc = EvaluateEdges(*dst, nullptr, ImgRoiExtent(*dst), k, row);
     else if (src && src->bitCount == 8 && (dst->bitCount == 8 || dst->bitCount == 24))
-        acc = EvaluateEdges(*src, dst, ImgCommonExtent(*dst, *src), k);
+        acc = EvaluateEdges(*src, dst, ImgCommonExtent(*dst, *src), k, row);
     else
         return IMG_ERR_FORMAT;
     p.edgeSum = acc.sum;

@@ -64,7 +64,7 @@ IMGSTATPARAM* InitImgStatParam(IMGSTATPARAM* block);
 // dst (read) 8, 16 or 24 bits. Adds the ROI's samples inside the window to
 // the block's sums and count and sets the means from the totals; returns
 // IMG_ERR_MODE, means untouched, when the count is still 0.
-IMGRESULT ImgWindowMean(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgWindowMean(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                         intptr_t user);
 
 // dst (read) 8, 16 or 24 bits. Adds the ROI's samples into the caller's
@@ -72,10 +72,12 @@ IMGRESULT ImgWindowMean(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* 
 // (24-bit). A missing table gives IMG_ERR_NULL; 16-bit words at or above
 // 2^dataBits are not counted; dataBits outside 1..16 on a 16-bit image gives
 // IMG_ERR_MODE.
-IMGRESULT ImgHistogram(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgHistogram(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                        intptr_t user);
 
 // Evaluates an 8-bit image: dst alone, or src with dst 8 or 24 bits receiving
 // the magnitudes (255 above 255, else truncated) at the interior positions.
-IMGRESULT ImgEdgeStrength(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgEdgeStrength(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                           intptr_t user);
+// ImgEdgeStrength with the kernels of a processor feature word (CpuInfo.h).
+IMGRESULT ImgEdgeStrengthFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, IMGPARAM* param);

@@ -1,6 +1,7 @@
 #include "imaging/JpegFile.h"
 
 #include "imaging/DibImage.h"
+#include "imaging/ImageFile.h"
 #include "imaging/OrientationDepth.h"
 
 #include <csetjmp>
@@ -37,7 +38,10 @@ bool DecodeFast(const uint8_t* data, uint32_t size, CDibImage* image)
         return false;
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     // Rows arrive bottom-up straight into the image.
+    // CMYK and YCCK pictures have no B,G,R form: refused before the image
+    // is made.
     const bool ok = tjDecompressHeader3(tj, data, size, &width, &height, &subsampling, &colourspace) == 0
+                    && colourspace != TJCS_CMYK && colourspace != TJCS_YCCK
                     && int64_t(width) * height <= kDibMaxPixels && image->Create(width, height, 24)
                     && tjDecompress2(tj, data, size, image->m_pBits, width, image->m_Stride, height, TJPF_BGR,
                                      TJFLAG_FASTDCT | TJFLAG_BOTTOMUP)
@@ -125,7 +129,7 @@ int DecodeClassic(FILE* stream, CDibImage* image, CDibImage* work, bool exif, bo
     const bool made = turned ? image->Create(work->m_Height, work->m_Width, work->m_BitCount) : image->CreateLike(*work);
     if (!made)
         return 0;
-    const IMGFORMATPARAM block = MakeImgFormatParam(10, 1, orientation);
+    IMGFORMATPARAM block = MakeImgFormatParam(10, 1, orientation);
     image->ApplyOperation(ImgApplyOrientation, work, &block.header);
     return 1;
 }
@@ -250,6 +254,7 @@ int LoadJpegFile(const char16_t* path, CDibImage* image, int32_t exifFlag)
 {
     if (!path || !image)
         return 0;
+    const bool wasEmpty = image->IsEmpty();
     // Only the classic reader turns the picture by its EXIF orientation.
     if (!exifFlag) {
         CFileBuffer file;
@@ -257,7 +262,7 @@ int LoadJpegFile(const char16_t* path, CDibImage* image, int32_t exifFlag)
         if (data && DecodeFast(data, file.m_Size, image))
             return 1;
     }
-    return ReadJpegFile(path, image, exifFlag);
+    return FinishRead(image, wasEmpty, ReadJpegFile(path, image, exifFlag));
 }
 
 int ReadJpegFile(const char16_t* path, CDibImage* image, int32_t exifFlag)
@@ -267,6 +272,7 @@ int ReadJpegFile(const char16_t* path, CDibImage* image, int32_t exifFlag)
     FILE* file = std::fopen(PathToUtf8(path).c_str(), "rb");
     if (!file)
         return 0;
+    const bool wasEmpty = image->IsEmpty();
     uint8_t magic[2] = {};
     int result = 0;
     if (std::fread(magic, 1, 2, file) == 2 && magic[0] == 0xFF && magic[1] == 0xD8) {
@@ -275,14 +281,15 @@ int ReadJpegFile(const char16_t* path, CDibImage* image, int32_t exifFlag)
         result = DecodeClassic(file, image, &work, exifFlag != 0, false);
     }
     std::fclose(file);
-    return result;
+    return FinishRead(image, wasEmpty, result);
 }
 
 int ReadJpegStream(FILE* stream, CDibImage* image)
 {
     if (!stream || !image)
         return 0;
-    return DecodeClassic(stream, image, nullptr, false, true);
+    const bool wasEmpty = image->IsEmpty();
+    return FinishRead(image, wasEmpty, DecodeClassic(stream, image, nullptr, false, true));
 }
 
 int SaveJpegFile(const char16_t* path, const CDibImage* image, int32_t quality, int32_t progressive)

@@ -193,7 +193,7 @@ void Orient(const IMGDESC& dst, const IMGDESC& src, int32_t orientation)
 
 }  // namespace
 
-IMGRESULT ImgApplyOrientation(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgApplyOrientation(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     IMGFORMATPARAM local;
     const IMGFORMATPARAM* p = nullptr;
@@ -298,17 +298,17 @@ IMGRESULT ShiftFromDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPAR
 
 }  // namespace
 
-IMGRESULT ImgShiftToDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgShiftToDataBits(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     return ShiftToDataBits(dst, src, param, false);
 }
 
-IMGRESULT ImgShiftToDataBitsSwapRB(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgShiftToDataBitsSwapRB(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     return ShiftToDataBits(dst, src, param, true);
 }
 
-IMGRESULT ImgReduceDepth(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgReduceDepth(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     IMGFORMATPARAM local;
     const IMGFORMATPARAM* p = nullptr;
@@ -350,12 +350,12 @@ IMGRESULT ImgReduceDepth(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM*
     }
 }
 
-IMGRESULT ImgShiftFromDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgShiftFromDataBits(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     return ShiftFromDataBits(dst, src, param, false);
 }
 
-IMGRESULT ImgShiftFromDataBitsSwapRBFlip(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*,
+IMGRESULT ImgShiftFromDataBitsSwapRBFlip(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*,
                                          intptr_t)
 {
     return ShiftFromDataBits(dst, src, param, true);

@@ -24,20 +24,20 @@ IMGFORMATPARAM* InitImgFormatParam(IMGFORMATPARAM* block);
 IMGFORMATPARAM MakeImgFormatParam(int32_t dataBits, int32_t rightAligned, int32_t orientation = 0);
 
 // Turns or mirrors src into dst by an EXIF orientation 2 to 8.
-IMGRESULT ImgApplyOrientation(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgApplyOrientation(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                               intptr_t user);
 // Full-range 16-bit samples down to N data bits; in place without src.
-IMGRESULT ImgShiftToDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgShiftToDataBits(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                              intptr_t user);
 // The same with red and blue exchanged; in place without src.
-IMGRESULT ImgShiftToDataBitsSwapRB(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgShiftToDataBitsSwapRB(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                                    intptr_t user);
 // 16 to 8 bits; 32, 48 and 64 to 24 bits.
-IMGRESULT ImgReduceDepth(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgReduceDepth(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                          intptr_t user);
 // N data bits up to the full 16-bit range.
-IMGRESULT ImgShiftFromDataBits(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgShiftFromDataBits(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                                intptr_t user);
 // The same, red and blue exchanged and the row order reversed.
-IMGRESULT ImgShiftFromDataBitsSwapRBFlip(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param,
+IMGRESULT ImgShiftFromDataBitsSwapRBFlip(IMGDESC* dst, IMGDESC* src, IMGPARAM* param,
                                          void* reserved, intptr_t user);

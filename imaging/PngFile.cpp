@@ -1,6 +1,7 @@
 #include "imaging/PngFile.h"
 
 #include "imaging/DibImage.h"
+#include "imaging/ImageFile.h"
 #include "imaging/OrientationDepth.h"
 
 #include <png.h>
@@ -108,7 +109,7 @@ int ReadPng(FILE* file, PNGMEMORY* memory, CDibImage* image, int32_t dataBits)
     png_read_end(png, nullptr);
     std::free(rows);
     png_destroy_read_struct(&png, &info, nullptr);
-    const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, 1);
+    IMGFORMATPARAM block = MakeImgFormatParam(dataBits, 1);
     image->ApplyOperation(ImgShiftToDataBits, nullptr, &block.header);
     return 1;
 }
@@ -172,12 +173,13 @@ int LoadPngFile(const char16_t* path, CDibImage* image, int32_t dataBits)
     FILE* file = std::fopen(PathToUtf8(path).c_str(), "rb");
     if (!file)
         return 0;
+    const bool wasEmpty = image->IsEmpty();
     png_byte signature[8] = {};
     int result = 0;
     if (std::fread(signature, 1, 8, file) == 8 && png_sig_cmp(signature, 0, 8) == 0)
         result = ReadPng(file, nullptr, image, dataBits);
     std::fclose(file);
-    return result;
+    return FinishRead(image, wasEmpty, result);
 }
 
 int LoadPngMemory(const uint8_t* data, size_t size, CDibImage* image, int32_t dataBits)
@@ -185,7 +187,8 @@ int LoadPngMemory(const uint8_t* data, size_t size, CDibImage* image, int32_t da
     if (!data || !image || size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return 0;
     PNGMEMORY memory = {data + 8, data + size};
-    return ReadPng(nullptr, &memory, image, dataBits);
+    const bool wasEmpty = image->IsEmpty();
+    return FinishRead(image, wasEmpty, ReadPng(nullptr, &memory, image, dataBits));
 }
 
 int LoadPngFromResource(CDibImage* image, HMODULE module, uint32_t id, const char16_t* type)

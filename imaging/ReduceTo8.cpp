@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "imaging/KernelLevel.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/kernels/ReduceKernels.h"
 
 namespace {
@@ -30,9 +30,9 @@ int32_t ReduceShift(const IMGFLIPPARAM& b)
     }
 }
 
-void Mirror(const IMGDESC& d, const IMGFLIPPARAM& b, int32_t pixelBytes, KernelLevel level)
+void Mirror(const IMGDESC& d, const IMGFLIPPARAM& b, int32_t pixelBytes, int32_t cpuFeatures)
 {
-    const bool vec256 = level == KernelLevel::Vec256;
+    const bool vec256 = (cpuFeatures & CPU_AVX2) != 0;
     auto mirrorSpans = vec256 ? MirrorSpansAvx2 : MirrorSpansPlain;
     auto swapSpans = vec256 ? SwapSpansAvx2 : SwapSpansPlain;
     const int32_t w = ImgRoiWidth(d);
@@ -73,7 +73,7 @@ IMGRESULT ImgReduceTo8For(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC
     const int32_t rows = std::min(ImgRoiHeight(*dst), ImgRoiHeight(*src));
     const int32_t cols = std::min(ImgRoiWidth(*dst), ImgRoiWidth(*src));
     const int32_t pixelBytes = dst->bitCount / 8;
-    auto reduceRow = KernelLevelFor(cpuFeatures) == KernelLevel::Vec256 ? ReduceRowAvx2 : ReduceRowPlain;
+    auto reduceRow = (cpuFeatures & CPU_AVX2) ? ReduceRowAvx2 : ReduceRowPlain;
     for (int32_t i = 0; i < rows; ++i) {
         const int32_t from = block->flipVertical ? src->roi.bottom - 1 - i : src->roi.top + i;
         const uint16_t* s = reinterpret_cast<const uint16_t*>(ImgRow(*src, from)) + src->roi.left;
@@ -96,16 +96,16 @@ IMGRESULT ImgMirrorFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGPARAM* 
     const int32_t pixelBytes = dst->bitCount / 8;
     if (pixelBytes <= 0)
         return IMG_ERR_FORMAT;
-    Mirror(*dst, *block, pixelBytes, KernelLevelFor(cpuFeatures));
+    Mirror(*dst, *block, pixelBytes, cpuFeatures);
     return IMG_OK;
 }
 
-IMGRESULT ImgReduceTo8(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgReduceTo8(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     return ImgReduceTo8For(NativeCpuFeatures(), dst, src, param);
 }
 
-IMGRESULT ImgMirror(const IMGDESC* dst, const IMGDESC*, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgMirror(IMGDESC* dst, IMGDESC*, IMGPARAM* param, void*, intptr_t)
 {
     return ImgMirrorFor(NativeCpuFeatures(), dst, param);
 }

@@ -21,12 +21,12 @@ static_assert(sizeof(IMGFLIPPARAM) == IMGPARAM_FLIP_SIZE);
 // value in blue, green and red). Each byte is the low 8 bits of the sample
 // shifted right by N - 8, or its high byte with 16 data bits or full-range
 // samples; no rounding, no saturation.
-IMGRESULT ImgReduceTo8(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgReduceTo8(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                        intptr_t user);
 
 // Mirrors the ROI of dst in place: upside down, left-right or both (turned by
 // 180 degrees). Any layout; whole pixels move. Neither flag: IMG_ERR_MODE.
-IMGRESULT ImgMirror(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved, intptr_t user);
+IMGRESULT ImgMirror(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved, intptr_t user);
 
 // The two operations with the kernels a given feature word allows.
 IMGRESULT ImgReduceTo8For(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);

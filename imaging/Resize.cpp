@@ -1,5 +1,6 @@
 #include "imaging/Resize.h"
 
+#include "imaging/CpuInfo.h"
 #include "imaging/kernels/ResizeKernels.h"
 
 void InitResizeParam(IMGRESIZEPARAM* param)
@@ -17,7 +18,7 @@ IMGRECT ResizeFlipRoiRows(const IMGRECT& roi, int32_t height)
     return r;
 }
 
-ResizeJob MakeResizeJob(const IMGDESC* dst, const IMGDESC* src, const IMGRESIZEPARAM* param)
+ResizeJob MakeResizeJob(const IMGDESC* dst, const IMGDESC* src, const IMGRESIZEPARAM* param, int32_t cpuFeatures)
 {
     ResizeJob job{};
     job.dst = dst;
@@ -30,6 +31,8 @@ ResizeJob MakeResizeJob(const IMGDESC* dst, const IMGDESC* src, const IMGRESIZEP
     job.sy = float(job.hs) / float(job.hd);
     job.flip = param->flipVertical != 0;
     job.param = param;
+    job.avx2 = (cpuFeatures & CPU_AVX2) != 0;
+    job.avx512 = (cpuFeatures & CPU_AVX512) != 0;
     return job;
 }
 
@@ -39,20 +42,17 @@ enum class Routine { Nearest, NearestUnchecked, NearestFlipped, Area, Bilinear, 
 
 // Turns both regions into memory rows, in the caller's descriptors. A
 // descriptor passed as both destination and source is converted once.
-void ConvertRois(const IMGDESC* dst, const IMGDESC* src)
+void ConvertRois(IMGDESC* dst, IMGDESC* src)
 {
-    auto* d = const_cast<IMGDESC*>(dst);
-    d->roi = ResizeFlipRoiRows(d->roi, d->height);
-    if (src != dst) {
-        auto* s = const_cast<IMGDESC*>(src);
-        s->roi = ResizeFlipRoiRows(s->roi, s->height);
-    }
+    dst->roi = ResizeFlipRoiRows(dst->roi, dst->height);
+    if (src != dst)
+        src->roi = ResizeFlipRoiRows(src->roi, src->height);
 }
 
 // Steps 1 to 3 of the shared check order, then step 4, the conversion of the
 // regions. ImgCheckCall goes on to check both descriptors; the resize
 // operations make no such check, so only its first three steps count here.
-IMGRESULT StartResizeCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, IMGRESIZEPARAM& local,
+IMGRESULT StartResizeCall(IMGDESC* dst, IMGDESC* src, const IMGPARAM* param, IMGRESIZEPARAM& local,
                           const IMGRESIZEPARAM** block)
 {
     bool useDefaults = false;
@@ -171,8 +171,13 @@ void RunResizeRoutine(const ResizeJob& job, Routine routine)
 
 }  // namespace
 
-IMGRESULT ImgResize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* /*reserved*/,
+IMGRESULT ImgResize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* /*reserved*/,
                     intptr_t /*user*/)
+{
+    return ImgResizeFor(NativeCpuFeatures(), dst, src, param);
+}
+
+IMGRESULT ImgResizeFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param)
 {
     IMGRESIZEPARAM local;
     const IMGRESIZEPARAM* block = nullptr;
@@ -183,12 +188,17 @@ IMGRESULT ImgResize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* para
         return r;
     if (IMGRESULT r = CheckRoutineRegions(*dst, *src, routine); r != IMG_OK)
         return r;
-    RunResizeRoutine(MakeResizeJob(dst, src, block), routine);
+    RunResizeRoutine(MakeResizeJob(dst, src, block, cpuFeatures), routine);
     return IMG_OK;
 }
 
-IMGRESULT ImgReduceHalf(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* /*reserved*/,
+IMGRESULT ImgReduceHalf(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* /*reserved*/,
                         intptr_t /*user*/)
+{
+    return ImgReduceHalfFor(NativeCpuFeatures(), dst, src, param);
+}
+
+IMGRESULT ImgReduceHalfFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param)
 {
     IMGRESIZEPARAM local;
     const IMGRESIZEPARAM* block = nullptr;
@@ -198,6 +208,6 @@ IMGRESULT ImgReduceHalf(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* 
         return IMG_ERR_FORMAT;
     if (IMGRESULT r = CheckReduceRegions(*dst, *src); r != IMG_OK)
         return r;
-    ReduceHalf(MakeResizeJob(dst, src, block));
+    ReduceHalf(MakeResizeJob(dst, src, block, cpuFeatures));
     return IMG_OK;
 }

@@ -38,6 +38,11 @@ void InitResizeParam(IMGRESIZEPARAM* param);
 // memory rows, or back (the conversion is its own inverse).
 IMGRECT ResizeFlipRoiRows(const IMGRECT& roi, int32_t height);
 
-IMGRESULT ImgResize(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved, intptr_t user);
-IMGRESULT ImgReduceHalf(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgResize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved, intptr_t user);
+IMGRESULT ImgReduceHalf(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                         intptr_t user);
+
+// The two with the kernels of a processor feature word (CpuInfo.h); the
+// regions of both descriptors are converted in place as above.
+IMGRESULT ImgResizeFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param);
+IMGRESULT ImgReduceHalfFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "imaging/KernelLevel.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/kernels/YuvKernels.h"
 
 namespace {
@@ -141,11 +141,11 @@ void MergeFields(const IMGDESC& dst, const IMGDESC& src, const MergePlan& plan, 
 
 // ---- YUV 4:2:2 -------------------------------------------------------------
 
-void DecodeYuv(const IMGDESC& dst, const IMGDESC& src, bool flip, KernelLevel level)
+void DecodeYuv(const IMGDESC& dst, const IMGDESC& src, bool flip, int32_t cpuFeatures)
 {
     const int32_t rows = std::min(ImgRoiHeight(dst), ImgRoiHeight(src));
     const int32_t cols = std::min(ImgRoiWidth(dst), ImgRoiWidth(src));
-    auto row = level == KernelLevel::Vec256 ? YuvRowAvx2 : YuvRowPlain;
+    auto row = (cpuFeatures & CPU_AVX2) ? YuvRowAvx2 : YuvRowPlain;
     for (int32_t i = 0; i < rows; ++i) {
         const int32_t from = flip ? src.roi.bottom - 1 - i : src.roi.top + i;
         const uint16_t* s = reinterpret_cast<const uint16_t*>(ImgRow(src, from)) + src.roi.left;
@@ -156,7 +156,7 @@ void DecodeYuv(const IMGDESC& dst, const IMGDESC& src, bool flip, KernelLevel le
 
 }  // namespace
 
-IMGRESULT ImgExpandRows(const IMGDESC* dst, const IMGDESC*, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgExpandRows(IMGDESC* dst, IMGDESC*, IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
     if (IMGRESULT r = ImgCheckCall(CorrectCall(dst, nullptr, param, ImgSource::None), &useDefaults); r != IMG_OK)
@@ -192,7 +192,7 @@ IMGRESULT ImgSensorDecodeFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGD
     if (mode == SENSOR_YUV422 || mode == SENSOR_YUV422_ALT) {
         if (dst->bitCount != 24 || src->bitCount != 16)
             return IMG_ERR_FORMAT;
-        DecodeYuv(*dst, *src, flip, KernelLevelFor(cpuFeatures));
+        DecodeYuv(*dst, *src, flip, cpuFeatures);
         return IMG_OK;
     }
     if (dst->bitCount != src->bitCount || (src->bitCount != 8 && src->bitCount != 16))
@@ -205,7 +205,7 @@ IMGRESULT ImgSensorDecodeFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGD
     return IMG_OK;
 }
 
-IMGRESULT ImgSensorDecode(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgSensorDecode(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     return ImgSensorDecodeFor(NativeCpuFeatures(), dst, src, param);
 }

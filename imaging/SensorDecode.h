@@ -43,9 +43,9 @@ enum : int32_t {
     SENSOR_YUV422_ALT = 8,
 };
 
-IMGRESULT ImgExpandRows(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgExpandRows(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                         intptr_t user);
-IMGRESULT ImgSensorDecode(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgSensorDecode(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                           intptr_t user);
 
 // ImgSensorDecode with the kernels a given feature word allows.

@@ -52,6 +52,7 @@ struct SharpenJob {
     int32_t radius;
     int32_t width;
     int32_t height;
+    SharpenByteRowFn byteRow;
 };
 
 template <class Sample>
@@ -158,7 +159,7 @@ public:
             const uint8_t* s = ImgRoiRow(*j.src, y);
             uint8_t* d = ImgRoiRow(*j.dst, y);
             if (j.pixelSamples == j.channels)
-                SharpenByteRow(s, d, m_Row);
+                j.byteRow(s, d, m_Row);
             else
                 FourByteRow(s, d);
         }
@@ -208,14 +209,14 @@ void SharpenSamples(const SharpenJob& j, int32_t strength)
 }  // namespace
 
 void SharpenRegion(const IMGDESC& dst, const IMGDESC& src, const LUTLAYOUT& layout, int32_t radius,
-                   int32_t strength)
+                   int32_t strength, SharpenByteRowFn byteRow)
 {
     const IMGEXTENT e = ImgCommonExtent(dst, src);
     const int32_t R = std::max(radius, 0);
     // The interior runs from R to extent - R - 2 in both directions.
     if (int64_t(e.width) < 2 * int64_t(R) + 2 || int64_t(e.height) < 2 * int64_t(R) + 2)
         return;
-    const SharpenJob job{&dst, &src, layout.channels, layout.pixelSamples, layout.range, R, e.width, e.height};
+    const SharpenJob job{&dst, &src, layout.channels, layout.pixelSamples, layout.range, R, e.width, e.height, byteRow};
     if (layout.sampleBytes == 1)
         SharpenSamples<uint8_t>(job, strength);
     else

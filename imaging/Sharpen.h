@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "imaging/ApplyLut.h"
+#include "imaging/kernels/SharpenKernels.h"
 
 // A negative radius counts as 0. A difference outside the strength table
 // (samples at or above the range) takes the table's end entry.
+// byteRow is the row kernel of byte samples without a fourth byte.
 void SharpenRegion(const IMGDESC& dst, const IMGDESC& src, const LUTLAYOUT& layout, int32_t radius,
-                   int32_t strength);
+                   int32_t strength, SharpenByteRowFn byteRow);

@@ -2,6 +2,7 @@
 
 #include "imaging/DibImage.h"
 #include "imaging/FileBuffer.h"
+#include "imaging/ImageFile.h"
 #include "imaging/OrientationDepth.h"
 
 #include <tiffio.h>
@@ -81,15 +82,39 @@ bool TiffLayout(int bytesPerPixel, uint16_t* bits, uint16_t* photometric, uint16
     }
 }
 
-// The layout the reader takes: one plane of 8- or 16-bit samples, one,
-// three or four per pixel, in strips whose scanlines fit the image's rows.
+// True when the samples mean what the image holds: one grey sample with
+// black at zero, or red, green, blue and perhaps a fourth. JPEG-compressed
+// YCbCr is asked of libtiff as RGB; palette, min-is-white, separated (CMYK),
+// other YCbCr, CIE Lab and the like are refused rather than shown wrong.
+bool ReadableColours(TIFF* tif, uint16_t bits, uint16_t samples)
+{
+    uint16_t photometric = 0, compression = COMPRESSION_NONE;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        return false;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+        return samples == 1;
+    case PHOTOMETRIC_RGB:
+        return samples == 3 || samples == 4;
+    case PHOTOMETRIC_YCBCR:
+        return compression == COMPRESSION_JPEG && bits == 8 && samples == 3
+               && TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    default:
+        return false;
+    }
+}
+
+// The layout the reader takes: one plane of 8- or 16-bit grey or RGB
+// samples, one, three or four per pixel, in strips whose scanlines fit the
+// image's rows.
 bool ReadableLayout(TIFF* tif, uint32_t width, uint32_t height, uint16_t bits, uint16_t samples)
 {
     uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     return width > 0 && height > 0 && uint64_t(width) * height <= uint64_t(kDibMaxPixels)
            && (bits == 8 || bits == 16) && (samples == 1 || samples == 3 || samples == 4)
-           && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif)
+           && planar == PLANARCONFIG_CONTIG && !TIFFIsTiled(tif) && ReadableColours(tif, bits, samples)
            && TIFFScanlineSize64(tif) <= uint64_t(width) * (bits / 8) * samples;
 }
 
@@ -133,7 +158,7 @@ int ReadTiff(TIFF* tif, CDibImage* image, int32_t dataBits)
         SwapRedBlueWords(*image);
         return 1;
     }
-    const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, 1);
+    IMGFORMATPARAM block = MakeImgFormatParam(dataBits, 1);
     image->ApplyOperation(ImgShiftToDataBitsSwapRB, nullptr, &block.header);
     return 1;
 }
@@ -179,6 +204,7 @@ int LoadTiffFile(const char16_t* path, CDibImage* image, int32_t dataBits)
 {
     if (!path || !image)
         return 0;
+    const bool wasEmpty = image->IsEmpty();
     CFileBuffer file;
     if (file.OpenRead(path) == INVALID_FILE)
         return 0;
@@ -187,7 +213,7 @@ int LoadTiffFile(const char16_t* path, CDibImage* image, int32_t dataBits)
         return 0;
     const int result = ReadTiff(tif, image, dataBits);
     TIFFClose(tif);
-    return result;
+    return FinishRead(image, wasEmpty, result);
 }
 
 int SaveTiffFile(const char16_t* path, const CDibImage* image, int32_t dataBits, int32_t rightAligned)
@@ -196,7 +222,7 @@ int SaveTiffFile(const char16_t* path, const CDibImage* image, int32_t dataBits,
         return 0;
     // The copy that is written: rows top-down, R,G,B, full-range samples.
     CDibImage converted;
-    const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned);
+    IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned);
     if (!converted.CreateMemory(image->m_Width, image->m_Height, image->m_BitCount)
         || converted.ApplyOperation(ImgShiftFromDataBitsSwapRBFlip, image, &block.header) != IMG_OK)
         return 0;

@@ -5,8 +5,9 @@
 
 class CDibImage;
 
-// Grey or RGB(A), 8 or 16 bits per sample in one plane; 16-bit samples are
-// shifted down to dataBits. Anything else answers 0.
+// Grey (black at zero) or RGB(A), 8 or 16 bits per sample in one plane;
+// 16-bit samples are shifted down to dataBits. Anything else answers 0 (an
+// image that was empty stays empty).
 int LoadTiffFile(const char16_t* path, CDibImage* image, int32_t dataBits);
 // One uncompressed strip, top row first; 16-bit samples brought to the full
 // range from dataBits (single samples only when rightAligned is set).

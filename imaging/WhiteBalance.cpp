@@ -60,7 +60,7 @@ int32_t Limit(int32_t gain, const IMGBAYERPARAM& block)
 
 }  // namespace
 
-IMGRESULT ImgWhiteBalance(const IMGDESC* dst, const IMGDESC*, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ImgWhiteBalance(IMGDESC* dst, IMGDESC*, IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
     const IMGCALL call{dst, nullptr, param, ImgSource::None, IMGPARAM_BAYER, IMGPARAM_BAYER_SIZE};
@@ -71,10 +71,8 @@ IMGRESULT ImgWhiteBalance(const IMGDESC* dst, const IMGDESC*, const IMGPARAM* pa
     if (dst->bitCount != 8)
         return IMG_ERR_FORMAT;
     IMGBAYERPARAM local;
-    // The gains go back through the caller's block; the interface hands every
-    // block over as const.
-    IMGBAYERPARAM* block =
-        useDefaults ? &local : const_cast<IMGBAYERPARAM*>(reinterpret_cast<const IMGBAYERPARAM*>(param));
+    // The gains go back through the caller's block.
+    IMGBAYERPARAM* block = useDefaults ? &local : reinterpret_cast<IMGBAYERPARAM*>(param);
     const ChannelSums sums = Measure(*dst, *block);
     const double mG = sums.Mean(BayerColour::Green);
     const double mB = sums.Mean(BayerColour::Blue);

@@ -53,5 +53,5 @@ inline BayerColour BayerColourOf(int32_t rowBit, int32_t columnBit)
 // Measures the 8-bit raw frame dst over its ROI and writes gainB, gainG and
 // gainR into the block (and nothing else), limited to gainMin and gainMax.
 // 16-bit frames give IMG_ERR_NOTIMPL. src is not read.
-IMGRESULT ImgWhiteBalance(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved,
+IMGRESULT ImgWhiteBalance(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                           intptr_t user);

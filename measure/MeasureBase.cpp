@@ -1,5 +1,7 @@
 #include "measure/MeasureBase.h"
 
+#include "measure/MeasureGeometry.h"
+#include "measure/MeasureTexts.h"
 #include "platform/WideText.h"
 
 #include <QTreeWidgetItem>
@@ -22,6 +24,28 @@ std::u16string NumberText(int32_t value)
     return std::u16string(buffer, result.ptr);
 }
 
+// axis prefix, "%d: " when numbered, the value with the object's decimals,
+// the unit prefix when withUnit is set, the suffix.
+std::u16string LabelText(const CMeasureBase& object, const char16_t* axis, double value, int32_t number,
+                         int32_t withUnit, const char16_t* suffix)
+{
+    const int decimals = object.m_Decimals >= 2 && object.m_Decimals <= 9 ? object.m_Decimals : 1;
+    std::u16string result = axis;
+    if (number > 0 && withUnit)
+        result += NumberText(number) + u": ";
+    result += NumberText(value, decimals);
+    if (withUnit)
+        result += UnitPrefix(object.m_Unit);
+    if (suffix)
+        result += suffix;
+    return result;
+}
+
+QString ToQString(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
 }  // namespace
 
 const char16_t* UnitPrefix(MEASUREUNIT unit)
@@ -32,60 +56,203 @@ const char16_t* UnitPrefix(MEASUREUNIT unit)
 
 int32_t CMeasureBase::AddRows()
 {
-    if (!m_hList || !m_Rows.Reserve(0))
+    if (!m_hList)
         return 0;
-    const int32_t row = m_hList->topLevelItemCount() + 1;
-    auto* item = new QTreeWidgetItem(m_hList.data());
-    item->setText(0, QString::number(row));
-    item->setData(0, Qt::UserRole, QVariant::fromValue(m_Id));
-    m_Rows[0] = row;
+    const int32_t rows = RowCount(), offset = RowIndexOffset();
+    if (rows > 0 && !m_Rows.Reserve(offset + rows - 1))
+        return 0;
+    const int32_t count = m_hList->topLevelItemCount();
+    for (int32_t k = 0; k < rows; ++k) {
+        auto* item = new QTreeWidgetItem(m_hList.data());
+        item->setText(0, QString::number(count + k + 1));
+        item->setData(0, Qt::UserRole, QVariant::fromValue(m_Id));
+        m_Rows[offset + k] = count + k + 1;
+    }
     return 1;
 }
 
 int32_t CMeasureBase::UpdateRows()
 {
-    return 0;
+    const int32_t first = FirstRow();
+    if (first < 0)
+        return 0;
+    ROWTEXT text;
+    if (!RowText(0, text))
+        return 0;
+    const int32_t rows = RowCount();
+    for (int32_t k = 0; k < rows && first + k < m_hList->topLevelItemCount(); ++k) {
+        QTreeWidgetItem* item = m_hList->topLevelItem(first + k);
+        if (item->data(0, Qt::UserRole).toUInt() != m_Id)
+            break;  // the rows of the next object
+        if (k > 0)
+            RowText(k, text);
+        item->setText(1, ToQString(text.name));
+        if (text.columns >= 3) {
+            item->setText(2, ToQString(text.value));
+            item->setText(3, ToQString(text.unit));
+        }
+    }
+    return 1;
 }
 
 int32_t CMeasureBase::DeleteRows()
 {
     if (!m_hList)
         return 0;
-    for (int i = 0; i < m_hList->topLevelItemCount();) {
-        QTreeWidgetItem* item = m_hList->topLevelItem(i);
-        if (item->data(0, Qt::UserRole).toUInt() == m_Id && item->data(0, Qt::UserRole).isValid())
-            delete m_hList->takeTopLevelItem(i);
-        else
-            ++i;
-    }
+    for (int32_t row = FirstRow(); row >= 0; row = FirstRow())
+        delete m_hList->takeTopLevelItem(row);
     return 1;
 }
 
 int32_t CMeasureBase::SetRowIndex(int32_t row)
 {
-    if (!m_Rows.Reserve(0))
+    const int32_t rows = RowCount(), offset = RowIndexOffset();
+    if (rows > 0 && !m_Rows.Reserve(offset + rows - 1))
         return 0;
-    m_Rows[0] = row;
-    return 1;
+    for (int32_t k = 0; k < rows; ++k)
+        m_Rows[offset + k] = row + k;
+    return rows;
 }
 
 int32_t CMeasureBase::FormatValue(char16_t* text, size_t cap, double value, int32_t number, int32_t withUnit,
                                   const char16_t* suffix)
 {
-    const int decimals = m_Decimals >= 2 && m_Decimals <= 9 ? m_Decimals : 1;
-    std::u16string result;
-    if (number > 0 && withUnit)
-        result = NumberText(number) + u": ";
-    result += NumberText(value, decimals);
-    if (withUnit)
-        result += UnitPrefix(m_Unit);
-    if (suffix)
-        result += suffix;
-    CopyText(text, cap, result);
+    CopyText(text, cap, LabelText(*this, u"", value, number, withUnit, suffix));
     return 1;
 }
 
 int32_t CMeasureBase::LoadFromRecord(const uint8_t* /*record*/, size_t /*size*/)
 {
     return 0;
+}
+
+int32_t CMeasureBase::Calculate(int32_t /*imageWidth*/, int32_t /*imageHeight*/)
+{
+    return 0;
+}
+
+bool CMeasureBase::RowText(int32_t /*k*/, ROWTEXT& /*text*/) const
+{
+    return false;
+}
+
+void CMeasureBase::CopyStyle(const CMeasureBase& style)
+{
+    m_Points.Grow(10);
+    m_Points2.Grow(10);
+    m_Results.Grow(10);
+    m_Selected.Grow(10);
+    m_Rows.Grow(10);
+    m_PointInts.Grow(10);
+    m_Unit = style.m_Unit;
+    m_Decimals = style.m_Decimals;
+    m_XPerPixel = style.m_XPerPixel;
+    m_YPerPixel = style.m_YPerPixel;
+    m_PenColor = style.m_PenColor;
+    m_PenWidth = style.m_PenWidth;
+    m_Font = style.m_Font;
+    m_TextColor = style.m_TextColor;
+}
+
+int32_t CMeasureBase::FormatLabel(char16_t* text, size_t cap, double value, int32_t number, int32_t withUnit,
+                                  const char16_t* suffix, int32_t axis)
+{
+    const char16_t* prefix = axis == 1 ? u"X:" : axis == 2 ? u"Y:" : u"";
+    CopyText(text, cap, LabelText(*this, prefix, value, number, withUnit, suffix));
+    return 1;
+}
+
+int32_t CMeasureBase::HitTestCircle(double x, double y, double tolerance)
+{
+    if (InHitBox(Point(3), x, y, tolerance)) {
+        m_GrabbedPoint = 0;
+        return 1;
+    }
+    if (OnRimBand(Point(3), Point(4).x, x, y, tolerance)) {
+        m_GrabbedPoint = 1;
+        return 1;
+    }
+    return 0;
+}
+
+void CMeasureBase::SetPoint(int32_t i, DPOINT p)
+{
+    if (m_Points.Reserve(i))
+        m_Points[i] = p;
+}
+
+void CMeasureBase::SetResult(int32_t i, double value)
+{
+    if (m_Results.Reserve(i))
+        m_Results[i] = value;
+}
+
+int32_t CMeasureBase::FirstRow() const
+{
+    if (!m_hList)
+        return -1;
+    const int32_t count = m_hList->topLevelItemCount();
+    for (int32_t row = 0; row < count; ++row) {
+        const QVariant data = m_hList->topLevelItem(row)->data(0, Qt::UserRole);
+        if (data.isValid() && data.toUInt() == m_Id)
+            return row;
+    }
+    return -1;
+}
+
+std::u16string CMeasureBase::ValueText(double value) const
+{
+    return LabelText(*this, u"", value, 0, 0, u"");
+}
+
+std::u16string CMeasureBase::LengthUnit() const
+{
+    return std::u16string(UnitPrefix(m_Unit)) + u"m";
+}
+
+std::u16string CMeasureBase::CircleAreaUnit() const
+{
+    return std::u16string(UnitPrefix(m_Unit)) + MeasureText(3148);
+}
+
+std::u16string CMeasureBase::AreaUnit() const
+{
+    std::u16string format = MeasureText(3146);
+    const size_t at = format.find(u"%s");
+    if (at != std::u16string::npos)
+        format.replace(at, 2, UnitPrefix(m_Unit));
+    return format;
+}
+
+std::u16string CMeasureBase::AngleUnit()
+{
+    return MeasureText(3147);
+}
+
+bool CMeasureBase::ValueRow(ROWTEXT& text, uint32_t nameId, double value, std::u16string unit) const
+{
+    text.name = MeasureText(nameId);
+    text.value = ValueText(value);
+    text.unit = std::move(unit);
+    text.columns = 3;
+    return true;
+}
+
+void CMeasureBase::DeleteListRow(int32_t row)
+{
+    if (m_hList && row >= 0 && row < m_hList->topLevelItemCount())
+        delete m_hList->takeTopLevelItem(row);
+}
+
+void CMeasureBase::RemovePoint(int32_t i)
+{
+    m_Points.RemoveAt(i, 1);
+    m_Points2.RemoveAt(i, 1);
+    m_PointInts.RemoveAt(i, 1);
+    --m_PointCount;
+}
+
+bool CMeasureBase::ReserveLabels(int32_t n)
+{
+    return m_Points2.Reserve(n) && m_PointInts.Reserve(n);
 }

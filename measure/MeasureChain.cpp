@@ -1,5 +1,7 @@
 #include "measure/MeasureChain.h"
 
+#include "measure/MeasureHitTest.h"
+
 CMeasureBase* CMeasureChain::Add(CMeasureBase* object)
 {
     if (!object)
@@ -23,4 +25,27 @@ bool CMeasureChain::IdInUse(uint32_t id) const
         if (object->m_Id == id)
             return true;
     return false;
+}
+
+CMeasureBase* CMeasureChain::AddToList(CMeasureBase* object, QTreeWidget* list)
+{
+    if (!object)
+        return nullptr;
+    MoveLast();
+    object->m_Id = NewId();
+    if (list) {
+        object->m_hList = list;
+        object->AddRows();
+        object->UpdateRows();
+    }
+    InsertAfterCurrent(object);
+    return object;
+}
+
+CMeasureBase* CMeasureChain::HitTest(double x, double y, double tolerance, int32_t camera)
+{
+    for (CMeasureBase* object = MoveFirst(); object; object = MoveNext())
+        if ((camera == -1 || object->m_CameraIndex == camera) && HitTestObject(*object, x, y, tolerance))
+            return object;
+    return nullptr;
 }

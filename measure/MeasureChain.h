@@ -20,6 +20,16 @@ public:
     CMeasureBase* Add(CMeasureBase* object) override;
     // The next id: non-zero and not held by an object of the chain.
     uint32_t NewId();
+    // Appends a finished object with a new id; when list is a window, the
+    // object's rows go into it (AddRows, then UpdateRows). A null object is
+    // ignored (null returned); otherwise returns the object.
+    CMeasureBase* AddToList(CMeasureBase* object, QTreeWidget* list);
+    // The first object, in chain order, of camera (-1: any camera) that has
+    // a point, label or rim within tolerance of the image point (x, y)
+    // (HitTestObject); it is left current with its grab fields set. Null
+    // when none is hit (current then on the last object). Called on the
+    // user-interface thread under the exclusive lock.
+    CMeasureBase* HitTest(double x, double y, double tolerance, int32_t camera);
 
     // Guards the chain, its objects, the object being placed, the editing
     // state and the calibrations. The user-interface thread holds it

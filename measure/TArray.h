@@ -67,6 +67,26 @@ public:
         return wanted <= std::numeric_limits<int32_t>::max() ? Grow(int32_t(wanted)) : 0;
     }
 
+    // Removes n elements from index on: a new zeroed block of count - n
+    // elements holds those before and after them. Returns 1, or 0 with
+    // nothing changed when n is below 1, index is outside the array, index +
+    // n passes its count, or the block cannot be allocated.
+    int32_t RemoveAt(int32_t index, int32_t n)
+    {
+        if (n < 1 || index < 0 || index >= m_Count || n > m_Count - index)
+            return 0;
+        const size_t left = size_t(m_Count - n);
+        T* block = static_cast<T*>(std::calloc(left == 0 ? 1 : left, sizeof(T)));
+        if (!block)
+            return 0;
+        std::memcpy(static_cast<void*>(block), m_Data, size_t(index) * sizeof(T));
+        std::memcpy(static_cast<void*>(block + index), m_Data + index + n, size_t(m_Count - index - n) * sizeof(T));
+        std::free(m_Data);
+        m_Data = block;
+        m_Count = int32_t(left);
+        return 1;
+    }
+
     // Frees the block; the array is empty afterwards.
     void Free()
     {
@@ -78,6 +98,8 @@ public:
     int32_t Count() const { return m_Count; }
     T* Data() { return m_Data; }
     const T* Data() const { return m_Data; }
+    // Element i, or a zero element when i is outside the array.
+    T At(int32_t i) const { return i >= 0 && i < m_Count ? m_Data[i] : T{}; }
     // Element i; the caller keeps i within the count.
     T& operator[](int32_t i) { return m_Data[i]; }
     const T& operator[](int32_t i) const { return m_Data[i]; }

@@ -1,5 +1,95 @@
 #include "media/Mp4Writer.h"
 
+#include "imaging/FileBuffer.h"
+#include "platform/MediaRuntime.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kSoftwareEncoder = "x264enc";
+// The muxer keeps room for its index at the start of the file for this long
+// a recording (about 2 MB an hour) and rewrites it every second; a longer
+// recording is finished as a plain file all the same.
+constexpr uint64_t kReservedDurationNs = uint64_t(3600) * GST_SECOND;
+constexpr uint64_t kIndexUpdateNs = GST_SECOND;
+
+GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer self)
+{
+    static_cast<CMp4Writer*>(self)->OnBusMessage(message);
+    // Only the end and errors are waited for; nothing else piles up.
+    const auto type = GST_MESSAGE_TYPE(message);
+    return type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR ? GST_BUS_PASS : GST_BUS_DROP;
+}
+
+// errno value of a pipeline error.
+int32_t ErrorCode(const GError* error)
+{
+    if (error && error->domain == GST_RESOURCE_ERROR) {
+        switch (error->code) {
+        case GST_RESOURCE_ERROR_NO_SPACE_LEFT:
+            return ENOSPC;
+        case GST_RESOURCE_ERROR_OPEN_WRITE:
+        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+            return EACCES;
+        default:
+            break;
+        }
+    }
+    return EIO;
+}
+
+bool HasProperty(GstElement* element, const char* name)
+{
+    return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
+}
+
+// One row of pixels as BGRx.
+void ConvertRow(uint8_t* out, const uint8_t* in, uint32_t width, int32_t bytesPerPixel)
+{
+    if (bytesPerPixel == 4) {
+        std::memcpy(out, in, size_t(width) * 4);
+    } else if (bytesPerPixel == 3) {
+        // Four bytes read per pixel, the fourth masked off; the last pixel of
+        // the row is read bytewise so that nothing past the row is touched.
+        uint32_t x = 0;
+        for (; x + 1 < width; ++x, out += 4, in += 3) {
+            uint32_t pixel;
+            std::memcpy(&pixel, in, 4);
+            pixel &= 0x00FFFFFFu;
+            std::memcpy(out, &pixel, 4);
+        }
+        for (; x < width; ++x, out += 4, in += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 0;
+        }
+    } else {
+        for (uint32_t x = 0; x < width; ++x, out += 4, in += bytesPerPixel) {
+            out[0] = out[1] = out[2] = in[0];
+            out[3] = 0;
+        }
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string>& CMp4Writer::DefaultHardwareEncoders()
+{
+    static const std::vector<std::string> names = {"vah264enc", "vaapih264enc", "nvh264enc", "v4l2h264enc"};
+    return names;
+}
+
+CMp4Writer::CMp4Writer() : m_HardwareEncoders(DefaultHardwareEncoders()) {}
+
 CMp4Writer::~CMp4Writer()
 {
     Finalize();
@@ -11,8 +101,237 @@ bool CMp4Writer::IsOpen() const
     return m_Open;
 }
 
-void CMp4Writer::Finalize()
+uint64_t CMp4Writer::GetFrameCount() const
 {
     std::lock_guard lock(m_Lock);
+    return m_FrameCount;
+}
+
+std::string CMp4Writer::GetEncoderName() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Encoder;
+}
+
+void CMp4Writer::SetHardwareEncoders(std::vector<std::string> names)
+{
+    std::lock_guard lock(m_Lock);
+    m_HardwareEncoders = std::move(names);
+}
+
+void CMp4Writer::SetSpeedPreset(std::string preset)
+{
+    std::lock_guard lock(m_Lock);
+    m_SpeedPreset = std::move(preset);
+}
+
+std::string CMp4Writer::GetSpeedPreset() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_SpeedPreset;
+}
+
+void CMp4Writer::OnBusMessage(GstMessage* message)
+{
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
+        return;
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    std::fprintf(stderr, "CMp4Writer: %s (%s)\n", error ? error->message : "error", debug ? debug : "");
+    int32_t none = 0;
+    m_Error.compare_exchange_strong(none, ErrorCode(error));
+    if (error)
+        g_error_free(error);
+    g_free(debug);
+}
+
+bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encoder)
+{
+    const std::string description = "appsrc name=src ! videoconvert name=convert ! " + encoder
+                                    + " name=enc ! mp4mux name=mux ! filesink name=sink";
+    GError* error = nullptr;
+    m_Pipeline = gst_parse_launch(description.c_str(), &error);
+    if (error) {
+        g_error_free(error);
+        ReleasePipeline();
+        return false;
+    }
+    m_Source = gst_bin_get_by_name(GST_BIN(m_Pipeline), "src");
+    GstElement* encode = gst_bin_get_by_name(GST_BIN(m_Pipeline), "enc");
+    GstElement* mux = gst_bin_get_by_name(GST_BIN(m_Pipeline), "mux");
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(m_Pipeline), "sink");
+    GstElement* convert = gst_bin_get_by_name(GST_BIN(m_Pipeline), "convert");
+    // The colour conversion of large frames runs on every core.
+    if (HasProperty(convert, "n-threads"))
+        g_object_set(convert, "n-threads", guint(0), nullptr);
+    gst_object_unref(convert);
+
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
+                                        int(m_Width), "height", G_TYPE_INT, int(m_Height), "framerate",
+                                        GST_TYPE_FRACTION, int(m_FrameRate), 1, nullptr);
+    g_object_set(m_Source, "caps", caps, "format", GST_FORMAT_TIME, "block", FALSE, "max-bytes",
+                 guint64(m_QueueBytes), nullptr);
+    // Frame buffers are recycled: no fresh allocation (and page faults) on
+    // the display thread, and memory stays bounded by the queue.
+    const guint frameBytes = guint(uint64_t(m_Width) * m_Height * 4);
+    m_Pool = gst_buffer_pool_new();
+    GstStructure* config = gst_buffer_pool_get_config(m_Pool);
+    gst_buffer_pool_config_set_params(config, caps, frameBytes, 2, guint(m_QueueBytes / frameBytes) + 4);
+    gst_caps_unref(caps);
+    if (!gst_buffer_pool_set_config(m_Pool, config) || !gst_buffer_pool_set_active(m_Pool, TRUE)) {
+        gst_object_unref(encode);
+        gst_object_unref(mux);
+        gst_object_unref(sink);
+        ReleasePipeline();
+        return false;
+    }
+    if (HasProperty(encode, "bitrate"))
+        g_object_set(encode, "bitrate", guint(m_BitRateKbps), nullptr);
+    if (encoder == kSoftwareEncoder) {
+        // Without B-frames every frame keeps its time: the muxer writes no
+        // edit list for their delay.
+        g_object_set(encode, "bframes", guint(0), nullptr);
+        if (!m_SpeedPreset.empty())
+            gst_util_set_object_arg(G_OBJECT(encode), "speed-preset", m_SpeedPreset.c_str());
+    }
+    g_object_set(mux, "reserved-max-duration", guint64(kReservedDurationNs), "reserved-moov-update-period",
+                 guint64(kIndexUpdateNs), nullptr);
+    g_object_set(sink, "location", path.c_str(), nullptr);
+    gst_object_unref(encode);
+    gst_object_unref(mux);
+    gst_object_unref(sink);
+
+    GstBus* bus = gst_element_get_bus(m_Pipeline);
+    gst_bus_set_sync_handler(bus, OnSyncMessage, this, nullptr);
+    gst_object_unref(bus);
+    if (gst_element_set_state(m_Pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE || m_Error.load() != 0) {
+        ReleasePipeline();
+        return false;
+    }
+    return true;
+}
+
+void CMp4Writer::ReleasePipeline()
+{
+    if (m_Pipeline) {
+        gst_element_set_state(m_Pipeline, GST_STATE_NULL);
+        GstBus* bus = gst_element_get_bus(m_Pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+    }
+    if (m_Source)
+        gst_object_unref(m_Source);
+    if (m_Pipeline)
+        gst_object_unref(m_Pipeline);
+    m_Source = nullptr;
+    m_Pipeline = nullptr;
+    if (m_Pool) {
+        gst_buffer_pool_set_active(m_Pool, FALSE);
+        gst_object_unref(m_Pool);
+        m_Pool = nullptr;
+    }
+    m_Encoder.clear();
+}
+
+bool CMp4Writer::Open(const char16_t* path, uint32_t width, uint32_t height, uint32_t framesPerSecond,
+                      uint32_t bitRate, int32_t hardware)
+{
+    std::lock_guard lock(m_Lock);
+    if (m_Open || !path || !path[0] || !width || !height || !framesPerSecond)
+        return false;
+    if (!MediaStartup())
+        return false;
+    m_Width = width;
+    m_Height = height;
+    m_FrameRate = framesPerSecond;
+    m_FrameCount = 0;
+    m_FrameDuration = 10000000u / framesPerSecond;
+    m_BitRateKbps = std::max<uint32_t>(bitRate / 1000, 1);
+    m_QueueBytes = uint64_t(width) * height * 4 * std::max<uint32_t>(framesPerSecond, 2);
+    m_Refused = 0;
+    m_Error = 0;
+    const std::string file = PathToUtf8(path);
+    std::vector<std::string> encoders;
+    if (hardware)
+        encoders = m_HardwareEncoders;
+    encoders.push_back(kSoftwareEncoder);
+    for (const std::string& encoder : encoders) {
+        GstElementFactory* factory = gst_element_factory_find(encoder.c_str());
+        if (!factory)
+            continue;
+        gst_object_unref(factory);
+        m_Error = 0;
+        if (BuildPipeline(file, encoder)) {
+            m_Encoder = encoder;
+            m_Open = true;
+            return true;
+        }
+    }
+    ::unlink(file.c_str());
+    return false;
+}
+
+int32_t CMp4Writer::WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t bytesPerPixel)
+{
+    std::lock_guard lock(m_Lock);
+    if (!m_Open || !pixels || bytesPerPixel < 1 || bytesPerPixel > 4 || m_Error.load() != 0)
+        return 0;
+    const size_t rowBytes = size_t(m_Width) * 4;
+    const size_t bytes = rowBytes * m_Height;
+    GstAppSrc* source = GST_APP_SRC(m_Source);
+    if (gst_app_src_get_current_level_bytes(source) + bytes > m_QueueBytes) {
+        // The encoder is behind by a second: the frame is dropped rather
+        // than waited for.
+        if (m_Refused++ % 300 == 0)
+            std::fprintf(stderr, "CMp4Writer::WriteFrame: encoder queue full, %llu frames dropped so far\n",
+                         static_cast<unsigned long long>(m_Refused));
+        return 0;
+    }
+    GstBufferPoolAcquireParams params = {};
+    params.flags = GST_BUFFER_POOL_ACQUIRE_FLAG_DONTWAIT;
+    GstBuffer* buffer = nullptr;
+    if (gst_buffer_pool_acquire_buffer(m_Pool, &buffer, &params) != GST_FLOW_OK)
+        buffer = nullptr;
+    GstMapInfo map;
+    if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        if (buffer)
+            gst_buffer_unref(buffer);
+        return 0;
+    }
+    // The stream is top-down: a bottom-up image goes last memory row first.
+    for (uint32_t row = 0; row < m_Height; ++row) {
+        const int64_t from = rowLength > 0 ? int64_t(m_Height - 1 - row) * rowLength : -int64_t(row) * rowLength;
+        ConvertRow(map.data + row * rowBytes, pixels + from, m_Width, bytesPerPixel);
+    }
+    gst_buffer_unmap(buffer, &map);
+    GST_BUFFER_PTS(buffer) = m_FrameCount * m_FrameDuration * 100;
+    GST_BUFFER_DURATION(buffer) = m_FrameDuration * 100;
+    if (gst_app_src_push_buffer(source, buffer) != GST_FLOW_OK)
+        return 0;
+    ++m_FrameCount;
+    return 1;
+}
+
+bool CMp4Writer::Finalize()
+{
+    std::lock_guard lock(m_Lock);
+    if (!m_Open)
+        return true;
+    gst_app_src_end_of_stream(GST_APP_SRC(m_Source));
+    GstBus* bus = gst_element_get_bus(m_Pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, GstClockTime(m_FinishTimeoutMs) * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    gst_object_unref(bus);
+    bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS && m_Error.load() == 0;
+    if (!message) {
+        std::fprintf(stderr, "CMp4Writer::Finalize: the file was not finished in time\n");
+        int32_t none = 0;
+        m_Error.compare_exchange_strong(none, ETIMEDOUT);
+    }
+    if (message)
+        gst_message_unref(message);
+    ReleasePipeline();
     m_Open = false;
+    return ok;
 }

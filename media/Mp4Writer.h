@@ -1,19 +1,91 @@
 #pragma once
-// Writes a recording as an H.264 MP4 file.
+// Writes a recording as an H.264 MP4 file through the media framework:
+// appsrc ! videoconvert ! H.264 encoder ! mp4mux ! filesink.
+//
+// WriteFrame only converts the frame into a buffer and queues it; encoding
+// and writing run on the framework's own threads. A full queue (about one
+// second of frames) refuses the frame instead of waiting, so the display
+// thread never stalls. The muxer rewrites its index in the file every second
+// (robust muxing), so the frames before a failed finish stay playable; a
+// normal finish gives a plain MP4. A write error of the sink marks the writer
+// failed. One lock serialises opening, writing and finishing.
+#include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
+
+struct _GstElement;
+struct _GstMessage;
+struct _GstBufferPool;
 
 class CMp4Writer {
 public:
-    CMp4Writer() = default;
+    // Hardware H.264 encoders tried, in order, when the hardware flag is set.
+    static const std::vector<std::string>& DefaultHardwareEncoders();
+
+    CMp4Writer();
     ~CMp4Writer();
     CMp4Writer(const CMp4Writer&) = delete;
     CMp4Writer& operator=(const CMp4Writer&) = delete;
 
+    // Starts writing path; false when already open, a value is zero, the
+    // media framework is missing or the pipeline does not start (no file is
+    // left then). hardware: take the first of the hardware encoders that
+    // exists and starts, else the software encoder.
+    bool Open(const char16_t* path, uint32_t width, uint32_t height, uint32_t framesPerSecond, uint32_t bitRate,
+              int32_t hardware);
+    // Queues one frame of width x height 32-bit pixels. rowLength > 0: a
+    // bottom-up image whose memory row i is at pixels + i * rowLength;
+    // below 1: a top-down image whose row i is at pixels - i * rowLength.
+    // 1 when queued; 0 when not open, without pixels, or the queue is full
+    // (the frame counter then stays, so the next frame takes this time).
+    // bytesPerPixel 3 takes 24-bit pixels, 1 and 2 repeat each pixel's
+    // first byte into the three colours; the conversion is the copy.
+    int32_t WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t bytesPerPixel = 4);
+    // Sends the end of the stream, waits (bounded) until the file is
+    // finished and releases the pipeline. True unless finishing failed; true
+    // when not open.
+    bool Finalize();
+
     bool IsOpen() const;
-    // Finishes an open recording; nothing when idle.
-    void Finalize();
+    uint64_t GetFrameCount() const;
+    // Non-zero after a write error of the file (an errno value).
+    int32_t GetError() const { return m_Error.load(); }
+    // Name of the encoder element in use; empty when closed.
+    std::string GetEncoderName() const;
+
+    // Tests and benchmarks: the hardware encoders to try, the longest wait
+    // of Finalize, and the software encoder's speed preset ("veryfast";
+    // empty: the encoder's own default).
+    void SetHardwareEncoders(std::vector<std::string> names);
+    void SetFinishTimeoutMs(uint32_t ms) { m_FinishTimeoutMs = ms; }
+    void SetSpeedPreset(std::string preset);
+    std::string GetSpeedPreset() const;
+
+    // Called on the framework's threads with each message of the pipeline.
+    void OnBusMessage(_GstMessage* message);
 
 private:
+    bool BuildPipeline(const std::string& path, const std::string& encoder);
+    void ReleasePipeline();
+
     mutable std::mutex m_Lock;
+    _GstElement* m_Pipeline = nullptr;
+    _GstElement* m_Source = nullptr;
+    _GstBufferPool* m_Pool = nullptr;
+    uint32_t m_Width = 0;
+    uint32_t m_Height = 0;
+    uint32_t m_FrameRate = 0;
+    uint64_t m_FrameCount = 0;
+    uint64_t m_FrameDuration = 0;  // 100 ns units
+    uint64_t m_QueueBytes = 0;     // about one second of frames
+    uint32_t m_BitRateKbps = 0;
     bool m_Open = false;
+    uint64_t m_Refused = 0;        // frames refused by a full queue since opening
+    std::string m_Encoder;
+    std::string m_SpeedPreset = "veryfast";  // keeps up with 1080p at 30 fps
+    std::vector<std::string> m_HardwareEncoders;
+    uint32_t m_FinishTimeoutMs = 30000;
+    std::atomic<int32_t> m_Error{0};
 };

@@ -155,11 +155,6 @@ int CImageDlg::ComposeAllInFocus()
     return 0;
 }
 
-int CImageDlg::ToggleRecording()
-{
-    return 0;
-}
-
 void CImageDlg::StartSlideShow() {}
 void CImageDlg::StopSlideShow() {}
 void CImageDlg::SlideNext(int32_t) {}

@@ -23,6 +23,16 @@
 #include <mutex>
 #include <vector>
 
+// ---- recording (view/ImageDlgRecording.cpp) ------------------------------
+#include "imaging/DibImage.h"
+
+#include <QTimer>
+#include <atomic>
+#include <ctime>
+#include <string>
+#include <vector>
+// ---- end of recording ------------------------------------------------------
+
 class CSlideShowCtrl;
 class QScrollBar;
 class QTimer;
@@ -278,4 +288,44 @@ private:
     VIEWSTATE m_ViewState = {};    // under m_PaintLock
     SIZE m_ReportedSize = {-1, -1};
     std::map<int32_t, QTimer*> m_Timers;
+
+    // ==== recording (view/ImageDlgRecording.cpp) ==============================
+public:
+    static constexpr int TIMER_RECORD_CHECK = 1324;
+    // Starts recording to path (the extension chosen by "Save.FilterIndexRec"):
+    // creates its folder, takes the first free name (path, then "-2", "-3"
+    // ... before the extension) and opens the writer of the option for the
+    // size of display slot 0. 1 when recording started; 0 when the option is
+    // unknown, a recording runs, or no name or writer could be had.
+    int StartRecording(const char16_t* path);
+    // Stops a running recording and finishes the writer it opened; a finish
+    // that failed is reported (string 3190). Returns 1.
+    int StopRecording();
+    // Display thread: writes m_DisplayImage[slot] to the running recording.
+    // The AVI writer's result; 0 without a recording and for MP4. A frame
+    // that cannot be written sets the camera's failure flag and error code.
+    int WriteRecordingFrame(int32_t slot);
+    // Timer 1324: a failed write is reported and the recording stopped.
+    void OnRecordCheckTimer();
+    // The path of a recording started at time: the save folder of the
+    // window's camera, the time stamp (with "_1"/"_2" when two cameras share
+    // the folder) and the extension of the option.
+    std::u16string BuildRecordingPath(const std::tm& time) const;
+    bool IsRecordCheckRunning() const { return m_RecordCheckTimer.isActive(); }
+
+private:
+    void FinishRecording(bool report);
+    void ReportRecordingFailure(int32_t error);
+
+    QTimer m_RecordCheckTimer;           // 1324, 500 ms while recording
+    std::atomic<int32_t> m_RecordWidth{0};  // frame size the writer was opened with
+    std::atomic<int32_t> m_RecordHeight{0};
+    std::vector<uint8_t> m_RecordScratch;  // display thread: frames widened to 24 bits
+    bool m_RecordFailureShown = false;   // the check timer already reported it
+    // Last member: the window's destruction stops a running recording first.
+    struct CRecordingStop {
+        CImageDlg* Window;
+        ~CRecordingStop() { Window->FinishRecording(false); }
+    } m_RecordingStop{this};
+    // ==== end of recording ======================================================
 };

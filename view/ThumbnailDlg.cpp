@@ -1,37 +1,627 @@
 #include "view/ThumbnailDlg.h"
 
+#include "app/AppMessages.h"
+#include "app/FileList.h"
+#include "app/FileUtil.h"
+#include "imaging/PngFile.h"
+#include "platform/MessageBox.h"
+#include "platform/UiFont.h"
+#include "platform/WideText.h"
+#include "view/ThumbnailButton.h"
+#include "view/ThumbnailCursor.h"
+#include "view/ThumbnailLayout.h"
+#include "view/ThumbnailTrash.h"
+
+#include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QWheelEvent>
+#include <qdrawutil.h>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kButtonIds[4] = {1001, 1002, 1003, 1004};
+constexpr uint32_t kButtonHints[4] = {3078, 3079, 3080, 3081};
+constexpr uint32_t IDS_HINT_CELL = 3082;
+constexpr uint32_t IDS_HINT_STRIP = 3083;
+constexpr uint32_t IDS_TRASH_FAILED = 3900;
+constexpr int32_t kPanelItemFolderFiles = 12;
+
+int32_t Dpi()
+{
+    return theApp.m_DpiX;
+}
+
+QRect ToQRect(const RECT& r)
+{
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+POINT ToPOINT(const QPointF& p)
+{
+    const QPoint q = p.toPoint();
+    return {q.x(), q.y()};
+}
+
+std::u16string CachePathOf(std::u16string_view folder)
+{
+    return std::u16string(folder) + kThumbCacheName;
+}
+
+// The thumbnail as an upright picture.
+QImage ThumbnailPicture(const CDibImage& thumbnail)
+{
+    return thumbnail.MemoryView().mirrored();
+}
+
+}  // namespace
 
 CThumbnailDlg::CThumbnailDlg(QWidget* parent) : QWidget(parent)
 {
     setObjectName("104");
 }
 
-CThumbnailDlg::~CThumbnailDlg() = default;
+CThumbnailDlg::~CThumbnailDlg()
+{
+    OnDestroy();
+}
 
 int CThumbnailDlg::Create(QWidget* parent)
 {
     setParent(parent, Qt::Widget);
     setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
     m_Created = true;
     OnInitDialog();
     return 1;
 }
 
-void CThumbnailDlg::OnInitDialog() {}
+void CThumbnailDlg::OnInitDialog()
+{
+    LoadSprite();
+    m_CellCursor = ThumbnailCursor();
+    for (int k = 0; k < 4; ++k) {
+        m_Buttons[k] = new CThumbnailButton(kButtonIds[k], k, this);
+        m_Buttons[k]->SetSprite(m_SpriteImage);
+        m_Buttons[k]->setMouseTracking(true);
+        m_Buttons[k]->installEventFilter(this);
+    }
+    connect(m_Buttons[0], &QToolButton::clicked, this, [this] { OnFolder(); });
+    connect(m_Buttons[1], &QToolButton::clicked, this, [this] { OnSlideShow(); });
+    connect(m_Buttons[2], &QToolButton::clicked, this, [this] { OnDelete(); });
+    connect(m_Buttons[3], &QToolButton::clicked, this, [this] { OnRefresh(); });
+    m_ScrollBar = new QScrollBar(Qt::Vertical, this);
+    m_ScrollBar->setObjectName("scroll");
+    m_ScrollBar->setSingleStep(1);
+    m_ScrollBar->setPageStep(2);
+    m_ScrollBar->hide();
+    connect(m_ScrollBar, &QScrollBar::valueChanged, this, [this](int row) {
+        m_Row = row;
+        MarkVisible();
+        update();
+    });
+    {
+        std::lock_guard<std::mutex> guard(m_StateLock);
+        m_Options = theApp.m_ThumbNail;
+        m_WorkerState = 1;
+    }
+    m_Worker = std::thread([this] { WorkerThreadProc(); });
+    m_NewsTimer = new QTimer(this);
+    connect(m_NewsTimer, &QTimer::timeout, this, [this] { TakeWorkerNews(); });
+    m_NewsTimer->start(30);
+    LoadFolder(TextView(theApp.m_CurDir[0]));
+    SetWorkerState(2);
+    PlaceChildren();
+    UpdateScrollRange();
+}
 
-void CThumbnailDlg::SelectItem(int32_t) {}
+void CThumbnailDlg::OnDestroy()
+{
+    if (!m_Worker.joinable())
+        return;
+    m_NewsTimer->stop();
+    SetWorkerState(0);
+    m_Worker.join();
+}
 
-void CThumbnailDlg::UpdateScrollRange() {}
+void CThumbnailDlg::TakeWorkerNews()
+{
+    const int32_t news = m_WorkerNews.exchange(0);
+    if (news & NEWS_SCROLLRANGE)
+        UpdateScrollRange();
+    if (news)
+        update();
+}
 
-void CThumbnailDlg::ApplyOptions() {}
+void CThumbnailDlg::LoadSprite()
+{
+    if (LoadPngFromResource(&m_Sprite, GetLanguageModule(theApp.m_Language), 158, u"Png") && !m_Sprite.IsEmpty())
+        m_SpriteImage = m_Sprite.MemoryView().mirrored();
+}
 
-void CThumbnailDlg::OnDelete() {}
+void CThumbnailDlg::PlaceChildren()
+{
+    for (int k = 0; k < 4; ++k)
+        if (m_Buttons[k])
+            m_Buttons[k]->setGeometry(ToQRect(StripButtonRect(k, Dpi())));
+    if (m_ScrollBar) {
+        const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        m_ScrollBar->setGeometry(width() - barWidth, 0, barWidth, height());
+    }
+}
+
+// ---- worker -------------------------------------------------------------------
+
+int32_t CThumbnailDlg::WorkerState() const
+{
+    std::lock_guard<std::mutex> guard(m_StateLock);
+    return m_WorkerState;
+}
+
+void CThumbnailDlg::SetWorkerState(int32_t state)
+{
+    std::lock_guard<std::mutex> guard(m_StateLock);
+    m_WorkerState = state;
+    ++m_WakeCount;
+    m_StateChanged.notify_all();
+}
+
+void CThumbnailDlg::PauseWorker()
+{
+    std::unique_lock<std::mutex> lock(m_StateLock);
+    if (m_WorkerState != 0)
+        m_WorkerState = 1;
+    ++m_WakeCount;
+    m_StateChanged.notify_all();
+    m_StateChanged.wait(lock, [this] { return !m_WorkerBusy; });
+}
+
+void CThumbnailDlg::ResetWorkerPause()
+{
+    std::lock_guard<std::mutex> guard(m_StateLock);
+    theApp.m_ThumbnailWait = m_Options.TNTime;
+    ++m_WakeCount;
+    m_StateChanged.notify_all();
+}
+
+void CThumbnailDlg::WorkerThreadProc()
+{
+    WorkerLoop();
+}
+
+void CThumbnailDlg::WorkerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_StateLock);
+    m_WorkerBusy = false;
+    while (m_WorkerState != 0) {
+        if (m_WorkerState == 1) {
+            m_StateChanged.wait(lock, [this] { return m_WorkerState != 1; });
+            continue;
+        }
+        m_WorkerBusy = true;
+        const bool visibleOnly = m_Options.TNShow != 0;
+        const std::u16string folder = m_Folder;
+        const uint64_t wake = m_WakeCount;
+        lock.unlock();
+        const int32_t pause = WorkerPass(visibleOnly, folder);
+        lock.lock();
+        m_WorkerBusy = false;
+        m_StateChanged.notify_all();
+        if (pause >= 0 && m_WakeCount == wake)
+            theApp.m_ThumbnailWait = pause;
+        const int32_t wait = std::max<int32_t>(theApp.m_ThumbnailWait, 0);
+        const uint64_t slept = m_WakeCount;
+        m_StateChanged.wait_for(lock, std::chrono::milliseconds(wait), [&] { return m_WakeCount != slept; });
+    }
+}
+
+int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder)
+{
+    CFileList& list = theApp.m_FileList;
+    if (FILEENTRY* entry = list.BuildNextThumbnail(visibleOnly)) {
+        int32_t position = 0;
+        {
+            std::lock_guard<std::mutex> guard(list.m_Lock);
+            position = entry->m_Position;
+        }
+        const int32_t first = m_Columns * m_Row;
+        if (position >= first && position <= first + m_Columns)
+            m_WorkerNews.fetch_or(NEWS_REPAINT);
+        return -1;
+    }
+    if (folder.empty())
+        return m_Options.FolderTime;
+    int32_t before = 0;
+    {
+        std::lock_guard<std::mutex> guard(list.m_Lock);
+        before = list.GetCount();
+    }
+    const int32_t removed = list.RemoveVanished();
+    list.RebuildIndex();
+    const int32_t added = list.RescanFolder(folder, false);
+    int32_t after = 0;
+    {
+        std::lock_guard<std::mutex> guard(list.m_Lock);
+        after = list.GetCount();
+    }
+    if (removed == 0 && added == 0 && before == after)
+        return m_Options.FolderTime;
+    list.SortAndRenumber();
+    m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
+    return m_Options.TNTime;
+}
+
+// ---- folder -------------------------------------------------------------------
+
+void CThumbnailDlg::LoadFolder(std::u16string_view folder)
+{
+    CFileList& list = theApp.m_FileList;
+    list.Clear();
+    if (!folder.empty()) {
+        list.OpenCache(CachePathOf(folder));
+        list.ScanFolder(folder);
+        list.SortAndRenumber();
+    } else {
+        list.ResetCache(u"");
+    }
+    std::lock_guard<std::mutex> guard(m_StateLock);
+    m_Folder = std::u16string(folder);
+    theApp.m_ThumbnailWait = m_Options.TNTime;
+}
+
+void CThumbnailDlg::ChangeFolder(std::u16string_view folder)
+{
+    std::u16string path(folder);
+    if (path.empty() || path.back() != u'/')
+        path += u'/';
+    if (path.size() >= std::size(theApp.m_CurDir[0])) {
+        std::fprintf(stderr, "CThumbnailDlg::ChangeFolder: the folder's path is too long\n");
+        return;
+    }
+    PauseWorker();
+    CopyText(theApp.m_CurDir[0], path);
+    LoadFolder(path);
+    SetWorkerState(2);
+    theApp.m_Show.Index = 0;
+    m_ScrollBar->setValue(0);
+    UpdateScrollRange();
+    update();
+}
+
+void CThumbnailDlg::OnFolder()
+{
+    char16_t path[260] = {};
+    CopyText(path, TextView(theApp.m_CurDir[0]));
+    CFileUtil util;
+    if (util.BrowseForFolder(this, path, 260, 1))
+        ChangeFolder(TextView(path));
+}
+
+void CThumbnailDlg::OnRefresh()
+{
+    PauseWorker();
+    const std::u16string folder(TextView(theApp.m_CurDir[0]));
+    if (!folder.empty())
+        CThumbnailCache::DeleteOwnFile(CachePathOf(folder));
+    LoadFolder(folder);
+    SetWorkerState(2);
+    UpdateScrollRange();
+    update();
+}
+
+void CThumbnailDlg::OnDelete()
+{
+    CFileList& list = theApp.m_FileList;
+    std::vector<std::u16string> paths;
+    {
+        std::lock_guard<std::mutex> guard(list.m_Lock);
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            if (list.GetAt(i)->m_Selected)
+                paths.push_back(list.GetAt(i)->m_Path);
+    }
+    if (paths.empty())
+        return;
+    PauseWorker();
+    int failed = 0;
+    for (const std::u16string& path : paths)
+        if (!MoveFileToTrash(path))
+            ++failed;
+    SetWorkerState(2);
+    if (failed > 0)
+        MessageBoxW(this, theApp.LoadText(IDS_TRASH_FAILED).replace(QStringLiteral("%d"), QString::number(failed)), QString::fromStdU16String(std::u16string(TextView(theApp.m_Caption))),
+                    MB_OK | MB_ICONWARNING);
+}
+
+void CThumbnailDlg::OnSlideShow()
+{
+    {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        if (theApp.m_FileList.GetCount() == 0)
+            return;
+    }
+    const bool running = theApp.m_Show.Direction != 0;
+    theApp.m_Show.Direction = running ? 0 : 1;
+    SendMessageW(theApp.m_pMainWnd, running ? WM_SLIDESHOW_STOP : WM_SLIDESHOW_START);
+}
+
+// ---- rows ---------------------------------------------------------------------
+
+RECT CThumbnailDlg::ClientRect() const
+{
+    const int barWidth = m_ScrollBar && !m_ScrollBar->isHidden() ? m_ScrollBar->width() : 0;
+    return {0, 0, width() - barWidth, height()};
+}
+
+void CThumbnailDlg::UpdateScrollRange()
+{
+    if (!m_ScrollBar)
+        return;
+    int32_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        count = theApp.m_FileList.GetCount();
+    }
+    const int32_t boxWidth = theApp.m_FileList.m_ThumbWidth;
+    int32_t columns = StripColumns(width(), boxWidth, Dpi());
+    STRIPSCROLL range = StripScrollRange(count, columns);
+    if (range.Show) {
+        // The bar takes its width from the client area.
+        columns = StripColumns(width() - m_ScrollBar->width(), boxWidth, Dpi());
+        range = StripScrollRange(count, columns);
+    }
+    m_Columns = columns;
+    m_ScrollBar->setRange(0, range.Max);
+    m_ScrollBar->setVisible(range.Show);
+    m_Row = m_ScrollBar->value();
+    MarkVisible();
+}
+
+void CThumbnailDlg::MarkVisible()
+{
+    int32_t tnShow = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_StateLock);
+        tnShow = m_Options.TNShow;
+    }
+    if (!tnShow)
+        return;
+    const int32_t first = m_Columns * m_Row;
+    CFileList& list = theApp.m_FileList;
+    {
+        std::lock_guard<std::mutex> guard(list.m_Lock);
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            FILEENTRY* entry = list.GetAt(i);
+            entry->m_Visible = entry->m_Position >= first && entry->m_Position < first + m_Columns ? 1 : 0;
+        }
+    }
+    ResetWorkerPause();
+}
+
+void CThumbnailDlg::ApplyOptions()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_StateLock);
+        m_Options = theApp.m_ThumbNail;
+    }
+    ResetWorkerPause();
+    MarkVisible();
+}
+
+void CThumbnailDlg::Scroll(int32_t row)
+{
+    m_ScrollBar->setValue(row);  // clamped to the range; the bar's signal repaints
+}
+
+void CThumbnailDlg::SelectItem(int32_t index)
+{
+    CFileList& list = theApp.m_FileList;
+    {
+        std::lock_guard<std::mutex> guard(list.m_Lock);
+        if (!list.GetAt(index))
+            return;
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            list.GetAt(i)->m_Selected = i == index ? 1 : 0;
+    }
+    if (m_Columns > 0)
+        Scroll(index / m_Columns);
+    update();
+}
+
+// ---- mouse --------------------------------------------------------------------
+
+int32_t CThumbnailDlg::HitItem(POINT point) const
+{
+    const int32_t k = StripCellAt(ClientRect(), point, m_Columns, theApp.m_FileList.m_ThumbWidth,
+                                  theApp.m_FileList.m_ThumbHeight, Dpi());
+    return k < 0 ? -1 : m_Columns * m_Row + k;
+}
+
+void CThumbnailDlg::OnLButtonDown(POINT point, bool ctrl, bool shift)
+{
+    CFileList& list = theApp.m_FileList;
+    const int32_t i = HitItem(point);
+    bool hit = false;
+    int32_t selected = 0;
+    {
+        std::lock_guard<std::mutex> guard(list.m_Lock);
+        if (FILEENTRY* entry = list.GetAt(i)) {
+            hit = true;
+            if (ctrl) {
+                entry->m_Selected = !entry->m_Selected;
+            } else {
+                const int32_t anchor = shift ? theApp.m_Show.Index : i;
+                const int32_t low = std::min(i, anchor), high = std::max(i, anchor);
+                for (int32_t n = 0; n < list.GetCount(); ++n)
+                    list.GetAt(n)->m_Selected = n >= low && n <= high ? 1 : 0;
+            }
+        }
+        for (int32_t n = 0; n < list.GetCount(); ++n)
+            selected += list.GetAt(n)->m_Selected ? 1 : 0;
+    }
+    if (hit) {
+        theApp.m_Show.Index = i;
+        update();
+    }
+    SendMessageW(theApp.m_pMainWnd, WM_ENABLE_PANEL_ITEM, kPanelItemFolderFiles, selected > 1 ? 1 : 0);
+    setFocus();
+    UpdateHint(point);
+}
+
+void CThumbnailDlg::OnLButtonDblClk(POINT point)
+{
+    std::u16string path;
+    {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        if (const FILEENTRY* entry = theApp.m_FileList.GetAt(HitItem(point)))
+            path = entry->m_Path;
+    }
+    if (!path.empty())
+        SendMessageW(theApp.m_pMainWnd, WM_OPEN_IMAGE_FILE, 0, LPARAM(path.c_str()));
+    UpdateHint(point);
+}
+
+void CThumbnailDlg::UpdateHint(POINT point)
+{
+    int32_t count = 0;
+    {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        count = theApp.m_FileList.GetCount();
+    }
+    const int32_t i = HitItem(point);
+    if (i >= 0 && i < count) {
+        setCursor(m_CellCursor);
+        SendHint(IDS_HINT_CELL);
+    } else {
+        unsetCursor();
+        SendHint(IDS_HINT_STRIP);
+    }
+}
+
+void CThumbnailDlg::SendHint(uint32_t id)
+{
+    const QString text = theApp.LoadText(id);
+    SendMessageW(theApp.m_pMainWnd, WM_SET_STATUS_TEXT, 0, LPARAM(text.utf16()));
+}
+
+bool CThumbnailDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        for (int k = 0; k < 4; ++k)
+            if (watched == m_Buttons[k])
+                SendHint(kButtonHints[k]);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CThumbnailDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(ToPOINT(event->position()), event->modifiers() & Qt::ControlModifier,
+                      event->modifiers() & Qt::ShiftModifier);
+    else
+        UpdateHint(ToPOINT(event->position()));
+    QWidget::mousePressEvent(event);
+}
+
+void CThumbnailDlg::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(ToPOINT(event->position()));
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void CThumbnailDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    UpdateHint(ToPOINT(event->position()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void CThumbnailDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    UpdateHint(ToPOINT(event->position()));
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CThumbnailDlg::wheelEvent(QWheelEvent* event)
+{
+    Scroll(m_Row + (event->angleDelta().y() <= 0 ? 1 : -1));
+    event->accept();
+}
+
+void CThumbnailDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceChildren();
+    UpdateScrollRange();
+    update();
+}
+
+// ---- painting -----------------------------------------------------------------
 
 void CThumbnailDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
-    painter.setPen(palette().mid().color());
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.fillRect(rect(), palette().window());
+    DrawThumbnails(painter);
+}
+
+void CThumbnailDlg::DrawThumbnails(QPainter& painter)
+{
+    const RECT client = ClientRect();
+    const int32_t margin = MulDiv(8, Dpi(), 96);
+    painter.setClipRect(QRect(client.left + margin, client.top, client.right - client.left - 2 * margin,
+                              client.bottom - client.top));
+    painter.setFont(UiFont("MS UI Gothic", 9));
+    const CFileList& list = theApp.m_FileList;
+    std::lock_guard<std::mutex> guard(list.m_Lock);
+    const int32_t first = m_Columns * m_Row;
+    for (int32_t k = 0; k < m_Columns && first + k < list.GetCount(); ++k)
+        DrawCell(painter, StripCellRect(client, k, list.m_ThumbWidth, list.m_ThumbHeight, Dpi()),
+                 *list.GetAt(first + k), first + k);
+}
+
+void CThumbnailDlg::DrawCell(QPainter& painter, const RECT& cellRect, const FILEENTRY& entry, int32_t index)
+{
+    const QRect cell = ToQRect(cellRect);
+    qDrawShadeRect(&painter, cell.adjusted(-2, -2, 2, 2), palette(), true, 1);
+    if (!entry.m_Thumbnail.IsEmpty()) {
+        const QImage picture = ThumbnailPicture(entry.m_Thumbnail);
+        QRect place(QPoint(0, 0), picture.size());
+        place.moveCenter(cell.center());
+        painter.fillRect(cell, palette().midlight());
+        painter.drawImage(place.topLeft(), picture);
+    }
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int textHeight = metrics.height();
+    const QString name = QString::fromStdU16String(std::u16string(FileNameOf(entry.m_Path)));
+    const int nameWidth = metrics.horizontalAdvance(name);
+    const int nameLeft = nameWidth > cell.width() ? cell.left() : cell.left() + (cell.width() - nameWidth) / 2;
+    const int nameTop = ClientRect().top + theApp.m_FileList.m_ThumbHeight - textHeight - 1;
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(nameLeft, nameTop, std::max(nameWidth, cell.width()), textHeight),
+                     Qt::AlignLeft | Qt::AlignTop, name);
+    painter.drawText(QRect(cell.left(), cell.top(), cell.width(), textHeight), Qt::AlignLeft | Qt::AlignTop,
+                     QString::number(index));
+    if (entry.m_HasMeasurements)
+        painter.drawText(QRect(cell.left(), cell.top() + textHeight, cell.width(), textHeight),
+                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("M"));
+    if (entry.m_Selected) {
+        painter.setPen(QPen(Qt::red, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
 }

@@ -1,9 +1,38 @@
 #pragma once
-// The thumbnail strip: the image files of the current folder as a row of
-// thumbnails. A child of the main window, which forwards the strip's
-// messages to it.
+// The thumbnail strip: the image files of camera 1's save folder (CurDir) as
+// one row of thumbnails with their names, a scroll bar over the rows, and
+// four buttons (folder, slide show, delete, refresh). A child of the main
+// window, which forwards the strip's messages to it.
+//
+// A worker thread builds the thumbnails (CFileList::BuildNextThumbnail) and
+// follows the folder. Its state (0 stop, 1 pause, 2 run) and its busy flag
+// live under m_StateLock with a condition variable: a pause waits for the
+// running pass to end, passes start only in state 2, and its sleeps end at
+// any state change. The user-interface thread changes the list's structure
+// only while the worker is paused; both sides read and change entries under
+// the list's own lock. The worker touches no widget and makes no call into
+// the toolkit: it leaves word of a needed repaint or scroll-range update in
+// an atomic, which a timer on the strip's thread picks up (every 30 ms).
+#include "app/ZurazuzApp.h"
+#include "imaging/DibImage.h"
+#include "platform/WinTypes.h"
+
+#include <QCursor>
+#include <QImage>
 #include <QWidget>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+class CThumbnailButton;
+class QPainter;
+class QScrollBar;
+class QTimer;
+struct FILEENTRY;
 
 class CThumbnailDlg : public QWidget {
     Q_OBJECT
@@ -11,23 +40,104 @@ public:
     explicit CThumbnailDlg(QWidget* parent = nullptr);
     ~CThumbnailDlg() override;
 
-    // Creates the strip as a child of parent (template 104). Returns 1.
+    // Creates the strip as a child of parent (template 104) and opens CurDir.
+    // Returns 1.
     int Create(QWidget* parent);
     bool IsCreated() const { return m_Created; }
 
     // Selects exactly that entry and scrolls to its row.
     void SelectItem(int32_t index);
-    // Recomputes the columns and the scroll range.
+    // Recomputes the columns, the scroll range and the visible marks.
     void UpdateScrollRange();
-    // Takes over changed thumbnail options.
+    // Takes over the thumbnail options: the pause starts again at TNTime and
+    // the visible entries are marked again.
     void ApplyOptions();
-    // Deletes the files of the selected entries.
+    // With TNShow set, marks the entries of the visible row visible and the
+    // others not.
+    void MarkVisible();
+
+    // The buttons.
+    void OnFolder();
+    void OnSlideShow();
+    // Moves the files of the selected entries to the trash; one box says
+    // how many could not be moved.
     void OnDelete();
+    void OnRefresh();
+    // The folder button's work once a folder was chosen: shows that folder
+    // (a '/' appended when missing) and makes it CurDir.
+    void ChangeFolder(std::u16string_view folder);
+    // Stops the worker and waits for it.
+    void OnDestroy();
+
+    // Mouse handling, in client coordinates.
+    void OnLButtonDown(POINT point, bool ctrl, bool shift);
+    void OnLButtonDblClk(POINT point);
+    void UpdateHint(POINT point);
+
+    // The client area (without the scroll bar while it shows), the number
+    // of columns and the row shown.
+    RECT ClientRect() const;
+    int32_t Columns() const { return m_Columns.load(); }
+    int32_t Row() const { return m_Row.load(); }
+    // The index of the file in the cell under point, or -1.
+    int32_t HitItem(POINT point) const;
+    QScrollBar* ScrollBar() const { return m_ScrollBar; }
+    // Worker state: 0 stop, 1 pause, 2 run.
+    int32_t WorkerState() const;
 
 protected:
     void OnInitDialog();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Worker handshake.
+    void SetWorkerState(int32_t state);
+    // Waits for the running pass to end and pauses the worker.
+    void PauseWorker();
+    // The pause starts again at TNTime and a sleeping worker wakes.
+    void ResetWorkerPause();
+    void WorkerThreadProc();
+    void WorkerLoop();
+    // One pass: a thumbnail, or a folder check. The pause that follows it.
+    int32_t WorkerPass(bool visibleOnly, const std::u16string& folder);
+
+    // Carries out what the worker asked for.
+    void TakeWorkerNews();
+
+    // Opens folder's cache and lists it (worker paused).
+    void LoadFolder(std::u16string_view folder);
+    void LoadSprite();
+    void PlaceChildren();
+    void DrawThumbnails(QPainter& painter);
+    void DrawCell(QPainter& painter, const RECT& cell, const FILEENTRY& entry, int32_t index);
+    void SendHint(uint32_t id);
+    void Scroll(int32_t row);
+
     bool m_Created = false;
+    CDibImage m_Sprite;
+    QImage m_SpriteImage;
+    CThumbnailButton* m_Buttons[4] = {};
+    QScrollBar* m_ScrollBar = nullptr;
+    QCursor m_CellCursor;  // cursor 159, over a thumbnail
+
+    std::thread m_Worker;
+    mutable std::mutex m_StateLock;
+    std::condition_variable m_StateChanged;
+    int32_t m_WorkerState = 0;
+    bool m_WorkerBusy = false;
+    uint64_t m_WakeCount = 0;      // raised by every state change and pause reset
+    THUMBNAILOPTIONS m_Options = {};  // the worker's copy
+    std::u16string m_Folder;          // the folder the worker follows
+    enum : int32_t { NEWS_REPAINT = 1, NEWS_SCROLLRANGE = 2 };
+    std::atomic<int32_t> m_WorkerNews{0};
+    QTimer* m_NewsTimer = nullptr;
+    std::atomic<int32_t> m_Columns{0};
+    std::atomic<int32_t> m_Row{0};
 };

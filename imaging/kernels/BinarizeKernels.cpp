@@ -1,19 +1,10 @@
 #include "imaging/kernels/BinarizeKernels.h"
 
-#include "imaging/kernels/KernelChoice.h"
 
 void GreyRowPlain(const uint8_t* src, int32_t pixelBytes, size_t n, uint8_t* out)
 {
     for (size_t x = 0; x < n; ++x, src += pixelBytes)
         out[x] = uint8_t(BrightnessSum(src) / 100);
-}
-
-void GreyRow(const uint8_t* src, int32_t pixelBytes, size_t n, uint8_t* out)
-{
-    if (KernelFeatures() & CPU_AVX2)
-        GreyRowAvx2(src, pixelBytes, n, out);
-    else
-        GreyRowPlain(src, pixelBytes, n, out);
 }
 
 void BrightnessThresholdRowPlain(const uint8_t* src, int32_t pixelBytes, size_t n, int32_t limit, uint8_t* out)
@@ -22,26 +13,15 @@ void BrightnessThresholdRowPlain(const uint8_t* src, int32_t pixelBytes, size_t 
         out[x] = int32_t(BrightnessSum(src)) > limit ? 255 : 0;
 }
 
-void BrightnessThresholdRow(const uint8_t* src, int32_t pixelBytes, size_t n, int32_t limit, uint8_t* out)
-{
-    if (KernelFeatures() & CPU_AVX2)
-        BrightnessThresholdRowAvx2(src, pixelBytes, n, limit, out);
-    else
-        BrightnessThresholdRowPlain(src, pixelBytes, n, limit, out);
-}
-
 void ByteThresholdRowPlain(const uint8_t* src, int32_t stride, size_t n, int32_t limit, uint8_t* out)
 {
     for (size_t x = 0; x < n; ++x, src += stride)
         out[x] = int32_t(*src) > limit ? 255 : 0;
 }
 
-void ByteThresholdRow(const uint8_t* src, int32_t stride, size_t n, int32_t limit, uint8_t* out)
+void GreyThresholdRowPlain(const uint8_t* src, size_t n, int32_t limit, uint8_t* out)
 {
-    if (stride == 1 && (KernelFeatures() & CPU_AVX2))
-        ByteThresholdRowAvx2(src, n, limit, out);
-    else
-        ByteThresholdRowPlain(src, stride, n, limit, out);
+    ByteThresholdRowPlain(src, 1, n, limit, out);
 }
 
 void WordThresholdRow(const uint16_t* src, size_t n, int32_t limit, uint8_t* out)

@@ -1,6 +1,5 @@
 #include "imaging/kernels/HslKernels.h"
 
-#include "imaging/kernels/KernelChoice.h"
 
 void HslByteRowPlain(const uint8_t* src, uint8_t* dst, size_t n, int32_t pixelBytes, const HSLBYTETABLES& t)
 {
@@ -10,12 +9,4 @@ void HslByteRowPlain(const uint8_t* src, uint8_t* dst, size_t n, int32_t pixelBy
         dst[1] = uint8_t(v >> 8);
         dst[2] = uint8_t(v >> 16);
     }
-}
-
-void HslByteRow(const uint8_t* src, uint8_t* dst, size_t n, int32_t pixelBytes, const HSLBYTETABLES& t)
-{
-    if (KernelFeatures() & CPU_AVX2)
-        HslByteRowAvx2(src, dst, n, pixelBytes, t);
-    else
-        HslByteRowPlain(src, dst, n, pixelBytes, t);
 }

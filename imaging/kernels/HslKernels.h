@@ -25,6 +25,5 @@ inline constexpr int32_t kHslSectorStep[12] = {-1, 0x100, -0x10000, 1, -0x100, 0
                                                -1, 0x100, -0x10000, 1, -0x100, 0x10000};
 
 // n pixels of 3 or 4 bytes; the fourth byte is left as the destination held it.
-void HslByteRow(const uint8_t* src, uint8_t* dst, size_t n, int32_t pixelBytes, const HSLBYTETABLES& t);
 void HslByteRowPlain(const uint8_t* src, uint8_t* dst, size_t n, int32_t pixelBytes, const HSLBYTETABLES& t);
 void HslByteRowAvx2(const uint8_t* src, uint8_t* dst, size_t n, int32_t pixelBytes, const HSLBYTETABLES& t);

@@ -38,15 +38,12 @@ void ReduceRows(const ResizeJob& job, RowFunc row)
     }
 }
 
-void RunReduceHalf(const ResizeJob& job, bool vector)
-{
-    if (job.src->bitCount == 8)
-        ReduceRows<uint8_t>(job, vector ? ReduceRow8(ReduceRow8Avx2) : ReduceRow8(ReduceRow8Plain));
-    else
-        ReduceRows<uint16_t>(job, vector ? ReduceRow16(ReduceRow16Avx2) : ReduceRow16(ReduceRow16Plain));
-}
-
 }  // namespace
 
-void ReduceHalf(const ResizeJob& job) { RunReduceHalf(job, ResizeHaveAvx2()); }
-void ReduceHalfPlain(const ResizeJob& job) { RunReduceHalf(job, false); }
+void ReduceHalf(const ResizeJob& job)
+{
+    if (job.src->bitCount == 8)
+        ReduceRows<uint8_t>(job, job.avx2 ? ReduceRow8(ReduceRow8Avx2) : ReduceRow8(ReduceRow8Plain));
+    else
+        ReduceRows<uint16_t>(job, job.avx2 ? ReduceRow16(ReduceRow16Avx2) : ReduceRow16(ReduceRow16Plain));
+}

@@ -307,11 +307,11 @@ void ResizeInterpTables(const ResizeJob& job, int taps, InterpTapFunc tapFunc, c
 
 namespace {
 
-// The table-driven kernel with the best passes for this processor; the plain
+// The table-driven kernel with the best passes the job allows; the plain
 // kernel, which needs no memory, when the tables cannot be made.
 void ResizeInterp(const ResizeJob& job, int taps, InterpTapFunc tapFunc)
 {
-    const InterpPasses& passes = ResizeHaveAvx512() ? kInterpAvx512 : ResizeHaveAvx2() ? kInterpAvx2 : kInterpPlain;
+    const InterpPasses& passes = job.avx512 ? kInterpAvx512 : job.avx2 ? kInterpAvx2 : kInterpPlain;
     try {
         ResizeInterpTables(job, taps, tapFunc, passes);
     } catch (const std::bad_alloc&) {

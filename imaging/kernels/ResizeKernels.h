@@ -15,9 +15,13 @@ struct ResizeJob {
     float sx, sy;    // ws / wd and hs / hd in single precision
     bool flip;       // source rows read from the region's last memory row up
     const IMGRESIZEPARAM* param;
+    // The vector kernels the routines may use, chosen by Resize.cpp from the
+    // processor feature word: AVX2, and AVX-512 with byte permutes.
+    bool avx2;
+    bool avx512;
 };
 
-ResizeJob MakeResizeJob(const IMGDESC* dst, const IMGDESC* src, const IMGRESIZEPARAM* param);
+ResizeJob MakeResizeJob(const IMGDESC* dst, const IMGDESC* src, const IMGRESIZEPARAM* param, int32_t cpuFeatures);
 
 // Source row of the region for relative row r (0 is the region's first row,
 // or its last memory row when flipped).
@@ -28,11 +32,6 @@ inline int64_t ResizeSourceRow(const ResizeJob& job, int64_t r)
 
 // trunc(i x s) with the product formed in single precision.
 inline int64_t ResizeMapFloat(int64_t i, float s) { return int64_t(float(i) * s); }
-
-// Whether the vector kernels can run on this processor: AVX2, and AVX-512
-// with byte permutes (F, BW, VL, VBMI).
-bool ResizeHaveAvx2();
-bool ResizeHaveAvx512();
 
 // Nearest neighbour: modes 0 and 2, the 16-bit sources in every mode, and the
 // 32-bit sources composited over the destination.
@@ -52,7 +51,6 @@ void ResizeBicubicPlain(const ResizeJob& job);
 
 // ImgReduceHalf for 8- and 16-bit samples.
 void ReduceHalf(const ResizeJob& job);
-void ReduceHalfPlain(const ResizeJob& job);
 
 // Compositing of a 32-bit source pixel over a 24-bit destination pixel.
 struct OpacityTables {

@@ -195,7 +195,7 @@ void ResizeNearest(const ResizeJob& job)
     const IMGRESIZEPARAM& p = *job.param;
     const int32_t srcBits = job.src->bitCount;
     if (job.dst->bitCount == 8)
-        return NearestRows(job, RowCopy8{job.src->width, ResizeHaveAvx2(), {}});
+        return NearestRows(job, RowCopy8{job.src->width, job.avx2, {}});
     switch (srcBits) {
     case 8: return NearestRows(job, RowGray8To24{});
     case 16: return NearestRows(job, RowWord16To24{{}, p.rightAligned && p.dataBits != 16 ? p.dataBits - 8 : 8});

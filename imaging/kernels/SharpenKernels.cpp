@@ -1,6 +1,5 @@
 #include "imaging/kernels/SharpenKernels.h"
 
-#include "imaging/kernels/KernelChoice.h"
 
 void SharpenByteRowPlain(const uint8_t* src, uint8_t* dst, const SHARPENBYTEROW& r)
 {
@@ -11,12 +10,4 @@ void SharpenByteRowPlain(const uint8_t* src, uint8_t* dst, const SHARPENBYTEROW&
             box += r.columns[i + k * ch];
         dst[i] = SharpenByte(src[i], box, r);
     }
-}
-
-void SharpenByteRow(const uint8_t* src, uint8_t* dst, const SHARPENBYTEROW& r)
-{
-    if (KernelFeatures() & CPU_AVX2)
-        SharpenByteRowAvx2(src, dst, r);
-    else
-        SharpenByteRowPlain(src, dst, r);
 }

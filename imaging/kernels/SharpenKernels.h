@@ -32,6 +32,6 @@ inline uint8_t SharpenByte(int32_t sample, uint32_t box, const SHARPENBYTEROW& r
 }
 
 // Samples laid out as the columns (1 or 3 channels, no fourth byte).
-void SharpenByteRow(const uint8_t* src, uint8_t* dst, const SHARPENBYTEROW& r);
+using SharpenByteRowFn = void (*)(const uint8_t* src, uint8_t* dst, const SHARPENBYTEROW& r);
 void SharpenByteRowPlain(const uint8_t* src, uint8_t* dst, const SHARPENBYTEROW& r);
 void SharpenByteRowAvx2(const uint8_t* src, uint8_t* dst, const SHARPENBYTEROW& r);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "imaging/kernels/KernelChoice.h"
 
 void ByteHistogram(const uint8_t* first, ptrdiff_t rowStep, int32_t rows, size_t n, int32_t stride,
                    uint32_t counts[256])
@@ -67,13 +66,4 @@ void EdgeRowPlain(const uint8_t* up, const uint8_t* mid, const uint8_t* down, in
         if (out)
             out[x] = m > 255.0f ? 255 : uint8_t(m);
     }
-}
-
-void EdgeRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t width, const EDGEKERNEL& k,
-             uint8_t* out, EDGESUM& acc)
-{
-    if (k.small && (KernelFeatures() & CPU_AVX2))
-        EdgeRowAvx2(up, mid, down, width, k, out, acc);
-    else
-        EdgeRowPlain(up, mid, down, width, k, out, acc);
 }

@@ -26,8 +26,8 @@ struct EDGESUM {
 // Interior positions 1..width-2 of one row whose neighbours are the rows
 // `up` and `down`: each magnitude inside the band is added to acc; with
 // `out`, out[x] receives 255 above 255, else the truncated magnitude.
-void EdgeRow(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t width, const EDGEKERNEL& k,
-             uint8_t* out, EDGESUM& acc);
+using EdgeRowFn = void (*)(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t width,
+                          const EDGEKERNEL& k, uint8_t* out, EDGESUM& acc);
 void EdgeRowPlain(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t width, const EDGEKERNEL& k,
                   uint8_t* out, EDGESUM& acc);
 // Needs k.small.

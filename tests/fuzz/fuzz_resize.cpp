@@ -84,9 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.Fill(src.pixels);
     in.Fill(dst.pixels);
     if (op == 0) {
-        ImgResize(&dst.desc, &src.desc, reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+        ImgResize(&dst.desc, &src.desc, reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
     } else if (op == 1) {
-        ImgReduceHalf(&dst.desc, &src.desc, reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+        ImgReduceHalf(&dst.desc, &src.desc, reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
     } else {
         // Marks of the source's size, selected where the destination's bytes
         // are odd; the destination's region is the labelling's.

@@ -12,6 +12,7 @@
 #include "imaging/DibImage.h"
 #include "imaging/ToneTables.h"
 #include "imaging/kernels/LutKernels.h"
+#include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -24,9 +25,9 @@ IMGLUTPARAM Block(int32_t mode)
     return p;
 }
 
-IMGRESULT Apply(CRawImage& dst, CRawImage& src, const IMGLUTPARAM& p)
+IMGRESULT Apply(CRawImage& dst, CRawImage& src, IMGLUTPARAM p)
 {
-    return ImgApplyLut(dst.Desc(), src.Desc(), reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+    return ImgApplyLut(dst.Desc(), src.Desc(), reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
 IMGRESULT ApplyInPlace(CRawImage& img, const IMGLUTPARAM& p) { return Apply(img, img, p); }
@@ -76,7 +77,7 @@ TEST(ApplyLut, CheckOrder)
 {
     CRawImage img(4, 4, 8);
     IMGLUTPARAM p = Block(LUT_GAMMA);
-    auto* block = reinterpret_cast<const IMGPARAM*>(&p);
+    auto* block = reinterpret_cast<IMGPARAM*>(&p);
     EXPECT_EQ(ImgApplyLut(nullptr, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgApplyLut(img.Desc(), nullptr, block, nullptr, 0), IMG_ERR_NULL);
     CRawImage small(4, 4, 8);
@@ -435,7 +436,7 @@ TEST(ApplyLut, FrameAdjustmentsThroughTheImageClass)
     p.contrast = 10;
     p.sharpStrength = 15;
     p.brightness = 20;
-    auto block = [](const IMGLUTPARAM& b) { return reinterpret_cast<const IMGPARAM*>(&b); };
+    auto block = [](IMGLUTPARAM& b) { return reinterpret_cast<IMGPARAM*>(&b); };
     auto run = [&](CDibImage& img, IMGLUTPARAM& b, int32_t mode, const CDibImage* source) {
         b.mode = mode;
         return img.ApplyOperation(ImgApplyLut, source, block(b));
@@ -461,4 +462,31 @@ TEST(ApplyLut, FrameAdjustmentsThroughTheImageClass)
     ASSERT_EQ(ImgApplyLut(&d, &d, block(p), nullptr, 0), IMG_OK);
     for (int y = 0; y < 48; ++y)
         ASSERT_EQ(std::memcmp(frame.Row(y), expected.Row(y), 64 * 3), 0) << y;
+}
+
+// Through the feature word each kernel level of the byte rules (sharpening,
+// hue and saturation) gives the plain kernels' bytes.
+TEST(ApplyLut, EveryKernelLevelThroughTheFeatureWord)
+{
+    for (int32_t bits : {8, 24, 32}) {
+        CRawImage src(53, 21, bits);
+        src.Randomize(uint32_t(bits) + 5);
+        for (int32_t mode : {LUT_SHARPEN, LUT_HSL}) {
+            if (bits == 8 && mode == LUT_HSL)
+                continue;
+            IMGLUTPARAM p = Block(mode);
+            p.sharpRadius = 2;
+            p.sharpStrength = 35;
+            p.hue = 40;
+            p.saturation = 60;
+            p.lightness = -20;
+            CRawImage plain(53, 21, bits);
+            ASSERT_EQ(ImgApplyLutFor(0, plain.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+            for (int32_t features : KernelFeatureWords(true)) {
+                CRawImage out(53, 21, bits);
+                ASSERT_EQ(ImgApplyLutFor(features, out.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+                EXPECT_EQ(out.Bytes(), plain.Bytes()) << bits << " mode " << mode << " features " << features;
+            }
+        }
+    }
 }

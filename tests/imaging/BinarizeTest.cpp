@@ -5,7 +5,8 @@
 
 #include "imaging/Binarize.h"
 #include "imaging/kernels/BinarizeKernels.h"
-#include "imaging/kernels/KernelChoice.h"
+#include "imaging/CpuInfo.h"
+#include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -20,15 +21,15 @@ IMGCONVPARAM Block(int32_t method, int32_t level = 128, int32_t distance = 2)
     return p;
 }
 
-IMGRESULT Binarize(CRawImage& dst, CRawImage& src, const IMGCONVPARAM& p)
+IMGRESULT Binarize(CRawImage& dst, CRawImage& src, IMGCONVPARAM p)
 {
-    return ImgBinarize(dst.Desc(), src.Desc(), reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+    return ImgBinarize(dst.Desc(), src.Desc(), reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
 IMGRESULT Grey(CRawImage& dst, CRawImage& src)
 {
-    const IMGCONVPARAM p = Block(0);
-    return ImgConvertFromRgb(dst.Desc(), src.Desc(), reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+    IMGCONVPARAM p = Block(0);
+    return ImgConvertFromRgb(dst.Desc(), src.Desc(), reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
 // One colour pixel through ImgBinarize into an 8-bit destination.
@@ -61,8 +62,8 @@ TEST(Binarize, ChecksAndDepths)
         EXPECT_EQ(Binarize(dst, src, Block(c.method)), c.expected) << c.dstBits << "/" << c.srcBits << " " << c.method;
     }
     CRawImage img(4, 4, 8);
-    const IMGCONVPARAM p = Block(3);
-    const auto* block = reinterpret_cast<const IMGPARAM*>(&p);
+    IMGCONVPARAM p = Block(3);
+    auto* block = reinterpret_cast<IMGPARAM*>(&p);
     EXPECT_EQ(ImgBinarize(nullptr, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgBinarize(img.Desc(), nullptr, block, nullptr, 0), IMG_ERR_NULL);
     IMGCONVPARAM shortBlock = p;
@@ -208,7 +209,7 @@ TEST(ConvertFromRgb, WorkedExamples)
 
 TEST(ConvertFromRgb, VectorKernelsEqualPlainOnEveryColour)
 {
-    if (!(KernelFeatures() & CPU_AVX2))
+    if (!(NativeCpuFeatures() & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     // Every blue, green, red combination of 3-byte pixels (every fifth blue
     // level of 4-byte ones), one blue value a row of 65536 pixels.
@@ -234,7 +235,7 @@ TEST(ConvertFromRgb, VectorKernelsEqualPlainOnEveryColour)
 
 TEST(ConvertFromRgb, VectorKernelsHandleEveryRowLength)
 {
-    if (!(KernelFeatures() & CPU_AVX2))
+    if (!(NativeCpuFeatures() & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     std::mt19937 rng(9);
     std::vector<uint8_t> src(80 * 4);
@@ -259,4 +260,35 @@ TEST(ConvertFromRgb, VectorKernelsHandleEveryRowLength)
                 ASSERT_EQ(a, b) << n << " " << limit;
             }
         }
+}
+
+// Through the feature word each kernel level gives the plain kernels' bytes.
+TEST(Binarize, EveryKernelLevelThroughTheFeatureWord)
+{
+    for (int32_t bits : {8, 24, 32}) {
+        CRawImage src(67, 5, bits);
+        src.Randomize(uint32_t(bits));
+        for (int32_t method : {BIN_RED, BIN_BRIGHTNESS}) {
+            if (bits == 8 && method != BIN_BRIGHTNESS)
+                continue;
+            IMGCONVPARAM p = Block(method, 90);
+            CRawImage plain(67, 5, 24);
+            ASSERT_EQ(ImgBinarizeFor(0, plain.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+            for (int32_t features : KernelFeatureWords(true)) {
+                CRawImage out(67, 5, 24);
+                ASSERT_EQ(ImgBinarizeFor(features, out.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+                EXPECT_EQ(out.Bytes(), plain.Bytes()) << bits << " method " << method << " features " << features;
+            }
+        }
+        if (bits == 8)
+            continue;
+        IMGCONVPARAM p = Block(0);
+        CRawImage plain(67, 5, 8);
+        ASSERT_EQ(ImgConvertFromRgbFor(0, plain.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+        for (int32_t features : KernelFeatureWords(true)) {
+            CRawImage out(67, 5, 8);
+            ASSERT_EQ(ImgConvertFromRgbFor(features, out.Desc(), src.Desc(), AsParam(p)), IMG_OK);
+            EXPECT_EQ(out.Bytes(), plain.Bytes()) << bits << " features " << features;
+        }
+    }
 }

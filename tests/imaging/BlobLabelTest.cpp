@@ -11,7 +11,7 @@
 
 #include "imaging/BlobLabel.h"
 #include "imaging/DibImage.h"
-#include "tests/imaging/TestImage.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ struct MarkImage {
     int width, height;
     std::vector<uint32_t> marks;
     std::vector<uint32_t> labelled;  // the marks as the last labelling left them
-    TestImage frame;
+    CRawImage frame;
 
     MarkImage(int w, int h, int frameBits = 8)
         : width(w), height(h), marks(size_t(w) * size_t(h), MARK_MISS), frame(w, h, frameBits)
@@ -171,7 +171,7 @@ TEST(BlobLabel, SumsOfTheSourceSamples)
         MarkImage image(10, 6, bits);
         image.Draw(2, 2, {"##", ".#"});
         // Samples of picture row y at memory row height - 1 - y.
-        auto sample = [&](int x, int y) { return image.frame.At(x, image.height - 1 - y); };
+        auto sample = [&](int x, int y) { return image.frame.Pixel(x, image.height - 1 - y); };
         const int values[3] = {7, 300, 1000};
         const int xs[3] = {2, 3, 3}, ys[3] = {2, 2, 3};
         for (int k = 0; k < 3; ++k) {

@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "imaging/CounterMask.h"
-#include "tests/imaging/TestImage.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
 // Runs a mask procedure over the whole frame, as the counter does, into a
 // mark buffer with room after the frame's marks.
 template <class Record>
-int Mark(BLITPROC proc, TestImage& frame, std::vector<uint32_t>& marks, const Record& record, RECT block,
+int Mark(BLITPROC proc, CRawImage& frame, std::vector<uint32_t>& marks, const Record& record, RECT block,
          int x = 0, int row = 0)
 {
     const Record* pointer = &record;
@@ -19,25 +19,25 @@ int Mark(BLITPROC proc, TestImage& frame, std::vector<uint32_t>& marks, const Re
 }
 
 template <class Record>
-int MarkAll(BLITPROC proc, TestImage& frame, std::vector<uint32_t>& marks, const Record& record)
+int MarkAll(BLITPROC proc, CRawImage& frame, std::vector<uint32_t>& marks, const Record& record)
 {
     marks.assign(size_t(frame.width) * size_t(frame.height) + 8, 1);
     return Mark(proc, frame, marks, record, {0, 0, frame.width, frame.height});
 }
 
-uint32_t MarkAt(const std::vector<uint32_t>& marks, const TestImage& frame, int x, int y)
+uint32_t MarkAt(const std::vector<uint32_t>& marks, const CRawImage& frame, int x, int y)
 {
     return marks[size_t(y) * size_t(frame.width) + size_t(x)];
 }
 
 // A dark pixel at (11, 11) with its four diagonal neighbours at distance 10.
-TestImage ContrastFrame(int bits, int centre, int around)
+CRawImage ContrastFrame(int bits, int centre, int around)
 {
-    TestImage frame(23, 23, bits, 0);
-    std::memset(frame.At(11, 11), centre, size_t(bits / 8));
+    CRawImage frame = CRawImage::Filled(23, 23, bits, 0);
+    std::memset(frame.Pixel(11, 11), centre, size_t(bits / 8));
     for (int y : {1, 21})
         for (int x : {1, 21})
-            std::memset(frame.At(x, y), around, size_t(bits / 8));
+            std::memset(frame.Pixel(x, y), around, size_t(bits / 8));
     return frame;
 }
 
@@ -45,7 +45,7 @@ TEST(CounterMask, ContrastSelectsPixelsDarkerThanTheirDiagonals)
 {
     for (BLITPROC proc : {MarkContrast8Proc, MarkContrast24Proc}) {
         const int bits = proc == MarkContrast8Proc ? 8 : 24;
-        TestImage frame = ContrastFrame(bits, 40, 100);
+        CRawImage frame = ContrastFrame(bits, 40, 100);
         std::vector<uint32_t> marks;
         EXPECT_EQ(MarkAll(proc, frame, marks, MARKCONTRASTPARAM{10, 59}), 1);
         EXPECT_EQ(MarkAt(marks, frame, 11, 11), MARK_HIT) << bits;
@@ -53,8 +53,8 @@ TEST(CounterMask, ContrastSelectsPixelsDarkerThanTheirDiagonals)
         EXPECT_EQ(MarkAt(marks, frame, 11, 11), MARK_MISS) << bits;
     }
     // Only the first byte, blue, of a 24-bit pixel counts.
-    TestImage frame = ContrastFrame(24, 40, 100);
-    frame.At(11, 11)[2] = 255;
+    CRawImage frame = ContrastFrame(24, 40, 100);
+    frame.Pixel(11, 11)[2] = 255;
     std::vector<uint32_t> marks;
     MarkAll(MarkContrast24Proc, frame, marks, MARKCONTRASTPARAM{10, 59});
     EXPECT_EQ(MarkAt(marks, frame, 11, 11), MARK_HIT);
@@ -64,10 +64,10 @@ TEST(CounterMask, ContrastUsesOnlyNeighboursInsideTheBlockPastItsFirstRowAndColu
 {
     // Pixel (5, 11): its left neighbours (column -5) are outside; the right
     // ones at column 15, rows 1 and 21, hold 90 and 30: mean 60.
-    TestImage frame(23, 23, 8, 0);
-    frame.At(5, 11)[0] = 10;
-    frame.At(15, 1)[0] = 90;
-    frame.At(15, 21)[0] = 30;
+    CRawImage frame = CRawImage::Filled(23, 23, 8, 0);
+    frame.Pixel(5, 11)[0] = 10;
+    frame.Pixel(15, 1)[0] = 90;
+    frame.Pixel(15, 21)[0] = 30;
     std::vector<uint32_t> marks;
     MarkAll(MarkContrast8Proc, frame, marks, MARKCONTRASTPARAM{10, 49});
     EXPECT_EQ(MarkAt(marks, frame, 5, 11), MARK_HIT);
@@ -75,8 +75,8 @@ TEST(CounterMask, ContrastUsesOnlyNeighboursInsideTheBlockPastItsFirstRowAndColu
     EXPECT_EQ(MarkAt(marks, frame, 5, 11), MARK_MISS);
     // Pixel (10, 10): row 0 and column 0 do not count as neighbours; the one
     // at (20, 20) alone makes the mean.
-    frame.At(0, 0)[0] = 255;
-    frame.At(20, 20)[0] = 100;
+    frame.Pixel(0, 0)[0] = 255;
+    frame.Pixel(20, 20)[0] = 100;
     MarkAll(MarkContrast8Proc, frame, marks, MARKCONTRASTPARAM{10, 99});
     EXPECT_EQ(MarkAt(marks, frame, 10, 10), MARK_HIT);
     MarkAll(MarkContrast8Proc, frame, marks, MARKCONTRASTPARAM{10, 100});
@@ -87,7 +87,7 @@ TEST(CounterMask, ContrastUsesOnlyNeighboursInsideTheBlockPastItsFirstRowAndColu
 // left unselected, even with a threshold that any mean would pass.
 TEST(CounterMask, ContrastInASmallBlockMarksMisses)
 {
-    TestImage frame(8, 6, 8, 50);
+    CRawImage frame = CRawImage::Filled(8, 6, 8, 50);
     std::vector<uint32_t> marks;
     EXPECT_EQ(MarkAll(MarkContrast8Proc, frame, marks, MARKCONTRASTPARAM{10, -1000}), 1);
     for (int y = 0; y < 6; ++y)
@@ -99,7 +99,7 @@ TEST(CounterMask, ContrastInASmallBlockMarksMisses)
 
 TEST(CounterMask, MarksOfABlockRowFollowOneAnother)
 {
-    TestImage frame(200, 100, 24, 0);
+    CRawImage frame = CRawImage::Filled(200, 100, 24, 0);
     std::vector<uint32_t> marks;
     MarkAll(MarkContrast24Proc, frame, marks, MARKCONTRASTPARAM{10, -1});
     for (int r : {0, 37, 99})
@@ -119,9 +119,9 @@ TEST(CounterMask, MarksOfABlockRowFollowOneAnother)
 
 TEST(CounterMask, GrayBandSelectsLevelsWithinTheTolerance)
 {
-    TestImage frame(256, 1, 8);
+    CRawImage frame(256, 1, 8);
     for (int x = 0; x < 256; ++x)
-        frame.At(x, 0)[0] = uint8_t(x);
+        frame.Pixel(x, 0)[0] = uint8_t(x);
     std::vector<uint32_t> marks;
     EXPECT_EQ(MarkAll(MarkGrayBandProc, frame, marks, MARKBANDPARAM{100, 5}), 1);
     for (int x = 0; x < 256; ++x)
@@ -138,10 +138,10 @@ TEST(CounterMask, ColourDistance)
     EXPECT_DOUBLE_EQ(ColorDistance(0, 0, 0, 255, 0, 0), std::sqrt(h * h + l * l + y * y));
 
     // Pixels are blue, green, red; the limit must exceed the distance.
-    TestImage frame(3, 1, 24);
-    std::memset(frame.At(0, 0), 50, 3);
-    std::memset(frame.At(1, 0), 60, 3);
-    frame.At(2, 0)[2] = 255;
+    CRawImage frame(3, 1, 24);
+    std::memset(frame.Pixel(0, 0), 50, 3);
+    std::memset(frame.Pixel(1, 0), 60, 3);
+    frame.Pixel(2, 0)[2] = 255;
     std::vector<uint32_t> marks;
     EXPECT_EQ(MarkAll(MarkColorDistanceProc, frame, marks, MARKCOLORPARAM{60, 60, 60, 6}), 1);
     EXPECT_EQ(MarkAt(marks, frame, 0, 0), MARK_HIT);
@@ -155,7 +155,7 @@ TEST(CounterMask, ColourDistance)
 
 TEST(CounterMask, MissingRecordWritesNothing)
 {
-    TestImage frame(4, 4, 8);
+    CRawImage frame(4, 4, 8);
     std::vector<uint32_t> marks(16, 1);
     RECT block{0, 0, 4, 4};
     for (BLITPROC proc : {MarkContrast8Proc, MarkContrast24Proc, MarkGrayBandProc, MarkColorDistanceProc}) {

@@ -88,6 +88,39 @@ TEST(CpuFeatures, WordsFromProcessorTables)
     }
 }
 
+// The AVX-512 bit needs the four instruction groups the 512-bit kernels use,
+// AVX2 already in the word, and the system saving the mask and ZMM state.
+TEST(CpuFeatures, Avx512NeedsTheZmmState)
+{
+    const uint32_t avx2Ecx = kEcxSse3Sse42Avx | kOsxsave | kFma;
+    const uint32_t all512 = Bits({5, 16, 30, 31});
+    const uint32_t vbmi = Bits({1});
+    struct {
+        const char* what;
+        uint32_t ecx, leaf7ebx, leaf7ecx;
+        uint64_t xcr0;
+        bool avx512;
+    } const cases[] = {
+        {"everything", avx2Ecx, all512, vbmi, 0xE7, true},
+        {"no ZMM state saved", avx2Ecx, all512, vbmi, 0x7, false},
+        {"upper ZMM registers not saved", avx2Ecx, all512, vbmi, 0x67, false},
+        {"mask registers not saved", avx2Ecx, all512, vbmi, 0xC7, false},
+        {"no byte permutation", avx2Ecx, all512, 0, 0xE7, false},
+        {"no byte and word", avx2Ecx, Bits({5, 16, 31}), vbmi, 0xE7, false},
+        {"no vector length", avx2Ecx, Bits({5, 16, 30}), vbmi, 0xE7, false},
+        {"no AVX2", avx2Ecx, Bits({16, 30, 31}), vbmi, 0xE7, false},
+        {"no XGETBV", kEcxSse3Sse42Avx | kFma, all512, vbmi, 0xE7, false},
+    };
+    for (const auto& c : cases) {
+        CTableCpuid cpu = Processor("GenuineIntel", c.ecx, kEdxAll, c.leaf7ebx, 0, c.xcr0);
+        cpu.leaves[7][2] = c.leaf7ecx;
+        const int32_t word = GetCpuFeatures(nullptr, cpu);
+        EXPECT_EQ((word & CPU_AVX512) != 0, c.avx512) << c.what;
+        if (word & CPU_AVX512)
+            EXPECT_TRUE(word & CPU_AVX2) << c.what;
+    }
+}
+
 TEST(CpuFeatures, IdentificationAndLeafBounds)
 {
     CTableCpuid cpu = Processor("AuthenticAMD", 0, 0, 0, 0, 0);
@@ -119,6 +152,7 @@ TEST(CpuFeatures, ThisProcessorHasSse2)
 {
     int32_t words[2];
     EXPECT_TRUE(GetCpuFeatures(words) & CPU_SSE2);
+    EXPECT_EQ(NativeCpuFeatures(), words[0]);
 }
 
 }  // namespace

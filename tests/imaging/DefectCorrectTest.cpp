@@ -6,17 +6,17 @@
 
 #include <climits>
 
-#include "tests/imaging/RawFrame.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
-IMGRESULT Correct(RawFrame& f, IMGCORRPARAM& b, IMGRECT roi)
+IMGRESULT Correct(CRawImage& f, IMGCORRPARAM& b, IMGRECT roi)
 {
-    IMGDESC d = f.Desc(roi);
+    IMGDESC d = f.Describe(roi);
     return ImgCorrectDefects(&d, &d, AsParam(b), nullptr, 0);
 }
 
-IMGRESULT Correct(RawFrame& f, IMGCORRPARAM& b)
+IMGRESULT Correct(CRawImage& f, IMGCORRPARAM& b)
 {
     return Correct(f, b, {0, 0, f.width, f.height});
 }
@@ -40,10 +40,10 @@ TEST(DefectCorrect, WorkedImages)
         {"9x9, d = 2", 9, 4, true, {{4, 2, 71}, {2, 4, 71}, {4, 4, 40}}, {{4, 2}, {2, 4}, {4, 4}}},
     };
     for (const Case& c : cases) {
-        RawFrame f(c.size, c.size, 8);
-        f.Fill<uint8_t>(10);
+        CRawImage f(c.size, c.size, 8);
+        f.FillSamples<uint8_t>(10);
         f.At(c.defect, c.defect) = 255;
-        RawFrame expected = f;
+        CRawImage expected = f;
         for (const Change& ch : c.changes)
             expected.At(ch.x, ch.y) = uint8_t(ch.value);
         IMGCORRPARAM b;
@@ -74,8 +74,8 @@ TEST(DefectCorrect, SixteenBitThresholdUnits)
         {0, 0, 0, 799, false},  {0, 0, 1, 800, true},
     };
     for (const Case& c : cases) {
-        RawFrame f(9, 9, 16);
-        f.Fill<uint16_t>(1000);
+        CRawImage f(9, 9, 16);
+        f.FillSamples<uint16_t>(1000);
         f.At<uint16_t>(4, 4) = uint16_t(1000 + c.jump);
         IMGCORRPARAM b;
         b.thresholdScale = c.scale;
@@ -91,14 +91,14 @@ TEST(DefectCorrect, SixteenBitThresholdUnits)
 
 TEST(DefectCorrect, ThresholdZeroSmallRoisAndReplay)
 {
-    RawFrame f(6, 5, 8);
+    CRawImage f(6, 5, 8);
     for (int32_t y = 0; y < 5; ++y)
         for (int32_t x = 0; x < 6; ++x)
             f.At(x, y) = uint8_t(x * 7 + y * 3);
     {
         // Threshold 0 replaces every tested pixel (d = 1: columns and rows 1
         // to 3 of the 5 x 4 ROI at (1, 1)) and counts each.
-        RawFrame g = f;
+        CRawImage g = f;
         IMGCORRPARAM b;
         b.threshold = 0;
         b.bayerNeighbours8 = 0;
@@ -106,7 +106,7 @@ TEST(DefectCorrect, ThresholdZeroSmallRoisAndReplay)
         EXPECT_EQ(b.count, 3 * 2);
     }
     for (auto [height, bayer8] : {std::pair{2, 0}, std::pair{4, 1}}) {
-        RawFrame g = f;
+        CRawImage g = f;
         IMGCORRPARAM b;
         b.threshold = 0;
         b.bayerNeighbours8 = bayer8;
@@ -118,7 +118,7 @@ TEST(DefectCorrect, ThresholdZeroSmallRoisAndReplay)
         // Replay: exactly the listed pixels, without testing, count kept;
         // an empty list changes nothing; entries not at least d inside the
         // ROI (a list of another ROI) are skipped.
-        RawFrame g = f;
+        CRawImage g = f;
         IMGCORRPARAM b;
         b.listMode = DEFECT_LIST_REPLAY;
         b.bayerNeighbours8 = 0;
@@ -127,7 +127,7 @@ TEST(DefectCorrect, ThresholdZeroSmallRoisAndReplay)
         EXPECT_EQ(g.bytes, f.bytes);
         b.defects = {{2, 2}, {0, 2}, {5, 1}, {3, 4}, {-7, 100}};
         ASSERT_EQ(Correct(g, b), IMG_OK);
-        RawFrame expected = f;
+        CRawImage expected = f;
         expected.At(2, 2) = uint8_t((f.At(1, 2) + f.At(3, 2) + f.At(2, 1) + f.At(2, 3)) >> 2);
         EXPECT_EQ(FirstDifference(g, expected), "");
         EXPECT_EQ(b.count, INT32_MAX);
@@ -136,7 +136,7 @@ TEST(DefectCorrect, ThresholdZeroSmallRoisAndReplay)
 
 TEST(DefectCorrect, CountSaturates)
 {
-    RawFrame f(5, 5, 8);
+    CRawImage f(5, 5, 8);
     f.At(2, 2) = 200;
     IMGCORRPARAM b;
     b.bayerNeighbours8 = 0;
@@ -148,10 +148,10 @@ TEST(DefectCorrect, CountSaturates)
 
 TEST(DefectCorrect, RecordedListReplaysOnTheNextFrame)
 {
-    RawFrame first(12, 10, 16), second(12, 10, 16);
+    CRawImage first(12, 10, 16), second(12, 10, 16);
     // Threshold 800; the neighbours of each defect see a quarter of it only.
-    first.Fill<uint16_t>(1000);
-    second.Fill<uint16_t>(500);
+    first.FillSamples<uint16_t>(1000);
+    second.FillSamples<uint16_t>(500);
     first.At<uint16_t>(5, 4) = 3000;
     first.At<uint16_t>(8, 7) = 0;
     second.At<uint16_t>(5, 4) = 501;  // the defect is less visible now
@@ -176,8 +176,8 @@ TEST(DefectCorrect, RecordedListReplaysOnTheNextFrame)
 
 TEST(DefectCorrect, Checks)
 {
-    RawFrame f(8, 8, 8), rgb(8, 8, 24);
-    IMGDESC d = f.Desc(), d24 = rgb.Desc();
+    CRawImage f(8, 8, 8), rgb(8, 8, 24);
+    IMGDESC d = f.Describe(), d24 = rgb.Describe();
     IMGCORRPARAM b;
     IMGCORRPARAM small;
     small.size = 87;

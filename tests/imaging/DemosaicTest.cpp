@@ -7,23 +7,24 @@
 #include <algorithm>
 #include <random>
 
-#include "tests/imaging/RawFrame.h"
+#include "tests/support/KernelWords.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
 constexpr int32_t kNative = -1;  // run with this processor's feature word
 
-IMGRESULT Demosaic(RawFrame& dst, IMGRECT dstRoi, RawFrame& src, IMGRECT srcRoi, const IMGBAYERPARAM& b,
+IMGRESULT Demosaic(CRawImage& dst, IMGRECT dstRoi, CRawImage& src, IMGRECT srcRoi, IMGBAYERPARAM b,
               int32_t features = kNative)
 {
-    const IMGDESC d = dst.Desc(dstRoi);
-    const IMGDESC s = src.Desc(srcRoi);
+    IMGDESC d = dst.Describe(dstRoi);
+    IMGDESC s = src.Describe(srcRoi);
     if (features == kNative)
         return ImgDemosaic(&d, &s, AsParam(b), nullptr, 0);
     return ImgDemosaicFor(features, &d, &s, AsParam(b));
 }
 
-IMGRESULT Demosaic(RawFrame& dst, RawFrame& src, const IMGBAYERPARAM& b, int32_t features = kNative)
+IMGRESULT Demosaic(CRawImage& dst, CRawImage& src, const IMGBAYERPARAM& b, int32_t features = kNative)
 {
     return Demosaic(dst, {0, 0, dst.width, dst.height}, src, {0, 0, src.width, src.height}, b, features);
 }
@@ -47,7 +48,7 @@ struct Sums {
 };
 
 template <class T>
-Sums Reference(RawFrame& f, int32_t x, int32_t y, int32_t rowBit, int32_t colBit)
+Sums Reference(CRawImage& f, int32_t x, int32_t y, int32_t rowBit, int32_t colBit)
 {
     Sums s;
     for (int32_t sy = y - 2; sy <= y + 1; ++sy) {
@@ -70,7 +71,7 @@ Sums Reference(RawFrame& f, int32_t x, int32_t y, int32_t rowBit, int32_t colBit
 }
 
 // The pixel at (x, y) of an 8-bit colour image.
-void ExpectPixel(RawFrame& f, int32_t x, int32_t y, int32_t blue, int32_t green, int32_t red)
+void ExpectPixel(CRawImage& f, int32_t x, int32_t y, int32_t blue, int32_t green, int32_t red)
 {
     EXPECT_EQ(f.At(x, y, 0), blue) << x << "," << y;
     EXPECT_EQ(f.At(x, y, 1), green) << x << "," << y;
@@ -96,8 +97,8 @@ int32_t VectorRounding(int32_t sum, int32_t gain)
 
 TEST(DemosaicChecks, RefusalsFollowTheCheckOrder)
 {
-    RawFrame src(8, 8, 8), dst(8, 8, 24);
-    IMGDESC s = src.Desc(), d = dst.Desc();
+    CRawImage src(8, 8, 8), dst(8, 8, 24);
+    IMGDESC s = src.Describe(), d = dst.Describe();
     IMGBAYERPARAM b;
     IMGBAYERPARAM small = b;
     small.size = 71;
@@ -108,8 +109,8 @@ TEST(DemosaicChecks, RefusalsFollowTheCheckOrder)
     IMGDESC noWidth = s;
     noWidth.width = 0;
     noWidth.bits = nullptr;
-    IMGDESC src24 = s;
-    src24.bitCount = 24;
+    CRawImage colour(8, 8, 24);
+    IMGDESC src24 = colour.Describe();
     IMGDESC zeroBits = s;
     zeroBits.bitCount = 0;
     IMGDESC badRoi = d;
@@ -151,8 +152,8 @@ TEST(DemosaicChecks, ModesAndDepthPairings)
         {"16 into 24", 16, 24, 0, 10, IMG_ERR_FORMAT},
     };
     for (const Case& c : cases) {
-        RawFrame src(8, 8, c.srcBits), dst(8, 8, c.dstBits);
-        dst.Fill<uint8_t>(0xA5);
+        CRawImage src(8, 8, c.srcBits), dst(8, 8, c.dstBits);
+        dst.FillSamples<uint8_t>(0xA5);
         const std::vector<uint8_t> before = dst.bytes;
         IMGBAYERPARAM b = Block(0, c.method);
         b.dataBits = c.dataBits;
@@ -169,8 +170,8 @@ TEST(DemosaicExamples, UniformFrameIsGreyWithEveryMethod)
 {
     for (int32_t method = 0; method <= 3; ++method) {
         for (int32_t phase = 0; phase < 4; ++phase) {
-            RawFrame src(40, 9, 8), dst(40, 9, 24);
-            src.Fill<uint8_t>(80);
+            CRawImage src(40, 9, 8), dst(40, 9, 24);
+            src.FillSamples<uint8_t>(80);
             ASSERT_EQ(Demosaic(dst, src, Block(phase, method)), IMG_OK);
             for (int32_t y = 2; y < 7; ++y)
                 for (int32_t x = 2; x < 38; ++x)
@@ -183,10 +184,10 @@ TEST(DemosaicExamples, UniformFrameIsGreyWithEveryMethod)
 TEST(DemosaicExamples, SixBySixWritesOnlyItsInteriorWithWeightNine)
 {
     // Phase 0: the pixel at (2, 2) takes blue from (1, 2) and red from (2, 1).
-    RawFrame src(6, 6, 8), dst(6, 6, 24);
+    CRawImage src(6, 6, 8), dst(6, 6, 24);
     src.At(1, 2) = 160;  // 9 * 160 / 16 = 90
     src.At(2, 1) = 32;   // 9 * 32 / 16 = 18
-    dst.Fill<uint8_t>(7);
+    dst.FillSamples<uint8_t>(7);
     ASSERT_EQ(Demosaic(dst, src, Block(0)), IMG_OK);
     EXPECT_EQ(dst.At(2, 2, 0), 90);
     EXPECT_EQ(dst.At(2, 2, 2), 18);
@@ -200,7 +201,7 @@ TEST(DemosaicExamples, SixBySixWritesOnlyItsInteriorWithWeightNine)
 TEST(DemosaicExamples, LayoutCountsFromTheSourceOrigin)
 {
     std::mt19937 rng(5);
-    RawFrame src(20, 10, 8), whole(20, 10, 24), part(20, 10, 24);
+    CRawImage src(20, 10, 8), whole(20, 10, 24), part(20, 10, 24);
     src.Randomize(rng);
     for (int32_t phase = 0; phase < 4; ++phase) {
         ASSERT_EQ(Demosaic(whole, src, Block(phase)), IMG_OK);
@@ -216,7 +217,7 @@ TEST(DemosaicExamples, LayoutCountsFromTheSourceOrigin)
 TEST(DemosaicExamples, FlippedRowsComeFromTheBottomWithTheRowBitOfTheirOutputRow)
 {
     std::mt19937 rng(6);
-    RawFrame src(12, 11, 8), dst(12, 11, 24);
+    CRawImage src(12, 11, 8), dst(12, 11, 24);
     src.Randomize(rng);
     const IMGRECT srcRoi{1, 1, 12, 10}, dstRoi{0, 2, 11, 11};
     IMGBAYERPARAM b = Block(1);
@@ -236,11 +237,11 @@ TEST(DemosaicExamples, FlippedRowsComeFromTheBottomWithTheRowBitOfTheirOutputRow
 TEST(DemosaicExamples, GainRoundingOfPlainAndVectorMethods)
 {
     std::mt19937 rng(7);
-    RawFrame src(48, 8, 8);
+    CRawImage src(48, 8, 8);
     for (auto& v : src.bytes)
         v = uint8_t(100 + rng() % 56);  // around mid-grey
     for (int32_t method = 0; method <= 3; ++method) {
-        RawFrame dst(48, 8, 24);
+        CRawImage dst(48, 8, 24);
         ASSERT_EQ(Demosaic(dst, src, Block(0, method, 150, 200)), IMG_OK);
         // Columns 14 to 33 are the vector kernels' own (the bands rewrite
         // the others with method 0).
@@ -263,8 +264,8 @@ TEST(DemosaicExamples, GainRoundingOfPlainAndVectorMethods)
 TEST(DemosaicExamples, HighBlueGainSaturatesFromMean43)
 {
     for (auto [value, blue] : {std::pair{43, 255}, std::pair{42, 252}}) {
-        RawFrame src(8, 8, 8), dst(8, 8, 24);
-        src.Fill<uint8_t>(uint8_t(value));
+        CRawImage src(8, 8, 8), dst(8, 8, 24);
+        src.FillSamples<uint8_t>(uint8_t(value));
         ASSERT_EQ(Demosaic(dst, src, Block(0, DEMOSAIC_PLAIN, 600)), IMG_OK);
         EXPECT_EQ(dst.At(3, 3, 0), blue) << value;
     }
@@ -273,12 +274,12 @@ TEST(DemosaicExamples, HighBlueGainSaturatesFromMean43)
 TEST(DemosaicExamples, FortyPixelBandsKeepMethodZeroOutsideColumns14To33)
 {
     std::mt19937 rng(8);
-    RawFrame src(40, 10, 8);
+    CRawImage src(40, 10, 8);
     src.Randomize(rng);
-    RawFrame plain(40, 10, 24);
+    CRawImage plain(40, 10, 24);
     ASSERT_EQ(Demosaic(plain, src, Block(2, DEMOSAIC_PLAIN, 170, 130)), IMG_OK);
     for (int32_t method = 1; method <= 3; ++method) {
-        RawFrame vec(40, 10, 24);
+        CRawImage vec(40, 10, 24);
         ASSERT_EQ(Demosaic(vec, src, Block(2, method, 170, 130)), IMG_OK);
         bool differs = false;
         for (int32_t y = 0; y < 10; ++y) {
@@ -299,9 +300,9 @@ TEST(DemosaicExamples, FortyPixelBandsKeepMethodZeroOutsideColumns14To33)
 // The source area [left, left + cols) x [top, top + rows) of f, with four
 // more samples on every side: a sample outside the area is the one four
 // columns or rows further in, as the border completion replaces it.
-RawFrame PaddedBy4(RawFrame& f, int32_t left, int32_t top, int32_t cols, int32_t rows)
+CRawImage PaddedBy4(CRawImage& f, int32_t left, int32_t top, int32_t cols, int32_t rows)
 {
-    RawFrame padded(cols + 8, rows + 8, 8);
+    CRawImage padded(cols + 8, rows + 8, 8);
     auto inside = [](int32_t v, int32_t n) { return v < 0 ? v + 4 : v >= n ? v - 4 : v; };
     for (int32_t y = -4; y < rows + 4; ++y)
         for (int32_t x = -4; x < cols + 4; ++x)
@@ -317,14 +318,14 @@ bool InFrame(int32_t x, int32_t y, int32_t cols, int32_t rows)
 TEST(DemosaicExamples, BorderCompletionWritesTheImageFrameNotTheRoiFrame)
 {
     std::mt19937 rng(9);
-    RawFrame src(16, 12, 8), dst(16, 12, 24);
+    CRawImage src(16, 12, 8), dst(16, 12, 24);
     src.Randomize(rng);
-    dst.Fill<uint8_t>(1);
+    dst.FillSamples<uint8_t>(1);
     IMGBAYERPARAM b = Block(3, DEMOSAIC_PLAIN, 120, 90);
     b.fillBorder = 1;
     const IMGRECT roi{3, 3, 12, 10};
     ASSERT_EQ(Demosaic(dst, roi, src, roi, b), IMG_OK);
-    RawFrame padded = PaddedBy4(src, 0, 0, 16, 12);
+    CRawImage padded = PaddedBy4(src, 0, 0, 16, 12);
     for (int32_t y = 0; y < 12; ++y) {
         for (int32_t x = 0; x < 16; ++x) {
             if (InFrame(x, y, 16, 12)) {
@@ -340,7 +341,7 @@ TEST(DemosaicExamples, BorderCompletionWritesTheImageFrameNotTheRoiFrame)
 TEST(DemosaicExamples, FlippedBorderCompletionWritesTheRoiFrame)
 {
     std::mt19937 rng(15);
-    RawFrame src(15, 13, 8), dst(15, 13, 24);
+    CRawImage src(15, 13, 8), dst(15, 13, 24);
     src.Randomize(rng);
     IMGBAYERPARAM b = Block(2);
     b.fillBorder = 1;
@@ -349,7 +350,7 @@ TEST(DemosaicExamples, FlippedBorderCompletionWritesTheRoiFrame)
     ASSERT_EQ(Demosaic(dst, dstRoi, src, srcRoi, b), IMG_OK);
     // The area read is the source ROI; output row i takes reference row
     // B - 1 - i, so the padded area is read upside down.
-    RawFrame padded = PaddedBy4(src, srcRoi.left, srcRoi.top, 9, 9);
+    CRawImage padded = PaddedBy4(src, srcRoi.left, srcRoi.top, 9, 9);
     for (int32_t i = 0; i < 9; ++i) {
         for (int32_t j = 0; j < 9; ++j) {
             if (!InFrame(j, i, 9, 9))
@@ -365,14 +366,14 @@ TEST(DemosaicExamples, FlippedBorderCompletionWritesTheRoiFrame)
 TEST(DemosaicExamples, BorderCompletionAloneFillsAFourBySixImage)
 {
     std::mt19937 rng(10);
-    RawFrame src(4, 6, 8), dst(4, 6, 24);
+    CRawImage src(4, 6, 8), dst(4, 6, 24);
     src.Randomize(rng);
     IMGBAYERPARAM b = Block(0);
     b.fillBorder = 1;
     ASSERT_EQ(Demosaic(dst, src, b), IMG_OK);
     // The interior pass writes nothing at width 4; every pixel comes from
     // the completion.
-    RawFrame padded = PaddedBy4(src, 0, 0, 4, 6);
+    CRawImage padded = PaddedBy4(src, 0, 0, 4, 6);
     for (int32_t y = 0; y < 6; ++y) {
         for (int32_t x = 0; x < 4; ++x) {
             const Sums s = Reference<uint8_t>(padded, x + 4, y + 4, y & 1, x & 1);
@@ -383,9 +384,9 @@ TEST(DemosaicExamples, BorderCompletionAloneFillsAFourBySixImage)
 
 TEST(DemosaicExamples, BorderCompletionLeavesAreasBelowFour)
 {
-    RawFrame src(3, 8, 8), dst(3, 8, 24);
-    src.Fill<uint8_t>(50);
-    dst.Fill<uint8_t>(9);
+    CRawImage src(3, 8, 8), dst(3, 8, 24);
+    src.FillSamples<uint8_t>(50);
+    dst.FillSamples<uint8_t>(9);
     const std::vector<uint8_t> before = dst.bytes;
     IMGBAYERPARAM b = Block(0);
     b.fillBorder = 1;
@@ -397,11 +398,11 @@ TEST(DemosaicExamples, SixteenBitOutputStaysWithinTheDataBits)
 {
     std::mt19937 rng(11);
     for (int32_t dstBits : {48, 64}) {
-        RawFrame src(37, 9, 16), dst(37, 9, dstBits);
+        CRawImage src(37, 9, 16), dst(37, 9, dstBits);
         for (int32_t y = 0; y < 9; ++y)
             for (int32_t x = 0; x < 37; ++x)
                 src.At<uint16_t>(x, y) = uint16_t(rng() % 4096);
-        dst.Fill<uint16_t>(0xBEEF);
+        dst.FillSamples<uint16_t>(0xBEEF);
         IMGBAYERPARAM b = Block(1, 0, 350, 180);
         b.dataBits = 12;
         ASSERT_EQ(Demosaic(dst, src, b), IMG_OK);
@@ -421,9 +422,9 @@ TEST(DemosaicExamples, SixteenBitOutputStaysWithinTheDataBits)
 
 TEST(DemosaicExamples, EightIntoThirtyTwoKeepsTheFourthByte)
 {
-    RawFrame src(8, 8, 8), dst(8, 8, 32);
-    src.Fill<uint8_t>(90);
-    dst.Fill<uint8_t>(0x33);
+    CRawImage src(8, 8, 8), dst(8, 8, 32);
+    src.FillSamples<uint8_t>(90);
+    dst.FillSamples<uint8_t>(0x33);
     ASSERT_EQ(Demosaic(dst, src, Block(0)), IMG_OK);
     ExpectPixel(dst, 3, 3, 90, 90, 90);
     EXPECT_EQ(dst.At(3, 3, 3), 0x33);
@@ -433,9 +434,9 @@ TEST(DemosaicExamples, EightIntoThirtyTwoKeepsTheFourthByte)
 
 TEST(DemosaicGains, VectorMethodsHoldGainsAt200)
 {
-    RawFrame src(48, 8, 8);
-    src.Fill<uint8_t>(43);
-    RawFrame at200(48, 8, 24), at600(48, 8, 24);
+    CRawImage src(48, 8, 8);
+    src.FillSamples<uint8_t>(43);
+    CRawImage at200(48, 8, 24), at600(48, 8, 24);
     ASSERT_EQ(Demosaic(at200, src, Block(0, DEMOSAIC_VEC256, 200, 200)), IMG_OK);
     ASSERT_EQ(Demosaic(at600, src, Block(0, DEMOSAIC_VEC256, 600, 600)), IMG_OK);
     EXPECT_EQ(at600.bytes, at200.bytes);
@@ -444,15 +445,15 @@ TEST(DemosaicGains, VectorMethodsHoldGainsAt200)
 
 TEST(DemosaicGains, NegativeGainsGiveBlackAndHugeGainsSaturate)
 {
-    RawFrame src(8, 8, 16), dst(8, 8, 48);
-    src.Fill<uint16_t>(65535);
+    CRawImage src(8, 8, 16), dst(8, 8, 48);
+    src.FillSamples<uint16_t>(65535);
     IMGBAYERPARAM b = Block(0, 0, -50, 100000000);
     b.dataBits = 16;
     ASSERT_EQ(Demosaic(dst, src, b), IMG_OK);
     EXPECT_EQ(dst.At<uint16_t>(3, 3, 0), 0);
     EXPECT_EQ(dst.At<uint16_t>(3, 3, 2), 65535);
-    RawFrame src8(8, 8, 8), dst8(8, 8, 24);
-    src8.Fill<uint8_t>(1);
+    CRawImage src8(8, 8, 8), dst8(8, 8, 24);
+    src8.FillSamples<uint8_t>(1);
     ASSERT_EQ(Demosaic(dst8, src8, Block(0, 0, -1, INT32_MAX)), IMG_OK);
     EXPECT_EQ(dst8.At(3, 3, 0), 0);
     EXPECT_EQ(dst8.At(3, 3, 2), 255);
@@ -497,7 +498,7 @@ TEST(DemosaicKernels, PlainKernelFollowsTheRuleOnRandomFrames)
         for (int32_t phase = 0; phase < 4; ++phase) {
             for (bool flip : {false, true}) {
                 const RandomCase c = MakeCase(rng, w, phase, flip, false, 400);
-                RawFrame src(c.width, 14, 8), dst(c.width, 14, 24);
+                CRawImage src(c.width, 14, 8), dst(c.width, 14, 24);
                 src.Randomize(rng);
                 IMGBAYERPARAM b = Block(phase, DEMOSAIC_PLAIN, c.gainB, c.gainR);
                 b.flipVertical = flip;
@@ -526,21 +527,21 @@ TEST(DemosaicKernels, PlainKernelFollowsTheRuleOnRandomFrames)
 // 100, every method with method 0 over the ROI's interior.
 void CompareEightBit(std::mt19937& rng, const RandomCase& c)
 {
-    RawFrame src(c.width, 14, 8);
+    CRawImage src(c.width, 14, 8);
     src.Randomize(rng);
-    RawFrame start(c.width, 14, 24);
+    CRawImage start(c.width, 14, 24);
     start.Randomize(rng);
     IMGBAYERPARAM b = Block(c.phase, DEMOSAIC_PLAIN, c.gainB, c.gainR);
     b.flipVertical = c.flip;
     b.fillBorder = int32_t(rng() % 2);
-    RawFrame method0 = start;
+    CRawImage method0 = start;
     ASSERT_EQ(Demosaic(method0, c.dstRoi, src, c.srcRoi, b, 0), IMG_OK);
     for (int32_t method = 0; method <= 3; ++method) {
         b.method = method;
-        RawFrame reference = start;
+        CRawImage reference = start;
         ASSERT_EQ(Demosaic(reference, c.dstRoi, src, c.srcRoi, b, 0), IMG_OK);
         for (int32_t features : FeatureLevels()) {
-            RawFrame out = start;
+            CRawImage out = start;
             ASSERT_EQ(Demosaic(out, c.dstRoi, src, c.srcRoi, b, features), IMG_OK);
             ASSERT_EQ(FirstDifference(out, reference), "")
                 << "width " << c.width - 6 << " phase " << c.phase << " flip " << c.flip << " method " << method
@@ -598,17 +599,17 @@ TEST(DemosaicKernels, SixteenBitVectorKernelMatchesThePlainKernel)
         for (int32_t phase = 0; phase < 4; ++phase) {
             for (bool flip : {false, true}) {
                 const RandomCase c = MakeCase(rng, w, phase, flip, rng() % 2 == 0, 1700);
-                RawFrame src(c.width, 14, 16);
+                CRawImage src(c.width, 14, 16);
                 src.Randomize(rng);
-                RawFrame start(c.width, 14, 48);
+                CRawImage start(c.width, 14, 48);
                 start.Randomize(rng);
                 IMGBAYERPARAM b = Block(phase, DEMOSAIC_PLAIN, c.gainB, c.gainR);
                 b.flipVertical = flip;
                 b.dataBits = dataBits[rng() % 5];
-                RawFrame reference = start;
+                CRawImage reference = start;
                 ASSERT_EQ(Demosaic(reference, c.dstRoi, src, c.srcRoi, b, 0), IMG_OK);
                 for (int32_t features : FeatureLevels()) {
-                    RawFrame out = start;
+                    CRawImage out = start;
                     ASSERT_EQ(Demosaic(out, c.dstRoi, src, c.srcRoi, b, features), IMG_OK);
                     ASSERT_EQ(FirstDifference(out, reference), "") << "width " << w << " features " << features;
                 }

@@ -28,7 +28,7 @@ struct Seen {
 };
 Seen g_Seen;
 
-IMGRESULT RecordingOp(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void* reserved, intptr_t user)
+IMGRESULT RecordingOp(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved, intptr_t user)
 {
     g_Seen = {*dst, src ? *src : IMGDESC{}, src != nullptr, *param, reserved, user};
     return IMG_ERR_MODE;
@@ -358,7 +358,7 @@ TEST(DibImage, ApplyOperationDescribesBothImages)
     EXPECT_EQ(g_Seen.dst.roi.right, 6);
     EXPECT_EQ(g_Seen.dst.roi.bottom, 5);
 
-    const IMGPARAM block = {24, IMGPARAM_FORMAT};
+    IMGPARAM block = {24, IMGPARAM_FORMAT};
     const RECT roi = {1, 2, 3, 4};
     int marker = 0;
     image.ApplyOperation(RecordingOp, &second, &block, &roi, nullptr, &marker, 77);

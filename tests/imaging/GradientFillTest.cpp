@@ -14,9 +14,9 @@ IMGFILLPARAM Block(uint8_t start, uint8_t end)
     return {IMGPARAM_FILL_SIZE, IMGPARAM_FILL, 0, {start, start, start, 0}, {end, end, end, 0}};
 }
 
-IMGRESULT Fill(CRawImage& img, const IMGFILLPARAM& p)
+IMGRESULT Fill(CRawImage& img, IMGFILLPARAM p)
 {
-    return ImgGradientFill(img.Desc(), nullptr, reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+    return ImgGradientFill(img.Desc(), nullptr, reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
 }  // namespace
@@ -98,6 +98,6 @@ TEST(GradientFill, BannerThroughTheImageClass)
     EXPECT_EQ(banner.PictureRow(0)[0], 0);
     EXPECT_EQ(banner.PictureRow(29)[3 * 554 + 2], 254);
     IMGFILLPARAM grey = Block(128, 200);
-    ASSERT_EQ(banner.ApplyOperation(ImgGradientFill, nullptr, reinterpret_cast<const IMGPARAM*>(&grey)), IMG_OK);
+    ASSERT_EQ(banner.ApplyOperation(ImgGradientFill, nullptr, reinterpret_cast<IMGPARAM*>(&grey)), IMG_OK);
     EXPECT_EQ(banner.Row(5)[3 * 554 + 1], 199);
 }

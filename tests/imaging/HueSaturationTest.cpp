@@ -8,7 +8,7 @@
 #include "imaging/ApplyLut.h"
 #include "imaging/HueSaturation.h"
 #include "imaging/kernels/HslKernels.h"
-#include "imaging/kernels/KernelChoice.h"
+#include "imaging/CpuInfo.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -25,7 +25,7 @@ IMGRESULT Hsl(CRawImage& dst, CRawImage& src, int32_t hue, int32_t saturation, i
     p.saturation = saturation;
     p.lightness = lightness;
     p.dataBits = dataBits;
-    return ImgApplyLut(dst.Desc(), src.Desc(), reinterpret_cast<const IMGPARAM*>(&p), nullptr, 0);
+    return ImgApplyLut(dst.Desc(), src.Desc(), reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
 Bgr BytePixel(Bgr in, int32_t hue, int32_t saturation, int32_t lightness)
@@ -165,7 +165,7 @@ TEST(HueSaturationConcurrency, TwoWindowsWithDifferentSettings)
 
 TEST(HueSaturation, VectorByteRuleEqualsPlain)
 {
-    if (!(KernelFeatures() & CPU_AVX2))
+    if (!(NativeCpuFeatures() & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     struct Setting {
         int32_t hue, saturation, lightness, blueStep;

@@ -3,6 +3,8 @@
 #include "imaging/FileBuffer.h"
 #include "imaging/ImageFile.h"
 #include "imaging/JpegFile.h"
+#include "imaging/PngFile.h"
+#include "imaging/TiffFile.h"
 #include "platform/WideText.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ReferenceImage.h"
@@ -10,11 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+// The classic interface needs stdio first.
+#include <jpeglib.h>
 
 namespace {
 
@@ -351,6 +358,9 @@ TEST(ImageFile, JpegBranchReducesDepth)
         {"10-bit", 16, 10, 1, 800, 200, 1},     {"16 data bits", 16, 16, 0, 0xABCD, 0xAB, 1},
         {"full range", 16, 12, 0, 0x8000, 0x80, 1}, {"32-bit", 32, 8, 1, 77, 77, 3},
         {"48-bit", 48, 12, 1, 2048, 128, 3},    {"64-bit", 64, 14, 1, 8192, 128, 3},
+        // Colour samples of 16 data bits keep their high bytes.
+        {"48-bit 16 data bits", 48, 16, 1, 0xABCD, 0xAB, 3},
+        {"64-bit 16 data bits", 64, 16, 0, 0x3456, 0x34, 3},
     };
     for (const auto& c : cases) {
         CDibImage image;
@@ -366,4 +376,114 @@ TEST(ImageFile, JpegBranchReducesDepth)
         EXPECT_EQ(SamplesPerPixel(loaded.m_BitCount), c.loadedChannels) << c.name;
         EXPECT_NEAR(PictureSample(loaded, 8, 8, 0), c.expected, 2) << c.name;
     }
+}
+
+// The wide layouts the BMP writer stores as they are come back byte for byte.
+TEST(ImageFile, BmpWideLayoutsReadBack)
+{
+    CTempFolder folder;
+    for (int bitCount : {48, 64}) {
+        const CDibImage image = MakePattern(5, 3, bitCount, 16);
+        const std::string name = "w" + std::to_string(bitCount) + ".bmp";
+        ASSERT_EQ(SaveImageFile(WidePath(folder, name).c_str(), &image, 90, 12, 1), 1) << bitCount;
+        CDibImage back;
+        ASSERT_EQ(LoadImageFile(WidePath(folder, name).c_str(), &back, 12, 0), 1) << bitCount;
+        ASSERT_EQ(back.m_BitCount, bitCount);
+        ASSERT_EQ(back.m_Width, 5);
+        ASSERT_EQ(back.m_Height, 3);
+        ASSERT_EQ(back.m_Stride, image.m_Stride);
+        EXPECT_EQ(std::memcmp(back.m_pBits, image.m_pBits, image.ImageSize()), 0) << bitCount;
+    }
+    // Compressed wide layouts stay refused.
+    std::string coded = ReadFileBytes(folder / "w48.bmp");
+    coded[30] = 3;
+    WriteFileBytes(folder / "coded.bmp", coded);
+    CDibImage image;
+    EXPECT_EQ(LoadImageFile(WidePath(folder, "coded.bmp").c_str(), &image, 12, 0), 0);
+    EXPECT_TRUE(image.IsEmpty());
+}
+
+namespace {
+
+// A JPEG of four CMYK components, written with the classic library.
+std::string CmykJpeg(int width, int height)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 4, 0x40);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+}
+
+// A TIFF as the writer makes it (header, one strip of stripBytes, then the
+// directory) with the strip cut out: the directory still points at it.
+std::string WithoutStrip(const std::string& tif, uint32_t stripBytes)
+{
+    std::string cut = tif.substr(0, 8) + tif.substr(8 + stripBytes);
+    const uint32_t directory = U32(tif, 4) - stripBytes;
+    std::memcpy(&cut[4], &directory, 4);
+    return cut;
+}
+
+}  // namespace
+
+// Whatever a reader refuses, and wherever it stops, an empty image stays
+// empty: no half-made picture is left behind.
+TEST(ImageFile, RefusedLoadsLeaveTheImageEmpty)
+{
+    CTempFolder folder;
+    const CDibImage picture = MakePattern(16, 16, 24, 8);
+    ASSERT_EQ(SaveImageFile(WidePath(folder, "whole.png").c_str(), &picture, 90, 10, 1), 1);
+    ASSERT_EQ(SaveImageFile(WidePath(folder, "whole.tif").c_str(), &picture, 90, 10, 1), 1);
+    const std::string png = ReadFileBytes(folder / "whole.png");
+    const std::string tif = ReadFileBytes(folder / "whole.tif");
+    struct {
+        const char* name;
+        std::string bytes;
+    } const cases[] = {
+        {"cmyk.jpg", CmykJpeg(16, 16)},
+        {"junk.jpg", "\xFF\xD8 and no more of a JPEG"},
+        // The header is read and the image made before the data runs out.
+        {"cut.png", png.substr(0, png.find("IDAT") + 8)},
+        // The strip reaches past the end of the file.
+        {"cut.tif", WithoutStrip(tif, 16 * 16 * 3)},
+        {"junk.gif", "GIF89a and nothing that makes a picture"},
+        {"junk.bmp", "BM and nothing that makes a bitmap"},
+        {"text.txt", "a file of no known kind"},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(folder / c.name, c.bytes);
+        CDibImage image;
+        EXPECT_EQ(LoadImageFile(WidePath(folder, c.name).c_str(), &image, 10, 0), 0) << c.name;
+        EXPECT_TRUE(image.IsEmpty()) << c.name;
+        EXPECT_EQ(image.m_Width, 0) << c.name;
+    }
+    // The readers themselves, past the dispatch.
+    CDibImage image;
+    EXPECT_EQ(LoadJpegFile(WidePath(folder, "cmyk.jpg").c_str(), &image, 0), 0);
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(LoadPngFile(WidePath(folder, "cut.png").c_str(), &image, 10), 0);
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(LoadPngMemory(reinterpret_cast<const uint8_t*>(png.data()), png.find("IDAT") + 8, &image, 10), 0);
+    EXPECT_TRUE(image.IsEmpty());
+    EXPECT_EQ(LoadTiffFile(WidePath(folder, "cut.tif").c_str(), &image, 10), 0);
+    EXPECT_TRUE(image.IsEmpty());
 }

@@ -1,6 +1,17 @@
 // The check order every image operation follows, one row per outcome.
 #include "imaging/ImageOp.h"
 
+#include "imaging/ApplyLut.h"
+#include "imaging/Binarize.h"
+#include "imaging/DefectCorrect.h"
+#include "imaging/Demosaic.h"
+#include "imaging/GradientFill.h"
+#include "imaging/ImageStats.h"
+#include "imaging/OrientationDepth.h"
+#include "imaging/ReduceTo8.h"
+#include "imaging/SensorDecode.h"
+#include "imaging/WhiteBalance.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +22,7 @@ namespace {
 // Stand-ins for operations of each source kind, with the block type 6
 // (least size 88); they only run the common checks.
 template <ImgSource Source>
-IMGRESULT ProbeOp(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, void*, intptr_t)
+IMGRESULT ProbeOp(const IMGDESC* dst, const IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
     bool useDefaults = false;
     return ImgCheckCall({dst, src, param, Source, IMGPARAM_CORRECT, IMGPARAM_CORRECT_SIZE}, &useDefaults);
@@ -24,6 +35,12 @@ struct Block88 {
 static_assert(sizeof(Block88) == 88);
 
 uint8_t g_Pixels[16 * 8];
+
+// Rows of whole 32-bit words, as bitmaps hold them.
+int32_t DibStrideOf(int32_t width, int32_t bitCount)
+{
+    return (width * bitCount + 31) / 32 * 4;
+}
 
 IMGDESC GoodDesc()
 {
@@ -73,6 +90,15 @@ const CheckCase kCheckOrder[] = {
     {"width 0 and no bits", CHANGE(c.dst.width = 0; c.dst.bits = nullptr), ImgSource::Required, IMG_ERR_WIDTH},
     {"height 0", CHANGE(c.dst.height = 0; c.dst.stride = 0), ImgSource::Required, IMG_ERR_HEIGHT},
     {"stride 0", CHANGE(c.dst.stride = 0; c.dst.bitCount = 0), ImgSource::Required, IMG_ERR_STRIDE},
+    {"stride below the row", CHANGE(c.dst.stride = 15; c.dst.bits = nullptr), ImgSource::Required,
+     IMG_ERR_STRIDE},
+    {"stride of just the row", CHANGE(c.dst.width = 3; c.dst.stride = 12; c.dst.roi.right = 3),
+     ImgSource::Required, IMG_OK},
+    {"upward stride below the row", CHANGE(c.dst.stride = -15), ImgSource::Required, IMG_ERR_STRIDE},
+    {"upward stride of a row", CHANGE(c.dst.stride = -16), ImgSource::Required, IMG_OK},
+    {"height before stride", CHANGE(c.dst.height = 0; c.dst.stride = 4), ImgSource::Required, IMG_ERR_HEIGHT},
+    {"source stride below the row", CHANGE(c.src.stride = 4), ImgSource::Required, IMG_ERR_STRIDE},
+    {"optional source stride", CHANGE(c.src.stride = 4), ImgSource::Optional, IMG_ERR_STRIDE},
     {"bit count 0", CHANGE(c.dst.bitCount = 0; c.dst.bits = nullptr), ImgSource::Required, IMG_ERR_FORMAT},
     {"no bits", CHANGE(c.dst.bits = nullptr; c.dst.roi = {}), ImgSource::Required, IMG_ERR_NOBITS},
     {"empty region", CHANGE(c.dst.roi = {2, 2, 2, 3}), ImgSource::Required, IMG_ERR_ROI},
@@ -88,7 +114,7 @@ IMGRESULT RunCase(const CheckCase& k)
     k.change(c);
     const IMGDESC* d = c.dropDst ? nullptr : &c.dst;
     const IMGDESC* s = c.dropSrc ? nullptr : &c.src;
-    const IMGPARAM* p = c.dropBlock ? nullptr : &c.block.header;
+    IMGPARAM* p = c.dropBlock ? nullptr : &c.block.header;
     switch (k.source) {
     case ImgSource::None: return ProbeOp<ImgSource::None>(d, s, p, nullptr, 0);
     case ImgSource::Required: return ProbeOp<ImgSource::Required>(d, s, p, nullptr, 0);
@@ -150,4 +176,67 @@ TEST(ImageOp, BlockSizesAndLayouts)
     } const layouts[] = {{8, 1}, {16, 2}, {24, 3}, {32, 4}, {48, 6}, {64, 8}, {0, 0}, {12, 0}};
     for (const auto& l : layouts)
         EXPECT_EQ(ImgBytesPerPixel(l.bitCount), l.bytes) << l.bitCount;
+}
+
+namespace {
+
+// A descriptor of width 100 and 2 rows over bytes rows of stride bytes; the
+// bytes after its rows stay as filled unless an operation writes past them.
+struct GUARDED {
+    explicit GUARDED(int32_t stride, int32_t bitCount) : bytes(4096, 0xA5)
+    {
+        desc = {IMGDESC_SIZE, 100, 2, stride, bitCount, bytes.data(), {0, 0, 100, 2}};
+    }
+    std::vector<uint8_t> bytes;
+    IMGDESC desc;
+};
+
+}  // namespace
+
+// A descriptor whose rows are closer together than its pixels need is
+// refused by every operation that checks its descriptors, before a byte is
+// written, as destination and as source. (The two resize operations check
+// none: their callers hand them images' own descriptors.)
+TEST(ImageOp, ShortStrideRefusedByEveryOperation)
+{
+    struct {
+        const char* name;
+        IMGOPFUNC op;
+        bool readsSource;
+    } const ops[] = {
+        {"ImgGradientFill", ImgGradientFill, false},
+        {"ImgApplyLut", ImgApplyLut, true},
+        {"ImgBinarize", ImgBinarize, true},
+        {"ImgConvertFromRgb", ImgConvertFromRgb, true},
+        {"ImgCorrectDefects", ImgCorrectDefects, false},
+        {"ImgDemosaic", ImgDemosaic, true},
+        {"ImgWindowMean", ImgWindowMean, false},
+        {"ImgHistogram", ImgHistogram, false},
+        {"ImgEdgeStrength", ImgEdgeStrength, true},
+        {"ImgApplyOrientation", ImgApplyOrientation, true},
+        {"ImgShiftToDataBits", ImgShiftToDataBits, true},
+        {"ImgReduceDepth", ImgReduceDepth, true},
+        {"ImgShiftFromDataBitsSwapRBFlip", ImgShiftFromDataBitsSwapRBFlip, true},
+        {"ImgReduceTo8", ImgReduceTo8, true},
+        {"ImgMirror", ImgMirror, false},
+        {"ImgExpandRows", ImgExpandRows, false},
+        {"ImgSensorDecode", ImgSensorDecode, true},
+        {"ImgWhiteBalance", ImgWhiteBalance, false},
+    };
+    IMGPARAM defaults = {sizeof(IMGPARAM), IMGPARAM_DEFAULT};
+    for (const auto& o : ops)
+        for (int32_t bitCount : {8, 24, 48}) {
+            // 100 pixels in rows 4 bytes apart: 100 to 600 bytes a row.
+            GUARDED shortDst(4, bitCount), sound(DibStrideOf(100, bitCount), bitCount);
+            const std::vector<uint8_t> before = shortDst.bytes;
+            EXPECT_EQ(o.op(&shortDst.desc, &sound.desc, &defaults, nullptr, 0), IMG_ERR_STRIDE)
+                << o.name << " " << bitCount;
+            EXPECT_EQ(shortDst.bytes, before) << o.name << " " << bitCount;
+            if (!o.readsSource)
+                continue;
+            GUARDED shortSrc(-4, bitCount), dst(DibStrideOf(100, bitCount), bitCount);
+            shortSrc.desc.bits = shortSrc.bytes.data() + 8;
+            EXPECT_EQ(o.op(&dst.desc, &shortSrc.desc, &defaults, nullptr, 0), IMG_ERR_STRIDE)
+                << o.name << " source " << bitCount;
+        }
 }

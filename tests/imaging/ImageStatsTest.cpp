@@ -6,8 +6,9 @@
 #include <random>
 
 #include "imaging/ImageStats.h"
-#include "imaging/kernels/KernelChoice.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/kernels/StatsKernels.h"
+#include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -19,7 +20,7 @@ IMGSTATPARAM Block()
     return p;
 }
 
-const IMGPARAM* Header(const IMGSTATPARAM& p) { return reinterpret_cast<const IMGPARAM*>(&p); }
+IMGPARAM* Header(IMGSTATPARAM& p) { return reinterpret_cast<IMGPARAM*>(&p); }
 
 IMGRESULT WindowMean(CRawImage& img, IMGSTATPARAM& p) { return ImgWindowMean(img.Desc(), nullptr, Header(p), nullptr, 0); }
 IMGRESULT Histogram(CRawImage& img, IMGSTATPARAM& p) { return ImgHistogram(img.Desc(), nullptr, Header(p), nullptr, 0); }
@@ -369,7 +370,7 @@ TEST(EdgeStrength, AnyKernelWeights)
 
 TEST(EdgeStrength, VectorKernelEqualsPlain)
 {
-    if (!(KernelFeatures() & CPU_AVX2))
+    if (!(NativeCpuFeatures() & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     std::mt19937 rng(4);
     const int32_t width = 150;
@@ -391,4 +392,23 @@ TEST(EdgeStrength, VectorKernelEqualsPlain)
             ASSERT_EQ(sa.count, sb.count) << w;
             ASSERT_EQ(sa.sum, sb.sum) << w;
         }
+}
+
+// Through the feature word each kernel level gives the plain kernel's sums
+// and magnitudes.
+TEST(EdgeStrength, EveryKernelLevelThroughTheFeatureWord)
+{
+    CRawImage src(91, 17, 8);
+    src.Randomize(21);
+    IMGSTATPARAM plainBlock = Block();
+    CRawImage plain(91, 17, 24);
+    ASSERT_EQ(ImgEdgeStrengthFor(0, plain.Desc(), src.Desc(), Header(plainBlock)), IMG_OK);
+    for (int32_t features : KernelFeatureWords(true)) {
+        IMGSTATPARAM p = Block();
+        CRawImage out(91, 17, 24);
+        ASSERT_EQ(ImgEdgeStrengthFor(features, out.Desc(), src.Desc(), Header(p)), IMG_OK);
+        EXPECT_EQ(out.Bytes(), plain.Bytes()) << features;
+        EXPECT_EQ(p.edgeCount, plainBlock.edgeCount) << features;
+        EXPECT_EQ(p.edgeSum, plainBlock.edgeSum) << features;
+    }
 }

@@ -24,7 +24,7 @@ CDibImage Image(int width, int height, int bitCount)
 IMGRESULT Convert(IMGOPFUNC op, CDibImage& dst, const CDibImage* src, int dataBits, int rightAligned,
               int orientation = 0)
 {
-    const IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned, orientation);
+    IMGFORMATPARAM block = MakeImgFormatParam(dataBits, rightAligned, orientation);
     return dst.ApplyOperation(op, src, &block.header);
 }
 
@@ -280,7 +280,7 @@ TEST(OrientationDepth, ApplyOrientationRefusals)
     EXPECT_EQ(same.m_pBits[0], 0);
     // A source region smaller than the destination's: only what both reach.
     const RECT part = {1, 0, 3, 2};
-    const IMGFORMATPARAM block = MakeImgFormatParam(10, 1, 6);
+    IMGFORMATPARAM block = MakeImgFormatParam(10, 1, 6);
     src.Row(0)[3 * 2] = 55;  // memory row 0, column 2
     EXPECT_EQ(turned.ApplyOperation(ImgApplyOrientation, &src, &block.header, nullptr, &part), IMG_OK);
 }

@@ -4,34 +4,35 @@
 
 #include "imaging/DibImage.h"
 #include "imaging/PixelProcs.h"
-#include "tests/imaging/TestImage.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
 // Calls a blit procedure with this block of the source placed at (x, row) of
 // the destination, as CDibImage::ApplyBlitProc does after clipping.
-intptr_t Blit(BLITPROC proc, TestImage& dst, TestImage& src, RECT block, int x, int row)
+intptr_t Blit(BLITPROC proc, CRawImage& dst, CRawImage& src, RECT block, int x, int row)
 {
     return proc(dst.Data(), src.Data(), &block, x, row, uint16_t(dst.BytesPerPixel()), uint16_t(src.BytesPerPixel()),
                 dst.stride, src.stride, 0, 0);
 }
 
-intptr_t Stretch(STRETCHPROC proc, TestImage& dst, TestImage& src)
+intptr_t Stretch(STRETCHPROC proc, CRawImage& dst, CRawImage& src)
 {
     RECT d{0, 0, dst.width, dst.height}, s{0, 0, src.width, src.height};
     return proc(dst.Data(), src.Data(), &d, &s, SIZE{dst.width, dst.height}, SIZE{src.width, src.height},
                 uint16_t(dst.BytesPerPixel()), uint16_t(src.BytesPerPixel()), dst.stride, src.stride, 0, 0);
 }
 
-void SetBgr(TestImage& image, int x, int y, uint8_t b, uint8_t g, uint8_t r)
+void SetBgr(CRawImage& image, int x, int y, uint8_t b, uint8_t g, uint8_t r)
 {
-    uint8_t* p = image.At(x, y);
+    uint8_t* p = image.Pixel(x, y);
     p[0] = b, p[1] = g, p[2] = r;
 }
 
 TEST(PixelProcs, CountZeroPixelsCountsFirstBytesOfTheBlock)
 {
-    TestImage white(4, 4, 24, 255), unused(1, 1, 24);
+    CRawImage white = CRawImage::Filled(4, 4, 24, 255);
+    CRawImage unused(1, 1, 24);
     for (int y = 1; y < 3; ++y)
         for (int x = 1; x < 3; ++x)
             SetBgr(white, x, y, 0, 0, 0);
@@ -44,68 +45,72 @@ TEST(PixelProcs, CountZeroPixelsCountsFirstBytesOfTheBlock)
     EXPECT_EQ(Blit(CountZeroPixelsProc, white, unused, {5, 7, 7, 9}, 2, 2), 1);
     EXPECT_EQ(Blit(CountZeroPixelsProc, white, unused, {0, 0, 0, 0}, 0, 0), 0);
 
-    TestImage grey(5, 3, 8, 9);
-    grey.At(4, 2)[0] = 0;
+    CRawImage grey = CRawImage::Filled(5, 3, 8, 9);
+    grey.Pixel(4, 2)[0] = 0;
     EXPECT_EQ(Blit(CountZeroPixelsProc, grey, unused, {0, 0, 5, 3}, 0, 0), 1);
 }
 
 TEST(PixelProcs, ResizeNearestTakesTruncatedPositions)
 {
-    TestImage src(4, 4, 24), half(2, 2, 24), twice(8, 8, 24);
+    CRawImage src(4, 4, 24);
+    CRawImage half(2, 2, 24);
+    CRawImage twice(8, 8, 24);
     src.Randomize(8);
     EXPECT_EQ(Stretch(ResizeNearest24Proc, half, src), 1);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
-            EXPECT_EQ(std::memcmp(half.At(x, y), src.At(2 * x, 2 * y), 3), 0) << x << "," << y;
+            EXPECT_EQ(std::memcmp(half.Pixel(x, y), src.Pixel(2 * x, 2 * y), 3), 0) << x << "," << y;
     EXPECT_EQ(Stretch(ResizeNearest24Proc, twice, src), 1);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(std::memcmp(twice.At(x, y), src.At(x / 2, y / 2), 3), 0) << x << "," << y;
+            EXPECT_EQ(std::memcmp(twice.Pixel(x, y), src.Pixel(x / 2, y / 2), 3), 0) << x << "," << y;
 
-    TestImage three(3, 1, 24), two(2, 1, 24);  // fx = 1.5: columns 0 and 1
+    CRawImage three(3, 1, 24), two(2, 1, 24);  // fx = 1.5: columns 0 and 1
     three.Randomize(9);
     Stretch(ResizeNearest24Proc, two, three);
-    EXPECT_EQ(std::memcmp(two.At(0, 0), three.At(0, 0), 3), 0);
-    EXPECT_EQ(std::memcmp(two.At(1, 0), three.At(1, 0), 3), 0);
+    EXPECT_EQ(std::memcmp(two.Pixel(0, 0), three.Pixel(0, 0), 3), 0);
+    EXPECT_EQ(std::memcmp(two.Pixel(1, 0), three.Pixel(1, 0), 3), 0);
 }
 
 TEST(PixelProcs, ResizeNearestGreyFillsAllThreeChannels)
 {
-    TestImage grey(2, 2, 8, 77), out(3, 3, 24);
-    grey.At(1, 1)[0] = 200;
+    CRawImage grey = CRawImage::Filled(2, 2, 8, 77);
+    CRawImage out(3, 3, 24);
+    grey.Pixel(1, 1)[0] = 200;
     EXPECT_EQ(Stretch(ResizeNearest8To24Proc, out, grey), 1);
-    EXPECT_EQ(std::vector<int>({out.At(0, 0)[0], out.At(0, 0)[1], out.At(0, 0)[2]}), std::vector<int>({77, 77, 77}));
-    EXPECT_EQ(out.At(2, 2)[1], 200);  // 2 x (2/3) = 1.33: source pixel 1
+    EXPECT_EQ(std::vector<int>({out.Pixel(0, 0)[0], out.Pixel(0, 0)[1], out.Pixel(0, 0)[2]}), std::vector<int>({77, 77, 77}));
+    EXPECT_EQ(out.Pixel(2, 2)[1], 200);  // 2 x (2/3) = 1.33: source pixel 1
     // A 32-bit destination keeps its fourth byte.
-    TestImage wide(1, 1, 32, 5);
+    CRawImage wide = CRawImage::Filled(1, 1, 32, 5);
     Stretch(ResizeNearest8To24Proc, wide, grey);
-    EXPECT_EQ(wide.At(0, 0)[2], 77);
-    EXPECT_EQ(wide.At(0, 0)[3], 5);
+    EXPECT_EQ(wide.Pixel(0, 0)[2], 77);
+    EXPECT_EQ(wide.Pixel(0, 0)[3], 5);
 }
 
 TEST(PixelProcs, Gray10ToRgbShiftsAndWraps)
 {
     const uint16_t words[] = {1023, 512, 3, 1024, 1027};
     const int expected[] = {255, 128, 0, 0, 0};
-    TestImage src(5, 1, 16), dst(5, 1, 32, 9);
+    CRawImage src(5, 1, 16);
+    CRawImage dst = CRawImage::Filled(5, 1, 32, 9);
     for (int x = 0; x < 5; ++x)
         src.SetWord(x, 0, words[x]);
     EXPECT_EQ(Blit(Gray10ToRgbProc, dst, src, {0, 0, 5, 1}, 0, 0), 1);
     for (int x = 0; x < 5; ++x) {
-        EXPECT_EQ(std::vector<int>({dst.At(x, 0)[0], dst.At(x, 0)[1], dst.At(x, 0)[2]}),
+        EXPECT_EQ(std::vector<int>({dst.Pixel(x, 0)[0], dst.Pixel(x, 0)[1], dst.Pixel(x, 0)[2]}),
                   std::vector<int>(3, expected[x]))
             << words[x];
-        EXPECT_EQ(dst.At(x, 0)[3], 9);
+        EXPECT_EQ(dst.Pixel(x, 0)[3], 9);
     }
     // A block from (3, 0) placed at column 1.
-    TestImage small(3, 1, 24);
+    CRawImage small(3, 1, 24);
     Blit(Gray10ToRgbProc, small, src, {3, 0, 5, 1}, 1, 0);
-    EXPECT_EQ(small.At(0, 0)[0], 0);
-    EXPECT_EQ(small.At(1, 0)[0], 0);
-    EXPECT_EQ(small.At(2, 0)[0], 0);
+    EXPECT_EQ(small.Pixel(0, 0)[0], 0);
+    EXPECT_EQ(small.Pixel(1, 0)[0], 0);
+    EXPECT_EQ(small.Pixel(2, 0)[0], 0);
     src.SetWord(3, 0, 400);
     Blit(Gray10ToRgbProc, small, src, {3, 0, 5, 1}, 1, 0);
-    EXPECT_EQ(small.At(1, 0)[2], 100);
+    EXPECT_EQ(small.Pixel(1, 0)[2], 100);
 }
 
 }  // namespace

@@ -344,3 +344,116 @@ TEST(TiffFile, ReaderRefusals)
     EXPECT_EQ(LoadTiffFile(WidePath(folder, "junk.tif").c_str(), &image, 10), 0);
     EXPECT_EQ(LoadTiffFile(WidePath(folder, "none.tif").c_str(), &image, 10), 0);
 }
+
+namespace {
+
+// A TIFF of 16 x 16 pixels written with libtiff: one strip of contiguous
+// samples, each sample TiffSample(x, y, c) at its bit depth.
+struct TIFFPLAN {
+    const char* name;
+    uint16_t photometric;
+    uint16_t bits;
+    uint16_t samples;
+    uint16_t compression;
+    bool loads;  // grey (black at zero) and RGB(A) load, the rest is refused
+};
+
+constexpr int kTiffSide = 16;
+
+int TiffSample(int x, int y, int c, int bits)
+{
+    const int level = 20 + 3 * x + 2 * y + 50 * c;
+    return bits == 8 ? level : level * 256 + x;
+}
+
+bool WritePlannedTiff(const std::string& path, const TIFFPLAN& plan)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kTiffSide);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kTiffSide);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, plan.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, plan.samples);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, plan.photometric);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, plan.compression);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, kTiffSide);
+    const uint16_t alpha[1] = {EXTRASAMPLE_UNASSALPHA};
+    if (plan.photometric == PHOTOMETRIC_RGB && plan.samples == 4)
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), alpha);
+    std::vector<uint16_t> map(size_t(1) << plan.bits);
+    if (plan.photometric == PHOTOMETRIC_PALETTE) {
+        for (size_t i = 0; i < map.size(); ++i)
+            map[i] = uint16_t(65535 - i * 257);
+        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+    }
+    if (plan.photometric == PHOTOMETRIC_YCBCR) {
+        TIFFSetField(tif, TIFFTAG_YCBCRSUBSAMPLING, uint16_t(1), uint16_t(1));
+        if (plan.compression == COMPRESSION_JPEG)
+            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
+    bool ok = true;
+    std::vector<uint8_t> row(size_t(kTiffSide) * plan.samples * plan.bits / 8);
+    for (int y = 0; y < kTiffSide && ok; ++y) {
+        for (int x = 0; x < kTiffSide; ++x)
+            for (int c = 0; c < plan.samples; ++c) {
+                const int v = TiffSample(x, y, c, plan.bits);
+                const size_t at = size_t(x) * plan.samples + size_t(c);
+                if (plan.bits == 8)
+                    row[at] = uint8_t(v);
+                else
+                    std::memcpy(&row[2 * at], &v, 2);  // host order, as libtiff takes it
+            }
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+}  // namespace
+
+// Grey with black at zero and RGB load with exact samples (JPEG-compressed
+// YCbCr, which libtiff gives as RGB, within the JPEG error); every other
+// photometric interpretation is refused and leaves the image empty.
+TEST(TiffFile, PhotometricTable)
+{
+    CTempFolder folder;
+    const TIFFPLAN plans[] = {
+        {"min-is-black 8", PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_NONE, true},
+        {"min-is-black 16", PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_NONE, true},
+        {"rgb 8", PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, true},
+        {"rgb 16", PHOTOMETRIC_RGB, 16, 3, COMPRESSION_NONE, true},
+        {"rgba 8", PHOTOMETRIC_RGB, 8, 4, COMPRESSION_NONE, true},
+        {"rgba 16", PHOTOMETRIC_RGB, 16, 4, COMPRESSION_LZW, true},
+        {"jpeg ycbcr", PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_JPEG, true},
+        {"palette", PHOTOMETRIC_PALETTE, 8, 1, COMPRESSION_NONE, false},
+        {"min-is-white", PHOTOMETRIC_MINISWHITE, 8, 1, COMPRESSION_NONE, false},
+        {"separated cmyk", PHOTOMETRIC_SEPARATED, 8, 4, COMPRESSION_NONE, false},
+        {"ycbcr", PHOTOMETRIC_YCBCR, 8, 3, COMPRESSION_NONE, false},
+        {"cie lab", PHOTOMETRIC_CIELAB, 8, 3, COMPRESSION_NONE, false},
+        {"rgb of one sample", PHOTOMETRIC_RGB, 8, 1, COMPRESSION_NONE, false},
+        {"grey of three samples", PHOTOMETRIC_MINISBLACK, 8, 3, COMPRESSION_NONE, false},
+    };
+    const int dataBits = 12;
+    for (const TIFFPLAN& plan : plans) {
+        const std::string path = folder / "p.tif";
+        ASSERT_TRUE(WritePlannedTiff(path, plan)) << plan.name;
+        CDibImage image;
+        const int result = LoadTiffFile(FromUtf8(path).c_str(), &image, dataBits);
+        if (!plan.loads) {
+            EXPECT_EQ(result, 0) << plan.name;
+            EXPECT_TRUE(image.IsEmpty()) << plan.name;
+            continue;
+        }
+        ASSERT_EQ(result, 1) << plan.name;
+        ASSERT_EQ(image.m_BitCount, plan.bits * plan.samples) << plan.name;
+        const int shift = plan.bits == 16 ? 16 - dataBits : 0;
+        const int tolerance = plan.compression == COMPRESSION_JPEG ? 6 : 0;
+        for (int y = 0; y < kTiffSide; ++y)
+            for (int x = 0; x < kTiffSide; ++x)
+                for (int c = 0; c < plan.samples; ++c)
+                    ASSERT_NEAR(PictureSample(image, x, y, c), TiffSample(x, y, c, plan.bits) >> shift, tolerance)
+                        << plan.name << " at " << x << "," << y << " sample " << c;
+    }
+}

@@ -24,7 +24,7 @@ TEST(RawFrameImage, RawColourFrameBecomesAPicture)
     IMGBAYERPARAM b;
     b.method = DEMOSAIC_VEC256;
     b.fillBorder = 1;
-    ASSERT_EQ(colour.ApplyOperation(ImgDemosaic, &raw, reinterpret_cast<const IMGPARAM*>(&b)), IMG_OK);
+    ASSERT_EQ(colour.ApplyOperation(ImgDemosaic, &raw, reinterpret_cast<IMGPARAM*>(&b)), IMG_OK);
     for (int32_t y = 0; y < 12; ++y)
         for (int32_t x = 0; x < 40 * 3; ++x)
             ASSERT_EQ(colour.Row(y)[x], 80) << x / 3 << "," << y;
@@ -43,7 +43,7 @@ TEST(RawFrameImage, SixteenBitFrameWithTheDefaultsAndMirrored)
     EXPECT_EQ(display.Row(2)[5], 25);
     IMGFLIPPARAM flip;
     flip.flipVertical = 1;
-    ASSERT_EQ(display.ApplyOperation(ImgMirror, nullptr, reinterpret_cast<const IMGPARAM*>(&flip)), IMG_OK);
+    ASSERT_EQ(display.ApplyOperation(ImgMirror, nullptr, reinterpret_cast<IMGPARAM*>(&flip)), IMG_OK);
     EXPECT_EQ(display.Row(1)[5], 25);
 }
 
@@ -75,8 +75,8 @@ TEST(RawFrameConcurrency, WorkersWithTheirOwnFramesAndBlocks)
         b.method = DEMOSAIC_VEC256;
         b.fillBorder = 1;
         for (int k = 0; k < 20; ++k) {
-            ImgCorrectDefects(&raw, &raw, reinterpret_cast<const IMGPARAM*>(&w.defects), nullptr, 0);
-            ImgDemosaic(&colour, &raw, reinterpret_cast<const IMGPARAM*>(&b), nullptr, 0);
+            ImgCorrectDefects(&raw, &raw, reinterpret_cast<IMGPARAM*>(&w.defects), nullptr, 0);
+            ImgDemosaic(&colour, &raw, reinterpret_cast<IMGPARAM*>(&b), nullptr, 0);
         }
     };
     std::vector<Work> alone(4), together(4);

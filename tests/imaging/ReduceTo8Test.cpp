@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <random>
 
-#include "tests/imaging/RawFrame.h"
+#include "tests/support/KernelWords.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ TEST(ReduceTo8, Values)
         for (const Case& c : cases) {
             for (int32_t dstBits : {8, 24}) {
                 // 40 pixels, so that the vector kernel sees the value too.
-                RawFrame src(40, 2, 16), dst(40, 2, dstBits);
-                src.Fill<uint16_t>(c.sample);
-                IMGDESC d = dst.Desc(), s = src.Desc();
+                CRawImage src(40, 2, 16), dst(40, 2, dstBits);
+                src.FillSamples<uint16_t>(c.sample);
+                IMGDESC d = dst.Describe(), s = src.Describe();
                 IMGFLIPPARAM b = Flip(0, 0, c.dataBits, c.rightAligned);
                 ASSERT_EQ(ImgReduceTo8For(features, &d, &s, AsParam(b)), IMG_OK);
                 for (int32_t x = 0; x < 40; ++x)
@@ -70,18 +71,18 @@ TEST(ReduceTo8, ChecksAndPairings)
         {"11 data bits", 8, 16, 11, IMG_ERR_FORMAT},
     };
     for (const Case& c : cases) {
-        RawFrame dst(8, 4, c.dstBits), src(8, 4, c.srcBits);
-        dst.Fill<uint8_t>(0x5A);
+        CRawImage dst(8, 4, c.dstBits), src(8, 4, c.srcBits);
+        dst.FillSamples<uint8_t>(0x5A);
         const std::vector<uint8_t> before = dst.bytes;
-        IMGDESC d = dst.Desc(), s = src.Desc();
+        IMGDESC d = dst.Describe(), s = src.Describe();
         IMGFLIPPARAM b = Flip(0, 0, c.dataBits);
         EXPECT_EQ(ImgReduceTo8(&d, &s, AsParam(b), nullptr, 0), c.expected) << c.what;
         if (c.expected != IMG_OK) {
             EXPECT_EQ(dst.bytes, before) << c.what;
         }
     }
-    RawFrame dst(8, 4, 8), src(8, 4, 16);
-    IMGDESC d = dst.Desc(), s = src.Desc();
+    CRawImage dst(8, 4, 8), src(8, 4, 16);
+    IMGDESC d = dst.Describe(), s = src.Describe();
     IMGFLIPPARAM small;
     small.size = 23;
     IMGPARAM defaults = DefaultParam(), stats{320, IMGPARAM_STATS};
@@ -101,7 +102,7 @@ TEST(ReduceTo8, RegionsFlipAndKernels)
     const int32_t dataBits[] = {10, 12, 13, 14, 16};
     for (int32_t w = 1; w <= 100; ++w) {
         for (int32_t dstBits : {8, 24}) {
-            RawFrame src(w + 3, 7, 16), start(w + 5, 8, dstBits);
+            CRawImage src(w + 3, 7, 16), start(w + 5, 8, dstBits);
             src.Randomize(rng);
             start.Randomize(rng);
             const int32_t left = int32_t(rng() % 3);
@@ -111,7 +112,7 @@ TEST(ReduceTo8, RegionsFlipAndKernels)
             const int32_t shift = b.dataBits == 16 || !b.rightAligned ? 8 : b.dataBits - 8;
             const int32_t rows = std::min(srcRoi.bottom - srcRoi.top, dstRoi.bottom - dstRoi.top);
             const int32_t cols = std::min(srcRoi.right - srcRoi.left, dstRoi.right - dstRoi.left);
-            RawFrame expected = start;
+            CRawImage expected = start;
             for (int32_t i = 0; i < rows; ++i) {
                 const int32_t sy = b.flipVertical ? srcRoi.bottom - 1 - i : srcRoi.top + i;
                 for (int32_t j = 0; j < cols; ++j)
@@ -120,8 +121,8 @@ TEST(ReduceTo8, RegionsFlipAndKernels)
                             uint8_t(src.At<uint16_t>(srcRoi.left + j, sy) >> shift);
             }
             for (int32_t features : Levels()) {
-                RawFrame dst = start;
-                IMGDESC d = dst.Desc(dstRoi), s = src.Desc(srcRoi);
+                CRawImage dst = start;
+                IMGDESC d = dst.Describe(dstRoi), s = src.Describe(srcRoi);
                 ASSERT_EQ(ImgReduceTo8For(features, &d, &s, AsParam(b)), IMG_OK);
                 ASSERT_EQ(FirstDifference(dst, expected), "") << "width " << w << " features " << features;
             }
@@ -132,9 +133,9 @@ TEST(ReduceTo8, RegionsFlipAndKernels)
 // ---- mirror ------------------------------------------------------------------------
 
 // The mirror by its definition: every ROI pixel moves to its mirrored place.
-RawFrame Mirrored(RawFrame f, IMGRECT roi, bool vertical, bool horizontal)
+CRawImage Mirrored(CRawImage f, IMGRECT roi, bool vertical, bool horizontal)
 {
-    const RawFrame original = f;
+    const CRawImage original = f;
     const int32_t bytes = f.bitCount / 8;
     for (int32_t y = roi.top; y < roi.bottom; ++y) {
         for (int32_t x = roi.left; x < roi.right; ++x) {
@@ -147,9 +148,9 @@ RawFrame Mirrored(RawFrame f, IMGRECT roi, bool vertical, bool horizontal)
     return f;
 }
 
-IMGRESULT Mirror(int32_t features, RawFrame& f, IMGRECT roi, const IMGFLIPPARAM& b)
+IMGRESULT Mirror(int32_t features, CRawImage& f, IMGRECT roi, IMGFLIPPARAM b)
 {
-    IMGDESC d = f.Desc(roi);
+    IMGDESC d = f.Describe(roi);
     return ImgMirrorFor(features, &d, AsParam(b));
 }
 
@@ -159,13 +160,13 @@ TEST(Mirror, EveryLayoutFlagsAndRegionAgainstTheDefinition)
     for (int32_t bitCount : {8, 16, 24, 32, 40, 48, 64}) {
         for (int32_t w : {1, 2, 3, 5, 16, 17, 31, 32, 33, 47, 64, 65, 97, 130}) {
             for (auto [v, h] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}}) {
-                RawFrame f(w + 4, 9, bitCount);
+                CRawImage f(w + 4, 9, bitCount);
                 f.Randomize(rng);
                 const int32_t left = int32_t(rng() % 3), top = int32_t(rng() % 3);
                 const IMGRECT roi{left, top, left + w, top + 1 + int32_t(rng() % (8 - top))};
-                const RawFrame expected = Mirrored(f, roi, v, h);
+                const CRawImage expected = Mirrored(f, roi, v, h);
                 for (int32_t features : Levels()) {
-                    RawFrame g = f;
+                    CRawImage g = f;
                     ASSERT_EQ(Mirror(features, g, roi, Flip(v, h)), IMG_OK);
                     ASSERT_EQ(FirstDifference(g, expected), "")
                         << bitCount << " bits, width " << w << ", flags " << v << h << ", features " << features;
@@ -180,7 +181,7 @@ TEST(Mirror, EveryLayoutFlagsAndRegionAgainstTheDefinition)
 TEST(Mirror, WorkedCases)
 {
     // Both ways on 3 x 3: turned by 180 degrees, the centre stays.
-    RawFrame f(3, 3, 8);
+    CRawImage f(3, 3, 8);
     for (int32_t i = 0; i < 9; ++i)
         f.At(i % 3, i / 3) = uint8_t(i + 1);
     ASSERT_EQ(Mirror(NativeCpuFeatures(), f, {0, 0, 3, 3}, Flip(1, 1)), IMG_OK);
@@ -188,7 +189,7 @@ TEST(Mirror, WorkedCases)
         EXPECT_EQ(f.At(i % 3, i / 3), 9 - i);
 
     // One row upside down, one column left-right: unchanged.
-    RawFrame g(4, 4, 24);
+    CRawImage g(4, 4, 24);
     std::mt19937 rng(23);
     g.Randomize(rng);
     const std::vector<uint8_t> before = g.bytes;
@@ -197,7 +198,7 @@ TEST(Mirror, WorkedCases)
     EXPECT_EQ(g.bytes, before);
 
     // Neither flag, the defaults, or less than a byte per pixel.
-    IMGDESC d = g.Desc();
+    IMGDESC d = g.Describe();
     IMGPARAM defaults = DefaultParam();
     IMGFLIPPARAM none = Flip(0, 0);
     EXPECT_EQ(ImgMirror(&d, nullptr, &defaults, nullptr, 0), IMG_ERR_MODE);

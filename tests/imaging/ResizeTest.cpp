@@ -7,7 +7,9 @@
 #include "imaging/Resize.h"
 #include "imaging/kernels/ResizeInterp.h"
 #include "imaging/kernels/ResizeKernels.h"
-#include "tests/imaging/TestImage.h"
+#include "imaging/CpuInfo.h"
+#include "tests/support/KernelWords.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
@@ -20,41 +22,41 @@ IMGRESIZEPARAM Param(int32_t mode = IMGRESIZE_NEAREST, bool flip = false)
     return p;
 }
 
-IMGRECT Whole(const TestImage& image) { return {0, 0, image.width, image.height}; }
+IMGRECT Whole(const CRawImage& image) { return {0, 0, image.width, image.height}; }
 
 // Regions are given in picture rows, as the caller of ImgResize gives them.
-IMGRESULT Resize(TestImage& dst, TestImage& src, const IMGRESIZEPARAM& p, IMGRECT dstRoi, IMGRECT srcRoi)
+IMGRESULT Resize(CRawImage& dst, CRawImage& src, IMGRESIZEPARAM p, IMGRECT dstRoi, IMGRECT srcRoi)
 {
     IMGDESC d = dst.Describe(dstRoi), s = src.Describe(srcRoi);
-    return ImgResize(&d, &s, AsParam(&p), nullptr, 0);
+    return ImgResize(&d, &s, AsParam(p), nullptr, 0);
 }
 
-IMGRESULT Resize(TestImage& dst, TestImage& src, const IMGRESIZEPARAM& p)
+IMGRESULT Resize(CRawImage& dst, CRawImage& src, const IMGRESIZEPARAM& p)
 {
     return Resize(dst, src, p, Whole(dst), Whole(src));
 }
 
-IMGRESULT Halve(TestImage& dst, TestImage& src, bool flip = false)
+IMGRESULT Halve(CRawImage& dst, CRawImage& src, bool flip = false)
 {
     IMGDESC d = dst.Describe(), s = src.Describe();
-    const IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
-    return ImgReduceHalf(&d, &s, AsParam(&p), nullptr, 0);
+    IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
+    return ImgReduceHalf(&d, &s, AsParam(p), nullptr, 0);
 }
 
 // One row of 8-bit samples.
-TestImage GreyRow(const std::vector<int>& values)
+CRawImage GreyRow(const std::vector<int>& values)
 {
-    TestImage image(int32_t(values.size()), 1, 8);
+    CRawImage image(int32_t(values.size()), 1, 8);
     for (size_t x = 0; x < values.size(); ++x)
-        image.At(int32_t(x), 0)[0] = uint8_t(values[x]);
+        image.Pixel(int32_t(x), 0)[0] = uint8_t(values[x]);
     return image;
 }
 
-std::vector<int> GreyValues(TestImage& image, int32_t memoryRow = 0)
+std::vector<int> GreyValues(CRawImage& image, int32_t memoryRow = 0)
 {
     std::vector<int> v;
     for (int32_t x = 0; x < image.width; ++x)
-        v.push_back(image.At(x, memoryRow)[0]);
+        v.push_back(image.Pixel(x, memoryRow)[0]);
     return v;
 }
 
@@ -63,22 +65,23 @@ std::vector<int> GreyValues(TestImage& image, int32_t memoryRow = 0)
 
 TEST(ResizeChecks, RefusalsComeInTheFixedOrder)
 {
-    TestImage dst(4, 4, 24), src(4, 4, 24);
+    CRawImage dst(4, 4, 24);
+    CRawImage src(4, 4, 24);
     IMGDESC d = dst.Describe(), s = src.Describe();
-    const IMGRESIZEPARAM good = Param();
+    IMGRESIZEPARAM good = Param();
     EXPECT_EQ(ImgResize(nullptr, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
-    EXPECT_EQ(ImgResize(&d, nullptr, AsParam(&good), nullptr, 0), IMG_ERR_NULL);
+    EXPECT_EQ(ImgResize(&d, nullptr, AsParam(good), nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgReduceHalf(&d, &s, nullptr, nullptr, 0), IMG_ERR_NULL);
 
     IMGDESC small = d;
     small.size = 47;
     IMGPARAM wrongType{IMGPARAM_RESIZE_SIZE, IMGPARAM_CONVERT};
     EXPECT_EQ(ImgResize(&small, &s, &wrongType, nullptr, 0), IMG_ERR_SIZE);
-    EXPECT_EQ(ImgResize(&d, &small, AsParam(&good), nullptr, 0), IMG_ERR_SIZE);
+    EXPECT_EQ(ImgResize(&d, &small, AsParam(good), nullptr, 0), IMG_ERR_SIZE);
     EXPECT_EQ(ImgResize(&d, &s, &wrongType, nullptr, 0), IMG_ERR_PARAMTYPE);
     IMGRESIZEPARAM shortBlock = good;
     shortBlock.size = 27;
-    EXPECT_EQ(ImgReduceHalf(&d, &s, AsParam(&shortBlock), nullptr, 0), IMG_ERR_SIZE);
+    EXPECT_EQ(ImgReduceHalf(&d, &s, AsParam(shortBlock), nullptr, 0), IMG_ERR_SIZE);
 
     // A defaults header of size 0 is accepted; no descriptor check runs, so a
     // width of 0 is not refused by the checks (mode 0 then writes nothing).
@@ -112,7 +115,8 @@ TEST(ResizeChecks, RoutineTable)
         {32, 32, 0, false, 10, IMG_ERR_FORMAT}, {16, 16, 0, false, 10, IMG_ERR_FORMAT},
     };
     for (const Case& c : cases) {
-        TestImage dst(6, 5, c.dstBits), src(9, 7, c.srcBits);
+        CRawImage dst(6, 5, c.dstBits);
+        CRawImage src(9, 7, c.srcBits);
         IMGRESIZEPARAM p = Param(c.mode, c.flip);
         p.dataBits = c.dataBits;
         EXPECT_EQ(Resize(dst, src, p), c.expected)
@@ -122,7 +126,8 @@ TEST(ResizeChecks, RoutineTable)
 
 TEST(ResizeChecks, RegionsAreConvertedAfterTheBlockChecksOnly)
 {
-    TestImage dst(8, 10, 24), src(8, 6, 24);
+    CRawImage dst(8, 10, 24);
+    CRawImage src(8, 6, 24);
     const IMGRECT dstRoi{1, 2, 5, 7}, srcRoi{0, 1, 8, 4};
     const IMGRECT dstMem{1, 3, 5, 8}, srcMem{0, 2, 8, 5};  // height - bottom, height - top
     struct Case {
@@ -131,10 +136,10 @@ TEST(ResizeChecks, RegionsAreConvertedAfterTheBlockChecksOnly)
     };
     // Codes 7 and 12 come after the conversion, 0 too.
     for (const Case& c : {Case{0, 10, 24, IMG_OK}, Case{7, 10, 24, IMG_ERR_MODE}, Case{0, 10, 48, IMG_ERR_FORMAT}}) {
-        TestImage s(8, 6, c.srcBits);
+        CRawImage s(8, 6, c.srcBits);
         IMGDESC d = dst.Describe(dstRoi), sd = s.Describe(srcRoi);
         IMGRESIZEPARAM p = Param(c.mode);
-        EXPECT_EQ(ImgResize(&d, &sd, AsParam(&p), nullptr, 0), c.expected);
+        EXPECT_EQ(ImgResize(&d, &sd, AsParam(p), nullptr, 0), c.expected);
         EXPECT_EQ(std::vector<int32_t>({d.roi.left, d.roi.top, d.roi.right, d.roi.bottom}),
                   std::vector<int32_t>({dstMem.left, dstMem.top, dstMem.right, dstMem.bottom}));
         EXPECT_EQ(sd.roi.top, srcMem.top);
@@ -146,19 +151,19 @@ TEST(ResizeChecks, RegionsAreConvertedAfterTheBlockChecksOnly)
     IMGRESIZEPARAM shortBlock = Param();
     shortBlock.size = 20;
     EXPECT_EQ(ImgReduceHalf(&d, &s, &wrongType, nullptr, 0), IMG_ERR_PARAMTYPE);
-    EXPECT_EQ(ImgResize(&d, &s, AsParam(&shortBlock), nullptr, 0), IMG_ERR_SIZE);
+    EXPECT_EQ(ImgResize(&d, &s, AsParam(shortBlock), nullptr, 0), IMG_ERR_SIZE);
     d.size = 12;
-    EXPECT_EQ(ImgResize(&d, &s, AsParam(&shortBlock), nullptr, 0), IMG_ERR_SIZE);
+    EXPECT_EQ(ImgResize(&d, &s, AsParam(shortBlock), nullptr, 0), IMG_ERR_SIZE);
     EXPECT_EQ(d.roi.top, dstRoi.top);
     EXPECT_EQ(d.roi.bottom, dstRoi.bottom);
     EXPECT_EQ(s.roi.top, srcRoi.top);
     EXPECT_EQ(s.roi.bottom, srcRoi.bottom);
     // ImgReduceHalf converts too, also when it then refuses the depths.
-    TestImage dst24(4, 3, 24);
+    CRawImage dst24(4, 3, 24);
     IMGDESC d24 = dst24.Describe({0, 0, 4, 1});
     IMGDESC s24 = src.Describe({0, 0, 8, 2});
     IMGRESIZEPARAM def = Param();
-    EXPECT_EQ(ImgReduceHalf(&d24, &s24, AsParam(&def), nullptr, 0), IMG_ERR_FORMAT);
+    EXPECT_EQ(ImgReduceHalf(&d24, &s24, AsParam(def), nullptr, 0), IMG_ERR_FORMAT);
     EXPECT_EQ(d24.roi.top, 2);
     EXPECT_EQ(d24.roi.bottom, 3);
 }
@@ -167,7 +172,8 @@ TEST(ResizeChecks, RegionsAreConvertedAfterTheBlockChecksOnly)
 // outside the pixels; mode 0 without the flip takes any region.
 TEST(ResizeChecks, RegionsOutsideTheImagesAreRefusedWhereTheRoutineReliesOnThem)
 {
-    TestImage dst(6, 6, 24), src(6, 6, 24);
+    CRawImage dst(6, 6, 24);
+    CRawImage src(6, 6, 24);
     const IMGRECT beyond{3, 0, 9, 6}, empty{2, 2, 2, 5};
     EXPECT_EQ(Resize(dst, src, Param(IMGRESIZE_NEAREST), beyond, beyond), IMG_OK);
     EXPECT_EQ(Resize(dst, src, Param(IMGRESIZE_NEAREST), empty, Whole(src)), IMG_OK);
@@ -182,12 +188,14 @@ TEST(ResizeChecks, RegionsOutsideTheImagesAreRefusedWhereTheRoutineReliesOnThem)
 
     IMGDESC d = dst.Describe(), s = src.Describe();
     s.bits = nullptr;
-    const IMGRESIZEPARAM p = Param();
-    EXPECT_EQ(ImgResize(&d, &s, AsParam(&p), nullptr, 0), IMG_ERR_NOBITS);
+    IMGRESIZEPARAM p = Param();
+    EXPECT_EQ(ImgResize(&d, &s, AsParam(p), nullptr, 0), IMG_ERR_NOBITS);
 
-    TestImage half(3, 3, 8), grey(6, 5, 8);
+    CRawImage half(3, 3, 8);
+
+    CRawImage grey(6, 5, 8);
     EXPECT_EQ(Halve(half, grey), IMG_ERR_ROI);  // 5 rows cannot give 3
-    TestImage half2(3, 2, 8);
+    CRawImage half2(3, 2, 8);
     EXPECT_EQ(Halve(half2, grey), IMG_OK);
 }
 
@@ -207,32 +215,35 @@ TEST(ResizeNearest, ColumnsAndRowsFollowTheTruncatedProduct)
             std::vector<int> ramp;
             for (int x = 0; x < c.srcW; ++x)
                 ramp.push_back(x);
-            TestImage src = GreyRow(ramp), dst(c.dstW, 1, 8);
+            CRawImage src = GreyRow(ramp), dst(c.dstW, 1, 8);
             ASSERT_EQ(Resize(dst, src, Param(mode)), IMG_OK);
             EXPECT_EQ(GreyValues(dst), c.columns) << c.srcW << " -> " << c.dstW << " mode " << mode;
         }
     // Rows: 10 into 3 take rows 0, 3 and 6 of the region in memory order.
-    TestImage column(1, 10, 8), out(1, 3, 8);
+    CRawImage column(1, 10, 8);
+    CRawImage out(1, 3, 8);
     for (int y = 0; y < 10; ++y)
-        column.At(0, y)[0] = uint8_t(y);
+        column.Pixel(0, y)[0] = uint8_t(y);
     ASSERT_EQ(Resize(out, column, Param()), IMG_OK);
-    EXPECT_EQ(std::vector<int>({out.At(0, 0)[0], out.At(0, 1)[0], out.At(0, 2)[0]}), std::vector<int>({0, 3, 6}));
+    EXPECT_EQ(std::vector<int>({out.Pixel(0, 0)[0], out.Pixel(0, 1)[0], out.Pixel(0, 2)[0]}), std::vector<int>({0, 3, 6}));
 }
 
 TEST(ResizeNearest, EnlargingRepeatsEachPixelInBothDirections)
 {
-    TestImage src(4, 4, 24), dst(8, 8, 24);
+    CRawImage src(4, 4, 24);
+    CRawImage dst(8, 8, 24);
     src.Randomize(3);
     ASSERT_EQ(Resize(dst, src, Param()), IMG_OK);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(dst.At(x, y)[c], src.At(x / 2, y / 2)[c]) << x << "," << y;
+                ASSERT_EQ(dst.Pixel(x, y)[c], src.Pixel(x / 2, y / 2)[c]) << x << "," << y;
 }
 
 TEST(ResizeNearest, RegionReachingBeyondTheDestinationWritesOnlyInside)
 {
-    TestImage src(4, 4, 24), dst(4, 4, 24, 200);
+    CRawImage src(4, 4, 24);
+    CRawImage dst = CRawImage::Filled(4, 4, 24, 200);
     src.Randomize(5);
     // Picture rows 1 and 2 are memory rows 1 and 2 of a 4-row image; columns
     // 2 to 5 reach two columns past the right edge.
@@ -241,14 +252,16 @@ TEST(ResizeNearest, RegionReachingBeyondTheDestinationWritesOnlyInside)
         for (int x = 0; x < 4; ++x) {
             const bool written = y >= 1 && y <= 2 && x >= 2;
             for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(dst.At(x, y)[c], written ? src.At(x - 2, y)[c] : 200) << x << "," << y;
+                ASSERT_EQ(dst.Pixel(x, y)[c], written ? src.Pixel(x - 2, y)[c] : 200) << x << "," << y;
         }
 }
 
 TEST(ResizeNearest, FlipTurnsTheResultUpsideDown)
 {
     for (int bits : {8, 24}) {
-        TestImage src(5, 4, bits), plain(3, 4, bits), flipped(3, 4, bits);
+        CRawImage src(5, 4, bits);
+        CRawImage plain(3, 4, bits);
+        CRawImage flipped(3, 4, bits);
         src.Randomize(11);
         ASSERT_EQ(Resize(plain, src, Param()), IMG_OK);
         ASSERT_EQ(Resize(flipped, src, Param(IMGRESIZE_NEAREST, true)), IMG_OK);
@@ -264,9 +277,9 @@ TEST(ResizeNearest, GreyGatherAgreesWithGreyIntoColour)
     std::mt19937 rng(77);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int n = 0; n < 200; ++n) {
-        TestImage src(pick(1, 200), pick(1, 20), 8), grey(pick(1, 160), pick(1, 12), 8);
+        CRawImage src(pick(1, 200), pick(1, 20), 8), grey(pick(1, 160), pick(1, 12), 8);
         src.Randomize(uint32_t(n));
-        TestImage colour(grey.width, grey.height, 24);
+        CRawImage colour(grey.width, grey.height, 24);
         const bool flip = n % 3 == 0;
         // Without the flip the regions may reach past the images.
         const int reach = flip ? 0 : 5;
@@ -277,15 +290,15 @@ TEST(ResizeNearest, GreyGatherAgreesWithGreyIntoColour)
         ASSERT_EQ(Resize(colour, src, Param(IMGRESIZE_NEAREST, flip), dstRoi, srcRoi), IMG_OK);
         for (int y = 0; y < grey.height; ++y)
             for (int x = 0; x < grey.width; ++x)
-                ASSERT_EQ(grey.At(x, y)[0], colour.At(x, y)[2]) << "case " << n << " at " << x << "," << y;
+                ASSERT_EQ(grey.Pixel(x, y)[0], colour.Pixel(x, y)[2]) << "case " << n << " at " << x << "," << y;
     }
 }
 
 TEST(ResizeNearest, GreyAndWordsBecomeGreyColour)
 {
-    TestImage grey = GreyRow({77}), out(1, 1, 24);
+    CRawImage grey = GreyRow({77}), out(1, 1, 24);
     ASSERT_EQ(Resize(out, grey, Param()), IMG_OK);
-    EXPECT_EQ(std::vector<int>({out.At(0, 0)[0], out.At(0, 0)[1], out.At(0, 0)[2]}), std::vector<int>({77, 77, 77}));
+    EXPECT_EQ(std::vector<int>({out.Pixel(0, 0)[0], out.Pixel(0, 0)[1], out.Pixel(0, 0)[2]}), std::vector<int>({77, 77, 77}));
 
     struct Case {
         int32_t dataBits, rightAligned;
@@ -297,14 +310,15 @@ TEST(ResizeNearest, GreyAndWordsBecomeGreyColour)
                           {14, 1, 0x2000, 128}, {16, 1, 0xABCD, 0xAB}, {16, 0, 0x1234, 0x12}};
     for (const Case& c : cases)
         for (bool flip : {false, true}) {
-            TestImage words(1, 1, 16), dst(1, 1, 24);
+            CRawImage words(1, 1, 16);
+            CRawImage dst(1, 1, 24);
             words.SetWord(0, 0, c.word);
             IMGRESIZEPARAM p = Param(IMGRESIZE_BICUBIC, flip);  // the mode is not read for 16-bit sources
             p.dataBits = c.dataBits;
             p.rightAligned = c.rightAligned;
             ASSERT_EQ(Resize(dst, words, p), IMG_OK);
             for (int ch = 0; ch < 3; ++ch)
-                EXPECT_EQ(dst.At(0, 0)[ch], c.expected) << c.dataBits << "/" << c.rightAligned << " " << c.word;
+                EXPECT_EQ(dst.Pixel(0, 0)[ch], c.expected) << c.dataBits << "/" << c.rightAligned << " " << c.word;
         }
 }
 
@@ -322,14 +336,15 @@ TEST(ResizeNearest, ThirtyTwoBitSourcesAreLaidOverTheDestination)
         {50, 255, 200, 100, 200, true}, {50, 128, 255, 0, 128, true},    {50, 0, 200, 100, 100, true},
     };
     for (const Case& c : cases) {
-        TestImage src(1, 1, 32), dst(1, 1, 24, c.before);
-        uint8_t* p = src.At(0, 0);
+        CRawImage src(1, 1, 32);
+        CRawImage dst = CRawImage::Filled(1, 1, 24, c.before);
+        uint8_t* p = src.Pixel(0, 0);
         p[0] = p[1] = p[2] = c.source;
         p[3] = c.alpha;
         IMGRESIZEPARAM param = Param(IMGRESIZE_NEAREST, c.flip);
         param.opacity = c.opacity;
         ASSERT_EQ(Resize(dst, src, param), IMG_OK);
-        EXPECT_EQ(dst.At(0, 0)[1], c.expected) << "opacity " << c.opacity << " alpha " << int(c.alpha);
+        EXPECT_EQ(dst.Pixel(0, 0)[1], c.expected) << "opacity " << c.opacity << " alpha " << int(c.alpha);
     }
 }
 
@@ -359,13 +374,13 @@ TEST(ResizeArea, WindowsAreCentredAndLeaveOutPositionsOutsideTheImage)
         {{1, 2}, {0, 0, 2, 1}, 3, 24, {1, 1, 2}},
     };
     for (const Case& c : cases) {
-        TestImage src(int32_t(c.src.size()), 1, c.srcBits), dst(c.dstW, 1, c.srcBits);
+        CRawImage src(int32_t(c.src.size()), 1, c.srcBits), dst(c.dstW, 1, c.srcBits);
         for (size_t x = 0; x < c.src.size(); ++x)
-            std::memset(src.At(int32_t(x), 0), c.src[x], size_t(src.BytesPerPixel()));
+            std::memset(src.Pixel(int32_t(x), 0), c.src[x], size_t(src.BytesPerPixel()));
         ASSERT_EQ(Resize(dst, src, Param(IMGRESIZE_AREA), Whole(dst), c.srcRoi), IMG_OK);
         EXPECT_EQ(GreyValues(dst), c.expected) << c.srcBits;
         if (c.srcBits == 24) {
-            EXPECT_EQ(dst.At(0, 0)[2], c.expected[0]);
+            EXPECT_EQ(dst.Pixel(0, 0)[2], c.expected[0]);
         }
     }
 }
@@ -373,17 +388,18 @@ TEST(ResizeArea, WindowsAreCentredAndLeaveOutPositionsOutsideTheImage)
 TEST(ResizeArea, ReducesTwoByTwoBlocksAndEnlargesGreyIntoColour)
 {
     // 4 x 4 into 2 x 2 (sy = 2): rows are centred like columns.
-    TestImage src(4, 4, 8), dst(2, 2, 24);
+    CRawImage src(4, 4, 8);
+    CRawImage dst(2, 2, 24);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
-            src.At(x, y)[0] = uint8_t(10 * y + x);
+            src.Pixel(x, y)[0] = uint8_t(10 * y + x);
     ASSERT_EQ(Resize(dst, src, Param(IMGRESIZE_AREA)), IMG_OK);
     // Row and column windows start one before the mapped position; the
     // positions before the region are left out.
-    EXPECT_EQ(dst.At(0, 0)[0], 0);                        // row 0, column 0 alone
-    EXPECT_EQ(dst.At(1, 0)[2], (1 + 2) / 2);              // row 0, columns 1 and 2
-    EXPECT_EQ(dst.At(0, 1)[1], (10 + 20) / 2);            // rows 1 and 2, column 0
-    EXPECT_EQ(dst.At(1, 1)[0], (11 + 12 + 21 + 22) / 4);  // rows 1 and 2, columns 1 and 2
+    EXPECT_EQ(dst.Pixel(0, 0)[0], 0);                        // row 0, column 0 alone
+    EXPECT_EQ(dst.Pixel(1, 0)[2], (1 + 2) / 2);              // row 0, columns 1 and 2
+    EXPECT_EQ(dst.Pixel(0, 1)[1], (10 + 20) / 2);            // rows 1 and 2, column 0
+    EXPECT_EQ(dst.Pixel(1, 1)[0], (11 + 12 + 21 + 22) / 4);  // rows 1 and 2, columns 1 and 2
 }
 
 // With the flip the relative rows count from the region's last memory row.
@@ -391,13 +407,14 @@ TEST(ResizeArea, FlippedRowsCountFromTheLastRow)
 {
     for (int bits : {8, 24})
         for (bool flip : {false, true}) {
-            TestImage src(1, 4, bits), dst(1, 2, bits);
+            CRawImage src(1, 4, bits);
+            CRawImage dst(1, 2, bits);
             for (int y = 0; y < 4; ++y)
-                std::memset(src.At(0, y), 10 * (y + 1), size_t(bits / 8));
+                std::memset(src.Pixel(0, y), 10 * (y + 1), size_t(bits / 8));
             ASSERT_EQ(Resize(dst, src, Param(IMGRESIZE_AREA, flip)), IMG_OK);
             // sy = 2: windows of two rows starting one before the mapped row.
             const std::vector<int> expected = flip ? std::vector<int>{40, 25} : std::vector<int>{10, 25};
-            EXPECT_EQ(std::vector<int>({dst.At(0, 0)[0], dst.At(0, 1)[0]}), expected) << bits << " flip " << flip;
+            EXPECT_EQ(std::vector<int>({dst.Pixel(0, 0)[0], dst.Pixel(0, 1)[0]}), expected) << bits << " flip " << flip;
         }
 }
 
@@ -405,16 +422,17 @@ TEST(ResizeArea, ThirtyTwoBitSamplesAreCompositedBeforeAveraging)
 {
     // Two samples, alpha 255 and 0, over a destination of 100 at opacity 100:
     // (200 + 100) / 2 = 150. The window begins at the mapped sample.
-    TestImage src(2, 1, 32), dst(1, 1, 24, 100);
-    uint8_t* a = src.At(0, 0);
-    uint8_t* b = src.At(1, 0);
+    CRawImage src(2, 1, 32);
+    CRawImage dst = CRawImage::Filled(1, 1, 24, 100);
+    uint8_t* a = src.Pixel(0, 0);
+    uint8_t* b = src.Pixel(1, 0);
     a[0] = a[1] = a[2] = 200, a[3] = 255;
     b[0] = b[1] = b[2] = 50, b[3] = 0;
     ASSERT_EQ(Resize(dst, src, Param(IMGRESIZE_AREA)), IMG_OK);
-    EXPECT_EQ(dst.At(0, 0)[0], 150);
-    TestImage flipped(1, 1, 24, 100);
+    EXPECT_EQ(dst.Pixel(0, 0)[0], 150);
+    CRawImage flipped = CRawImage::Filled(1, 1, 24, 100);
     ASSERT_EQ(Resize(flipped, src, Param(IMGRESIZE_AREA, true)), IMG_OK);
-    EXPECT_EQ(flipped.At(0, 0)[0], 150);
+    EXPECT_EQ(flipped.Pixel(0, 0)[0], 150);
 }
 
 TEST(ResizeArea, WindowWithoutSamples)
@@ -423,9 +441,10 @@ TEST(ResizeArea, WindowWithoutSamples)
     // keeps the destination; 8 into 8 would write the mapped sample, which is
     // outside too, so it keeps it as well.
     for (int bits : {8, 24}) {
-        TestImage src(4, 2, bits, 9), dst(2, 2, bits, 33);
+        CRawImage src = CRawImage::Filled(4, 2, bits, 9);
+        CRawImage dst = CRawImage::Filled(2, 2, bits, 33);
         ASSERT_EQ(Resize(dst, src, Param(IMGRESIZE_AREA), Whole(dst), {10, 0, 14, 2}), IMG_OK);
-        EXPECT_EQ(dst.At(1, 1)[0], 33) << bits;
+        EXPECT_EQ(dst.Pixel(1, 1)[0], 33) << bits;
     }
 }
 
@@ -435,12 +454,14 @@ TEST(ResizeArea, WindowWithoutSamples)
 TEST(ResizeInterp, BilinearExamples)
 {
     for (int bits : {8, 24}) {
-        TestImage src(2, 1, bits), dst(4, 1, bits);
-        std::memset(src.At(1, 0), 100, size_t(src.BytesPerPixel()));
+        CRawImage src(2, 1, bits);
+        CRawImage dst(4, 1, bits);
+        std::memset(src.Pixel(1, 0), 100, size_t(src.BytesPerPixel()));
         ASSERT_EQ(Resize(dst, src, Param(IMGRESIZE_BILINEAR)), IMG_OK);
         EXPECT_EQ(GreyValues(dst), std::vector<int>({0, 50, 100, 100})) << bits;
     }
-    TestImage src(7, 5, 24), same(7, 5, 24);
+    CRawImage src(7, 5, 24);
+    CRawImage same(7, 5, 24);
     src.Randomize(21);
     ASSERT_EQ(Resize(same, src, Param(IMGRESIZE_BILINEAR)), IMG_OK);
     EXPECT_TRUE(same.SamePixels(src));
@@ -463,13 +484,14 @@ TEST(ResizeInterp, BicubicOvershootIsClampedAndUniformStaysUniform)
 {
     // A step 0, 0, 255, 255 doubled: x = 0.5 sums to -31.875 and x = 2.5 to
     // 286.875, clamped to 0 and 255; x = 1.5 gives 127.5.
-    TestImage step = GreyRow({0, 0, 255, 255}), dst(8, 1, 8);
+    CRawImage step = GreyRow({0, 0, 255, 255}), dst(8, 1, 8);
     ASSERT_EQ(Resize(dst, step, Param(IMGRESIZE_BICUBIC)), IMG_OK);
     EXPECT_EQ(GreyValues(dst), std::vector<int>({0, 0, 0, 127, 255, 255, 255, 255}));
     // At scales whose weights are exact a uniform image stays uniform.
-    TestImage uniform(6, 5, 24, 77), big(12, 10, 24);
+    CRawImage uniform = CRawImage::Filled(6, 5, 24, 77);
+    CRawImage big(12, 10, 24);
     ASSERT_EQ(Resize(big, uniform, Param(IMGRESIZE_BICUBIC)), IMG_OK);
-    EXPECT_TRUE(big.SamePixels(TestImage(12, 10, 24, 77)));
+    EXPECT_TRUE(big.SamePixels(CRawImage::Filled(12, 10, 24, 77)));
 }
 
 // The table-driven kernels, plain and vector, give the bytes of the plain
@@ -479,28 +501,28 @@ TEST(ResizeInterp, TableKernelsEqualThePlainKernel)
     std::mt19937 rng(1234);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<const InterpPasses*> kernels{&kInterpPlain};
-    if (ResizeHaveAvx2())
+    if (NativeCpuFeatures() & CPU_AVX2)
         kernels.push_back(&kInterpAvx2);
-    if (ResizeHaveAvx512())
+    if (NativeCpuFeatures() & CPU_AVX512)
         kernels.push_back(&kInterpAvx512);
     for (int n = 0; n < 300; ++n) {
         const int bits = pick(0, 1) ? 24 : 8;
-        TestImage src(pick(1, 90), pick(1, 40), bits), ref(pick(1, 120), pick(1, 30), bits);
+        CRawImage src(pick(1, 90), pick(1, 40), bits), ref(pick(1, 120), pick(1, 30), bits);
         src.Randomize(uint32_t(n));
         const IMGRECT srcRoi{pick(0, src.width - 1), pick(0, src.height - 1), 0, 0};
         IMGDESC s = src.Describe({srcRoi.left, srcRoi.top, pick(srcRoi.left + 1, src.width), pick(srcRoi.top + 1, src.height)});
         const int dl = pick(0, ref.width - 1), dt = pick(0, ref.height - 1);
         IMGDESC d = ref.Describe({dl, dt, pick(dl + 1, ref.width), pick(dt + 1, ref.height)});
         const int taps = pick(0, 1) ? 4 : 2;
-        const IMGRESIZEPARAM p = Param(taps == 4 ? IMGRESIZE_BICUBIC : IMGRESIZE_BILINEAR);
-        const ResizeJob refJob = MakeResizeJob(&d, &s, &p);
+        IMGRESIZEPARAM p = Param(taps == 4 ? IMGRESIZE_BICUBIC : IMGRESIZE_BILINEAR);
+        const ResizeJob refJob = MakeResizeJob(&d, &s, &p, 0);
         taps == 4 ? ResizeBicubicPlain(refJob) : ResizeBilinearPlain(refJob);
 
         InterpTapFunc tapFunc = taps == 4 ? BicubicTaps : BilinearTaps;
         for (size_t k = 0; k < kernels.size(); ++k) {
-            TestImage out(ref.width, ref.height, bits);
+            CRawImage out(ref.width, ref.height, bits);
             IMGDESC dk = out.Describe(d.roi);
-            ResizeInterpTables(MakeResizeJob(&dk, &s, &p), taps, tapFunc, *kernels[k]);
+            ResizeInterpTables(MakeResizeJob(&dk, &s, &p, 0), taps, tapFunc, *kernels[k]);
             ASSERT_TRUE(out.SamePixels(ref)) << "case " << n << " kernel " << k;
         }
     }
@@ -511,7 +533,8 @@ TEST(ResizeInterp, TableKernelsEqualThePlainKernel)
 
 TEST(ResizeReduceHalf, AveragesTwoByTwoBlocksTruncating)
 {
-    TestImage src(4, 4, 16), dst(2, 2, 16);
+    CRawImage src(4, 4, 16);
+    CRawImage dst(2, 2, 16);
     const int values[4][4] = {{1, 2, 5, 5}, {2, 2, 5, 6}, {100, 100, 0, 0}, {100, 103, 0, 3}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
@@ -521,7 +544,8 @@ TEST(ResizeReduceHalf, AveragesTwoByTwoBlocksTruncating)
     EXPECT_EQ(dst.Word(1, 0), 5);  // 5, 5, 5, 6
     EXPECT_EQ(dst.Word(0, 1), 100);
     EXPECT_EQ(dst.Word(1, 1), 0);
-    TestImage bigDst(1, 1, 16), bigSrc(2, 2, 16);
+    CRawImage bigDst(1, 1, 16);
+    CRawImage bigSrc(2, 2, 16);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
             bigSrc.SetWord(x, y, 65535);
@@ -533,21 +557,26 @@ TEST(ResizeReduceHalf, AveragesTwoByTwoBlocksTruncating)
 // destination row averages four samples like every other.
 TEST(ResizeReduceHalf, EightBitPairsAdjacentRows)
 {
-    TestImage src(2, 4, 8), dst(1, 2, 8), flipped(1, 2, 8);
+    CRawImage src(2, 4, 8);
+    CRawImage dst(1, 2, 8);
+    CRawImage flipped(1, 2, 8);
     const int rows[4] = {0, 4, 100, 8};
     for (int y = 0; y < 4; ++y)
         std::memset(src.Row(y), rows[y], 2);
     ASSERT_EQ(Halve(dst, src), IMG_OK);
-    EXPECT_EQ(dst.At(0, 0)[0], 2);   // memory rows 0 and 1
-    EXPECT_EQ(dst.At(0, 1)[0], 54);  // rows 2 and 3
+    EXPECT_EQ(dst.Pixel(0, 0)[0], 2);   // memory rows 0 and 1
+    EXPECT_EQ(dst.Pixel(0, 1)[0], 54);  // rows 2 and 3
     ASSERT_EQ(Halve(flipped, src, true), IMG_OK);
-    EXPECT_EQ(flipped.At(0, 0)[0], 54);
-    EXPECT_EQ(flipped.At(0, 1)[0], 2);
+    EXPECT_EQ(flipped.Pixel(0, 0)[0], 54);
+    EXPECT_EQ(flipped.Pixel(0, 1)[0], 2);
 }
 
 TEST(ResizeReduceHalf, DepthsAndVectorRows)
 {
-    TestImage a24(2, 2, 24), b24(4, 4, 24), a8(2, 2, 8), b16(4, 4, 16);
+    CRawImage a24(2, 2, 24);
+    CRawImage b24(4, 4, 24);
+    CRawImage a8(2, 2, 8);
+    CRawImage b16(4, 4, 16);
     EXPECT_EQ(Halve(a24, b24), IMG_ERR_FORMAT);
     EXPECT_EQ(Halve(a8, b16), IMG_ERR_FORMAT);
 
@@ -555,14 +584,14 @@ TEST(ResizeReduceHalf, DepthsAndVectorRows)
     for (int n = 0; n < 60; ++n) {
         const int bits = n % 2 ? 16 : 8;
         const int w = 1 + int(rng() % 150), h = 1 + int(rng() % 9);
-        TestImage src(2 * w + int(rng() % 3), 2 * h + int(rng() % 3), bits), fast(w, h, bits), plain(w, h, bits);
+        CRawImage src(2 * w + int(rng() % 3), 2 * h + int(rng() % 3), bits), fast(w, h, bits), plain(w, h, bits);
         src.Randomize(uint32_t(n));
         const bool flip = rng() % 2;
-        const IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
+        IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
         IMGDESC d = fast.Describe(), s = src.Describe({0, 0, 2 * w, 2 * h});
-        ASSERT_EQ(ImgReduceHalf(&d, &s, AsParam(&p), nullptr, 0), IMG_OK);
+        ASSERT_EQ(ImgReduceHalf(&d, &s, AsParam(p), nullptr, 0), IMG_OK);
         IMGDESC dp = plain.Describe(d.roi);
-        ReduceHalfPlain(MakeResizeJob(&dp, &s, &p));
+        ReduceHalf(MakeResizeJob(&dp, &s, &p, 0));  // the plain rows
         ASSERT_TRUE(fast.SamePixels(plain)) << "case " << n;
     }
 }
@@ -595,3 +624,39 @@ TEST(ResizeBridge, DefaultsThroughTheImage)
 }
 
 }  // namespace
+
+// Through the feature word each kernel level (the AVX-512 passes where the
+// processor has them) gives the plain routines' pixels.
+TEST(Resize, EveryKernelLevelThroughTheFeatureWord)
+{
+    const std::vector<int32_t> words = KernelFeatureWords(false);
+    for (int32_t bits : {8, 24})
+        for (int32_t mode : {IMGRESIZE_NEAREST, IMGRESIZE_AREA, IMGRESIZE_BILINEAR, IMGRESIZE_BICUBIC}) {
+            CRawImage src(97, 41, bits);
+            src.Randomize(uint32_t(bits + mode));
+            IMGRESIZEPARAM p = Param(mode);
+            CRawImage plain(60, 70, bits);
+            IMGDESC d = plain.Describe(), s = src.Describe();
+            ASSERT_EQ(ImgResizeFor(0, &d, &s, AsParam(p)), IMG_OK);
+            for (int32_t features : words) {
+                CRawImage out(60, 70, bits);
+                d = out.Describe(), s = src.Describe();
+                ASSERT_EQ(ImgResizeFor(features, &d, &s, AsParam(p)), IMG_OK);
+                EXPECT_TRUE(out.SamePixels(plain)) << bits << " mode " << mode << " features " << features;
+            }
+        }
+    for (int32_t bits : {8, 16}) {
+        CRawImage src(130, 50, bits);
+        src.Randomize(uint32_t(bits));
+        IMGRESIZEPARAM p = Param();
+        CRawImage plain(65, 25, bits);
+        IMGDESC d = plain.Describe(), s = src.Describe();
+        ASSERT_EQ(ImgReduceHalfFor(0, &d, &s, AsParam(p)), IMG_OK);
+        for (int32_t features : words) {
+            CRawImage out(65, 25, bits);
+            d = out.Describe(), s = src.Describe();
+            ASSERT_EQ(ImgReduceHalfFor(features, &d, &s, AsParam(p)), IMG_OK);
+            EXPECT_TRUE(out.SamePixels(plain)) << bits << " features " << features;
+        }
+    }
+}

@@ -2,13 +2,15 @@
 // with a raw buffer whose samples tell where they came from, and the YUV
 // conversion of both kernels against the formula.
 #include "imaging/SensorDecode.h"
+#include "imaging/kernels/YuvKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "tests/imaging/RawFrame.h"
+#include "tests/support/KernelWords.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ uint32_t PixelTag(int32_t x, int32_t y)
     return uint32_t(1 + x + 1000 * y);
 }
 
-void Pack(RawFrame& f, int32_t packedWidth, int32_t rows)
+void Pack(CRawImage& f, int32_t packedWidth, int32_t rows)
 {
     const int32_t bytes = f.bitCount / 8;
     for (int32_t y = 0; y < rows; ++y)
@@ -39,7 +41,7 @@ void Pack(RawFrame& f, int32_t packedWidth, int32_t rows)
         }
 }
 
-uint32_t TagAt(RawFrame& f, int32_t x, int32_t y)
+uint32_t TagAt(CRawImage& f, int32_t x, int32_t y)
 {
     uint32_t tag = 0;
     std::memcpy(&tag, f.Row(y) + x * (f.bitCount / 8), size_t(f.bitCount / 8));
@@ -58,9 +60,9 @@ TEST(ExpandRows, PackedRowsMoveToTheirStride)
         {16, 33, 33, 6, 34},
     };
     for (const Case& c : cases) {
-        RawFrame f(c.width, 5, c.bitCount, 8);
+        CRawImage f(c.width, 5, c.bitCount, 8);
         Pack(f, c.packedWidth, 5);
-        IMGDESC d = f.Desc({0, 0, c.roiRight, 5});
+        IMGDESC d = f.Describe({0, 0, c.roiRight, 5});
         IMGCORRPARAM b = Mode(c.mode);
         ASSERT_EQ(ImgExpandRows(&d, nullptr, AsParam(b), nullptr, 0), IMG_OK);
         const uint32_t mask = c.bitCount == 32 ? ~0u : (1u << c.bitCount) - 1;
@@ -72,20 +74,20 @@ TEST(ExpandRows, PackedRowsMoveToTheirStride)
 
 TEST(ExpandRows, DefaultsFormatsAndShortStrides)
 {
-    RawFrame f(10, 4, 8, 6);
+    CRawImage f(10, 4, 8, 6);
     Pack(f, 10, 4);
-    IMGDESC d = f.Desc();
+    IMGDESC d = f.Describe();
     IMGPARAM defaults = DefaultParam();
     ASSERT_EQ(ImgExpandRows(&d, nullptr, &defaults, nullptr, 0), IMG_OK);
     EXPECT_EQ(TagAt(f, 9, 3), PixelTag(9, 3) & 0xFF);
 
-    RawFrame wide(10, 4, 32);
-    IMGDESC d32 = wide.Desc();
+    CRawImage wide(10, 4, 32);
+    IMGDESC d32 = wide.Describe();
     EXPECT_EQ(ImgExpandRows(&d32, nullptr, &defaults, nullptr, 0), IMG_ERR_FORMAT);
 
     // A stride below the packed rows would read past the buffer.
-    RawFrame narrow(11, 4, 8);  // stride 12
-    IMGDESC dn = narrow.Desc();
+    CRawImage narrow(11, 4, 8);  // stride 12
+    IMGDESC dn = narrow.Describe();
     IMGCORRPARAM even = Mode(6);
     dn.stride = 11;
     EXPECT_EQ(ImgExpandRows(&dn, nullptr, AsParam(even), nullptr, 0), IMG_ERR_STRIDE);
@@ -118,7 +120,7 @@ constexpr Layout kLayouts[] = {
 // A raw buffer in which every sample is a hash of its own position, so that
 // a copied line shows where it was read.
 struct RawBuffer {
-    RawFrame frame;
+    CRawImage frame;
     RawBuffer(int32_t bitCount, int32_t width, int64_t samples)
         : frame(width, int32_t((samples + width - 1) / width), bitCount)
     {
@@ -151,7 +153,7 @@ std::vector<std::pair<char, int32_t>> ExpectedLines(const Layout& l, int32_t fir
 
 // One raw buffer per sample size, 600 samples wide and long enough for every
 // layout's pairs up to 1000 rows, made once: filling it is the slow part.
-RawFrame& SharedRaw(int32_t bitCount)
+CRawImage& SharedRaw(int32_t bitCount)
 {
     static RawBuffer raw8(8, 600, 3160568 + 962 * 2894 + 600);
     static RawBuffer raw16(16, 600, 3160568 + 962 * 2894 + 600);
@@ -163,13 +165,13 @@ void CheckMerge(const Layout& l, int32_t bitCount, bool flip, IMGRECT roi)
     const int32_t sample = bitCount / 8;
     const int32_t firstPair = roi.top / 2;
     const int32_t pairs = std::min(roi.bottom / 2, l.maxPairs) - firstPair;
-    RawFrame& raw = SharedRaw(bitCount);
+    CRawImage& raw = SharedRaw(bitCount);
     const int64_t stepSamples = l.step ? l.step : raw.stride / sample;
     const int32_t rows = 2 * pairs + 3;
-    RawFrame dst(roi.right - roi.left + 5, rows, bitCount);
-    dst.Fill<uint8_t>(0xEE);
-    IMGDESC s = raw.Desc(roi);
-    IMGDESC d = dst.Desc();
+    CRawImage dst(roi.right - roi.left + 5, rows, bitCount);
+    dst.FillSamples<uint8_t>(0xEE);
+    IMGDESC s = raw.Describe(roi);
+    IMGDESC d = dst.Describe();
     IMGCORRPARAM b = Mode(l.mode, flip);
     ASSERT_EQ(ImgSensorDecode(&d, &s, AsParam(b), nullptr, 0), IMG_OK);
     const auto lines = ExpectedLines(l, firstPair, pairs, flip);
@@ -235,11 +237,11 @@ TEST(SensorDecodeMerge, BuffersTooSmallAreRefusedBeforeWriting)
         {"lines wider than the destination", 33001, {0, 0, 32, 8}, 31, 8, {0, 0, 31, 8}, 0, IMG_ERR_ROI},
     };
     for (const Case& c : cases) {
-        RawFrame target(c.dstWidth, c.dstRows, 8);
-        target.Fill<uint8_t>(0xEE);
+        CRawImage target(c.dstWidth, c.dstRows, 8);
+        target.FillSamples<uint8_t>(0xEE);
         const std::vector<uint8_t> empty = target.bytes;
-        IMGDESC td = target.Desc(c.dstRoi);
-        IMGDESC ts = raw.frame.Desc(c.srcRoi);
+        IMGDESC td = target.Describe(c.dstRoi);
+        IMGDESC ts = raw.frame.Describe(c.srcRoi);
         ts.height = c.rawRows;
         IMGCORRPARAM cb = Mode(1, c.flip);
         EXPECT_EQ(ImgSensorDecode(&td, &ts, AsParam(cb), nullptr, 0), c.expected) << c.what;
@@ -260,13 +262,13 @@ TEST(SensorDecodeChecks, ModesAndPairings)
         {7, 24, 8, IMG_ERR_FORMAT},  {8, 32, 16, IMG_ERR_FORMAT}, {7, 24, 16, IMG_OK},
     };
     for (const Case& c : cases) {
-        RawFrame dst(8, 4, c.dstBits), src(8, 4, c.srcBits);
-        IMGDESC d = dst.Desc(), s = src.Desc();
+        CRawImage dst(8, 4, c.dstBits), src(8, 4, c.srcBits);
+        IMGDESC d = dst.Describe(), s = src.Describe();
         IMGCORRPARAM b = Mode(c.mode);
         EXPECT_EQ(ImgSensorDecode(&d, &s, AsParam(b), nullptr, 0), c.expected) << "mode " << c.mode;
     }
-    RawFrame dst(8, 4, 24), src(8, 4, 16);
-    IMGDESC d = dst.Desc(), s = src.Desc();
+    CRawImage dst(8, 4, 24), src(8, 4, 16);
+    IMGDESC d = dst.Describe(), s = src.Describe();
     IMGPARAM defaults = DefaultParam();
     EXPECT_EQ(ImgSensorDecode(&d, &s, &defaults, nullptr, 0), IMG_ERR_MODE);
     EXPECT_EQ(ImgSensorDecode(&d, nullptr, &defaults, nullptr, 0), IMG_ERR_NULL);
@@ -282,53 +284,69 @@ uint16_t Sample(int32_t luma, int32_t chroma)
     return uint16_t(luma | (chroma + 128) << 8);
 }
 
-// The conversion as written: double precision, truncated, clamped.
-void Formula(int32_t y, int32_t u, int32_t v, uint8_t bgr[3])
-{
-    auto clamp = [](double x) { return uint8_t(std::clamp(int32_t(x), 0, 255)); };
-    bgr[2] = clamp(y + 1.14 * v);
-    bgr[1] = clamp(y - 0.395 * u - 0.581 * v);
-    bgr[0] = clamp(y + 2.032 * u);
-}
-
 std::vector<int32_t> YuvLevels()
 {
     return KernelFeatureWords(false);
 }
 
-IMGRESULT Yuv(int32_t features, RawFrame& dst, IMGRECT dstRoi, RawFrame& src, IMGRECT srcRoi, int32_t mode = 7,
+IMGRESULT Yuv(int32_t features, CRawImage& dst, IMGRECT dstRoi, CRawImage& src, IMGRECT srcRoi, int32_t mode = 7,
               int32_t flip = 0)
 {
-    IMGDESC d = dst.Desc(dstRoi), s = src.Desc(srcRoi);
+    IMGDESC d = dst.Describe(dstRoi), s = src.Describe(srcRoi);
     IMGCORRPARAM b = Mode(mode, flip);
     return ImgSensorDecodeFor(features, &d, &s, AsParam(b));
 }
 
-TEST(SensorDecodeYuv, WorkedExamples)
+// The pixel formula of the plain kernel follows the rule: R = Y + 1.14 V,
+// G = Y - 0.395 U - 0.581 V, B = Y + 2.032 U in double precision, each
+// truncated toward zero and clamped; every kernel is then held to it.
+TEST(SensorDecodeYuv, PixelFormulaFollowsTheRule)
 {
-    for (int32_t mode : {7, 8}) {
-        RawFrame src(2, 2, 16), dst(2, 2, 24);
-        src.At<uint16_t>(0, 0) = Sample(255, 0);  // white
-        src.At<uint16_t>(1, 0) = Sample(255, 0);
-        src.At<uint16_t>(0, 1) = Sample(0, 127);  // U = +127
-        src.At<uint16_t>(1, 1) = Sample(0, 0);
-        ASSERT_EQ(Yuv(0, dst, {0, 0, 2, 2}, src, {0, 0, 2, 2}, mode), IMG_OK);
-        EXPECT_EQ(dst.At(0, 0, 0), 255);
-        EXPECT_EQ(dst.At(0, 0, 1), 255);
-        EXPECT_EQ(dst.At(0, 0, 2), 255);
-        EXPECT_EQ(dst.At(1, 1, 0), 255);  // 2.032 * 127 clamped
-        EXPECT_EQ(dst.At(1, 1, 1), 0);
-        EXPECT_EQ(dst.At(1, 1, 2), 0);
-    }
+    auto rule = [](double x) { return int(std::clamp(std::trunc(x), 0.0, 255.0)); };
+    for (int32_t y : {0, 1, 77, 128, 254, 255})
+        for (int32_t u = -128; u < 128; u += 5)
+            for (int32_t v = -128; v < 128; v += 7) {
+                uint8_t bgr[3];
+                YuvPixel(y, u, v, bgr);
+                ASSERT_EQ(bgr[2], rule(y + 1.14 * v)) << y << " " << u << " " << v;
+                ASSERT_EQ(bgr[1], rule(y - 0.395 * u - 0.581 * v)) << y << " " << u << " " << v;
+                ASSERT_EQ(bgr[0], rule(y + 2.032 * u)) << y << " " << u << " " << v;
+            }
+    // White, and blue from the largest U (2.032 x 127 clamped).
+    uint8_t white[3], blue[3];
+    YuvPixel(255, 0, 0, white);
+    YuvPixel(0, 127, 0, blue);
+    EXPECT_EQ(std::vector<int>(white, white + 3), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(std::vector<int>(blue, blue + 3), (std::vector<int>{255, 0, 0}));
+}
+
+// Both YUV modes, at every kernel level, give the pixels of the formula.
+TEST(SensorDecodeYuv, ModesAndLevelsGiveTheFormula)
+{
+    for (int32_t features : YuvLevels())
+        for (int32_t mode : {7, 8}) {
+            CRawImage src(2, 2, 16), dst(2, 2, 24);
+            src.At<uint16_t>(0, 0) = Sample(255, 0);
+            src.At<uint16_t>(1, 0) = Sample(255, 0);
+            src.At<uint16_t>(0, 1) = Sample(0, 127);
+            src.At<uint16_t>(1, 1) = Sample(9, -40);
+            ASSERT_EQ(Yuv(features, dst, {0, 0, 2, 2}, src, {0, 0, 2, 2}, mode), IMG_OK);
+            uint8_t expected[3];
+            YuvPixel(255, 0, 0, expected);
+            EXPECT_EQ(std::memcmp(&dst.At(0, 0), expected, 3), 0) << features << " " << mode;
+            YuvPixel(9, 127, -40, expected);
+            EXPECT_EQ(std::memcmp(&dst.At(1, 1), expected, 3), 0) << features << " " << mode;
+        }
 }
 
 // Converts one row per chroma pair, each pair of pixels sharing the row's U
-// and V with the lumas given, and compares every pixel with the formula.
+// and V with the lumas given, and compares every pixel with the plain
+// kernel's formula.
 void CheckChroma(int32_t features, const std::vector<std::pair<int32_t, int32_t>>& chroma,
                  const std::vector<int32_t>& lumas)
 {
     const int32_t width = int32_t(lumas.size()) * 2;
-    RawFrame src(width, int32_t(chroma.size()), 16), dst(width, int32_t(chroma.size()), 24);
+    CRawImage src(width, int32_t(chroma.size()), 16), dst(width, int32_t(chroma.size()), 24);
     for (size_t r = 0; r < chroma.size(); ++r)
         for (int32_t x = 0; x < width; ++x)
             src.At<uint16_t>(x, int32_t(r)) =
@@ -338,7 +356,7 @@ void CheckChroma(int32_t features, const std::vector<std::pair<int32_t, int32_t>
         for (int32_t x = 0; x < width; ++x) {
             uint8_t expected[3];
             const int32_t luma = lumas[size_t(x / 2)] ^ (x & 1);
-            Formula(luma, chroma[r].first, chroma[r].second, expected);
+            YuvPixel(luma, chroma[r].first, chroma[r].second, expected);
             for (int c = 0; c < 3; ++c)
                 ASSERT_EQ(dst.At(x, int32_t(r), c), expected[c]) << "Y " << luma << " U " << chroma[r].first
                                                                  << " V " << chroma[r].second << " channel " << c
@@ -377,10 +395,10 @@ TEST(SensorDecodeYuv, RegionsFlipOddWidthAndWideRows)
     for (int32_t features : YuvLevels()) {
         // Rows wider than 2000 pixels, an odd ROI width (the last column has
         // no V: 0), ROIs of different sizes, and the flip.
-        RawFrame src(2600, 6, 16), dst(2600, 7, 24);
+        CRawImage src(2600, 6, 16), dst(2600, 7, 24);
         src.Randomize(rng);
         dst.Randomize(rng);
-        RawFrame before = dst;
+        CRawImage before = dst;
         const IMGRECT srcRoi{3, 1, 2580, 6}, dstRoi{10, 2, 2599, 7};
         for (int32_t flip : {0, 1}) {
             ASSERT_EQ(Yuv(features, dst, dstRoi, src, srcRoi, 8, flip), IMG_OK);
@@ -393,7 +411,7 @@ TEST(SensorDecodeYuv, RegionsFlipOddWidthAndWideRows)
                     const int32_t u = (row[even] >> 8) - 128;
                     const int32_t v = even + 1 < cols ? (row[even + 1] >> 8) - 128 : 0;
                     uint8_t expected[3];
-                    Formula(row[j] & 0xFF, u, v, expected);
+                    YuvPixel(row[j] & 0xFF, u, v, expected);
                     for (int c = 0; c < 3; ++c)
                         ASSERT_EQ(dst.At(dstRoi.left + j, dstRoi.top + i, c), expected[c]) << j << "," << i;
                 }

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/imaging/RawFrame.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
 // A raw frame laid out as `phase` from its first memory row and column, with
 // one value per colour.
-RawFrame Mosaic(int32_t width, int32_t height, int32_t phase, int32_t green, int32_t blue, int32_t red)
+CRawImage Mosaic(int32_t width, int32_t height, int32_t phase, int32_t green, int32_t blue, int32_t red)
 {
-    RawFrame f(width, height, 8);
+    CRawImage f(width, height, 8);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const BayerColour c = BayerColourOf((phase ^ y) & 1, ((phase >> 1) ^ x) & 1);
@@ -33,9 +33,9 @@ void ExpectGains(const Gains& g, const Gains& expected, const char* what)
     EXPECT_EQ(g.r, expected.r) << what;
 }
 
-Gains Balance(RawFrame& f, IMGBAYERPARAM b, IMGRECT roi)
+Gains Balance(CRawImage& f, IMGBAYERPARAM b, IMGRECT roi)
 {
-    IMGDESC d = f.Desc(roi);
+    IMGDESC d = f.Describe(roi);
     EXPECT_EQ(ImgWhiteBalance(&d, nullptr, AsParam(b), nullptr, 0), IMG_OK);
     return {b.gainB, b.gainG, b.gainR};
 }
@@ -71,7 +71,7 @@ TEST(WhiteBalance, LayoutsVisitOrderAndLimits)
         {"ROI at row 1", 0, 8, 7, {0, 1, 8, 7}, 1, 0, 0, 600, 100, 50, 25, {200, 100, 400}},
     };
     for (const Case& c : cases) {
-        RawFrame f = Mosaic(c.width, c.height, c.framePhase, c.green, c.blue, c.red);
+        CRawImage f = Mosaic(c.width, c.height, c.framePhase, c.green, c.blue, c.red);
         const std::vector<uint8_t> before = f.bytes;
         IMGBAYERPARAM b;
         b.phase = c.phase;
@@ -99,7 +99,7 @@ TEST(WhiteBalance, ChannelsWithoutLightGiveFiniteGains)
         {"black frame", 8, 6, 0, 0, 0, {100, 100, 100}},
     };
     for (const Case& c : cases) {
-        RawFrame f = Mosaic(c.width, c.height, 0, c.green, c.blue, c.red);
+        CRawImage f = Mosaic(c.width, c.height, 0, c.green, c.blue, c.red);
         IMGBAYERPARAM b;
         ExpectGains(Balance(f, b, {0, 0, c.width, c.height}), c.expected, c.what);
     }
@@ -107,8 +107,8 @@ TEST(WhiteBalance, ChannelsWithoutLightGiveFiniteGains)
 
 TEST(WhiteBalance, RefusalsLeaveTheBlock)
 {
-    RawFrame f8(8, 8, 8), f16(8, 8, 16), f24(8, 8, 24);
-    IMGDESC d8 = f8.Desc(), d16 = f16.Desc(), d24 = f24.Desc();
+    CRawImage f8(8, 8, 8), f16(8, 8, 16), f24(8, 8, 24);
+    IMGDESC d8 = f8.Describe(), d16 = f16.Describe(), d24 = f24.Describe();
     IMGBAYERPARAM b;
     b.gainB = 123;
     b.gainG = 45;
@@ -120,8 +120,8 @@ TEST(WhiteBalance, RefusalsLeaveTheBlock)
     shortDesc.size = 47;
     struct Case {
         const char* what;
-        const IMGDESC* dst;
-        const IMGPARAM* param;
+        IMGDESC* dst;
+        IMGPARAM* param;
         IMGRESULT expected;
     } cases[] = {
         {"16-bit frame", &d16, AsParam(b), IMG_ERR_NOTIMPL}, {"24-bit frame", &d24, AsParam(b), IMG_ERR_FORMAT},

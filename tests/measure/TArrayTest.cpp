@@ -56,3 +56,32 @@ TEST(TArray, ReserveMakesTheElement)
     EXPECT_EQ(array.Count(), 6);
     EXPECT_EQ(array.Reserve(-1), 0);
 }
+
+TEST(TArray, RemoveAtKeepsTheOthersInOrder)
+{
+    CTArray<int32_t> array;
+    array.Grow(6);
+    for (int32_t i = 0; i < 6; ++i)
+        array[i] = i;
+    ASSERT_EQ(array.RemoveAt(1, 2), 1);
+    ASSERT_EQ(array.Count(), 4);
+    EXPECT_EQ(array[0], 0);
+    EXPECT_EQ(array[1], 3);
+    EXPECT_EQ(array[3], 5);
+    ASSERT_EQ(array.RemoveAt(3, 1), 1);  // the last one
+    EXPECT_EQ(array.Count(), 3);
+
+    const struct {
+        int32_t index, n;
+    } refused[] = {{-1, 1}, {3, 1}, {0, 0}, {0, -2}, {1, 3}, {2, 2}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(array.RemoveAt(r.index, r.n), 0) << r.index << " " << r.n;
+        EXPECT_EQ(array.Count(), 3);
+    }
+    ASSERT_EQ(array.RemoveAt(0, 3), 1);
+    EXPECT_EQ(array.Count(), 0);
+    EXPECT_EQ(array.RemoveAt(0, 1), 0);  // empty
+
+    EXPECT_EQ(array.At(0), 0);  // a missing element reads 0
+    EXPECT_EQ(array.At(-1), 0);
+}

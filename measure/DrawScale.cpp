@@ -1,0 +1,6 @@
+#include "measure/DrawScale.h"
+
+CMeasureBase* CDrawScale::Clone() const
+{
+    return new CDrawScale(*this);
+}

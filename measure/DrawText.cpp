@@ -1,0 +1,6 @@
+#include "measure/DrawText.h"
+
+CMeasureBase* CDrawText::Clone() const
+{
+    return new CDrawText(*this);
+}

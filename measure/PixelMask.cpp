@@ -1,0 +1,37 @@
+#include "measure/PixelMask.h"
+
+#include <algorithm>
+#include <bit>
+
+CPixelMask::CPixelMask(int64_t left, int64_t top, int64_t right, int64_t bottom)
+    : m_Left(left), m_Top(top), m_Right(right), m_Bottom(bottom), m_Words((right - left + 64) / 64),
+      m_Bits(size_t(m_Words * (bottom - top + 1)), 0)
+{
+}
+
+void CPixelMask::SetSpan(int64_t y, int64_t x0, int64_t x1)
+{
+    x0 = std::max(x0, m_Left) - m_Left;
+    x1 = std::min(x1, m_Right + 1) - m_Left;
+    if (x0 >= x1)
+        return;
+    uint64_t* row = &m_Bits[size_t((y - m_Top) * m_Words)];
+    const int64_t w0 = x0 / 64, w1 = (x1 - 1) / 64;
+    const uint64_t first = ~uint64_t(0) << (x0 % 64);
+    const uint64_t last = ~uint64_t(0) >> (63 - (x1 - 1) % 64);
+    if (w0 == w1) {
+        row[w0] |= first & last;
+        return;
+    }
+    row[w0] |= first;
+    std::fill(row + w0 + 1, row + w1, ~uint64_t(0));
+    row[w1] |= last;
+}
+
+int64_t CPixelMask::Count() const
+{
+    int64_t total = 0;
+    for (const uint64_t word : m_Bits)
+        total += std::popcount(word);
+    return total;
+}

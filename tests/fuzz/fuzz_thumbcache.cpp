@@ -1,0 +1,68 @@
+// The thumbnail-cache reader on any bytes: opening, walking every header,
+// looking each record up by its own name and decoding it. Whatever the
+// bytes, the walk stays inside the file and a decoded stream is a 24-bit
+// picture of at most 1024 x 1024 pixels.
+#include "app/ThumbnailCache.h"
+#include "imaging/DibImage.h"
+#include "platform/WideText.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The bytes as a file of its own (the reader follows no links and may
+// delete a stale file).
+std::string WriteTempFile(const uint8_t* data, size_t size)
+{
+    char path[] = "/tmp/zm_fuzz_thumbcache_XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0)
+        return {};
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = WriteTempFile(data, size);
+    if (path.empty())
+        return 0;
+    CThumbnailCache cache;
+    cache.Open(FromUtf8(path));
+    // A name no record carries walks every header.
+    cache.Find(ThumbNameKey(u"\uFFFF.none"), u"\uFFFF.none");
+    if (cache.RecordsRead() > cache.RecordCount() || cache.RecordCount() < 0)
+        __builtin_trap();
+    for (int32_t i = 0; i < cache.RecordsRead(); ++i) {
+        const THUMBRECORD& record = cache.Record(i);
+        const char16_t* end = std::find(record.Name, record.Name + 116, u'\0');
+        const std::u16string name(record.Name, end);
+        const int32_t found = cache.Find(ThumbNameKey(name), name);
+        if (found < 0)
+            continue;
+        if (found < cache.Cursor() || found >= cache.RecordsRead())
+            __builtin_trap();
+        CDibImage image;
+        if (cache.Decode(found, &image)
+            && (image.m_BitCount != 24 || int64_t(image.m_Width) * image.m_Height > kThumbCacheMaxPixels))
+            __builtin_trap();
+        cache.Consume(found);
+        if (cache.Find(ThumbNameKey(name), name) == found)
+            __builtin_trap();
+    }
+    ::unlink(path.c_str());
+    return 0;
+}

@@ -1,0 +1,217 @@
+// The MP4 writer: files the media framework's own demuxer and decoder read
+// back upright and in order with the stream's times, refusals that never
+// wait, encoder choice, and a full disk.
+#include "media/Mp4Writer.h"
+#include "platform/WideText.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/VideoReader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace {
+
+// A frame whose upper half has the grey level of its number and whose
+// lower half is dark, as a bottom-up 32-bit image (or 24-bit).
+std::vector<uint8_t> NumberedFrame(int32_t number, int32_t width, int32_t height, int32_t bytesPerPixel = 4)
+{
+    const int32_t stride = (width * bytesPerPixel + 3) / 4 * 4;
+    std::vector<uint8_t> pixels(size_t(stride) * size_t(height), 0);
+    for (int32_t row = 0; row < height; ++row) {
+        const uint8_t level = row < height / 2 ? uint8_t(60 + 15 * number) : uint8_t(20);
+        uint8_t* line = pixels.data() + size_t(height - 1 - row) * size_t(stride);
+        for (int32_t x = 0; x < width * bytesPerPixel; ++x)
+            line[x] = level;
+    }
+    return pixels;
+}
+
+// Mean of one colour over picture rows [top, bottom) of a decoded BGRx frame.
+double MeanLevel(const zmtest::VIDEOCONTENT& video, size_t frame, int32_t top, int32_t bottom)
+{
+    double sum = 0;
+    for (int32_t row = top; row < bottom; ++row)
+        for (int32_t x = 0; x < video.Width; ++x)
+            sum += video.Frames[frame].Pixels[size_t(row) * size_t(video.Stride) + size_t(4 * x + 1)];
+    return sum / (double(bottom - top) * video.Width);
+}
+
+void ExpectNumberedFrames(const zmtest::VIDEOCONTENT& video, size_t count)
+{
+    ASSERT_EQ(video.Frames.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_NEAR(MeanLevel(video, i, 8, video.Height / 2 - 8), 60 + 15 * double(i), 6) << "frame " << i;
+        EXPECT_NEAR(MeanLevel(video, i, video.Height / 2 + 8, video.Height - 8), 20, 6) << "frame " << i;
+    }
+}
+
+// Queues a frame as a display thread at the frame rate would: a refusal of
+// a full queue is retried a little later (bounded).
+int32_t Push(CMp4Writer& writer, const uint8_t* pixels, int32_t rowLength, int32_t bytesPerPixel = 4)
+{
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        if (writer.WriteFrame(pixels, rowLength, bytesPerPixel))
+            return 1;
+        if (writer.GetError() != 0 || !writer.IsOpen())
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+class Mp4WriterTest : public ::testing::Test {
+protected:
+    std::u16string Path(const char* name) const { return FromUtf8(m_Folder / name); }
+    CTempFolder m_Folder;
+};
+
+TEST_F(Mp4WriterTest, FramesReadBackUprightInOrderWithTheirTimes)
+{
+    const int32_t width = 160, height = 120;
+    CMp4Writer writer;
+    ASSERT_TRUE(writer.Open(Path("a.mp4").c_str(), width, height, 7, 8000000, 0));
+    EXPECT_TRUE(writer.IsOpen());
+    EXPECT_EQ(writer.GetEncoderName(), "x264enc");
+    const int32_t frames = 9;
+    for (int32_t i = 0; i < frames; ++i) {
+        // 32-bit, 24-bit and 8-bit sources alike.
+        const int32_t bytes = i % 3 == 0 ? 4 : i % 3 == 1 ? 3 : 1;
+        const auto pixels = NumberedFrame(i, width, height, bytes);
+        const int32_t stride = (width * bytes + 3) / 4 * 4;
+        ASSERT_EQ(Push(writer, pixels.data(), stride, bytes), 1) << i;
+    }
+    EXPECT_EQ(writer.GetFrameCount(), uint64_t(frames));
+    EXPECT_TRUE(writer.Finalize());
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_TRUE(writer.Finalize());  // closed: nothing to do
+
+    const auto video = zmtest::ReadVideoFile(m_Folder / "a.mp4", "BGRx");
+    ASSERT_TRUE(video.Ok) << video.Error;
+    EXPECT_EQ(video.Width, width);
+    EXPECT_EQ(video.Height, height);
+    EXPECT_EQ(video.RateNum, 7);
+    EXPECT_EQ(video.RateDen, 1);
+    ExpectNumberedFrames(video, frames);
+    const int64_t frameNs = 1428571 * int64_t(100);
+    for (size_t i = 0; i < video.Frames.size(); ++i) {
+        EXPECT_NEAR(double(video.Frames[i].Pts), double(int64_t(i) * frameNs), 1e6) << i;
+        EXPECT_NEAR(double(video.Frames[i].Duration), double(frameNs), 1e6) << i;
+    }
+    const auto& last = video.Frames.back();
+    EXPECT_NEAR(double(last.Pts + last.Duration), double(frames * frameNs), 1e6);
+}
+
+TEST_F(Mp4WriterTest, TopDownRowsGoInAsTheyAre)
+{
+    const int32_t width = 160, height = 120;
+    CMp4Writer writer;
+    ASSERT_TRUE(writer.Open(Path("t.mp4").c_str(), width, height, 10, 8000000, 0));
+    // A negative row length walks a top-down image from its first row.
+    for (int32_t i = 0; i < 3; ++i) {
+        auto pixels = NumberedFrame(i, width, height);
+        std::vector<uint8_t> topDown(pixels.size());
+        for (int32_t row = 0; row < height; ++row)
+            std::memcpy(topDown.data() + size_t(row) * width * 4, pixels.data() + size_t(height - 1 - row) * width * 4,
+                        size_t(width) * 4);
+        ASSERT_EQ(Push(writer, topDown.data(), -width * 4), 1);
+    }
+    ASSERT_TRUE(writer.Finalize());
+    const auto video = zmtest::ReadVideoFile(m_Folder / "t.mp4", "BGRx");
+    ASSERT_TRUE(video.Ok) << video.Error;
+    ExpectNumberedFrames(video, 3);
+}
+
+TEST_F(Mp4WriterTest, OpenRefusesAndLeavesNoFile)
+{
+    CMp4Writer writer;
+    EXPECT_FALSE(writer.Open(nullptr, 16, 16, 30, 8000000, 0));
+    EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 0, 16, 30, 8000000, 0));
+    EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 16, 0, 30, 8000000, 0));
+    EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 16, 16, 0, 8000000, 0));
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "z.mp4"));
+    EXPECT_FALSE(writer.Open(Path("missing/z.mp4").c_str(), 16, 16, 30, 8000000, 0));
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(writer.WriteFrame(NumberedFrame(0, 16, 16).data(), 64), 0);
+
+    ASSERT_TRUE(writer.Open(Path("o.mp4").c_str(), 16, 16, 30, 8000000, 0));
+    EXPECT_FALSE(writer.Open(Path("p.mp4").c_str(), 16, 16, 30, 8000000, 0));  // already open
+    EXPECT_EQ(writer.WriteFrame(nullptr, 64), 0);
+    EXPECT_TRUE(writer.Finalize());
+}
+
+TEST_F(Mp4WriterTest, HardwareEncodersThatDoNotStartFallBackToSoftware)
+{
+    CMp4Writer writer;
+    // One that does not exist, one that exists but is no encoder.
+    writer.SetHardwareEncoders({"zmnosuchh264enc", "fakesink"});
+    ASSERT_TRUE(writer.Open(Path("h.mp4").c_str(), 64, 48, 30, 8000000, 1));
+    EXPECT_EQ(writer.GetEncoderName(), "x264enc");
+    EXPECT_EQ(writer.WriteFrame(NumberedFrame(0, 64, 48).data(), 256), 1);
+    EXPECT_TRUE(writer.Finalize());
+    EXPECT_FALSE(CMp4Writer::DefaultHardwareEncoders().empty());
+}
+
+TEST_F(Mp4WriterTest, AFullQueueRefusesFramesWithoutWaiting)
+{
+    const int32_t width = 1280, height = 720;
+    CMp4Writer writer;
+    // At 1 frame per second the queue holds two frames.
+    ASSERT_TRUE(writer.Open(Path("q.mp4").c_str(), width, height, 1, 8000000, 0));
+    std::mt19937 noise(7);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (auto& byte : pixels)
+        byte = uint8_t(noise());
+    int32_t accepted = 0, refused = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+        if (writer.WriteFrame(pixels.data(), width * 4))
+            ++accepted;
+        else
+            ++refused;
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(writer.GetFrameCount(), uint64_t(accepted));
+    EXPECT_EQ(writer.GetError(), 0);
+    ASSERT_TRUE(writer.Finalize());
+    const auto video = zmtest::ReadVideoFile(m_Folder / "q.mp4", "BGRx");
+    ASSERT_TRUE(video.Ok) << video.Error;
+    ASSERT_EQ(video.Frames.size(), size_t(accepted));
+    // Refused frames leave no gap in the times.
+    for (size_t i = 0; i < video.Frames.size(); ++i)
+        EXPECT_NEAR(double(video.Frames[i].Pts), double(i) * 1e9, 1e6);
+}
+
+TEST_F(Mp4WriterTest, AFullDiskMarksTheWriterAndKeepsWhatWasIndexed)
+{
+    const int32_t width = 320, height = 240;
+    CMp4Writer writer;
+    writer.SetFinishTimeoutMs(10000);
+    std::mt19937 noise(3);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    bool finished = true;
+    {
+        // The muxer reserves about 2 MB for its index first.
+        zmtest::CFileSizeLimit limit(7 * 1024 * 1024);
+        ASSERT_TRUE(writer.Open(Path("d.mp4").c_str(), width, height, 10, 8000000, 0));
+        // Noise frames at 8 Mbit/s: about 100 KB each, so the limit is
+        // reached after a few seconds of stream time.
+        for (int32_t i = 0; i < 600 && writer.GetError() == 0; ++i) {
+            for (auto& byte : pixels)
+                byte = uint8_t(noise());
+            Push(writer, pixels.data(), width * 4);
+        }
+        finished = writer.Finalize();
+    }
+    EXPECT_FALSE(finished);
+    EXPECT_NE(writer.GetError(), 0);
+    EXPECT_FALSE(writer.IsOpen());
+    const auto video = zmtest::ReadVideoFile(m_Folder / "d.mp4", "BGRx");
+    EXPECT_GE(video.Frames.size(), 10u) << video.Error;
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The file list: which files of a folder it takes, its order and positions,
+// rescans, the thumbnail size rule and thumbnails of every image layout, and
+// the measurement-trailer test.
+#include "app/FileList.h"
+#include "app/ThumbnailImage.h"
+#include "measure/MeasurementTrailer.h"
+#include "platform/WideText.h"
+#include "tests/view/ThumbnailTestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace zmtest;
+
+namespace {
+
+std::vector<std::u16string> Names(const CFileList& list)
+{
+    std::vector<std::u16string> names;
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        names.emplace_back(FileNameOf(list.GetAt(i)->m_Path));
+    return names;
+}
+
+CFileList& ScannedList(CFileList& list, const CTempFolder& folder)
+{
+    list.ScanFolder(FolderPath(folder));
+    list.SortAndRenumber();
+    return list;
+}
+
+}  // namespace
+
+TEST(FileList, TakesImageExtensionsInAnyCase)
+{
+    CTempFolder folder;
+    for (const char* name : {"A.JPG", "b.Png", "c.TIFF", "d.jpeg", "e.gif", "f.bmp", "g.tif"})
+        WriteFileBytes(folder / name, "x");
+    for (const char* name : {"notes.txt", "h.jpgx", "jpg", "ThumbNail"})
+        WriteFileBytes(folder / name, "x");
+    std::filesystem::create_directory(folder / "folder.jpg");
+    WriteFileBytes(folder / std::string("bad\xFF.png"), "x");  // not UTF-8: passed over
+    CFileList list;
+    ScannedList(list, folder);
+    const std::vector<std::u16string> expected = {u"A.JPG", u"b.Png", u"c.TIFF", u"d.jpeg",
+                                                  u"e.gif", u"f.bmp", u"g.tif"};
+    EXPECT_EQ(Names(list), expected);
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        EXPECT_EQ(list.GetAt(i)->m_Position, i);
+}
+
+TEST(FileList, OtherFilesOrNoFolderGiveAnEmptyList)
+{
+    CTempFolder folder;
+    WriteFileBytes(folder / "a.txt", "x");
+    CFileList list;
+    list.AddFile(u"/somewhere/left.png");
+    ScannedList(list, folder);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.RebuildIndex(), 0);
+
+    list.AddFile(u"/somewhere/left.png");
+    list.ScanFolder(FromUtf8(folder / "missing/"));
+    EXPECT_EQ(list.GetCount(), 0);
+    list.AddFile(u"/somewhere/left.png");
+    EXPECT_EQ(list.RescanFolder(FolderPath(folder), false), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(FileList, GetAtInsideAndOutside)
+{
+    CFileList list;
+    for (int i = 0; i < 251; ++i)
+        list.AddFile(u"/f/" + FromUtf8(std::to_string(1000 + i)) + u".png");
+    EXPECT_EQ(list.RebuildIndex(), 1);
+    EXPECT_EQ(list.GetAt(-1), nullptr);
+    ASSERT_NE(list.GetAt(0), nullptr);
+    EXPECT_EQ(list.GetAt(0)->m_Path, u"/f/1000.png");
+    ASSERT_NE(list.GetAt(250), nullptr);
+    EXPECT_EQ(list.GetAt(250)->m_Position, 250);
+    EXPECT_EQ(list.GetAt(250)->m_Path, u"/f/1250.png");
+    EXPECT_EQ(list.GetAt(list.GetCount()), nullptr);
+    EXPECT_EQ(list.Clear(), 1);
+    EXPECT_EQ(list.GetAt(0), nullptr);
+}
+
+TEST(FileList, SortsByUtf16UnitsAndClearsTheSelection)
+{
+    CFileList list;
+    for (const char16_t* path : {u"/f/b.png", u"/f/B.png", u"/f/\u00E9.png", u"/f/a.png", u"/f/\U0001F600.png",
+                                 u"/f/\uFF21.png"})
+        list.AddFile(path)->m_Selected = 1;
+    list.SortAndRenumber();
+    // Unit order: 'B' < 'a' < 'b' < U+00E9 < the surrogate pair (D83D) < U+FF21.
+    const std::vector<std::u16string> expected = {u"B.png", u"a.png", u"b.png", u"\u00E9.png", u"\U0001F600.png",
+                                                  u"\uFF21.png"};
+    EXPECT_EQ(Names(list), expected);
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        EXPECT_EQ(list.GetAt(i)->m_Position, i);
+        EXPECT_EQ(list.GetAt(i)->m_Selected, 0);
+    }
+}
+
+TEST(FileList, RescanAddsNewFilesAndRemovesVanishedOnes)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WriteImageFile(folder, "a.png", 30, 20, 0x0000FF));
+    ASSERT_TRUE(WriteImageFile(folder, "b.png", 30, 20, 0x0000FF));
+    CFileList list;
+    list.m_ThumbWidth = 140;
+    list.m_ThumbHeight = 105;
+    ScannedList(list, folder);
+    EXPECT_EQ(list.RescanFolder(FolderPath(folder), false), 0);
+
+    // Paths compare exactly: "A.png" is another file.
+    ASSERT_TRUE(WriteImageFile(folder, "A.png", 30, 20, 0x00FF00));
+    ASSERT_TRUE(WriteImageFile(folder, "c.png", 60, 20, 0x00FF00));
+    AppendMeasurementTrailer(folder / "c.png");
+    std::filesystem::remove(folder / "a.png");
+    EXPECT_EQ(list.RemoveVanished(), 1);
+    EXPECT_EQ(list.RescanFolder(FolderPath(folder), true), 2);
+    list.SortAndRenumber();
+    const std::vector<std::u16string> expected = {u"A.png", u"b.png", u"c.png"};
+    ASSERT_EQ(Names(list), expected);
+    const FILEENTRY& added = *list.GetAt(2);
+    EXPECT_EQ(added.m_Done, 1);
+    EXPECT_EQ(added.m_HasMeasurements, 1);
+    EXPECT_EQ(added.m_Thumbnail.m_Width, 140);
+    EXPECT_EQ(added.m_Thumbnail.m_Height, 46);
+    EXPECT_EQ(list.GetAt(1)->m_Done, 0);  // listed before, still to build
+}
+
+TEST(FileList, ThumbnailSizeRule)
+{
+    const struct {
+        int w, h, cx, cy;
+    } cases[] = {
+        {4000, 3000, 140, 105}, {640, 480, 140, 105},  {3000, 4000, 78, 105}, {1000, 100, 140, 14},
+        {1, 1000, 1, 105},      {1000, 1, 140, 1},     {140, 105, 140, 105},  {100, 100, 105, 105},
+    };
+    for (const auto& c : cases) {
+        const SIZE size = ThumbnailSize(c.w, c.h, 140, 105);
+        EXPECT_EQ(size.cx, c.cx) << c.w << "x" << c.h;
+        EXPECT_EQ(size.cy, c.cy) << c.w << "x" << c.h;
+    }
+}
+
+TEST(FileList, ThumbnailsOfEveryLayoutAre24Bits)
+{
+    const struct {
+        int bits;
+        int sample;   // every sample
+        int expected; // each channel of the thumbnail
+    } cases[] = {
+        {8, 200, 200}, {16, 1020, 255}, {24, 90, 90}, {32, 40, 40}, {48, 400, 100}, {64, 800, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        CDibImage image;
+        ASSERT_TRUE(image.Create(60, 30, c.bits));
+        const int bytes = c.bits / 8;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 60 * bytes; x += (c.bits >= 48 || c.bits == 16) ? 2 : 1) {
+                if (c.bits >= 48 || c.bits == 16) {
+                    image.Row(y)[x] = uint8_t(c.sample & 255);
+                    image.Row(y)[x + 1] = uint8_t(c.sample >> 8);
+                } else {
+                    image.Row(y)[x] = uint8_t(c.sample);
+                }
+            }
+        CDibImage thumbnail;
+        ASSERT_TRUE(MakeThumbnail(image, 140, 105, &thumbnail));
+        EXPECT_EQ(thumbnail.m_BitCount, 24);
+        EXPECT_EQ(thumbnail.m_Width, 140);
+        EXPECT_EQ(thumbnail.m_Height, 70);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(thumbnail.Row(35)[3 * 70 + ch], c.expected);
+    }
+}
+
+TEST(FileList, JpegThumbnailsDecodeAtAReducedScale)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WriteImageFile(folder, "big.jpg", 1600, 1200, 0x3060C0));
+    ASSERT_TRUE(WriteImageFile(folder, "small.jpg", 100, 60, 0x3060C0));
+    for (const char* name : {"big.jpg", "small.jpg"}) {
+        SCOPED_TRACE(name);
+        CDibImage thumbnail;
+        ASSERT_TRUE(LoadThumbnail(FromUtf8(folder / name).c_str(), 140, 105, &thumbnail));
+        const SIZE size = std::string(name) == "big.jpg" ? SIZE{140, 105} : SIZE{140, 84};
+        EXPECT_EQ(thumbnail.m_Width, size.cx);
+        EXPECT_EQ(thumbnail.m_Height, size.cy);
+        const uint8_t* p = thumbnail.Row(thumbnail.m_Height / 2) + 3 * (thumbnail.m_Width / 2);
+        EXPECT_NEAR(p[0], 0x30, 3);
+        EXPECT_NEAR(p[1], 0x60, 3);
+        EXPECT_NEAR(p[2], 0xC0, 3);
+    }
+    WriteFileBytes(folder / "broken.jpg", "\xFF\xD8 not really");
+    CDibImage none;
+    EXPECT_FALSE(LoadThumbnail(FromUtf8(folder / "broken.jpg").c_str(), 140, 105, &none));
+}
+
+TEST(FileList, UnreadableImagesAreDoneWithoutThumbnail)
+{
+    CTempFolder folder;
+    WriteFileBytes(folder / "a.png", "no picture");
+    CFileList list;
+    list.m_ThumbWidth = 140;
+    list.m_ThumbHeight = 105;
+    list.OpenCache(FolderPath(folder) + u"ThumbNail");
+    ScannedList(list, folder);
+    FILEENTRY* entry = list.BuildNextThumbnail(false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_Done, 1);
+    EXPECT_TRUE(entry->m_Thumbnail.IsEmpty());
+    EXPECT_EQ(list.BuildNextThumbnail(false), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder / "ThumbNail"));
+}
+
+TEST(FileList, VisibleOnlyBuildsTheMarkedEntries)
+{
+    CTempFolder folder;
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(WriteImageFile(folder, name, 20, 20, 0x0000FF));
+    CFileList list;
+    list.m_ThumbWidth = 140;
+    list.m_ThumbHeight = 105;
+    ScannedList(list, folder);
+    list.GetAt(1)->m_Visible = 1;
+    EXPECT_EQ(list.BuildNextThumbnail(true), list.GetAt(1));
+    EXPECT_EQ(list.BuildNextThumbnail(true), nullptr);
+    EXPECT_EQ(list.GetAt(0)->m_Done, 0);
+}
+
+TEST(MeasurementTrailer, BothFormsAtTheEndOnly)
+{
+    const std::string utf16 = std::string("_\0M\0E\0S\0001\0002\0000\0000\0", 16) + std::string(4, '\0');
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool expected;
+    } cases[] = {
+        {"text", "image bytes_MES1200" + std::string(4, '\0'), true},
+        {"UTF-16", "image bytes" + utf16, true},
+        {"only the trailer", "_MES1200" + std::string(4, '\0'), true},
+        {"none", "image bytes and nothing else", false},
+        {"not at the end", "_MES1200" + std::string(5, '\0'), false},
+        {"short", "_MES", false},
+        {"empty", "", false},
+    };
+    CTempFolder folder;
+    for (const auto& c : cases) {
+        WriteFileBytes(folder / "f.bmp", c.bytes);
+        EXPECT_EQ(HasMeasurementTrailer(FromUtf8(folder / "f.bmp").c_str()), c.expected) << c.what;
+        EXPECT_EQ(IsMeasurementTrailer(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()),
+                  c.expected)
+            << c.what;
+    }
+    EXPECT_FALSE(HasMeasurementTrailer(FromUtf8(folder / "missing.bmp").c_str()));
+    EXPECT_FALSE(HasMeasurementTrailer(FromUtf8(folder.Path()).c_str()));
+}

@@ -1,0 +1,410 @@
+// The thumbnail cache file "ThumbNail": its layout, the name keys, lookups
+// that tell same-key names apart and never reuse a record, stale, damaged and
+// foreign files, and appends that fail.
+#include "app/FileList.h"
+#include "app/ThumbnailCache.h"
+#include "app/ThumbnailImage.h"
+#include "platform/WideText.h"
+#include "tests/view/ThumbnailTestSupport.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <sys/resource.h>
+
+using namespace zmtest;
+
+namespace {
+
+constexpr int kBoxWidth = 140;
+constexpr int kBoxHeight = 105;
+
+uint32_t U32At(const std::string& bytes, size_t offset)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+
+THUMBRECORD RecordAt(const std::string& bytes, size_t offset)
+{
+    THUMBRECORD record = {};
+    std::memcpy(&record, bytes.data() + offset, sizeof record);
+    return record;
+}
+
+// Where header index lies in a cache file's bytes.
+size_t RecordOffset(const std::string& bytes, int32_t index)
+{
+    size_t at = 33;
+    for (int32_t i = 0; i < index; ++i) {
+        const THUMBRECORD record = RecordAt(bytes, at);
+        at = size_t(record.Offset) + size_t(record.Size);
+    }
+    return at;
+}
+
+std::string CachePath(const CTempFolder& folder)
+{
+    return folder / "ThumbNail";
+}
+
+// A list of the folder with the thumbnails of every entry built.
+class CBuiltList {
+public:
+    explicit CBuiltList(const CTempFolder& folder)
+    {
+        m_List.m_ThumbWidth = kBoxWidth;
+        m_List.m_ThumbHeight = kBoxHeight;
+        const std::u16string path = FolderPath(folder);
+        m_Opened = m_List.OpenCache(path + u"ThumbNail");
+        m_List.ScanFolder(path);
+        m_List.SortAndRenumber();
+        while (m_List.BuildNextThumbnail(false)) {
+        }
+    }
+    CFileList& List() { return m_List; }
+    bool Opened() const { return m_Opened; }
+
+private:
+    CFileList m_List;
+    bool m_Opened = false;
+};
+
+// The same picture, but for what JPEG coding changes.
+bool NearlySamePixels(const CDibImage& a, const CDibImage& b)
+{
+    if (a.m_Width != b.m_Width || a.m_Height != b.m_Height || a.m_BitCount != 24 || b.m_BitCount != 24)
+        return false;
+    for (int32_t y = 0; y < a.m_Height; ++y)
+        for (int32_t x = 0; x < 3 * a.m_Width; ++x)
+            if (std::abs(int(a.Row(y)[x]) - int(b.Row(y)[x])) > 8)
+                return false;
+    return true;
+}
+
+// The thumbnail equals record's stream as OpenCV decodes it.
+bool EqualsStream(const CDibImage& thumbnail, const std::string& cache, const THUMBRECORD& record)
+{
+    const std::vector<uint8_t> stream(cache.begin() + record.Offset, cache.begin() + record.Offset + record.Size);
+    const cv::Mat decoded = cv::imdecode(stream, cv::IMREAD_COLOR);
+    if (decoded.cols != thumbnail.m_Width || decoded.rows != thumbnail.m_Height)
+        return false;
+    for (int y = 0; y < decoded.rows; ++y)
+        if (std::memcmp(decoded.ptr(y), thumbnail.PictureRow(y), size_t(3 * decoded.cols)) != 0)
+            return false;
+    return true;
+}
+
+// The image files of a folder replaced by bytes that do not decode.
+void SpoilImages(const CTempFolder& folder, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+        WriteFileBytes(folder / name, "not an image at all");
+}
+
+}  // namespace
+
+TEST(ThumbnailCache, NameKeys)
+{
+    const std::u16string longName(300, u'x');
+    const struct {
+        std::u16string name;
+        uint32_t key;
+    } cases[] = {
+        {u"a.jpg", 0x05612E61u},           // length 5: the fifth from last is the first
+        {u"ab", 0x02616200u},              // below 5 units: low byte 0
+        {longName, 0x2C787878u},           // 300 mod 256 = 44
+        {u"画像1.png", 0x073BCF31u},       // low bytes of U+753B, U+50CF and '1'
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(uint32_t(ThumbNameKey(c.name)), c.key) << ToUtf8(c.name);
+    EXPECT_TRUE(FitsThumbRecord(std::u16string(115, u'a')));
+    EXPECT_FALSE(FitsThumbRecord(std::u16string(116, u'a')));
+}
+
+TEST(ThumbnailCache, WrittenFileHasTheStoredLayout)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WriteImageFile(folder, "a.jpg", 400, 300, 0x0000FF));
+    ASSERT_TRUE(WriteImageFile(folder, "b.png", 90, 200, 0x00FF00));
+    ASSERT_TRUE(WriteImageFile(folder, "画像.bmp", 64, 64, 0xFF0000));
+    AppendMeasurementTrailer(folder / "b.png");
+    CBuiltList built(folder);
+    EXPECT_FALSE(built.Opened());
+
+    const std::string bytes = ReadFileBytes(CachePath(folder));
+    ASSERT_GE(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(0, 29), std::string("ZORVIK THUMBNAILFILE VER2010\0", 29));
+    ASSERT_EQ(U32At(bytes, 29), 3u);
+    const struct {
+        std::u16string name;
+        int width, height, measurements;
+    } expected[] = {{u"a.jpg", 400, 300, 0}, {u"b.png", 90, 200, 1}, {u"画像.bmp", 64, 64, 0}};
+    size_t at = 33;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(ToUtf8(e.name));
+        ASSERT_LE(at + sizeof(THUMBRECORD), bytes.size());
+        const THUMBRECORD record = RecordAt(bytes, at);
+        EXPECT_EQ(std::u16string(record.Name), e.name);
+        // The name is UTF-16LE with its NUL, the rest of the field zero.
+        for (size_t i = e.name.size(); i < 116; ++i)
+            ASSERT_EQ(record.Name[i], u'\0');
+        EXPECT_EQ(record.Offset, int32_t(at + 372));
+        EXPECT_EQ(record.Key, ThumbNameKey(e.name));
+        EXPECT_EQ(record.HasMeasurements, e.measurements);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.Reserved), 124), std::string(124, '\0'));
+        const std::vector<uint8_t> stream(bytes.begin() + record.Offset, bytes.begin() + record.Offset + record.Size);
+        const cv::Mat decoded = cv::imdecode(stream, cv::IMREAD_COLOR);
+        const SIZE size = ThumbnailSize(e.width, e.height, kBoxWidth, kBoxHeight);
+        ASSERT_FALSE(decoded.empty());
+        EXPECT_EQ(decoded.cols, size.cx);
+        EXPECT_EQ(decoded.rows, size.cy);
+        at = size_t(record.Offset) + size_t(record.Size);
+    }
+    EXPECT_EQ(at, bytes.size());
+}
+
+TEST(ThumbnailCache, SecondPassTakesEverythingFromTheCache)
+{
+    CTempFolder folder;
+    const std::vector<std::string> names = {"p1.jpg", "p2.png", "p3.bmp", "p4.tif"};
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(WriteImageFile(folder, names[i], 160 + 40 * int(i), 120, 0x102030u * uint32_t(i + 1)));
+    AppendMeasurementTrailer(folder / "p2.png");
+    CBuiltList first(folder);
+    const std::string cache = ReadFileBytes(CachePath(folder));
+
+    SpoilImages(folder, names);
+    CBuiltList second(folder);
+    EXPECT_TRUE(second.Opened());
+    ASSERT_EQ(second.List().GetCount(), int32_t(names.size()));
+    for (int32_t i = 0; i < second.List().GetCount(); ++i) {
+        const FILEENTRY& a = *first.List().GetAt(i);
+        const FILEENTRY& b = *second.List().GetAt(i);
+        SCOPED_TRACE(ToUtf8(b.m_Path));
+        EXPECT_EQ(b.m_Done, 1);
+        EXPECT_EQ(b.m_HasMeasurements, a.m_HasMeasurements);
+        EXPECT_TRUE(NearlySamePixels(a.m_Thumbnail, b.m_Thumbnail));
+        EXPECT_TRUE(EqualsStream(b.m_Thumbnail, cache, RecordAt(cache, RecordOffset(cache, i))));
+    }
+    EXPECT_EQ(second.List().GetAt(1)->m_HasMeasurements, 1);
+    // Nothing was appended on the second pass.
+    EXPECT_EQ(ReadFileBytes(CachePath(folder)), cache);
+}
+
+TEST(ThumbnailCache, SameKeyNamesAreToldApartAndRecordsAreUsedOnce)
+{
+    CTempFolder folder;
+    // Same length, same first two and fifth-from-last units: the same key.
+    ASSERT_EQ(ThumbNameKey(u"ab1c.png"), ThumbNameKey(u"ab2c.png"));
+    ASSERT_TRUE(WriteImageFile(folder, "ab1c.png", 50, 50, 0x0000FF));
+    ASSERT_TRUE(WriteImageFile(folder, "ab2c.png", 50, 50, 0x00FF00));
+    CBuiltList first(folder);
+    SpoilImages(folder, {"ab1c.png", "ab2c.png"});
+    CBuiltList second(folder);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(NearlySamePixels(first.List().GetAt(i)->m_Thumbnail, second.List().GetAt(i)->m_Thumbnail)) << i;
+
+    CThumbnailCache cache;
+    ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
+    const std::u16string name = u"ab2c.png";
+    const int32_t record = cache.Find(ThumbNameKey(name), name);
+    ASSERT_EQ(record, 1);
+    cache.Consume(record);
+    EXPECT_EQ(cache.Find(ThumbNameKey(name), name), -1);
+    EXPECT_EQ(cache.Cursor(), 0);  // record 0 is still unused
+    cache.Consume(cache.Find(ThumbNameKey(u"ab1c.png"), u"ab1c.png"));
+    EXPECT_EQ(cache.Cursor(), 2);
+
+    // A second entry of the same name builds from the file.
+    CFileList list;
+    list.m_ThumbWidth = kBoxWidth;
+    list.m_ThumbHeight = kBoxHeight;
+    list.OpenCache(FromUtf8(CachePath(folder)));
+    list.AddFile(FolderPath(folder) + u"ab1c.png");
+    list.AddFile(FolderPath(folder) + u"ab1c.png");
+    ASSERT_NE(list.BuildNextThumbnail(false), nullptr);
+    ASSERT_NE(list.BuildNextThumbnail(false), nullptr);
+    EXPECT_FALSE(list.GetAt(0)->m_Thumbnail.IsEmpty());
+    EXPECT_TRUE(list.GetAt(1)->m_Thumbnail.IsEmpty());  // its file no longer decodes
+}
+
+TEST(ThumbnailCache, StaleAndDamagedFilesAreRebuilt)
+{
+    const std::string countTooLarge = std::string("ZORVIK THUMBNAILFILE VER2010\0", 29) + std::string("\xE8\x03\0\0", 4);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"version 1000", std::string("ZORVIK THUMBNAILFILE VER1000\0\0\0\0\0", 33)},
+        {"version 2000", std::string("ZORVIK THUMBNAILFILE VER2000\0\0\0\0\0", 33)},
+        {"count beyond the file", countTooLarge},
+        {"no count", std::string("ZORVIK THUMBNAILFILE VER2010\0", 29)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempFolder folder;
+        ASSERT_TRUE(WriteImageFile(folder, "a.png", 40, 30, 0x808080));
+        WriteFileBytes(CachePath(folder), c.bytes);
+        CBuiltList built(folder);
+        EXPECT_FALSE(built.Opened());
+        EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
+        const std::string bytes = ReadFileBytes(CachePath(folder));
+        ASSERT_GE(bytes.size(), 33u);
+        EXPECT_EQ(bytes.substr(0, 28), "ZORVIK THUMBNAILFILE VER2010");
+        EXPECT_EQ(U32At(bytes, 29), 1u);
+    }
+}
+
+TEST(ThumbnailCache, ForeignFileIsLeftAloneAndThumbnailsStillShow)
+{
+    const std::string foreign[] = {
+        std::string("my own notes, not a cache\n"),
+        std::string("DV-GW THUMBNAILFILE VER2010\0\0\0\0\0\0", 33),
+        std::string(),
+    };
+    for (const std::string& bytes : foreign) {
+        CTempFolder folder;
+        ASSERT_TRUE(WriteImageFile(folder, "a.png", 40, 30, 0x808080));
+        WriteFileBytes(CachePath(folder), bytes);
+        CBuiltList built(folder);
+        EXPECT_FALSE(built.Opened());
+        EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
+        EXPECT_EQ(ReadFileBytes(CachePath(folder)), bytes);
+        EXPECT_FALSE(CThumbnailCache::DeleteOwnFile(FromUtf8(CachePath(folder))));
+        EXPECT_EQ(ReadFileBytes(CachePath(folder)), bytes);
+    }
+}
+
+TEST(ThumbnailCache, LongNamesGetAThumbnailButNoRecord)
+{
+    CTempFolder folder;
+    const std::string longName = std::string(112, 'n') + ".png";  // 116 units
+    ASSERT_TRUE(WriteImageFile(folder, longName, 40, 30, 0x00FFFF));
+    ASSERT_TRUE(WriteImageFile(folder, "short.png", 40, 30, 0x00FFFF));
+    CBuiltList built(folder);
+    EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
+    EXPECT_FALSE(built.List().GetAt(1)->m_Thumbnail.IsEmpty());
+    const std::string bytes = ReadFileBytes(CachePath(folder));
+    ASSERT_EQ(U32At(bytes, 29), 1u);
+    EXPECT_EQ(std::u16string(RecordAt(bytes, 33).Name), u"short.png");
+}
+
+TEST(ThumbnailCache, UntrustedRecordsMatchNothingAndEndTheWalk)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WriteImageFile(folder, "a.png", 40, 30, 0x0000FF));
+    ASSERT_TRUE(WriteImageFile(folder, "b.png", 40, 30, 0x00FF00));
+    ASSERT_TRUE(WriteImageFile(folder, "c.png", 40, 30, 0xFF0000));
+    CBuiltList built(folder);
+    const std::string good = ReadFileBytes(CachePath(folder));
+    const std::u16string path = FromUtf8(CachePath(folder));
+
+    // A name without its NUL matches nothing, the walk goes on.
+    std::string noNul = good;
+    for (size_t i = 0; i < 116; ++i)
+        std::memcpy(&noNul[33 + 2 * i], "a\0", 2);
+    WriteFileBytes(CachePath(folder), noNul);
+    CThumbnailCache cache;
+    ASSERT_TRUE(cache.Open(path));
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"a.png"), u"a.png"), -1);
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"c.png"), u"c.png"), 2);
+
+    // A stream outside the file ends the walk at that record.
+    std::string outside = good;
+    const int32_t far = int32_t(good.size());
+    const size_t second = size_t(RecordAt(good, 33).Offset + RecordAt(good, 33).Size);
+    std::memcpy(&outside[second + 232], &far, 4);
+    WriteFileBytes(CachePath(folder), outside);
+    ASSERT_TRUE(cache.Open(path));
+    EXPECT_EQ(cache.RecordCount(), 1);
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"c.png"), u"c.png"), -1);
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"a.png"), u"a.png"), 0);
+}
+
+TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WriteImageFile(folder, "a.png", 40, 30, 0x0000FF));
+    // A record whose stream declares 1025 x 1024 pixels.
+    CThumbnailCache writer;
+    writer.Open(FromUtf8(CachePath(folder)));
+    ASSERT_TRUE(writer.Append(u"a.png", SolidImage(1025, 1024, 0x00FF00), 0));
+    CBuiltList built(folder);
+    EXPECT_TRUE(built.Opened());
+    const CDibImage& thumbnail = built.List().GetAt(0)->m_Thumbnail;
+    ASSERT_EQ(thumbnail.m_Width, kBoxWidth);
+    EXPECT_EQ(thumbnail.Row(0)[2], 255);  // red, from the image
+    EXPECT_EQ(thumbnail.Row(0)[1], 0);
+
+    // A record whose stream is cut: the image again.
+    CTempFolder other;
+    ASSERT_TRUE(WriteImageFile(other, "a.png", 40, 30, 0x0000FF));
+    CThumbnailCache cut;
+    cut.Open(FromUtf8(CachePath(other)));
+    ASSERT_TRUE(cut.Append(u"a.png", SolidImage(40, 30, 0x00FF00), 0));
+    std::string bytes = ReadFileBytes(CachePath(other));
+    std::memset(&bytes[33 + 372 + 2], 0, bytes.size() - 33 - 372 - 2);
+    WriteFileBytes(CachePath(other), bytes);
+    CBuiltList rebuilt(other);
+    EXPECT_EQ(rebuilt.List().GetAt(0)->m_Thumbnail.Row(0)[2], 255);
+}
+
+TEST(ThumbnailCache, FailedAppendIsCutBack)
+{
+    CTempFolder folder;
+    CThumbnailCache cache;
+    cache.Open(FromUtf8(CachePath(folder)));
+    ASSERT_TRUE(cache.Append(u"a.png", SolidImage(20, 20, 0x0000FF), 0));
+    const std::string before = ReadFileBytes(CachePath(folder));
+
+    // Writes past a size limit fail (the signal is ignored): the stream of
+    // the next record does not fit.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old = {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = before.size() + 372 + 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool appended = cache.Append(u"b.png", SolidImage(200, 200, 0x00FF00), 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(appended);
+    EXPECT_EQ(ReadFileBytes(CachePath(folder)), before);
+    EXPECT_TRUE(cache.Append(u"c.png", SolidImage(20, 20, 0x00FF00), 0));
+    EXPECT_EQ(U32At(ReadFileBytes(CachePath(folder)), 29), 2u);
+}
+
+TEST(ThumbnailCache, ReadsTheFuzzSeedsAsTheirWriterMeantThem)
+{
+    // Written by tests/fuzz/MakeThumbCacheSeeds.py with Pillow's JPEG coder.
+    const std::string seeds = std::string(ZM_TEST_DATA_DIR) + "/../fuzz/corpus/thumbcache/";
+    CTempFolder folder;
+    WriteFileBytes(CachePath(folder), ReadFileBytes(seeds + "three_records.bin"));
+    CThumbnailCache cache;
+    ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
+    const struct {
+        std::u16string name;
+        int width, height, measurements;
+    } records[] = {{u"画像.png", 16, 9, 0}, {u"a.jpg", 14, 10, 0}, {u"ab", 8, 12, 1}};
+    for (const auto& r : records) {
+        SCOPED_TRACE(ToUtf8(r.name));
+        const int32_t index = cache.Find(ThumbNameKey(r.name), r.name);
+        ASSERT_GE(index, 0);
+        CDibImage image;
+        ASSERT_TRUE(cache.Decode(index, &image));
+        EXPECT_EQ(image.m_Width, r.width);
+        EXPECT_EQ(image.m_Height, r.height);
+        EXPECT_EQ(cache.Record(index).HasMeasurements, r.measurements);
+    }
+
+    // Cut short: the last record's stream lies outside the file.
+    WriteFileBytes(CachePath(folder), ReadFileBytes(seeds + "truncated.bin"));
+    ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"画像.png"), u"画像.png"), -1);
+    EXPECT_EQ(cache.RecordCount(), 2);
+}

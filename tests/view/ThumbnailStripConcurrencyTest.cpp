@@ -1,0 +1,109 @@
+// The strip's worker against the user-interface thread: closing in the
+// middle of a pass, and painting, clicking and selecting while the worker
+// builds thumbnails and follows files that come and go.
+#include "app/FileList.h"
+#include "app/ZurazuzApp.h"
+#include "platform/WideText.h"
+#include "tests/view/ThumbnailTestSupport.h"
+#include "view/ThumbnailDlg.h"
+
+#include <QTest>
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace zmtest;
+
+namespace {
+
+// An open strip of 140-pixel cells. It is lower than its cells: Qt's raster
+// engine spreads fills of 96 rows or more over its own thread pool, whose
+// internal order ThreadSanitizer cannot see; lower fills stay on the
+// painting thread, so the run sees only the strip's own threads.
+std::unique_ptr<CThumbnailDlg> OpenStrip(int width)
+{
+    auto strip = std::make_unique<CThumbnailDlg>();
+    strip->resize(width, 90);
+    strip->Create(nullptr);
+    strip->show();
+    return strip;
+}
+
+int32_t BuiltCount()
+{
+    std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+    int32_t built = 0;
+    for (int32_t i = 0; i < theApp.m_FileList.GetCount(); ++i)
+        built += theApp.m_FileList.GetAt(i)->m_Done;
+    return built;
+}
+
+// The strip shows a test folder; the worker runs without pauses.
+class ThumbnailStripConcurrency : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareStripApp(m_Folder, &m_Main, {0, 5, 0, 1});
+    }
+    void TearDown() override { ReleaseStripApp(); }
+    void MakeFiles(const std::string& extension, int count, int width, int height)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(WriteImageFile(m_Folder, "p" + std::to_string(100 + i) + extension, width, height, 0x304050));
+    }
+
+    CWatchdog m_Watchdog{120};
+    CTempFolder m_Folder;
+    CMessageRecorder m_Main;
+};
+
+}  // namespace
+
+TEST_F(ThumbnailStripConcurrency, ClosingMidPassStopsTheWorker)
+{
+    MakeFiles(".jpg", 40, 800, 600);
+    for (int round = 0; round < 3; ++round) {
+        std::unique_ptr<CThumbnailDlg> strip = OpenStrip(800);
+        EXPECT_TRUE(QTest::qWaitFor([] { return BuiltCount() > 0; }, 20000));
+        strip.reset();  // the worker may be decoding
+    }
+}
+
+TEST_F(ThumbnailStripConcurrency, PaintsAndClicksWhileFilesComeAndGo)
+{
+    MakeFiles(".png", 12, 64, 48);
+    CTempFolder& folder = m_Folder;
+    {
+        const std::unique_ptr<CThumbnailDlg> owner = OpenStrip(637);
+        CThumbnailDlg& strip = *owner;
+        std::atomic<bool> stop{false};
+        // Another program adds and removes files in the folder.
+        std::thread churn([&] {
+            for (int i = 0; !stop; ++i) {
+                const std::string name = "r" + std::to_string(100 + i % 6) + ".png";
+                if (i % 2 == 0)
+                    WriteImageFile(folder, name, 40, 30, 0x102030);
+                else
+                    std::filesystem::remove(folder / name);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+        });
+        for (int i = 0; i < 150; ++i) {
+            strip.grab();
+            strip.OnLButtonDown({32 + 70 + (i % 4) * 148, 60}, i % 3 == 0, i % 5 == 0);
+            strip.SelectItem(i % 12);
+            QTest::qWait(2);
+        }
+        stop = true;
+        churn.join();
+        for (int i = 0; i < 6; ++i)
+            std::filesystem::remove(folder / ("r" + std::to_string(100 + i) + ".png"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+                return theApp.m_FileList.GetCount() == 12;
+            },
+            20000));
+    }
+}

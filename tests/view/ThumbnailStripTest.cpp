@@ -1,0 +1,397 @@
+// The thumbnail strip on the off-screen platform: geometry and scroll ranges,
+// selection by click, Ctrl and Shift, the messages to the main window, the
+// visible-row marks, following the folder, and delete to the trash.
+#include "app/FileList.h"
+#include "app/ZurazuzApp.h"
+#include "platform/WideText.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/view/ThumbnailTestSupport.h"
+#include "view/ThumbnailDlg.h"
+#include "view/ThumbnailLayout.h"
+
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace zmtest;
+
+namespace {
+
+constexpr int kGenerousMs = 20000;
+
+class ThumbnailStripTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareStripApp(m_Folder, &m_Main, {10, 100, 0, 1});
+    }
+    void TearDown() override
+    {
+        m_Strip.reset();
+        ReleaseStripApp();
+    }
+
+    void MakeFiles(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(WriteImageFile(m_Folder, "f" + std::to_string(10 + i) + ".png", 32, 24,
+                                       0x203040u + 0x101010u * uint32_t(i % 8)));
+    }
+    CThumbnailDlg& OpenStrip(int width = 637, int height = 140)
+    {
+        m_Strip = std::make_unique<CThumbnailDlg>();
+        m_Strip->resize(width, height);
+        m_Strip->Create(nullptr);
+        m_Strip->show();
+        return *m_Strip;
+    }
+    int32_t Count() const
+    {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        return theApp.m_FileList.GetCount();
+    }
+    std::vector<int32_t> Selected() const
+    {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        std::vector<int32_t> selected;
+        for (int32_t i = 0; i < theApp.m_FileList.GetCount(); ++i)
+            if (theApp.m_FileList.GetAt(i)->m_Selected)
+                selected.push_back(i);
+        return selected;
+    }
+    bool AllBuilt() const
+    {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        for (int32_t i = 0; i < theApp.m_FileList.GetCount(); ++i)
+            if (!theApp.m_FileList.GetAt(i)->m_Done)
+                return false;
+        return true;
+    }
+    // The centre of cell k of the visible row.
+    POINT CellCentre(int k) const
+    {
+        const RECT cell = StripCellRect(m_Strip->ClientRect(), k, 140, 105, 96);
+        return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    }
+    void Click(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const POINT p = CellCentre(k);
+        QTest::mouseClick(m_Strip.get(), Qt::LeftButton, modifiers, QPoint(p.x, p.y));
+    }
+    WPARAM LastPanelFlag() const
+    {
+        const auto sent = m_Main.Of(WM_ENABLE_PANEL_ITEM);
+        return sent.empty() ? WPARAM(-1) : WPARAM(sent.back().lParam);
+    }
+
+    CTempFolder m_Folder;
+    CMessageRecorder m_Main;
+    std::unique_ptr<CThumbnailDlg> m_Strip;
+};
+
+}  // namespace
+
+TEST(ThumbnailLayout, ColumnsCellsAndScrollRanges)
+{
+    EXPECT_EQ(StripColumns(637, 140, 96), 4);
+    EXPECT_EQ(StripColumns(36, 140, 96), 0);
+    const RECT cell = StripCellRect({0, 0, 637, 140}, 2, 140, 105, 96);
+    EXPECT_EQ(cell.left, 328);
+    EXPECT_EQ(cell.top, 12);
+    EXPECT_EQ(cell.right - cell.left, 140);
+    EXPECT_EQ(cell.bottom - cell.top, 105);
+    EXPECT_EQ(StripCellAt({0, 0, 637, 140}, {330, 20}, 4, 140, 105, 96), 2);
+    EXPECT_EQ(StripCellAt({0, 0, 637, 140}, {325, 20}, 4, 140, 105, 96), -1);  // in the gap
+    // At 144 DPI the strip's own distances grow, the box is given.
+    EXPECT_EQ(StripCellRect({0, 0, 900, 200}, 1, 210, 158, 144).left, 48 + 222);
+    const struct {
+        int count;
+        bool show;
+        int max;
+    } ranges[] = {{10, true, 2}, {5, true, 1}, {4, false, 0}, {0, false, 0}};
+    for (const auto& r : ranges) {
+        const STRIPSCROLL range = StripScrollRange(r.count, 4);
+        EXPECT_EQ(range.Show, r.show) << r.count;
+        EXPECT_EQ(range.Max, r.max) << r.count;
+    }
+    EXPECT_FALSE(StripScrollRange(10, 0).Show);
+}
+
+TEST_F(ThumbnailStripTest, ShowsTheFolderWithButtonsAndBar)
+{
+    MakeFiles(10);
+    CThumbnailDlg& strip = OpenStrip(637 + 20);
+    EXPECT_EQ(Count(), 10);
+    for (int id : {1001, 1002, 1003, 1004}) {
+        auto* button = strip.findChild<QToolButton*>(QString::number(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->geometry(), QRect(0, 22 * (id - 1001), 24, 22));
+    }
+    EXPECT_EQ(strip.WorkerState(), 2);
+    // The bar takes its width off the client area.
+    EXPECT_TRUE(strip.ScrollBar()->isVisible());
+    EXPECT_EQ(strip.ClientRect().right, 657 - strip.ScrollBar()->width());
+    EXPECT_EQ(strip.Columns(), StripColumns(strip.ClientRect().right, 140, 96));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "ThumbNail"));
+}
+
+TEST_F(ThumbnailStripTest, ClicksSelectAndTellThePanel)
+{
+    MakeFiles(4);
+    CThumbnailDlg& strip = OpenStrip();
+    ASSERT_EQ(strip.Columns(), 4);
+    EXPECT_FALSE(strip.ScrollBar()->isVisible());
+
+    Click(3);
+    EXPECT_EQ(Selected(), std::vector<int32_t>({3}));
+    EXPECT_EQ(LastPanelFlag(), 0u);
+    EXPECT_EQ(m_Main.Of(WM_ENABLE_PANEL_ITEM).back().wParam, 12u);
+    Click(1, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), std::vector<int32_t>({1, 3}));
+    EXPECT_EQ(LastPanelFlag(), 1u);
+    Click(3, Qt::ControlModifier);
+    EXPECT_EQ(Selected(), std::vector<int32_t>({1}));
+    EXPECT_EQ(LastPanelFlag(), 0u);
+
+    // Shift from the last click, both ways.
+    Click(3);
+    Click(0, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), std::vector<int32_t>({0, 1, 2, 3}));
+    Click(1);
+    Click(2, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), std::vector<int32_t>({1, 2}));
+    EXPECT_EQ(theApp.m_Show.Index, 2);
+
+    // Outside every cell: nothing changes, the panel still hears.
+    const size_t sent = m_Main.Of(WM_ENABLE_PANEL_ITEM).size();
+    QTest::mouseClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(30, 130));
+    EXPECT_EQ(Selected(), std::vector<int32_t>({1, 2}));
+    EXPECT_EQ(m_Main.Of(WM_ENABLE_PANEL_ITEM).size(), sent + 1);
+    EXPECT_EQ(LastPanelFlag(), 1u);
+}
+
+TEST_F(ThumbnailStripTest, DoubleClickOpensAndHintsFollowTheMouse)
+{
+    MakeFiles(2);
+    CThumbnailDlg& strip = OpenStrip();
+    const POINT p = CellCentre(1);
+    QTest::mouseDClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
+    const auto opened = m_Main.Of(WM_OPEN_IMAGE_FILE);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].text, FolderPath(m_Folder) + u"f11.png");
+
+    m_Main.Clear();
+    strip.UpdateHint(CellCentre(0));
+    strip.UpdateHint({600, 130});
+    strip.UpdateHint(CellCentre(3));  // a cell without a file
+    const auto hints = m_Main.Of(WM_SET_STATUS_TEXT);
+    ASSERT_EQ(hints.size(), 3u);
+    EXPECT_EQ(hints[0].text, u"左クリック : 画像選択　ダブルクリック : 画像読み込み");
+    EXPECT_EQ(hints[1].text, u"ここにサムネイルが表示されます");
+    EXPECT_EQ(hints[2].text, u"ここにサムネイルが表示されます");
+    EXPECT_EQ(hints[0].wParam, 0u);
+
+    m_Main.Clear();
+    auto* refresh = strip.findChild<QToolButton*>("1004");
+    QTest::mouseMove(refresh, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(refresh, &move);
+    ASSERT_FALSE(m_Main.Of(WM_SET_STATUS_TEXT).empty());
+    EXPECT_EQ(m_Main.Of(WM_SET_STATUS_TEXT).back().text, u"左クリック : サムネイルを作り直します");
+}
+
+TEST_F(ThumbnailStripTest, SelectItemScrollsAndWheelMovesARow)
+{
+    MakeFiles(10);
+    CThumbnailDlg& strip = OpenStrip(637 + 20);
+    ASSERT_EQ(strip.Columns(), 4);
+    ASSERT_EQ(strip.ScrollBar()->maximum(), 2);
+    strip.SelectItem(9);
+    EXPECT_EQ(strip.Row(), 2);
+    EXPECT_EQ(Selected(), std::vector<int32_t>({9}));
+    EXPECT_EQ(strip.HitItem(CellCentre(1)), 9);
+
+    QWheelEvent up(QPointF(100, 50), strip.mapToGlobal(QPointF(100, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&strip, &up);
+    EXPECT_EQ(strip.Row(), 1);
+    QWheelEvent down(QPointF(100, 50), strip.mapToGlobal(QPointF(100, 50)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&strip, &down);
+    QCoreApplication::sendEvent(&strip, &down);
+    QCoreApplication::sendEvent(&strip, &down);
+    EXPECT_EQ(strip.Row(), 2);  // held at the last row
+}
+
+TEST_F(ThumbnailStripTest, VisibleOnlyMarksTheShownRow)
+{
+    MakeFiles(10);
+    theApp.m_ThumbNail.TNShow = 1;
+    CThumbnailDlg& strip = OpenStrip(637 + 20);
+    auto visible = [&] {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        std::vector<int32_t> marked;
+        for (int32_t i = 0; i < theApp.m_FileList.GetCount(); ++i)
+            if (theApp.m_FileList.GetAt(i)->m_Visible)
+                marked.push_back(i);
+        return marked;
+    };
+    EXPECT_EQ(visible(), std::vector<int32_t>({0, 1, 2, 3}));
+    strip.ScrollBar()->setValue(1);
+    EXPECT_EQ(visible(), std::vector<int32_t>({4, 5, 6, 7}));
+    auto done = [&](int32_t i) {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        return theApp.m_FileList.GetAt(i)->m_Done;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done(4) && done(7); }, kGenerousMs));
+    EXPECT_EQ(done(9), 0);
+}
+
+TEST_F(ThumbnailStripTest, FollowsFilesAddedAndRemoved)
+{
+    MakeFiles(3);
+    CThumbnailDlg& strip = OpenStrip();
+    ASSERT_EQ(Count(), 3);
+    ASSERT_TRUE(WriteImageFile(m_Folder, "f00.png", 32, 24, 0x00FF00));
+    std::filesystem::remove(m_Folder / "f11.png");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+            const CFileList& list = theApp.m_FileList;
+            return list.GetCount() == 3 && list.GetAt(0)->m_Path == FolderPath(m_Folder) + u"f00.png"
+                   && list.GetAt(2)->m_Path == FolderPath(m_Folder) + u"f12.png";
+        },
+        kGenerousMs));
+    std::filesystem::remove(m_Folder / "f00.png");
+    std::filesystem::remove(m_Folder / "f10.png");
+    std::filesystem::remove(m_Folder / "f12.png");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Count() == 0; }, kGenerousMs));
+    EXPECT_FALSE(strip.ScrollBar()->isVisible());
+}
+
+TEST_F(ThumbnailStripTest, FolderChangeAndRefresh)
+{
+    MakeFiles(2);
+    CThumbnailDlg& strip = OpenStrip();
+    CTempFolder other;
+    ASSERT_TRUE(WriteImageFile(other, "x.png", 32, 24, 0));
+    theApp.m_Show.Index = 5;
+    strip.ChangeFolder(FromUtf8(other.Path()));  // no trailing '/'
+    EXPECT_EQ(std::u16string(TextView(theApp.m_CurDir[0])), FolderPath(other));
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(theApp.m_Show.Index, 0);
+    EXPECT_EQ(strip.WorkerState(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(other / "ThumbNail"); }, kGenerousMs));
+
+    // Refresh deletes our cache and builds it again; a foreign file stays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
+    strip.OnRefresh();
+    EXPECT_EQ(Count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
+    WriteFileBytes(other / "ThumbNail", "somebody else's");
+    strip.OnRefresh();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
+    EXPECT_EQ(ReadFileBytes(other / "ThumbNail"), "somebody else's");
+    m_Strip.reset();  // before its folder goes
+}
+
+TEST_F(ThumbnailStripTest, SlideShowButtonStartsAndStops)
+{
+    CThumbnailDlg& strip = OpenStrip();
+    strip.OnSlideShow();  // nothing to show
+    EXPECT_TRUE(m_Main.Of(WM_SLIDESHOW_START).empty());
+    MakeFiles(1);
+    strip.OnRefresh();
+    strip.OnSlideShow();
+    EXPECT_EQ(m_Main.Of(WM_SLIDESHOW_START).size(), 1u);
+    EXPECT_EQ(theApp.m_Show.Direction, 1);
+    strip.OnSlideShow();
+    EXPECT_EQ(m_Main.Of(WM_SLIDESHOW_STOP).size(), 1u);
+    EXPECT_EQ(theApp.m_Show.Direction, 0);
+}
+
+// A home whose data folder does not exist yet, three files in the strip and
+// the given ones selected.
+class ThumbnailTrashTest : public ThumbnailStripTest {
+protected:
+    CThumbnailDlg& OpenWithSelection(std::initializer_list<int> selected)
+    {
+        MakeFiles(3);
+        CThumbnailDlg& strip = OpenStrip();
+        for (int k : selected)
+            Click(k, Qt::ControlModifier);
+        return strip;
+    }
+    std::string Trashed(const std::string& name) const { return m_Home / ("data/Trash/files/" + name); }
+    std::string TrashInfo(const std::string& name) const
+    {
+        return m_Home / ("data/Trash/info/" + name + ".trashinfo");
+    }
+
+    CTempFolder m_Home;
+    CScopedEnv m_HomeEnv{"HOME", m_Home.Path()};
+    CScopedEnv m_DataEnv{"XDG_DATA_HOME", m_Home / "data"};
+    CMessageBoxRecorder m_Boxes;
+};
+
+TEST_F(ThumbnailTrashTest, DeleteMovesTheSelectedFilesToTheTrash)
+{
+    CThumbnailDlg& strip = OpenWithSelection({0, 2});
+    strip.OnDelete();
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    for (const char* name : {"f10.png", "f12.png"}) {
+        EXPECT_FALSE(std::filesystem::exists(m_Folder / name)) << name;
+        EXPECT_TRUE(std::filesystem::exists(Trashed(name))) << name;
+        EXPECT_TRUE(std::filesystem::exists(TrashInfo(name))) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "f11.png"));
+    // The data home did not exist: nothing went to the working folder.
+    EXPECT_FALSE(std::filesystem::exists("files/f10.png"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Count() == 1; }, kGenerousMs));
+}
+
+TEST_F(ThumbnailTrashTest, FilesThatCannotBeTrashedStayAndAreCounted)
+{
+    CThumbnailDlg& strip = OpenWithSelection({0, 1, 2});
+    // Two of the three are gone before the delete.
+    std::filesystem::remove(m_Folder / "f10.png");
+    std::filesystem::remove(m_Folder / "f11.png");
+    strip.OnDelete();
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_EQ(m_Boxes.Calls()[0].text, QStringLiteral("2 個のファイルをごみ箱へ移動できませんでした"));
+    EXPECT_TRUE(std::filesystem::exists(Trashed("f12.png")));
+}
+
+// Not a check: with ZM_STRIP_GRAB_DIR set, the strip of a fixture folder is
+// written there as strip_ja.png and strip_en.png for a person to look at.
+TEST_F(ThumbnailStripTest, GrabForViewing)
+{
+    const QByteArray out = qgetenv("ZM_STRIP_GRAB_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "ZM_STRIP_GRAB_DIR not set";
+    ASSERT_TRUE(WriteImageFile(m_Folder, "横長.jpg", 1600, 900, 0x2080E0));
+    ASSERT_TRUE(WriteImageFile(m_Folder, "portrait.png", 300, 600, 0x30C050));
+    ASSERT_TRUE(WriteImageFile(m_Folder, "measured.bmp", 640, 480, 0x804020));
+    AppendMeasurementTrailer(m_Folder / "measured.bmp");
+    ASSERT_TRUE(WriteImageFile(m_Folder, "a_rather_long_file_name_2026.tif", 640, 480, 0x606060));
+    MakeFiles(6);
+    for (int language : {0, 1}) {
+        theApp.m_Language = language;
+        CThumbnailDlg& strip = OpenStrip(800, 130);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
+        Click(1);
+        Click(3, Qt::ControlModifier);
+        QTest::qWait(50);
+        const QString name = QString::fromUtf8(out) + (language ? "/strip_en.png" : "/strip_ja.png");
+        EXPECT_TRUE(strip.grab().save(name));
+        strip.SelectItem(strip.Columns() * 2 - 1);
+        QTest::qWait(50);
+        EXPECT_TRUE(strip.grab().save(QString(name).replace(".png", "_row1.png")));
+    }
+}

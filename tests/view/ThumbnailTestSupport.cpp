@@ -1,0 +1,104 @@
+#include "tests/view/ThumbnailTestSupport.h"
+
+#include "imaging/ImageFile.h"
+#include "platform/WideText.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace zmtest {
+
+CDibImage SolidImage(int width, int height, uint32_t colour)
+{
+    CDibImage image;
+    image.CreateMemory(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = image.Row(y);
+        for (int x = 0; x < width; ++x, p += 3) {
+            p[0] = uint8_t(colour >> 16);
+            p[1] = uint8_t(colour >> 8);
+            p[2] = uint8_t(colour);
+        }
+    }
+    return image;
+}
+
+bool WriteImageFile(const CTempFolder& folder, const std::string& name, int width, int height, uint32_t colour)
+{
+    const CDibImage image = SolidImage(width, height, colour);
+    const std::u16string path = FromUtf8(folder / name);
+    return SaveImageFile(path.c_str(), &image, 90, 10, 1) != 0;
+}
+
+std::u16string FolderPath(const CTempFolder& folder)
+{
+    return FromUtf8(folder.Path() + "/");
+}
+
+void AppendMeasurementTrailer(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write("_MES1200\0\0\0\0", 12);
+}
+
+void PrepareStripApp(const CTempFolder& folder, QWidget* main, const THUMBNAILOPTIONS& options)
+{
+    theApp.m_Language = 0;
+    theApp.m_DpiX = theApp.m_DpiY = 96;
+    theApp.m_FileList.m_ThumbWidth = 140;
+    theApp.m_FileList.m_ThumbHeight = 105;
+    theApp.m_ThumbNail = options;
+    theApp.m_Show.Direction = 0;
+    theApp.m_Show.Index = 0;
+    theApp.m_pMainWnd = main;
+    CopyText(theApp.m_CurDir[0], FolderPath(folder));
+}
+
+void ReleaseStripApp()
+{
+    theApp.m_pMainWnd = nullptr;
+    theApp.m_FileList.Clear();
+}
+
+LRESULT CMessageRecorder::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    MESSAGE m = {message, wParam, lParam, {}};
+    if ((message == WM_SET_STATUS_TEXT || message == WM_OPEN_IMAGE_FILE) && lParam)
+        m.text = reinterpret_cast<const char16_t*>(lParam);
+    m_Messages.push_back(m);
+    return 1;
+}
+
+std::vector<CMessageRecorder::MESSAGE> CMessageRecorder::Of(uint32_t message) const
+{
+    std::vector<MESSAGE> found;
+    for (const MESSAGE& m : m_Messages)
+        if (m.message == message)
+            found.push_back(m);
+    return found;
+}
+
+CWatchdog::CWatchdog(int seconds)
+{
+    m_Thread = std::thread([this, seconds] {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (!m_Done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_Finished; })) {
+            std::fprintf(stderr, "watchdog: the test hung for %d s\n", seconds);
+            std::_Exit(3);
+        }
+    });
+}
+
+CWatchdog::~CWatchdog()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Finished = true;
+    }
+    m_Done.notify_all();
+    m_Thread.join();
+}
+
+}  // namespace zmtest
