@@ -25,14 +25,17 @@ bool CCameraContext::HasSdkObject() const
 
 int32_t CCameraContext::DestroySdkObject()
 {
-    // Each driver object closes its device in its destructor.
+    // The ROIC capture thread runs the object's code: it is stopped and
+    // joined before the object goes. Each driver object closes its device
+    // in its destructor.
+    if (m_pRoic)
+        m_pRoic->StopCapture();
     m_pRoic.reset();
     m_pJ5.reset();
     m_pUsb3Disk.reset();
     m_pUsb2.reset();
     m_pCapture.reset();
-    std::fill(std::begin(m_DriveList), std::end(m_DriveList), 0);
-    std::memset(m_DeviceNames, 0, sizeof m_DeviceNames);
+    ClearDeviceLists();
     m_Kind = 0;
     return 1;
 }

@@ -4,6 +4,7 @@
 // settings panels and the image window share, and its two video writers.
 // The application holds two, camera 1 and camera 2.
 #include "camera/CameraKind.h"
+#include "camera/FirmwareInfo.h"
 #include "media/AviWriter.h"
 #include "media/Mp4Writer.h"
 
@@ -17,6 +18,7 @@ class CZCMSdkLib;
 class CRadUvaUSB3Lib;
 class CRadUvaU3J5Base;
 class CRoic64Sdk;
+class CZCMSdkLibKEZ;
 
 // The writer of a recording (m_RecordWriter).
 enum : int32_t {
@@ -47,7 +49,8 @@ public:
     std::unique_ptr<CRadUvaUSB3Lib> m_pUsb3Disk;  // USB3 disk-interface cameras
     std::unique_ptr<CRadUvaU3J5Base> m_pJ5;       // USB3-J5 cameras
     std::unique_ptr<CRoic64Sdk> m_pRoic;          // ROIC controller (kind 2)
-    int32_t m_DriveList[10] = {};                 // disk-drive kinds: drive numbers
+    int32_t m_DriveList[10] = {};                 // disk-drive kinds: disk indexes in name order
+    int32_t m_DriveCount = 0;                     // entries of m_DriveList in use
     char16_t m_DeviceNames[10][256] = {};         // kind 1: device names; empty = none
     int32_t m_OpenedIndex = 0;
     std::atomic<int32_t> m_CaptureMode{CAPTURE_STOPPED};  // read by the capture threads
@@ -158,10 +161,56 @@ public:
 
     // True when a driver object is held.
     bool HasSdkObject() const;
-    // Closes the device and deletes the driver object; clears the pointers,
-    // the drive list and the device names; m_Kind becomes 0. Returns 1.
+    // Makes the driver object of the kind through the process's maker and
+    // keeps it; an object held before is released first. 1 when an object
+    // is held afterwards; 0, with nothing changed, for kinds without one.
+    // `flag` is passed to the class of kind 22 (1: it opens unit 0).
+    int32_t CreateSdkObject(int32_t kind, int32_t flag);
+    // Opens unit `index` (`format`: the converter boxes' input format);
+    // 0 when open, and m_OpenedIndex becomes the index.
+    int64_t OpenDevice(int32_t index, int32_t format = 0);
+    // Stops a running capture thread, closes the device and deletes the
+    // driver object; clears the pointers, the drive list and the device
+    // names; m_Kind becomes 0. Returns 1.
     int32_t DestroySdkObject();
     void ReleaseCamera() { DestroySdkObject(); }
+
+    // ---- capture and frames ------------------------------------------------
+    // Family status; callers do not interpret it.
+    int32_t StartCapture();
+    int32_t StopCapture();
+    // 0 when a single frame was started.
+    int32_t TriggerSnapshot();
+    // 0 when a frame was copied; the options go to the driver unchanged.
+    int32_t GetFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
+    int32_t GetSnapshotFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
+    void SetTimeout(uint32_t milliseconds);
+    float GetFrameRate();
+
+    // ---- format, trigger and camera modes -----------------------------------
+    int32_t SetExtTrigger(int32_t mode, int32_t option);
+    // 0 applied; 1 or -1 refused. `ignored` is not used; `subtype` is the
+    // 16-byte media subtype of kind 1 (null or all zero: kept).
+    int32_t SetCaptureFormat(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode, int32_t ignored,
+                             const uint8_t* subtype);
+    int32_t Set16BitMode(int32_t on16);
+    int32_t GetPixelClockMode();
+    int32_t SetPixelClockMode(int32_t mode);
+    int32_t SetMirrorH(int32_t on);
+    int32_t SetMirrorV(int32_t on);
+    int32_t SetHdrMode(int32_t mode);
+    int32_t SetDefectPixelThreshold(int32_t value);
+    // Cooler monitor in millivolts; -1 when not available.
+    int32_t GetPeltierVoltage();
+    // 1 when the column was stored.
+    int32_t SetLineTagIndex(int32_t column);
+
+    // ---- registers ------------------------------------------------------------
+    // The register value; *ok (optional) becomes 1 on success, else 0.
+    uint32_t Fpga_ReadRegister(uint32_t reg, int32_t* ok = nullptr);
+    int32_t Fpga_WriteRegister(uint32_t reg, uint32_t value);
+    uint32_t ReadSensorRegister(uint16_t address, int32_t* ok = nullptr);
+    int32_t WriteSensorRegister(uint16_t address, uint32_t value);
 
     // ---- kind tests (1 or 0; 0 for every kind not listed) -------------------
     int32_t IsJ5Kind() const;
@@ -210,6 +259,19 @@ public:
     int32_t ReadIdByte(uint16_t address, uint8_t* byte);
     // Non-zero when that device index exists for the kind.
     int32_t IsDevicePresent(int32_t index);
+    // Bytes of the board memory (USB2 board kinds); non-zero when read.
+    int32_t ReadBoardBlock(int32_t device, int32_t addressWidth, uint16_t address, int32_t length,
+                           uint8_t* destination);
+    // The identification text, at most 31 characters and terminated, into
+    // 32 bytes: 1 when read (also when empty), 0 when the first read failed
+    // or the kind has none; the destination changes only for a non-empty text.
+    int32_t ReadSerialNumber(char* destination);
+    // 1 when the kind's layout was filled.
+    int32_t GetBoardInfo(FIRMWAREINFO* info);
+    // Device indexes of the kind; 1 or 0 for the disk-drive kinds.
+    int32_t EnumerateDevices();
+    // The opened device's index; -1 when none.
+    int32_t GetDeviceIndex();
 
     // ---- exposure in the camera's unit ------------------------------------
     int32_t SetExposureTime(uint32_t value);
@@ -270,8 +332,15 @@ private:
     // object exists.
     CZCMSdkLib* ServingUsb2(const KindSet& kinds) const;
     CRadUvaUSB3Lib* ServingUsb3Disk() const;
+    // The USB2 object when the kind is a USB2 kind.
+    CZCMSdkLib* ServingUsb2Family() const;
+    // The USB2 object as a KEZ board model when the kind is one of `kinds`.
+    CZCMSdkLibKEZ* ServingKEZ(const KindSet& kinds) const;
 
     int32_t ReadColorTypeByte(uint8_t* byte, bool monochromeQuery);
+    void ClearDeviceLists();
+    void FillBoardLayout(FIRMWAREINFO& info);
+    int32_t EnumerateDiskDrives();
     double GetExposureTimeSecLimit(bool maximum);
     int32_t SetColorGain(CHANNEL channel, uint32_t value);
     uint32_t GetColorGain(CHANNEL channel);

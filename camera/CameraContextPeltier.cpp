@@ -17,7 +17,7 @@ int32_t CCameraContext::SetPeltier(int32_t value)
 {
     if (CRadUvaU3J5Base* j5 = ServingJ5())
         return j5->SetPeltier(value);
-    if (auto* kez = dynamic_cast<CZCMSdkLibKEZ*>(ServingUsb2(kUsb2PeltierKinds)))
+    if (CZCMSdkLibKEZ* kez = ServingKEZ(kUsb2PeltierKinds))
         return kez->SetPertierVoltage(value);
     return 0;
 }

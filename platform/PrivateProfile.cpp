@@ -1,5 +1,6 @@
 #include "platform/PrivateProfile.h"
 
+#include "platform/AnsiText.h"
 #include "platform/AtomicFile.h"
 #include "platform/WideText.h"
 
@@ -55,7 +56,7 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
 }
 
 // The text of a profile file: UTF-16 with a byte-order mark, UTF-8, or the
-// Japanese Windows code page for bytes that are not UTF-8.
+// ANSI rule for bytes that are not UTF-8.
 std::u16string DecodeProfile(std::string_view bytes)
 {
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
@@ -69,13 +70,7 @@ std::u16string DecodeProfile(std::string_view bytes)
     QString text = utf8(view);
     if (!utf8.hasError())
         return FromQString(text);
-    QStringDecoder shiftJis("Shift_JIS", QStringDecoder::Flag::Stateless);
-    if (shiftJis.isValid()) {
-        text = shiftJis(view);
-        if (!shiftJis.hasError())
-            return FromQString(text);
-    }
-    return FromQString(QString::fromLatin1(view));
+    return DecodeAnsiText(bytes);
 }
 
 std::u16string_view StripQuotes(std::u16string_view value)

@@ -20,5 +20,6 @@ uint32_t CZCMSdkLib::GetColorGainDefault() { return 0; }
 int32_t CZCMSdkLib::SetExtTrigger(int32_t) { return 0; }
 int32_t CZCMSdkLib::SetExtTrigger(int32_t, int32_t) { return 0; }
 int32_t CZCMSdkLib::SetExtTrigger(int32_t, int32_t, int32_t, int32_t) { return 0; }
+int32_t CZCMSdkLib::WriteSensorRegister(uint16_t, uint32_t, int32_t) { return 0; }
 int32_t CZCMSdkLib::SetSensorModeBit(int32_t) { return 0; }
 int32_t CZCMSdkLib::SetAutoGain(int32_t) { return 0; }

@@ -106,6 +106,8 @@ public:
     // ---- sensor and FPGA registers --------------------------------------------------------
     virtual int32_t ReadSensorRegister(uint16_t address, uint32_t* value) = 0;
     virtual int32_t WriteSensorRegister(uint16_t address, uint32_t value) = 0;
+    // The model of kind 22 takes a third argument with the write.
+    virtual int32_t WriteSensorRegister(uint16_t address, uint32_t value, int32_t extra);
     virtual int32_t ReadFpgaRegister(uint16_t reg, uint32_t* value) = 0;
     virtual int32_t WriteFpgaRegister(uint16_t reg, uint32_t value) = 0;
 

@@ -1,7 +1,9 @@
 #pragma once
-// The controller of the 64x64 ROIC sensor head on a serial port. The camera
-// access layer starts and stops its capture thread and takes its frames
-// itself, through the members below.
+// The controller of the 64x64 ROIC sensor head on its serial port (kind 2).
+// One object owns the controller connection, the ring of three frame slots
+// and the capture thread that fills them; the camera access layer and the
+// image window use only the operations below.
+#include "drivers/roic/RoicLink.h"
 #include "platform/Event.h"
 
 #include <atomic>
@@ -20,35 +22,79 @@ enum : int32_t {
     ROIC_STATE_ERROR = 5,
 };
 
-class CRoic64Sdk {
+// Bytes of the pending register record: the 4 L bytes, then the 7 C bytes.
+constexpr int32_t ROIC_REGISTER_RECORD = 11;
+
+class CRoic64Sdk final {
 public:
-    CRoic64Sdk() = default;
-    // Sets the capture state to stop and waits for a running capture thread.
-    virtual ~CRoic64Sdk();
+    // Counts the boards present; opens nothing.
+    CRoic64Sdk();
+    // Stops and joins the capture thread before anything else goes, then
+    // disconnects and destroys the controller.
+    ~CRoic64Sdk();
     CRoic64Sdk(const CRoic64Sdk&) = delete;
     CRoic64Sdk& operator=(const CRoic64Sdk&) = delete;
 
-    // Bytes of one raw frame: width x height x 4.
-    virtual uint32_t GetRawFrameSize() const;
-    // The capture thread's routine, run on this object: writes each frame
-    // into the buffer after the newest one with the next frame count as its
-    // sequence number (0 while it writes), leaves when the capture state
-    // becomes stop, and sets the end event on leaving.
-    virtual void CaptureThreadProc() = 0;
+    // Bytes of one ring buffer: width x height x 4.
+    uint32_t GetRawFrameSize() const;
+    // Bytes of the image handed out: rows of 8- or 16-bit pixels rounded up
+    // to 4 bytes, times the height.
+    uint32_t GetImageSize() const;
 
-    int32_t m_BoardCount = 0;         // boards found by the constructor
-    int32_t m_BoardNumber = 0;        // set by the open
-    void* m_pController = nullptr;    // from ROIC_CreateController; null when none
+    // Opens board `index`: 0 when the controller is connected and the
+    // initial register frame (register 512) went out whole, 1 otherwise (no
+    // controller is kept then). A held controller is released first.
+    int32_t Open(int32_t index);
+    int32_t IsDevicePresent(int32_t index) const { return index >= 0 && index < m_BoardCount; }
+    // Allocates the ring and starts the capture thread; 0. While a thread
+    // runs, a second start changes nothing.
+    int32_t StartCapture();
+    // Asks the thread to stop, waits for it and frees the ring; 0.
+    int32_t StopCapture();
+    // 1 when the thread ended on a failed read, 3 when a slot holds a frame
+    // newer than the last one taken, else 2.
+    int32_t WaitForFrame() const;
+    // Copies the newest slot into `buffer` (GetImageSize bytes): the low 16
+    // bits of each sample, or in 8-bit output the sample >> 4, clamped to
+    // 255; remembers it as taken. 0, or 1 without a ring.
+    int32_t GetLatestFrame(void* buffer);
+    // Posts a register record that the capture thread sends before its next
+    // frame; 1 when posted, 0 without a connected controller.
+    int32_t PostRegisterWrite(const uint8_t* record);
+    float GetFrameRate() const { return m_FrameRate.load(); }
+
+    int32_t m_BoardCount = 0;                   // boards found by the constructor
+    int32_t m_BoardNumber = 0;                  // set by the open
+    ROIC_CONTROLLER* m_pController = nullptr;   // null when not connected
     std::unique_ptr<uint32_t[]> m_pFrameBuffer[3];
     std::atomic<int32_t> m_FrameSeq[3] = {0, 0, 0};
     std::atomic<int32_t> m_FrameCounter{0};
-    int32_t m_LastDelivered = 0;      // sequence number of the frame last taken
-    int32_t m_Is16Bit = 0;            // 1: deliver 16-bit samples
+    std::atomic<int32_t> m_LastDelivered{0};    // sequence number of the frame last taken
+    std::atomic<int32_t> m_Is16Bit{1};          // 1: deliver 16-bit samples
     std::atomic<int32_t> m_CaptureState{ROIC_STATE_IDLE};
-    std::thread m_CaptureThread;
-    std::unique_ptr<CEvent> m_pEndEvent;  // manual reset, set when the thread leaves
     std::atomic<float> m_FrameRate{0.0f};
     int32_t m_Width = 64;
     int32_t m_Height = 64;
-    std::mutex m_Lock;
+
+private:
+    void CaptureThreadProc();
+    // One turn's frame: requests it and reads it into the slot after the
+    // newest; false when the read failed.
+    bool CaptureOneFrame();
+    int32_t ReadFrame(int32_t* samples);
+    void SendPendingRegisterWrite();
+    int32_t NewestSlot() const;
+    void CloseController();
+
+    std::thread m_CaptureThread;
+    std::unique_ptr<CEvent> m_pEndEvent;  // manual reset, set when the thread leaves
+    // Guards the slot contents: the thread copies a finished frame in and the
+    // reader copies the newest out, each briefly.
+    mutable std::mutex m_Lock;
+    std::unique_ptr<int32_t[]> m_pReadBuffer;  // the thread's own frame being read
+    std::mutex m_RegisterLock;                 // the pending register record
+    int32_t m_RegisterPending = 0;
+    uint8_t m_RegisterData[ROIC_REGISTER_RECORD] = {};
+    uint32_t m_RateStart = 0;
+    int32_t m_RateFrames = 0;
 };

@@ -31,7 +31,7 @@ CCallRecorder* InstallFamily(CCameraContext& context, int32_t kind)
     else if (kind == 1)
         recorder = InstallCapture(context);
     else if (kind == 2)
-        recorder = InstallRoic(context);
+        InstallRoic(context);
     if (recorder) {
         recorder->SetAnswer("SetPeltier", 7);
         recorder->SetAnswer("SetPertierVoltage", 7);

@@ -30,8 +30,7 @@ TEST(CameraContext, FreshRecordHoldsNothing)
 TEST(CameraContext, ReleaseDeletesTheDriverObject)
 {
     CCameraContext camera;
-    camera.m_pRoic = std::make_unique<zmtest::CRecordingRoic>();
-    camera.m_Kind = 2;
+    zmtest::InstallRoic(camera);
     camera.m_DriveList[3] = 4;
     camera.m_DeviceNames[1][0] = u'x';
     EXPECT_TRUE(camera.HasSdkObject());
@@ -45,21 +44,14 @@ TEST(CameraContext, ReleaseDeletesTheDriverObject)
     EXPECT_EQ(camera.m_DeviceNames[1][0], 0);
 }
 
-// Releasing the camera while the ROIC head's capture thread still runs: the
-// object tells the thread to stop and waits for it before it goes away.
-TEST(CameraContextConcurrency, ReleaseStopsARunningRoicCaptureThread)
+// Releasing the camera while the ROIC head's capture thread runs: the
+// object stops and joins its thread before it goes away.
+TEST(CameraContext, ReleaseStopsTheRoicCaptureThread)
 {
     CCameraContext camera;
-    zmtest::CRecordingRoic* roic = zmtest::InstallRoic(camera);
-    std::atomic<bool> left{false};
-    roic->m_CaptureState = ROIC_STATE_CAPTURE;
-    roic->m_CaptureThread = std::thread([roic, &left] {
-        while (roic->m_CaptureState.load() != ROIC_STATE_STOP)
-            std::this_thread::yield();
-        left = true;
-    });
+    CRoic64Sdk* roic = zmtest::InstallRoic(camera);
+    EXPECT_EQ(roic->StartCapture(), 0);
     EXPECT_EQ(camera.DestroySdkObject(), 1);
-    EXPECT_TRUE(left.load());
     EXPECT_EQ(camera.m_pRoic, nullptr);
 }
 

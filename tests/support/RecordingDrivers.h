@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -49,14 +51,16 @@ std::string CallText(const char* op, A... args)
     return text + ")";
 }
 
+// A thread-safe call log: driver threads and the test's thread may record
+// and read at the same time.
 class CCallRecorder {
 public:
-    const std::vector<std::string>& Calls() const { return m_Calls; }
+    std::vector<std::string> Calls() const;
     // The last call, or "" when there was none.
-    std::string LastCall() const { return m_Calls.empty() ? std::string() : m_Calls.back(); }
-    void ClearCalls() { m_Calls.clear(); }
-    void SetAnswer(const std::string& op, double value) { m_Answers[op] = value; }
-    void SetOutput(const std::string& op, double value) { m_Outputs[op] = value; }
+    std::string LastCall() const;
+    void ClearCalls();
+    void SetAnswer(const std::string& op, double value);
+    void SetOutput(const std::string& op, double value);
 
 protected:
     // An answer that becomes whatever type the operation returns.
@@ -72,22 +76,24 @@ protected:
     template <class... A>
     ANSWER Reply(const char* op, A... args)
     {
-        m_Calls.push_back(CallText(op, args...));
-        return {Lookup(m_Answers, op)};
+        return {Record(CallText(op, args...), op, nullptr)};
     }
     // As Reply, writing the operation's output value into *out first.
     template <class T, class... A>
     ANSWER ReplyOut(const char* op, T* out, A... args)
     {
-        m_Calls.push_back(CallText(op, args...));
+        double output = 0.0;
+        const double answer = Record(CallText(op, args...), op, &output);
         if (out)
-            *out = T(Lookup(m_Outputs, op));
-        return {Lookup(m_Answers, op)};
+            *out = T(output);
+        return {answer};
     }
 
 private:
-    static double Lookup(const std::map<std::string, double>& table, const char* op);
+    // Logs the call; returns the answer and, when asked, the output value.
+    double Record(std::string call, const char* op, double* output);
 
+    mutable std::mutex m_Lock;
     std::vector<std::string> m_Calls;
     std::map<std::string, double> m_Answers;
     std::map<std::string, double> m_Outputs;
@@ -107,13 +113,6 @@ public:
     int32_t ShowDevicePage(QWidget* owner) override { return Reply("ShowDevicePage", owner); }
     int32_t ShowFormatPage(QWidget* owner) override { return Reply("ShowFormatPage", owner); }
     int32_t ReadStreamFormat() override { return Reply("ReadStreamFormat"); }
-};
-
-// ---- ROIC -------------------------------------------------------------------------------
-
-class CRecordingRoic : public CRoic64Sdk, public CCallRecorder {
-public:
-    void CaptureThreadProc() override { Reply("CaptureThreadProc"); }
 };
 
 // ---- USB2, USB3 disk and USB3-J5 ----------------------------------------------------
@@ -188,6 +187,7 @@ public:
     using TRecordingUnitCamera<Base>::SetExposureTime;
     using TRecordingUnitCamera<Base>::SetGlobalGain;
     using TRecordingUnitCamera<Base>::SetExtTrigger;
+    using TRecordingUnitCamera<Base>::WriteSensorRegister;
 
     int32_t Open(int32_t index, int32_t format) override { return Reply("Open", index, format); }
     int32_t SetVideoStandard(int32_t flag) override { return Reply("SetVideoStandard", flag); }
@@ -243,6 +243,10 @@ public:
     int32_t WriteFpgaRegister(uint16_t reg, uint32_t value) override
     {
         return Reply("WriteFpgaRegister", reg, value);
+    }
+    int32_t WriteSensorRegister(uint16_t address, uint32_t value, int32_t extra) override
+    {
+        return Reply("WriteSensorRegister", address, value, extra);
     }
     int32_t SetSensorModeBit(int32_t flag) override { return Reply("SetSensorModeBit", flag); }
     int32_t SetAutoGain(int32_t on) override { return Reply("SetAutoGain", on); }
@@ -382,10 +386,24 @@ public:
 
 // ---- installing a stand-in into a camera context ---------------------------------------
 
+// Puts a new Stand into the context's member `slot`, sets the kind and
+// returns the stand-in, which the context owns.
+template <class Stand, class Slot>
+Stand* InstallInto(CCameraContext& context, Slot& slot, int32_t kind)
+{
+    auto stand = std::make_unique<Stand>();
+    Stand* raw = stand.get();
+    slot = std::move(stand);
+    context.m_Kind = kind;
+    return raw;
+}
+
 // Each puts a new stand-in into the context's member of its family, sets the
 // context's kind and returns the stand-in, which the context owns.
 CRecordingCapture* InstallCapture(CCameraContext& context, int32_t kind = CAMKIND_DIRECTSHOW);
-CRecordingRoic* InstallRoic(CCameraContext& context, int32_t kind = CAMKIND_QK75REDE_ROIC);
+// The ROIC controller is one final class: the real one, with `boards`
+// boards counted (no port behind them unless a test gives one).
+CRoic64Sdk* InstallRoic(CCameraContext& context, int32_t boards = 0);
 CRecordingUsb2* InstallUsb2(CCameraContext& context, int32_t kind);
 CRecordingUsb2KEZ* InstallUsb2KEZ(CCameraContext& context, int32_t kind);
 CRecordingUsb3Disk* InstallUsb3Disk(CCameraContext& context, int32_t kind);

@@ -1,0 +1,42 @@
+#pragma once
+// Whole USB disks that nothing uses: the candidates of the disk-drive
+// camera kinds and of discovery's disk cameras. A disk counts when udev
+// shows it on the USB bus, it has no partition, and neither it nor any
+// partition of it is mounted. Listed in name order (sda before sdb), so an
+// index names one disk while the set does not change. Tests install a
+// lister of their own.
+#include <string>
+#include <vector>
+
+struct BLOCKDEVICE {
+    std::string name;      // "sdb"
+    std::string node;      // "/dev/sdb"
+    std::string vendor;    // udev ID_VENDOR, else the sysfs vendor
+    std::string model;     // udev ID_MODEL, else the sysfs model
+    std::string revision;  // udev ID_REVISION
+    std::string serial;    // udev ID_SERIAL_SHORT
+};
+
+// One block device as udev shows it.
+struct BLOCKENTRY {
+    BLOCKDEVICE device;
+    bool isPartition = false;  // a partition of the disk `parent`
+    std::string parent;        // the disk of a partition
+    bool onUsb = false;        // a disk on the USB bus
+};
+
+// The rule: USB disks with no partition whose node is not mounted, in name
+// order (shorter names first: sdz before sdaa).
+std::vector<BLOCKDEVICE> SelectUnusedUsbDisks(const std::vector<BLOCKENTRY>& entries,
+                                              const std::vector<std::string>& mountedSources);
+
+class CBlockDeviceLister {
+public:
+    virtual ~CBlockDeviceLister() = default;
+    virtual std::vector<BLOCKDEVICE> ListUnusedUsbDisks() const;
+};
+
+// The process-wide lister (the udev one unless a test set another).
+const CBlockDeviceLister& GetBlockDeviceLister();
+// Tests: null restores the udev lister. The lister must outlive its use.
+void SetBlockDeviceLister(const CBlockDeviceLister* lister);

@@ -1,0 +1,12 @@
+#pragma once
+// Waits of the camera code (a pause between two register writes, the gap
+// between two bytes on a serial line). Tests install a sleep of their own so
+// that fixed waits cost no time and can be counted.
+#include <cstdint>
+
+void Sleep(uint32_t milliseconds);
+
+// Tests: Sleep calls function(milliseconds) until a null function restores
+// the real wait. The function is called from any thread.
+using SleepFunction = void (*)(uint32_t milliseconds);
+void SetSleepFunction(SleepFunction function);

@@ -1,0 +1,140 @@
+// The simulated cameras behave as cameras do when driven through the camera
+// context: frames at their rate with one rising sequence number in every
+// row, levels that follow exposure and gain, triggered frames, forced wait
+// answers and unplugging.
+#include "tests/support/SimCameras.h"
+#include "tests/support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace zmtest;
+
+namespace {
+
+uint32_t RowSequence(const uint8_t* row)
+{
+    uint32_t sequence = 0;
+    std::memcpy(&sequence, row, 4);
+    return sequence;
+}
+
+}  // namespace
+
+TEST(SimCameras, EveryRowCarriesItsFramesRisingSequence)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CCameraContext context;
+    CSimJ5Camera* camera = InstallSimJ5(context, 20);
+    camera->source.SetSize(32, 24);
+    camera->source.SetFrameRate(500);
+    ASSERT_EQ(context.StartCapture(), 1);
+    std::vector<uint8_t> frame(32 * 24);
+    uint32_t last = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(camera->WaitForFrame(3000), SIMWAIT_FRAME);
+        ASSERT_EQ(context.GetFrame(frame.data(), 0, 0, 1), 0);
+        const uint32_t sequence = RowSequence(frame.data());
+        EXPECT_GT(sequence, last);
+        for (int y = 0; y < 24; ++y)
+            ASSERT_EQ(RowSequence(frame.data() + y * 32), sequence) << "row " << y;
+        last = sequence;
+    }
+    context.StopCapture();
+}
+
+TEST(SimCameras, LevelFollowsExposureTimesGain)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CCameraContext context;
+    CSimUsb2Camera* camera = InstallSimUsb2(context, 96);
+    camera->source.SetDepth(16);
+    camera->source.SetSize(8, 2);
+    context.SetExposureTime(300);
+    context.SetGlobalGain(20);
+    ASSERT_EQ(context.StartCapture(), 0);
+    EXPECT_EQ(context.StartCapture(), 21);  // already capturing
+    ASSERT_EQ(camera->WaitForFrame(), SIMWAIT_FRAME);
+    uint16_t frame[16];
+    ASSERT_EQ(context.GetFrame(frame, 0, 0, 1), 0);
+    EXPECT_EQ(frame[2], 6000);
+    context.SetGlobalGain(1000);  // beyond 16 bits: saturates
+    ASSERT_TRUE(camera->WaitForFrame() == SIMWAIT_FRAME);
+    ASSERT_TRUE(camera->WaitForFrame() == SIMWAIT_FRAME);
+    context.GetFrame(frame, 0, 0, 1);
+    EXPECT_EQ(frame[7], 65535);
+    context.StopCapture();
+}
+
+TEST(SimCameras, TriggerOffReleasesAPendingTriggeredWait)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CCameraContext context;
+    CSimJ5Camera* camera = InstallSimJ5(context, 20);
+    context.SetExtTrigger(1, 0);
+    ASSERT_EQ(context.StartCapture(), 1);
+    int32_t answer = 0;
+    std::thread waiter([&] { answer = camera->WaitForFrame(60000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    context.SetExtTrigger(0, 0);
+    waiter.join();
+    EXPECT_EQ(answer, SIMWAIT_NONE);
+    // A triggered frame comes one per snapshot.
+    context.SetExtTrigger(1, 0);
+    while (camera->WaitForFrame(30) == SIMWAIT_FRAME) {
+    }
+    EXPECT_EQ(context.TriggerSnapshot(), 0);
+    EXPECT_EQ(camera->WaitForFrame(5000), SIMWAIT_FRAME);
+    EXPECT_EQ(camera->WaitForFrame(50), SIMWAIT_NONE);
+    context.StopCapture();
+}
+
+TEST(SimCameras, ForcedAnswersAndUnplug)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CCameraContext context;
+    CSimUsb3DiskCamera* camera = InstallSimUsb3Disk(context, 40);
+    for (int32_t answer : {SIMWAIT_ERROR, SIMWAIT_NONE, SIMWAIT_FRAME}) {
+        camera->source.SetForcedWaitAnswer(answer);
+        EXPECT_EQ(camera->WaitForFrame(), answer);
+    }
+    camera->source.SetForcedWaitAnswer(0);
+    for (int32_t answer : {0, 21}) {
+        camera->SetAnswer("EndSnapshot", answer);
+        EXPECT_EQ(camera->EndSnapshot(), answer);
+    }
+    camera->SetOutput("GetTemperature", 1);
+    ASSERT_EQ(context.StartCapture(), 0);
+    EXPECT_EQ(context.IsDevicePresent(0), 1);
+    camera->Unplug();
+    EXPECT_EQ(camera->WaitForFrame(), SIMWAIT_ERROR);
+    EXPECT_EQ(context.IsDevicePresent(0), 0);
+    context.StopCapture();
+}
+
+// The call log takes calls from several threads at once.
+TEST(SimCamerasConcurrency, CallLogIsThreadSafe)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CCameraContext context;
+    CSimUsb2Camera* camera = InstallSimUsb2(context, 7);
+    ASSERT_EQ(context.StartCapture(), 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            uint8_t frame[64 * 48];
+            for (int i = 0; i < 50; ++i) {
+                if (camera->WaitForFrame() == SIMWAIT_FRAME)
+                    context.GetFrame(frame, 0, 0, 1);
+                context.SetExposureTime(100 + uint32_t(i));
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    context.StopCapture();
+    EXPECT_GE(camera->Calls().size(), 400u);
+}

@@ -1,0 +1,226 @@
+// The ROIC controller object on simulated boards: open, the capture thread
+// and its ring, pending register writes, release while capturing.
+#include "camera/CameraContext.h"
+#include "drivers/j5/Roic64Sdk.h"
+#include "tests/drivers/RoicTestSupport.h"
+#include "tests/support/SimRoicBoard.h"
+#include "tests/support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <memory>
+
+using namespace zmtest;
+
+namespace {
+
+const char* const kOpenFrame =
+    "register 50 20 01 20 00 20 00 20 00 20 4C 20 00 20 02 20 00 20 00 20 43 20 00 20 00 20 00 20 00 20 00 20 00 "
+    "20 00 20 00 20";
+
+int32_t ThreadCount()
+{
+    int32_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+// One board on its pty, found by the link, and a controller opened on it.
+struct OPENBOARD {
+    CNoWaits noWaits;
+    CSimRoicBoard board;
+    CRoicPorts ports{{board.PortPath()}};
+    std::unique_ptr<CRoic64Sdk> roic = std::make_unique<CRoic64Sdk>();
+
+    bool Open() { return roic->Open(0) == 0; }
+    bool WaitForFrames(int32_t frames)
+    {
+        return WaitUntil([&] { return board.FramesSent() >= frames && roic->WaitForFrame() == 3; });
+    }
+};
+
+}  // namespace
+
+TEST(Roic64Sdk, CountsTheBoardsAndOpensWithRegister512)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    OPENBOARD open;
+    EXPECT_EQ(open.roic->m_BoardCount, 1);
+    EXPECT_EQ(open.roic->Open(1), 1);  // index = board count: the port is not touched
+    EXPECT_EQ(open.roic->Open(-1), 1);
+    EXPECT_TRUE(open.board.Received().empty());
+    ASSERT_TRUE(open.Open());
+    EXPECT_NE(open.roic->m_pController, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !open.board.Events().empty(); }));
+    EXPECT_EQ(open.board.Events().front(), kOpenFrame);
+}
+
+TEST(Roic64Sdk, ReopeningReleasesTheHeldController)
+{
+    OPENBOARD open;
+    ASSERT_TRUE(open.Open());
+    // With the first controller still holding the one port, this would fail.
+    EXPECT_EQ(open.roic->Open(0), 0);
+}
+
+// The open counts only when the whole register frame went out.
+TEST(Roic64Sdk, OpenFailsWhenTheRegisterFrameIsCutShort)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CSimRoicBoard board;
+    CRoicPorts ports({board.PortPath()});
+    CRoic64Sdk roic;
+    static CSimRoicBoard* s_Board = &board;
+    static int s_Gaps = 0;
+    s_Gaps = 0;
+    // The board goes away after ten bytes of the frame.
+    SetSleepFunction([](uint32_t) {
+        if (++s_Gaps == 10) {
+            WaitUntil([] { return s_Board->Received().size() == 10; });
+            s_Board->Unplug();
+        }
+    });
+    EXPECT_EQ(roic.Open(0), 1);
+    SetSleepFunction(nullptr);
+    EXPECT_EQ(roic.m_pController, nullptr);
+    EXPECT_EQ(board.Received().size(), 10u);
+}
+
+TEST(Roic64Sdk, DeliversTheNewestFrameIn16And8Bits)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    OPENBOARD open;
+    ASSERT_TRUE(open.Open());
+    open.board.SetLevel(0x0ABC);
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    ASSERT_TRUE(open.WaitForFrames(1));
+    uint16_t wide[64 * 64] = {};
+    EXPECT_EQ(open.roic->GetImageSize(), sizeof wide);
+    ASSERT_EQ(open.roic->GetLatestFrame(wide), 0);
+    EXPECT_GE(wide[0], 1);  // the board's frame number
+    EXPECT_EQ(wide[1], 0x0ABC);
+    EXPECT_EQ(wide[4095], 0x0ABC);
+    open.roic->m_Is16Bit = 0;
+    open.board.SetLevel(0x1234);  // beyond 8 bits after the shift: clamped
+    const int32_t seen = open.roic->m_LastDelivered;
+    ASSERT_TRUE(WaitUntil([&] {
+        uint8_t narrow[64 * 64];
+        return open.roic->GetLatestFrame(narrow) == 0 && narrow[1] == 255 && open.roic->m_LastDelivered > seen;
+    }));
+    EXPECT_EQ(open.roic->GetImageSize(), 4096u);
+    open.board.SetLevel(0x0ABC);
+    ASSERT_TRUE(WaitUntil([&] {
+        uint8_t narrow[64 * 64];
+        return open.roic->GetLatestFrame(narrow) == 0 && narrow[1] == 0xAB;
+    }));
+    EXPECT_GT(open.roic->GetFrameRate(), -1.0f);
+    EXPECT_EQ(open.roic->StopCapture(), 0);
+    EXPECT_EQ(open.roic->m_CaptureState.load(), ROIC_STATE_IDLE);
+    EXPECT_EQ(open.roic->m_pFrameBuffer[0], nullptr);
+}
+
+TEST(Roic64Sdk, NewestSlotWinsAndTheLowerOneOnATie)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CRoic64Sdk roic;  // no controller: the thread's first read fails
+    ASSERT_EQ(roic.StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return roic.WaitForFrame() == 1; }));
+    struct SEQCASE {
+        int32_t seq[3];
+        uint16_t slot;
+    };
+    for (const SEQCASE& c : {SEQCASE{{5, 7, 7}, 1}, SEQCASE{{4, 4, 4}, 0}, SEQCASE{{-3, 0, 0}, 1},
+                             SEQCASE{{1, 2, 9}, 2}}) {
+        for (int32_t i = 0; i < 3; ++i) {
+            roic.m_pFrameBuffer[i][0] = uint32_t(i);
+            roic.m_FrameSeq[i] = c.seq[i];
+        }
+        uint16_t frame[64 * 64];
+        ASSERT_EQ(roic.GetLatestFrame(frame), 0);
+        EXPECT_EQ(frame[0], c.slot) << c.seq[0] << " " << c.seq[1] << " " << c.seq[2];
+        EXPECT_EQ(roic.m_LastDelivered.load(), c.seq[c.slot]);
+    }
+    roic.m_LastDelivered = 9;
+    roic.m_CaptureState = ROIC_STATE_CAPTURE;
+    EXPECT_EQ(roic.WaitForFrame(), 2);
+    roic.m_LastDelivered = 8;
+    EXPECT_EQ(roic.WaitForFrame(), 3);
+}
+
+TEST(Roic64Sdk, ASilentBoardEndsTheThreadInTheErrorState)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    OPENBOARD open;
+    ASSERT_TRUE(open.Open());
+    open.board.SetSilent(true);
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return open.roic->WaitForFrame() == 1; }));
+    EXPECT_EQ(open.roic->StopCapture(), 0);
+    // A new start runs again once the board answers.
+    open.board.SetSilent(false);
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    EXPECT_TRUE(open.WaitForFrames(1));
+}
+
+TEST(Roic64Sdk, APendingWriteGoesOutBeforeTheFirstFrame)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    OPENBOARD open;
+    const uint8_t record[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    EXPECT_EQ(open.roic->PostRegisterWrite(record), 0);  // no controller yet
+    ASSERT_TRUE(open.Open());
+    EXPECT_EQ(open.roic->PostRegisterWrite(record), 1);
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    ASSERT_TRUE(open.WaitForFrames(1));
+    const std::vector<std::string> events = open.board.Events();
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[0], kOpenFrame);
+    EXPECT_EQ(events[1], "announce");
+    EXPECT_EQ(events[2], "register 50 20 01 20 00 20 00 20 00 20 4C 20 01 20 02 20 03 20 04 20 43 20 05 20 06 20 07 "
+                         "20 08 20 09 20 0A 20 0B 20 00 20");
+    EXPECT_EQ(events[3], "request");
+}
+
+TEST(Roic64Sdk, ASecondStartStartsNoSecondThread)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    OPENBOARD open;
+    ASSERT_TRUE(open.Open());
+    const int32_t before = ThreadCount();
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    ASSERT_TRUE(open.WaitForFrames(1));
+    EXPECT_EQ(ThreadCount(), before + 1);
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    EXPECT_EQ(ThreadCount(), before + 1);
+    open.roic->StopCapture();
+    EXPECT_EQ(ThreadCount(), before);
+}
+
+// Releasing a controller whose thread runs: the thread reads the object's
+// own members until it is joined, which happens before any of them goes.
+TEST(Roic64Sdk, ReleaseWhileCapturingJoinsBeforeTheObjectGoes)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    OPENBOARD open;
+    ASSERT_TRUE(open.Open());
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    ASSERT_TRUE(open.WaitForFrames(2));
+    open.roic.reset();  // the final class's own destructor
+
+    CCameraContext camera;
+    camera.m_Kind = CAMKIND_QK75REDE_ROIC;
+    camera.m_pRoic = std::make_unique<CRoic64Sdk>();
+    ASSERT_EQ(camera.OpenDevice(0), 0);
+    EXPECT_EQ(camera.m_OpenedIndex, 0);
+    ASSERT_EQ(camera.StartCapture(), 0);
+    const int32_t sent = open.board.FramesSent();
+    ASSERT_TRUE(WaitUntil([&] { return open.board.FramesSent() > sent + 1; }));
+    EXPECT_EQ(camera.DestroySdkObject(), 1);
+    EXPECT_EQ(camera.m_pRoic, nullptr);
+    EXPECT_EQ(camera.DestroySdkObject(), 1);  // a second release is harmless
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Helpers of the ROIC tests: waiting for a condition with a bound, and fixed
+// waits that cost no time.
+#include "platform/Sleep.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace zmtest {
+
+// True as soon as `ready` holds; false after `seconds`.
+inline bool WaitUntil(const std::function<bool()>& ready, int seconds = 10)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+inline void NoWait(uint32_t) {}
+
+// The byte gaps and register pauses take no time while it lives.
+struct CNoWaits {
+    CNoWaits() { SetSleepFunction(&NoWait); }
+    ~CNoWaits() { SetSleepFunction(nullptr); }
+};
+
+}  // namespace zmtest

@@ -1,0 +1,215 @@
+#include "tests/support/SimFrameSource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace zmtest {
+
+CSimFrameSource::~CSimFrameSource()
+{
+    Stop();
+}
+
+void CSimFrameSource::SetSize(int32_t width, int32_t height)
+{
+    std::lock_guard lock(m_Lock);
+    m_Width = std::max(width, 4);
+    m_Height = std::max(height, 1);
+}
+
+void CSimFrameSource::SetDepth(int32_t bits)
+{
+    std::lock_guard lock(m_Lock);
+    m_Depth = bits > 8 ? 16 : 8;
+}
+
+void CSimFrameSource::SetFrameRate(int32_t fps)
+{
+    std::lock_guard lock(m_Lock);
+    m_Fps = std::max(fps, 1);
+}
+
+int32_t CSimFrameSource::Width() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Width;
+}
+
+int32_t CSimFrameSource::Height() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Height;
+}
+
+size_t CSimFrameSource::FrameBytes() const
+{
+    std::lock_guard lock(m_Lock);
+    return size_t(m_Width) * size_t(m_Height) * size_t(m_Depth / 8);
+}
+
+void CSimFrameSource::SetExposure(double value)
+{
+    std::lock_guard lock(m_Lock);
+    m_Exposure = value;
+}
+
+void CSimFrameSource::SetGain(double value)
+{
+    std::lock_guard lock(m_Lock);
+    m_Gain = value;
+}
+
+uint32_t CSimFrameSource::Level() const
+{
+    std::lock_guard lock(m_Lock);
+    const double largest = m_Depth == 16 ? 65535.0 : 255.0;
+    return uint32_t(std::clamp(m_Exposure * m_Gain, 0.0, largest));
+}
+
+bool CSimFrameSource::Start()
+{
+    std::lock_guard lock(m_Lock);
+    if (m_Running || m_Unplugged)
+        return false;
+    m_Running = true;
+    m_Frame.assign(size_t(m_Width) * size_t(m_Height) * size_t(m_Depth / 8), 0);
+    m_Thread = std::thread(&CSimFrameSource::Run, this);
+    return true;
+}
+
+void CSimFrameSource::Stop()
+{
+    {
+        std::lock_guard lock(m_Lock);
+        m_Running = false;
+    }
+    m_Changed.notify_all();
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+bool CSimFrameSource::IsRunning() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Running;
+}
+
+void CSimFrameSource::SetTriggerMode(bool on)
+{
+    {
+        std::lock_guard lock(m_Lock);
+        if (m_Trigger && !on)
+            ++m_ReleaseCount;
+        m_Trigger = on;
+    }
+    m_Changed.notify_all();
+}
+
+void CSimFrameSource::Trigger()
+{
+    {
+        std::lock_guard lock(m_Lock);
+        ++m_PendingTriggers;
+    }
+    m_Changed.notify_all();
+}
+
+void CSimFrameSource::Unplug()
+{
+    {
+        std::lock_guard lock(m_Lock);
+        m_Unplugged = true;
+    }
+    m_Changed.notify_all();
+    Stop();
+}
+
+bool CSimFrameSource::IsUnplugged() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Unplugged;
+}
+
+void CSimFrameSource::SetForcedWaitAnswer(int32_t answer)
+{
+    std::lock_guard lock(m_Lock);
+    m_ForcedAnswer = answer;
+}
+
+int32_t CSimFrameSource::WaitNewer(uint32_t& seen, uint32_t ms)
+{
+    std::unique_lock lock(m_Lock);
+    if (m_ForcedAnswer)
+        return m_ForcedAnswer;
+    const uint32_t releases = m_ReleaseCount;
+    m_Changed.wait_for(lock, std::chrono::milliseconds(ms),
+                       [&] { return m_Unplugged || m_Sequence > seen || m_ReleaseCount != releases; });
+    if (m_Unplugged)
+        return SIMWAIT_ERROR;
+    if (m_ReleaseCount != releases)
+        return SIMWAIT_NONE;
+    if (m_Sequence > seen) {
+        seen = m_Sequence;
+        return SIMWAIT_FRAME;
+    }
+    return SIMWAIT_NONE;
+}
+
+uint32_t CSimFrameSource::CopyNewest(void* buffer, size_t bytes, uint32_t& seen) const
+{
+    std::lock_guard lock(m_Lock);
+    if (m_Sequence == 0 || !buffer)
+        return 0;
+    std::memcpy(buffer, m_Frame.data(), std::min(bytes, m_Frame.size()));
+    seen = std::max(seen, m_Sequence);
+    return m_Sequence;
+}
+
+uint32_t CSimFrameSource::Sequence() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Sequence;
+}
+
+void CSimFrameSource::Produce()
+{
+    // Called with the lock held.
+    const double largest = m_Depth == 16 ? 65535.0 : 255.0;
+    const uint32_t level = uint32_t(std::clamp(m_Exposure * m_Gain, 0.0, largest));
+    const uint32_t sequence = m_Sequence + 1;
+    const size_t pixelBytes = size_t(m_Depth / 8);
+    const size_t rowBytes = size_t(m_Width) * pixelBytes;
+    for (int32_t y = 0; y < m_Height; ++y) {
+        uint8_t* row = m_Frame.data() + size_t(y) * rowBytes;
+        for (size_t x = 0; x < rowBytes; x += pixelBytes) {
+            row[x] = uint8_t(level & 0xFF);
+            if (pixelBytes == 2)
+                row[x + 1] = uint8_t(level >> 8);
+        }
+        for (size_t b = 0; b < 4; ++b)
+            row[b] = uint8_t(sequence >> (8 * b));
+    }
+    m_Sequence = sequence;
+}
+
+void CSimFrameSource::Run()
+{
+    std::unique_lock lock(m_Lock);
+    while (m_Running) {
+        if (m_Trigger) {
+            m_Changed.wait(lock, [&] { return !m_Running || !m_Trigger || m_PendingTriggers > 0; });
+            if (!m_Running || !m_Trigger)
+                continue;
+            --m_PendingTriggers;
+        } else {
+            const auto period = std::chrono::microseconds(1000000 / m_Fps);
+            if (m_Changed.wait_for(lock, period, [&] { return !m_Running || m_Trigger; }))
+                continue;
+        }
+        Produce();
+        m_Changed.notify_all();
+    }
+}
+
+}  // namespace zmtest

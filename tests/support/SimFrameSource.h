@@ -1,0 +1,88 @@
+#pragma once
+// The sensor of a simulated camera: a producer thread that makes frames at
+// the set rate (or one per trigger in trigger mode). Every row of a frame
+// begins with the frame's sequence number (32 bits, little-endian), the rest
+// of the row is the pixel level, exposure x gain clamped to the bit depth.
+// Readers wait for a frame newer than the one they saw, as the drivers'
+// frame waits do.
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zmtest {
+
+// Answers of a frame wait, as the drivers give them.
+enum : int32_t {
+    SIMWAIT_ERROR = 1,
+    SIMWAIT_NONE = 2,
+    SIMWAIT_FRAME = 3,
+};
+
+class CSimFrameSource {
+public:
+    CSimFrameSource() = default;
+    ~CSimFrameSource();
+    CSimFrameSource(const CSimFrameSource&) = delete;
+    CSimFrameSource& operator=(const CSimFrameSource&) = delete;
+
+    // Geometry and timing; taken at the next start.
+    void SetSize(int32_t width, int32_t height);
+    void SetDepth(int32_t bits);  // 8 or 16
+    void SetFrameRate(int32_t fps);
+    int32_t Width() const;
+    int32_t Height() const;
+    size_t FrameBytes() const;
+
+    void SetExposure(double value);
+    void SetGain(double value);
+    uint32_t Level() const;
+
+    // Starts producing; false when it already runs.
+    bool Start();
+    void Stop();
+    bool IsRunning() const;
+
+    // On: frames come one per Trigger(). Off: continuous again, and a wait
+    // pending for a triggered frame returns SIMWAIT_NONE.
+    void SetTriggerMode(bool on);
+    void Trigger();
+    // The camera went away: every wait answers SIMWAIT_ERROR.
+    void Unplug();
+    bool IsUnplugged() const;
+    // A fixed answer of every wait (0: the real one).
+    void SetForcedWaitAnswer(int32_t answer);
+
+    // Waits up to ms for a frame newer than `seen`; on SIMWAIT_FRAME `seen`
+    // becomes its sequence number.
+    int32_t WaitNewer(uint32_t& seen, uint32_t ms);
+    // Copies the newest frame (at most `bytes`) and marks it taken in
+    // `seen`; its sequence number, 0 when there is none yet.
+    uint32_t CopyNewest(void* buffer, size_t bytes, uint32_t& seen) const;
+    uint32_t Sequence() const;
+
+private:
+    void Run();
+    void Produce();
+
+    mutable std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    int32_t m_Width = 64;
+    int32_t m_Height = 48;
+    int32_t m_Depth = 8;
+    int32_t m_Fps = 200;
+    double m_Exposure = 100.0;
+    double m_Gain = 1.0;
+    bool m_Running = false;
+    bool m_Trigger = false;
+    int32_t m_PendingTriggers = 0;
+    uint32_t m_ReleaseCount = 0;  // trigger mode turned off this often
+    bool m_Unplugged = false;
+    int32_t m_ForcedAnswer = 0;
+    uint32_t m_Sequence = 0;
+    std::vector<uint8_t> m_Frame;
+    std::thread m_Thread;
+};
+
+}  // namespace zmtest
