@@ -597,3 +597,73 @@ MeasureBlockResult LoadMeasureBlock(const uint8_t* data, size_t size, const MEAS
         area, length, [&](const uint8_t* record, size_t bytes) { CreateMeasureFromRecord(target, record, bytes); });
     return whole ? MeasureBlockResult::Loaded : MeasureBlockResult::Damaged;
 }
+
+std::u16string MeasureFileBeside(std::u16string_view imagePath)
+{
+    const size_t slash = imagePath.rfind(u'/');
+    const size_t dot = imagePath.rfind(u'.');
+    const bool hasExtension = dot != std::u16string_view::npos && (slash == std::u16string_view::npos || dot > slash + 1);
+    std::u16string path(hasExtension ? imagePath.substr(0, dot) : imagePath);
+    return path + u".mes";
+}
+
+namespace {
+
+bool ReadAt(int fd, uint8_t* data, size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, data, size, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= size_t(got);
+        at += got;
+    }
+    return true;
+}
+
+// The block that ends the open file fd of size bytes (the record area and
+// the trailer), or empty when there is none.
+std::string ReadTrailingBlock(int fd, off_t size)
+{
+    uint8_t tail[kMesWideTrailerBytes] = {};
+    const size_t tailBytes = size_t(std::min<off_t>(size, off_t(sizeof tail)));
+    if (tailBytes < kMesTrailerBytes || !ReadAt(fd, tail, tailBytes, size - off_t(tailBytes)))
+        return {};
+    // The length is checked against the whole file, not the tail read.
+    size_t trailer = kMesTrailerBytes;
+    if (!IsMeasurementTrailer(tail + tailBytes - kMesTrailerBytes, kMesTrailerBytes))
+        trailer = kMesWideTrailerBytes;
+    uint32_t stored;
+    std::memcpy(&stored, tail + tailBytes - 4, sizeof stored);
+    if (!IsMeasurementTrailer(tail, tailBytes) || off_t(stored) > size - off_t(trailer)
+        || stored > kMaxMeasureBlockBytes)
+        return {};
+    std::string block(stored + trailer, '\0');
+    if (!ReadAt(fd, reinterpret_cast<uint8_t*>(block.data()), block.size(), size - off_t(block.size())))
+        return {};
+    return block;
+}
+
+}  // namespace
+
+bool LoadMeasureFile(const char16_t* path, const MEASURETARGET& target, MeasureBlockResult* result)
+{
+    if (!path || !result)
+        return false;
+    const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info = {};
+    std::string block;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular)
+        block = ReadTrailingBlock(fd, info.st_size);
+    ::close(fd);
+    if (!regular)
+        return false;
+    *result = LoadMeasureBlock(reinterpret_cast<const uint8_t*>(block.data()), block.size(), target);
+    return true;
+}

@@ -130,3 +130,17 @@ enum class MeasureBlockResult {
 // trailer, the chain is emptied (and the list), then every record is
 // restored up to the first damaged one.
 MeasureBlockResult LoadMeasureBlock(const uint8_t* data, size_t size, const MEASURETARGET& target);
+
+// The ".mes" file beside an image: its path with the extension (the part of
+// the file name from its last '.') replaced by ".mes", or ".mes" appended
+// when the name has none.
+std::u16string MeasureFileBeside(std::u16string_view imagePath);
+
+// Largest record block read from a file.
+inline constexpr size_t kMaxMeasureBlockBytes = 64u << 20;
+
+// Reads the block that ends the file at path into target as LoadMeasureBlock
+// does, reading only the trailer and the record area. False when the file
+// cannot be opened (result untouched); otherwise true with the result (None
+// for a file without a valid trailer or a block too large).
+bool LoadMeasureFile(const char16_t* path, const MEASURETARGET& target, MeasureBlockResult* result);

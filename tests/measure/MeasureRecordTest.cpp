@@ -377,3 +377,37 @@ TEST_F(MeasureRecord, FailedSavesReportAndKeepTheOldFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MeasureFileBeside, ReplacesTheExtension)
+{
+    EXPECT_EQ(MeasureFileBeside(u"/data/img.0001.tif"), u"/data/img.0001.mes");
+    EXPECT_EQ(MeasureFileBeside(u"/data.d/image"), u"/data.d/image.mes");
+    EXPECT_EQ(MeasureFileBeside(u"/data/.hidden"), u"/data/.hidden.mes");
+    EXPECT_EQ(MeasureFileBeside(u"a.mes"), u"a.mes");
+}
+
+TEST_F(MeasureRecord, FilesReadOnlyTheirLastBlock)
+{
+    CTempFolder folder;
+    const std::string image = folder / "image.bmp";
+    WriteFileBytes(image, std::string(3000, 'P') + Fixture("crossline_append.mes"));
+    MeasureBlockResult result = MeasureBlockResult::Damaged;
+    ASSERT_TRUE(LoadMeasureFile(FromUtf8(image).c_str(), Target(), &result));
+    EXPECT_EQ(result, MeasureBlockResult::Loaded);
+    EXPECT_EQ(Kinds(m_Chain), std::vector<MEASUREKIND>{MK_CROSSLINE});
+
+    WriteFileBytes(image, Fixture("crossline_append.mes") + Fixture("all_kinds_wide.mes"));
+    ASSERT_TRUE(LoadMeasureFile(FromUtf8(image).c_str(), Target(), &result));
+    EXPECT_EQ(m_Chain.m_Count, 14);
+
+    WriteFileBytes(image, "_MES1200");
+    ASSERT_TRUE(LoadMeasureFile(FromUtf8(image).c_str(), Target(), &result));
+    EXPECT_EQ(result, MeasureBlockResult::None);
+    EXPECT_EQ(m_Chain.m_Count, 14);
+    EXPECT_FALSE(LoadMeasureFile(FromUtf8(folder / "none.mes").c_str(), Target(), &result));
+    EXPECT_FALSE(LoadMeasureFile(FromUtf8(folder.Path()).c_str(), Target(), &result));
+}
+
+}  // namespace
