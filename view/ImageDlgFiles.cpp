@@ -198,6 +198,9 @@ std::u16string CImageDlg::ProposeSavePath(int32_t fileType)
         folder += u'/';
     const char16_t* extension = SaveFileExtension(fileType);
     if (theApp.m_Save.AutoMode) {
+        // Windows and threads saving at once each take their own number.
+        static std::mutex naming;
+        std::lock_guard lock(naming);
         int32_t counter = g_SaveCounter.load();
         std::u16string path = CounterSavePath(folder, TextView(theApp.m_Save.Base), extension, counter);
         g_SaveCounter = counter;
