@@ -435,54 +435,6 @@ std::string MeasureDataBlock(const CMeasureChain& chain, int32_t mode, int32_t a
 
 // ---- writing ----------------------------------------------------------------
 
-namespace {
-
-bool SyncFolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data.remove_prefix(size_t(written));
-    }
-    return true;
-}
-
-// Appends data to the file at path in one write (creating the file); on
-// failure the file is cut back to its old length.
-bool AppendFileChecked(const std::string& path, std::string_view data, bool durable)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    struct stat info = {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const off_t oldLength = info.st_size;
-    if (ok) {
-        ok = WriteAll(fd, data) && (!durable || ::fsync(fd) == 0);
-        if (!ok)
-            (void)::ftruncate(fd, oldLength);
-    }
-    ok = ::close(fd) == 0 && ok;
-    return ok && (!durable || SyncFolderOf(path));
-}
-
-}  // namespace
-
 int32_t SaveMeasureData(const CMeasureChain& chain, const char16_t* path, int32_t mode, int32_t append,
                         bool durable)
 {
@@ -496,7 +448,8 @@ int32_t SaveMeasureData(const CMeasureChain& chain, const char16_t* path, int32_
     const std::string file = ToUtf8(path);
     if (append)
         return AppendFileChecked(file, block, durable) ? 1 : 0;
-    return WriteFileAtomic(file, block) && (!durable || SyncFolderOf(file)) ? 1 : 0;
+    // A new file is always written beside and renamed, which flushes it.
+    return WriteFileAtomic(file, block) ? 1 : 0;
 }
 
 // ---- reading ----------------------------------------------------------------
