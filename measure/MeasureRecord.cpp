@@ -252,6 +252,9 @@ bool IsValidMeasureRecord(const uint8_t* record, size_t size)
     const int32_t n = RecordCount(*layout, record);
     if (n < 0 || LayoutSize(*layout, n) != int64_t(size))
         return false;
+    // A kind with a fixed number of points holds no more than those.
+    if (layout->points.a == 0 && n > layout->points.b)
+        return false;
     return PointsFinite(record + (layout->pointCount ? 8 : 4), layout->points.Of(n));
 }
 

@@ -58,7 +58,8 @@ int64_t MeasureRecordSize(MEASUREKIND kind, int64_t n);
 std::string MakeMeasureRecord(const CMeasureBase& object);
 
 // Checks a record (record at Kind, size = its Size): a known kind, Size
-// equal to the kind's formula for its count, finite points. Kinds above 14
+// equal to the kind's formula for its count, a count no larger than the
+// points a fixed-size kind stores, finite points. Kinds above 14
 // pass with any Size of at least 4 (they are skipped).
 bool IsValidMeasureRecord(const uint8_t* record, size_t size);
 

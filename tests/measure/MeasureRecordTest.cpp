@@ -282,6 +282,8 @@ const DAMAGE kDamage[] = {
      MeasureBlockResult::Damaged, 2},
     {"huge count", [](std::string& b, const std::vector<size_t>& r) { PutInt(b, r[2] + 8, 0x7FFFFFFF); },
      MeasureBlockResult::Damaged, 2},
+    {"line count past its points", [](std::string& b, const std::vector<size_t>& r) { PutInt(b, r[0] + 8, 0x7FFFFFF0); },
+     MeasureBlockResult::Damaged, 0},
     {"count past its size", [](std::string& b, const std::vector<size_t>& r) { PutInt(b, r[2] + 8, 6); },
      MeasureBlockResult::Damaged, 2},
     {"NaN point",
