@@ -262,6 +262,9 @@ public:
     // button, 3 picking the counter colour. Under m_MeasureChain.m_Lock.
     int32_t m_MeasureState = 0;
     CMeasureChain m_MeasureChain;
+    // The result list the control panel registers at its initialisation;
+    // restored measurement objects get their rows there. Null until then.
+    QPointer<QTreeWidget> m_ResultList;
     MEASUREOPTIONS m_Measure = {};
     int32_t m_ListCount = 0;                   // rows of the result list
     CMeasureBase m_CrossLineStyle;             // style of new cross lines

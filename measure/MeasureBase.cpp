@@ -1,6 +1,7 @@
 #include "measure/MeasureBase.h"
 
 #include "measure/MeasureGeometry.h"
+#include "measure/MeasureRecord.h"
 #include "measure/MeasureTexts.h"
 #include "platform/WideText.h"
 
@@ -121,9 +122,9 @@ int32_t CMeasureBase::FormatValue(char16_t* text, size_t cap, double value, int3
     return 1;
 }
 
-int32_t CMeasureBase::LoadFromRecord(const uint8_t* /*record*/, size_t /*size*/)
+int32_t CMeasureBase::LoadFromRecord(const uint8_t* record, size_t size)
 {
-    return 0;
+    return LoadMeasureRecord(*this, record, size);
 }
 
 int32_t CMeasureBase::Calculate(int32_t /*imageWidth*/, int32_t /*imageHeight*/)

@@ -59,7 +59,8 @@ public:
     virtual int32_t FormatValue(char16_t* text, size_t cap, double value, int32_t number, int32_t withUnit,
                                 const char16_t* suffix);
     // Fills the object from a stored record (record points at its kind;
-    // size is the number of bytes there). Base: 0.
+    // size is the number of bytes there): the kind's record layout
+    // (LoadMeasureRecord). 1, or 0 for no record or a damaged one.
     virtual int32_t LoadFromRecord(const uint8_t* record, size_t size);
 
     // The kind's calculation: values, computed points and label positions

@@ -88,6 +88,24 @@ bool WriteFileAtomic(const std::string& path, std::string_view data)
     return true;
 }
 
+bool AppendFileChecked(const std::string& path, std::string_view data, bool durable)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        ok = WriteAll(fd, data) && (!durable || fsync(fd) == 0);
+        if (!ok && ftruncate(fd, info.st_size) != 0)
+            ok = false;
+    }
+    ok = (close(fd) == 0) && ok;
+    if (ok && durable)
+        SyncFolder(path);
+    return ok;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& data, size_t maxBytes)
 {
     data.clear();

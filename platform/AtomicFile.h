@@ -12,6 +12,12 @@
 // only (no write permission at all, or none for this user).
 bool WriteFileAtomic(const std::string& path, std::string_view data);
 
+// Adds data to the end of the file at path (made when missing) with
+// O_APPEND; on a failed write the file is cut back to its old length. With
+// durable the file and its folder are flushed to disk before returning.
+// False when any step failed.
+bool AppendFileChecked(const std::string& path, std::string_view data, bool durable);
+
 // Reads the whole of a regular file of at most maxBytes bytes into data. A
 // FIFO, a device, a folder or anything larger is refused without blocking
 // and without reading it. Returns false when the file is refused or cannot

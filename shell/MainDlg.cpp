@@ -1,6 +1,7 @@
 #include "shell/MainDlg.h"
 
 #include "shell/AboutDlg.h"
+#include "dialogs/MyFileDialog.h"
 #include "shell/FullScreen.h"
 #include "shell/MainStatusBar.h"
 #include "app/WaitProtocol.h"
@@ -145,6 +146,10 @@ void CMainDlg::OnInitDialog()
         m_ImageDlg[1].m_CameraIndex = 1;
         m_ImageDlg[1].Create(this);
     }
+    for (CImageDlg& window : m_ImageDlg)
+        window.m_AskSavePath = [&window](std::u16string& path, int32_t& fileType) {
+            return AskImageSavePath(&window, path, fileType);
+        };
     m_ControlDlg.Create(this);
     m_ThumbnailDlg.Create(this);
 

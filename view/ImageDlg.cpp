@@ -29,6 +29,7 @@ bool HasFpgaTemperature(CCameraContext& camera)
 CImageDlg::CImageDlg(QWidget* parent) : QWidget(parent)
 {
     setObjectName("102");
+    setAcceptDrops(true);
     // The rings, the still image and both mask sets start empty; the
     // correction block holds the library's defaults (see m_CorrParam).
     const uint32_t now = GetTickCount();
@@ -138,16 +139,6 @@ int CImageDlg::StartCapture()
 void CImageDlg::StopCapture()
 {
     theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode = CAPTURE_STOPPED;
-}
-
-int CImageDlg::SaveImage()
-{
-    return 0;
-}
-
-int CImageDlg::OpenImageFile(const char16_t*)
-{
-    return 0;
 }
 
 int CImageDlg::ComposeAllInFocus()

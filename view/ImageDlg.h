@@ -34,6 +34,27 @@
 #include <vector>
 // ---- end of recording ------------------------------------------------------
 
+// ---- opening and saving files (view/ImageDlgFiles.cpp) --------------------
+#include <QDateTime>
+#include <functional>
+#include <string_view>
+
+// File types of Save.FilterIndex and Save.FileType: 1 bmp, 2 jpg, 3 tif, 4
+// png, 5 csv; their extensions, "" for any other.
+const char16_t* SaveFileExtension(int32_t fileType);
+// The next counter name in folder: "%s%04d%s" of base, counter and
+// extension, skipping numbers whose file exists; counter ends past it.
+std::u16string CounterSavePath(std::u16string_view folder, std::u16string_view base, std::u16string_view extension,
+                               int32_t& counter);
+// "%4d%02d%02d%02d%02d%02d%03d%s" of time in folder, a millisecond later
+// while such a file exists.
+std::u16string TimeSavePath(std::u16string_view folder, QDateTime time, std::u16string_view extension);
+// The clock of time names (local time; tests replace it) and the counter of
+// counter names (1 at start).
+extern std::function<QDateTime()> g_SaveClock;
+extern std::atomic<int32_t> g_SaveCounter;
+// ---- end of opening and saving files ----------------------------------------
+
 class CSlideShowCtrl;
 class QScrollBar;
 class QTimer;
@@ -118,6 +139,7 @@ public:
     int StartCapture();
     // Stops live capture; the camera's capture mode becomes 0.
     void StopCapture();
+    // A user's save: SaveImage(SaveSource::User).
     int SaveImage();
     int OpenImageFile(const char16_t* path);
     int ComposeAllInFocus();
@@ -339,4 +361,45 @@ private:
         ~CRecordingStop() { Window->FinishRecording(false); }
     } m_RecordingStop{this};
     // ==== end of recording ======================================================
+
+    // ==== opening and saving files (view/ImageDlgFiles.cpp) =====================
+public:
+    // Who asks for a save: the user (user-interface thread: may show the
+    // save dialog, remembers the file type, flushes the files to disk and
+    // reports a failure in a box) or an interval or trigger save (no dialog,
+    // no setting written, a failure reported in the status bar).
+    enum class SaveSource { User, Automatic };
+    // Names the file and writes m_StillImage (through the save dialog for a
+    // user's save unless Save.Auto is set). 1 when written, 0 when the write
+    // failed or was cancelled.
+    int SaveImage(SaveSource source);
+    // Writes image to path as Save.SaveArea, Save.Measure and
+    // Save.MeasureMode ask. 1 on success; 0 when anything failed (an
+    // appended image is then cut back to what it was).
+    int WriteImageFile(const char16_t* path, const CDibImage* image, bool durable);
+    // Reads the measurement objects stored with an image: from the ".mes"
+    // beside it when that opens, else from the image itself. A damaged block
+    // is reported in the status bar.
+    void ReadMeasureData(const char16_t* imagePath);
+    // Dropped files: ".mes" files give their objects, then the first path
+    // that opens as an image is shown.
+    void OnDropFiles(const std::vector<std::u16string>& paths);
+    // The save dialog: given the proposed path and file type, answers
+    // whether to write and may change both. Set by the dialogs (or a test);
+    // without it a user's save that needs the dialog writes nothing.
+    std::function<bool(std::u16string& path, int32_t& fileType)> m_AskSavePath;
+    std::mutex m_StillLock;                 // guards m_StillImage
+    // Raised while a save runs; the capture loop pauses while it is above 0.
+    std::atomic<int32_t> m_SavePause{0};
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    std::u16string ProposeSavePath(int32_t fileType);
+    // The image alone, in the format of the path's extension.
+    int WriteStillFile(const char16_t* path, const CDibImage* image);
+    void ReportSaveFailure(SaveSource source, const std::u16string& path);
+    // ==== end of opening and saving files =======================================
 };

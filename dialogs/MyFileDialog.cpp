@@ -1,0 +1,103 @@
+#include "dialogs/MyFileDialog.h"
+
+#include "app/ZurazuzApp.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr uint32_t IDS_SAVE_FILTER = 3059;
+
+}  // namespace
+
+std::function<int(CMyFileDialog&)> CMyFileDialog::s_TestAnswer;
+
+CMyFileDialog::CMyFileDialog(QWidget* parent, std::u16string_view initialPath, const QString& filter,
+                             int32_t filterIndex)
+    : QFileDialog(parent), m_Filters(ParseFilter(filter))
+{
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setDefaultSuffix("bmp");
+    setNameFilters(m_Filters);
+    if (filterIndex >= 1 && filterIndex <= m_Filters.size())
+        selectNameFilter(m_Filters[filterIndex - 1]);
+    const QString path = QString::fromUtf16(initialPath.data(), qsizetype(initialPath.size()));
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash >= 0)
+        setDirectory(path.left(slash + 1));
+    selectFile(path.mid(slash + 1));
+    connect(this, &QFileDialog::filterSelected, this, [this] { OnTypeChange(); });
+}
+
+QStringList CMyFileDialog::ParseFilter(const QString& filter)
+{
+    const QStringList parts = filter.split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty())
+            filters << parts[i] + " (" + parts[i + 1] + ")";
+    return filters;
+}
+
+int CMyFileDialog::DoModal()
+{
+    if (s_TestAnswer)
+        return s_TestAnswer(*this);
+    return exec() == QDialog::Accepted ? 1 : 0;
+}
+
+std::u16string CMyFileDialog::GetPathName() const
+{
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? std::u16string() : files.front().toStdU16String();
+}
+
+int32_t CMyFileDialog::GetFilterIndex() const
+{
+    return int32_t(m_Filters.indexOf(selectedNameFilter())) + 1;
+}
+
+std::u16string CMyFileDialog::NameForType(std::u16string_view name, int32_t index)
+{
+    static const char16_t* const extensions[] = {u".bmp", u".jpg", u".tif", u".png", u".csv"};
+    if (index < 1 || index > 5)
+        return std::u16string(name);
+    const size_t slash = name.find_last_of(u"/");
+    if (slash != std::u16string_view::npos)
+        name.remove_prefix(slash + 1);
+    const size_t dot = name.rfind(u'.');
+    return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot)) + extensions[index - 1];
+}
+
+QString CMyFileDialog::FileNameText() const
+{
+    const auto* edit = findChild<QLineEdit*>("fileNameEdit");
+    return edit ? edit->text() : QString();
+}
+
+void CMyFileDialog::SetFileNameText(const QString& name)
+{
+    if (auto* edit = findChild<QLineEdit*>("fileNameEdit"))
+        edit->setText(name);
+}
+
+void CMyFileDialog::OnTypeChange()
+{
+    const std::u16string name = FileNameText().toStdU16String();
+    const int32_t index = GetFilterIndex();
+    if (name.empty() || index < 1 || index > 5)
+        return;
+    SetFileNameText(QString::fromStdU16String(NameForType(name, index)));
+}
+
+bool AskImageSavePath(QWidget* owner, std::u16string& path, int32_t& fileType)
+{
+    CMyFileDialog dialog(owner, path, theApp.LoadText(IDS_SAVE_FILTER), fileType);
+    if (!dialog.DoModal())
+        return false;
+    path = dialog.GetPathName();
+    fileType = dialog.GetFilterIndex();
+    return !path.empty();
+}

@@ -1,0 +1,57 @@
+// The picture save dialog: filters of string 3059, the extension following
+// the picked type, and the answer reaching the image window's save.
+#include "dialogs/MyFileDialog.h"
+
+#include "app/ZurazuzApp.h"
+#include "platform/WideText.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFilter = "Bitmap (*.bmp)|*.bmp|JPEG (*.jpg)|*.jpg|TIFF (*.tif)|*.tif|PNG (*.png)|*.png|CSV (*.csv)|*.csv||";
+
+TEST(MyFileDialog, NameTakesTheExtensionOfTheType)
+{
+    EXPECT_EQ(CMyFileDialog::NameForType(u"shot", 2), u"shot.jpg");
+    EXPECT_EQ(CMyFileDialog::NameForType(u"shot.jpg", 4), u"shot.png");
+    EXPECT_EQ(CMyFileDialog::NameForType(u"a.b.c", 3), u"a.b.tif");
+    EXPECT_EQ(CMyFileDialog::NameForType(u"/x.d/shot", 5), u"shot.csv");
+    EXPECT_EQ(CMyFileDialog::NameForType(u"shot.bmp", 0), u"shot.bmp");
+    EXPECT_EQ(CMyFileDialog::ParseFilter(kFilter).size(), 5);
+}
+
+TEST(MyFileDialog, TypeChangeRewritesTheShownName)
+{
+    CTempFolder folder;
+    CMyFileDialog dialog(nullptr, FromUtf8(folder / "shot.bmp"), kFilter, 5);
+    EXPECT_EQ(dialog.GetFilterIndex(), 5);
+    dialog.SetFileNameText("typed");
+    dialog.selectNameFilter(CMyFileDialog::ParseFilter(kFilter)[1]);
+    dialog.OnTypeChange();
+    EXPECT_EQ(dialog.FileNameText(), "typed.jpg");
+    dialog.selectNameFilter(CMyFileDialog::ParseFilter(kFilter)[3]);
+    dialog.OnTypeChange();
+    EXPECT_EQ(dialog.FileNameText(), "typed.png");
+}
+
+TEST(MyFileDialog, AnswerReachesTheCaller)
+{
+    CTempFolder folder;
+    std::u16string path = FromUtf8(folder / "img0001.bmp");
+    int32_t type = 1;
+    CMyFileDialog::s_TestAnswer = [](CMyFileDialog& dialog) {
+        EXPECT_EQ(dialog.GetFilterIndex(), 1);
+        dialog.selectNameFilter(dialog.nameFilters()[2]);
+        return 1;
+    };
+    EXPECT_TRUE(AskImageSavePath(nullptr, path, type));
+    EXPECT_EQ(type, 3);
+    EXPECT_FALSE(path.empty());
+    CMyFileDialog::s_TestAnswer = [](CMyFileDialog&) { return 0; };
+    EXPECT_FALSE(AskImageSavePath(nullptr, path, type));
+    CMyFileDialog::s_TestAnswer = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Opening image files with their measurement objects, dropped files, names
+// of saved files, and the save modes with their failures.
+#include "view/ImageDlg.h"
+
+#include "app/ZurazuzApp.h"
+#include "imaging/ImageFile.h"
+#include "measure/MeasureFactory.h"
+#include "measure/MeasureRecord.h"
+#include "platform/WideText.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string RecordFixture(const std::string& name)
+{
+    return ReadFileBytes(std::string(ZM_TEST_DATA_DIR) + "/measure_records/" + name);
+}
+
+std::vector<MEASUREKIND> ChainKinds()
+{
+    std::vector<MEASUREKIND> kinds;
+    for (const CMeasureBase* o = theApp.m_MeasureChain.m_Head; o; o = o->m_Next)
+        kinds.push_back(o->m_Kind);
+    return kinds;
+}
+
+class ImageDlgFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (CCameraContext& camera : theApp.m_Camera) {
+            camera.m_CaptureMode = CAPTURE_STOPPED;
+            camera.m_Color = 0;
+        }
+        theApp.m_MeasureChain.RemoveAll();
+        m_OldSave = theApp.m_Save;
+        theApp.m_Save.Auto = 1;
+        theApp.m_Save.AutoMode = 1;
+        CopyText(theApp.m_Save.Base, u"img");
+        theApp.m_Save.FileType[0] = 1;
+        theApp.m_Save.FileType[1] = 3;
+        theApp.m_Save.Measure = 0;
+        theApp.m_Save.MeasureMode = 1;
+        theApp.m_Save.SaveArea = 0;
+        CopyText(theApp.m_CurDir[0], FromUtf8(m_Folder.Path()));
+        g_SaveCounter = 1;
+    }
+    void TearDown() override
+    {
+        theApp.m_MeasureChain.RemoveAll();
+        theApp.m_Save = m_OldSave;
+    }
+    std::u16string Path(const std::string& name) const { return WidePath(m_Folder, name); }
+    // An 8-bit grey picture file.
+    void WritePicture(const std::string& name, int bitCount = 8, int bits = 8)
+    {
+        const CDibImage picture = MakePattern(8, 6, bitCount, bits);
+        ASSERT_TRUE(SaveImageFile(Path(name).c_str(), &picture, 90, bits, 1));
+    }
+    void AddLineWithRow()
+    {
+        CMeasureBase* line = CreateMeasureObject(MK_LINE);
+        line->SetPoint(1, {3, 4});
+        line->m_PointCount = 2;
+        line->SetRowIndex(1);
+        theApp.m_MeasureChain.Add(line);
+    }
+
+    CTempFolder m_Folder;
+    CImageDlg m_Window;
+    SAVEOPTIONS m_OldSave = {};
+};
+
+TEST_F(ImageDlgFiles, CounterNamesSkipFilesThatExist)
+{
+    const std::u16string folder = FromUtf8(m_Folder.Path() + "/");
+    int32_t counter = 1;
+    EXPECT_EQ(CounterSavePath(folder, u"a", u".bmp", counter), folder + u"a0001.bmp");
+    EXPECT_EQ(CounterSavePath(folder, u"a", u".bmp", counter), folder + u"a0002.bmp");
+    WriteFileBytes(m_Folder / "a0003.bmp", "old");
+    EXPECT_EQ(CounterSavePath(folder, u"a", u".bmp", counter), folder + u"a0004.bmp");
+    counter = 12345;
+    EXPECT_EQ(CounterSavePath(folder, u"a", u".bmp", counter), folder + u"a12345.bmp");
+}
+
+TEST_F(ImageDlgFiles, TimeNamesTakeTheNextFreeMillisecond)
+{
+    const std::u16string folder = FromUtf8(m_Folder.Path() + "/");
+    const QDateTime time(QDate(2026, 3, 4), QTime(5, 6, 7, 999));
+    EXPECT_EQ(TimeSavePath(folder, time, u".png"), folder + u"20260304050607999.png");
+    WriteFileBytes(m_Folder / "20260304050607999.png", "old");
+    EXPECT_EQ(TimeSavePath(folder, time, u".png"), folder + u"20260304050608000.png");
+}
+
+TEST_F(ImageDlgFiles, RecordsAppendedToTheImageOrBesideIt)
+{
+    AddLineWithRow();
+    const CDibImage picture = MakePattern(8, 6, 8, 8);
+    theApp.m_Save.Measure = 1;
+
+    theApp.m_Save.MeasureMode = 1;
+    ASSERT_EQ(m_Window.WriteImageFile(Path("a.bmp").c_str(), &picture, false), 1);
+    const std::string appended = ReadFileBytes(m_Folder / "a.bmp");
+    EXPECT_EQ(appended.substr(appended.size() - 12, 8), "_MES1200");
+    ASSERT_EQ(m_Window.WriteImageFile(Path("a.csv").c_str(), &picture, false), 1);
+    EXPECT_EQ(ReadFileBytes(m_Folder / "a.csv").find("_MES1200"), std::string::npos);
+
+    theApp.m_Save.MeasureMode = 2;
+    ASSERT_EQ(m_Window.WriteImageFile(Path("b.png").c_str(), &picture, false), 1);
+    ASSERT_EQ(m_Window.WriteImageFile(Path("b.png").c_str(), &picture, true), 1);
+    const std::string mes = ReadFileBytes(m_Folder / "b.mes");
+    EXPECT_EQ(mes.size(), 2 * (2 + 192 + 12));
+
+    theApp.m_Save.MeasureMode = 5;
+    EXPECT_EQ(m_Window.WriteImageFile(Path("c.bmp").c_str(), &picture, false), 0);
+    theApp.m_Save.Measure = 0;
+    ASSERT_EQ(m_Window.WriteImageFile(Path("c.bmp").c_str(), &picture, false), 1);
+    EXPECT_EQ(ReadFileBytes(m_Folder / "c.bmp").find("_MES1200"), std::string::npos);
+}
+
+TEST_F(ImageDlgFiles, FailedAppendLeavesTheImageAndSaysSo)
+{
+    for (int i = 0; i < 40; ++i)
+        AddLineWithRow();
+    const CDibImage picture = MakePattern(8, 6, 8, 8);
+    theApp.m_Save.Measure = 1;
+    theApp.m_Save.MeasureMode = 1;
+    {
+        zmtest::CFileSizeLimit limit(2000);
+        EXPECT_EQ(m_Window.WriteImageFile(Path("a.bmp").c_str(), &picture, false), 0);
+    }
+    // The image was written, the records were not, and the image is whole.
+    CDibImage back;
+    EXPECT_TRUE(LoadImageFile(Path("a.bmp").c_str(), &back, 8, 0));
+    EXPECT_EQ(ReadFileBytes(m_Folder / "a.bmp").find("_MES1200"), std::string::npos);
+}
+
+TEST_F(ImageDlgFiles, AutomaticSaveNamesByCounterAndNeverTouchesRunFlags)
+{
+    m_Window.m_StillImage.Copy(&static_cast<const CDibImage&>(MakePattern(8, 6, 8, 8)));
+    theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
+    for (auto& flag : m_Window.m_RunFlags)
+        flag = RUN_RUNNING;
+    theApp.m_Save.FilterIndex = 4;
+    EXPECT_EQ(m_Window.SaveImage(CImageDlg::SaveSource::Automatic), 1);
+    EXPECT_EQ(m_Window.SaveImage(CImageDlg::SaveSource::Automatic), 1);
+    EXPECT_FALSE(ReadFileBytes(m_Folder / "img0001.bmp").empty());
+    EXPECT_FALSE(ReadFileBytes(m_Folder / "img0002.bmp").empty());
+    EXPECT_EQ(theApp.m_Save.FilterIndex, 4);  // not written off the user's save
+    for (auto& flag : m_Window.m_RunFlags)
+        EXPECT_EQ(flag.load(), RUN_RUNNING);
+    EXPECT_EQ(m_Window.m_SavePause.load(), 0);
+}
+
+TEST_F(ImageDlgFiles, UserSaveAsksAndReportsAFailure)
+{
+    CMessageBoxRecorder boxes;
+    m_Window.m_StillImage.Copy(&static_cast<const CDibImage&>(MakePattern(8, 6, 8, 8)));
+    theApp.m_Save.Auto = 0;
+    std::u16string proposed;
+    m_Window.m_AskSavePath = [&](std::u16string& path, int32_t& type) {
+        proposed = path;
+        path = Path("chosen.png");
+        type = 4;
+        return true;
+    };
+    EXPECT_EQ(m_Window.SaveImage(), 1);
+    EXPECT_EQ(proposed, Path("img0001.bmp"));
+    EXPECT_FALSE(ReadFileBytes(m_Folder / "chosen.png").empty());
+    EXPECT_EQ(theApp.m_Save.FilterIndex, 4);
+    EXPECT_EQ(boxes.Count(), 0);
+
+    m_Window.m_AskSavePath = [&](std::u16string& path, int32_t&) {
+        path = Path("missing/x.bmp");
+        return true;
+    };
+    EXPECT_EQ(m_Window.SaveImage(), 0);
+    EXPECT_EQ(boxes.Count(), 1);
+    m_Window.m_AskSavePath = [](std::u16string&, int32_t&) { return false; };
+    EXPECT_EQ(m_Window.SaveImage(), 0);
+    EXPECT_EQ(boxes.Count(), 1);
+}
+
+TEST_F(ImageDlgFiles, OpeningReadsTheMesFileBeforeTheImageTrailer)
+{
+    WritePicture("a.bmp");
+    WriteFileBytes(m_Folder / "a.bmp", ReadFileBytes(m_Folder / "a.bmp") + RecordFixture("crossline_append.mes"));
+    AddLineWithRow();
+    ASSERT_EQ(m_Window.OpenImageFile(Path("a.bmp").c_str()), 1);
+    EXPECT_EQ(ChainKinds(), std::vector<MEASUREKIND>{MK_CROSSLINE});
+    EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode.load(), CAPTURE_STILL);
+    EXPECT_EQ(m_Window.m_StillImage.m_Width, 8);
+
+    // A ".mes" without trailer hides the image's own.
+    WriteFileBytes(m_Folder / "a.mes", "no trailer");
+    AddLineWithRow();
+    ASSERT_EQ(m_Window.OpenImageFile(Path("a.bmp").c_str()), 1);
+    EXPECT_EQ(ChainKinds(), (std::vector<MEASUREKIND>{MK_CROSSLINE, MK_LINE}));
+
+    WriteFileBytes(m_Folder / "a.mes", RecordFixture("all_kinds_wide.mes"));
+    ASSERT_EQ(m_Window.OpenImageFile(Path("a.bmp").c_str()), 1);
+    EXPECT_EQ(theApp.m_MeasureChain.m_Count, 14);
+    EXPECT_EQ(m_Window.OpenImageFile(Path("none.bmp").c_str()), 0);
+}
+
+TEST_F(ImageDlgFiles, SixteenBitFilesSwitchTheSaveType)
+{
+    WritePicture("deep.tif", 16, 12);
+    ASSERT_EQ(m_Window.OpenImageFile(Path("deep.tif").c_str()), 1);
+    EXPECT_EQ(theApp.m_Camera[0].m_Color, 1);
+    EXPECT_EQ(m_Window.m_StillImage.m_BitCount, 16);
+    EXPECT_EQ(m_Window.m_MaskSet, 1);
+    EXPECT_EQ(m_Window.SaveImage(CImageDlg::SaveSource::Automatic), 1);
+    EXPECT_FALSE(ReadFileBytes(m_Folder / "img0001.tif").empty());
+    WritePicture("flat.bmp");
+    ASSERT_EQ(m_Window.OpenImageFile(Path("flat.bmp").c_str()), 1);
+    EXPECT_EQ(theApp.m_Camera[0].m_Color, 0);
+    EXPECT_EQ(m_Window.SaveImage(CImageDlg::SaveSource::Automatic), 1);
+    EXPECT_FALSE(ReadFileBytes(m_Folder / "img0002.bmp").empty());
+}
+
+TEST_F(ImageDlgFiles, DropsReadMesFilesAndOpenTheFirstImage)
+{
+    WritePicture("b.bmp");
+    WritePicture("c.bmp");
+    WriteFileBytes(m_Folder / "x.mes", RecordFixture("crossline_append.mes"));
+    m_Window.OnDropFiles({Path("x.mes"), Path("b.bmp"), Path("c.bmp")});
+    EXPECT_EQ(ChainKinds(), std::vector<MEASUREKIND>{MK_CROSSLINE});
+    // c.bmp was not opened: its ".mes" would have replaced the objects.
+    WriteFileBytes(m_Folder / "c.mes", RecordFixture("all_kinds.mes"));
+    m_Window.OnDropFiles({Path("missing.bmp"), Path("b.bmp"), Path("c.bmp")});
+    EXPECT_EQ(ChainKinds(), std::vector<MEASUREKIND>{MK_CROSSLINE});
+    m_Window.OnDropFiles({Path("c.bmp")});
+    EXPECT_EQ(theApp.m_MeasureChain.m_Count, 14);
+}
+
+TEST_F(ImageDlgFiles, SnapshotAndBurntInSavesFailUntilOverlaysExist)
+{
+    const CDibImage picture = MakePattern(8, 6, 8, 8);
+    theApp.m_Save.SaveArea = 1;
+    EXPECT_EQ(m_Window.WriteImageFile(Path("s.bmp").c_str(), &picture, false), 0);
+    theApp.m_Save.SaveArea = 0;
+    theApp.m_Save.Measure = 1;
+    theApp.m_Save.MeasureMode = 0;
+    EXPECT_EQ(m_Window.WriteImageFile(Path("s.bmp").c_str(), &picture, false), 0);
+}
+
+}  // namespace

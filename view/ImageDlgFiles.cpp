@@ -1,0 +1,287 @@
+// Opening image files (with the measurement objects stored with them),
+// dropped files, and saving the still image with its measurements.
+#include "view/ImageDlg.h"
+
+#include "app/AppMessages.h"
+#include "app/ZurazuzApp.h"
+#include "imaging/ImageFile.h"
+#include "imaging/ReduceTo8.h"
+#include "measure/MeasureRecord.h"
+#include "platform/MessageBox.h"
+#include "platform/ThreadCall.h"
+#include "platform/WideText.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QThread>
+#include <QUrl>
+#include <cstdio>
+#include <sys/stat.h>
+
+// Save failed (%s the path) and damaged measurement data (%s the file).
+constexpr uint32_t IDS_SAVE_FAILED = 3270;
+constexpr uint32_t IDS_MEASURE_DAMAGED = 3271;
+
+std::function<QDateTime()> g_SaveClock = [] { return QDateTime::currentDateTime(); };
+std::atomic<int32_t> g_SaveCounter{1};
+
+namespace {
+
+bool FileExists(const std::u16string& path)
+{
+    struct stat info = {};
+    return ::lstat(ToUtf8(path).c_str(), &info) == 0;
+}
+
+std::u16string Ascii(const char* text)
+{
+    return std::u16string(text, text + std::strlen(text));
+}
+
+bool IsCsvPath(std::u16string_view path)
+{
+    return path.size() >= 4 && QString::fromUtf16(path.substr(path.size() - 4).data(), 4).compare(".csv", Qt::CaseInsensitive) == 0;
+}
+
+// Raises the save-pause counter for the life of the object.
+class CSavePause {
+public:
+    explicit CSavePause(std::atomic<int32_t>& counter) : m_Counter(counter) { ++m_Counter; }
+    ~CSavePause() { --m_Counter; }
+    CSavePause(const CSavePause&) = delete;
+    CSavePause& operator=(const CSavePause&) = delete;
+
+private:
+    std::atomic<int32_t>& m_Counter;
+};
+
+}  // namespace
+
+const char16_t* SaveFileExtension(int32_t fileType)
+{
+    static const char16_t* const extensions[] = {u"", u".bmp", u".jpg", u".tif", u".png", u".csv"};
+    return fileType >= 1 && fileType <= 5 ? extensions[fileType] : u"";
+}
+
+std::u16string CounterSavePath(std::u16string_view folder, std::u16string_view base, std::u16string_view extension,
+                               int32_t& counter)
+{
+    for (;;) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%04d", counter++);
+        std::u16string path = std::u16string(folder) + std::u16string(base) + Ascii(digits) + std::u16string(extension);
+        if (!FileExists(path) || counter <= 0)
+            return path;
+    }
+}
+
+std::u16string TimeSavePath(std::u16string_view folder, QDateTime time, std::u16string_view extension)
+{
+    for (;;) {
+        const QString stamp = time.toString(u"yyyyMMddhhmmsszzz");
+        std::u16string path = std::u16string(folder) + stamp.toStdU16String() + std::u16string(extension);
+        if (!FileExists(path))
+            return path;
+        time = time.addMSecs(1);
+    }
+}
+
+// ---- opening ---------------------------------------------------------------------
+
+int CImageDlg::OpenImageFile(const char16_t* path)
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    CDibImage loaded;
+    if (!path || !LoadImageFile(path, &loaded, camera.GetSensorBitDepth(), 0) || loaded.IsEmpty())
+        return 0;
+    const int32_t mode = camera.m_CaptureMode;
+    if (mode == CAPTURE_LIVE || mode == CAPTURE_TRIGGER) {
+        StopCapture();
+        m_StartEvent.reset();
+    }
+    camera.m_CaptureMode = CAPTURE_STILL;
+    const int32_t slot = m_DisplaySlot;
+    {
+        std::lock_guard capture(m_CaptureLock);
+        std::lock_guard still(m_StillLock);
+        if (loaded.m_BitCount == 16) {
+            camera.m_Color = 1;
+            m_DisplayImage[slot].Create(loaded.m_Width, loaded.m_Height, 8);
+            m_StillImage.Copy(&loaded);
+            IMGFLIPPARAM flip;
+            flip.dataBits = camera.GetSensorBitDepth();
+            flip.rightAligned = 1;
+            m_DisplayImage[slot].ApplyOperation(ImgReduceTo8, &loaded, reinterpret_cast<IMGPARAM*>(&flip));
+            m_DataImage[slot].Copy(&loaded);
+            m_MaskSet = 1;
+        } else {
+            m_DisplayImage[slot].Copy(&loaded);
+            m_StillImage.Copy(&loaded);
+            m_MaskSet = 0;
+            camera.m_Color = loaded.m_BitCount == 8 ? 0 : 2;
+        }
+        m_PartialProcess = 0;
+    }
+    if (!m_SlideShow || theApp.m_Show.Measure) {
+        ReadMeasureData(path);
+        SetNavigatorSource(1);
+    }
+    LayoutPicture();
+    InvalidatePicture();
+    return 1;
+}
+
+void CImageDlg::ReadMeasureData(const char16_t* imagePath)
+{
+    const std::u16string beside = MeasureFileBeside(imagePath);
+    MeasureBlockResult result = MeasureBlockResult::None;
+    std::u16string source = beside;
+    {
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        const MEASURETARGET target = {&theApp.m_MeasureChain, &theApp.m_MeasureStyle, theApp.m_ResultList.data()};
+        if (!LoadMeasureFile(beside.c_str(), target, &result)) {
+            source = imagePath;
+            LoadMeasureFile(imagePath, target, &result);
+        }
+    }
+    if (result == MeasureBlockResult::Damaged) {
+        const QString text = theApp.LoadText(IDS_MEASURE_DAMAGED).arg(QString::fromStdU16String(source));
+        SendMessageW(theApp.m_pMainWnd, WM_SET_STATUS_TEXT, 0, LPARAM(text.utf16()));
+    }
+}
+
+void CImageDlg::OnDropFiles(const std::vector<std::u16string>& paths)
+{
+    for (const std::u16string& path : paths) {
+        if (path.find(u".mes") != std::u16string::npos) {
+            MeasureBlockResult result = MeasureBlockResult::None;
+            std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+            LoadMeasureFile(path.c_str(), {&theApp.m_MeasureChain, &theApp.m_MeasureStyle, theApp.m_ResultList.data()},
+                            &result);
+            lock.unlock();
+            if (result != MeasureBlockResult::None)
+                InvalidatePicture();
+        }
+        if (OpenImageFile(path.c_str()))
+            return;
+    }
+}
+
+void CImageDlg::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CImageDlg::dropEvent(QDropEvent* event)
+{
+    std::vector<std::u16string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdU16String());
+    event->acceptProposedAction();
+    OnDropFiles(paths);
+}
+
+// ---- saving ----------------------------------------------------------------------
+
+int CImageDlg::SaveImage()
+{
+    return SaveImage(SaveSource::User);
+}
+
+std::u16string CImageDlg::ProposeSavePath(int32_t fileType)
+{
+    std::u16string folder(TextView(theApp.m_CurDir[m_CameraIndex & 1]));
+    if (!folder.empty() && folder.back() != u'/')
+        folder += u'/';
+    const char16_t* extension = SaveFileExtension(fileType);
+    if (theApp.m_Save.AutoMode) {
+        // Windows and threads saving at once each take their own number.
+        static std::mutex naming;
+        std::lock_guard lock(naming);
+        int32_t counter = g_SaveCounter.load();
+        std::u16string path = CounterSavePath(folder, TextView(theApp.m_Save.Base), extension, counter);
+        g_SaveCounter = counter;
+        return path;
+    }
+    return TimeSavePath(folder, g_SaveClock(), extension);
+}
+
+int CImageDlg::SaveImage(SaveSource source)
+{
+    CSavePause pause(m_SavePause);
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    int32_t fileType = theApp.m_Save.FileType[camera.m_Color == 1 ? 1 : 0];
+    const bool user = source == SaveSource::User;
+    if (user)
+        theApp.m_Save.FilterIndex = fileType;
+    std::u16string path = ProposeSavePath(fileType);
+    if (user && !theApp.m_Save.Auto) {
+        if (!m_AskSavePath || !m_AskSavePath(path, fileType))
+            return 0;
+        theApp.m_Save.FilterIndex = fileType;
+    }
+    CDibImage still;
+    {
+        std::lock_guard lock(m_StillLock);
+        still.Copy(&m_StillImage);
+    }
+    int written = 0;
+    {
+        std::lock_guard lock(m_CaptureLock);
+        written = WriteImageFile(path.c_str(), &still, user);
+    }
+    if (!written)
+        ReportSaveFailure(source, path);
+    if (QThread::currentThread() == thread())
+        UpdateScrollBars();
+    return written;
+}
+
+void CImageDlg::ReportSaveFailure(SaveSource source, const std::u16string& path)
+{
+    const QString text = theApp.LoadText(IDS_SAVE_FAILED).arg(QString::fromStdU16String(path));
+    if (source == SaveSource::User) {
+        MessageBoxW(this, text, QString(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    QObject* main = theApp.m_pMainWnd;
+    if (main)
+        PostToObjectThread(main, [main, text] { SendMessageW(main, WM_SET_STATUS_TEXT, 0, LPARAM(text.utf16())); });
+}
+
+int CImageDlg::WriteImageFile(const char16_t* path, const CDibImage* image, bool durable)
+{
+    if (!path || !image || image->IsEmpty())
+        return 0;
+    const SAVEOPTIONS& save = theApp.m_Save;
+    // Snapshots of the view and burnt-in measurements need the overlay
+    // drawing, which is not in yet: those saves fail rather than write an
+    // image without what was asked for.
+    if (save.SaveArea || (save.Measure && save.MeasureMode == 0))
+        return 0;
+    if (!save.Measure)
+        return WriteStillFile(path, image);
+    if (save.MeasureMode == 1) {
+        if (!WriteStillFile(path, image))
+            return 0;
+        // Records never go into a ".csv".
+        return IsCsvPath(path) || SaveMeasureData(theApp.m_MeasureChain, path, MEASURE_SAVE_RECORDS, 1, durable);
+    }
+    if (save.MeasureMode == 2) {
+        const int written = WriteStillFile(path, image);
+        const std::u16string beside = MeasureFileBeside(path);
+        const int recorded = SaveMeasureData(theApp.m_MeasureChain, beside.c_str(), MEASURE_SAVE_RECORDS, 1, durable);
+        return written && recorded ? 1 : 0;
+    }
+    return 0;
+}
+
+int CImageDlg::WriteStillFile(const char16_t* path, const CDibImage* image)
+{
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    const int32_t raw = camera.m_CaptureMode == CAPTURE_STILL || !camera.IsJ5Kind() ? 1 : 0;
+    return SaveImageFile(path, image, theApp.m_Save.JpegRate, camera.GetSensorBitDepth(), raw) ? 1 : 0;
+}
