@@ -6,7 +6,7 @@
 #include "platform/WideText.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TempFolder.h"
-#include "tests/view/ThumbnailTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 TEST(SaveConcurrency, SavesWhileTheStillImageIsReplaced)
 {
-    zmtest::CWatchdog watchdog(120);
+    zmtest::CWatchdog watchdog(std::chrono::seconds(120));
     CTempFolder folder;
     const SAVEOPTIONS old = theApp.m_Save;
     theApp.m_Save.Auto = 1;
