@@ -6,12 +6,16 @@
 #include "measure/MeasureGeometry.h"
 #include "measure/MeasureTexts.h"
 
-#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
+
+// The box a label is laid out in: room for any label a font of at most
+// kMaxFontPixels can show.
+constexpr int kTextBox = 1 << 20;
 
 QString ToQString(const std::u16string& text)
 {
@@ -27,6 +31,21 @@ int ScreenInt(double value)
     return value < 1e8 ? int(value) : 100000000;
 }
 
+// The label font of a LOGFONTW at a zoom; the last one made on this thread
+// is kept, as every object of a pass mostly shares one font.
+const QFont& LabelFont(const LOGFONTW& logFont, double zoom)
+{
+    thread_local LOGFONTW lastLogFont = {};
+    thread_local double lastZoom = -1.0;
+    thread_local QFont lastFont;
+    if (zoom != lastZoom || std::memcmp(&logFont, &lastLogFont, sizeof logFont) != 0) {
+        lastFont = FontFromLogFont(logFont, zoom);
+        lastLogFont = logFont;
+        lastZoom = zoom;
+    }
+    return lastFont;
+}
+
 // Draws the parts of one object: its two pens, its font, the view's
 // transform. The painter's state is restored when it ends.
 class CObjectPainter {
@@ -37,8 +56,7 @@ public:
         m_Painter.save();
         m_Painter.setBrush(Qt::NoBrush);
         m_Painter.setBackgroundMode(Qt::TransparentMode);
-        m_Font = FontFromLogFont(object.m_Font, view.zy);
-        m_Painter.setFont(m_Font);
+        m_Painter.setFont(LabelFont(object.m_Font, view.zy));
         const double scaled = std::trunc(std::abs(double(object.m_Font.lfHeight)) * view.zy);
         m_Height = int(std::clamp(scaled, 0.0, double(kMaxFontPixels)));
         SelectPen(false);
@@ -83,18 +101,23 @@ public:
     void Ellipse(QPoint c, int rx, int ry) { m_Painter.drawEllipse(c, rx, ry); }
     void Polyline(const QPoint* points, int count) { m_Painter.drawPolyline(points, count); }
 
-    // Text with its top-left corner at p, turned by the font's escapement.
+    // Text with its top-left corner at p, turned by the font's escapement,
+    // line breaks kept.
     void Text(QPoint p, const QString& text)
     {
-        m_Painter.save();
+        const QPen pen = m_Painter.pen();
         m_Painter.setPen(m_TextColor);
-        m_Painter.translate(p);
         const double angle = TextAngle(m_Object.m_Font);
-        if (angle != 0.0)
+        if (angle == 0.0) {
+            m_Painter.drawText(QRect(p, QSize(kTextBox, kTextBox)), Qt::AlignLeft | Qt::AlignTop, text);
+        } else {
+            m_Painter.save();
+            m_Painter.translate(p);
             m_Painter.rotate(angle);
-        const QRect box = m_Painter.fontMetrics().boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
-        m_Painter.drawText(QRect(0, 0, box.width() + 1, box.height() + 1), Qt::AlignLeft | Qt::AlignTop, text);
-        m_Painter.restore();
+            m_Painter.drawText(QRect(0, 0, kTextBox, kTextBox), Qt::AlignLeft | Qt::AlignTop, text);
+            m_Painter.restore();
+        }
+        m_Painter.setPen(pen);
     }
     void Text(QPoint p, const std::u16string& text) { Text(p, ToQString(text)); }
 
@@ -108,7 +131,6 @@ private:
     QPainter& m_Painter;
     const CMeasureBase& m_Object;
     const MEASUREVIEW& m_View;
-    QFont m_Font;
     QColor m_TextColor;
     int m_Height = 0;
 };
