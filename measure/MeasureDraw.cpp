@@ -22,15 +22,6 @@ QString ToQString(const std::u16string& text)
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-// Screen coordinates are truncated toward zero and kept in the range a
-// painter takes.
-int ScreenInt(double value)
-{
-    if (!(value > -1e8))
-        return -100000000;
-    return value < 1e8 ? int(value) : 100000000;
-}
-
 // The label font of a LOGFONTW at a zoom; the last one made on this thread
 // is kept, as every object of a pass mostly shares one font.
 const QFont& LabelFont(const LOGFONTW& logFont, double zoom)
@@ -362,6 +353,13 @@ bool CanDraw(QPainter* painter, const CMeasureBase& object)
 }
 
 }  // namespace
+
+int32_t ScreenInt(double value)
+{
+    if (!(value > -1e8))
+        return -100000000;
+    return value < 1e8 ? int32_t(value) : 100000000;
+}
 
 int32_t DrawnPenWidth(int32_t width)
 {

@@ -36,6 +36,9 @@ int32_t DrawCircle(QPainter* painter, const CMeasureBase& object, const MEASUREV
 int32_t DrawTwoCircle(QPainter* painter, const CMeasureBase& object, const MEASUREVIEW& view);
 int32_t DrawVertical(QPainter* painter, const CMeasureBase& object, const MEASUREVIEW& view);
 
+// A screen coordinate: truncated toward zero and kept within +-10^8, the
+// range a painter takes.
+int32_t ScreenInt(double value);
 // The pen width drawn for a stored one: 1 to kMaxPenWidth.
 int32_t DrawnPenWidth(int32_t width);
 // The label position i: the stored one when the label was placed by hand

@@ -10,13 +10,6 @@
 
 namespace {
 
-int ScreenInt(double value)
-{
-    if (!(value > -1e8))
-        return -100000000;
-    return value < 1e8 ? int(value) : 100000000;
-}
-
 QPoint Screen(const MEASUREVIEW& view, double x, double y)
 {
     return {ScreenInt((x + view.ox) * view.zx), ScreenInt((y + view.oy) * view.zy)};
