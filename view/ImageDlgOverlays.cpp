@@ -41,7 +41,10 @@ bool SavedWithImage(const CMeasureBase& object, const OVERLAYSETTINGS& settings)
     return object.m_Kind == MK_COUNTPOINTS ? settings.Counter.SaveFlg != 0 : settings.Measure.SaveFlg != 0;
 }
 
-// Copies the frame into the back buffer by the zoom of the view.
+// Copies the frame into the back buffer by the zoom of the view: resampled
+// by the image library (nearest pixel above 100 %), a block copy at 100 %.
+// The painter's own scaling is the fallback for a frame the library does
+// not resize.
 void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& view)
 {
     const int32_t width = buffer.m_Width, height = buffer.m_Height;
@@ -54,7 +57,14 @@ void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& 
     }
     RECT source = {0, 0, frame.m_Width, frame.m_Height};
     if (view.ZoomPercent != 0)
-        source = {left, top, int32_t(width / z) + left, int32_t(height / z) + top};
+        source = {left, top, std::min(int32_t(width / z) + left, frame.m_Width),
+                  std::min(int32_t(height / z) + top, frame.m_Height)};
+    IMGRESIZEPARAM param = {};
+    InitResizeParam(&param);
+    if (view.ZoomPercent > 100)
+        param.mode = IMGRESIZE_NEAREST;
+    if (buffer.ApplyOperation(ImgResize, &frame, reinterpret_cast<IMGPARAM*>(&param), nullptr, &source) == IMG_OK)
+        return;
     const RECT target = {0, 0, width, height};
     buffer.Stretch(&frame, &target, &source);
 }

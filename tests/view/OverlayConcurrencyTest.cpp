@@ -70,6 +70,18 @@ TEST(OverlayConcurrency, PaintersRunWhileTheInterfaceThreadEdits)
         std::memset(frames[w].Row(0), 0x40, frames[w].ImageSize());
     }
 
+    // The program paints its windows on the interface thread before any
+    // display thread starts; the font set is loaded by then.
+    {
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        theApp.m_MeasureChain.Add(NewObject(MK_LINE, 0));
+    }
+    for (int32_t w = 0; w < 2; ++w) {
+        CDibImage buffer;
+        ASSERT_EQ(windows[w].DrawOverlays(buffer, frames[w]), 1);
+    }
+    QApplication::processEvents();
+
     std::atomic<bool> stop{false};
     std::atomic<int32_t> passes[2] = {};
     std::thread painters[2];

@@ -129,3 +129,21 @@ TEST_F(OverlayWindowTest, StillWindowPaintsItsPictureLiveWindowDoesNot)
     EXPECT_EQ(target.pixelColor(20, 10), QColor(0xFF, 0, 0xFF));
     EXPECT_EQ(target.pixelColor(100, 100), QColor(Qt::white));
 }
+
+TEST_F(OverlayWindowTest, BinarisationOnScreenWithEveryOverlayOff)
+{
+    Show(100);
+    for (int32_t y = 0; y < 150; ++y)
+        std::memset(m_Frame.PictureRow(y), 100, 600);
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_BinaryFlg = 1;
+    camera.m_BinaryType = 3;  // the blue channel
+    camera.m_Binary = 99;
+    CDibImage buffer;
+    ASSERT_EQ(m_Window.DrawOverlays(buffer, m_Frame), 1);
+    EXPECT_EQ(PixelAt(buffer, 30, 30), (Bgr{0xFF, 0xFF, 0xFF}));
+    camera.m_Binary = 101;
+    ASSERT_EQ(m_Window.DrawOverlays(buffer, m_Frame), 1);
+    EXPECT_EQ(PixelAt(buffer, 30, 30), (Bgr{0, 0, 0}));
+    camera.m_BinaryFlg = 0;
+}
