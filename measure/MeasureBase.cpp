@@ -158,9 +158,15 @@ void CMeasureBase::CopyStyle(const CMeasureBase& style)
 int32_t CMeasureBase::FormatLabel(char16_t* text, size_t cap, double value, int32_t number, int32_t withUnit,
                                   const char16_t* suffix, int32_t axis)
 {
-    const char16_t* prefix = axis == 1 ? u"X:" : axis == 2 ? u"Y:" : u"";
-    CopyText(text, cap, LabelText(*this, prefix, value, number, withUnit, suffix));
+    CopyText(text, cap, LabelString(value, number, withUnit, suffix, axis));
     return 1;
+}
+
+std::u16string CMeasureBase::LabelString(double value, int32_t number, int32_t withUnit, const char16_t* suffix,
+                                         int32_t axis) const
+{
+    const char16_t* prefix = axis == 1 ? u"X:" : axis == 2 ? u"Y:" : u"";
+    return LabelText(*this, prefix, value, number, withUnit, suffix);
 }
 
 int32_t CMeasureBase::HitTestCircle(double x, double y, double tolerance)

@@ -84,6 +84,9 @@ public:
     // none), then as FormatValue. Returns 1.
     int32_t FormatLabel(char16_t* text, size_t cap, double value, int32_t number, int32_t withUnit,
                         const char16_t* suffix, int32_t axis);
+    // The text FormatLabel writes, without a length cap (axis 0: FormatValue's).
+    std::u16string LabelString(double value, int32_t number, int32_t withUnit, const char16_t* suffix,
+                               int32_t axis = 0) const;
     // The centre P3 is hit in its half-open box of half-width tolerance
     // (m_GrabbedPoint 0), else the rim band of radius P4.x (m_GrabbedPoint
     // 1). 1 for a hit, else 0.

@@ -168,6 +168,8 @@ void CImageDlg::PaintPicture()
 {
     // The picture control: a black frame; the frames are drawn into it.
     QPainter painter(m_Picture);
+    if (OnPaint(painter))
+        return;
     painter.fillRect(m_Picture->rect(), QColor(48, 48, 48));
     painter.setPen(Qt::black);
     painter.drawRect(m_Picture->rect().adjusted(0, 0, -1, -1));

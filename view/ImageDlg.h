@@ -55,6 +55,32 @@ extern std::function<QDateTime()> g_SaveClock;
 extern std::atomic<int32_t> g_SaveCounter;
 // ---- end of opening and saving files ----------------------------------------
 
+// ---- overlays (view/ImageDlgOverlays.cpp) ----------------------------------
+#include "app/ZurazuzApp.h"
+#include "measure/MeasureDraw.h"
+
+class QPainter;
+
+// What one overlay pass reads, copied at its start under the chain lock.
+struct OVERLAYSETTINGS {
+    GRIDOPTIONS Grid = {};
+    TARGETOPTIONS Target = {};
+    SCALEOPTIONS Scale = {};
+    MEASUREOPTIONS Measure = {};
+    COUNTEROPTIONS Counter = {};
+    int32_t LinkMeasure = 0;
+    int32_t CrossPosFlg = 0;
+    bool HasCalibration = false;   // the scale chain is not empty
+    SCALEPARAM Calibration = {};   // the selected calibration, unlinked
+    int32_t BinaryFlg = 0;         // of the window's camera
+    int32_t BinaryType = 0;
+    int32_t Binary = 0;
+    const CMeasureBase* Editing = nullptr;  // the object being placed or edited
+    int32_t FrameWidth = 0;
+    int32_t FrameHeight = 0;
+};
+// ---- end of overlays -------------------------------------------------------
+
 class CSlideShowCtrl;
 class QScrollBar;
 class QTimer;
@@ -362,7 +388,7 @@ private:
     } m_RecordingStop{this};
     // ==== end of recording ======================================================
 
-    // ==== opening and saving files (view/ImageDlgFiles.cpp) =====================
+    // ==== opening and saving files (view/ImageDlgFiles.cpp) ==============
 public:
     // Who asks for a save: the user (user-interface thread: may show the
     // save dialog, remembers the file type, flushes the files to disk and
@@ -402,4 +428,30 @@ private:
     int WriteStillFile(const char16_t* path, const CDibImage* image);
     void ReportSaveFailure(SaveSource source, const std::u16string& path);
     // ==== end of opening and saving files =======================================
+=======
+    // ==== overlays (view/ImageDlgOverlays.cpp) ================================
+public:
+    // Paints frame with every overlay into backBuffer, made 24-bit and the
+    // size of the picture: the frame scaled by the zoom, binarised, the grid,
+    // the target, the object being edited and every object of the chain, the
+    // reference cross and the scale bar. Holds the chain lock shared for the
+    // whole pass. 1, or 0 without a frame or buffer. Any thread.
+    int32_t DrawOverlays(CDibImage& backBuffer, const CDibImage& frame);
+    // dst becomes a copy of src with the overlays whose save flag is set
+    // burnt in at scale 1. 1, or 0 when the copy could not be made.
+    int32_t RenderOverlayImage(CDibImage& dst, const CDibImage& src);
+    // A stopped or still window renders its picture into its paint buffer
+    // and draws it; false (nothing drawn) in the other capture modes or
+    // without an image. User-interface thread.
+    bool OnPaint(QPainter& painter);
+
+private:
+    OVERLAYSETTINGS ReadOverlaySettings(const CDibImage& frame) const;
+    MEASUREVIEW OverlayView(const OVERLAYSETTINGS& settings, double ox, double oy, RECT picture, double fx,
+                            double fy) const;
+    void DrawTargetOverlay(QPainter& painter, const OVERLAYSETTINGS& settings, const MEASUREVIEW& view,
+                           QPoint intervalTextAt);
+
+    CDibImage m_PaintBuffer;  // user-interface thread: the picture of a stopped or still window
+    // ==== end of overlays =====================================================
 };

@@ -1,0 +1,272 @@
+#include "measure/DrawText.h"
+#include "measure/MeasureDraw.h"
+#include "imaging/DibImage.h"
+#include "MeasureTestObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// A 24-bit back buffer, white, with the view at zoom (zx, zy).
+class DrawMeasureObjectTest : public ::testing::Test {
+protected:
+    void Make(int32_t width, int32_t height, double zx = 1.0, double zy = 1.0)
+    {
+        ASSERT_TRUE(m_Image.Create(width, height, 24));
+        for (int32_t y = 0; y < height; ++y)
+            std::memset(m_Image.PictureRow(y), 0xFF, size_t(width) * 3);
+        m_View.client = {0, 0, width, height};
+        m_View.zx = zx;
+        m_View.zy = zy;
+    }
+    std::array<uint8_t, 3> Bgr(int32_t x, int32_t y) const
+    {
+        const uint8_t* p = m_Image.PictureRow(y) + x * 3;
+        return {p[0], p[1], p[2]};
+    }
+    bool Inked(int32_t x, int32_t y) const { return Bgr(x, y) != std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}; }
+    int32_t Draw(const CMeasureBase& object) { return DrawMeasureObject(m_Image.m_hDC, &object, m_View); }
+    // Leftmost and rightmost inked columns on row y (or -1).
+    std::pair<int32_t, int32_t> InkedSpan(int32_t y) const
+    {
+        int32_t first = -1, last = -1;
+        for (int32_t x = 0; x < m_Image.m_Width; ++x)
+            if (Inked(x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        return {first, last};
+    }
+    int32_t InkedCount() const
+    {
+        int32_t count = 0;
+        for (int32_t y = 0; y < m_Image.m_Height; ++y)
+            for (int32_t x = 0; x < m_Image.m_Width; ++x)
+                count += Inked(x, y);
+        return count;
+    }
+
+    CDibImage m_Image;
+    MEASUREVIEW m_View;
+};
+
+std::unique_ptr<CMeasureBase> Styled(MEASUREKIND kind, std::initializer_list<DPOINT> points, COLORREF pen = 0x0000FF)
+{
+    auto object = MakeObject(kind, points);
+    object->m_PenColor = pen;
+    object->m_PenWidth = 1;
+    object->m_TextColor = 0x000000;
+    object->m_Font.lfHeight = -12;
+    return object;
+}
+
+}  // namespace
+
+TEST_F(DrawMeasureObjectTest, SelectedDistanceInTheComplementColour)
+{
+    Make(100, 60);
+    auto line = Styled(MK_LINE, {{10, 20}, {90, 20}, {0, 50}});
+    ASSERT_EQ(Draw(*line), 1);
+    EXPECT_EQ(Bgr(50, 20), (std::array<uint8_t, 3>{0x00, 0x00, 0xFF}));
+    line->m_Selected.Reserve(0);
+    line->m_Selected[0] = 1;
+    ASSERT_EQ(Draw(*line), 1);
+    EXPECT_EQ(Bgr(50, 20), (std::array<uint8_t, 3>{0xFF, 0xFF, 0x00}));
+}
+
+TEST_F(DrawMeasureObjectTest, OtherCameraOnlyWithTheMeasureLink)
+{
+    Make(40, 40);
+    auto line = Styled(MK_LINE, {{5, 10}, {35, 10}, {0, 0}});
+    line->m_CameraIndex = 1;
+    EXPECT_EQ(Draw(*line), 0);
+    EXPECT_EQ(InkedCount(), 0);
+    m_View.linkMeasure = 1;
+    EXPECT_EQ(Draw(*line), 1);
+    EXPECT_TRUE(Inked(20, 10));
+    EXPECT_EQ(DrawMeasureObject(nullptr, line.get(), m_View), 0);
+    EXPECT_EQ(DrawMeasureObject(m_Image.m_hDC, nullptr, m_View), 0);
+}
+
+TEST_F(DrawMeasureObjectTest, CircleIsAnEllipseOfTheZoomWithCentreCross)
+{
+    Make(300, 200, 2.0, 1.0);
+    auto circle = Styled(MK_CIRCLE, {{0, 0}, {0, 0}, {0, 0}, {70, 90}, {50, 0}});
+    circle->m_Font.lfHeight = -1;  // labels out of the way
+    circle->m_TextColor = 0xFFFFFF;
+    ASSERT_EQ(Draw(*circle), 1);
+    // Centre (140, 90); half-axes 100 and 50.
+    EXPECT_EQ(InkedSpan(90).first, 40);
+    EXPECT_NEAR(InkedSpan(90).second, 240, 1);
+    int32_t top = -1, bottom = -1;
+    for (int32_t y = 0; y < 200; ++y)
+        if (Inked(140, y)) {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    EXPECT_EQ(top, 40);
+    EXPECT_NEAR(bottom, 140, 1);
+    // The cross reaches 3 pixels each way.
+    EXPECT_TRUE(Inked(137, 90) && Inked(143 - 1, 90));
+    EXPECT_TRUE(Inked(140, 87));
+    EXPECT_FALSE(Inked(135, 90));
+    EXPECT_FALSE(Inked(140, 85));
+}
+
+TEST_F(DrawMeasureObjectTest, PerpendicularBaseLineStopsAt2500)
+{
+    Make(40, 3000);
+    auto vertical = Styled(MK_VERTICAL, {{10, 100}, {10, 200}, {30, 150}});
+    ASSERT_EQ(Draw(*vertical), 1);
+    EXPECT_TRUE(Inked(10, 0));
+    EXPECT_TRUE(Inked(10, 2498));
+    EXPECT_FALSE(Inked(10, 2501));
+    EXPECT_FALSE(Inked(10, 2999));
+    // The perpendicular from (30, 150) to its foot (10, 150).
+    EXPECT_TRUE(Inked(20, 150));
+}
+
+TEST_F(DrawMeasureObjectTest, ScaleBarTicks)
+{
+    // A 105-pixel bar going right: ticks above it, 5 of them, the fifth long.
+    Make(200, 60);
+    auto bar = Styled(MK_SCALE, {{10, 30}, {115, 30}, {0, 0}});
+    ASSERT_EQ(Draw(*bar), 1);
+    for (int32_t k = 1; k <= 5; ++k) {
+        const int32_t x = 10 + 20 * k;
+        const int32_t reach = k == 5 ? 10 : 5;
+        EXPECT_TRUE(Inked(x, 30 - reach + 1)) << k;
+        EXPECT_FALSE(Inked(x, 30 - reach - 1)) << k;
+        EXPECT_FALSE(Inked(x, 33)) << k;
+    }
+    EXPECT_FALSE(Inked(130, 25));
+
+    // Going down: ticks to its right.
+    Make(60, 200);
+    auto down = Styled(MK_SCALE, {{30, 10}, {30, 115}, {0, 0}});
+    ASSERT_EQ(Draw(*down), 1);
+    EXPECT_TRUE(Inked(33, 30));
+    EXPECT_FALSE(Inked(27, 30));
+    EXPECT_TRUE(Inked(38, 110));
+}
+
+TEST_F(DrawMeasureObjectTest, HugeScaleBarDrawsOnlyWhatReachesThePicture)
+{
+    Make(100, 50);
+    auto bar = Styled(MK_SCALE, {{-1e9, 30}, {1e9, 30}, {0, 0}});
+    ASSERT_EQ(Draw(*bar), 1);
+    EXPECT_TRUE(Inked(50, 30));
+    // Ticks lie every 20 pixels from -1e9: at x = 0, 20, 40...
+    EXPECT_TRUE(Inked(40, 27));
+    EXPECT_FALSE(Inked(50, 27));
+}
+
+TEST_F(DrawMeasureObjectTest, CrossLineTextOnlyWithTheFlag)
+{
+    Make(120, 80);
+    auto cross = Styled(MK_CROSSLINE, {{20, 10}});
+    ASSERT_EQ(Draw(*cross), 1);
+    EXPECT_TRUE(Inked(20, 70));
+    EXPECT_TRUE(Inked(110, 10));
+    const int32_t lines = InkedCount();
+    m_View.crossPosFlg = 1;
+    ASSERT_EQ(Draw(*cross), 1);
+    EXPECT_GT(InkedCount(), lines);
+}
+
+TEST_F(DrawMeasureObjectTest, TwoLineTextFromItsAnchor)
+{
+    Make(200, 100);
+    auto text = Styled(MK_TEXT, {{20, 20}});
+    std::memcpy(static_cast<CDrawText&>(*text).m_Text, u"Wg\nWg", 6 * sizeof(char16_t));
+    ASSERT_EQ(Draw(*text), 1);
+    int32_t top = -1, bottom = -1, left = 200;
+    for (int32_t y = 0; y < 100; ++y) {
+        const auto span = InkedSpan(y);
+        if (span.first < 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, span.first);
+    }
+    EXPECT_GE(top, 20);
+    EXPECT_GE(left, 20);
+    EXPECT_LT(left, 26);
+    EXPECT_GT(bottom - top, 16);  // two lines of a 12-pixel font
+}
+
+TEST_F(DrawMeasureObjectTest, PolylineLabelPlacedByHandStays)
+{
+    auto polyline = Styled(MK_CONTLINE, {{0, 0}, {100, 0}});
+    polyline->m_PointInts.Reserve(2);
+    polyline->m_Points2.Reserve(2);
+    polyline->m_Points2[1] = {7, 8};
+    EXPECT_EQ(LabelPosition(*polyline, 1, {50, 0}).x, 50);  // flag 0: follows the midpoint
+    polyline->m_PointInts[1] = 1;
+    EXPECT_EQ(LabelPosition(*polyline, 1, {50, 0}).x, 7);
+    polyline->SetPoint(1, {300, 0});
+    EXPECT_EQ(LabelPosition(*polyline, 1, {150, 0}).y, 8);
+    EXPECT_EQ(LabelPosition(*polyline, 99, {1, 2}).x, 1);  // beyond the flags: not placed
+
+    Make(200, 60);
+    polyline->m_PointInts[1] = 0;
+    polyline->m_TextColor = 0x00FF00;
+    polyline->SetPoint(1, {180, 10});
+    polyline->m_PointCount = 2;
+    ASSERT_EQ(Draw(*polyline), 1);
+    bool labelNearMiddle = false;
+    for (int32_t y = 5; y < 30; ++y)
+        for (int32_t x = 90; x < 140; ++x)
+            labelNearMiddle |= Bgr(x, y) == std::array<uint8_t, 3>{0x00, 0xFF, 0x00};
+    EXPECT_TRUE(labelNearMiddle);
+}
+
+TEST_F(DrawMeasureObjectTest, StoredValuesOutOfRangeAreBounded)
+{
+    Make(60, 60);
+    auto line = Styled(MK_LINE, {{5, 30}, {55, 30}, {0, 0}});
+    line->m_TextColor = 0xFFFFFF;  // labels out of the way
+    line->m_PenWidth = 0;
+    ASSERT_EQ(Draw(*line), 1);
+    EXPECT_TRUE(Inked(30, 30));
+    EXPECT_FALSE(Inked(30, 31));
+    line->m_PenWidth = 1000000;
+    line->m_Font.lfHeight = -2000000000;
+    ASSERT_EQ(Draw(*line), 1);
+    EXPECT_TRUE(Inked(30, 38));
+    EXPECT_FALSE(Inked(30, 45));
+    EXPECT_EQ(line->m_PenWidth, 1000000);  // stored value unchanged
+
+    auto counted = Styled(MK_COUNTPOINTS, {{10, 10}});
+    counted->m_PointCount = 1000000000;  // more than the array holds
+    EXPECT_EQ(DrawnPointCount(*counted), counted->m_Points.Count());
+    EXPECT_EQ(Draw(*counted), 1);
+}
+
+TEST_F(DrawMeasureObjectTest, EveryKindDrawsWithoutFault)
+{
+    Make(200, 200, 1.5, 0.75);
+    for (MEASUREKIND kind = 0; kind <= MK_COUNTPOINTS; ++kind) {
+        for (bool creating : {false, true}) {
+            auto object = MakeObject(kind, {{10, 10}, {100, 20}, {60, 90}, {30, 40}, {20, 5}, {70, 70},
+                                            {90, 90}, {5, 5}, {120, 120}, {8, 0}},
+                                     1.0, 1.0, creating);
+            object->m_Selected.Reserve(3);
+            object->m_Selected[1] = 1;
+            EXPECT_EQ(Draw(*object), 1) << kind;
+        }
+    }
+    Make(20, 20);
+    CMeasureBase unknown;
+    unknown.m_Kind = 15;
+    unknown.SetPoint(0, {5, 5});
+    unknown.m_PointCount = 1;
+    EXPECT_EQ(Draw(unknown), 1);
+    EXPECT_EQ(InkedCount(), 0);
+}

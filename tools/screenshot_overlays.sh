@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Pictures of the overlays as a saved image carries them (one object of
+# every kind, grid, target and scale bar), in Japanese and in English, with
+# the objects unselected and selected, and the objects alone at zoom 2 and
+# 0.5. Rendered off-screen; no display or camera is needed.
+#   tools/screenshot_overlays.sh [output folder]    (default: build/screenshots)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$root/build/screenshots}")
+mkdir -p "$out"
+source "$root/tools/setup.sh"
+zm_install_packages
+zm_build_plain >/dev/null
+preview=$root/build/tests/support/overlay_preview
+export QT_QPA_PLATFORM=offscreen
+for lang in ja en; do
+  "$preview" "$out/overlays-$lang.png" --lang "$lang"
+  "$preview" "$out/overlays-$lang-selected.png" --lang "$lang" --selected
+done
+"$preview" "$out/overlays-zoom2.png" --lang en --zoom 2
+"$preview" "$out/overlays-zoom05.png" --lang ja --zoom 0.5 --selected

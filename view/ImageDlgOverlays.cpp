@@ -1,0 +1,206 @@
+// The overlays of the image window: the frame scaled into a back buffer,
+// binarised, with the grid, target, measurement objects, reference cross
+// and scale bar over it; the same burnt into a saved copy at scale 1; and
+// the picture of a stopped or still window painted on the user-interface
+// thread.
+#include "app/ZurazuzApp.h"
+#include "imaging/Resize.h"
+#include "measure/MeasureDraw.h"
+#include "platform/ThreadCall.h"
+#include "view/ImageDlg.h"
+#include "view/OverlayPainter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+
+namespace {
+
+// The calibration at position select from the head (the tail when the
+// chain is shorter); null for an empty chain. Walks without moving the
+// chain's current position.
+const SCALEPARAM* SelectedScale(const CScaleChain& chain, int32_t select)
+{
+    const SCALEPARAM* scale = chain.m_Head;
+    for (int32_t i = 0; scale && scale->Next && i < select; ++i)
+        scale = scale->Next;
+    return scale;
+}
+
+QString ScaleUnitText(MEASUREUNIT unit)
+{
+    return unit >= 0 && unit <= 3 ? theApp.LoadText(uint32_t(3086 + unit)) : QString();
+}
+
+// Whether an object is burnt into a saved image.
+bool SavedWithImage(const CMeasureBase& object, const OVERLAYSETTINGS& settings)
+{
+    return object.m_Kind == MK_COUNTPOINTS ? settings.Counter.SaveFlg != 0 : settings.Measure.SaveFlg != 0;
+}
+
+// Copies the frame into the back buffer by the zoom of the view: resampled
+// by the image library (nearest pixel above 100 %), a block copy at 100 %.
+// The painter's own scaling is the fallback for a frame the library does
+// not resize.
+void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& view)
+{
+    const int32_t width = buffer.m_Width, height = buffer.m_Height;
+    const int32_t left = -int32_t(view.ScrollX), top = -int32_t(view.ScrollY);
+    const double z = view.Zoom > 0 ? view.Zoom : 1.0;
+    if (view.ZoomPercent == 100) {
+        const RECT source = {left, top, left + width, top + height};
+        buffer.Blt(&frame, &source, 0, 0);
+        return;
+    }
+    RECT source = {0, 0, frame.m_Width, frame.m_Height};
+    if (view.ZoomPercent != 0)
+        source = {left, top, std::min(int32_t(width / z) + left, frame.m_Width),
+                  std::min(int32_t(height / z) + top, frame.m_Height)};
+    IMGRESIZEPARAM param = {};
+    InitResizeParam(&param);
+    if (view.ZoomPercent > 100)
+        param.mode = IMGRESIZE_NEAREST;
+    if (buffer.ApplyOperation(ImgResize, &frame, reinterpret_cast<IMGPARAM*>(&param), nullptr, &source) == IMG_OK)
+        return;
+    const RECT target = {0, 0, width, height};
+    buffer.Stretch(&frame, &target, &source);
+}
+
+}  // namespace
+
+OVERLAYSETTINGS CImageDlg::ReadOverlaySettings(const CDibImage& frame) const
+{
+    OVERLAYSETTINGS settings;
+    settings.Grid = theApp.m_Grid;
+    settings.Target = theApp.m_Target;
+    settings.Scale = theApp.m_Scale;
+    settings.Measure = theApp.m_Measure;
+    settings.Counter = theApp.m_Counter;
+    settings.LinkMeasure = theApp.m_LinkFlags[LINK_MEASURE];
+    settings.CrossPosFlg = theApp.m_CrossPosFlg;
+    if (const SCALEPARAM* scale = SelectedScale(theApp.m_ScaleChain, settings.Scale.Select)) {
+        settings.HasCalibration = true;
+        settings.Calibration = *scale;
+        settings.Calibration.Prev = settings.Calibration.Next = nullptr;
+    }
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    settings.BinaryFlg = camera.m_BinaryFlg;
+    settings.BinaryType = camera.m_BinaryType;
+    settings.Binary = camera.m_Binary;
+    settings.Editing = theApp.m_MeasureState != 0 ? theApp.m_ActiveMeasure : nullptr;
+    settings.FrameWidth = frame.m_Width;
+    settings.FrameHeight = frame.m_Height;
+    return settings;
+}
+
+MEASUREVIEW CImageDlg::OverlayView(const OVERLAYSETTINGS& settings, double ox, double oy, RECT picture, double fx,
+                                   double fy) const
+{
+    MEASUREVIEW view;
+    view.ox = ox;
+    view.oy = oy;
+    view.client = picture;
+    view.zx = fx;
+    view.zy = fy;
+    view.cameraIndex = m_CameraIndex;
+    view.linkMeasure = settings.LinkMeasure;
+    view.showNumbers = settings.Measure.ShowFlg;
+    view.crossPosFlg = settings.CrossPosFlg;
+    return view;
+}
+
+void CImageDlg::DrawTargetOverlay(QPainter& painter, const OVERLAYSETTINGS& settings, const MEASUREVIEW& view,
+                                  QPoint intervalTextAt)
+{
+    if (!settings.HasCalibration || (!settings.Target.ShowCircle && !settings.Target.ShowCrossLine))
+        return;
+    DrawTarget(painter, settings.Target, settings.Calibration, view, intervalTextAt);
+    // The target is drawn at width 1 and the settings say so from now on;
+    // only the user-interface thread writes them.
+    if (settings.Target.CircleWidth != 1 || settings.Target.LineWidth != 1)
+        PostToObjectThread(this, [] {
+            std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+            theApp.m_Target.CircleWidth = 1;
+            theApp.m_Target.LineWidth = 1;
+        });
+}
+
+int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& frame)
+{
+    const VIEWSTATE state = GetViewState();
+    const int32_t width = std::max<int32_t>(1, state.Picture.right - state.Picture.left);
+    const int32_t height = std::max<int32_t>(1, state.Picture.bottom - state.Picture.top);
+    if ((backBuffer.m_Width != width || backBuffer.m_Height != height || backBuffer.m_BitCount != 24) &&
+        !backBuffer.Create(width, height, 24))
+        return 0;
+    if (frame.IsEmpty() || !backBuffer.m_hDC)
+        return 0;
+    ScaleFrameInto(backBuffer, frame, state);
+    const bool fit = state.ZoomPercent == 0;
+    const double fx = fit ? double(width) / std::max(frame.m_Width, 1) : state.Zoom;
+    const double fy = fit ? double(height) / std::max(frame.m_Height, 1) : state.Zoom;
+
+    std::shared_lock lock(theApp.m_MeasureChain.m_Lock);
+    const OVERLAYSETTINGS settings = ReadOverlaySettings(frame);
+    const QString unitText = settings.HasCalibration ? ScaleUnitText(settings.Calibration.Unit) : QString();
+    if (settings.BinaryFlg)
+        BinarizeImage(backBuffer, settings.BinaryType, settings.Binary);
+    QPainter& painter = *backBuffer.m_hDC;
+    const MEASUREVIEW view = OverlayView(settings, state.ScrollX, state.ScrollY, {0, 0, width, height}, fx, fy);
+    if (settings.Grid.ShowFlg)
+        DrawGrid(painter, settings.Grid, frame.m_Width, frame.m_Height, view);
+    DrawTargetOverlay(painter, settings, view, {width - 150, height - 20});
+    if (settings.Editing)
+        DrawMeasureObject(&painter, settings.Editing, view);
+    for (const CMeasureBase* object = theApp.m_MeasureChain.m_Head; object; object = object->m_Next)
+        DrawMeasureObject(&painter, object, view);
+    if (settings.HasCalibration && settings.Scale.ShowCAL)
+        DrawReferenceCross(painter, settings.Calibration, view);
+    if (settings.HasCalibration && settings.Scale.ShowScale)
+        DrawScaleBarOverlay(painter, settings.Calibration, view, unitText);
+    return 1;
+}
+
+int32_t CImageDlg::RenderOverlayImage(CDibImage& dst, const CDibImage& src)
+{
+    if (src.IsEmpty() || !dst.Create(src.m_Width, src.m_Height, src.m_BitCount))
+        return 0;
+    if (src.m_BitCount == 8 && src.ColorTable())
+        dst.SetPalette(2, src.ColorTable(), 0, 256);
+    std::memcpy(dst.Row(0), src.Row(0), std::min(dst.ImageSize(), src.ImageSize()));
+    std::shared_lock lock(theApp.m_MeasureChain.m_Lock);
+    const OVERLAYSETTINGS settings = ReadOverlaySettings(src);
+    if (settings.BinaryFlg)
+        BinarizeImage(dst, settings.BinaryType, settings.Binary);
+    if (!dst.m_hDC)
+        return 1;
+    QPainter& painter = *dst.m_hDC;
+    const MEASUREVIEW view = OverlayView(settings, 0.0, 0.0, {0, 0, src.m_Width, src.m_Height}, 1.0, 1.0);
+    if (settings.Grid.ShowFlg && settings.Grid.Save)
+        DrawGrid(painter, settings.Grid, src.m_Width, src.m_Height, view);
+    if (settings.Target.SaveFlg)
+        DrawTargetOverlay(painter, settings, view, {src.m_Width - 150, src.m_Height - 20});
+    if (settings.HasCalibration && settings.Scale.ShowScale && settings.Calibration.Scale.Save)
+        DrawScaleBarOverlay(painter, settings.Calibration, view, ScaleUnitText(settings.Calibration.Unit));
+    for (const CMeasureBase* object = theApp.m_MeasureChain.m_Head; object; object = object->m_Next)
+        if (SavedWithImage(*object, settings))
+            DrawMeasureObject(&painter, object, view);
+    return 1;
+}
+
+bool CImageDlg::OnPaint(QPainter& painter)
+{
+    const int32_t mode = theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode;
+    if (mode != CAPTURE_STOPPED && mode != CAPTURE_STILL)
+        return false;
+    const CDibImage& source = m_StillImage.IsEmpty() ? m_DisplayImage[std::clamp(m_DisplaySlot.load(), 0, RING_SLOT_COUNT - 1)]
+                                                      : m_StillImage;
+    if (source.IsEmpty() || !DrawOverlays(m_PaintBuffer, source))
+        return false;
+    const QImage picture = m_PaintBuffer.MemoryView().mirrored(false, true);
+    painter.drawImage(0, 0, picture);
+    return true;
+}
