@@ -388,7 +388,7 @@ private:
     } m_RecordingStop{this};
     // ==== end of recording ======================================================
 
-    // ==== opening and saving files (view/ImageDlgFiles.cpp) ==============
+    // ==== opening and saving files (view/ImageDlgFiles.cpp) =====================
 public:
     // Who asks for a save: the user (user-interface thread: may show the
     // save dialog, remembers the file type, flushes the files to disk and
@@ -428,7 +428,6 @@ private:
     int WriteStillFile(const char16_t* path, const CDibImage* image);
     void ReportSaveFailure(SaveSource source, const std::u16string& path);
     // ==== end of opening and saving files =======================================
-=======
     // ==== overlays (view/ImageDlgOverlays.cpp) ================================
 public:
     // Paints frame with every overlay into backBuffer, made 24-bit and the

@@ -5,7 +5,7 @@
 
 #include "app/ZurazuzApp.h"
 #include "measure/MeasureFactory.h"
-#include "ThumbnailTestSupport.h"  // its watchdog: tests/support/Watchdog.h clashes with it in this program
+#include "tests/support/Watchdog.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ CMeasureBase* NewObject(MEASUREKIND kind, int32_t i)
 
 TEST(OverlayConcurrency, PaintersRunWhileTheInterfaceThreadEdits)
 {
-    zmtest::CWatchdog watchdog(120);
+    zmtest::CWatchdog watchdog(std::chrono::seconds(120));
     const GRIDOPTIONS grid = theApp.m_Grid;
     const TARGETOPTIONS target = theApp.m_Target;
     const int32_t link = theApp.m_LinkFlags[LINK_MEASURE];
