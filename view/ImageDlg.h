@@ -31,7 +31,14 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
 // ---- end of recording ------------------------------------------------------
+
+// ---- automatic counter (view/ImageDlgCounter.cpp) --------------------------
+#include "measure/AutoCounter.h"
+
+#include <functional>
+// ---- end of automatic counter ----------------------------------------------
 
 class CSlideShowCtrl;
 class QScrollBar;
@@ -328,4 +335,23 @@ private:
         ~CRecordingStop() { Window->FinishRecording(false); }
     } m_RecordingStop{this};
     // ==== end of recording ======================================================
+
+    // ==== automatic counter (view/ImageDlgCounter.cpp) ========================
+public:
+    // Makes the counter of a run; tests put one in whose buffers fail. Null:
+    // the plain counter.
+    std::function<std::unique_ptr<CAutoCounter>()> m_CounterFactory;
+
+private:
+    // One run with method type (0 colour, else level): counts a copy of the
+    // display image, fills theApp.m_Blobs and m_BlobCount, writes the open
+    // counter dialog and, with addPoints, adds a count-points object.
+    void RunAutoCount(int32_t type, int32_t addPoints);
+    // The current display image copied under the capture lock; false when
+    // there is none or it cannot be copied.
+    bool CopyDisplayImage(CDibImage& copy);
+    // A kind-14 object with one point per blob, appended under the chain's
+    // lock with its row in the counter list.
+    void AddCountPoints(const std::vector<BLOBINFO>& blobs);
+    // ==== end of automatic counter ============================================
 };
