@@ -25,9 +25,13 @@ void RunMarkProc(BLITPROC procedure, uint32_t* marks, const CDibImage& frame, co
 template <bool Any>
 int FilterMarks(uint32_t* out, const uint32_t* in, int width, int height)
 {
-    std::fill(out, out + size_t(width) * size_t(height), MARK_MISS);
-    if (width < 3 || height < 3)
+    const size_t w = size_t(width);
+    if (width < 3 || height < 3) {
+        std::fill(out, out + w * size_t(height), MARK_MISS);
         return 1;
+    }
+    std::fill(out, out + w, MARK_MISS);
+    std::fill(out + w * size_t(height - 1), out + w * size_t(height), MARK_MISS);
     for (int y = 1; y < height - 1; ++y) {
         const uint32_t* up = in + size_t(y - 1) * size_t(width);
         const uint32_t* mid = up + width;
@@ -39,6 +43,7 @@ int FilterMarks(uint32_t* out, const uint32_t* in, int width, int height)
             const bool hit = Any ? (c | l | r | u | d) : (c & l & r & u & d);
             o[x] = hit ? MARK_HIT : MARK_MISS;
         }
+        o[0] = o[width - 1] = MARK_MISS;
     }
     return 1;
 }
@@ -71,7 +76,9 @@ bool CAutoCounter::Mark(const CDibImage& frame, const AUTOCOUNTPARAM& param)
         return false;
     m_Width = frame.m_Width;
     m_Height = frame.m_Height;
-    std::fill(m_Marks.get(), m_Marks.get() + size_t(m_Width) * size_t(m_Height), MARK_MISS);
+    // The mark procedures write every mark; other depths mark nothing.
+    if (frame.m_BitCount != 8 && frame.m_BitCount != 24)
+        std::fill(m_Marks.get(), m_Marks.get() + size_t(m_Width) * size_t(m_Height), MARK_MISS);
     if (param.Type != 0) {
         MarkLevel(frame, param);
         return true;
