@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -46,6 +47,49 @@ int FilterMarks(uint32_t* out, const uint32_t* in, int width, int height)
         o[0] = o[width - 1] = MARK_MISS;
     }
     return 1;
+}
+
+// The level method's marks, as MarkContrast8Proc and MarkContrast24Proc
+// make them over the whole frame (memory rows; a neighbour counts at r > d,
+// r < R - d, c > d, c < C - d), with the pixels that have all four
+// neighbours taken in one plain pass.
+template <int Bytes>
+void MarkContrastRows(uint32_t* marks, const CDibImage& frame, int threshold)
+{
+    const int d = COUNTER_NEIGHBOUR_DISTANCE, R = frame.m_Height, C = frame.m_Width;
+    for (int r = 0; r < R; ++r) {
+        const uint8_t* self = frame.Row(r);
+        const uint8_t* up = r > d ? frame.Row(r - d) : nullptr;
+        const uint8_t* down = r < R - d ? frame.Row(r + d) : nullptr;
+        uint32_t* m = marks + size_t(r) * size_t(C);
+        // Columns with a neighbour missing, and rows without both lines.
+        auto edge = [&](int c) {
+            unsigned sum = 0, count = 0;
+            for (const uint8_t* line : {up, down}) {
+                if (!line)
+                    continue;
+                if (c > d)
+                    sum += line[(c - d) * Bytes], ++count;
+                if (c < C - d)
+                    sum += line[(c + d) * Bytes], ++count;
+            }
+            m[c] = count && int(sum / count) - int(self[c * Bytes]) > threshold ? MARK_HIT : MARK_MISS;
+        };
+        const int first = d + 1, last = C - d - 1;  // columns with both sides
+        if (!up || !down || first > last) {
+            for (int c = 0; c < C; ++c)
+                edge(c);
+            continue;
+        }
+        for (int c = 0; c < first; ++c)
+            edge(c);
+        for (int c = first; c <= last; ++c) {
+            const int sum = up[(c - d) * Bytes] + up[(c + d) * Bytes] + down[(c - d) * Bytes] + down[(c + d) * Bytes];
+            m[c] = (sum >> 2) - int(self[c * Bytes]) > threshold ? MARK_HIT : MARK_MISS;
+        }
+        for (int c = last + 1; c < C; ++c)
+            edge(c);
+    }
 }
 
 }  // namespace
@@ -93,11 +137,10 @@ bool CAutoCounter::Mark(const CDibImage& frame, const AUTOCOUNTPARAM& param)
 
 void CAutoCounter::MarkLevel(const CDibImage& frame, const AUTOCOUNTPARAM& param)
 {
-    const MARKCONTRASTPARAM record = {COUNTER_NEIGHBOUR_DISTANCE, param.Level};
     if (frame.m_BitCount == 8)
-        RunMarkProc(MarkContrast8Proc, m_Marks.get(), frame, record);
+        MarkContrastRows<1>(m_Marks.get(), frame, param.Level);
     else if (frame.m_BitCount == 24)
-        RunMarkProc(MarkContrast24Proc, m_Marks.get(), frame, record);
+        MarkContrastRows<3>(m_Marks.get(), frame, param.Level);
 }
 
 void CAutoCounter::MarkColor(const CDibImage& frame, const AUTOCOUNTPARAM& param)

@@ -214,3 +214,35 @@ TEST(AutoCounterTest, AFailedAllocationEndsTheRunWithoutACount)
 }
 
 }  // namespace
+
+namespace {
+
+// The level marks equal the image library's mark procedures run over the
+// whole frame, edges and small frames included.
+TEST(AutoCounterTest, LevelMarksEqualTheMarkProcedures)
+{
+    std::mt19937 random(110);
+    const std::pair<int, int> sizes[] = {{1, 1}, {3, 25}, {11, 11}, {12, 30}, {21, 22}, {22, 21}, {40, 33}, {97, 64}};
+    for (int bits : {8, 24})
+        for (auto [w, h] : sizes)
+            for (int threshold : {-300, 0, 20}) {
+                CDibImage frame;
+                ASSERT_TRUE(frame.CreateMemory(w, h, bits));
+                for (size_t i = 0; i < frame.ImageSize(); ++i)
+                    frame.m_pBits[i] = uint8_t(random());
+                CDibImage expected;
+                ASSERT_TRUE(expected.CreateMemory(w, h, 32));
+                const MARKCONTRASTPARAM record = {10, threshold};
+                const MARKCONTRASTPARAM* holder = &record;
+                expected.ApplyBlitProc(bits == 8 ? MarkContrast8Proc : MarkContrast24Proc, &frame, nullptr, 0, 0,
+                                       reinterpret_cast<intptr_t>(&holder), 0);
+                CAutoCounter counter;
+                ASSERT_TRUE(counter.Mark(frame, {1, 0, threshold, 1, 1}));
+                const auto* want = reinterpret_cast<const uint32_t*>(expected.m_pBits);
+                ASSERT_EQ(std::vector<uint32_t>(counter.Marks(), counter.Marks() + w * h),
+                          std::vector<uint32_t>(want, want + w * h))
+                    << bits << " bits, " << w << "x" << h << ", threshold " << threshold;
+            }
+}
+
+}  // namespace
