@@ -8,7 +8,6 @@
 #include "dialogs/SpinButtonCtrl.h"
 #include "platform/UiFont.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,7 +18,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <mutex>
@@ -51,7 +49,7 @@ QGroupBox* Group(QWidget* parent, const char* japanese, const char* english)
 
 }  // namespace
 
-CCounterSetDlg::CCounterSetDlg(QWidget* parent) : QDialog(parent)
+CCounterSetDlg::CCounterSetDlg(QWidget* parent) : CModelessSetDlg(WM_COUNTERSET_CLOSED, parent)
 {
     setObjectName("133");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -73,6 +71,12 @@ COUNTERFIELD CCounterSetDlg::Field(int editId, int spinId, int lower, int upper,
     spin->SetPos32(std::clamp(*setting, lower, upper));
     SetEditInt(edit, spin->GetPos());
     return {edit, spin, setting};
+}
+
+void CCounterSetDlg::AddFieldRow(QGridLayout* layout, int row, QLabel* label, const COUNTERFIELD& field)
+{
+    layout->addWidget(label, row, 0);
+    layout->addLayout(Row({field.Edit, field.Spin}), row, 1);
 }
 
 QWidget* CCounterSetDlg::CreateMethodGroup()
@@ -97,9 +101,8 @@ QWidget* CCounterSetDlg::CreateDetectGroup()
     layout->addWidget(MakeLabel(group, LangText("検出色", "Detection color")), 0, 0);
     layout->addLayout(Row({m_DetectBox}), 0, 1);
     m_LevelLabel = MakeLabel(group, QString(), 1161);
-    COUNTERFIELD& level = m_Fields[FIELD_LEVEL] = Field(2512, 2513, 1, 255, &theApp.m_Counter.Level);
-    layout->addWidget(m_LevelLabel, 1, 0);
-    layout->addLayout(Row({level.Edit, level.Spin}), 1, 1);
+    m_Fields[FIELD_LEVEL] = Field(2512, 2513, 1, 255, &theApp.m_Counter.Level);
+    AddFieldRow(layout, 1, m_LevelLabel, m_Fields[FIELD_LEVEL]);
     return group;
 }
 
@@ -107,12 +110,10 @@ QWidget* CCounterSetDlg::CreateSizeGroup()
 {
     QGroupBox* group = Group(this, "パターンサイズ (Pixel)", "Pattern size (pixels)");
     auto* layout = new QGridLayout(group);
-    COUNTERFIELD& min = m_Fields[FIELD_MIN] = Field(2508, 2509, 1, 10000, &theApp.m_Counter.Min);
-    COUNTERFIELD& max = m_Fields[FIELD_MAX] = Field(2510, 2511, 1, 1000000, &theApp.m_Counter.Max);
-    layout->addWidget(MakeLabel(group, LangText("最小サイズ", "Minimum size")), 0, 0);
-    layout->addLayout(Row({min.Edit, min.Spin}), 0, 1);
-    layout->addWidget(MakeLabel(group, LangText("最大サイズ", "Maximum size")), 1, 0);
-    layout->addLayout(Row({max.Edit, max.Spin}), 1, 1);
+    m_Fields[FIELD_MIN] = Field(2508, 2509, 1, 10000, &theApp.m_Counter.Min);
+    m_Fields[FIELD_MAX] = Field(2510, 2511, 1, 1000000, &theApp.m_Counter.Max);
+    AddFieldRow(layout, 0, MakeLabel(group, LangText("最小サイズ", "Minimum size")), m_Fields[FIELD_MIN]);
+    AddFieldRow(layout, 1, MakeLabel(group, LangText("最大サイズ", "Maximum size")), m_Fields[FIELD_MAX]);
     return group;
 }
 
@@ -200,7 +201,7 @@ void CCounterSetDlg::OnInitDialog()
     const QSize designed = m_PreviewArea->size();
     m_PreviewArea->setFixedSize(COUNTER_PREVIEW_WIDTH, COUNTER_PREVIEW_HEIGHT);
     m_PreviewImage.Create(designed.width(), designed.height(), 32);
-    m_Timer = startTimer(COUNTER_PREVIEW_PERIOD);
+    StartTick(COUNTER_PREVIEW_PERIOD);
     m_Initialized = 1;
 }
 
@@ -238,8 +239,7 @@ void CCounterSetDlg::OnRun(int32_t addPoints)
     theApp.m_Counter.Type = m_Method->currentIndex();
     for (const COUNTERFIELD& field : m_Fields)
         *field.Setting = ReadField(field);
-    QWidget* main = parentWidget() ? parentWidget() : theApp.m_pMainWnd.data();
-    SendMessageW(main, WM_RUN_COUNTER, WPARAM(addPoints));
+    SendMessageW(MainWindow(), WM_RUN_COUNTER, WPARAM(addPoints));
 }
 
 void CCounterSetDlg::OnDetectColorClick()
@@ -265,37 +265,13 @@ void CCounterSetDlg::OnPreviewTimer()
 
 void CCounterSetDlg::OnClose()
 {
-    if (m_Timer) {
-        killTimer(m_Timer);
-        m_Timer = 0;
-    }
-    hide();
-    QWidget* main = parentWidget() ? parentWidget() : theApp.m_pMainWnd.data();
-    SendMessageW(main, WM_COUNTERSET_CLOSED, 1);
+    StopTick();
+    CModelessSetDlg::OnClose();
 }
 
 void CCounterSetDlg::accept()
 {
     OnRun(1);
-}
-
-void CCounterSetDlg::reject()
-{
-    OnClose();
-}
-
-void CCounterSetDlg::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    OnClose();
-}
-
-void CCounterSetDlg::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_Timer)
-        OnPreviewTimer();
-    else
-        QDialog::timerEvent(event);
 }
 
 bool CCounterSetDlg::eventFilter(QObject* watched, QEvent* event)

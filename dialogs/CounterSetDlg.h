@@ -10,12 +10,14 @@
 #include "imaging/DibImage.h"
 #include "measure/CounterResultView.h"
 
-#include <QDialog>
+#include "dialogs/ModelessSetDlg.h"
+
 #include <cstdint>
 
 class CColorBox;
 class CSpinButtonCtrl;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -34,7 +36,7 @@ struct COUNTERFIELD {
     int32_t* Setting;
 };
 
-class CCounterSetDlg : public QDialog, public CCounterResultView {
+class CCounterSetDlg : public CModelessSetDlg, public CCounterResultView {
     Q_OBJECT
 public:
     explicit CCounterSetDlg(QWidget* parent = nullptr);
@@ -49,8 +51,8 @@ public:
     void OnMethodChanged(int index);
     // A left click in the detection colour box.
     void OnDetectColorClick();
-    // Hides the dialog, stops the timer and tells the main window.
-    void OnClose();
+    // Stops the timer, hides the dialog and tells the main window.
+    void OnClose() override;
     // Timer 1372: the preview and the detection colour box are drawn again.
     void OnPreviewTimer();
     // The colour the detection box shows.
@@ -62,9 +64,7 @@ public:
 
 protected:
     void accept() override;
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
+    void OnTick() override { OnPreviewTimer(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -76,6 +76,8 @@ private:
     QWidget* CreateMarkGroup();
     QWidget* CreatePreviewColumn();
     COUNTERFIELD Field(int editId, int spinId, int lower, int upper, int32_t* setting);
+    // A labelled row of an edit with its spin.
+    static void AddFieldRow(QGridLayout* layout, int row, QLabel* label, const COUNTERFIELD& field);
     void OnInitDialog();
     void ShowMethod(int32_t type);
     // The edit's signed number clamped into its spin's range (the spin's
@@ -88,5 +90,4 @@ private:
     COUNTERFIELD m_Fields[4] = {};      // level, min, max, result rows
     QWidget* m_PreviewArea = nullptr;   // 1158
     QPlainTextEdit* m_Result = nullptr; // 1163
-    int m_Timer = 0;
 };

@@ -41,7 +41,7 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
 
 }  // namespace
 
-CTargetSetDlg::CTargetSetDlg(QWidget* parent) : QDialog(parent)
+CTargetSetDlg::CTargetSetDlg(QWidget* parent) : CModelessSetDlg(WM_TARGETSET_CLOSED, parent)
 {
     setObjectName("160");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -177,7 +177,7 @@ void CTargetSetDlg::OnInitDialog()
     PlacePopupAboveLeftOfCursor(this);
     m_LastPosX = theApp.m_Target.Pos.x;
     m_LastPosY = theApp.m_Target.Pos.y;
-    m_Timer = startTimer(TARGET_CENTRE_PERIOD);
+    StartTick(TARGET_CENTRE_PERIOD);
 }
 
 void CTargetSetDlg::OnEditChanged(QLineEdit* edit, int32_t* setting)
@@ -201,30 +201,4 @@ void CTargetSetDlg::OnCentreTimer()
         SetEditInt(m_PosY, pos.y);
         m_LastPosY = pos.y;
     }
-}
-
-void CTargetSetDlg::OnClose()
-{
-    hide();
-    QWidget* main = parentWidget() ? parentWidget() : theApp.m_pMainWnd.data();
-    SendMessageW(main, WM_TARGETSET_CLOSED, 1);
-}
-
-void CTargetSetDlg::reject()
-{
-    OnClose();
-}
-
-void CTargetSetDlg::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    OnClose();
-}
-
-void CTargetSetDlg::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_Timer)
-        OnCentreTimer();
-    else
-        QDialog::timerEvent(event);
 }
