@@ -33,15 +33,6 @@ constexpr uint32_t kLevelText = 3244;
 
 enum { FIELD_LEVEL, FIELD_MIN, FIELD_MAX, FIELD_ROWS };
 
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
-{
-    auto* row = new QHBoxLayout;
-    for (QWidget* w : widgets)
-        row->addWidget(w);
-    row->addStretch(1);
-    return row;
-}
-
 QGroupBox* Group(QWidget* parent, const char* japanese, const char* english)
 {
     return new QGroupBox(LangText(japanese, english), parent);
@@ -52,9 +43,7 @@ QGroupBox* Group(QWidget* parent, const char* japanese, const char* english)
 CCounterSetDlg::CCounterSetDlg(QWidget* parent) : CModelessSetDlg(WM_COUNTERSET_CLOSED, parent)
 {
     setObjectName("133");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(LangText("自動カウンター", "Automatic Counter"));
-    setFont(UiFont(QStringLiteral("MS UI Gothic"), 9));
     CreateControls();
     adjustSize();
     OnInitDialog();
@@ -76,7 +65,7 @@ COUNTERFIELD CCounterSetDlg::Field(int editId, int spinId, int lower, int upper,
 void CCounterSetDlg::AddFieldRow(QGridLayout* layout, int row, QLabel* label, const COUNTERFIELD& field)
 {
     layout->addWidget(label, row, 0);
-    layout->addLayout(Row({field.Edit, field.Spin}), row, 1);
+    layout->addLayout(MakeRow({field.Edit, field.Spin}), row, 1);
 }
 
 QWidget* CCounterSetDlg::CreateMethodGroup()
@@ -99,7 +88,7 @@ QWidget* CCounterSetDlg::CreateDetectGroup()
     m_DetectBox->m_Colour = [this] { return DetectBoxColor(); };
     m_DetectBox->installEventFilter(this);
     layout->addWidget(MakeLabel(group, LangText("検出色", "Detection color")), 0, 0);
-    layout->addLayout(Row({m_DetectBox}), 0, 1);
+    layout->addLayout(MakeRow({m_DetectBox}), 0, 1);
     m_LevelLabel = MakeLabel(group, QString(), 1161);
     m_Fields[FIELD_LEVEL] = Field(2512, 2513, 1, 255, &theApp.m_Counter.Level);
     AddFieldRow(layout, 1, m_LevelLabel, m_Fields[FIELD_LEVEL]);

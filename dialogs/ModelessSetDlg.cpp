@@ -2,6 +2,7 @@
 
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
+#include "platform/UiFont.h"
 
 #include <QCloseEvent>
 #include <QTimerEvent>
@@ -9,6 +10,8 @@
 CModelessSetDlg::CModelessSetDlg(uint32_t closedMessage, QWidget* parent)
     : QDialog(parent), m_ClosedMessage(closedMessage)
 {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(UiFont(QStringLiteral("MS UI Gothic"), 9));
 }
 
 QWidget* CModelessSetDlg::MainWindow() const

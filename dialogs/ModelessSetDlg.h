@@ -2,7 +2,8 @@
 // The base of the modeless settings dialogs that exist at most once: closing
 // (its button, Escape or the title bar) hides the dialog and sends its
 // closing message (wParam 1) to the main window, which deletes it; one timer
-// of the dialog calls OnTick.
+// of the dialog calls OnTick. They are fixed-size dialogs with a title bar
+// and a close button, in the dialogs' font.
 #include <QDialog>
 #include <cstdint>
 
