@@ -8,7 +8,6 @@
 // labelling with statistics. Each reports the peak of heap memory it held.
 #include <benchmark/benchmark.h>
 
-#include "bench/HeapCounter.h"
 #include "imaging/DibImage.h"
 #include "measure/AutoCounter.h"
 
@@ -19,6 +18,9 @@
 #include <cstring>
 #include <random>
 #include <vector>
+
+// Last: its allocation functions must follow every system declaration of them.
+#include "bench/HeapCounter.h"
 
 namespace {
 
