@@ -11,10 +11,12 @@
 #include "platform/WinTypes.h"
 #include "app/FileList.h"
 #include "imaging/DibImage.h"
+#include "imaging/BlobLabel.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -275,6 +277,14 @@ public:
     SCALEOPTIONS m_Scale = {};
     COUNTEROPTIONS m_Counter = {};
     CMeasureBase m_CounterStyle;               // style of count marks
+    // The blobs of the last counter run and their number (the image windows'
+    // display threads read the number).
+    std::vector<BLOBINFO> m_Blobs;
+    std::atomic<int32_t> m_BlobCount{0};
+    // The open counter dialog (null when closed) and the control panel's
+    // counter result list, 3013 (null until the panel registers it).
+    QWidget* m_CounterSetDlg = nullptr;
+    QTreeWidget* m_CounterList = nullptr;
     // The last choice of each tool picker; kept until the program ends and
     // never stored.
     int32_t m_LengthTool = 0;  // 0 line, 1 circle, 2 perpendicular, 3 polyline, 4 two circles

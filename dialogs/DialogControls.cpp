@@ -5,6 +5,7 @@
 #include "dialogs/TrackBar.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,4 +113,13 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int id)
     if (id >= 0)
         label->setObjectName(QString::number(id));
     return label;
+}
+
+QHBoxLayout* MakeRow(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    row->addStretch(1);
+    return row;
 }

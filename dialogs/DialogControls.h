@@ -5,10 +5,12 @@
 // settings that the overlays read while they draw.
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 
 class CSpinButtonCtrl;
 class CTrackBar;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,3 +45,5 @@ void StoreOverlaySetting(int32_t& setting, int32_t value);
 QPushButton* MakePushButton(QWidget* parent, int id, const QString& text);
 QCheckBox* MakeCheckBox(QWidget* parent, int id, const QString& text);
 QLabel* MakeLabel(QWidget* parent, const QString& text, int id = -1);
+// The widgets side by side from the left, the rest of the row empty.
+QHBoxLayout* MakeRow(std::initializer_list<QWidget*> widgets);

@@ -38,6 +38,12 @@ void CSpinButtonCtrl::SetRange(int lower, int upper)
     m_Upper = int16_t(upper);
 }
 
+void CSpinButtonCtrl::SetRange32(int lower, int upper)
+{
+    m_Lower = lower;
+    m_Upper = upper;
+}
+
 void CSpinButtonCtrl::SetPos(int position)
 {
     m_Pos = int16_t(position);
@@ -50,7 +56,7 @@ void CSpinButtonCtrl::Step(int delta)
         ReadEditInt(m_Buddy, &from);
     const int low = std::min(m_Lower, m_Upper);
     const int high = std::max(m_Lower, m_Upper);
-    SetPos(std::clamp(from + delta, low, high));
+    m_Pos = int(std::clamp<int64_t>(int64_t(from) + delta, low, high));
     if (m_Buddy)
         SetEditInt(m_Buddy, m_Pos);
 }

@@ -30,23 +30,12 @@ namespace {
 constexpr uint32_t kFirstStyleText = 3222;
 constexpr int kStyleCount = 5;
 
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
-{
-    auto* row = new QHBoxLayout;
-    for (QWidget* w : widgets)
-        row->addWidget(w);
-    row->addStretch(1);
-    return row;
-}
-
 }  // namespace
 
-CTargetSetDlg::CTargetSetDlg(QWidget* parent) : QDialog(parent)
+CTargetSetDlg::CTargetSetDlg(QWidget* parent) : CModelessSetDlg(WM_TARGETSET_CLOSED, parent)
 {
     setObjectName("160");
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(LangText("サークル設定", "Circle Settings"));
-    setFont(UiFont(QStringLiteral("MS UI Gothic"), 9));
     CreateControls();
     adjustSize();
     OnInitDialog();
@@ -105,7 +94,7 @@ QWidget* CTargetSetDlg::CreateCentreGroup()
     auto* layout = new QVBoxLayout(group);
     m_PosX = Edit(1150, &t.Pos.x);
     m_PosY = Edit(1151, &t.Pos.y);
-    layout->addLayout(Row({MakeLabel(group, QStringLiteral("X")), m_PosX, Spin(1152, m_PosX, 0, TARGET_POS_MAX, t.Pos.x),
+    layout->addLayout(MakeRow({MakeLabel(group, QStringLiteral("X")), m_PosX, Spin(1152, m_PosX, 0, TARGET_POS_MAX, t.Pos.x),
                            MakeLabel(group, QStringLiteral("Y")), m_PosY,
                            Spin(1153, m_PosY, 0, TARGET_POS_MAX, t.Pos.y)}));
     layout->addWidget(Check(1147, "座標をテキストで表示する", "Show the coordinates as text", &t.ShowText));
@@ -120,7 +109,7 @@ QWidget* CTargetSetDlg::CreateLineGroup()
     layout->addWidget(Check(1138, "ラインを表示", "Show the lines", &t.ShowCrossLine));
     CColorBox* colour = ColourBox(1148, &t.LineColor);
     layout->addLayout(
-        Row({StyleCombo(1140, &t.LinePenStyle), MakeLabel(group, LangText("ライン色", "Line color")), colour}));
+        MakeRow({StyleCombo(1140, &t.LinePenStyle), MakeLabel(group, LangText("ライン色", "Line color")), colour}));
     return group;
 }
 
@@ -131,10 +120,10 @@ QWidget* CTargetSetDlg::CreateCircleGroup()
     auto* layout = new QGridLayout(group);
     layout->addWidget(Check(1139, "サークルを表示", "Show the circles", &t.ShowCircle), 0, 0, 1, 2);
     layout->addWidget(StyleCombo(1141, &t.CirclePenStyle), 1, 0);
-    layout->addLayout(Row({MakeLabel(group, LangText("ライン色", "Line color")), ColourBox(1149, &t.CircleColor)}), 1, 1);
+    layout->addLayout(MakeRow({MakeLabel(group, LangText("ライン色", "Line color")), ColourBox(1149, &t.CircleColor)}), 1, 1);
     QLineEdit* count = Edit(1144, &t.CircleNum);
     layout->addWidget(MakeLabel(group, LangText("サークルの数", "Number of circles")), 2, 0);
-    layout->addLayout(Row({count, Spin(1145, count, 1, TARGET_CIRCLES_MAX, t.CircleNum)}), 2, 1);
+    layout->addLayout(MakeRow({count, Spin(1145, count, 1, TARGET_CIRCLES_MAX, t.CircleNum)}), 2, 1);
     m_Unit = new QComboBox(group);
     m_Unit->setObjectName("5032");
     for (const char* prefix : {"u", "m", "c", ""})
@@ -144,7 +133,7 @@ QWidget* CTargetSetDlg::CreateCircleGroup()
     connect(m_Unit, &QComboBox::currentIndexChanged, this,
             [](int index) { StoreOverlaySetting(theApp.m_Target.Unit, index); });
     layout->addWidget(MakeLabel(group, LangText("サークル間ピッチ", "Circle pitch")), 3, 0);
-    layout->addLayout(Row({Edit(1146, &t.Interval), m_Unit}), 3, 1);
+    layout->addLayout(MakeRow({Edit(1146, &t.Interval), m_Unit}), 3, 1);
     layout->addWidget(Check(1142, "中心のクロスラインを描画しない", "Do not draw the center cross", &t.DrawCenter), 4, 0,
                       1, 2);
     layout->addWidget(Check(1143, "サークル間ピッチを画面右下に表示", "Show the circle pitch at the bottom right",
@@ -177,7 +166,7 @@ void CTargetSetDlg::OnInitDialog()
     PlacePopupAboveLeftOfCursor(this);
     m_LastPosX = theApp.m_Target.Pos.x;
     m_LastPosY = theApp.m_Target.Pos.y;
-    m_Timer = startTimer(TARGET_CENTRE_PERIOD);
+    StartTick(TARGET_CENTRE_PERIOD);
 }
 
 void CTargetSetDlg::OnEditChanged(QLineEdit* edit, int32_t* setting)
@@ -201,30 +190,4 @@ void CTargetSetDlg::OnCentreTimer()
         SetEditInt(m_PosY, pos.y);
         m_LastPosY = pos.y;
     }
-}
-
-void CTargetSetDlg::OnClose()
-{
-    hide();
-    QWidget* main = parentWidget() ? parentWidget() : theApp.m_pMainWnd.data();
-    SendMessageW(main, WM_TARGETSET_CLOSED, 1);
-}
-
-void CTargetSetDlg::reject()
-{
-    OnClose();
-}
-
-void CTargetSetDlg::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-    OnClose();
-}
-
-void CTargetSetDlg::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_Timer)
-        OnCentreTimer();
-    else
-        QDialog::timerEvent(event);
 }

@@ -5,7 +5,8 @@
 // window within one 400 ms tick. Closing (its button, Enter, Escape or the
 // title bar) hides it and tells its parent, the main window, which deletes
 // it.
-#include <QDialog>
+#include "dialogs/ModelessSetDlg.h"
+
 #include <cstdint>
 
 class CColorBox;
@@ -19,14 +20,11 @@ constexpr int TARGET_CENTRE_PERIOD = 400;  // ms
 constexpr int TARGET_POS_MAX = 5000;
 constexpr int TARGET_CIRCLES_MAX = 50;
 
-class CTargetSetDlg : public QDialog {
+class CTargetSetDlg : public CModelessSetDlg {
     Q_OBJECT
 public:
     explicit CTargetSetDlg(QWidget* parent = nullptr);
 
-    // Hides the dialog and sends WM_TARGETSET_CLOSED (wParam 1) to the main
-    // window.
-    void OnClose();
     // One tick of timer 1425: a centre moved elsewhere shows in the edits.
     void OnCentreTimer();
 
@@ -36,9 +34,7 @@ public:
     QLineEdit* m_PosY = nullptr;  // 1151
 
 protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
+    void OnTick() override { OnCentreTimer(); }
 
 private:
     void CreateControls();
@@ -54,5 +50,4 @@ private:
     void OnEditChanged(QLineEdit* edit, int32_t* setting);
 
     QComboBox* m_Unit = nullptr;  // 5032
-    int m_Timer = 0;
 };

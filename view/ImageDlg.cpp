@@ -154,8 +154,6 @@ void CImageDlg::SlideAutoForward() {}
 void CImageDlg::SlideAutoBackward() {}
 void CImageDlg::SlidePause() {}
 void CImageDlg::DeleteObjectAtCursor() {}
-void CImageDlg::AutoCountByLevel(int32_t) {}
-void CImageDlg::AutoCountByColor(int32_t) {}
 
 void CImageDlg::paintEvent(QPaintEvent*)
 {

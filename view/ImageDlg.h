@@ -32,6 +32,7 @@
 #include <ctime>
 #include <string>
 #include <vector>
+
 // ---- end of recording ------------------------------------------------------
 
 // ---- opening and saving files (view/ImageDlgFiles.cpp) --------------------
@@ -80,6 +81,12 @@ struct OVERLAYSETTINGS {
     int32_t FrameHeight = 0;
 };
 // ---- end of overlays -------------------------------------------------------
+
+// ---- automatic counter (view/ImageDlgCounter.cpp) --------------------------
+#include "measure/AutoCounter.h"
+
+#include <functional>
+// ---- end of automatic counter ----------------------------------------------
 
 class CSlideShowCtrl;
 class QScrollBar;
@@ -453,4 +460,23 @@ private:
 
     CDibImage m_PaintBuffer;  // user-interface thread: the picture of a stopped or still window
     // ==== end of overlays =====================================================
+
+    // ==== automatic counter (view/ImageDlgCounter.cpp) ========================
+public:
+    // Makes the counter of a run; tests put one in whose buffers fail. Null:
+    // the plain counter.
+    std::function<std::unique_ptr<CAutoCounter>()> m_CounterFactory;
+
+private:
+    // One run with method type (0 colour, else level): counts a copy of the
+    // display image, fills theApp.m_Blobs and m_BlobCount, writes the open
+    // counter dialog and, with addPoints, adds a count-points object.
+    void RunAutoCount(int32_t type, int32_t addPoints);
+    // The current display image copied under the capture lock; false when
+    // there is none or it cannot be copied.
+    bool CopyDisplayImage(CDibImage& copy);
+    // A kind-14 object with one point per blob, appended under the chain's
+    // lock with its row in the counter list.
+    void AddCountPoints(const std::vector<BLOBINFO>& blobs);
+    // ==== end of automatic counter ============================================
 };

@@ -2,6 +2,7 @@
 // ZM_DIALOG_SHOTS set, pictures of them go to that folder, for looking at
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
+#include "dialogs/CounterSetDlg.h"
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
@@ -37,6 +38,7 @@ std::vector<NAMEDDIALOG> MakeDialogs()
     dialogs.push_back({"zoom", std::make_unique<CScaleSetDlg>()});
     dialogs.push_back({"grid", std::make_unique<CLineSetDlg>()});
     dialogs.push_back({"circle", std::make_unique<CTargetSetDlg>()});
+    dialogs.push_back({"counter", std::make_unique<CCounterSetDlg>()});
     auto text = std::make_unique<CTextDlg>();
     text->m_Edit->setPlainText(QString::fromUtf8("寸法 12.5 mm\nline two"));
     dialogs.push_back({"text", std::move(text)});
