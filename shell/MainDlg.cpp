@@ -660,6 +660,7 @@ void CMainDlg::OnDestroy()
     WINDOWSECTION section = {};
     TakePlacementToStore(section.Max, section.Rect);
     WriteWindowSection(theApp.m_IniPath, section);
+    m_ControlDlg.OnDestroy();
     CloseModelessDialogs();
 }
 
