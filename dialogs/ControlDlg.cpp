@@ -314,6 +314,8 @@ void CControlDlg::OnMouseMove(QPoint point)
 
 void CControlDlg::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_NavigatorDrag)
+        DragNavigator(event->position().toPoint());
     OnMouseMove(event->position().toPoint());
     QWidget::mouseMoveEvent(event);
 }
@@ -329,7 +331,16 @@ void CControlDlg::mousePressEvent(QMouseEvent* event)
     const int32_t index = UsableItemAt(event->position().toPoint());
     if (index >= 0 && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
         OnItemAction(index, event->button() == Qt::LeftButton ? 0 : 1);
+    else if (event->button() == Qt::LeftButton)
+        BeginNavigatorDrag(event->position().toPoint());
     QWidget::mousePressEvent(event);
+}
+
+void CControlDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        EndNavigatorDrag();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void CControlDlg::wheelEvent(QWheelEvent* event)
@@ -346,8 +357,10 @@ void CControlDlg::resizeEvent(QResizeEvent* event)
 
 void CControlDlg::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_TimerId)
+    if (event->timerId() == m_TimerId) {
         RefreshItems();
+        OnNavigatorTimer();
+    }
     else
         QWidget::timerEvent(event);
 }
@@ -382,6 +395,7 @@ void CControlDlg::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     DrawIcons(painter);
+    DrawNavigator(painter);
 }
 
 void CControlDlg::OnDestroy()

@@ -5,6 +5,7 @@
 // the main window.
 #include "dialogs/ControlItems.h"
 #include "dialogs/ControlLayout.h"
+#include "platform/WinTypes.h"
 
 #include <QCursor>
 #include <QImage>
@@ -67,6 +68,22 @@ public:
     // Stores the open flags into theApp.
     void OnDestroy();
 
+    // ---- navigator --------------------------------------------------------
+    // The inner rectangle of the navigator area (panel coordinates).
+    RECT NavigatorInner() const;
+    // The visible part of the source window as a frame in the navigator;
+    // empty while section 1 is closed or there is no navigator image.
+    RECT GetNavigatorRect(bool relative) const;
+    void InvalidateNavigator(bool erase);
+    // Starts a drag when point lies in the frame; true when it did.
+    bool BeginNavigatorDrag(QPoint point);
+    void DragNavigator(QPoint point);
+    void EndNavigatorDrag() { m_NavigatorDrag = 0; }
+    // The 100 ms check: repaint after a change; end a drag that left.
+    void OnNavigatorTimer();
+    int32_t m_NavigatorDrag = 0;
+    QPoint m_NavigatorLast;
+
     // ---- actions ----------------------------------------------------------
     // The action of item index; button 0 left, 1 right.
     void OnItemAction(int32_t index, int32_t button);
@@ -119,6 +136,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -129,6 +147,7 @@ private:
     int32_t ListHeight(const QTreeWidget* list, int32_t rows) const;
     void SendHint(int32_t index);
     void DrawIcons(QPainter& painter);
+    void DrawNavigator(QPainter& painter);
 
     bool m_Created = false;
     QPushButton* m_Headers[CONTROL_SECTION_COUNT] = {};
