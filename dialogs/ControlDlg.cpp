@@ -136,7 +136,7 @@ QTreeWidget* CControlDlg::CreateList(int32_t id, int32_t columns)
 void CControlDlg::CreateItems()
 {
     QFont itemFont = font();
-    itemFont.setPointSize(12);
+    itemFont.setPixelSize(Dy(14));
     for (int i = 0; i < CONTROL_ITEM_COUNT; ++i) {
         const CONTROLITEMDEF& def = g_ControlItems[i];
         auto* label = new QLabel(Caption(def.Japanese, def.English), this);
