@@ -294,6 +294,12 @@ public:
     // The open circle settings dialog; cleared by the main window when it
     // reports closing.
     CTargetSetDlg* m_TargetSetDlg = nullptr;
+    // The open modeless measurement-settings, calibration and counter
+    // dialogs (null when closed); the main window destroys each when it
+    // reports closing.
+    QWidget* m_MeasureSetDlg = nullptr;
+    QWidget* m_CalibSetDlg = nullptr;
+    QWidget* m_CounterSetDlg = nullptr;
 
     // ---- navigator ----------------------------------------------------------
     // The image window whose picture the control panel's navigator shows, a

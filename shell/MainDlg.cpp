@@ -4,6 +4,7 @@
 #include "dialogs/MyFileDialog.h"
 #include "shell/FullScreen.h"
 #include "shell/MainStatusBar.h"
+#include "app/MessageRouting.h"
 #include "app/WaitProtocol.h"
 #include "shell/WindowPlacement.h"
 #include "app/ZoomCycle.h"
@@ -164,6 +165,9 @@ void CMainDlg::OnInitDialog()
 
     // The Delete key, wherever the focus is in this window.
     qApp->installEventFilter(this);
+
+    // The navigator shows image window 1.
+    m_ImageDlg[0].SetNavigatorSource(0);
 
     // Live capture behind the wait dialog.
     RunBehindWaitDialog(m_LiveWaitDlg, m_LiveEvent, [this] { LiveStartThread(this); });
@@ -330,20 +334,14 @@ void CMainDlg::StepZoom(bool forward)
 
 LRESULT CMainDlg::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 1;
+    if (OnCommandMessage(message, wParam, lParam, result))
+        return result;
     switch (message) {
-    case WM_SET_STATUS_TEXT:
-        if (m_StatusBar)
-            m_StatusBar->SetPaneText(int(wParam), WideToQString(reinterpret_cast<const char16_t*>(lParam)));
-        return 1;
-    case WM_RELAYOUT_IMAGE: {
-        const int active = theApp.m_ActiveCamera & 1;
-        if (theApp.m_TwoCameraMode && theApp.m_LinkFlags[LINK_SCALE]) {
-            m_ImageDlg[0].LayoutPicture();
-            m_ImageDlg[1].LayoutPicture();
-        } else {
-            m_ImageDlg[active].LayoutPicture();
-        }
-        update();
+    case WM_SET_STATUS_TEXT: {
+        const int32_t pane = CheckedIndex(wParam, STATUS_PANE_COUNT);
+        if (m_StatusBar && pane >= 0)
+            m_StatusBar->SetPaneText(pane, WideToQString(reinterpret_cast<const char16_t*>(lParam)));
         return 1;
     }
     case WM_REDRAW_MAIN:
@@ -358,6 +356,8 @@ LRESULT CMainDlg::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_RELAYOUT_MAIN:
         Layout();
         update();
+        return 1;
+    case WM_IGNORED_NOTIFY:
         return 1;
     default:
         return 0;
@@ -548,18 +548,22 @@ void CMainDlg::timerEvent(QTimerEvent* event)
 
 bool CMainDlg::IsDeleteKeyTarget(const QWidget* focus) const
 {
-    if (!focus || IsTextInput(focus))
+    if (!focus || focus == this || IsTextInput(focus))
         return false;
     for (const QWidget* w = focus; w; w = w->parentWidget())
-        if (w == &m_ImageDlg[0] || w == &m_ImageDlg[1] || w == &m_ThumbnailDlg)
+        if (w == this)
             return true;
     return false;
 }
 
-void CMainDlg::OnDeleteKey()
+void CMainDlg::OnDeleteKey(const QWidget* focus)
 {
+    for (const QWidget* w = focus; w; w = w->parentWidget())
+        if (w == &m_ThumbnailDlg) {
+            m_ThumbnailDlg.OnDelete();
+            return;
+        }
     m_ImageDlg[theApp.m_ActiveCamera & 1].DeleteObjectAtCursor();
-    m_ThumbnailDlg.OnDelete();
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
@@ -568,7 +572,7 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
     // key go on.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
         watched == QApplication::focusWidget() && IsDeleteKeyTarget(static_cast<QWidget*>(watched)))
-        OnDeleteKey();
+        OnDeleteKey(static_cast<QWidget*>(watched));
     return QDialog::eventFilter(watched, event);
 }
 
@@ -661,6 +665,8 @@ void CMainDlg::OnDestroy()
     WINDOWSECTION section = {};
     TakePlacementToStore(section.Max, section.Rect);
     WriteWindowSection(theApp.m_IniPath, section);
+    m_ControlDlg.OnDestroy();
+    CloseModelessDialogs();
 }
 
 void CMainDlg::done(int result)

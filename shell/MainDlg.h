@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <functional>
 #include <memory>
 
 class CLoadingDlg;
@@ -51,6 +52,25 @@ public:
     void OnDestroy();
 
     LRESULT OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    // The program's messages that act on image windows or dialogs; returns
+    // false for a message this window does not take.
+    bool OnCommandMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // Runs action on each window the message reaches, in order.
+    void ForRoutedWindows(uint32_t message, const std::function<void(CImageDlg&)>& action);
+    // WM_STOP_CAPTURE and WM_RESET_CAPTURE without the panel repaint; also
+    // run by the gain-mode worker.
+    void StopLinkedCapture();
+    void ResetLinkedCapture();
+    LRESULT OnToggleRecording();
+    void OnChangeGainMode();
+    static void ChangeGainModeThread(CMainDlg* dialog);
+    // Destroys an open modeless dialog (its own closing handler is still on
+    // the stack, so it goes once that returns) and forgets it.
+    static void CloseModeless(QWidget*& dialog);
+    static void CloseTargetSetDlg();
+    // The target, measurement, counter and calibration dialogs, in this
+    // order.
+    void CloseModelessDialogs();
     // WM_NAVIGATOR_SCROLL: the navigator's source window scrolls to the
     // navigator's rectangle.
     void OnNavigatorScroll();
@@ -70,10 +90,13 @@ public:
     POINT ToLayoutPoint(POINT client) const;
 
     // ---- Delete key -----------------------------------------------------------
-    // Whether a Delete key pressed with the focus on this widget acts: only in
-    // an image window or the thumbnail strip, never in a text field.
+    // Whether a Delete key pressed with the focus on this widget acts: in any
+    // child of this window but a text field.
     bool IsDeleteKeyTarget(const QWidget* focus) const;
-    void OnDeleteKey();
+    // Delete with the focus in the thumbnail strip (or a child of it)
+    // deletes its selected files; anywhere else the object under the cursor
+    // in the active image window.
+    void OnDeleteKey(const QWidget* focus);
 
     // The area the children are laid out in, in client coordinates: the
     // client area, or in full screen the frame that reaches above and below

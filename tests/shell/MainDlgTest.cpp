@@ -393,7 +393,7 @@ TEST_F(MainDlgTest, DestroyInFullScreenPutsThePanelFlagsBack)
     EXPECT_EQ(theApp.m_ShowThumbnail, 0);
 }
 
-TEST_F(MainDlgTest, DeleteKeyActsOnlyInImageWindowsAndTheStrip)
+TEST_F(MainDlgTest, DeleteKeyActsWhereverTheFocusIsButInTextFields)
 {
     theApp.m_TwoCameraMode = 1;
     CMainDlg& dialog = Open();
@@ -406,8 +406,8 @@ TEST_F(MainDlgTest, DeleteKeyActsOnlyInImageWindowsAndTheStrip)
     EXPECT_TRUE(dialog.IsDeleteKeyTarget(inImage));
     EXPECT_TRUE(dialog.IsDeleteKeyTarget(&dialog.m_ThumbnailDlg));
     EXPECT_FALSE(dialog.IsDeleteKeyTarget(field));
-    EXPECT_FALSE(dialog.IsDeleteKeyTarget(&dialog.m_ControlDlg));
-    EXPECT_FALSE(dialog.IsDeleteKeyTarget(button));
+    EXPECT_TRUE(dialog.IsDeleteKeyTarget(&dialog.m_ControlDlg));
+    EXPECT_TRUE(dialog.IsDeleteKeyTarget(button));
     EXPECT_FALSE(dialog.IsDeleteKeyTarget(panelField));
     EXPECT_FALSE(dialog.IsDeleteKeyTarget(&dialog));
     EXPECT_FALSE(dialog.IsDeleteKeyTarget(nullptr));

@@ -1,0 +1,137 @@
+// The control panel's navigator: the source window's picture with a red
+// frame around its visible part, which the user drags to scroll it.
+#include "dialogs/ControlDlg.h"
+
+#include "app/AppMessages.h"
+#include "app/ZurazuzApp.h"
+#include "dialogs/Navigator.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QPainter>
+#include <QPushButton>
+#include <mutex>
+
+namespace {
+
+RECT ToRECT(const QRect& r)
+{
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+QRect ToQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+int32_t ImageWidth()
+{
+    return theApp.m_NavigatorImage ? theApp.m_NavigatorImage->m_Width : 0;
+}
+
+int32_t ImageHeight()
+{
+    return theApp.m_NavigatorImage ? theApp.m_NavigatorImage->m_Height : 0;
+}
+
+}  // namespace
+
+RECT CControlDlg::NavigatorInner() const
+{
+    const QFrame* frame = Frame(SECTION_NAVIGATOR);
+    if (!frame)
+        return {};
+    return NavigatorInnerRect(ToRECT(frame->geometry()), Header(SECTION_NAVIGATOR)->height());
+}
+
+RECT CControlDlg::GetNavigatorRect(bool relative) const
+{
+    if (!m_Open[SECTION_NAVIGATOR])
+        return {};
+    std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+    if (!theApp.m_NavigatorImage)
+        return {};
+    const RECT inner = NavigatorInner();
+    const RECT display = FitRectToImage(inner, ImageWidth(), ImageHeight());
+    return NavigatorFrameRect(theApp.m_NavigatorView, display, inner, ImageWidth(), ImageHeight(), relative);
+}
+
+void CControlDlg::InvalidateNavigator(bool)
+{
+    if (m_Open[SECTION_NAVIGATOR] && Frame(SECTION_NAVIGATOR))
+        update(ToQRect(NavigatorInner()));
+}
+
+bool CControlDlg::BeginNavigatorDrag(QPoint point)
+{
+    const RECT inner = NavigatorInner();
+    const RECT frame = GetNavigatorRect(true);
+    const int32_t x = point.x() - inner.left;
+    const int32_t y = point.y() - inner.top;
+    const bool inFrame = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom;
+    if (!m_Open[SECTION_NAVIGATOR] || !inFrame)
+        return false;
+    m_NavigatorDrag = 1;
+    m_NavigatorLast = point;
+    return true;
+}
+
+void CControlDlg::DragNavigator(QPoint point)
+{
+    const RECT inner = NavigatorInner();
+    {
+        std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+        theApp.m_NavigatorView =
+            DragNavigatorView(theApp.m_NavigatorView, point.x() - m_NavigatorLast.x(), point.y() - m_NavigatorLast.y(),
+                              inner.right - inner.left, inner.bottom - inner.top, ImageWidth(), ImageHeight());
+    }
+    m_NavigatorLast = point;
+    SendMessageW(theApp.m_pMainWnd, WM_NAVIGATOR_SCROLL);
+    InvalidateNavigator(false);
+}
+
+void CControlDlg::OnNavigatorTimer()
+{
+    int32_t changed = 0;
+    {
+        std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+        changed = theApp.m_NavigatorChanged;
+    }
+    if (changed != 0)
+        InvalidateNavigator(changed < 0);
+    if (m_NavigatorDrag && !ToQRect(NavigatorInner()).contains(mapFromGlobal(QCursor::pos())))
+        EndNavigatorDrag();
+}
+
+void CControlDlg::DrawNavigator(QPainter& painter)
+{
+    if (!m_Open[SECTION_NAVIGATOR])
+        return;
+    const RECT inner = NavigatorInner();
+    QImage picture;
+    RECT display = {};
+    RECT frame = {};
+    {
+        std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+        const CDibImage* image = theApp.m_NavigatorImage.get();
+        if (!image || image->IsEmpty())
+            return;
+        display = FitRectToImage(inner, image->m_Width, image->m_Height);
+        frame = NavigatorFrameRect(theApp.m_NavigatorView, display, inner, image->m_Width, image->m_Height, false);
+        const QRect target = ToQRect(display);
+        // Another depth than 8 or 24 bits shows black.
+        if (image->m_BitCount == 8 || image->m_BitCount == 24)
+            picture = image->MemoryView().mirrored().scaled(target.size(), Qt::IgnoreAspectRatio,
+                                                            Qt::SmoothTransformation);
+    }
+    const QRect target = ToQRect(display);
+    if (picture.isNull())
+        painter.fillRect(target, Qt::black);
+    else
+        painter.drawImage(target.topLeft(), picture);
+    painter.setPen(QPen(QColor(255, 0, 0), 1));
+    painter.setBrush(Qt::NoBrush);
+    const QRect outline(target.left() + frame.left, target.top() + frame.top, frame.right - frame.left - 1,
+                        frame.bottom - frame.top - 1);
+    painter.drawRect(outline);
+}

@@ -1,0 +1,343 @@
+// The control panel: item rules, the column on screen, and the items'
+// actions as the main window sees them (recorded messages).
+#include "dialogs/CalibrationApply.h"
+#include "dialogs/ControlDlg.h"
+#include "dialogs/CountFile.h"
+#include "dialogs/ModalDialogRunner.h"
+#include "dialogs/SaveFileDialog.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/TempFolder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+ITEMSTATEINPUT State(int32_t mode, int32_t kind = 0)
+{
+    ITEMSTATEINPUT s = {};
+    s.CaptureMode = mode;
+    s.Kind = kind;
+    s.ActiveKind = -1;
+    return s;
+}
+
+TEST(ControlItems, EnablingByCaptureModeKindAndPanelFlag)
+{
+    const CONTROLITEM always = {3014, 0, 1, 1};
+    const CONTROLITEM liveOnly = {3025, 0, 1, 0};
+    struct {
+        int32_t index;
+        CONTROLITEM item;
+        ITEMSTATEINPUT state;
+        int32_t enabled;
+    } cases[] = {
+        {0, always, State(CAPTURE_STOPPED), 1},
+        {ITEM_AUTOIRIS, liveOnly, State(CAPTURE_STILL), 0},
+        {ITEM_AUTOIRIS, liveOnly, State(CAPTURE_TRIGGER), 0},
+        {ITEM_AUTOIRIS, liveOnly, State(CAPTURE_LIVE), 1},
+        {ITEM_MONITOR, always, State(CAPTURE_LIVE, 3), 0},
+        {ITEM_MONITOR, always, State(CAPTURE_LIVE, 120), 1},
+        {ITEM_MONITOR, always, State(CAPTURE_LIVE, 128), 1},
+        {ITEM_MONITOR, always, State(CAPTURE_LIVE, 129), 0},
+        // The multi-focus item outside live mode follows the strip's flag.
+        {ITEM_MULTIFOCUS, {1087, 0, 1, 1}, State(CAPTURE_STILL), 1},
+        {ITEM_MULTIFOCUS, {1087, 0, 1, 0}, State(CAPTURE_STILL), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsItemEnabled(c.index, c.item, c.state), c.enabled) << c.index << " kind " << c.state.Kind;
+}
+
+TEST(ControlItems, OnStatesAndColours)
+{
+    EXPECT_TRUE(IsItemOn(ITEM_LIVE, State(CAPTURE_LIVE)));
+    EXPECT_TRUE(IsItemOn(ITEM_STILL, State(CAPTURE_STILL)));
+    EXPECT_TRUE(IsItemOn(ITEM_STILL, State(CAPTURE_STOPPED)));
+    EXPECT_TRUE(IsItemOn(ITEM_TRIGGER, State(CAPTURE_TRIGGER)));
+    ITEMSTATEINPUT placing = State(CAPTURE_LIVE);
+    placing.MeasureState = 1;
+    placing.ActiveKind = 9;
+    EXPECT_TRUE(IsItemOn(ITEM_ANGLE, placing));
+    EXPECT_FALSE(IsItemOn(ITEM_LENGTH, placing));
+    placing.MeasureState = 2;
+    EXPECT_FALSE(IsItemOn(ITEM_ANGLE, placing));
+
+    EXPECT_EQ(ItemTextColor(0, 1, 1), ITEM_COLOR_GREY);
+    EXPECT_EQ(ItemTextColor(1, 0, 0), 0u);
+    EXPECT_EQ(ItemTextColor(1, 1, 0), 0x800000u);
+    EXPECT_EQ(ItemTextColor(1, 1, 1), 0x0000FFu);
+}
+
+TEST(ControlItems, IconCellsAndHints)
+{
+    const int32_t tools[4] = {3, 2, 1, 3};
+    EXPECT_EQ(ItemIconCell(0, 0, tools).Column, 0);
+    EXPECT_EQ(ItemIconCell(0, 1, tools).Row, 1);
+    EXPECT_EQ(ItemIconCell(ITEM_LENGTH, 0, tools).Column, 3);
+    EXPECT_EQ(ItemIconCell(ITEM_LENGTH, 0, tools).Row, 2);
+    EXPECT_EQ(ItemIconCell(ITEM_AREA, 1, tools).Column, 8);
+    EXPECT_EQ(ItemIconCell(ITEM_AREA, 1, tools).Row, 3);
+    EXPECT_EQ(ItemIconCell(ITEM_ANGLE, 0, tools).Column, 13);
+    EXPECT_EQ(ItemIconCell(ITEM_DRAW, 0, tools).Column, 19);
+    for (int i = 0; i < CONTROL_ITEM_COUNT; ++i) {
+        const int32_t id = g_ControlItems[i].Id;
+        EXPECT_EQ(ItemHintId(i), id == 3023 || id == 1089 ? 0u : uint32_t(id));
+        if (ItemHintId(i))
+            EXPECT_FALSE(theApp.LoadText(ItemHintId(i)).isEmpty()) << id;
+    }
+}
+
+class ControlDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_SavedCategory = theApp.m_Category;
+        for (int i = 0; i < 7; ++i) {
+            theApp.m_Category.Number[i] = i;
+            theApp.m_Category.Show[i] = 1;
+        }
+        theApp.m_ListCount = 5;
+        theApp.m_Counter.ListCount = 3;
+        theApp.m_Zoom[0] = theApp.m_Zoom[1] = 0;
+        theApp.m_Camera[0].m_AutoIris = 0;
+        theApp.m_Camera[0].m_BinaryFlg = 0;
+        theApp.m_Camera[0].m_Type = 0;
+        theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
+        SetModalDialogAnswerer([this](int32_t id) {
+            m_Dialogs.push_back(id);
+            return IDCANCEL;
+        });
+    }
+    void TearDown() override
+    {
+        m_Panel.reset();
+        SetModalDialogAnswerer({});
+        SetSaveFileAnswerer({});
+        delete theApp.m_ActiveMeasure;
+        theApp.m_ActiveMeasure = nullptr;
+        theApp.m_MeasureState = 0;
+        theApp.m_Category = m_SavedCategory;
+        theApp.m_Camera[0].m_CaptureMode = CAPTURE_STOPPED;
+    }
+
+    CControlDlg& Open(int height = 2000)
+    {
+        m_Panel = std::make_unique<CControlDlg>();
+        m_Panel->Create(&m_Env.m_Main);
+        m_Panel->resize(200, height);
+        m_Env.m_Main.resize(300, height);
+        m_Env.m_Main.show();
+        m_Panel->show();
+        m_Panel->Layout();
+        return *m_Panel;
+    }
+
+    void Click(int32_t index, int32_t button = 0)
+    {
+        if (m_Panel->IsItemUsable(index))
+            m_Panel->OnItemAction(index, button);
+    }
+
+    CDialogTestEnvironment m_Env;
+    CATEGORYOPTIONS m_SavedCategory = {};
+    std::unique_ptr<CControlDlg> m_Panel;
+    std::vector<int32_t> m_Dialogs;
+};
+
+TEST_F(ControlDlgTest, ClosedSectionsStackHeaders30ApartWithoutScrollBar)
+{
+    CControlDlg& panel = Open(600);
+    for (int s = 0; s < CONTROL_SECTION_COUNT; ++s)
+        panel.ToggleSection(g_ControlSections[s].HeaderId);
+    for (int s = 0; s < CONTROL_SECTION_COUNT; ++s) {
+        EXPECT_EQ(panel.Header(s)->y(), 30 * s);
+        EXPECT_EQ(panel.Header(s)->width(), 200);
+        EXPECT_EQ(panel.Header(s)->objectName(), QString::number(g_ControlSections[s].HeaderId));
+    }
+    EXPECT_FALSE(panel.ScrollBar()->isVisible());
+    EXPECT_FALSE(panel.ItemLabel(0)->isVisible());
+    panel.OnDestroy();
+    EXPECT_EQ(theApp.m_Category.Show[3], 0);
+}
+
+TEST_F(ControlDlgTest, AllOpenOnAShortPanelScrollsByTheWheelStep)
+{
+    CControlDlg& panel = Open(300);
+    EXPECT_TRUE(panel.ScrollBar()->isVisible());
+    EXPECT_EQ(panel.Header(0)->width(), 184);
+    QWheelEvent down(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&panel, &down);
+    EXPECT_EQ(panel.m_ScrollPos, 10);
+    EXPECT_EQ(panel.Header(0)->y(), -10);
+}
+
+TEST_F(ControlDlgTest, StoredOrderPutsTheCounterFirstAndListsAreRegisteredById)
+{
+    for (int i = 0; i < 7; ++i)
+        theApp.m_Category.Number[i] = 6 - i;
+    CControlDlg& panel = Open();
+    EXPECT_EQ(panel.Header(SECTION_COUNTER)->y(), 0);
+    EXPECT_GT(panel.Header(0)->y(), panel.Header(1)->y());
+    EXPECT_EQ(panel.MeasureList()->objectName(), QStringLiteral("3010"));
+    EXPECT_EQ(panel.CounterList()->objectName(), QStringLiteral("3013"));
+}
+
+TEST_F(ControlDlgTest, LiveOnlyItemsIgnoreClicksOutsideLiveMode)
+{
+    CControlDlg& panel = Open();
+    theApp.m_Camera[0].m_CaptureMode = CAPTURE_STILL;
+    EXPECT_FALSE(panel.IsItemUsable(ITEM_AUTOIRIS));
+    EXPECT_FALSE(panel.IsItemUsable(ITEM_RECORD));
+    Click(ITEM_RECORD);
+    Click(ITEM_AUTOIRIS);
+    EXPECT_TRUE(m_Env.m_Main.Of(WM_TOGGLE_RECORDING).empty());
+    EXPECT_EQ(theApp.m_Camera[0].m_AutoIris, 0);
+    panel.RefreshItems();
+    EXPECT_EQ(panel.ItemLabel(ITEM_RECORD)->palette().color(QPalette::WindowText), QColor(0xA8, 0xA8, 0xA8));
+    theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
+    Click(ITEM_RECORD);
+    EXPECT_EQ(m_Env.m_Main.Of(WM_TOGGLE_RECORDING).size(), 1u);
+}
+
+TEST_F(ControlDlgTest, ZoomCyclesFromFitAndPostsTheRelayout)
+{
+    Open();
+    const int32_t expected[] = {50, 100, 200, 400, 800, 1600, 0};
+    for (const int32_t zoom : expected) {
+        Click(3);
+        EXPECT_EQ(theApp.m_Zoom[0], zoom);
+    }
+    theApp.m_Zoom[0] = 75;
+    Click(3);
+    EXPECT_EQ(theApp.m_Zoom[0], 100);
+    PumpEvents();
+    EXPECT_EQ(m_Env.m_Main.Of(WM_RELAYOUT_IMAGE).size(), 8u);
+    EXPECT_EQ(m_Env.m_Main.Of(WM_SET_STATUS_TEXT).back().Text, QStringLiteral("100%"));
+}
+
+TEST_F(ControlDlgTest, AutoIrisCyclesAndShowsItsPane)
+{
+    Open();
+    for (int k = 0; k < 3; ++k)
+        Click(ITEM_AUTOIRIS);
+    EXPECT_EQ(theApp.m_Camera[0].m_AutoIris, 0);
+    std::vector<QString> texts;
+    for (const RECORDEDMESSAGE& m : m_Env.m_Main.Of(WM_SET_STATUS_TEXT))
+        if (m.WParam == 5)
+            texts.push_back(m.Text);
+    EXPECT_EQ(texts, (std::vector<QString>{theApp.LoadText(3043), theApp.LoadText(3044), QString()}));
+}
+
+TEST_F(ControlDlgTest, ClickingTheSameToolTwiceCancelsIt)
+{
+    Open();
+    theApp.m_DrawTool = 0;
+    Click(ITEM_DRAW);
+    ASSERT_NE(theApp.m_ActiveMeasure, nullptr);
+    EXPECT_EQ(theApp.m_MeasureState, 1);
+    EXPECT_TRUE(IsItemOn(ITEM_DRAW, CControlDlg::CurrentItemState()));
+    Click(ITEM_DRAW);
+    EXPECT_EQ(theApp.m_ActiveMeasure, nullptr);
+    EXPECT_EQ(theApp.m_MeasureState, 0);
+    EXPECT_FALSE(IsItemOn(ITEM_DRAW, CControlDlg::CurrentItemState()));
+}
+
+TEST_F(ControlDlgTest, ModalDialogsAnswerCancelWithoutAWindowUntilBuilt)
+{
+    SetModalDialogAnswerer({});
+    EXPECT_EQ(RunModalDialog(IDD_OPTIONSET, nullptr), IDCANCEL);
+}
+
+TEST(CalibrationApply, LengthPerPixelFromTheReferenceCross)
+{
+    struct {
+        double x;
+        int32_t left, right;
+        double expected;
+    } cases[] = {{100, 0, 200, 0.5}, {100, 100, 100, 0.5}, {100, 0, 0, 7.0}, {0, 0, 200, 7.0}};
+    for (const auto& c : cases) {
+        CScaleChain chain;
+        auto* scale = new SCALEPARAM{};
+        scale->x = c.x;
+        scale->y = 10;
+        scale->Size = {c.left, 5, c.right, 5};
+        scale->Da = 3;
+        chain.Add(scale);
+        CMeasureBase style;
+        style.m_XPerPixel = 7.0;
+        EXPECT_TRUE(ApplyCalibration(chain, 0, style));
+        EXPECT_DOUBLE_EQ(style.m_XPerPixel, c.expected);
+        EXPECT_DOUBLE_EQ(style.m_YPerPixel, 1.0);
+        EXPECT_EQ(style.m_Decimals, 3);
+    }
+    CScaleChain empty;
+    CMeasureBase style;
+    style.m_XPerPixel = 2.0;
+    EXPECT_FALSE(ApplyCalibration(empty, 0, style));
+    EXPECT_DOUBLE_EQ(style.m_XPerPixel, 2.0);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ControlDlgTest, CountSaveWritesThreeCommaLines)
+{
+    CTempFolder folder;
+    const std::string path = folder / "counts.csv";
+    CControlDlg& panel = Open();
+    for (const char* count : {"12", "7", "30"}) {
+        auto* row = new QTreeWidgetItem(panel.CounterList());
+        row->setText(1, QString::fromLatin1(count));
+    }
+    SetSaveFileAnswerer([&path](std::u16string& chosen, int32_t& filter) {
+        chosen = QString::fromStdString(path).toStdU16String();
+        filter = 2;
+        return true;
+    });
+    Click(26);
+    EXPECT_EQ(ReadAll(path), "1,12\r\n2,7\r\n3,30\r\n");
+    std::string tabs;
+    ASSERT_TRUE(FormatCountFile({QStringLiteral("5")}, true, tabs));
+    EXPECT_EQ(tabs, "1\t5\r\n");
+}
+
+TEST(CountFile, AFailedWriteReportsAndKeepsTheOldFile)
+{
+    CTempFolder folder;
+    const std::string path = folder / "counts.csv";
+    const std::string old(4096, 'o');
+    std::ofstream(path, std::ios::binary) << old;
+    std::vector<QString> counts(2000, QStringLiteral("123456"));
+    // In a child process with a tiny file-size limit, so the write fails.
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(WriteCountFile(QString::fromStdString(path).toStdU16String(), counts, false) ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(ReadAll(path), old);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The navigator: the image fitted into its area, the frame of the visible
+// part, and dragging that frame to scroll the source window.
+#include "dialogs/ControlDlg.h"
+#include "dialogs/Navigator.h"
+#include "tests/dialogs/DialogTestSupport.h"
+
+#include <QFrame>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST(Navigator, FitKeepsTheImageAspectCentred)
+{
+    struct {
+        RECT area;
+        int32_t w, h;
+        RECT expected;
+    } cases[] = {
+        // A 4:3 image in a square: equal bands above and below.
+        {{0, 0, 120, 120}, 640, 480, {0, 15, 120, 105}},
+        // 4:3 in 4:3 fills it.
+        {{10, 10, 170, 130}, 640, 480, {10, 10, 170, 130}},
+        // A tall image: bands left and right.
+        {{0, 0, 100, 100}, 50, 100, {25, 0, 75, 100}},
+        // No pixels: the area itself.
+        {{0, 0, 100, 60}, 0, 0, {0, 0, 100, 60}},
+        // No width: a one-pixel column in the middle.
+        {{0, 0, 100, 60}, 0, 40, {49, 0, 51, 60}},
+    };
+    for (const auto& c : cases) {
+        const RECT r = FitRectToImage(c.area, c.w, c.h);
+        EXPECT_TRUE(Same(r, c.expected)) << c.w << "x" << c.h << " -> " << r.left << "," << r.top << ","
+                                         << r.right << "," << r.bottom;
+    }
+}
+
+TEST(Navigator, FrameScalesTheViewIntoTheDisplay)
+{
+    const RECT inner = {0, 0, 120, 120};
+    const RECT display = {0, 15, 120, 105};
+    const RECT view = {160, 120, 480, 360};
+    EXPECT_TRUE(Same(NavigatorFrameRect(view, display, inner, 640, 480, false), RECT{30, 22, 90, 67}));
+    EXPECT_TRUE(Same(NavigatorFrameRect(view, display, inner, 640, 480, true), RECT{30, 37, 90, 82}));
+    EXPECT_TRUE(Same(NavigatorFrameRect(view, display, inner, 0, 480, true), RECT{}));
+}
+
+TEST(Navigator, DragStopsAtTheImageEdgesKeepingTheViewSize)
+{
+    const RECT view = {100, 100, 300, 250};
+    // 640 pixels over 160: one cursor pixel is four image pixels.
+    EXPECT_TRUE(Same(DragNavigatorView(view, 10, 5, 160, 120, 640, 480), RECT{140, 120, 340, 270}));
+    EXPECT_TRUE(Same(DragNavigatorView(view, -100, 0, 160, 120, 640, 480), RECT{0, 100, 200, 250}));
+    EXPECT_TRUE(Same(DragNavigatorView(view, 1000, 1000, 160, 120, 640, 480), RECT{440, 330, 640, 480}));
+    // Images smaller than the area still move, in whole image pixels.
+    EXPECT_TRUE(Same(DragNavigatorView({0, 0, 10, 10}, 30, 0, 160, 120, 40, 30), RECT{7, 0, 17, 10}));
+    for (const auto& sizes : {std::array<int32_t, 4>{0, 120, 640, 480}, {160, 0, 640, 480}, {160, 120, 0, 480},
+                              {160, 120, 640, 0}})
+        EXPECT_TRUE(Same(DragNavigatorView(view, 10, 10, sizes[0], sizes[1], sizes[2], sizes[3]), view));
+}
+
+class NavigatorPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 7; ++i) {
+            theApp.m_Category.Number[i] = i;
+            theApp.m_Category.Show[i] = 1;
+        }
+        std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+        theApp.m_NavigatorImage = std::make_unique<CDibImage>();
+        theApp.m_NavigatorImage->Create(640, 480, 24);
+        theApp.m_NavigatorView = {0, 0, 320, 240};
+    }
+    void TearDown() override
+    {
+        m_Panel.reset();
+        std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+        theApp.m_NavigatorImage.reset();
+        theApp.m_NavigatorView = {};
+    }
+    CControlDlg& Open()
+    {
+        m_Panel = std::make_unique<CControlDlg>();
+        m_Panel->Create(&m_Env.m_Main);
+        m_Panel->resize(200, 2000);
+        m_Panel->Layout();
+        return *m_Panel;
+    }
+    CDialogTestEnvironment m_Env;
+    std::unique_ptr<CControlDlg> m_Panel;
+};
+
+TEST_F(NavigatorPanelTest, DraggingTheFrameScrollsTheSourceAndStopsAtTheEdge)
+{
+    CControlDlg& panel = Open();
+    const RECT inner = panel.NavigatorInner();
+    const RECT frame = panel.GetNavigatorRect(true);
+    ASSERT_GT(frame.right, frame.left);
+    const QPoint start(inner.left + (frame.left + frame.right) / 2, inner.top + (frame.top + frame.bottom) / 2);
+    ASSERT_TRUE(panel.BeginNavigatorDrag(start));
+    panel.DragNavigator(start + QPoint(-50, 0));
+    {
+        std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+        EXPECT_EQ(theApp.m_NavigatorView.left, 0);
+        EXPECT_EQ(theApp.m_NavigatorView.right, 320);
+    }
+    panel.DragNavigator(start + QPoint(-30, 0));
+    {
+        std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+        EXPECT_GT(theApp.m_NavigatorView.left, 0);
+    }
+    EXPECT_EQ(m_Env.m_Main.Of(WM_NAVIGATOR_SCROLL).size(), 2u);
+}
+
+TEST_F(NavigatorPanelTest, ClosedSectionStartsNoDrag)
+{
+    CControlDlg& panel = Open();
+    const RECT inner = panel.NavigatorInner();
+    const RECT frame = panel.GetNavigatorRect(true);
+    const QPoint inFrame(inner.left + frame.left + 2, inner.top + frame.top + 2);
+    panel.ToggleSection(g_ControlSections[SECTION_NAVIGATOR].HeaderId);
+    EXPECT_TRUE(Same(panel.GetNavigatorRect(true), RECT{}));
+    EXPECT_FALSE(panel.BeginNavigatorDrag(inFrame));
+    // Outside the frame: no drag either.
+    panel.ToggleSection(g_ControlSections[SECTION_NAVIGATOR].HeaderId);
+    EXPECT_FALSE(panel.BeginNavigatorDrag(QPoint(inner.right - 2, inner.bottom - 2)));
+}
+
+}  // namespace

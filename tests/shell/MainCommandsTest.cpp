@@ -1,0 +1,270 @@
+// The main window's commands as their senders see them: capture, saving,
+// recording with its error boxes, the gain-mode change, the modeless dialogs'
+// closing, the panel-item flag, the checked indexes and the Delete key.
+#include "app/AppMessages.h"
+#include "app/ZurazuzApp.h"
+#include "shell/MainDlg.h"
+#include "shell/MainStatusBar.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/RecordingDrivers.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace zmtest;
+
+class MainCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        theApp.m_Language = 0;
+        theApp.m_DpiKnown = true;
+        theApp.m_DpiX = theApp.m_DpiY = 96;
+        theApp.m_TwoCameraMode = 0;
+        theApp.m_ActiveCamera = 0;
+        for (int32_t& flag : theApp.m_LinkFlags)
+            flag = 0;
+        theApp.m_ShowMenu = theApp.m_ShowThumbnail = 1;
+        theApp.m_Design = {};
+        theApp.m_Save.IntervalRunning = 0;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        theApp.m_Monitors = {{screen.x(), screen.y(), screen.x() + screen.width(), screen.y() + screen.height()}};
+        CMainDlg::s_FirstShow = false;
+    }
+
+    void TearDown() override
+    {
+        m_Dialog.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        theApp.m_TwoCameraMode = 0;
+        theApp.m_ActiveCamera = 0;
+        for (CCameraContext& camera : theApp.m_Camera) {
+            camera.DestroySdkObject();
+            camera.m_CaptureMode = CAPTURE_STOPPED;
+        }
+    }
+
+    CMainDlg& Open()
+    {
+        m_Dialog = std::make_unique<CMainDlg>();
+        m_Dialog->OnInitDialog();
+        m_Dialog->resize(1000, 700);
+        m_Dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_Dialog.get()));
+        return *m_Dialog;
+    }
+
+    LRESULT Send(uint32_t message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        return SendMessageW(m_Dialog.get(), message, wParam, lParam);
+    }
+
+    void SetModes(int32_t first, int32_t second)
+    {
+        theApp.m_Camera[0].m_CaptureMode = first;
+        theApp.m_Camera[1].m_CaptureMode = second;
+    }
+
+    std::unique_ptr<CMainDlg> m_Dialog;
+};
+
+TEST_F(MainCommandsTest, StopCaptureFollowsTheCameraLink)
+{
+    theApp.m_TwoCameraMode = 1;
+    Open();
+    theApp.m_ActiveCamera = 1;
+    SetModes(CAPTURE_LIVE, CAPTURE_LIVE);
+    EXPECT_EQ(Send(WM_STOP_CAPTURE), 1);
+    EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_LIVE);
+    EXPECT_EQ(theApp.m_Camera[1].m_CaptureMode, CAPTURE_STOPPED);
+
+    theApp.m_LinkFlags[LINK_CAMERA] = 1;
+    SetModes(CAPTURE_LIVE, CAPTURE_LIVE);
+    Send(WM_STOP_CAPTURE);
+    EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_STOPPED);
+    EXPECT_EQ(theApp.m_Camera[1].m_CaptureMode, CAPTURE_STOPPED);
+}
+
+TEST_F(MainCommandsTest, SaveWhileIntervalSavingRunsOnlyEndsIt)
+{
+    Open();
+    theApp.m_Save.IntervalRunning = 1;
+    EXPECT_EQ(Send(WM_SAVE_IMAGE), 1);
+    EXPECT_EQ(theApp.m_Save.IntervalRunning, 0);
+}
+
+TEST_F(MainCommandsTest, RecordingFailuresShowTheMessageOfEachCamera)
+{
+    // Recording cannot start yet in these image windows, so every toggle
+    // fails; in two-camera mode camera 2 is still tried after camera 1.
+    CMessageBoxRecorder boxes;
+    theApp.m_TwoCameraMode = 1;
+    Open();
+    EXPECT_EQ(Send(WM_TOGGLE_RECORDING), 0);
+    const std::vector<MESSAGEBOXCALL> calls = boxes.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text, theApp.LoadText(3262));
+    EXPECT_EQ(calls[1].text, theApp.LoadText(3263));
+    for (const MESSAGEBOXCALL& call : calls) {
+        EXPECT_EQ(call.caption, QStringLiteral("Error"));
+        EXPECT_EQ(call.type & MB_ICONERROR, MB_ICONERROR);
+    }
+}
+
+TEST_F(MainCommandsTest, RecordingFailureWithOneCamera)
+{
+    CMessageBoxRecorder boxes;
+    Open();
+    Send(WM_TOGGLE_RECORDING);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral(u"録画の開始に失敗しました"));
+}
+
+TEST_F(MainCommandsTest, ClosingMessagesDestroyTheOpenDialogAndForgetIt)
+{
+    Open();
+    struct {
+        uint32_t message;
+        QWidget** slot;
+    } cases[] = {
+        {WM_MEASURESET_CLOSED, &theApp.m_MeasureSetDlg},
+        {WM_CALIBSET_CLOSED, &theApp.m_CalibSetDlg},
+        {WM_COUNTERSET_CLOSED, &theApp.m_CounterSetDlg},
+    };
+    for (const auto& c : cases) {
+        auto* dialog = new QWidget(m_Dialog.get(), Qt::Dialog);
+        QPointer<QWidget> alive(dialog);
+        *c.slot = dialog;
+        EXPECT_EQ(Send(c.message, 1), 1);
+        EXPECT_EQ(*c.slot, nullptr);
+        // Deleted only once the dialog's own handler has returned.
+        EXPECT_FALSE(alive.isNull());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        // Already closed: nothing happens.
+        EXPECT_EQ(Send(c.message, 1), 1);
+    }
+}
+
+TEST_F(MainCommandsTest, DestroyClosesTheModelessDialogsInOrder)
+{
+    Open();
+    std::vector<int> order;
+    QWidget** dialogSlots[] = {&theApp.m_MeasureSetDlg, &theApp.m_CounterSetDlg, &theApp.m_CalibSetDlg};
+    for (int i = 0; i < 3; ++i) {
+        *dialogSlots[i] = new QWidget(nullptr, Qt::Dialog);
+        QObject::connect(*dialogSlots[i], &QObject::destroyed, [&order, i] { order.push_back(i); });
+    }
+    m_Dialog->OnDestroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    for (QWidget** slot : dialogSlots)
+        EXPECT_EQ(*slot, nullptr);
+}
+
+TEST_F(MainCommandsTest, IndexesOutsideTheirTablesDoNothing)
+{
+    CMainDlg& dialog = Open();
+    dialog.m_ControlDlg.m_Items[12].EnabledNotLive = 0;
+    Send(WM_ENABLE_PANEL_ITEM, 12, 1);
+    EXPECT_EQ(dialog.m_ControlDlg.m_Items[12].EnabledNotLive, 1);
+    Send(WM_ENABLE_PANEL_ITEM, (uint64_t(1) << 32) + 12, 0);
+    Send(WM_ENABLE_PANEL_ITEM, 27, 0);
+    EXPECT_EQ(dialog.m_ControlDlg.m_Items[12].EnabledNotLive, 1);
+
+    const QString before = dialog.m_StatusBar->PaneText(PANE_CALIBRATION);
+    const std::u16string text = u"wrong pane";
+    Send(WM_SET_STATUS_TEXT, (uint64_t(1) << 32) + PANE_CALIBRATION, LPARAM(text.c_str()));
+    EXPECT_EQ(dialog.m_StatusBar->PaneText(PANE_CALIBRATION), before);
+    Send(WM_SET_STATUS_TEXT, PANE_CALIBRATION, LPARAM(text.c_str()));
+    EXPECT_EQ(dialog.m_StatusBar->PaneText(PANE_CALIBRATION), QStringLiteral("wrong pane"));
+}
+
+TEST_F(MainCommandsTest, ProgressPositionsTheHiddenBar)
+{
+    CMainDlg& dialog = Open();
+    EXPECT_EQ(Send(WM_SET_PROGRESS, 40), 0);
+    EXPECT_EQ(dialog.m_Progress->value(), 40);
+    EXPECT_FALSE(dialog.m_Progress->isVisible());
+}
+
+// Kind 24 is stopped around the change and restarted in the modes it had;
+// another USB3-J5 kind only changes mode; a kind without the USB3-J5 object
+// nothing.
+TEST_F(MainCommandsTest, GainModeChangeByKind)
+{
+    struct {
+        int32_t kind;
+        bool hdr;
+    } cases[] = {{24, true}, {10, true}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        CMainDlg dialog;
+        CCameraContext& camera = theApp.m_Camera[0];
+        camera.DestroySdkObject();
+        CRecordingJ5* j5 = c.hdr ? InstallJ5(camera, c.kind) : nullptr;
+        if (!c.hdr)
+            InstallUsb2(camera, c.kind);
+        camera.m_HdrMode = 2;
+        SetModes(CAPTURE_LIVE, CAPTURE_STILL);
+        CMainDlg::ChangeGainModeThread(&dialog);
+        if (j5)
+            EXPECT_EQ(j5->LastCall(), "SetHdrMode(2)");
+        EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_LIVE);
+        EXPECT_EQ(theApp.m_Camera[1].m_CaptureMode, CAPTURE_STILL);
+        camera.DestroySdkObject();
+    }
+}
+
+TEST_F(MainCommandsTest, GainModeChangeRunsBehindTheWaitDialog)
+{
+    Open();
+    CRecordingJ5* j5 = InstallJ5(theApp.m_Camera[0], 10);
+    theApp.m_Camera[0].m_HdrMode = 1;
+    EXPECT_EQ(Send(WM_CHANGE_GAIN_MODE), 1);
+    EXPECT_EQ(j5->LastCall(), "SetHdrMode(1)");
+    EXPECT_EQ(m_Dialog->m_GainWaitDlg, nullptr);
+}
+
+class DeleteKeyTest : public MainCommandsTest {
+protected:
+    CTempFolder m_Home;
+    CScopedEnv m_HomeEnv{"HOME", m_Home.Path()};
+    CScopedEnv m_DataEnv{"XDG_DATA_HOME", m_Home / "data"};
+};
+
+TEST_F(DeleteKeyTest, DeleteTrashesStripFilesOnlyWithTheFocusInTheStrip)
+{
+    CMessageBoxRecorder boxes;
+    CMainDlg& dialog = Open();
+    const std::string file = m_Home / "picture.bmp";
+    std::ofstream(file) << "x";
+    CFileList& list = theApp.m_FileList;
+    FILEENTRY* entry = list.AddFile(std::filesystem::path(file).u16string());
+    ASSERT_NE(entry, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(list.m_Lock);
+        entry->m_Selected = 1;
+    }
+    dialog.OnDeleteKey(&dialog.m_ImageDlg[0]);
+    dialog.OnDeleteKey(&dialog.m_ControlDlg);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    auto* stripChild = new QWidget(&dialog.m_ThumbnailDlg);
+    dialog.OnDeleteKey(stripChild);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    list.Clear();
+}
+
+}  // namespace
