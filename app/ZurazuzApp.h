@@ -281,9 +281,8 @@ public:
     // display threads read the number).
     std::vector<BLOBINFO> m_Blobs;
     std::atomic<int32_t> m_BlobCount{0};
-    // The open counter dialog (null when closed) and the control panel's
-    // counter result list, 3013 (null until the panel registers it).
-    QWidget* m_CounterSetDlg = nullptr;
+    // The control panel's counter result list, 3013 (null until the panel
+    // registers it).
     QTreeWidget* m_CounterList = nullptr;
     // The last choice of each tool picker; kept until the program ends and
     // never stored.
