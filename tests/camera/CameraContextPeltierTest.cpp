@@ -1,8 +1,7 @@
 // The cooler control of the camera context: which driver operation each kind
 // reaches, and the 0 of the kinds without a cooler.
 #include "camera/CameraContext.h"
-#include "tests/camera/KindLists.h"
-#include "tests/support/RecordingDrivers.h"
+#include "tests/camera/KindCameras.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +9,12 @@ using namespace zmtest;
 
 namespace {
 
-const char* const kJ5 = "9, 10, 13-16, 18-21, 23-31, 49-74";
-const char* const kUsb2KEZ = "3-8, 11, 12, 17, 22, 75-95";
-const char* const kUsb2Plain = "96-130";
-const char* const kUsb3Disk = "33-48";
 const char* const kUsb2Cooled = "3, 4, 6, 17";
 
 // Installs the family's stand-in answering 7 to every operation.
-CCallRecorder* InstallFamily(CCameraContext& context, int32_t kind)
+CCallRecorder* InstallAnsweringSeven(CCameraContext& context, int32_t kind)
 {
-    CCallRecorder* recorder = nullptr;
-    if (In(kJ5, kind))
-        recorder = InstallJ5(context, kind);
-    else if (In(kUsb2KEZ, kind))
-        recorder = InstallUsb2KEZ(context, kind);
-    else if (In(kUsb2Plain, kind))
-        recorder = InstallUsb2(context, kind);
-    else if (In(kUsb3Disk, kind))
-        recorder = InstallUsb3Disk(context, kind);
-    else if (kind == 1)
-        recorder = InstallCapture(context);
-    else if (kind == 2)
-        InstallRoic(context);
+    CCallRecorder* recorder = InstallFamily(context, kind);
     if (recorder) {
         recorder->SetAnswer("SetPeltier", 7);
         recorder->SetAnswer("SetPertierVoltage", 7);
@@ -47,7 +30,7 @@ TEST(CameraContextPeltier, EachKindReachesItsCoolerOrAnswersZero)
     for (int32_t kind = kFirstSweptKind; kind <= kLastSweptKind; ++kind) {
         SCOPED_TRACE(kind);
         CCameraContext context;
-        CCallRecorder* recorder = InstallFamily(context, kind);
+        CCallRecorder* recorder = InstallAnsweringSeven(context, kind);
         const int32_t result = context.SetPeltier(180);
         if (In(kJ5, kind)) {
             EXPECT_EQ(result, 7);

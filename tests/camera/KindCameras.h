@@ -20,6 +20,26 @@ inline const char* const kUsb3Disk = "33-48";
 constexpr double kModelAnswer = 4242;
 constexpr double kJ5Answer = 5151;
 
+// Puts the stand-in of the kind's family into the context and returns its
+// recorder (null for kinds without a driver object; kind 2 gets the real
+// controller without a board).
+inline CCallRecorder* InstallFamily(CCameraContext& context, int32_t kind)
+{
+    if (In(kJ5, kind))
+        return InstallJ5(context, kind);
+    if (In(kUsb2KEZ, kind))
+        return InstallUsb2KEZ(context, kind);
+    if (In(kUsb2Plain, kind))
+        return InstallUsb2(context, kind);
+    if (In(kUsb3Disk, kind))
+        return InstallUsb3Disk(context, kind);
+    if (kind == 1)
+        return InstallCapture(context);
+    if (kind == 2)
+        InstallRoic(context);
+    return nullptr;
+}
+
 // A context holding the stand-in of the kind's family (none for kinds
 // without a driver object; the real controller without a board for kind 2).
 struct CAMERA {
@@ -29,20 +49,8 @@ struct CAMERA {
     explicit CAMERA(int32_t kind, bool withObject = true)
     {
         context.m_Kind = kind;
-        if (!withObject)
-            return;
-        if (In(kJ5, kind))
-            recorder = InstallJ5(context, kind);
-        else if (In(kUsb2KEZ, kind))
-            recorder = InstallUsb2KEZ(context, kind);
-        else if (In(kUsb2Plain, kind))
-            recorder = InstallUsb2(context, kind);
-        else if (In(kUsb3Disk, kind))
-            recorder = InstallUsb3Disk(context, kind);
-        else if (kind == 1)
-            recorder = InstallCapture(context);
-        else if (kind == 2)
-            InstallRoic(context);
+        if (withObject)
+            recorder = InstallFamily(context, kind);
     }
 
     std::vector<std::string> Calls() const
