@@ -10,6 +10,7 @@
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
 #include "app/FileList.h"
+#include "app/ProfileList.h"
 #include "imaging/DibImage.h"
 #include "imaging/BlobLabel.h"
 
@@ -277,6 +278,15 @@ public:
     SCALEOPTIONS m_Scale = {};
     COUNTEROPTIONS m_Counter = {};
     CMeasureBase m_CounterStyle;               // style of count marks
+    // Line profiles: the list, the placing state (0 none, 1 placing a line,
+    // 2 dragging), the entry being placed or dragged and the end held (-1
+    // none), and the whole-line grab: the cursor and both ends at the grab.
+    CProfileList m_ProfileList;
+    int32_t m_ProfileState = 0;
+    int32_t m_ProfileIndex = -1;
+    int32_t m_ProfilePoint = -1;
+    double m_ProfileGrab[2] = {};
+    double m_ProfileGrabEnds[4] = {};
     // The blobs of the last counter run and their number (the image windows'
     // display threads read the number).
     std::vector<BLOBINFO> m_Blobs;

@@ -60,7 +60,7 @@ CImageDlg::~CImageDlg()
     // A window that never had a window of its own may still have been made
     // the navigator's source.
     theApp.ClearNavigatorSource(this);
-    m_StartEvent.reset();
+    m_StartEvent.store(nullptr);
     // The children go before this object stops being an image window.
     delete m_Picture;
     m_Picture = nullptr;
@@ -116,7 +116,7 @@ void CImageDlg::OnDestroy()
     for (const auto& [id, timer] : m_Timers)
         KillTimer(id);
     StopCapture();
-    m_StartEvent.reset();
+    m_StartEvent.store(nullptr);
     m_HistogramWork.reset();
     theApp.m_Camera[m_CameraIndex & 1].m_HistBuffer.reset();
     theApp.ClearNavigatorSource(this);

@@ -14,6 +14,7 @@
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
 #include "view/DefectMask.h"
+#include "view/SlotReader.h"
 #include "view/ViewGeometry.h"
 
 #include <QWidget>
@@ -240,6 +241,27 @@ public:
     // One tick of timer id.
     void OnTimer(int32_t id);
 
+    // ---- processing and display (ImageDlgProcess.cpp, ImageDlgDisplay.cpp) ----
+    // Processing worker k (0 <= k < m_WorkerCount): processes the newest
+    // slot when it is its own, until its run flag is 0. Returns 1.
+    int32_t ProcessWorker(int32_t k);
+    // The display thread's loop: draws each newly processed slot until its
+    // run flag is 0. Returns 1.
+    int32_t DisplayLoop();
+    // Processes ring slot n into m_DisplayImage[n] and m_StillImage; 1 when
+    // done.
+    int32_t ProcessFrame(int32_t n);
+    // The software defect correction of a frame; 0 when it does not apply.
+    int32_t CorrectDefectsSoftware(CDibImage* image);
+    // Composes image with the overlays into the back buffer and asks for a
+    // repaint; 0 without an image.
+    int32_t DrawFrame(const CDibImage* image);
+    // Samples every placed, unfrozen profile line of image. Returns 1.
+    int32_t UpdateProfiles(const CDibImage* image, int32_t flip);
+    // Runs a slide-show click action (1 next, 2 previous, 3/4 skip forward
+    // and back, 5 stop, 6 select the current file).
+    void SlideMouseAction(int32_t action);
+
     // ---- auto exposure and mask files (ImageDlgExposure.cpp, ImageDlgMasks.cpp) ----
     // One auto-exposure step for a received live frame, on the capture
     // thread: 0 when auto exposure is off, the image or its measuring area
@@ -278,6 +300,9 @@ public:
     std::atomic<int32_t> m_DisplaySlot{0};      // newest processed slot
     std::atomic<uint32_t> m_Heartbeat{0};       // stamped by the 100 ms timer; 0 until it ran
     std::atomic<int32_t> m_RunFlags[RUNFLAG_COUNT] = {};
+    // Readers of each slot (workers, display thread): the capture thread
+    // never refills a slot while its count is above 0. CSlotReader holds one.
+    std::atomic<int32_t> m_SlotReaders[RING_SLOT_COUNT] = {};
     int32_t m_CameraIndex = 0;                  // 0 or 1
     int32_t m_SnapshotArmed = 0;                // kinds 140, 141: triggered capture set up
     std::unique_ptr<int32_t[]> m_HistogramWork; // null until the first capture start
@@ -308,7 +333,9 @@ public:
     DEFECTMASK m_Masks[2];
     std::mutex m_MaskLock;                      // guards m_Masks; inside m_CaptureLock only
     int32_t m_ReconnectWatch = 0;               // 1: look for an unplugged camera coming back
-    std::unique_ptr<CEvent> m_StartEvent;       // start-done event of a running capture start
+    // Start-done event of a running capture start. Shared: the housekeeping
+    // probe keeps its own reference while it waits on it.
+    std::atomic<std::shared_ptr<CEvent>> m_StartEvent;
     void* m_hAccel = nullptr;                   // no accelerator table
     std::mutex m_CaptureLock;                   // reading a frame into the rings; saving
     mutable std::mutex m_PaintLock;             // drawing into the window; the published view

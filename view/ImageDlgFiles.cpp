@@ -98,7 +98,7 @@ int CImageDlg::OpenImageFile(const char16_t* path)
     const int32_t mode = camera.m_CaptureMode;
     if (mode == CAPTURE_LIVE || mode == CAPTURE_TRIGGER) {
         StopCapture();
-        m_StartEvent.reset();
+        m_StartEvent.store(nullptr);
     }
     camera.m_CaptureMode = CAPTURE_STILL;
     const int32_t slot = m_DisplaySlot;
