@@ -19,7 +19,9 @@ CColorBox::CColorBox(int id, QWidget* parent) : QFrame(parent)
 
 void CColorBox::ChooseColour()
 {
-    COLORREF colour = m_Colour ? m_Colour() : 0;
+    if (!m_Colour)
+        return;
+    COLORREF colour = m_Colour();
     if (!ChooseColorDlg(this, &colour))
         return;
     if (m_Store)
@@ -29,9 +31,9 @@ void CColorBox::ChooseColour()
 
 void CColorBox::paintEvent(QPaintEvent* event)
 {
-    {
+    if (m_Colour) {
         QPainter painter(this);
-        painter.fillRect(contentsRect(), ColorOf(m_Colour ? m_Colour() : 0));
+        painter.fillRect(contentsRect(), ColorOf(m_Colour()));
     }
     QFrame::paintEvent(event);
 }

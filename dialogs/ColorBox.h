@@ -12,7 +12,8 @@ class CColorBox : public QFrame {
 public:
     CColorBox(int id, QWidget* parent = nullptr);
 
-    // The colour shown and where a chosen one goes.
+    // The colour shown and where a chosen one goes; without m_Colour the
+    // box is left unpainted and opens nothing.
     std::function<COLORREF()> m_Colour;
     std::function<void(COLORREF)> m_Store;
 

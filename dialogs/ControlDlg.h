@@ -101,6 +101,10 @@ public:
     void OnItemFocusValue(int32_t button);
     void OnItemMultiFocus(int32_t button);
     void OnItemRecord(int32_t button);
+    // Items 19 and 20: the drawing settings and calibration dialogs
+    // (ControlDlgSettingsDialogs.cpp).
+    void OnItemDrawSettings(int32_t button);
+    void OnItemCalibration(int32_t button);
     // Items 15 to 18 and 23: a right click picks the tool first.
     void OnItemTool(int32_t index, int32_t button);
     void OnItemCountSave(int32_t button);

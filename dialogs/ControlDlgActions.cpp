@@ -118,6 +118,8 @@ void CControlDlg::OnItemAction(int32_t index, int32_t button)
     case 11: OnItemFocusValue(button); break;
     case 12: OnItemMultiFocus(button); break;
     case 14: OnItemRecord(button); break;
+    case 19: OnItemDrawSettings(button); break;
+    case 20: OnItemCalibration(button); break;
     case ITEM_LENGTH:
     case ITEM_AREA:
     case ITEM_ANGLE:

@@ -103,6 +103,18 @@ public:
                 return 0;
         return 1;
     }
+    // Makes the first element current, then moves index elements forward:
+    // 1 when every step was possible, else 0 with the current position on
+    // the last element reached (an empty chain gives 0).
+    int32_t SeekIndex(int32_t index)
+    {
+        if (!MoveFirst())
+            return 0;
+        for (int32_t k = 0; k < index; ++k)
+            if (!MoveNext())
+                return 0;
+        return 1;
+    }
     T* GetById(uint32_t id) { return SeekId(id) ? m_Current : nullptr; }
     int32_t RemoveById(uint32_t id) { return SeekId(id) ? RemoveCurrent() : 0; }
 

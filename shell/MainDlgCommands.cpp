@@ -5,6 +5,8 @@
 #include "app/MessageRouting.h"
 #include "app/WaitProtocol.h"
 #include "app/ZurazuzApp.h"
+#include "dialogs/CalibSetDlg.h"
+#include "dialogs/TabCalibScaleDlg.h"
 #include "dialogs/TargetSetDlg.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/MessageBox.h"
@@ -172,8 +174,13 @@ bool CMainDlg::OnCommandMessage(uint32_t message, WPARAM wParam, LPARAM lParam, 
         }
         return true;
     case WM_CALIB_SET_VALUES:
-        // The calibration dialog's scale-bar page takes window 1's image size
-        // once that dialog exists.
+        // The calibration dialog's scale-bar page takes the size of window
+        // 1's image (its first frame buffer).
+        if (auto* calib = qobject_cast<CCalibSetDlg*>(theApp.m_CalibSetDlg); calib && calib->m_ScalePage) {
+            const CDibImage& image = m_ImageDlg[0].m_DisplayImage[0];
+            calib->m_ScalePage->m_ImageWidth = image.m_Width;
+            calib->m_ScalePage->m_ImageHeight = image.m_Height;
+        }
         return true;
     case WM_TARGETSET_CLOSED:
         CloseTargetSetDlg();
