@@ -5,11 +5,13 @@
 #include "app/ZurazuzApp.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "dialogs/CounterSetDlg.h"
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingDrivers.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SpotFrames.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -369,6 +372,32 @@ TEST_F(MainFilesTest, AutomaticSaveFailureAndDamagedMeasurementsShowInTheStatusB
     ASSERT_EQ(dialog.m_ImageDlg[0].OpenImageFile(path.c_str()), 1);
     EXPECT_TRUE(HintPane().startsWith(theApp.LoadText(3271).section(u'%', 0, 0)));
     EXPECT_TRUE(HintPane().contains(QStringLiteral("shot.mes")));
+}
+
+TEST_F(MainFilesTest, CounterDialogFromThePanelCountsIntoThePanelsList)
+{
+    CMainDlg& dialog = Open();
+    const COUNTEROPTIONS saved = theApp.m_Counter;
+    theApp.m_Counter = {0, int32_t(RGB(kSpotValue, kSpotValue, kSpotValue)), 1, 1000000, 20, 20, 0};
+    CImageDlg& window = dialog.m_ImageDlg[0];
+    window.m_DisplaySlot = 5;
+    FillSpotFrame(window.m_DisplayImage[5], 24, 120, 80, {{20, 15, 5, 6}, {60, 35, 2, 5}, {90, 55, 6, 5}});
+
+    dialog.m_ControlDlg.OnItemAction(24, 0);
+    auto* counter = dynamic_cast<CCounterSetDlg*>(theApp.m_CounterSetDlg);
+    ASSERT_NE(counter, nullptr);
+    counter->OnRun(0);  // a test run adds nothing
+    counter->OnRun(1);
+    QTreeWidget* list = dialog.m_ControlDlg.CounterList();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("3"));
+    ASSERT_EQ(theApp.m_MeasureChain.m_Count, 1);
+    EXPECT_EQ(theApp.m_MeasureChain.m_Head->m_Kind, MK_COUNTPOINTS);
+
+    counter->OnClose();
+    EXPECT_EQ(theApp.m_CounterSetDlg, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    theApp.m_Counter = saved;
 }
 
 }  // namespace
