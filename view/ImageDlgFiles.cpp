@@ -237,6 +237,11 @@ int CImageDlg::SaveImage(SaveSource source)
 {
     CSavePause pause(m_SavePause);
     const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    // A colour frame demosaiced only where it was visible is done whole.
+    if (camera.m_BayerArea) {
+        m_PartialProcess = 0;
+        ProcessFrame(m_DisplaySlot);
+    }
     int32_t fileType = theApp.m_Save.FileType[camera.m_Color == 1 ? 1 : 0];
     const bool user = source == SaveSource::User;
     if (user)

@@ -163,6 +163,18 @@ TEST_F(ImageDlgFiles, AutomaticSaveNamesByCounterAndNeverTouchesRunFlags)
     EXPECT_EQ(m_Window.m_SavePause.load(), 0);
 }
 
+TEST_F(ImageDlgFiles, SavingAPartlyDemosaicedFrameAsksForTheWholeFrame)
+{
+    m_Window.m_StillImage.Copy(&static_cast<const CDibImage&>(MakePattern(8, 6, 8, 8)));
+    for (const int32_t area : {0, 1}) {
+        theApp.m_Camera[0].m_BayerArea = area;
+        m_Window.m_PartialProcess = 1;
+        EXPECT_EQ(m_Window.SaveImage(CImageDlg::SaveSource::Automatic), 1);
+        EXPECT_EQ(m_Window.m_PartialProcess.load(), 1 - area);
+    }
+    theApp.m_Camera[0].m_BayerArea = 0;
+}
+
 TEST_F(ImageDlgFiles, UserSaveAsksAndReportsAFailure)
 {
     CMessageBoxRecorder boxes;
@@ -314,15 +326,21 @@ TEST_F(BurntInSaves, ObjectsBurntInOnlyWithTheirSaveFlag)
     EXPECT_EQ(SavedPixel("none.bmp", 20, 25), (Bgr{0xFF, 0xFF, 0xFF}));
 }
 
-TEST_F(BurntInSaves, FailedBurntInSaveKeepsTheOldFile)
+TEST_F(BurntInSaves, FullDiskInEveryModeFailsAndKeepsTheOldImage)
 {
-    WriteFileBytes(m_Folder / "old.bmp", "old picture");
-    m_Window.m_StillImage.Copy(&m_Picture);
-    {
-        zmtest::CFileSizeLimit limit(1000);
-        EXPECT_EQ(m_Window.WriteImageFile(Path("old.bmp").c_str(), &m_Picture, true), 0);
+    struct {
+        int32_t measure, mode;
+    } cases[] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}};
+    for (const auto& c : cases) {
+        theApp.m_Save.Measure = c.measure;
+        theApp.m_Save.MeasureMode = c.mode;
+        WriteFileBytes(m_Folder / "old.bmp", "old picture");
+        {
+            zmtest::CFileSizeLimit limit(1000);
+            EXPECT_EQ(m_Window.WriteImageFile(Path("old.bmp").c_str(), &m_Picture, true), 0) << c.mode;
+        }
+        EXPECT_EQ(ReadFileBytes(m_Folder / "old.bmp"), "old picture") << c.mode;
     }
-    EXPECT_EQ(ReadFileBytes(m_Folder / "old.bmp"), "old picture");
 }
 
 TEST_F(BurntInSaves, SnapshotIsThePictureAsShownAtTwentyFourBits)
