@@ -53,7 +53,10 @@ CControlDlg::CControlDlg(QWidget* parent) : QWidget(parent)
         m_Items[i] = {g_ControlItems[i].Id, 0, 1, 1};
 }
 
-CControlDlg::~CControlDlg() = default;
+CControlDlg::~CControlDlg()
+{
+    UnregisterLists();
+}
 
 int CControlDlg::Create(QWidget* parent)
 {
@@ -111,6 +114,7 @@ void CControlDlg::CreateSections()
     }
     m_MeasureList = CreateList(3010, 4);
     m_CounterList = CreateList(3013, 2);
+    RegisterLists();
 }
 
 QTreeWidget* CControlDlg::CreateList(int32_t id, int32_t columns)
@@ -235,6 +239,7 @@ ITEMSTATEINPUT CControlDlg::CurrentItemState()
     s.BinaryFlg = camera.m_BinaryFlg;
     s.AutoIris = camera.m_AutoIris;
     s.Recording = camera.m_Recording;
+    s.ProfileState = theApp.m_ProfileState;
     s.MeasureState = theApp.m_MeasureState;
     s.ActiveKind = theApp.m_ActiveMeasure ? int32_t(theApp.m_ActiveMeasure->m_Kind) : -1;
     return s;

@@ -30,6 +30,16 @@ struct CONTROLITEM {
 static_assert(sizeof(CONTROLITEM) == 16);
 
 constexpr int CONTROL_ITEM_COUNT = 27;
+
+// The rows of an object whose selection is read, and the element of
+// m_Selected the first goes to: for kinds 1, 2, 3, 4 and 6 all its rows (at
+// its row-index offset), for kinds 0, 5, 7 to 10 and 14 its first row, for
+// the drawing kinds none.
+struct LISTSELECTIONROWS {
+    int32_t First;
+    int32_t Count;
+};
+LISTSELECTIONROWS ListSelectionRows(int32_t kind, int32_t rowCount, int32_t rowIndexOffset);
 constexpr int CONTROL_TIMER_PERIOD = 100;  // ms
 
 class CControlDlg : public QWidget {
@@ -119,6 +129,35 @@ public:
     static void UpdateSaveFilterIndex();
     // The caption of a tool item for its current choice.
     static QString ToolName(int32_t index);
+
+    // ==== result lists (ControlDlgLists.cpp) ==================================
+    // Lists 3010 and 3013 become theApp's result and counter lists; their
+    // selection marks the objects of their rows.
+    void RegisterLists();
+    void UnregisterLists();
+    // Reads the selection of list's rows into the m_Selected of their
+    // objects (counter: kind 14 only) under the chain's lock.
+    void ReadListSelection(QTreeWidget* list, bool counter);
+    void OnMeasureListChanged();
+    void OnCounterListChanged();
+    // Items 21 and 25: the selected rows' objects go; with no row selected,
+    // after a question, all of them.
+    void OnItemDelete(int32_t button);
+    void OnItemCountDelete(int32_t button);
+    void DeleteListedObjects(QTreeWidget* list, bool counter);
+    bool AskDeleteAll();
+    // Row r is numbered r + 1 and its object told where its rows start.
+    void RenumberRows(QTreeWidget* list);
+    // Item 22: the measurements to a tab or comma text or a ".mes" file.
+    void OnItemSave(int32_t button);
+    // ==== end of result lists ==================================================
+
+    // ==== profile, counter dialog (ControlDlgActions.cpp) =======================
+    // Item 13: a new profile line to place, or the one being placed removed.
+    void OnItemProfile(int32_t button);
+    // Item 24: the automatic counter dialog, created once and shown.
+    void OnItemAutoCount(int32_t button);
+    // ==== end of profile, counter dialog =======================================
 
     QPushButton* Header(int32_t section) const { return m_Headers[section]; }
     QFrame* Frame(int32_t section) const { return m_Frames[section]; }

@@ -8,13 +8,15 @@
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/CalibrationApply.h"
 #include "dialogs/CountFile.h"
+#include "dialogs/ControlDlgSettingsBlock.h"
+#include "dialogs/CounterSetDlg.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/ModalDialogRunner.h"
 #include "dialogs/SaveFileDialog.h"
 #include "dialogs/ScaleSetDlg.h"
 #include "media/Capture.h"
-#include "measure/DrawCrossLine.h"
+#include "measure/MeasureFactory.h"
 #include "platform/MessageBox.h"
 
 #include <QLabel>
@@ -45,13 +47,12 @@ bool LinkApplies(int link)
     return theApp.m_TwoCameraMode && theApp.m_LinkFlags[link];
 }
 
-// The object a tool makes, by kind; null for tools whose objects are not
-// built yet.
-CMeasureBase* CreateToolObject(int32_t kind)
+// The style template of a kind's new objects.
+const CMeasureBase& ToolStyle(int32_t kind)
 {
-    if (kind == MK_CROSSLINE)
-        return new CDrawCrossLine();
-    return nullptr;
+    return kind == MK_CROSSLINE ? theApp.m_CrossLineStyle
+           : kind == MK_COUNTPOINTS ? theApp.m_CounterStyle
+                                    : theApp.m_MeasureStyle;
 }
 
 // Kind of each tool choice; -1 makes nothing.
@@ -117,6 +118,7 @@ void CControlDlg::OnItemAction(int32_t index, int32_t button)
     case 10: OnItemAutoIris(button); break;
     case 11: OnItemFocusValue(button); break;
     case 12: OnItemMultiFocus(button); break;
+    case 13: OnItemProfile(button); break;
     case 14: OnItemRecord(button); break;
     case 19: OnItemDrawSettings(button); break;
     case 20: OnItemCalibration(button); break;
@@ -127,11 +129,14 @@ void CControlDlg::OnItemAction(int32_t index, int32_t button)
     case 23:
         OnItemTool(index, button);
         break;
+    case 21: OnItemDelete(button); break;
+    case 22: OnItemSave(button); break;
+    case 24: OnItemAutoCount(button); break;
+    case 25: OnItemCountDelete(button); break;
     case 26: OnItemCountSave(button); break;
     default:
-        // Profile (13), the modeless dialogs (19, 20, 24) and deleting and
-        // saving measurements (21, 22, 25) come with the measurement
-        // objects and those dialogs.
+        // The drawing-settings and calibration dialogs (19, 20) come with
+        // those dialogs.
         break;
     }
     RefreshItems();
@@ -238,7 +243,14 @@ void CControlDlg::OnItemFilterSettings(int32_t button)
         dialog = IDD_IMAGESET_INGAAS;
     else if (kind == 129 || kind == 130)
         dialog = IDD_IMAGESET_CNV;
-    RunModalDialog(dialog, this);
+    // Cancel puts the settings back; the dialogs that drive the camera live
+    // also put the camera back.
+    const IMAGESETTINGSBLOCK saved = SaveImageSettings(camera);
+    if (RunModalDialog(dialog, this) != IDCANCEL)
+        return;
+    RestoreImageSettings(camera, saved);
+    if (dialog == IDD_IMAGESET_VISIBLE || dialog == IDD_IMAGESET_S)
+        PutCameraBack(camera, saved);
 }
 
 void CControlDlg::OnItemMonitorSettings(int32_t button)
@@ -337,7 +349,7 @@ void CControlDlg::OnItemTool(int32_t index, int32_t button)
         }
     }
     const int32_t kind = ToolKind(index);
-    CMeasureBase* object = kind >= 0 ? CreateToolObject(kind) : nullptr;
+    CMeasureBase* object = kind >= 0 ? CreateMeasureObject(MEASUREKIND(kind)) : nullptr;
     if (!object) {
         // Cancelling the pending object of the same tool still turns it off.
         if (kind == previousKind)
@@ -361,6 +373,7 @@ void CControlDlg::SelectTool(CMeasureBase* object, int32_t kind, int32_t previou
     }
     object->m_Kind = MEASUREKIND(kind);
     std::unique_lock<std::shared_mutex> lock(theApp.m_MeasureChain.m_Lock);
+    object->CopyStyle(ToolStyle(kind));
     theApp.m_ActiveMeasure = object;
     theApp.m_MeasureState = 1;
 }
@@ -403,3 +416,34 @@ void CControlDlg::OnItemCountSave(int32_t button)
     if (!WriteCountFile(path, counts, filter == 1))
         MessageBoxW(this, theApp.LoadText(3264), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
 }
+
+// ==== profile, counter dialog ====================================================
+
+void CControlDlg::OnItemProfile(int32_t button)
+{
+    if (button != 0)
+        return;
+    if (theApp.m_ProfileState == 0) {
+        theApp.m_ProfileIndex = theApp.m_ProfileList.Append();
+        theApp.m_ProfileState = 1;
+        theApp.m_ProfilePoint = 0;
+    } else {
+        theApp.m_ProfileList.RemoveLast();
+        theApp.m_ProfileState = 0;
+        theApp.m_ProfileIndex = -1;
+        theApp.m_ProfilePoint = -1;
+    }
+    NotifyImageParamsChanged(1);
+}
+
+void CControlDlg::OnItemAutoCount(int32_t button)
+{
+    if (button != 0)
+        return;
+    // Open, or closed but not yet deleted by the main window: shown again.
+    if (!theApp.m_CounterSetDlg)
+        theApp.m_CounterSetDlg = new CCounterSetDlg(theApp.m_pMainWnd);
+    theApp.m_CounterSetDlg->show();
+    theApp.m_CounterSetDlg->raise();
+}
+// ==== end of profile, counter dialog =============================================

@@ -458,8 +458,14 @@ protected:
 
 private:
     std::u16string ProposeSavePath(int32_t fileType);
-    // The image alone, in the format of the path's extension.
-    int WriteStillFile(const char16_t* path, const CDibImage* image);
+    // image in the format of the path's extension; with durable the file
+    // and its folder are flushed to disk before it counts as written.
+    int WriteStillFile(const char16_t* path, const CDibImage* image, bool durable);
+    // The picture as the window shows it, overlays included, at 24 bits.
+    int WriteSnapshotFile(const char16_t* path, const CDibImage* image, bool durable);
+    // The raw flag of saved samples: set for a still file or a camera that
+    // is not a USB3-J5 kind.
+    int32_t SaveRawFlag() const;
     void ReportSaveFailure(SaveSource source, const std::u16string& path);
     // ==== end of opening and saving files =======================================
     // ==== overlays (view/ImageDlgOverlays.cpp) ================================

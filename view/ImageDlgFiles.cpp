@@ -16,8 +16,11 @@
 #include <QMimeData>
 #include <QThread>
 #include <QUrl>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Save failed (%s the path) and damaged measurement data (%s the file).
 constexpr uint32_t IDS_SAVE_FAILED = 3270;
@@ -42,6 +45,27 @@ std::u16string Ascii(const char* text)
 bool IsCsvPath(std::u16string_view path)
 {
     return path.size() >= 4 && QString::fromUtf16(path.substr(path.size() - 4).data(), 4).compare(".csv", Qt::CaseInsensitive) == 0;
+}
+
+// Flushes a file just written and the folder that names it to disk; false
+// when either flush failed.
+bool SyncFileAndFolder(const char16_t* path)
+{
+    const std::string file = ToUtf8(path);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Pipes and devices have nothing to flush.
+    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ok = ::close(fd) == 0 && ok;
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    ok = ::fsync(dir) == 0 && ok;
+    ::close(dir);
+    return ok;
 }
 
 // Raises the save-pause counter for the life of the object.
@@ -213,6 +237,11 @@ int CImageDlg::SaveImage(SaveSource source)
 {
     CSavePause pause(m_SavePause);
     const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    // A colour frame demosaiced only where it was visible is done whole.
+    if (camera.m_BayerArea) {
+        m_PartialProcess = 0;
+        ProcessFrame(m_DisplaySlot);
+    }
     int32_t fileType = theApp.m_Save.FileType[camera.m_Color == 1 ? 1 : 0];
     const bool user = source == SaveSource::User;
     if (user)
@@ -257,21 +286,22 @@ int CImageDlg::WriteImageFile(const char16_t* path, const CDibImage* image, bool
     if (!path || !image || image->IsEmpty())
         return 0;
     const SAVEOPTIONS& save = theApp.m_Save;
-    // Snapshots of the view and burnt-in measurements need the overlay
-    // drawing, which is not in yet: those saves fail rather than write an
-    // image without what was asked for.
-    if (save.SaveArea || (save.Measure && save.MeasureMode == 0))
-        return 0;
+    if (save.SaveArea)
+        return WriteSnapshotFile(path, image, durable);
     if (!save.Measure)
-        return WriteStillFile(path, image);
+        return WriteStillFile(path, image, durable);
+    if (save.MeasureMode == 0) {
+        CDibImage burnt;
+        return RenderOverlayImage(burnt, *image) ? WriteStillFile(path, &burnt, durable) : 0;
+    }
     if (save.MeasureMode == 1) {
-        if (!WriteStillFile(path, image))
+        if (!WriteStillFile(path, image, durable))
             return 0;
         // Records never go into a ".csv".
         return IsCsvPath(path) || SaveMeasureData(theApp.m_MeasureChain, path, MEASURE_SAVE_RECORDS, 1, durable);
     }
     if (save.MeasureMode == 2) {
-        const int written = WriteStillFile(path, image);
+        const int written = WriteStillFile(path, image, durable);
         const std::u16string beside = MeasureFileBeside(path);
         const int recorded = SaveMeasureData(theApp.m_MeasureChain, beside.c_str(), MEASURE_SAVE_RECORDS, 1, durable);
         return written && recorded ? 1 : 0;
@@ -279,9 +309,37 @@ int CImageDlg::WriteImageFile(const char16_t* path, const CDibImage* image, bool
     return 0;
 }
 
-int CImageDlg::WriteStillFile(const char16_t* path, const CDibImage* image)
+int32_t CImageDlg::SaveRawFlag() const
 {
     const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    const int32_t raw = camera.m_CaptureMode == CAPTURE_STILL || !camera.IsJ5Kind() ? 1 : 0;
-    return SaveImageFile(path, image, theApp.m_Save.JpegRate, camera.GetSensorBitDepth(), raw) ? 1 : 0;
+    return camera.m_CaptureMode == CAPTURE_STILL || !camera.IsJ5Kind() ? 1 : 0;
+}
+
+int CImageDlg::WriteSnapshotFile(const char16_t* path, const CDibImage* image, bool durable)
+{
+    // The view as shown: 16-bit data are first brought to 8 bits as the
+    // display does.
+    const CDibImage* source = image;
+    CDibImage reduced;
+    if (image->m_BitCount == 16) {
+        const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+        IMGFLIPPARAM flip;
+        flip.flipVertical = camera.NeedSoftwareFlipV();
+        flip.dataBits = camera.GetSensorBitDepth();
+        flip.rightAligned = SaveRawFlag();
+        if (!reduced.Create(image->m_Width, image->m_Height, 8) ||
+            reduced.ApplyOperation(ImgReduceTo8, image, reinterpret_cast<IMGPARAM*>(&flip)) != IMG_OK)
+            return 0;
+        source = &reduced;
+    }
+    CDibImage snapshot;
+    return DrawOverlays(snapshot, *source) ? WriteStillFile(path, &snapshot, durable) : 0;
+}
+
+int CImageDlg::WriteStillFile(const char16_t* path, const CDibImage* image, bool durable)
+{
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    if (!SaveImageFile(path, image, theApp.m_Save.JpegRate, camera.GetSensorBitDepth(), SaveRawFlag()))
+        return 0;
+    return !durable || SyncFileAndFolder(path) ? 1 : 0;
 }

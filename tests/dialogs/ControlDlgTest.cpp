@@ -3,8 +3,10 @@
 #include "dialogs/CalibrationApply.h"
 #include "dialogs/ControlDlg.h"
 #include "dialogs/CountFile.h"
+#include "dialogs/CounterSetDlg.h"
 #include "dialogs/ModalDialogRunner.h"
 #include "dialogs/SaveFileDialog.h"
+#include "measure/MeasureFactory.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
@@ -17,6 +19,8 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -338,6 +342,318 @@ TEST(CountFile, AFailedWriteReportsAndKeepsTheOldFile)
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
     EXPECT_EQ(ReadAll(path), old);
+}
+
+}  // namespace
+
+// ---- result lists, deleting and saving, tools, profile, counter dialog ----------
+
+namespace {
+
+class ControlListsTest : public ControlDlgTest {
+protected:
+    void SetUp() override
+    {
+        ControlDlgTest::SetUp();
+        theApp.m_MeasureChain.RemoveAll();
+        theApp.m_Camera[0].m_CaptureMode = CAPTURE_STILL;
+    }
+    void TearDown() override
+    {
+        {
+            std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+            theApp.m_MeasureChain.RemoveAll();
+        }
+        ControlDlgTest::TearDown();
+    }
+    // An object of kind with n points (x = 10 i, y = 5 i^2) in the list.
+    static CMeasureBase* AddObject(MEASUREKIND kind, int32_t n, QTreeWidget* list)
+    {
+        CMeasureBase* object = CreateMeasureObject(kind);
+        for (int32_t i = 0; i < n; ++i)
+            object->SetPoint(i, {10.0 * i, 5.0 * i * i});
+        object->m_PointCount = n;
+        object->m_XPerPixel = object->m_YPerPixel = 1.0;
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        theApp.m_MeasureChain.AddToList(object, list);
+        object->Calculate(0, 0);
+        return object;
+    }
+    static void SelectRows(QTreeWidget* list, std::initializer_list<int> rows)
+    {
+        list->clearSelection();
+        for (int row : rows)
+            list->topLevelItem(row)->setSelected(true);
+        PumpEvents();
+    }
+    static QStringList Numbers(QTreeWidget* list)
+    {
+        QStringList numbers;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            numbers << list->topLevelItem(i)->text(0);
+        return numbers;
+    }
+};
+
+TEST_F(ControlListsTest, ListsAreTheApplicationsUntilThePanelGoes)
+{
+    CControlDlg& panel = Open();
+    EXPECT_EQ(theApp.m_ResultList.data(), panel.MeasureList());
+    EXPECT_EQ(theApp.m_CounterList, panel.CounterList());
+    m_Panel.reset();
+    EXPECT_EQ(theApp.m_ResultList.data(), nullptr);
+    EXPECT_EQ(theApp.m_CounterList, nullptr);
+}
+
+TEST_F(ControlListsTest, SelectedRowsMarkTheirObjectsAndRedraw)
+{
+    CControlDlg& panel = Open();
+    CMeasureBase* line = AddObject(MK_LINE, 2, panel.MeasureList());
+    CMeasureBase* perpendicular = AddObject(MK_VERTICAL, 5, panel.MeasureList());
+    CMeasureBase* counted = AddObject(MK_COUNTPOINTS, 4, panel.CounterList());
+    ASSERT_EQ(panel.MeasureList()->topLevelItemCount(), 3 + 3);
+    const size_t redraws = m_Env.m_Main.Of(WM_IMAGE_PARAM_CHANGED).size();
+
+    // The second and third rows of the perpendicular: its elements 3 and 4.
+    SelectRows(panel.MeasureList(), {4, 5});
+    EXPECT_EQ(perpendicular->m_Selected.At(2), 0);
+    EXPECT_EQ(perpendicular->m_Selected.At(3), 1);
+    EXPECT_EQ(perpendicular->m_Selected.At(4), 1);
+    EXPECT_EQ(line->m_Selected.At(0), 0);
+    SelectRows(panel.MeasureList(), {0});
+    EXPECT_EQ(line->m_Selected.At(0), 1);
+    EXPECT_EQ(perpendicular->m_Selected.At(3), 0);
+    SelectRows(panel.CounterList(), {0});
+    EXPECT_EQ(counted->m_Selected.At(0), 1);
+    EXPECT_GT(m_Env.m_Main.Of(WM_IMAGE_PARAM_CHANGED).size(), redraws);
+}
+
+TEST_F(ControlListsTest, DeleteWithoutSelectionAsksThenTakesEverything)
+{
+    CMessageBoxRecorder boxes;
+    CControlDlg& panel = Open();
+    AddObject(MK_LINE, 2, panel.MeasureList());
+    AddObject(MK_CROSSLINE, 1, nullptr);
+    AddObject(MK_COUNTPOINTS, 3, panel.CounterList());
+
+    boxes.QueueAnswer(IDNO);
+    Click(21);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, theApp.LoadText(3045));
+    EXPECT_EQ(boxes.Calls()[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(theApp.m_MeasureChain.m_Count, 3);
+
+    boxes.QueueAnswer(IDYES);
+    Click(21);
+    EXPECT_EQ(theApp.m_MeasureChain.m_Count, 0);
+    EXPECT_EQ(panel.MeasureList()->topLevelItemCount(), 0);
+    EXPECT_EQ(panel.CounterList()->topLevelItemCount(), 0);
+    Click(21);  // an empty chain: nothing asked
+    EXPECT_EQ(boxes.Count(), 2u);
+}
+
+TEST_F(ControlListsTest, DeletingSelectedPolylineRowsRemovesThosePoints)
+{
+    CMessageBoxRecorder boxes;
+    CControlDlg& panel = Open();
+    AddObject(MK_LINE, 2, panel.MeasureList());
+    CMeasureBase* polyline = AddObject(MK_CONTLINE, 5, panel.MeasureList());
+    AddObject(MK_ANGLETRIGONE, 3, panel.MeasureList());
+    ASSERT_EQ(panel.MeasureList()->topLevelItemCount(), 3 + 5 + 1);
+
+    // Its last two segment rows: two points go, three stay.
+    SelectRows(panel.MeasureList(), {6, 7});
+    Click(21);
+    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_EQ(theApp.m_MeasureChain.m_Count, 3);
+    EXPECT_EQ(polyline->m_PointCount, 3);
+    EXPECT_EQ(Numbers(panel.MeasureList()), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+
+    // One more point would leave two: the polyline goes; so does the line.
+    SelectRows(panel.MeasureList(), {0, 4});
+    Click(21);
+    EXPECT_EQ(theApp.m_MeasureChain.m_Count, 1);
+    EXPECT_EQ(theApp.m_MeasureChain.m_Head->m_Kind, MK_ANGLETRIGONE);
+    EXPECT_EQ(Numbers(panel.MeasureList()), QStringList{"1"});
+    EXPECT_EQ(theApp.m_MeasureChain.m_Head->m_Rows.At(0), 1);
+}
+
+TEST_F(ControlListsTest, CountDeleteTakesOnlyCountedPoints)
+{
+    CMessageBoxRecorder boxes;
+    CControlDlg& panel = Open();
+    AddObject(MK_LINE, 2, panel.MeasureList());
+    AddObject(MK_COUNTPOINTS, 3, panel.CounterList());
+    CMeasureBase* second = AddObject(MK_COUNTPOINTS, 7, panel.CounterList());
+    SelectRows(panel.CounterList(), {0});
+    Click(25);
+    EXPECT_EQ(theApp.m_MeasureChain.m_Count, 2);
+    EXPECT_EQ(Numbers(panel.CounterList()), QStringList{"1"});
+    EXPECT_EQ(second->m_Rows.At(0), 1);
+
+    boxes.QueueAnswer(IDYES);
+    panel.CounterList()->clearSelection();
+    Click(25);
+    EXPECT_EQ(theApp.m_MeasureChain.m_Count, 1);
+    EXPECT_EQ(panel.MeasureList()->topLevelItemCount(), 3);
+}
+
+TEST_F(ControlListsTest, MeasurementsSavedByTheChosenFilterAndAFailureSaysSo)
+{
+    CMessageBoxRecorder boxes;
+    CTempFolder folder;
+    CControlDlg& panel = Open();
+    std::u16string target = QString::fromStdString(folder / "lines.csv").toStdU16String();
+    int32_t chosenFilter = 2;
+    int asked = 0;
+    SetSaveFileAnswerer([&](std::u16string& path, int32_t& filter) {
+        ++asked;
+        path = target;
+        filter = chosenFilter;
+        return true;
+    });
+    Click(22);  // nothing to save: no dialog
+    EXPECT_EQ(asked, 0);
+
+    AddObject(MK_LINE, 2, panel.MeasureList());
+    Click(22);
+    EXPECT_EQ(asked, 1);
+    const std::string comma = ReadAll(folder / "lines.csv");
+    EXPECT_EQ(comma.substr(0, 2), "\xFF\xFE");
+    EXPECT_NE(comma.find(std::string("\0,\0", 3)), std::string::npos);
+
+    chosenFilter = 3;
+    target = QString::fromStdString(folder / "lines.mes").toStdU16String();
+    Click(22);
+    const std::string records = ReadAll(folder / "lines.mes");
+    ASSERT_GT(records.size(), 12u);
+    EXPECT_EQ(records.substr(records.size() - 12, 8), "_MES1200");
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    target = QString::fromStdString(folder / "missing/x.csv").toStdU16String();
+    Click(22);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, theApp.LoadText(3264));
+}
+
+TEST_F(ControlListsTest, ToolsArmTheirKindInTheStyleOfItsTemplate)
+{
+    Open();
+    const CMeasureBase savedMeasure = theApp.m_MeasureStyle, savedCounter = theApp.m_CounterStyle;
+    theApp.m_MeasureStyle.m_Decimals = 4;
+    theApp.m_MeasureStyle.m_XPerPixel = 0.5;
+    theApp.m_CounterStyle.m_PenColor = 0x00FF00;
+    struct {
+        int32_t item;
+        int32_t* tool;
+        int32_t choice;
+        MEASUREKIND kind;
+    } cases[] = {{ITEM_LENGTH, &theApp.m_LengthTool, 3, MK_CONTLINE}, {ITEM_AREA, &theApp.m_AreaTool, 1, MK_AREACIRCLE},
+                 {ITEM_ANGLE, &theApp.m_AngleTool, 1, MK_ANGLETWOLINE}, {ITEM_DRAW, &theApp.m_DrawTool, 3, MK_TEXT},
+                 {ITEM_LENGTH, &theApp.m_LengthTool, 0, MK_LINE}};
+    for (const auto& c : cases) {
+        *c.tool = c.choice;
+        Click(c.item);  // switching tools drops the pending object
+        ASSERT_NE(theApp.m_ActiveMeasure, nullptr);
+        EXPECT_EQ(theApp.m_ActiveMeasure->m_Kind, c.kind);
+        EXPECT_EQ(theApp.m_ActiveMeasure->m_Id, 0u);
+        EXPECT_EQ(theApp.m_MeasureState, 1);
+    }
+    EXPECT_EQ(theApp.m_ActiveMeasure->m_Decimals, 4);
+    EXPECT_DOUBLE_EQ(theApp.m_ActiveMeasure->m_XPerPixel, 0.5);
+    Click(23);
+    ASSERT_NE(theApp.m_ActiveMeasure, nullptr);
+    EXPECT_EQ(theApp.m_ActiveMeasure->m_Kind, MK_COUNTPOINTS);
+    EXPECT_EQ(theApp.m_ActiveMeasure->m_PenColor, COLORREF(0x00FF00));
+    theApp.m_DrawTool = 1;  // no such drawing tool: nothing armed
+    Click(ITEM_DRAW);
+    EXPECT_EQ(theApp.m_ActiveMeasure, nullptr);
+    theApp.m_DrawTool = 0;
+    theApp.m_LengthTool = theApp.m_AreaTool = theApp.m_AngleTool = 0;
+    theApp.m_MeasureStyle = savedMeasure;
+    theApp.m_CounterStyle = savedCounter;
+}
+
+TEST_F(ControlListsTest, ProfileItemAddsALineToPlaceAndTakesItBack)
+{
+    Open();
+    const int32_t before = theApp.m_ProfileList.Count();
+    Click(ITEM_PROFILE);
+    EXPECT_EQ(theApp.m_ProfileList.Count(), before + 1);
+    EXPECT_EQ(theApp.m_ProfileState, 1);
+    EXPECT_EQ(theApp.m_ProfileIndex, before);
+    EXPECT_EQ(theApp.m_ProfilePoint, 0);
+    EXPECT_TRUE(IsItemOn(ITEM_PROFILE, CControlDlg::CurrentItemState()));
+    Click(ITEM_PROFILE);
+    EXPECT_EQ(theApp.m_ProfileList.Count(), before);
+    EXPECT_EQ(theApp.m_ProfileState, 0);
+    EXPECT_EQ(theApp.m_ProfileIndex, -1);
+    EXPECT_EQ(theApp.m_ProfilePoint, -1);
+}
+
+TEST_F(ControlListsTest, AutoCountOpensTheCounterDialogOnce)
+{
+    Open();
+    Click(24);
+    auto* dialog = dynamic_cast<CCounterSetDlg*>(theApp.m_CounterSetDlg);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->hide();
+    Click(24);
+    EXPECT_EQ(theApp.m_CounterSetDlg, dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    delete dialog;
+    theApp.m_CounterSetDlg = nullptr;
+}
+
+TEST_F(ControlListsTest, CancelledImageSettingsComeBack)
+{
+    Open();
+    CCameraContext& camera = theApp.m_Camera[0];
+    struct {
+        int32_t type;       // camera kind: 0 the visible-light dialog, 5 InGaAs
+        int32_t autoIris;   // kept by the dialog
+        int answer;
+        int32_t brightness, gain, exposure;  // afterwards
+    } cases[] = {
+        {0, 0, IDCANCEL, 10, 3, 400},  // all back
+        {0, 2, IDCANCEL, 10, 9, 400},  // the auto iris owns the gain
+        {0, 1, IDCANCEL, 10, 3, 800},  // and here the exposure
+        {0, 0, IDOK, 55, 9, 800},      // OK keeps what the dialog set
+        {5, 0, IDCANCEL, 10, 9, 800},  // InGaAs: the block only
+    };
+    for (const auto& c : cases) {
+        camera.m_Type = camera.m_Kind = c.type;
+        camera.m_AutoIris = c.autoIris;
+        camera.m_Brightness = 10;
+        camera.m_GlobalGain = 3;
+        camera.m_Exposure = 400;
+        SetModalDialogAnswerer([&](int32_t) {
+            camera.m_Brightness = 55;
+            camera.m_GlobalGain = 9;
+            camera.m_Exposure = 800;
+            return c.answer;
+        });
+        Click(7);
+        EXPECT_EQ(camera.m_Brightness, c.brightness) << c.type << " " << c.autoIris;
+        EXPECT_EQ(camera.m_GlobalGain, c.gain) << c.type << " " << c.autoIris;
+        EXPECT_EQ(camera.m_Exposure, c.exposure) << c.type << " " << c.autoIris;
+    }
+    camera.m_Type = camera.m_Kind = 0;
+    camera.m_AutoIris = 0;
+}
+
+TEST_F(ControlListsTest, ClosingSettingsDialogResizesTheResultList)
+{
+    CControlDlg& panel = Open();
+    const int before = panel.MeasureList()->height();
+    const int counterTop = panel.Header(SECTION_COUNTER)->y();
+    theApp.m_ListCount = 10;
+    panel.ApplySettings(0);  // closed without a change: nothing moves
+    EXPECT_EQ(panel.MeasureList()->height(), before);
+    panel.ApplySettings(1);
+    EXPECT_GT(panel.MeasureList()->height(), before);
+    EXPECT_EQ(panel.Header(SECTION_COUNTER)->y() - counterTop, panel.MeasureList()->height() - before);
 }
 
 }  // namespace

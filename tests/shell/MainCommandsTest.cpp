@@ -5,9 +5,13 @@
 #include "app/ZurazuzApp.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "dialogs/CounterSetDlg.h"
+#include "imaging/ImageFile.h"
+#include "platform/WideText.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingDrivers.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SpotFrames.h"
 #include "tests/support/TempFolder.h"
 
 #include <QApplication>
@@ -16,8 +20,11 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
+#include <QTreeWidget>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -265,6 +272,132 @@ TEST_F(DeleteKeyTest, DeleteTrashesStripFilesOnlyWithTheFocusInTheStrip)
     dialog.OnDeleteKey(stripChild);
     EXPECT_FALSE(std::filesystem::exists(file));
     list.Clear();
+}
+
+// ---- saving and opening images through the main window ----------------------------
+
+class MainFilesTest : public MainCommandsTest {
+protected:
+    void SetUp() override
+    {
+        MainCommandsTest::SetUp();
+        m_OldSave = theApp.m_Save;
+        std::memcpy(m_OldCurDir, theApp.m_CurDir, sizeof m_OldCurDir);
+        theApp.m_Save.Auto = 1;
+        theApp.m_Save.AutoMode = 1;
+        CopyText(theApp.m_Save.Base, u"img");
+        theApp.m_Save.FileType[0] = 1;
+        theApp.m_Save.Measure = 0;
+        theApp.m_Save.SaveArea = 0;
+        CopyText(theApp.m_CurDir[0], FromUtf8(m_First.Path()));
+        CopyText(theApp.m_CurDir[1], FromUtf8(m_Second.Path()));
+        g_SaveCounter = 1;
+    }
+    void TearDown() override
+    {
+        MainCommandsTest::TearDown();
+        theApp.m_Save = m_OldSave;
+        std::memcpy(theApp.m_CurDir, m_OldCurDir, sizeof m_OldCurDir);
+        theApp.m_MeasureChain.RemoveAll();
+    }
+    static void SetStill(CImageDlg& window)
+    {
+        CDibImage picture;
+        ASSERT_TRUE(picture.Create(8, 6, 8));
+        window.m_StillImage.Copy(&picture);
+    }
+    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+    QString HintPane() const { return m_Dialog->m_StatusBar->PaneText(PANE_HINT); }
+
+    CTempFolder m_First;
+    CTempFolder m_Second;
+    SAVEOPTIONS m_OldSave = {};
+    decltype(theApp.m_CurDir) m_OldCurDir = {};
+};
+
+TEST_F(MainFilesTest, SaveImageSavesTheWindowsTheSaveLinkReaches)
+{
+    theApp.m_TwoCameraMode = 1;
+    CMainDlg& dialog = Open();
+    SetStill(dialog.m_ImageDlg[0]);
+    SetStill(dialog.m_ImageDlg[1]);
+    theApp.m_ActiveCamera = 1;
+    EXPECT_EQ(Send(WM_SAVE_IMAGE), 1);
+    EXPECT_FALSE(Exists(m_First / "img0001.bmp"));
+    EXPECT_TRUE(Exists(m_Second / "img0001.bmp"));
+
+    theApp.m_LinkFlags[LINK_SAVE] = 1;
+    Send(WM_SAVE_IMAGE);
+    EXPECT_TRUE(Exists(m_First / "img0002.bmp"));
+    EXPECT_TRUE(Exists(m_Second / "img0003.bmp"));
+}
+
+TEST_F(MainFilesTest, OpenImageFileOpensInTheActiveWindow)
+{
+    CMainDlg& dialog = Open();
+    CDibImage picture;
+    ASSERT_TRUE(picture.Create(12, 9, 24));
+    const std::u16string path = FromUtf8(m_First / "shot.bmp");
+    ASSERT_TRUE(SaveImageFile(path.c_str(), &picture, 90, 8, 1));
+    EXPECT_EQ(Send(WM_OPEN_IMAGE_FILE, 0, LPARAM(path.c_str())), 1);
+    EXPECT_EQ(dialog.m_ImageDlg[0].m_StillImage.m_Width, 12);
+    EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_STILL);
+    EXPECT_EQ(Send(WM_OPEN_IMAGE_FILE, 0, 0), 1);  // no path: nothing opens
+    EXPECT_EQ(dialog.m_ImageDlg[0].m_StillImage.m_Width, 12);
+}
+
+TEST_F(MainFilesTest, AutomaticSaveFailureAndDamagedMeasurementsShowInTheStatusBar)
+{
+    CMainDlg& dialog = Open();
+    SetStill(dialog.m_ImageDlg[0]);
+    CopyText(theApp.m_CurDir[0], FromUtf8(m_First / "missing"));
+    CMessageBoxRecorder boxes;
+    EXPECT_EQ(dialog.m_ImageDlg[0].SaveImage(CImageDlg::SaveSource::Automatic), 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(HintPane().startsWith(theApp.LoadText(3270).section(u'%', 0, 0)));
+    EXPECT_TRUE(HintPane().contains(QStringLiteral("missing")));
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    // A ".mes" whose first record claims 3 bytes: damaged, said so.
+    CDibImage picture;
+    ASSERT_TRUE(picture.Create(12, 9, 8));
+    const std::u16string path = FromUtf8(m_First / "shot.bmp");
+    ASSERT_TRUE(SaveImageFile(path.c_str(), &picture, 90, 8, 1));
+    std::ifstream in(std::string(ZM_TEST_DATA_DIR) + "/measure_records/crossline_append.mes", std::ios::binary);
+    std::string mes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(mes.size(), 20u);
+    mes[2] = 3;
+    mes[3] = mes[4] = mes[5] = 0;
+    std::ofstream(m_First / "shot.mes", std::ios::binary) << mes;
+    ASSERT_EQ(dialog.m_ImageDlg[0].OpenImageFile(path.c_str()), 1);
+    EXPECT_TRUE(HintPane().startsWith(theApp.LoadText(3271).section(u'%', 0, 0)));
+    EXPECT_TRUE(HintPane().contains(QStringLiteral("shot.mes")));
+}
+
+TEST_F(MainFilesTest, CounterDialogFromThePanelCountsIntoThePanelsList)
+{
+    CMainDlg& dialog = Open();
+    const COUNTEROPTIONS saved = theApp.m_Counter;
+    theApp.m_Counter = {0, int32_t(RGB(kSpotValue, kSpotValue, kSpotValue)), 1, 1000000, 20, 20, 0};
+    CImageDlg& window = dialog.m_ImageDlg[0];
+    window.m_DisplaySlot = 5;
+    FillSpotFrame(window.m_DisplayImage[5], 24, 120, 80, {{20, 15, 5, 6}, {60, 35, 2, 5}, {90, 55, 6, 5}});
+
+    dialog.m_ControlDlg.OnItemAction(24, 0);
+    auto* counter = dynamic_cast<CCounterSetDlg*>(theApp.m_CounterSetDlg);
+    ASSERT_NE(counter, nullptr);
+    counter->OnRun(0);  // a test run adds nothing
+    counter->OnRun(1);
+    QTreeWidget* list = dialog.m_ControlDlg.CounterList();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("3"));
+    ASSERT_EQ(theApp.m_MeasureChain.m_Count, 1);
+    EXPECT_EQ(theApp.m_MeasureChain.m_Head->m_Kind, MK_COUNTPOINTS);
+
+    counter->OnClose();
+    EXPECT_EQ(theApp.m_CounterSetDlg, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    theApp.m_Counter = saved;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 namespace {
@@ -60,6 +62,56 @@ TEST(SaveConcurrency, SavesWhileTheStillImageIsReplaced)
     EXPECT_EQ(window.m_SavePause.load(), 0);
     theApp.m_MeasureChain.RemoveAll();
     theApp.m_Save = old;
+}
+
+TEST(SaveConcurrency, BurntInSavesWhileTheObjectsChange)
+{
+    zmtest::CWatchdog watchdog(std::chrono::seconds(120));
+    CTempFolder folder;
+    const SAVEOPTIONS old = theApp.m_Save;
+    const MEASUREOPTIONS oldMeasure = theApp.m_Measure;
+    theApp.m_Save.Auto = 1;
+    theApp.m_Save.AutoMode = 1;
+    CopyText(theApp.m_Save.Base, u"burnt");
+    theApp.m_Save.FileType[0] = theApp.m_Save.FileType[1] = 1;
+    theApp.m_Save.Measure = 1;
+    theApp.m_Save.MeasureMode = 0;
+    theApp.m_Save.SaveArea = 0;
+    CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path() + "/"));
+    theApp.m_Camera[0].m_Color = 2;
+    g_SaveCounter = 1;
+
+    CImageDlg window;
+    const CDibImage still = MakePattern(64, 48, 24, 8);
+    window.m_StillImage.Copy(&still);
+    std::atomic<int> saved{0};
+    std::thread saver([&] {
+        for (int i = 0; i < 20; ++i)
+            saved += window.SaveImage(CImageDlg::SaveSource::Automatic);
+    });
+    // The user-interface side: objects come and go, the save flag flips.
+    for (int i = 0; saved.load() < 20 && i < 100000; ++i) {
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        if (i % 3 == 2) {
+            theApp.m_MeasureChain.RemoveAll();
+        } else {
+            CMeasureBase* line = CreateMeasureObject(MK_LINE);
+            line->SetPoint(0, {1.0 * (i % 60), 5});
+            line->SetPoint(1, {60, 40});
+            line->m_PointCount = 2;
+            line->m_PenWidth = 1 + i % 3;
+            theApp.m_MeasureChain.Add(line);
+        }
+        theApp.m_Measure.SaveFlg = i & 1;
+    }
+    saver.join();
+
+    EXPECT_EQ(saved.load(), 20);
+    EXPECT_FALSE(ReadFileBytes(folder / "burnt0020.bmp").empty());
+    theApp.m_MeasureChain.RemoveAll();
+    theApp.m_Measure = oldMeasure;
+    theApp.m_Save = old;
+    theApp.m_Camera[0].m_Color = 0;
 }
 
 }  // namespace

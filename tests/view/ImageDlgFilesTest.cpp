@@ -12,8 +12,11 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,18 @@ TEST_F(ImageDlgFiles, AutomaticSaveNamesByCounterAndNeverTouchesRunFlags)
     EXPECT_EQ(m_Window.m_SavePause.load(), 0);
 }
 
+TEST_F(ImageDlgFiles, SavingAPartlyDemosaicedFrameAsksForTheWholeFrame)
+{
+    m_Window.m_StillImage.Copy(&static_cast<const CDibImage&>(MakePattern(8, 6, 8, 8)));
+    for (const int32_t area : {0, 1}) {
+        theApp.m_Camera[0].m_BayerArea = area;
+        m_Window.m_PartialProcess = 1;
+        EXPECT_EQ(m_Window.SaveImage(CImageDlg::SaveSource::Automatic), 1);
+        EXPECT_EQ(m_Window.m_PartialProcess.load(), 1 - area);
+    }
+    theApp.m_Camera[0].m_BayerArea = 0;
+}
+
 TEST_F(ImageDlgFiles, UserSaveAsksAndReportsAFailure)
 {
     CMessageBoxRecorder boxes;
@@ -242,15 +257,124 @@ TEST_F(ImageDlgFiles, DropsReadMesFilesAndOpenTheFirstImage)
     EXPECT_EQ(theApp.m_MeasureChain.m_Count, 14);
 }
 
-TEST_F(ImageDlgFiles, SnapshotAndBurntInSavesFailUntilOverlaysExist)
+// A white 24-bit picture with a red line over row 25 in the chain (its
+// label at the top left).
+class BurntInSaves : public ImageDlgFiles {
+protected:
+    void SetUp() override
+    {
+        ImageDlgFiles::SetUp();
+        m_OldMeasure = theApp.m_Measure;
+        m_OldCounter = theApp.m_Counter;
+        theApp.m_Measure.SaveFlg = 1;
+        theApp.m_Counter.SaveFlg = 0;
+        ASSERT_TRUE(m_Picture.Create(40, 30, 24));
+        std::memset(m_Picture.Row(0), 0xFF, m_Picture.ImageSize());
+        CMeasureBase* line = CreateMeasureObject(MK_LINE);
+        line->SetPoint(0, {2, 25});
+        line->SetPoint(1, {37, 25});
+        line->m_PointCount = 2;
+        line->m_PenWidth = 1;
+        line->m_PenColor = 0x0000FF;
+        theApp.m_MeasureChain.Add(line);
+        theApp.m_Save.Measure = 1;
+        theApp.m_Save.MeasureMode = 0;
+    }
+    void TearDown() override
+    {
+        theApp.m_Measure = m_OldMeasure;
+        theApp.m_Counter = m_OldCounter;
+        theApp.m_Zoom[0] = 100;
+        theApp.m_Camera[0].m_SizeEH = theApp.m_Camera[0].m_SizeEV = 0;
+        ImageDlgFiles::TearDown();
+    }
+    // Blue, green and red of a pixel of a saved file, y from the top.
+    std::array<int, 3> SavedPixel(const std::string& name, int x, int y, CDibImage* back = nullptr)
+    {
+        CDibImage loaded;
+        CDibImage& image = back ? *back : loaded;
+        EXPECT_TRUE(LoadImageFile(Path(name).c_str(), &image, 8, 0));
+        if (image.IsEmpty() || image.m_BitCount != 24)
+            return {-1, -1, -1};
+        const uint8_t* p = image.PictureRow(y) + 3 * x;
+        return {p[0], p[1], p[2]};
+    }
+
+    CDibImage m_Picture;
+    MEASUREOPTIONS m_OldMeasure = {};
+    COUNTEROPTIONS m_OldCounter = {};
+};
+
+using Bgr = std::array<int, 3>;
+
+TEST_F(BurntInSaves, ObjectsBurntInOnlyWithTheirSaveFlag)
 {
-    const CDibImage picture = MakePattern(8, 6, 8, 8);
+    ASSERT_EQ(m_Window.WriteImageFile(Path("burnt.bmp").c_str(), &m_Picture, true), 1);
+    EXPECT_EQ(SavedPixel("burnt.bmp", 20, 25), (Bgr{0, 0, 0xFF}));
+    EXPECT_EQ(SavedPixel("burnt.bmp", 20, 20), (Bgr{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(ReadFileBytes(m_Folder / "burnt.bmp").find("_MES1200"), std::string::npos);
+    // The still image itself stays clean.
+    EXPECT_EQ(m_Picture.PictureRow(25)[3 * 20], 0xFF);
+
+    // Measurements not saved: the plain picture; nor without "Measure".
+    theApp.m_Measure.SaveFlg = 0;
+    ASSERT_EQ(m_Window.WriteImageFile(Path("plain.bmp").c_str(), &m_Picture, false), 1);
+    EXPECT_EQ(SavedPixel("plain.bmp", 20, 25), (Bgr{0xFF, 0xFF, 0xFF}));
+    theApp.m_Measure.SaveFlg = 1;
+    theApp.m_Save.Measure = 0;
+    ASSERT_EQ(m_Window.WriteImageFile(Path("none.bmp").c_str(), &m_Picture, false), 1);
+    EXPECT_EQ(SavedPixel("none.bmp", 20, 25), (Bgr{0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(BurntInSaves, FullDiskInEveryModeFailsAndKeepsTheOldImage)
+{
+    struct {
+        int32_t measure, mode;
+    } cases[] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}};
+    for (const auto& c : cases) {
+        theApp.m_Save.Measure = c.measure;
+        theApp.m_Save.MeasureMode = c.mode;
+        WriteFileBytes(m_Folder / "old.bmp", "old picture");
+        {
+            zmtest::CFileSizeLimit limit(1000);
+            EXPECT_EQ(m_Window.WriteImageFile(Path("old.bmp").c_str(), &m_Picture, true), 0) << c.mode;
+        }
+        EXPECT_EQ(ReadFileBytes(m_Folder / "old.bmp"), "old picture") << c.mode;
+    }
+}
+
+TEST_F(BurntInSaves, SnapshotIsThePictureAsShownAtTwentyFourBits)
+{
+    QWidget host;
+    CImageDlg window;  // destroyed before its parent
+    theApp.m_Zoom[0] = 200;
+    theApp.m_Camera[0].m_SizeEH = 40;
+    theApp.m_Camera[0].m_SizeEV = 30;
+    window.Create(&host);
+    host.resize(400, 400);
+    host.show();
+    window.setGeometry(0, 0, 300, 200);
+    window.LayoutPicture();
+    const RECT picture = window.GetViewState().Picture;
+    const int width = picture.right - picture.left, height = picture.bottom - picture.top;
+    ASSERT_GT(width, 40);
     theApp.m_Save.SaveArea = 1;
-    EXPECT_EQ(m_Window.WriteImageFile(Path("s.bmp").c_str(), &picture, false), 0);
-    theApp.m_Save.SaveArea = 0;
-    theApp.m_Save.Measure = 1;
-    theApp.m_Save.MeasureMode = 0;
-    EXPECT_EQ(m_Window.WriteImageFile(Path("s.bmp").c_str(), &picture, false), 0);
+    theApp.m_Measure.SaveFlg = 0;  // the view shows every object, saved or not
+
+    ASSERT_EQ(window.WriteImageFile(Path("view.png").c_str(), &m_Picture, false), 1);
+    CDibImage back;
+    EXPECT_EQ(SavedPixel("view.png", 40, 50, &back), (Bgr{0, 0, 0xFF}));  // image row 25, twice as large
+    EXPECT_EQ(back.m_Width, width);
+    EXPECT_EQ(back.m_Height, height);
+    EXPECT_EQ(SavedPixel("view.png", 40, 40), (Bgr{0xFF, 0xFF, 0xFF}));
+
+    // 16-bit data are brought to 8 bits for the view; the file is still 24-bit.
+    CDibImage deep;
+    ASSERT_TRUE(deep.Create(40, 30, 16));
+    ASSERT_EQ(window.WriteImageFile(Path("deep.bmp").c_str(), &deep, false), 1);
+    EXPECT_EQ(SavedPixel("deep.bmp", 40, 50, &back), (Bgr{0, 0, 0xFF}));
+    EXPECT_EQ(back.m_Width, width);
+    EXPECT_EQ(SavedPixel("deep.bmp", 40, 40), (Bgr{0, 0, 0}));
 }
 
 }  // namespace
