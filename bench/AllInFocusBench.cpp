@@ -52,18 +52,13 @@ const std::vector<std::string>& SeriesFiles()
     return files;
 }
 
-// Runs body once per iteration and reports the peak of heap memory above
-// what was held before it.
+// Runs body once per iteration and reports its peak of heap memory.
 template <typename Body>
 void MeasurePeak(benchmark::State& state, Body body)
 {
     double peakMiB = 0.0;
-    for (auto _ : state) {
-        const int64_t before = g_Live.load();
-        g_Peak.store(before);
-        body();
-        peakMiB = std::max(peakMiB, double(g_Peak.load() - before) / (1024.0 * 1024.0));
-    }
+    for (auto _ : state)
+        peakMiB = std::max(peakMiB, PeakMiBOf(body));
     state.counters["peak_MiB"] = peakMiB;
 }
 

@@ -69,11 +69,16 @@ int CImageDlg::ComposeAllInFocus()
                 InvalidatePicture();
             });
         };
-        RunBehindWaitDialog(m_FocusWaitDlg, m_FocusEvent, [this, &files, &steps] {
-            auto result = std::make_shared<CDibImage>();
-            if (ComposeFocusFiles(files, steps, result.get()))
-                PostToObjectThread(this, [this, result] { ShowComposedImage(*result); });
-        });
+        const QString waitText = theApp.m_Language != 0 ? QStringLiteral("Composing the all-in-focus image...")
+                                                        : QStringLiteral(u"全焦点画像を合成中です");
+        RunBehindWaitDialog(
+            m_FocusWaitDlg, m_FocusEvent,
+            [this, &files, &steps] {
+                auto result = std::make_shared<CDibImage>();
+                if (ComposeFocusFiles(files, steps, result.get()))
+                    PostToObjectThread(this, [this, result] { ShowComposedImage(*result); });
+            },
+            waitText);
         // The worker's last calls may still wait in the queue.
         QCoreApplication::sendPostedEvents();
     }
