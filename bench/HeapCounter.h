@@ -40,6 +40,17 @@ void Uncount(void* p)
         g_Live.fetch_sub(int64_t(malloc_usable_size(p)));
 }
 
+// The peak of heap memory that body held above what was held before it, in
+// MiB.
+template <class Body>
+double PeakMiBOf(Body body)
+{
+    const int64_t before = g_Live.load();
+    g_Peak.store(before);
+    body();
+    return double(g_Peak.load() - before) / (1024.0 * 1024.0);
+}
+
 }  // namespace
 
 extern "C" {

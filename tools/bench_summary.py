@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints one BENCH line per pair of benchmarks BM_<name>_ours / BM_<name>_ref
-(median real time of the repetitions), and an INFO line for each benchmark
-without a partner."""
+(median real time of the repetitions, then the figures such as peak_MiB that
+both report), and an INFO line for each benchmark without a partner."""
 import json
 import re
 import sys
@@ -34,7 +34,11 @@ def main(paths):
             continue
         label = m.group(1) + (m.group(2) or "")
         ours, theirs = times[name], times[ref]
-        print("BENCH %s ours_ms=%.3f ref_ms=%.3f ratio=%.3f" % (label, ours, theirs, ours / theirs))
+        line = "BENCH %s ours_ms=%.3f ref_ms=%.3f ratio=%.3f" % (label, ours, theirs, ours / theirs)
+        # Figures both sides report (peak memory, say) follow, ours first.
+        for key in sorted(set(extra[name]) & set(extra[ref])):
+            line += " ours_%s=%s ref_%s=%s" % (key, extra[name][key], key, extra[ref][key])
+        print(line)
         done.update((name, ref))
     for name in sorted(set(times) - done):
         info = " ".join("%s=%s" % kv for kv in sorted(extra[name].items()))

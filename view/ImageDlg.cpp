@@ -141,18 +141,6 @@ void CImageDlg::StopCapture()
     theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode = CAPTURE_STOPPED;
 }
 
-int CImageDlg::ComposeAllInFocus()
-{
-    return 0;
-}
-
-void CImageDlg::StartSlideShow() {}
-void CImageDlg::StopSlideShow() {}
-void CImageDlg::SlideNext(int32_t) {}
-void CImageDlg::SlidePrevious(int32_t) {}
-void CImageDlg::SlideAutoForward() {}
-void CImageDlg::SlideAutoBackward() {}
-void CImageDlg::SlidePause() {}
 void CImageDlg::DeleteObjectAtCursor() {}
 
 void CImageDlg::paintEvent(QPaintEvent*)

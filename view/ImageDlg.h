@@ -89,6 +89,7 @@ struct OVERLAYSETTINGS {
 #include <functional>
 // ---- end of automatic counter ----------------------------------------------
 
+class CLoadingDlg;
 class CSlideShowCtrl;
 class QScrollBar;
 class QTimer;
@@ -512,4 +513,31 @@ private:
     // lock with its row in the counter list.
     void AddCountPoints(const std::vector<BLOBINFO>& blobs);
     // ==== end of automatic counter ============================================
+
+    // ==== slide show and all-in-focus composition (view/ImageDlgSlideShow.cpp, view/ImageDlgAllInFocus.cpp) ====
+public:
+    int32_t m_SlideTimer = 0;  // TIMER_SLIDESHOW while the step timer is set, else 0
+    // The wait dialog and its event while a composition runs.
+    CLoadingDlg* m_FocusWaitDlg = nullptr;
+    std::unique_ptr<CEvent> m_FocusEvent;
+
+private:
+    // Moves the slide index by delta (either sign) and opens that file,
+    // asking at either end whether to wrap around.
+    void SlideStep(int64_t delta);
+    // Opens the file at the slide index and has the strip mark it; false
+    // (and the show stopped) when the list is empty.
+    bool OpenSlide();
+    // Makes, places and shows the control bar.
+    void ShowSlideBar();
+    void SetSlideTimer();
+    // Makes image (24-bit, or empty) the window's display and still image,
+    // then lays out and repaints the picture.
+    void ShowComposedImage(const CDibImage& image);
+    // The bar goes with the window.
+    struct CSlideBarClose {
+        CImageDlg* Window;
+        ~CSlideBarClose();
+    } m_SlideBarClose{this};
+    // ==== end of slide show and all-in-focus composition =======================
 };

@@ -37,5 +37,3 @@ int32_t CImageDlg::UpdateProfiles(const CDibImage*, int32_t)
 {
     return 1;
 }
-
-void CImageDlg::SlideMouseAction(int32_t) {}
