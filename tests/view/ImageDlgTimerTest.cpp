@@ -10,9 +10,8 @@
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/view/MaskFixtures.h"
-#include "tests/view/ThumbnailTestSupport.h"
+#include "tests/view/TimerTestSupport.h"
 
-#include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -24,42 +23,15 @@ using namespace zmtest;
 
 namespace {
 
-class ImageDlgTimerTest : public ::testing::Test {
+class ImageDlgTimerTest : public TimerTestBase {
 protected:
-    void SetUp() override
-    {
-        m_SavedMain = theApp.m_pMainWnd;
-        theApp.m_pMainWnd = &m_Main;
-        theApp.m_TwoCameraMode = 0;
-        theApp.m_ActiveCamera = 0;
-        for (CCameraContext& camera : theApp.m_Camera) {
-            camera.ReleaseCamera();
-            camera.m_CaptureMode = CAPTURE_STOPPED;
-            camera.m_MaskFilterMode = 0;
-            camera.m_SensorTemp = 0.0;
-        }
-    }
     void TearDown() override
     {
-        for (CCameraContext& camera : theApp.m_Camera) {
-            camera.ReleaseCamera();
-            camera.m_CaptureMode = CAPTURE_STOPPED;
-            camera.m_MaskFilterMode = 0;
-            camera.m_MaskChanged = 0;
-            CopyText(camera.m_MaskFile, u"");
-        }
         while (theApp.m_ProfileList.Count() > 0)
             theApp.m_ProfileList.RemoveLast();
-        theApp.m_pMainWnd = m_SavedMain;
+        TimerTestBase::TearDown();
     }
-    size_t Restarts()
-    {
-        QCoreApplication::sendPostedEvents();
-        return m_Main.Of(WM_RESTART_CAMERA).size();
-    }
-
-    CMessageRecorder m_Main;
-    QPointer<QWidget> m_SavedMain;
+    size_t Restarts() { return Received(WM_RESTART_CAMERA).size(); }
 };
 
 }  // namespace
@@ -139,7 +111,6 @@ TEST_F(ImageDlgTimerTest, ProbeRestartsALiveCameraOnlyWhenEveryConditionHolds)
         }
         EXPECT_EQ(window.TimerPeriod(TIMER_HOUSEKEEPING), HOUSEKEEPING_PERIOD);
     }
-    theApp.m_TwoCameraMode = 0;
 }
 
 TEST_F(ImageDlgTimerTest, WithoutDiscoveryNoDeviceIsPresent)

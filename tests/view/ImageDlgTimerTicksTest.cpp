@@ -9,9 +9,8 @@
 #include "platform/WideText.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SimCameras.h"
-#include "tests/view/ThumbnailTestSupport.h"
+#include "tests/view/TimerTestSupport.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,41 +31,18 @@ int CountCalls(const CCallRecorder& recorder, const std::string& prefix)
                              [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
 }
 
-class ImageDlgTimerTicksTest : public ::testing::Test {
+class ImageDlgTimerTicksTest : public TimerTestBase {
 protected:
     void SetUp() override
     {
-        m_SavedMain = theApp.m_pMainWnd;
-        theApp.m_pMainWnd = &m_Main;
-        theApp.m_ActiveCamera = 0;
-        theApp.m_TwoCameraMode = 0;
-        theApp.m_TempHistory.Reset();
+        TimerTestBase::SetUp();
+        std::copy(std::begin(theApp.m_Caption), std::end(theApp.m_Caption), m_SavedCaption);
         CopyText(theApp.m_Caption, u"ZorMeasure");
-        for (CCameraContext& camera : theApp.m_Camera)
-            Clear(camera);
     }
     void TearDown() override
     {
-        for (CCameraContext& camera : theApp.m_Camera) {
-            Clear(camera);
-            camera.m_Recording = 0;
-            camera.m_RecordFailed = 0;
-            camera.m_RecordError = 0;
-        }
-        theApp.m_TempHistory.Reset();
-        theApp.m_ActiveCamera = 0;
-        theApp.m_pMainWnd = m_SavedMain;
-    }
-    static void Clear(CCameraContext& camera)
-    {
-        camera.ReleaseCamera();
-        camera.m_CaptureMode = CAPTURE_STOPPED;
-        camera.m_Peltier = 0;
-        camera.m_SensorTemp = 0.0;
-        camera.m_FpgaTemp = 0.0;
-        camera.m_SensorTempOffset = 0.0;
-        camera.m_SensorTempText.clear();
-        camera.m_FpgaTempText.clear();
+        std::copy(std::begin(m_SavedCaption), std::end(m_SavedCaption), theApp.m_Caption);
+        TimerTestBase::TearDown();
     }
     // A simulated USB3-J5 head of kind on camera, reading `celsius`.
     static CSimJ5Camera* Head(int32_t camera, int32_t kind, double celsius = 0.0)
@@ -91,16 +67,14 @@ protected:
     // The status texts posted to pane so far.
     std::vector<std::u16string> Pane(WPARAM pane)
     {
-        QCoreApplication::sendPostedEvents();
         std::vector<std::u16string> texts;
-        for (const auto& m : m_Main.Of(WM_SET_STATUS_TEXT))
+        for (const auto& m : Received(WM_SET_STATUS_TEXT))
             if (m.wParam == pane)
                 texts.push_back(m.text);
         return texts;
     }
 
-    CMessageRecorder m_Main;
-    QPointer<QWidget> m_SavedMain;
+    char16_t m_SavedCaption[std::size(theApp.m_Caption)] = {};
 };
 
 }  // namespace
@@ -326,8 +300,7 @@ TEST_F(ImageDlgTimerTicksTest, RecordingCheckStopsAFailedRecording)
         camera.m_RecordFailed = 1;
         camera.m_RecordError = c.Error;
         window.OnTimer(TIMER_RECORD_CHECK);
-        QCoreApplication::sendPostedEvents();
-        EXPECT_EQ(m_Main.Of(WM_TOGGLE_RECORDING).size(), 1u);
+        EXPECT_EQ(Received(WM_TOGGLE_RECORDING).size(), 1u);
         EXPECT_EQ(camera.m_RecordFailed.load(), 0);
         EXPECT_EQ(camera.m_RecordError.load(), 0);
         EXPECT_EQ(window.TimerPeriod(TIMER_RECORD_CHECK), 0u);
