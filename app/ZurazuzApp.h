@@ -11,6 +11,7 @@
 #include "platform/WinTypes.h"
 #include "app/FileList.h"
 #include "app/ProfileList.h"
+#include "app/TemperatureHistory.h"
 #include "imaging/DibImage.h"
 #include "imaging/BlobLabel.h"
 
@@ -347,6 +348,12 @@ public:
 
     bool m_MediaStarted = false;
     std::u16string m_CommandLine;  // the text after the program name
+
+    // ==== image-window timers (view/ImageDlgTimers.cpp) ====
+    // The sensor-temperature history of the cooled heads (kinds 19 and 21
+    // with the cooler on), shared by both cameras; user-interface thread.
+    CTemperatureHistory m_TempHistory;
+    // ==== end of image-window timers ====
 
 private:
     std::unique_ptr<CResourceModule> m_EnglishModule;

@@ -385,7 +385,6 @@ private:
 
     // ==== recording (view/ImageDlgRecording.cpp) ==============================
 public:
-    static constexpr int TIMER_RECORD_CHECK = 1324;
     // Starts recording to path (the extension chosen by "Save.FilterIndexRec"):
     // creates its folder, takes the first free name (path, then "-2", "-3"
     // ... before the extension) and opens the writer of the option for the
@@ -405,13 +404,12 @@ public:
     // window's camera, the time stamp (with "_1"/"_2" when two cameras share
     // the folder) and the extension of the option.
     std::u16string BuildRecordingPath(const std::tm& time) const;
-    bool IsRecordCheckRunning() const { return m_RecordCheckTimer.isActive(); }
+    bool IsRecordCheckRunning() const { return TimerPeriod(TIMER_RECORD_CHECK) != 0; }
 
 private:
     void FinishRecording(bool report);
     void ReportRecordingFailure(int32_t error);
 
-    QTimer m_RecordCheckTimer;           // 1324, 500 ms while recording
     std::atomic<int32_t> m_RecordWidth{0};  // frame size the writer was opened with
     std::atomic<int32_t> m_RecordHeight{0};
     std::vector<uint8_t> m_RecordScratch;  // display thread: frames widened to 24 bits
@@ -540,4 +538,45 @@ private:
         ~CSlideBarClose();
     } m_SlideBarClose{this};
     // ==== end of slide show and all-in-focus composition =======================
+    // ==== timers (view/ImageDlgTimers.cpp, view/ImageDlgTimerTicks.cpp) ========
+public:
+    // Windows' shortest and longest timer periods: SetTimer keeps within them.
+    static constexpr uint32_t USER_TIMER_MINIMUM = 10;
+    static constexpr uint32_t USER_TIMER_MAXIMUM = 0x7FFFFFFF;
+    static constexpr uint32_t RECORD_CHECK_PERIOD = 500;
+    static constexpr uint32_t OVERHEAT_REPEAT_PERIOD = 600000;
+    // The over-temperature warning's threshold in degrees Celsius.
+    static constexpr int32_t OVERHEAT_CELSIUS = 20;
+
+    // Reads the camera's sensor temperature (USB3-J5 heads and kind 22) into
+    // its record, through the shared history for kinds 19 and 21 with the
+    // cooler on, and a USB3-J5 head's FPGA temperature. A value that is not
+    // read, or not a finite number, leaves the stored one.
+    void ReadSensorTemperature(CCameraContext& camera);
+
+    // The number of present devices carrying a friendly name (the discovery's
+    // CountPresentDevicesByName). Until discovery provides it, and in tests
+    // that do not set it, no device is present.
+    std::function<int32_t(const char16_t* name)> m_CountPresentDevices;
+
+private:
+    void OnHousekeepingTimer();
+    // Asks the main window to restart a lost camera that is present again.
+    void ProbeReconnect();
+    // Destroys the profile windows that the user closed and drops their lines.
+    void RemoveClosedProfiles();
+    void OnTemperatureTimer();
+    void OnFpsTimer();
+    void OnOverheatTimer();
+    void OnSlideShowTimer();
+    // Saves (request 3) or loads (request 4) the mask file a settings dialog
+    // asked for.
+    void ServeMaskRequests();
+    // The status-bar text of the camera's temperature, and the main window's
+    // caption of the cooled heads.
+    std::u16string TemperatureText(CCameraContext& camera);
+    // Posts text to status pane `pane` of the main window as a copy that the
+    // message owns.
+    static void PostStatusText(int32_t pane, const QString& text);
+    // ==== end of timers ==========================================================
 };

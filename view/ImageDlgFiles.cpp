@@ -8,7 +8,6 @@
 #include "imaging/ReduceTo8.h"
 #include "measure/MeasureRecord.h"
 #include "platform/MessageBox.h"
-#include "platform/ThreadCall.h"
 #include "platform/WideText.h"
 
 #include <QDragEnterEvent>
@@ -276,9 +275,7 @@ void CImageDlg::ReportSaveFailure(SaveSource source, const std::u16string& path)
         MessageBoxW(this, text, QString(), MB_OK | MB_ICONERROR);
         return;
     }
-    QObject* main = theApp.m_pMainWnd;
-    if (main)
-        PostToObjectThread(main, [main, text] { SendMessageW(main, WM_SET_STATUS_TEXT, 0, LPARAM(text.utf16())); });
+    PostStatusText(0, text);
 }
 
 int CImageDlg::WriteImageFile(const char16_t* path, const CDibImage* image, bool durable)

@@ -6,12 +6,12 @@
 #include "app/FileUtil.h"
 #include "app/ZurazuzApp.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemErrorText.h"
 #include "platform/TickCount.h"
 #include "platform/WideText.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr uint32_t kRecordBitRate = 8000000;
-constexpr int kRecordCheckMs = 500;
 constexpr int kMaxNameTries = 999;
 
 // The folder part of a path, without the separator.
@@ -132,11 +131,8 @@ int CImageDlg::StartRecording(const char16_t* path)
     camera.m_RecordWriter = writer;
     camera.m_RecordStart = GetTickCount();
     camera.m_Recording = 1;  // last: the display thread starts writing now
-    if (!m_RecordCheckTimer.isActive()) {
-        QObject::connect(&m_RecordCheckTimer, &QTimer::timeout, this, &CImageDlg::OnRecordCheckTimer,
-                         Qt::UniqueConnection);
-        m_RecordCheckTimer.start(kRecordCheckMs);
-    }
+    if (!IsRecordCheckRunning())
+        SetTimer(TIMER_RECORD_CHECK, RECORD_CHECK_PERIOD);
     return 1;
 }
 
@@ -149,7 +145,7 @@ int CImageDlg::StopRecording()
 void CImageDlg::FinishRecording(bool report)
 {
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    m_RecordCheckTimer.stop();
+    KillTimer(TIMER_RECORD_CHECK);
     // The flag goes first, so the display thread writes no further frame.
     if (!camera.m_Recording.exchange(0))
         return;
@@ -205,7 +201,7 @@ void CImageDlg::OnRecordCheckTimer()
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     if (!camera.m_Recording.load() || !camera.m_RecordFailed.load())
         return;
-    m_RecordCheckTimer.stop();
+    KillTimer(TIMER_RECORD_CHECK);
     const int32_t error = camera.m_RecordError.exchange(0);
     camera.m_RecordFailed = 0;
     m_RecordFailureShown = true;
@@ -218,9 +214,13 @@ void CImageDlg::OnRecordCheckTimer()
 
 void CImageDlg::ReportRecordingFailure(int32_t error)
 {
-    if (error == 0)
+    // Only a failure the system can name is shown.
+    const std::u16string reason =
+        error ? SystemErrorText(error, theApp.m_Language == 1 ? LANGID_ENGLISH_US : LANGID_JAPANESE)
+              : std::u16string();
+    if (reason.empty())
         return;
     QString text = theApp.LoadText(3190);
-    text.replace(QStringLiteral("%s"), QString::fromLocal8Bit(std::strerror(error)));
+    text.replace(QStringLiteral("%s"), QString::fromStdU16String(reason));
     MessageBoxW(this, text, QString(), MB_OK | MB_ICONEXCLAMATION);
 }

@@ -4,44 +4,20 @@
 // old file and the settings.
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/view/MaskFixtures.h"
 #include "view/ImageDlg.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-// Acts on the file dialog as soon as it shows: chooses `file`, or cancels
-// when it is empty. The dialog's title and proposed name are kept.
-struct DIALOGSEEN {
-    QString title;
-    QString proposed;
-};
-void AnswerFileDialog(const QString& file, DIALOGSEEN* seen)
-{
-    QTimer::singleShot(0, [file, seen] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        seen->title = dialog->windowTitle();
-        seen->proposed = dialog->selectedFiles().value(0);
-        if (file.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(file);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
 
 class MaskWindowFixture : public ::testing::Test {
 protected:
@@ -117,8 +93,8 @@ TEST_F(MaskWindowFixture, ForeignOrUnfitFilesChangeNothing)
 
 TEST_F(MaskWindowFixture, SaveAsksForAPathWritesTheSetsAndClearsTheFlag)
 {
-    DIALOGSEEN seen;
-    AnswerFileDialog(Path("saved.msk"), &seen);
+    zmtest::FILEDIALOGSEEN seen;
+    zmtest::AnswerFileDialogWhenShown(Path("saved.msk"), &seen);
     ASSERT_EQ(m_Window.SaveMaskFile(), 1);
     EXPECT_EQ(seen.title, theApp.LoadText(3232));
     // The proposed name is the local time, fourteen digits.
@@ -135,7 +111,7 @@ TEST_F(MaskWindowFixture, SaveAsksForAPathWritesTheSetsAndClearsTheFlag)
 
     // Cancel: nothing is written or changed.
     Camera().m_MaskChanged.store(1);
-    AnswerFileDialog(QString(), &seen);
+    zmtest::AnswerFileDialogWhenShown(QString(), &seen);
     EXPECT_EQ(m_Window.SaveMaskFile(), 0);
     EXPECT_EQ(Camera().m_MaskChanged.load(), 1);
 }
@@ -157,12 +133,12 @@ TEST_F(MaskWindowFixture, FailedSaveKeepsTheOldFileAndTheSettings)
 TEST_F(MaskWindowFixture, ChooseAndLoadOpensTheChosenFile)
 {
     const std::u16string path = WriteFile("chosen.msk", m_Width, m_Height, 70);
-    DIALOGSEEN seen;
-    AnswerFileDialog(Path("chosen.msk"), &seen);
+    zmtest::FILEDIALOGSEEN seen;
+    zmtest::AnswerFileDialogWhenShown(Path("chosen.msk"), &seen);
     ASSERT_EQ(m_Window.ChooseAndLoadMaskFile(), 1);
     EXPECT_EQ(seen.title, theApp.LoadText(3131));
     EXPECT_EQ(MaskFile(), path);
-    AnswerFileDialog(QString(), &seen);
+    zmtest::AnswerFileDialogWhenShown(QString(), &seen);
     EXPECT_EQ(m_Window.ChooseAndLoadMaskFile(), 0);
     EXPECT_EQ(MaskFile(), path);
 }

@@ -2,6 +2,7 @@
 // the measured rate, failures reported by the check timer, and recordings
 // that end with the window.
 #include "app/ZurazuzApp.h"
+#include "platform/SystemErrorText.h"
 #include "platform/WideText.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FileSizeLimit.h"
@@ -19,6 +20,13 @@
 #include <thread>
 
 namespace {
+
+// The system's text of a failure, as the boxes show it.
+QString FailureText(int32_t error)
+{
+    return QString::fromStdU16String(
+        SystemErrorText(error, theApp.m_Language == 1 ? LANGID_ENGLISH_US : LANGID_JAPANESE));
+}
 
 uint32_t U32(const std::string& file, size_t offset)
 {
@@ -286,7 +294,7 @@ TEST_F(ImageDlgRecordingTest, AFailedFrameIsReportedOnceAndStopsTheRecording)
     EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 0);
     ASSERT_EQ(m_Boxes.Count(), 1u);  // the failed finish after it is not shown again
     const MESSAGEBOXCALL box = m_Boxes.Calls()[0];
-    EXPECT_EQ(box.text, theApp.LoadText(3190).replace("%s", QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_EQ(box.text, theApp.LoadText(3190).replace("%s", FailureText(EFBIG)));
     EXPECT_EQ(box.type & 0xF0, MB_ICONEXCLAMATION);
     // The frames that were acknowledged are in the file.
     EXPECT_EQ(U32(ReadFileBytes(OnlyFile()), 48), 2u);
@@ -311,7 +319,7 @@ TEST_F(ImageDlgRecordingTest, AFinishThatFailsIsReportedAtTheStop)
     }
     EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 1);
     ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_TRUE(m_Boxes.Calls()[0].text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))));
+    EXPECT_TRUE(m_Boxes.Calls()[0].text.contains(FailureText(EFBIG)));
     EXPECT_EQ(U32(ReadFileBytes(OnlyFile()), 48), 2u);
 }
 
