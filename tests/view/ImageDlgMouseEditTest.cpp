@@ -342,4 +342,15 @@ TEST_F(ImageDlgMouseEditTest, ProfileLinePlacedByTwoClicksAndDraggedByItsEndsOrW
     EXPECT_EQ(line.y0, 50);
     EXPECT_EQ(line.x1, 140);
     EXPECT_EQ(line.y1, 70);
+
+    // The window made for a line is the entry's window.
+    QWidget profileWindow;
+    m_Window.m_CreateProfileWindow = [&](QWidget*, int32_t) { return &profileWindow; };
+    theApp.m_ProfileState = 1;
+    theApp.m_ProfileIndex = theApp.m_ProfileList.Append();
+    theApp.m_ProfilePoint = 0;
+    Click(Qt::LeftButton, {20, 120});
+    Click(Qt::LeftButton, {60, 130});
+    EXPECT_EQ(theApp.m_ProfileList.At(1)->Window.data(), &profileWindow);
+    EXPECT_EQ(theApp.m_ProfileList.At(1)->y1, 130);
 }
