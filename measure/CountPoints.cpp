@@ -14,6 +14,14 @@ int32_t CCountPoints::CalcPointCount()
     return 1;
 }
 
+int32_t CCountPoints::RemoveCountedPoint(int32_t i)
+{
+    if (i < 0 || i >= m_PointCount || i >= m_Points.Count())
+        return 0;
+    RemovePoint(i);
+    return CalcPointCount();
+}
+
 int32_t CCountPoints::DeleteRows()
 {
     const int32_t first = FirstRow();

@@ -14,4 +14,8 @@ public:
     // With no point left the row goes (the result of DeleteRows);
     // otherwise result 0 is the number of points and the row shows it (1).
     int32_t CalcPointCount();
+    // Removes counted point i, then counts again (CalcPointCount): the row
+    // shows the new number, or goes with the last point. 0 when i is not a
+    // point of the object.
+    int32_t RemoveCountedPoint(int32_t i);
 };

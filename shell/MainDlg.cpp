@@ -1,6 +1,7 @@
 #include "shell/MainDlg.h"
 
 #include "shell/AboutDlg.h"
+#include "dialogs/ImageDlgHooks.h"
 #include "dialogs/MyFileDialog.h"
 #include "shell/FullScreen.h"
 #include "shell/MainStatusBar.h"
@@ -88,6 +89,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     m_Progress->hide();
     g_MainDlg = this;
     theApp.m_pMainWnd = this;
+    InstallImageDlgHooks();
 }
 
 CMainDlg::~CMainDlg()

@@ -41,6 +41,9 @@ CImageDlg::CImageDlg(QWidget* parent) : QWidget(parent)
     m_Picture->setObjectName("1000");
     m_Picture->setAttribute(Qt::WA_OpaquePaintEvent);
     m_Picture->installEventFilter(this);
+    // Moves reach the window's handlers with no button held, too.
+    setMouseTracking(true);
+    m_Picture->setMouseTracking(true);
     m_HBar = new QScrollBar(Qt::Horizontal, this);
     m_HBar->setObjectName("HorizontalScrollBar");
     m_VBar = new QScrollBar(Qt::Vertical, this);
@@ -141,7 +144,6 @@ void CImageDlg::StopCapture()
     theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode = CAPTURE_STOPPED;
 }
 
-void CImageDlg::DeleteObjectAtCursor() {}
 
 void CImageDlg::paintEvent(QPaintEvent*)
 {

@@ -579,4 +579,88 @@ private:
     // message owns.
     static void PostStatusText(int32_t pane, const QString& text);
     // ==== end of timers ==========================================================
+    // ==== mouse input and editing (view/ImageDlgMouse*.cpp) ===================
+public:
+    // The mouse handlers, with the point in the window's client coordinates
+    // (the picture lies at the client origin). The Qt mouse events of the
+    // window and its picture come here.
+    void OnLButtonDown(POINT point);
+    void OnLButtonUp(POINT point);
+    void OnLButtonDblClk(POINT point);
+    void OnRButtonDown(POINT point);
+    void OnRButtonUp(POINT point);
+    void OnRButtonDblClk(POINT point);
+    // leftDown: the left button is held during the move.
+    void OnMouseMove(POINT point, bool leftDown);
+    // Before every move: the divider's sizing arrow while the main window
+    // drags it (true), else the arrow (false).
+    bool OnSetCursor();
+    // A left click while placing: fixes the floating point, finishes the
+    // object when it has all its points.
+    void AddMeasurePoint(POINT point);
+    // The right button released while placing: finishes the kinds it ends.
+    void FinishMeasure();
+    // The floating point of the object being placed follows the cursor.
+    void TrackNewObjectPoint(POINT point);
+    // The handle held with the right button follows the cursor.
+    void DragObjectPoint(POINT point);
+    // The cursor over a handle of an object of the chain.
+    void UpdateHoverCursor(POINT point);
+    // The cursor for handle m_GrabbedPoint of object at image point p.
+    void SetHandleCursor(const CMeasureBase* object, DPOINT p);
+    // The sizing arrow along from -> to; none along an axis.
+    void SetDirectionCursor(DPOINT from, DPOINT to);
+    // Cursor position, pixel value and usage hint into the status bar.
+    void ShowPixelInfo(POINT point);
+    // The cursor the window shows now.
+    Qt::CursorShape CursorShape() const { return m_CursorShape; }
+
+    // The text dialog of a text object: shows text (capacity units, always
+    // terminated) and answers 1 with the edited text for OK, 0 for cancel.
+    // The window's own (a test's) when set, else the program's.
+    using AskTextFunction = std::function<int32_t(QWidget* owner, char16_t* text, int32_t capacity)>;
+    AskTextFunction m_AskText;
+    static AskTextFunction s_AskText;
+    // Makes, shows and binds the profile window of profile entry index, owned
+    // by owner; null when none could be made. The window's own when set, else
+    // the program's.
+    using ProfileWindowFactory = std::function<QWidget*(QWidget* owner, int32_t index)>;
+    ProfileWindowFactory m_CreateProfileWindow;
+    static ProfileWindowFactory s_CreateProfileWindow;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    bool InPicture(POINT point) const;
+    DPOINT ImagePoint(POINT point);
+    POINT ImagePointInt(POINT point);
+    void SetCursorShape(Qt::CursorShape shape);
+    // The camera HitTest looks at: -1 with the Measure link, else ours.
+    int32_t HitTestCamera() const;
+    // Invalidates a window whose camera is stopped or still (and triggered
+    // when alsoTriggered), which no display thread repaints.
+    void InvalidateIfNotLive(bool alsoTriggered);
+    void SendStatusText(int32_t pane, const QString& text);
+    void SendRedrawMain();
+    // Run under the chain lock: ending the placing or editing.
+    void EndEditingLocked();
+    void AddPointLocked(CMeasureBase& object, DPOINT p, bool& redraw, bool& askText);
+    void AskTextAndFinish(CMeasureBase* object);
+    void PlaceProfilePoint(POINT point);
+    bool GrabProfileLine(POINT q);
+    void MoveProfileLine(POINT q);
+    void GrabCalibrationOrTarget(POINT q, bool takeCalibration);
+    void DragCalibrationLocked(POINT q);
+    void PanTo(POINT point);
+    void PickCounterColor(POINT q);
+    void ShowHoverCursors(POINT q);
+    bool ProfileLineNear(POINT q);
+    int32_t PixelValue(int32_t column, int32_t row, bool* known);
+
+    Qt::CursorShape m_CursorShape = Qt::ArrowCursor;
+    // ==== end of mouse input and editing ======================================
 };
