@@ -144,7 +144,6 @@ void CImageDlg::StopCapture()
     theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode = CAPTURE_STOPPED;
 }
 
-
 void CImageDlg::paintEvent(QPaintEvent*)
 {
     // The window's own area around the picture and behind the bars' corner.
