@@ -1,6 +1,113 @@
+// Camera start-up: the cameras are found behind the wait dialog, chosen in
+// the camera picker (or taken from the settings), opened behind the wait
+// dialog, and given their per-unit configuration file.
 #include "app/ZurazuzApp.h"
 
+#include "app/FileUtil.h"
 #include "app/WaitProtocol.h"
+#include "platform/MessageBox.h"
+#include "platform/UserFolders.h"
+#include "platform/WideText.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr uint32_t IDS_COLOR_CAMERA = 3191;
+constexpr uint32_t IDS_SELECT_CONFIG_FILE = 3205;
+constexpr uint32_t IDS_DOT_FILTER_OFF = 3206;
+
+// The kinds that read a configuration file of their unit.
+constexpr KindSet kConfigFileKinds = "3, 4, 5, 7, 11, 14, 15, 17, 22";
+// The kinds whose colour models cannot be shown.
+constexpr KindSet kMonochromeOnlyKinds = "7, 8, 11, 12";
+constexpr int32_t COLORTYPE_COLOR = 2;
+
+bool FileExists(std::u16string_view path)
+{
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(ToUtf8(path)), ec);
+}
+
+// The identification text names a file beside the program only when it is
+// 1-31 characters of [A-Za-z0-9._-] and not "." or "..": anything else read
+// from a camera could lead the name out of the folder.
+bool IsConfigId(std::string_view id)
+{
+    if (id.empty() || id.size() > 31 || id == "." || id == "..")
+        return false;
+    for (const char c : id) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                        c == '_' || c == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The standard open-file dialog of the configuration file.
+bool ShowConfigFileDialog(const std::u16string& title, const std::u16string& start, std::u16string& chosen)
+{
+    static constexpr char16_t kFilter[] = u"Config File(*.dat)\0*.dat\0";
+    char16_t path[MAX_PATH] = {};
+    CopyText(path, start);
+    if (!CFileUtil().FileDialog(nullptr, path, title.c_str(), kFilter, 1, u"dat"))
+        return false;
+    chosen = std::u16string(TextView(path));
+    return true;
+}
+
+}  // namespace
+
+std::u16string CZurazuzApp::MakeModulePath(std::u16string_view name)
+{
+    return GetProgramFolder() + u"/" + std::u16string(name.substr(0, MAX_PATH));
+}
+
+int CZurazuzApp::NeedsConfigFile(int index) const
+{
+    if (index < 0 || index > 1)
+        return 0;
+    return kConfigFileKinds.Has(m_Camera[index].m_Type) ? 1 : 0;
+}
+
+int CZurazuzApp::SelectConfigFile(int index)
+{
+    if (index < 0 || index > 1)
+        return 0;
+    CCameraContext& camera = m_Camera[index];
+    if (kMonochromeOnlyKinds.Has(camera.m_Kind) && camera.GetColorType() == COLORTYPE_COLOR) {
+        MessageBoxW(nullptr, LoadText(IDS_COLOR_CAMERA), QString(), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (!NeedsConfigFile(index))
+        return 1;
+    if (camera.m_Type == CAMKIND_RH24_KEZ && camera.m_DotFilterOn == 0) {
+        MessageBoxW(nullptr, LoadText(IDS_DOT_FILTER_OFF), QString(), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    char id[32] = {};
+    if (camera.ReadSerialNumber(id) && IsConfigId(std::string_view(id, strnlen(id, sizeof(id))))) {
+        const std::u16string own = MakeModulePath(u"Config_" + FromUtf8(id) + u".dat");
+        if (FileExists(own) && own.size() < MAX_PATH) {
+            CopyText(camera.m_DatFile, own);
+            return 1;
+        }
+    }
+    const std::u16string stored(TextView(camera.m_DatFile));
+    const std::u16string start = FileExists(stored) ? stored : MakeModulePath(u"Config.dat");
+    const std::u16string title =
+        LoadText(IDS_SELECT_CONFIG_FILE).replace(QStringLiteral("%d"), QString::number(camera.m_Device + 1)).toStdU16String();
+    std::u16string chosen;
+    const bool picked = m_ChooseConfigFile ? m_ChooseConfigFile(title, start, chosen)
+                                           : ShowConfigFileDialog(title, start, chosen);
+    if (!picked || chosen.empty() || chosen.size() >= MAX_PATH)
+        return 0;
+    CopyText(camera.m_DatFile, chosen);
+    return 1;
+}
 
 void CZurazuzApp::EnumDevicesThread(CZurazuzApp* app)
 {
@@ -8,6 +115,13 @@ void CZurazuzApp::EnumDevicesThread(CZurazuzApp* app)
         return;
     app->m_DeviceCount = app->m_CameraList.Enumerate();
     app->m_EnumState = app->m_DeviceCount > 0 ? 1 : 2;
+}
+
+void CZurazuzApp::OpenCamerasThread(CZurazuzApp* app)
+{
+    // Opening the chosen cameras comes with the camera picker.
+    if (app)
+        app->m_OpenResult = 2;
 }
 
 int CZurazuzApp::InitCameras()
