@@ -367,6 +367,18 @@ public:
         std::function<bool(const std::u16string& title, const std::u16string& start, std::u16string& chosen)>;
     void SetConfigFileChooser(ConfigFileChooser chooser) { m_ChooseConfigFile = std::move(chooser); }
     ConfigFileChooser m_ChooseConfigFile;
+    // The camera picker, run modally without a parent: IDOK when the choice
+    // was written, IDCANCEL to end the program, anything else to start
+    // without a camera. The program's main() installs the picker dialog;
+    // without one, start-up goes on without a camera.
+    using CameraPicker = std::function<int()>;
+    void SetCameraPicker(CameraPicker picker) { m_PickCameras = std::move(picker); }
+    CameraPicker m_PickCameras;
+    // The steps of the open worker.
+    bool OpenChosenCameras();
+    void ChooseDevicesAutomatically();
+    void ChooseCamera2Device();
+    bool OpenCamera(int index);
     // ==== end of camera start-up ====
 
 private:
