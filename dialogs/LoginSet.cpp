@@ -64,6 +64,9 @@ CLoginSet::CLoginSet(QWidget* parent) : QDialog(parent)
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
 
+    // The size is settled before the window exists: the platform need not
+    // take new size limits from a shown window.
+    layout->activate();
     const DIALOGBASEUNITS units = DialogBaseUnits(font());
     resize(DluToPixelsX(units, 322), DluToPixelsY(units, 201));
 
