@@ -13,18 +13,21 @@ int HexDigit(char16_t c)
     return -1;
 }
 
-// Reads `digits` hexadecimal digits at text[pos], most significant first.
-bool ParseHex(std::u16string_view text, size_t& pos, int digits, uint32_t& value)
+// Reads sizeof(T) * 2 hexadecimal digits at text[pos], most significant first.
+template <class T>
+bool ParseHex(std::u16string_view text, size_t& pos, T& value)
 {
-    if (text.size() - pos < size_t(digits))
+    constexpr size_t digits = sizeof(T) * 2;
+    if (text.size() - pos < digits)
         return false;
-    value = 0;
-    for (int i = 0; i < digits; ++i) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < digits; ++i) {
         const int d = HexDigit(text[pos++]);
         if (d < 0)
             return false;
-        value = value << 4 | uint32_t(d);
+        v = v << 4 | uint32_t(d);
     }
+    value = T(v);
     return true;
 }
 
@@ -36,28 +39,9 @@ bool Expect(std::u16string_view text, size_t& pos, char16_t c)
     return true;
 }
 
-bool ParseHexDword(std::u16string_view text, size_t& pos, uint32_t& value)
-{
-    return ParseHex(text, pos, 8, value);
-}
-
-bool ParseHexWord(std::u16string_view text, size_t& pos, uint16_t& value)
-{
-    uint32_t v = 0;
-    if (!ParseHex(text, pos, 4, v))
-        return false;
-    value = uint16_t(v);
-    return true;
-}
-
-bool ParseHexByte(std::u16string_view text, size_t& pos, uint8_t& value)
-{
-    uint32_t v = 0;
-    if (!ParseHex(text, pos, 2, v))
-        return false;
-    value = uint8_t(v);
-    return true;
-}
+bool ParseHexDword(std::u16string_view text, size_t& pos, uint32_t& value) { return ParseHex(text, pos, value); }
+bool ParseHexWord(std::u16string_view text, size_t& pos, uint16_t& value) { return ParseHex(text, pos, value); }
+bool ParseHexByte(std::u16string_view text, size_t& pos, uint8_t& value) { return ParseHex(text, pos, value); }
 
 }  // namespace
 

@@ -292,24 +292,25 @@ TEST_F(ConfigFileChoice, TheStoredFileIsWhereTheDialogStarts)
     EXPECT_EQ(m_DialogStarts[0], FromUtf8(stored));
 }
 
-TEST_F(ConfigFileChoice, ColourCameraOfKind7IsRefused)
+// A colour model of kind 7 is refused (3191); a monochrome one with the
+// dot filter off ends with a message of its own rather than silently.
+TEST_F(ConfigFileChoice, Kind7RefusalsEndWithAMessage)
 {
-    m_Devices.m_ColorType = 2;
-    Prepare(CAMKIND_RH24_KEZ, "AB12");
-    EXPECT_EQ(theApp.SelectConfigFile(0), 0);
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.Calls()[0].text, theApp.LoadText(3191));
-    EXPECT_TRUE(m_DialogTitles.empty());
-}
-
-TEST_F(ConfigFileChoice, Kind7WithTheDotFilterOffEndsWithAMessage)
-{
-    Prepare(CAMKIND_RH24_KEZ, "AB12");
-    theApp.m_Camera[0].m_DotFilterOn = 0;
-    EXPECT_EQ(theApp.SelectConfigFile(0), 0);
-    ASSERT_EQ(m_Boxes.Count(), 1u);
-    EXPECT_EQ(m_Boxes.Calls()[0].text, theApp.LoadText(3206));
-    EXPECT_TRUE(m_DialogTitles.empty());
+    struct CASE {
+        uint32_t colorType;
+        int32_t dotFilterOn;
+        uint32_t text;
+    };
+    for (const CASE c : {CASE{2, 1, 3191}, CASE{1, 0, 3206}}) {
+        CMessageBoxRecorder boxes;
+        m_Devices.m_ColorType = c.colorType;
+        Prepare(CAMKIND_RH24_KEZ, "AB12");
+        theApp.m_Camera[0].m_DotFilterOn = c.dotFilterOn;
+        EXPECT_EQ(theApp.SelectConfigFile(0), 0);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, theApp.LoadText(c.text));
+        EXPECT_TRUE(m_DialogTitles.empty());
+    }
 }
 
 TEST_F(ConfigFileChoice, KindsWithoutAFileNeedNoDialog)
