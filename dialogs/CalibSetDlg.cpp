@@ -58,6 +58,7 @@ void CCalibSetDlg::CreateControls()
     m_Combo->setObjectName("6200");
     m_Combo->setEditable(true);
     m_Combo->setInsertPolicy(QComboBox::NoInsert);
+    m_Combo->setCompleter(nullptr);  // a name is taken as typed
     m_Combo->setMinimumWidth(m_Combo->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 24);
     QPushButton* create = MakePushButton(this, 6201, LangText("新規作成", "New"));
     QPushButton* remove = MakePushButton(this, 6202, LangText("削除", "Delete"));

@@ -1,13 +1,12 @@
 #include "dialogs/CalibSetDlgRules.h"
 
 #include "app/ZurazuzApp.h"
+#include "dialogs/DialogControls.h"
 #include "platform/WideText.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <locale.h>
 #include <stdlib.h>
 
@@ -44,20 +43,16 @@ QString LengthText(double value)
 
 int32_t LeadingInt(const QString& text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    const bool negative = i < text.size() && text[i] == u'-';
-    if (negative)
-        ++i;
-    int64_t number = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        number = number * 10 + (text[i].unicode() - u'0');
-        if (number > int64_t(INT32_MAX) + 1)
-            return 0;
-    }
-    number = negative ? -number : number;
-    return number > INT32_MAX || number < INT32_MIN ? 0 : int32_t(number);
+    qsizetype end = 0;
+    while (end < text.size() && (text[end] == u' ' || text[end] == u'\t'))
+        ++end;
+    if (end < text.size() && text[end] == u'-')
+        ++end;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+        ++end;
+    int32_t value = 0;
+    ParseDlgInt(text.left(end), &value);
+    return value;
 }
 
 bool UsableLength(double length)
@@ -149,24 +144,13 @@ QString CalibrationName(const QString& typed)
 
 SCALEPARAM NewCalibration(const QString& name, int32_t count)
 {
-    SCALEPARAM scale = {};
+    SCALEPARAM scale;
+    InitScaleParam(scale);
     scale.Id = NewScaleId(count);
     CopyText(scale.Name, std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), size_t(name.size())));
     scale.x = scale.y = 10.0;
-    scale.Unit = 0;
-    scale.Da = 1;
-    scale.Pos = {100, 100};
-    scale.Size = {100, 100, 100, 100};
-    scale.Scale.Type = 0;
-    scale.Scale.Pos = {150, 150};
-    scale.Scale.Size = {100.0, 100.0};
-    scale.Scale.Color = 0x00FF00;
-    scale.Scale.Width = 1;
     scale.Scale.Save = 0;
-    scale.Scale.TextColor = 0x0000FF;
-    scale.Scale.Font.lfHeight = 16;
     scale.Scale.Font.lfCharSet = 1;
-    CopyText(scale.Scale.Font.lfFaceName, u"MS UI Gothic");
     return scale;
 }
 

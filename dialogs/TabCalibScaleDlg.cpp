@@ -72,17 +72,12 @@ void CTabCalibScaleDlg::CreateControls()
 
 void CTabCalibScaleDlg::ShowCalibration(const SCALEPARAM* scale)
 {
-    const int32_t initialized = m_Initialized;
-    if (!scale)
-        m_Initialized = 0;
-    const SCALEPARAM shown = scale ? *scale : SCALEPARAM{};
-    SetEditText(m_SizeX, LengthText(scale ? shown.Scale.Size.x : kDefaultBar));
-    SetEditText(m_SizeY, LengthText(scale ? shown.Scale.Size.y : kDefaultBar));
-    {
+    ShowOnly(!scale, [&] {
+        SetEditText(m_SizeX, LengthText(scale ? scale->Scale.Size.x : kDefaultBar));
+        SetEditText(m_SizeY, LengthText(scale ? scale->Scale.Size.y : kDefaultBar));
         const QSignalBlocker blocker(m_Type);
-        m_Type->setCurrentIndex(scale && shown.Scale.Type == 1 ? 1 : 0);
-    }
-    m_Initialized = initialized;
+        m_Type->setCurrentIndex(scale && scale->Scale.Type == 1 ? 1 : 0);
+    });
 }
 
 void CTabCalibScaleDlg::ResetPosition()

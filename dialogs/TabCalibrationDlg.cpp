@@ -110,21 +110,18 @@ int32_t CTabCalibrationDlg::Link() const
 
 void CTabCalibrationDlg::ShowCalibration(const SCALEPARAM* scale)
 {
-    const int32_t initialized = m_Initialized;
     // Defaults are only shown: no calibration takes them.
-    if (!scale)
-        m_Initialized = 0;
-    const SCALEPARAM shown = scale ? *scale : SCALEPARAM{};
-    SetEditText(m_EditX, LengthText(scale ? shown.x : kDefaultLength));
-    SetEditText(m_EditY, LengthText(scale ? shown.y : kDefaultLength));
-    {
-        const QSignalBlocker blocker(m_Unit);
-        m_Unit->setCurrentIndex(scale && shown.Unit >= 0 && shown.Unit <= 3 ? shown.Unit : 0);
-    }
-    const int32_t digits = scale ? shown.Da : kDigitsMin;
-    m_DigitsSpin->SetPos(digits);
-    SetEditText(m_Digits, QString::number(digits));
-    m_Initialized = initialized;
+    ShowOnly(!scale, [&] {
+        SetEditText(m_EditX, LengthText(scale ? scale->x : kDefaultLength));
+        SetEditText(m_EditY, LengthText(scale ? scale->y : kDefaultLength));
+        {
+            const QSignalBlocker blocker(m_Unit);
+            m_Unit->setCurrentIndex(scale && scale->Unit >= 0 && scale->Unit <= 3 ? scale->Unit : 0);
+        }
+        const int32_t digits = scale ? scale->Da : kDigitsMin;
+        m_DigitsSpin->SetPos(digits);
+        SetEditText(m_Digits, QString::number(digits));
+    });
 }
 
 void CTabCalibrationDlg::Apply()

@@ -5,6 +5,7 @@
 #include "dialogs/DialogControls.h"
 #include "dialogs/FontBox.h"
 #include "dialogs/SpinButtonCtrl.h"
+#include "measure/MeasureBase.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,40 +54,23 @@ void CTabPageDlg::AddSettingRow(QGridLayout* layout, int row, const QString& lab
     layout->addLayout(MakeRow(widgets), row, 1);
 }
 
-CColorBox* CTabPageDlg::MakeColourBox(int id, std::function<bool(COLORREF&)> get, std::function<void(COLORREF)> store)
+CColorBox* CTabPageDlg::ColourBox(int id, SETTINGGETTER<COLORREF> setting)
 {
     auto* box = new CColorBox(id, this);
-    box->m_Colour = [get] {
-        COLORREF colour = 0;
-        get(colour);
-        return colour;
+    box->m_Colour = [setting] {
+        const COLORREF* value = setting();
+        return value ? *value : COLORREF(0);
     };
-    box->m_Store = [this, store](COLORREF colour) {
-        if (m_Initialized)
-            store(colour);
+    box->m_Store = [this, setting](COLORREF colour) {
+        Store(setting, colour);
         update();
     };
     return box;
 }
 
-CColorBox* CTabPageDlg::ColourBox(int id, SETTINGGETTER<COLORREF> setting)
-{
-    return MakeColourBox(
-        id,
-        [setting](COLORREF& colour) {
-            const COLORREF* value = setting();
-            colour = value ? *value : 0;
-            return value != nullptr;
-        },
-        [setting](COLORREF colour) {
-            if (COLORREF* value = setting())
-                WriteOverlaySettings([&] { *value = colour; });
-        });
-}
-
 CColorBox* CTabPageDlg::ColourBox(int id, SETTINGGETTER<int32_t> setting)
 {
-    return ColourBox(id, SETTINGGETTER<COLORREF>([setting] { return reinterpret_cast<COLORREF*>(setting()); }));
+    return ColourBox(id, AsColour(setting));
 }
 
 QLineEdit* CTabPageDlg::NumberEdit(int editId, int spinId, int low, int high, SETTINGGETTER<int32_t> setting)
@@ -102,11 +86,7 @@ QLineEdit* CTabPageDlg::NumberEdit(int editId, int spinId, int low, int high, SE
     spin->SetPos(std::clamp(shown, low, high));
     SetEditInt(edit, shown);
     connect(edit, &QLineEdit::textChanged, this, [this, edit, low, high, setting] {
-        int32_t* target = setting();
-        if (!m_Initialized || !target)
-            return;
-        const int32_t clamped = std::clamp(EditInt(edit), int32_t(low), int32_t(high));
-        WriteOverlaySettings([&] { *target = clamped; });
+        Store(setting, std::clamp(EditInt(edit), int32_t(low), int32_t(high)));
     });
     return edit;
 }
@@ -116,11 +96,7 @@ QCheckBox* CTabPageDlg::Check(int id, const char* japanese, const char* english,
     QCheckBox* box = MakeCheckBox(this, id, LangText(japanese, english));
     const int32_t* value = setting();
     box->setChecked(value && *value != 0);
-    connect(box, &QCheckBox::toggled, this, [this, setting](bool on) {
-        int32_t* target = setting();
-        if (m_Initialized && target)
-            WriteOverlaySettings([&] { *target = on ? 1 : 0; });
-    });
+    connect(box, &QCheckBox::toggled, this, [this, setting](bool on) { Store(setting, on ? 1 : 0); });
     return box;
 }
 
@@ -133,53 +109,58 @@ QComboBox* CTabPageDlg::StyleCombo(int id, SETTINGGETTER<int32_t> setting)
     const int32_t* value = setting();
     combo->setCurrentIndex(value ? *value : -1);
     connect(combo, &QComboBox::currentIndexChanged, this, [this, setting](int index) {
-        int32_t* target = setting();
-        if (m_Initialized && target && index >= 0)
-            WriteOverlaySettings([&] { *target = index; });
+        if (index >= 0)
+            Store(setting, index);
     });
     return combo;
 }
 
-CFontBox* CTabPageDlg::MakeFontBox(int boxId, int buttonId, SETTINGGETTER<LOGFONTW> font,
-                                   std::function<bool(COLORREF&)> get, std::function<void(COLORREF)> store)
+CFontBox* CTabPageDlg::FontBox(int boxId, int buttonId, SETTINGGETTER<LOGFONTW> font, SETTINGGETTER<COLORREF> colour)
 {
     auto* box = new CFontBox(boxId, this);
-    box->m_Get = [font, get](LOGFONTW& f, COLORREF& colour) {
-        const LOGFONTW* value = font();
-        if (!value || !get(colour))
+    box->m_Get = [font, colour](LOGFONTW& f, COLORREF& c) {
+        const LOGFONTW* fontValue = font();
+        const COLORREF* colourValue = colour();
+        if (!fontValue || !colourValue)
             return false;
-        f = *value;
+        f = *fontValue;
+        c = *colourValue;
         return true;
     };
-    box->m_Store = [this, font, store](const LOGFONTW& f, COLORREF colour) {
-        LOGFONTW* target = font();
-        if (!m_Initialized || !target)
-            return;
-        WriteOverlaySettings([&] { *target = f; });
-        store(colour);
+    box->m_Store = [this, font, colour](const LOGFONTW& f, COLORREF c) {
+        Store(font, f);
+        Store(colour, c);
     };
     QPushButton* button = MakePushButton(this, buttonId, LangText("変更", "Change"));
     connect(button, &QPushButton::clicked, box, &CFontBox::ChooseFont);
     return box;
 }
 
-CFontBox* CTabPageDlg::FontBox(int boxId, int buttonId, SETTINGGETTER<LOGFONTW> font, SETTINGGETTER<COLORREF> colour)
-{
-    return MakeFontBox(
-        boxId, buttonId, font,
-        [colour](COLORREF& c) {
-            const COLORREF* value = colour();
-            c = value ? *value : 0;
-            return value != nullptr;
-        },
-        [colour](COLORREF c) {
-            if (COLORREF* value = colour())
-                WriteOverlaySettings([&] { *value = c; });
-        });
-}
-
 CFontBox* CTabPageDlg::FontBox(int boxId, int buttonId, SETTINGGETTER<LOGFONTW> font, SETTINGGETTER<int32_t> colour)
 {
-    return FontBox(boxId, buttonId, font,
-                   SETTINGGETTER<COLORREF>([colour] { return reinterpret_cast<COLORREF*>(colour()); }));
+    return FontBox(boxId, buttonId, font, AsColour(colour));
+}
+
+void CTabPageDlg::AddStyleRows(QGridLayout* layout, CMeasureBase& style, int firstId)
+{
+    AddSettingRow(layout, 0, LangText("ライン色", "Line color"), {ColourBox(firstId, SettingOf(style.m_PenColor))});
+    QLineEdit* width = NumberEdit(firstId + 1, firstId + 2, 1, kMaxPenWidth, SettingOf(style.m_PenWidth));
+    AddSettingRow(layout, 1, LangText("ライン幅", "Line width"), {width, Control<QWidget>(firstId + 2)});
+    CFontBox* font = FontBox(firstId + 3, firstId + 4, SettingOf(style.m_Font), SettingOf(style.m_TextColor));
+    AddSettingRow(layout, 2, LangText("フォント", "Font"), {font, Control<QWidget>(firstId + 4)});
+}
+
+SETTINGGETTER<COLORREF> CTabPageDlg::AsColour(SETTINGGETTER<int32_t> setting)
+{
+    // A colour kept as an int32 setting holds the same bits.
+    return [setting] { return reinterpret_cast<COLORREF*>(setting()); };
+}
+
+void CTabPageDlg::ShowOnly(bool onlyShow, const std::function<void()>& fill)
+{
+    const int32_t initialized = m_Initialized;
+    if (onlyShow)
+        m_Initialized = 0;
+    fill();
+    m_Initialized = initialized;
 }

@@ -86,11 +86,24 @@ protected:
     // Sets an edit's text and runs its change handling even when the text
     // stays the same, as setting an edit's text does on the platform.
     static void SetEditText(QLineEdit* edit, const QString& text);
+    // Rows 0 to 2 of a measurement style: colour box firstId, width edit
+    // and spin firstId + 1 and + 2, font box and button firstId + 3 and + 4.
+    void AddStyleRows(QGridLayout* layout, CMeasureBase& style, int firstId);
+    // Runs fill with the page's writes held off when onlyShow is set.
+    void ShowOnly(bool onlyShow, const std::function<void()>& fill);
     // Ends the set-up: from now on the controls write their settings.
     void EndInit() { m_Initialized = 1; }
 
+    // Writes value into the setting once the page is initialised and while
+    // the setting exists.
+    template <class T>
+    void Store(const SETTINGGETTER<T>& setting, const T& value)
+    {
+        T* target = m_Initialized ? setting() : nullptr;
+        if (target)
+            WriteOverlaySettings([&] { *target = value; });
+    }
+
 private:
-    CColorBox* MakeColourBox(int id, std::function<bool(COLORREF&)> get, std::function<void(COLORREF)> store);
-    CFontBox* MakeFontBox(int boxId, int buttonId, SETTINGGETTER<LOGFONTW> font, std::function<bool(COLORREF&)> get,
-                          std::function<void(COLORREF)> store);
+    static SETTINGGETTER<COLORREF> AsColour(SETTINGGETTER<int32_t> setting);
 };

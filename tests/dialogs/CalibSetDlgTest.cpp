@@ -339,11 +339,12 @@ TEST_F(CalibSetDlgTest, ChoosingACalibrationMakesItTheOneInUse)
 {
     AddCalibration(u"Default");
     SCALEPARAM* second = AddCalibration(u"Second");
-    second->x = 7.0;
+    second->x = 0.123456;
     CCalibSetDlg dialog(&m_Env.m_Main);
     dialog.m_Combo->setCurrentIndex(1);
     EXPECT_EQ(theApp.m_Scale.Select, 1);
-    EXPECT_EQ(Control<QLineEdit>(dialog.m_CalibrationPage, 6205)->text(), "7.00");
+    EXPECT_EQ(Control<QLineEdit>(dialog.m_CalibrationPage, 6205)->text(), "0.12");
+    EXPECT_EQ(second->x, 0.12);
     const auto status = m_Env.m_Main.Of(WM_SET_STATUS_TEXT);
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0].WParam, 1u);
