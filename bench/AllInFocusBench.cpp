@@ -6,7 +6,6 @@
 // largest magnitude per sample, the mean low band, collapse, back to 8 bits.
 // Both report the peak of heap memory they held (peak_MiB).
 #include "bench/BenchFiles.h"
-#include "bench/HeapCounter.h"
 #include "imaging/DibImage.h"
 #include "platform/WideText.h"
 #include "view/FocusComposer.h"
@@ -20,6 +19,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// After the headers that declare the allocation functions.
+#include "bench/HeapCounter.h"
 
 namespace {
 
@@ -163,7 +165,7 @@ void BM_all_in_focus_ref(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_all_in_focus_ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_all_in_focus_ref)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_all_in_focus_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_all_in_focus_ref)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -12,7 +12,8 @@
 #include "view/FocusComposer.h"
 #include "view/ImageDlg.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QProgressBar>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,28 @@ CDibImage FocusPicture(int width, int height, int seed)
     }
     return image;
 }
+
+// A main window that also notes, at each progress message, what the wait
+// dialog's bar shows: its position, -1 while it is a busy bar, -2 when no
+// wait dialog is shown.
+class CProgressWatcher : public CMessageRecorder {
+public:
+    LRESULT OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SET_PROGRESS)
+            m_Bar.push_back(BarPosition());
+        return CMessageRecorder::OnAppMessage(message, wParam, lParam);
+    }
+    static int BarPosition()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "170" && window->isVisible())
+                if (const auto* bar = window->findChild<QProgressBar*>("1192"))
+                    return bar->maximum() == 100 ? bar->value() : -1;
+        return -2;
+    }
+    std::vector<int> m_Bar;
+};
 
 class AllInFocusTest : public ::testing::Test {
 protected:
@@ -108,6 +131,18 @@ TEST_F(AllInFocusTest, ThreeCheckedFilesAreFused)
     EXPECT_TRUE(SamePixels(Display(), FuseDirectly({&a, &b, &c})));
     // The window shows and saves the composed image.
     EXPECT_TRUE(SamePixels(m_Window.m_StillImage, FuseDirectly({&a, &b, &c})));
+}
+
+// Each position reaches the wait dialog's bar right after the main window.
+TEST_F(AllInFocusTest, WaitDialogShowsTheProgress)
+{
+    CProgressWatcher main;
+    theApp.m_pMainWnd = &main;
+    for (int k = 0; k < 3; ++k)
+        AddFile("f" + std::to_string(k) + ".png", FocusPicture(kWidth, kHeight, k), true);
+    m_Window.ComposeAllInFocus();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(main.m_Bar, (std::vector<int>{-1, 0, 33, 33, 66, 66, 99, -2}));
 }
 
 TEST_F(AllInFocusTest, OneCheckedFileComposesNothingButStopsCapture)
