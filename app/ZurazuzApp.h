@@ -348,6 +348,12 @@ public:
     bool m_MediaStarted = false;
     std::u16string m_CommandLine;  // the text after the program name
 
+    // ==== focus value (dialogs/ControlDlgActions.cpp) ========================
+    // Set while the focus meter is shown: the active camera's image window
+    // then computes the focus value of its frames (display thread).
+    std::atomic<int32_t> m_FocusValue{0};
+    // ==== end of focus value ===================================================
+
 private:
     std::unique_ptr<CResourceModule> m_EnglishModule;
     MainWindowRunner m_RunMainWindow;
