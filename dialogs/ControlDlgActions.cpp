@@ -294,8 +294,12 @@ void CControlDlg::OnItemAutoIris(int32_t button)
 
 void CControlDlg::OnItemFocusValue(int32_t button)
 {
-    if (button == 0)
-        RunModalDialog(IDD_FOCUS, this);
+    if (button != 0)
+        return;
+    // The meter is computed while its dialog is open; closing it ends that.
+    theApp.m_FocusValue = !theApp.m_FocusValue;
+    RunModalDialog(IDD_FOCUS, this);
+    theApp.m_FocusValue = 0;
 }
 
 void CControlDlg::OnItemMultiFocus(int32_t button)

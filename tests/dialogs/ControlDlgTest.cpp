@@ -656,4 +656,19 @@ TEST_F(ControlListsTest, ClosingSettingsDialogResizesTheResultList)
     EXPECT_EQ(panel.Header(SECTION_COUNTER)->y() - counterTop, panel.MeasureList()->height() - before);
 }
 
+TEST_F(ControlListsTest, FocusValueIsComputedWhileItsDialogIsOpen)
+{
+    Open();
+    theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
+    int32_t whileOpen = -1;
+    SetModalDialogAnswerer([&](int32_t id) {
+        EXPECT_EQ(id, IDD_FOCUS);
+        whileOpen = theApp.m_FocusValue;
+        return IDOK;
+    });
+    Click(ITEM_FOCUS);
+    EXPECT_EQ(whileOpen, 1);
+    EXPECT_EQ(theApp.m_FocusValue.load(), 0);
+}
+
 }  // namespace
