@@ -225,3 +225,20 @@ TEST_F(ImageDlgMouseTest, CountPointsFinishWithoutTheCursorPoint)
     ASSERT_EQ(m_Counts.topLevelItemCount(), 1);
     EXPECT_EQ(m_Counts.topLevelItem(0)->text(1), "3");
 }
+
+TEST_F(ImageDlgMouseTest, ClicksDuringASlideShowPlaceNothing)
+{
+    ShowStill(8, 100);
+    Arm(MK_LINE);
+    theApp.m_Show.Direction = 1;
+    Click(Qt::LeftButton, {10, 10});
+    Click(Qt::LeftButton, {40, 10});
+    Click(Qt::RightButton, {40, 10});
+    EXPECT_EQ(theApp.m_MeasureChain.m_Count, 0);
+    ASSERT_NE(theApp.m_ActiveMeasure, nullptr);
+    EXPECT_EQ(theApp.m_ActiveMeasure->m_PointCount, 0);
+    EXPECT_EQ(theApp.m_MeasureState, 1);
+    theApp.m_Show.Direction = 0;
+    Click(Qt::LeftButton, {10, 10});
+    EXPECT_EQ(theApp.m_ActiveMeasure->m_PointCount, 1);
+}
