@@ -91,6 +91,10 @@ TEST(OverlayConcurrency, PaintersRunWhileTheInterfaceThreadEdits)
             while (!stop.load()) {
                 if (windows[w].DrawOverlays(buffer, frames[w]) == 1)
                     ++passes[w];
+                // A display thread draws once a frame. Back to back, two
+                // readers of the reader-preferring chain lock could keep
+                // the editing thread out for as long as they overlap.
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
             }
         });
 
@@ -110,7 +114,10 @@ TEST(OverlayConcurrency, PaintersRunWhileTheInterfaceThreadEdits)
         if (i % 10 == 0)
             QApplication::processEvents();
     }
-    while (passes[0].load() < 3 || passes[1].load() < 3)
+    // Two more passes each after the last edit, so that both painters saw
+    // the final settings.
+    const int32_t seen[2] = {passes[0].load(), passes[1].load()};
+    while (passes[0].load() < seen[0] + 2 || passes[1].load() < seen[1] + 2)
         std::this_thread::yield();
     stop = true;
     for (std::thread& painter : painters)
