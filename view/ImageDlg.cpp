@@ -166,7 +166,7 @@ void CImageDlg::PaintPicture()
 {
     // The picture control: a black frame; the frames are drawn into it.
     QPainter painter(m_Picture);
-    if (OnPaint(painter))
+    if (OnPaint(painter) || PaintBackBuffer(painter))
         return;
     painter.fillRect(m_Picture->rect(), QColor(48, 48, 48));
     painter.setPen(Qt::black);

@@ -89,6 +89,13 @@ struct OVERLAYSETTINGS {
 #include <functional>
 // ---- end of automatic counter ----------------------------------------------
 
+// ---- processing and display (view/ImageDlgProcess*.cpp, view/ImageDlgDisplay*.cpp) ----
+#include "imaging/WhiteBalance.h"
+#include "view/ToolWindows.h"
+
+#include <QImage>
+// ---- end of processing and display -----------------------------------------
+
 class CSlideShowCtrl;
 class QScrollBar;
 class QTimer;
@@ -506,4 +513,93 @@ private:
     // lock with its row in the counter list.
     void AddCountPoints(const std::vector<BLOBINFO>& blobs);
     // ==== end of automatic counter ============================================
+
+    // ==== processing and display (view/ImageDlgProcess*.cpp, view/ImageDlgDisplay*.cpp) ====
+public:
+    // The defect threshold of the camera (m_DotFilterLevel); 0 for the kinds
+    // whose frames are never corrected this way.
+    int32_t GetDefectThreshold() const;
+    // The tone stretch of Histogram.Min..Max for InGaAs cameras with
+    // Histogram.Flg: src into dst (8-bit) and still (src's depth), rows
+    // turned over with flip. 0 when it does not apply.
+    int32_t StretchHistogram(const CDibImage* src, CDibImage* dst, CDibImage* still, int32_t flip,
+                             int32_t rightAligned);
+    // The focus value of image for the focus meter, and the display
+    // histogram for the histogram tool: 0 when the tool is not shown, this is
+    // not the active camera's window or there is no image.
+    int32_t UpdateFocusValue(const CDibImage* image);
+    int32_t ComputeDisplayHistogram(const CDibImage* image);
+    // The demosaic variant: 1 with SSE2, 2 with SSE3, 3 with AVX in the
+    // feature word (the highest wins); kind 141 keeps current; a gain above
+    // 200 forces 0.
+    static int32_t DemosaicVariant(int32_t features, int32_t kind, int32_t current, int32_t gainR, int32_t gainG,
+                                   int32_t gainB);
+    // The newest processed slot and the capture count it belongs to, read
+    // together; they only move forward (one compare-exchange of both).
+    struct PROCESSEDFRAME {
+        int64_t Count;
+        int32_t Slot;
+    };
+    PROCESSEDFRAME GetProcessedFrame() const;
+    // Publishes slot as processed for count unless a newer frame was; true
+    // when published.
+    bool PublishProcessed(int64_t count, int32_t slot);
+    // Forgets the processed frame and the still's frame: the capture start
+    // calls it before the counts restart. (A pair left from an earlier run
+    // also gives way by itself once it is above the capture count.)
+    void ResetProcessedFrame();
+    // The composed picture as last drawn (upright), and the capture count
+    // of the frame in it (-1 for a picture not from the rings).
+    QImage GetBackBuffer() const;
+    // Draws the back buffer into the picture control in live and triggered
+    // modes; false when there is none. User-interface thread.
+    bool PaintBackBuffer(QPainter& painter);
+    // Whether Shift is held down, as the user-interface thread last saw it.
+    static std::atomic<int32_t> s_ShiftDown;
+    // The display thread's steps after drawing a frame taken at clock t:
+    // the interval save (one per "AutoSave.Timer" period across both
+    // windows), and the display rate with the navigator's copy once a
+    // second.
+    void IntervalSave(uint32_t t);
+    void CountDisplayRate(int32_t slot, int64_t count);
+
+private:
+    // Processes slot n for the frame of capture count `count` with still as
+    // the worker's own still image; the still is published when no newer one
+    // was.
+    int32_t ProcessSlot(int32_t n, int64_t count, CDibImage& still);
+    // The area of processing for an image of width x height: the visible
+    // rectangle grown by 2 and clipped, false (whole image) when partial
+    // processing is off or it covers everything.
+    bool PartialArea(int32_t width, int32_t height, RECT* topDown) const;
+    int32_t ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area);
+    void DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area);
+    void AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block);
+    void MirrorSensorGains();
+    void ApplyTones(CDibImage& target, const RECT* area);
+    int32_t FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip);
+    void PublishStill(CDibImage& still, int64_t count);
+    // Shows values in controls ids of the open image-settings dialog, on the
+    // user-interface thread.
+    void ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count);
+    void InvalidateTool(QPointer<QWidget>* tool);
+    // Whether the frame of capture count `count` is still in its slot (the
+    // capture thread has not begun to refill it).
+    bool SlotHolds(int64_t count) const;
+    void WaitForHeartbeat(int32_t runFlag) const;
+    void SleepWhileRunning(int32_t runFlag, uint32_t ms) const;
+    void CountProcessRate(int32_t k);
+    bool NeedsOverlays() const;
+    void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
+    void RequestRepaint();
+
+    std::atomic<uint64_t> m_ProcessedPair{0};  // count << 5 | slot
+    std::atomic<int64_t> m_StillCount{-1};     // capture count of m_StillImage, under m_StillLock
+    CDibImage m_WorkerStill[MAX_WORKER_COUNT]; // each worker's own still image
+    std::mutex m_ComposeLock;                  // m_ComposeBuffer; taken before m_PaintLock
+    CDibImage m_ComposeBuffer;
+    QImage m_BackBuffer;                       // under m_PaintLock
+    std::atomic<int32_t> m_RepaintPending{0};
+    std::atomic<int32_t> m_ProfilesPending{0};
+    // ==== end of processing and display ========================================
 };
