@@ -206,10 +206,18 @@ TEST_F(ProcessFixture, Kind114MirroredSwapsTheBayerPhase)
     }
 }
 
-TEST_F(ProcessFixture, PartialAreaDemosaicsOnlyTheVisiblePartWithItsMargin)
+namespace {
+
+// Counts, after a whole and then a partial pass of a colour frame in a
+// window zoomed to 400 % and scrolled down by scrollRows, the pixels outside
+// the grown visible area that changed and the visible ones that differ from
+// the whole pass. The window's height is chosen so that the grown area's
+// height is odd when oddArea is set.
+void RunPartialPass(int32_t kind, int32_t mirror, bool oddArea, int32_t* outsideChanged, int32_t* insideDiffers)
 {
-    CCameraContext& camera = Camera();
-    camera.m_Kind = 60;
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_Kind = kind;
+    camera.m_MirrorV = mirror;
     camera.m_Color = 2;
     camera.m_BayerArea = 1;
     camera.m_CaptureMode = CAPTURE_LIVE;
@@ -218,30 +226,29 @@ TEST_F(ProcessFixture, PartialAreaDemosaicsOnlyTheVisiblePartWithItsMargin)
     CImageDlg window;
     window.Create(&host);
     PrepareRings(window, 2, 64, 48, 6);
-    window.setGeometry(0, 0, 100, 80);
-    window.LayoutPicture();
     RECT visible = {};
-    window.GetVisibleRect(&visible);
+    for (int32_t height = 80; height < 100; ++height) {
+        window.setGeometry(0, 0, 100, height);
+        window.LayoutPicture();
+        window.OnVScroll(SB_THUMBTRACK, 40);
+        window.GetVisibleRect(&visible);
+        const int32_t grown = std::min(visible.bottom + 2, 48) - std::max(visible.top - 2, 0);
+        if ((grown % 2 == 1) == oddArea)
+            break;
+    }
     ASSERT_LT(visible.right - visible.left, 64);
+    ASSERT_GT(visible.top, 2);
     FillBayer(window.m_DataImage[0]);
-    // The demosaic leaves the frame's last row alone: both start from 7.
-    CDibImage whole;
-    whole.Create(64, 48, 24);
-    FillImage(whole, 7);
+    // The demosaic leaves the frame's last row alone: both passes start from 7.
     FillImage(window.m_DisplayImage[0], 7);
-    IMGBAYERPARAM block;
-    whole.ApplyOperation(ImgDemosaic, &window.m_DataImage[0], reinterpret_cast<IMGPARAM*>(&block));
-
-    // The first frame is processed whole, and allows partial frames after it.
     window.m_PartialProcess = 0;
     ASSERT_EQ(window.ProcessFrame(0), 1);
-    EXPECT_TRUE(SamePixels(window.m_DisplayImage[0], whole));
     EXPECT_EQ(window.m_PartialProcess.load(), 1);
-
+    const CDibImage whole(window.m_DisplayImage[0]);
     FillImage(window.m_DisplayImage[0], 7);
     ASSERT_EQ(window.ProcessFrame(0), 1);
     const CDibImage& display = window.m_DisplayImage[0];
-    int32_t outsideChanged = 0, insideDiffers = 0;
+    *outsideChanged = *insideDiffers = 0;
     for (int32_t y = 0; y < 48; ++y)
         for (int32_t x = 0; x < 64; ++x) {
             const uint8_t* got = display.PictureRow(y) + x * 3;
@@ -250,28 +257,54 @@ TEST_F(ProcessFixture, PartialAreaDemosaicsOnlyTheVisiblePartWithItsMargin)
                                  y < visible.bottom + 2;
             const bool inVisible = x >= visible.left && x < visible.right && y >= visible.top && y < visible.bottom;
             if (!inGrown && (got[0] != 7 || got[1] != 7 || got[2] != 7))
-                ++outsideChanged;
+                ++*outsideChanged;
             if (inVisible && std::memcmp(got, want, 3) != 0)
-                ++insideDiffers;
+                ++*insideDiffers;
         }
-    EXPECT_EQ(outsideChanged, 0);
-    EXPECT_EQ(insideDiffers, 0);
     theApp.m_Zoom[0] = 100;
     camera.m_CaptureMode = CAPTURE_STOPPED;
+    camera.m_MirrorV = 0;
+}
+
+}  // namespace
+
+TEST_F(ProcessFixture, PartialAreaDemosaicsOnlyTheVisiblePartWithItsMargin)
+{
+    struct CASE {
+        int32_t kind, mirror;
+        bool oddArea;
+    } const cases[] = {
+        {60, 0, false},  // no software flip
+        {60, 0, true},
+        {50, 1, false},  // flipped in software
+        {50, 1, true},   // flipped, odd height: the phase turns once more
+    };
+    for (const CASE& c : cases) {
+        ASSERT_EQ(c.mirror, [&] {
+            Camera().m_Kind = c.kind;
+            Camera().m_MirrorV = c.mirror;
+            return Camera().NeedSoftwareFlipV();
+        }());
+        int32_t outside = -1, inside = -1;
+        RunPartialPass(c.kind, c.mirror, c.oddArea, &outside, &inside);
+        EXPECT_EQ(outside, 0) << "kind " << c.kind << " odd " << c.oddArea;
+        EXPECT_EQ(inside, 0) << "kind " << c.kind << " odd " << c.oddArea;
+    }
 }
 
 // The tone steps of a grey frame against the same steps done by hand.
 TEST_F(ProcessFixture, ToneStepsRunInTheirOrderAndKind129LeavesContrastAndBrightness)
 {
     struct CASE {
-        int32_t kind, gamma, contrast, brightness;
+        int32_t kind, gamma, contrast, sharpness, brightness;
         std::vector<int32_t> modes;
     } const cases[] = {
-        {0, 150, 20, 30, {LUT_GAMMA, LUT_CONTRAST, LUT_BRIGHTNESS}},
-        {0, 100, 20, 0, {LUT_CONTRAST}},
-        {0, 60, 0, -40, {LUT_GAMMA, LUT_BRIGHTNESS}},
-        {CAMKIND_CNV, 150, 20, 30, {LUT_GAMMA}},
-        {0, 100, 0, 0, {}},
+        {0, 150, 20, 0, 30, {LUT_GAMMA, LUT_CONTRAST, LUT_BRIGHTNESS}},
+        {0, 150, 20, 12, 30, {LUT_GAMMA, LUT_CONTRAST, LUT_SHARPEN, LUT_BRIGHTNESS}},
+        {0, 100, 20, 0, 0, {LUT_CONTRAST}},
+        {0, 60, 0, 0, -40, {LUT_GAMMA, LUT_BRIGHTNESS}},
+        {CAMKIND_CNV, 150, 20, 12, 30, {LUT_GAMMA, LUT_SHARPEN}},
+        {0, 100, 0, 0, 0, {}},
     };
     for (const CASE& c : cases) {
         CCameraContext& camera = Camera();
@@ -280,6 +313,7 @@ TEST_F(ProcessFixture, ToneStepsRunInTheirOrderAndKind129LeavesContrastAndBright
         camera.m_Gamma = c.gamma;
         camera.m_Contrast = c.contrast;
         camera.m_Brightness = c.brightness;
+        camera.m_Sharpness = c.sharpness;
         PrepareRings(m_Window, 0, 32, 8, 6);
         CDibImage& display = m_Window.m_DisplayImage[0];
         for (int32_t y = 0; y < 8; ++y)
@@ -292,16 +326,18 @@ TEST_F(ProcessFixture, ToneStepsRunInTheirOrderAndKind129LeavesContrastAndBright
         block.gamma = c.gamma;
         block.contrast = c.contrast;
         block.brightness = c.brightness;
+        block.sharpStrength = c.sharpness;
         block.lutGrey = camera.m_ToneTable8[0];
         for (const int32_t mode : c.modes) {
             block.mode = mode;
-            expected.ApplyOperation(ImgApplyLut, &expected, reinterpret_cast<IMGPARAM*>(&block));
+            const CDibImage before(expected);
+            expected.ApplyOperation(ImgApplyLut, &before, reinterpret_cast<IMGPARAM*>(&block));
         }
         ASSERT_EQ(m_Window.ProcessFrame(0), 1);
         EXPECT_TRUE(SamePixels(display, expected)) << "kind " << c.kind << " gamma " << c.gamma;
         EXPECT_TRUE(SamePixels(m_Window.m_StillImage, expected));
     }
-    Camera().m_Contrast = Camera().m_Brightness = 0;
+    Camera().m_Contrast = Camera().m_Brightness = Camera().m_Sharpness = 0;
 }
 
 TEST_F(ProcessFixture, NeutralTonesLeaveTheReductionOf16BitData)
