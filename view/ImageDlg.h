@@ -290,7 +290,8 @@ public:
     int32_t ChooseAndLoadMaskFile();
     // Called on the user-interface thread with each value the auto exposure
     // applies (control 4032 global gain, 4047 exposure), so that the open
-    // image-settings dialogs show it; null while none listens.
+    // image-settings dialogs show it: by default into the quick popup
+    // (g_pImageSetDlgS); null while none listens.
     static std::atomic<void (*)(int32_t controlId, int32_t value)> s_ShowImageSetting;
 
     // ---- state ------------------------------------------------------------------

@@ -53,3 +53,8 @@ void SetDlgItemInt(QWidget* dialog, int32_t id, int32_t value)
     else if (auto* slider = qobject_cast<QAbstractSlider*>(control))
         slider->setValue(value);
 }
+
+void ShowInQuickImageSettings(int32_t id, int32_t value)
+{
+    SetDlgItemInt(g_pImageSetDlgS.data(), id, value);
+}

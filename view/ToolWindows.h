@@ -51,6 +51,10 @@ bool FeedMultiFocus(const CDibImage* frame);
 // ProcessFrame any more.
 void ReleaseMultiFocusDlg();
 
+// Shows a value the automatic exposure applied (4032 global gain, 4047
+// exposure) in the open quick image-settings popup. User-interface thread.
+void ShowInQuickImageSettings(int32_t id, int32_t value);
+
 // Writes value as a signed integer into control id of dialog (an edit box,
 // spin box or slider whose object name is the id); nothing when the dialog
 // or control is missing. User-interface thread.

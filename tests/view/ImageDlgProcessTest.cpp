@@ -626,3 +626,20 @@ TEST_F(ProcessFixture, DisplayHistogramOf16BitFramesFoldsInto256Bins)
     EXPECT_EQ(total, 10);
     EXPECT_EQ(g_HistogramTool.Colour[1][5], 0);
 }
+
+TEST(ImageDlgProcess, AppliedExposureAndGainGoIntoTheOpenQuickPopupOnly)
+{
+    QWidget popup;
+    auto* exposure = new QLineEdit(&popup);
+    exposure->setObjectName("4047");
+    auto* gain = new QLineEdit(&popup);
+    gain->setObjectName("4032");
+    ShowInQuickImageSettings(4047, 1234);
+    EXPECT_EQ(exposure->text(), QString());
+    g_pImageSetDlgS = &popup;
+    ShowInQuickImageSettings(4047, 1234);
+    ShowInQuickImageSettings(4032, -5);
+    EXPECT_EQ(exposure->text(), "1234");
+    EXPECT_EQ(gain->text(), "-5");
+    g_pImageSetDlgS = nullptr;
+}
