@@ -73,7 +73,7 @@ void CImageDlg::ResetProcessedFrame()
     m_ProcessedPair.store(0);
     m_ProcessedCount.store(0);
     m_DisplaySlot.store(0);
-    std::lock_guard lock(m_StillLock);
+    // No lock: the capture start calls it while it holds m_StillLock.
     m_StillCount.store(-1);
 }
 
