@@ -106,7 +106,7 @@ PIPELINERESULT RunPipeline(CImageDlg& window, int32_t frames)
     return result;
 }
 
-class PipelineFixture : public ::testing::Test {
+class PipelineConcurrency : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -140,7 +140,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PipelineFixture, SixWorkersAndEighteenSlotsAtSixtyFramesASecond)
+TEST_F(PipelineConcurrency, SixWorkersAndEighteenSlotsAtSixtyFramesASecond)
 {
     Layout(6);
     const PIPELINERESULT result = RunPipeline(m_Window, 120);
@@ -151,7 +151,7 @@ TEST_F(PipelineFixture, SixWorkersAndEighteenSlotsAtSixtyFramesASecond)
     EXPECT_EQ(m_Window.GetProcessedFrame().Count, 120);
 }
 
-TEST_F(PipelineFixture, OneSlowWorkerAndThreeSlotsNeverShowAnOlderFrame)
+TEST_F(PipelineConcurrency, OneSlowWorkerAndThreeSlotsNeverShowAnOlderFrame)
 {
     Layout(1);
     CRecordingTool slow;  // every frame takes 25 ms in the worker
@@ -165,7 +165,7 @@ TEST_F(PipelineFixture, OneSlowWorkerAndThreeSlotsNeverShowAnOlderFrame)
     EXPECT_LT(slow.CallCount(), 90u);
 }
 
-TEST_F(PipelineFixture, StartAndStopCyclesAlwaysReturn)
+TEST_F(PipelineConcurrency, StartAndStopCyclesAlwaysReturn)
 {
     Layout(6);
     for (int cycle = 0; cycle < 40; ++cycle) {
