@@ -348,6 +348,39 @@ public:
     bool m_MediaStarted = false;
     std::u16string m_CommandLine;  // the text after the program name
 
+    // ==== camera start-up (app/CameraStartup.cpp) ====
+    // Worker behind the wait dialog: creates the driver objects of the
+    // chosen cameras and opens them; m_OpenResult 1 when one opened, else 2.
+    static void OpenCamerasThread(CZurazuzApp* app);
+    // Chooses the configuration file of camera `index` (0 or 1) into its
+    // "DatFile": the camera's own "Config_<id>.dat" beside the program, or
+    // the user's choice. Non-zero when the camera may be used.
+    int SelectConfigFile(int index);
+    // 1 when camera `index`'s stored kind ("Type") needs a configuration file.
+    int NeedsConfigFile(int index) const;
+    // `name` in the program's folder.
+    static std::u16string MakeModulePath(std::u16string_view name);
+    // The open-file dialog of the configuration file: the title, the path it
+    // starts at; true with the chosen path, false when cancelled. Tests
+    // install their own; null restores the standard dialog.
+    using ConfigFileChooser =
+        std::function<bool(const std::u16string& title, const std::u16string& start, std::u16string& chosen)>;
+    void SetConfigFileChooser(ConfigFileChooser chooser) { m_ChooseConfigFile = std::move(chooser); }
+    ConfigFileChooser m_ChooseConfigFile;
+    // The camera picker, run modally without a parent: IDOK when the choice
+    // was written, IDCANCEL to end the program, anything else to start
+    // without a camera. The program's main() installs the picker dialog;
+    // without one, start-up goes on without a camera.
+    using CameraPicker = std::function<int()>;
+    void SetCameraPicker(CameraPicker picker) { m_PickCameras = std::move(picker); }
+    CameraPicker m_PickCameras;
+    // The steps of the open worker.
+    bool OpenChosenCameras();
+    void ChooseDevicesAutomatically();
+    void ChooseCamera2Device();
+    bool OpenCamera(int index);
+    // ==== end of camera start-up ====
+
 private:
     std::unique_ptr<CResourceModule> m_EnglishModule;
     MainWindowRunner m_RunMainWindow;

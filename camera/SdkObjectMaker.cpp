@@ -4,6 +4,7 @@
 #include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
+#include "drivers/j5/ZorCy3Cam.h"
 #include "media/Capture.h"
 
 #include <atomic>
@@ -23,6 +24,9 @@ std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char*, int32_t) { re
 std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char*) { return nullptr; }
 
 std::unique_ptr<CRadUvaU3J5Base> CSdkObjectMaker::MakeJ5(const char*) { return nullptr; }
+
+// The FX3 transport is not built yet: discovery finds no USB3-J5 camera.
+std::unique_ptr<CZorCy3Cam> CSdkObjectMaker::MakeFx3Device() { return nullptr; }
 
 CSdkObjectMaker& GetSdkObjectMaker()
 {

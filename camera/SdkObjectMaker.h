@@ -11,6 +11,7 @@ class CRoic64Sdk;
 class CZCMSdkLib;
 class CRadUvaUSB3Lib;
 class CRadUvaU3J5Base;
+class CZorCy3Cam;
 
 class CSdkObjectMaker {
 public:
@@ -23,6 +24,8 @@ public:
     virtual std::unique_ptr<CZCMSdkLib> MakeUsb2(const char* className, int32_t argument);
     virtual std::unique_ptr<CRadUvaUSB3Lib> MakeUsb3Disk(const char* className);
     virtual std::unique_ptr<CRadUvaU3J5Base> MakeJ5(const char* className);
+    // The FX3 device object on the default driver interface, for discovery.
+    virtual std::unique_ptr<CZorCy3Cam> MakeFx3Device();
 };
 
 // The process-wide maker: the program's own unless one was set.

@@ -9,23 +9,20 @@
 #include <set>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::atomic<const CBlockDeviceLister*> g_Lister{nullptr};
 
-// Device nodes that appear as the source of a mount.
-std::vector<std::string> MountedSources()
+std::string ReadTextFile(const char* path)
 {
-    std::vector<std::string> sources;
-    std::ifstream mounts("/proc/self/mounts");
-    std::string line;
-    while (std::getline(mounts, line)) {
-        std::istringstream fields(line);
-        std::string source;
-        if (fields >> source)
-            sources.push_back(source);
-    }
-    return sources;
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string Either(udev_device* device, const char* property, const char* fallback)
@@ -34,6 +31,15 @@ std::string Either(udev_device* device, const char* property, const char* fallba
     if (value.empty())
         value = UdevProperty(udev_device_get_parent_with_subsystem_devtype(device, "scsi", "scsi_device"), fallback);
     return value;
+}
+
+// The udev record of an open block device node; null when it is none.
+udev_device* DeviceOfDescriptor(udev* context, int fd)
+{
+    struct stat info = {};
+    if (fstat(fd, &info) != 0 || !S_ISBLK(info.st_mode))
+        return nullptr;
+    return udev_device_new_from_devnum(context, 'b', info.st_rdev);
 }
 
 BLOCKENTRY EntryOf(udev_device* device)
@@ -53,6 +59,28 @@ BLOCKENTRY EntryOf(udev_device* device)
 }
 
 }  // namespace
+
+std::vector<std::string> SourcesInUse(const std::string& mounts, const std::string& swaps)
+{
+    std::vector<std::string> sources;
+    std::istringstream mountLines(mounts);
+    std::string line;
+    while (std::getline(mountLines, line)) {
+        std::istringstream fields(line);
+        std::string source;
+        if (fields >> source)
+            sources.push_back(source);
+    }
+    std::istringstream swapLines(swaps);
+    std::getline(swapLines, line);  // "Filename Type Size Used Priority"
+    while (std::getline(swapLines, line)) {
+        std::istringstream fields(line);
+        std::string file;
+        if (fields >> file)
+            sources.push_back(file);
+    }
+    return sources;
+}
 
 std::vector<BLOCKDEVICE> SelectUnusedUsbDisks(const std::vector<BLOCKENTRY>& entries,
                                               const std::vector<std::string>& mountedSources)
@@ -83,7 +111,32 @@ std::vector<BLOCKDEVICE> CBlockDeviceLister::ListUnusedUsbDisks() const
         if (udev_device_get_devtype(device) && udev_device_get_devnode(device))
             entries.push_back(EntryOf(device));
     });
-    return SelectUnusedUsbDisks(entries, MountedSources());
+    return SelectUnusedUsbDisks(entries, SourcesInUse(ReadTextFile("/proc/self/mounts"), ReadTextFile("/proc/swaps")));
+}
+
+int CBlockDeviceLister::OpenDisk(const BLOCKDEVICE& disk) const
+{
+    const int fd = open(disk.node.c_str(), O_RDWR | O_EXCL | O_DIRECT | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    bool same = false;
+    if (udev* context = udev_new()) {
+        udev_device* device = DeviceOfDescriptor(context, fd);
+        if (device && udev_device_get_devtype(device)) {
+            const BLOCKENTRY now = EntryOf(device);
+            same = now.onUsb && !now.isPartition && now.device.name == disk.name &&
+                   now.device.vendor == disk.vendor && now.device.model == disk.model &&
+                   now.device.serial == disk.serial;
+        }
+        if (device)
+            udev_device_unref(device);
+        udev_unref(context);
+    }
+    if (!same) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 const CBlockDeviceLister& GetBlockDeviceLister()

@@ -2,7 +2,7 @@
 // Whole USB disks that nothing uses: the candidates of the disk-drive
 // camera kinds and of discovery's disk cameras. A disk counts when udev
 // shows it on the USB bus, it has no partition, and neither it nor any
-// partition of it is mounted. Listed in name order (sda before sdb), so an
+// partition of it is mounted or used as swap. Listed in name order (sda before sdb), so an
 // index names one disk while the set does not change. Tests install a
 // lister of their own.
 #include <string>
@@ -29,11 +29,19 @@ struct BLOCKENTRY {
 // order (shorter names first: sdz before sdaa).
 std::vector<BLOCKDEVICE> SelectUnusedUsbDisks(const std::vector<BLOCKENTRY>& entries,
                                               const std::vector<std::string>& mountedSources);
+// The device nodes in use: the sources of a mount table ("/proc/self/mounts")
+// and the files of a swap table ("/proc/swaps", after its heading).
+std::vector<std::string> SourcesInUse(const std::string& mounts, const std::string& swaps);
 
 class CBlockDeviceLister {
 public:
     virtual ~CBlockDeviceLister() = default;
     virtual std::vector<BLOCKDEVICE> ListUnusedUsbDisks() const;
+    // Opens a listed disk for raw reading and writing, exclusively (no
+    // mount or other exclusive user may hold it meanwhile), and only while
+    // its node is still a whole USB disk with the same vendor, model and
+    // serial: a descriptor, or -1.
+    virtual int OpenDisk(const BLOCKDEVICE& disk) const;
 };
 
 // The process-wide lister (the udev one unless a test set another).

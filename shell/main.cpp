@@ -1,4 +1,5 @@
 #include "app/ZurazuzApp.h"
+#include "dialogs/LoginSet.h"
 #include "shell/MainDlg.h"
 
 #include <QApplication>
@@ -9,6 +10,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("ZorMeasure");
     QApplication::setOrganizationName("Zorvik");
     theApp.SetCommandLine(argc, argv);
+    theApp.SetCameraPicker([] {
+        CLoginSet picker(nullptr);
+        return picker.DoModal();
+    });
     theApp.SetMainWindowRunner([] {
         CMainDlg dialog;
         dialog.DoModal();

@@ -130,17 +130,6 @@ void CImageDlg::OnDestroy()
     }
 }
 
-int CImageDlg::StartCapture()
-{
-    // Capture is not built yet: nothing starts.
-    return 0;
-}
-
-void CImageDlg::StopCapture()
-{
-    theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode = CAPTURE_STOPPED;
-}
-
 int CImageDlg::ComposeAllInFocus()
 {
     return 0;

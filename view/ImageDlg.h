@@ -9,6 +9,33 @@
 // camera: three parallel rings of frame slots, the counters and slot indices
 // through which its capture thread, workers and display thread hand frames
 // on, the run flags that stop them, and its capture, paint and mask locks.
+//
+// Threading model of the live pipeline
+// - Run flags, counters, slot indices, slot reader counts and the heartbeat
+//   are atomics of the window. The capture thread fills slot n, then stores
+//   m_CaptureSlot and m_CaptureCount (release); a reader loads the count
+//   (acquire) and takes slot (count - 1) mod m_SlotCount. A reader registers
+//   with CSlotReader first and lets go again when that slot equals
+//   m_CaptureSlot: the capture thread does not refill a slot whose reader
+//   count is above 0 (it waits in 1 ms steps, its run flag checked), so a
+//   reader either is seen by it or sees that the slot is being refilled.
+// - Lock order: m_StartStopLock -> m_CaptureLock -> m_MaskLock, or (the
+//   triggered loop only) m_PaintLock; theApp.m_NavigatorLock -> a profile
+//   entry's lock. No lock is held across a frame wait, a sleep or a wait for
+//   the user-interface thread: the frame wait (up to 60 s) is outside
+//   m_CaptureLock, which covers the copy into the rings and the layout.
+//   m_StartStopLock serialises one window's StartCapture and StopCapture;
+//   both refuse the window's own pipeline threads.
+// - The threads are std::threads joined by StopCapture; each sets its done
+//   event of CAPTUREEVENTS as its last step. Their sleeps (the camera's
+//   "Timer" too) wait on m_StopEvent, which StopCapture sets, so a large
+//   "Timer" never delays a stop.
+// - The pipeline threads, and StartCapture on the live-start worker, never
+//   touch widgets: message boxes, cursors, invalidations and status texts are
+//   posted to the user-interface thread, never sent.
+// - A save raises m_SavePause around its write; the loops read frames only
+//   while their run flag is 2 and m_SavePause is 0, and no pipeline thread
+//   writes a run flag other than clearing them all after a camera error.
 #include "imaging/DibImage.h"
 #include "imaging/SensorDecode.h"
 #include "platform/Event.h"
@@ -23,6 +50,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // ---- recording (view/ImageDlgRecording.cpp) ------------------------------
@@ -603,4 +631,106 @@ private:
     std::atomic<int32_t> m_RepaintPending{0};
     std::atomic<int32_t> m_ProfilesPending{0};
     // ==== end of processing and display ========================================
+
+    // ==== capture (view/ImageDlgCapture*.cpp) =================================
+public:
+    // The capture thread: the triggered loop in capture mode 2, else the live
+    // loop; then sets the capture thread's done event. Returns 0.
+    static int32_t CaptureThreadProc(CImageDlg* window);
+    // The two loops; 1 when they end.
+    int32_t CaptureLoop();
+    int32_t TriggerCaptureLoop();
+    // Reads the camera's newest frame into image (long exposure, mask
+    // registration, list filter, masks and border of InGaAs cameras); 0 when
+    // no frame was taken.
+    int32_t ReceiveFrame(CDibImage* image);
+    // Layout steps of a received frame. The first two answer 0 when an image
+    // is missing or both are the same.
+    int32_t DecodeSensorFrame(const CDibImage* src, CDibImage* dst);
+    int32_t ExtractFrameRegion(const CDibImage* src, CDibImage* dst);
+    void ExpandFrameRows(CDibImage* image);
+    // Kinds 3, 4 and 14 at the sensor's full size: the two outer rows and
+    // columns take the values of the third.
+    void ReplicateBorder(CDibImage* image);
+    // The list filter: each pixel of m_DefectList inside the image takes the
+    // mean of its nearest unlisted neighbours; 0 when it does not apply.
+    int32_t ApplyDefectList(CDibImage* image);
+    int32_t IsDefectListEnabled() const;
+    // Counts the samples of the camera's histogram area into m_HistogramWork
+    // and copies it into the camera's histogram buffer; 0 without pixels or
+    // work table.
+    int32_t ComputeHistogram(const uint8_t* pixels, int32_t bits, int32_t width, int32_t height, int32_t stride,
+                             int32_t rightAligned);
+    // The mask sets' flat field and defect fill on an 8- or 16-bit frame,
+    // then the histogram of the whole frame; 0 for other depths.
+    int32_t ApplyDefectMask(CDibImage* frame);
+    // The registration of mask request 1 (dark) or 2 (bright) from a frame in
+    // sensor orientation: the set's reference becomes a copy, its map and
+    // mean are rebuilt. Call with m_MaskLock held.
+    void RegisterMaskReference(int32_t request, const CDibImage& frame);
+    // Starters of the disk-drive kinds 131-139 and the snapshot kinds 140 and
+    // 141: no window thread.
+    int32_t StartDiskKindCapture();
+    int32_t StartSnapshotKindCapture();
+    void StopSnapshotKindCapture();
+
+    // One live frame into slot n by the routing table of "Color" and kind
+    // (call with m_CaptureLock held); 0 when none was taken.
+    int32_t RouteLiveFrame(CCameraContext& camera, int32_t n);
+    // Reads and lays out one triggered frame into slot d (target: its data
+    // or display image); false when the read failed.
+    bool ReadTriggeredFrame(CCameraContext& camera, int32_t d, CDibImage* target);
+    // Long exposure of kinds 3 and 4: start time and pending mark.
+    std::atomic<uint32_t> m_LongExpStart{0};
+    std::atomic<int32_t> m_LongExpPending{0};
+    int32_t m_HistogramSize = 0;  // entries of m_HistogramWork
+
+private:
+    // Steps of StartCapture; each failing one has already set the start
+    // event and the capture mode as the start's answer needs.
+    int32_t StartCaptureLocked(CCameraContext& camera);
+    bool PrepareRings(CCameraContext& camera, int32_t& color);
+    bool OpenCaptureUnit(CCameraContext& camera);
+    void PrepareModel(CCameraContext& camera, int32_t color);
+    bool ApplyCaptureFormat(CCameraContext& camera);
+    void ApplyPictureSettings(CCameraContext& camera, int32_t color);
+    void PrepareDefectData(CCameraContext& camera, int32_t color);
+    bool ArmCamera(CCameraContext& camera);
+    void StartPipelineThreads();
+    void StopPipelineThreads(CCameraContext& camera);
+    void FinishStart(int32_t result);
+    // The start-up register runs and the camera's configuration file.
+    void RunStartupRegisters(CCameraContext& camera);
+    int32_t SelectCameraConfigFile();
+    // One thread of the pipeline (RUNFLAG_ index) and its done event.
+    void RunPipelineThread(int32_t index, CEvent* done);
+    // A pipeline sleep that a stop cuts short; false when stopping.
+    bool PipelineSleep(uint32_t ms);
+    // Waits until the housekeeping timer has stamped the heartbeat; false
+    // when the capture thread was stopped first.
+    bool WaitForHeartbeat();
+    bool HeartbeatStale() const;
+    // Waits (1 ms steps) until no reader holds slot n; false when stopped.
+    bool WaitForSlotReaders(int32_t n);
+    // The live and triggered frame waits (camera answers).
+    int32_t WaitLiveFrame(CCameraContext& camera);
+    int32_t WaitTriggeredFrame(CCameraContext& camera);
+    void CountTriggeredFrame(int32_t d);
+    void ClearRunFlags();
+    bool LongExposureKind(const CCameraContext& camera) const;
+    void RestartLongExposure(CCameraContext& camera);
+
+    std::mutex m_StartStopLock;                 // one StartCapture or StopCapture at a time
+    std::thread m_PipelineThreads[RUNFLAG_COUNT];  // by RUNFLAG_ index
+    CEvent m_StopEvent{true, false};            // set by StopCapture: pipeline sleeps end
+    CDibImage m_LongExpScratch;                 // capture thread: frames dropped by a long exposure
+    CDibImage m_RegisterWork;                   // capture thread: the frame of a registration
+    CDibImage m_DefectListFlags;                // capture thread: the listed pixels of a frame
+    std::vector<uint32_t> m_DefectListWork;
+    // Last member: a window destroyed while capturing stops its threads first.
+    struct CCaptureStop {
+        CImageDlg* Window;
+        ~CCaptureStop() { Window->StopCapture(); }
+    } m_CaptureStop{this};
+    // ==== end of capture ========================================================
 };

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
 
 BLOCKENTRY Disk(const std::string& name, bool usb = true)
@@ -53,4 +56,29 @@ TEST(BlockDeviceList, TheListerCanBeReplaced)
     EXPECT_EQ(GetBlockDeviceLister().ListUnusedUsbDisks().size(), 2u);
     SetBlockDeviceLister(nullptr);
     GetBlockDeviceLister().ListUnusedUsbDisks();  // the machine's own: whatever it has, no crash
+}
+
+TEST(BlockDeviceList, MountedPartitionedOrSwappedDisksAreRefused)
+{
+    const std::string mounts = "/dev/sdb /media/x vfat rw 0 0\ntmpfs /tmp tmpfs rw 0 0\n";
+    const std::string swaps = "Filename\t\t\t\tType\t\tSize\t\tUsed\t\tPriority\n"
+                              "/dev/sdd                                partition\t1048572\t\t0\t\t-2\n";
+    const std::vector<std::string> inUse = SourcesInUse(mounts, swaps);
+    EXPECT_EQ(inUse, (std::vector<std::string>{"/dev/sdb", "tmpfs", "/dev/sdd"}));
+    const std::vector<BLOCKENTRY> entries = {Disk("sdb"), Disk("sdc"), Partition("sdc", 1), Disk("sdd"), Disk("sde")};
+    EXPECT_EQ(Names(SelectUnusedUsbDisks(entries, inUse)), (std::vector<std::string>{"sde"}));
+    // The heading of an empty swap table names no device.
+    EXPECT_TRUE(SourcesInUse("", "Filename Type Size Used Priority\n").empty());
+}
+
+TEST(BlockDeviceList, OnlyABlockDeviceNodeOpens)
+{
+    char path[] = "/tmp/zm-disk-XXXXXX";
+    const int made = mkstemp(path);
+    ASSERT_GE(made, 0);
+    close(made);
+    const BLOCKDEVICE file = {"sdz", path, "ZORVIK", "USB3.0_QH32", "1.00", "1"};
+    EXPECT_EQ(CBlockDeviceLister().OpenDisk(file), -1);  // a file standing where a disk was
+    unlink(path);
+    EXPECT_EQ(CBlockDeviceLister().OpenDisk(file), -1);  // gone
 }
