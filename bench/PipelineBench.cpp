@@ -16,7 +16,6 @@
 
 #include "app/ZurazuzApp.h"
 #include "bench/HeapCounter.h"
-#include "imaging/CpuInfo.h"
 #include "tests/support/RecordingDrivers.h"
 #include "view/ImageDlg.h"
 
@@ -60,7 +59,11 @@ void SetUpCamera(const SETUP& setup)
     camera.m_BayerRGain = camera.m_BayerGGain = camera.m_BayerBGain = 100;
     camera.m_BayerMode = BAYER_PHASE_BG;
     camera.m_CaptureMode = CAPTURE_LIVE;
-    GetCpuFeatures(theApp.m_CpuFeatures);
+    // The program's feature word (OpenCV's names for these bits clash with
+    // ours, so the word is built here): SSE2 0x04, SSE3 0x10, AVX 0x40.
+    const int32_t features = (__builtin_cpu_supports("sse2") ? 0x04 : 0) | (__builtin_cpu_supports("sse3") ? 0x10 : 0) |
+                             (__builtin_cpu_supports("avx") ? 0x40 : 0);
+    theApp.m_CpuFeatures[0] = theApp.m_CpuFeatures[1] = features;
 }
 
 // The rings of a window for the setup: more than 10,000,000 pixels give one

@@ -150,15 +150,22 @@ TEST_F(ImageDlgCaptureConcurrency, ReaderUnderTheCaptureLockSeesOneFrame)
     CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, kWidth, kHeight);
     sim->source.SetFrameRate(1000);
     Watch(sim);
+    Camera().m_Gamma = 100;  // neutral tones: the workers leave the stamps as they are
     ASSERT_EQ(m_Window->StartCapture(), 1);
     int32_t checked = 0;
     for (int32_t i = 0; i < 300; ++i) {
-        WaitUntil([&] { return m_Window->m_CaptureCount.load() > 0; }, 2000);
+        WaitUntil([&] { return m_Window->GetProcessedFrame().Count > 0; }, 2000);
+        // The newest processed slot, held as the display thread holds it:
+        // the workers write a slot while they process it, outside the
+        // capture lock.
         std::lock_guard lock(m_Window->m_CaptureLock);
-        const int64_t count = m_Window->m_CaptureCount.load(std::memory_order_acquire);
-        if (count == 0)
+        const CImageDlg::PROCESSEDFRAME frame = m_Window->GetProcessedFrame();
+        if (frame.Count == 0)
             continue;
-        const CDibImage& image = m_Window->m_DisplayImage[(count - 1) % m_Window->m_SlotCount];
+        CSlotReader reader(m_Window->m_SlotReaders, frame.Slot);
+        if (m_Window->m_CaptureCount.load() >= frame.Count + m_Window->m_SlotCount - 1)
+            continue;  // refilled meanwhile
+        const CDibImage& image = m_Window->m_DisplayImage[frame.Slot];
         uint32_t stamp = 0;
         ASSERT_TRUE(AllRowsCarry(image, &stamp)) << i;
         EXPECT_GT(stamp, 0u);
