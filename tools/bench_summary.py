@@ -12,6 +12,7 @@ UNIT_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 def main(paths):
     times = {}
     extra = {}
+    pipelines = {}
     for path in paths:
         try:
             with open(path) as f:
@@ -24,6 +25,14 @@ def main(paths):
             name = b.get("run_name", b["name"])
             times[name] = b["real_time"] * UNIT_MS[b.get("time_unit", "ns")]
             extra[name] = {k: v for k, v in b.items() if k.startswith("peak_") or k.endswith("_MiB")}
+            pipeline = re.match(r"^BM_(pipeline_\w+)$", name)
+            if pipeline and "processed_fps" in b:
+                pipelines[pipeline.group(1)] = b
+    # A pipeline without a reference prints its own figures.
+    for label, b in sorted(pipelines.items()):
+        print("BENCH %s processed_fps=%.1f displayed_fps=%.1f dropped=%d peak_mb=%.0f"
+              % (label, b["processed_fps"], b["displayed_fps"], b["dropped"], b["peak_mb"]))
+        times.pop("BM_" + label, None)
     done = set()
     for name in sorted(times):
         m = re.match(r"^BM_(.+)_ours(/.*)?$", name)

@@ -133,17 +133,6 @@ void CImageDlg::OnDestroy()
     }
 }
 
-int CImageDlg::StartCapture()
-{
-    // Capture is not built yet: nothing starts.
-    return 0;
-}
-
-void CImageDlg::StopCapture()
-{
-    theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode = CAPTURE_STOPPED;
-}
-
 void CImageDlg::paintEvent(QPaintEvent*)
 {
     // The window's own area around the picture and behind the bars' corner.
@@ -155,7 +144,7 @@ void CImageDlg::PaintPicture()
 {
     // The picture control: a black frame; the frames are drawn into it.
     QPainter painter(m_Picture);
-    if (OnPaint(painter))
+    if (OnPaint(painter) || PaintBackBuffer(painter))
         return;
     painter.fillRect(m_Picture->rect(), QColor(48, 48, 48));
     painter.setPen(Qt::black);

@@ -9,6 +9,33 @@
 // camera: three parallel rings of frame slots, the counters and slot indices
 // through which its capture thread, workers and display thread hand frames
 // on, the run flags that stop them, and its capture, paint and mask locks.
+//
+// Threading model of the live pipeline
+// - Run flags, counters, slot indices, slot reader counts and the heartbeat
+//   are atomics of the window. The capture thread fills slot n, then stores
+//   m_CaptureSlot and m_CaptureCount (release); a reader loads the count
+//   (acquire) and takes slot (count - 1) mod m_SlotCount. A reader registers
+//   with CSlotReader first and lets go again when that slot equals
+//   m_CaptureSlot: the capture thread does not refill a slot whose reader
+//   count is above 0 (it waits in 1 ms steps, its run flag checked), so a
+//   reader either is seen by it or sees that the slot is being refilled.
+// - Lock order: m_StartStopLock -> m_CaptureLock -> m_MaskLock, or (the
+//   triggered loop only) m_PaintLock; theApp.m_NavigatorLock -> a profile
+//   entry's lock. No lock is held across a frame wait, a sleep or a wait for
+//   the user-interface thread: the frame wait (up to 60 s) is outside
+//   m_CaptureLock, which covers the copy into the rings and the layout.
+//   m_StartStopLock serialises one window's StartCapture and StopCapture;
+//   both refuse the window's own pipeline threads.
+// - The threads are std::threads joined by StopCapture; each sets its done
+//   event of CAPTUREEVENTS as its last step. Their sleeps (the camera's
+//   "Timer" too) wait on m_StopEvent, which StopCapture sets, so a large
+//   "Timer" never delays a stop.
+// - The pipeline threads, and StartCapture on the live-start worker, never
+//   touch widgets: message boxes, cursors, invalidations and status texts are
+//   posted to the user-interface thread, never sent.
+// - A save raises m_SavePause around its write; the loops read frames only
+//   while their run flag is 2 and m_SavePause is 0, and no pipeline thread
+//   writes a run flag other than clearing them all after a camera error.
 #include "imaging/DibImage.h"
 #include "imaging/SensorDecode.h"
 #include "platform/Event.h"
@@ -23,6 +50,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // ---- recording (view/ImageDlgRecording.cpp) ------------------------------
@@ -90,6 +118,13 @@ struct OVERLAYSETTINGS {
 // ---- end of automatic counter ----------------------------------------------
 
 class CLoadingDlg;
+// ---- processing and display (view/ImageDlgProcess*.cpp, view/ImageDlgDisplay*.cpp) ----
+#include "imaging/WhiteBalance.h"
+#include "view/ToolWindows.h"
+
+#include <QImage>
+// ---- end of processing and display -----------------------------------------
+
 class CSlideShowCtrl;
 class QScrollBar;
 class QTimer;
@@ -284,7 +319,8 @@ public:
     int32_t ChooseAndLoadMaskFile();
     // Called on the user-interface thread with each value the auto exposure
     // applies (control 4032 global gain, 4047 exposure), so that the open
-    // image-settings dialogs show it; null while none listens.
+    // image-settings dialogs show it: by default into the quick popup
+    // (g_pImageSetDlgS); null while none listens.
     static std::atomic<void (*)(int32_t controlId, int32_t value)> s_ShowImageSetting;
 
     // ---- state ------------------------------------------------------------------
@@ -663,4 +699,194 @@ private:
 
     Qt::CursorShape m_CursorShape = Qt::ArrowCursor;
     // ==== end of mouse input and editing ======================================
+    // ==== processing and display (view/ImageDlgProcess*.cpp, view/ImageDlgDisplay*.cpp) ====
+public:
+    // The defect threshold of the camera (m_DotFilterLevel); 0 for the kinds
+    // whose frames are never corrected this way.
+    int32_t GetDefectThreshold() const;
+    // The tone stretch of Histogram.Min..Max for InGaAs cameras with
+    // Histogram.Flg: src into dst (8-bit) and still (src's depth), rows
+    // turned over with flip. 0 when it does not apply.
+    int32_t StretchHistogram(const CDibImage* src, CDibImage* dst, CDibImage* still, int32_t flip,
+                             int32_t rightAligned);
+    // The focus value of image for the focus meter, and the display
+    // histogram for the histogram tool: 0 when the tool is not shown, this is
+    // not the active camera's window or there is no image.
+    int32_t UpdateFocusValue(const CDibImage* image);
+    int32_t ComputeDisplayHistogram(const CDibImage* image);
+    // The demosaic variant: 1 with SSE2, 2 with SSE3, 3 with AVX in the
+    // feature word (the highest wins); kind 141 keeps current; a gain above
+    // 200 forces 0.
+    static int32_t DemosaicVariant(int32_t features, int32_t kind, int32_t current, int32_t gainR, int32_t gainG,
+                                   int32_t gainB);
+    // The newest processed slot and the capture count it belongs to, read
+    // together; they only move forward (one compare-exchange of both).
+    struct PROCESSEDFRAME {
+        int64_t Count;
+        int32_t Slot;
+    };
+    PROCESSEDFRAME GetProcessedFrame() const;
+    // Publishes slot as processed for count unless a newer frame was; true
+    // when published.
+    bool PublishProcessed(int64_t count, int32_t slot);
+    // Forgets the processed frame and the still's frame: the capture start
+    // calls it before the counts restart. (A pair left from an earlier run
+    // also gives way by itself once it is above the capture count.)
+    void ResetProcessedFrame();
+    // The composed picture as last drawn (upright), and the capture count
+    // of the frame in it (-1 for a picture not from the rings).
+    QImage GetBackBuffer() const;
+    // Draws the back buffer into the picture control in live and triggered
+    // modes; false when there is none. User-interface thread.
+    bool PaintBackBuffer(QPainter& painter);
+    // Whether Shift is held down, as the user-interface thread last saw it.
+    static std::atomic<int32_t> s_ShiftDown;
+    // The display thread's steps after drawing a frame taken at clock t:
+    // the interval save (one per "AutoSave.Timer" period across both
+    // windows), and the display rate with the navigator's copy once a
+    // second.
+    void IntervalSave(uint32_t t);
+    void CountDisplayRate(int32_t slot, int64_t count);
+
+private:
+    // Processes slot n for the frame of capture count `count` with still as
+    // the worker's own still image; the still is published when no newer one
+    // was.
+    int32_t ProcessSlot(int32_t n, int64_t count, CDibImage& still);
+    // The area of processing for an image of width x height: the visible
+    // rectangle grown by 2 and clipped, false (whole image) when partial
+    // processing is off or it covers everything.
+    bool PartialArea(int32_t width, int32_t height, RECT* topDown) const;
+    int32_t ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area);
+    void DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area);
+    void AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block);
+    void MirrorSensorGains();
+    void ApplyTones(CDibImage& target, const RECT* area);
+    int32_t FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip);
+    void PublishStill(CDibImage& still, int64_t count);
+    // Shows values in controls ids of the open image-settings dialog, on the
+    // user-interface thread.
+    void ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count);
+    void InvalidateTool(QPointer<QWidget>* tool);
+    // Whether the frame of capture count `count` is still in its slot (the
+    // capture thread has not begun to refill it).
+    bool SlotHolds(int64_t count) const;
+    void WaitForHeartbeat(int32_t runFlag) const;
+    void SleepWhileRunning(int32_t runFlag, uint32_t ms) const;
+    void CountProcessRate(int32_t k);
+    bool NeedsOverlays() const;
+    void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
+    void RequestRepaint();
+
+    std::atomic<uint64_t> m_ProcessedPair{0};  // count << 5 | slot
+    std::atomic<int64_t> m_StillCount{-1};     // capture count of m_StillImage, under m_StillLock
+    CDibImage m_WorkerStill[MAX_WORKER_COUNT]; // each worker's own still image
+    std::mutex m_ComposeLock;                  // m_ComposeBuffer; taken before m_PaintLock
+    CDibImage m_ComposeBuffer;
+    QImage m_BackBuffer;                       // under m_PaintLock
+    std::atomic<int32_t> m_RepaintPending{0};
+    std::atomic<int32_t> m_ProfilesPending{0};
+    // ==== end of processing and display ========================================
+
+    // ==== capture (view/ImageDlgCapture*.cpp) =================================
+public:
+    // The capture thread: the triggered loop in capture mode 2, else the live
+    // loop; then sets the capture thread's done event. Returns 0.
+    static int32_t CaptureThreadProc(CImageDlg* window);
+    // The two loops; 1 when they end.
+    int32_t CaptureLoop();
+    int32_t TriggerCaptureLoop();
+    // Reads the camera's newest frame into image (long exposure, mask
+    // registration, list filter, masks and border of InGaAs cameras); 0 when
+    // no frame was taken.
+    int32_t ReceiveFrame(CDibImage* image);
+    // Layout steps of a received frame. The first two answer 0 when an image
+    // is missing or both are the same.
+    int32_t DecodeSensorFrame(const CDibImage* src, CDibImage* dst);
+    int32_t ExtractFrameRegion(const CDibImage* src, CDibImage* dst);
+    void ExpandFrameRows(CDibImage* image);
+    // Kinds 3, 4 and 14 at the sensor's full size: the two outer rows and
+    // columns take the values of the third.
+    void ReplicateBorder(CDibImage* image);
+    // The list filter: each pixel of m_DefectList inside the image takes the
+    // mean of its nearest unlisted neighbours; 0 when it does not apply.
+    int32_t ApplyDefectList(CDibImage* image);
+    int32_t IsDefectListEnabled() const;
+    // Counts the samples of the camera's histogram area into m_HistogramWork
+    // and copies it into the camera's histogram buffer; 0 without pixels or
+    // work table.
+    int32_t ComputeHistogram(const uint8_t* pixels, int32_t bits, int32_t width, int32_t height, int32_t stride,
+                             int32_t rightAligned);
+    // The mask sets' flat field and defect fill on an 8- or 16-bit frame,
+    // then the histogram of the whole frame; 0 for other depths.
+    int32_t ApplyDefectMask(CDibImage* frame);
+    // The registration of mask request 1 (dark) or 2 (bright) from a frame in
+    // sensor orientation: the set's reference becomes a copy, its map and
+    // mean are rebuilt. Call with m_MaskLock held.
+    void RegisterMaskReference(int32_t request, const CDibImage& frame);
+    // Starters of the disk-drive kinds 131-139 and the snapshot kinds 140 and
+    // 141: no window thread.
+    int32_t StartDiskKindCapture();
+    int32_t StartSnapshotKindCapture();
+    void StopSnapshotKindCapture();
+
+    // One live frame into slot n by the routing table of "Color" and kind
+    // (call with m_CaptureLock held); 0 when none was taken.
+    int32_t RouteLiveFrame(CCameraContext& camera, int32_t n);
+    // Reads and lays out one triggered frame into slot d (target: its data
+    // or display image); false when the read failed.
+    bool ReadTriggeredFrame(CCameraContext& camera, int32_t d, CDibImage* target);
+    // Long exposure of kinds 3 and 4: start time and pending mark.
+    std::atomic<uint32_t> m_LongExpStart{0};
+    std::atomic<int32_t> m_LongExpPending{0};
+    int32_t m_HistogramSize = 0;  // entries of m_HistogramWork
+
+private:
+    // Steps of StartCapture; each failing one has already set the start
+    // event and the capture mode as the start's answer needs.
+    int32_t StartCaptureLocked(CCameraContext& camera);
+    bool PrepareRings(CCameraContext& camera, int32_t& color);
+    bool OpenCaptureUnit(CCameraContext& camera);
+    void PrepareModel(CCameraContext& camera, int32_t color);
+    bool ApplyCaptureFormat(CCameraContext& camera);
+    void ApplyPictureSettings(CCameraContext& camera, int32_t color);
+    void PrepareDefectData(CCameraContext& camera, int32_t color);
+    bool ArmCamera(CCameraContext& camera);
+    void StartPipelineThreads();
+    void StopPipelineThreads(CCameraContext& camera);
+    void FinishStart(int32_t result);
+    // The start-up register runs and the camera's configuration file.
+    void RunStartupRegisters(CCameraContext& camera);
+    int32_t SelectCameraConfigFile();
+    // One thread of the pipeline (RUNFLAG_ index) and its done event.
+    void RunPipelineThread(int32_t index, CEvent* done);
+    // A pipeline sleep that a stop cuts short; false when stopping.
+    bool PipelineSleep(uint32_t ms);
+    // Waits until the housekeeping timer has stamped the heartbeat; false
+    // when the capture thread was stopped first.
+    bool WaitForHeartbeat();
+    bool HeartbeatStale() const;
+    // Waits (1 ms steps) until no reader holds slot n; false when stopped.
+    bool WaitForSlotReaders(int32_t n);
+    // The live and triggered frame waits (camera answers).
+    int32_t WaitLiveFrame(CCameraContext& camera);
+    int32_t WaitTriggeredFrame(CCameraContext& camera);
+    void CountTriggeredFrame(int32_t d);
+    void ClearRunFlags();
+    bool LongExposureKind(const CCameraContext& camera) const;
+    void RestartLongExposure(CCameraContext& camera);
+
+    std::mutex m_StartStopLock;                 // one StartCapture or StopCapture at a time
+    std::thread m_PipelineThreads[RUNFLAG_COUNT];  // by RUNFLAG_ index
+    CEvent m_StopEvent{true, false};            // set by StopCapture: pipeline sleeps end
+    CDibImage m_LongExpScratch;                 // capture thread: frames dropped by a long exposure
+    CDibImage m_RegisterWork;                   // capture thread: the frame of a registration
+    CDibImage m_DefectListFlags;                // capture thread: the listed pixels of a frame
+    std::vector<uint32_t> m_DefectListWork;
+    // Last member: a window destroyed while capturing stops its threads first.
+    struct CCaptureStop {
+        CImageDlg* Window;
+        ~CCaptureStop() { Window->StopCapture(); }
+    } m_CaptureStop{this};
+    // ==== end of capture ========================================================
 };

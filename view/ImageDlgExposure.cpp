@@ -12,7 +12,7 @@
 #include <atomic>
 #include <cmath>
 
-std::atomic<void (*)(int32_t, int32_t)> CImageDlg::s_ShowImageSetting{nullptr};
+std::atomic<void (*)(int32_t, int32_t)> CImageDlg::s_ShowImageSetting{&ShowInQuickImageSettings};
 
 namespace {
 

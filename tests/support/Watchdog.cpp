@@ -7,15 +7,17 @@
 
 namespace zmtest {
 
-CWatchdog::CWatchdog(std::chrono::seconds limit)
+CWatchdog::CWatchdog(std::chrono::seconds limit, std::function<std::string()> report)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_Test = info ? std::string(info->test_suite_name()) + "." + info->name() : "a test";
-    m_Thread = std::thread([this, limit] {
+    m_Thread = std::thread([this, limit, report = std::move(report)] {
         std::unique_lock lock(m_Lock);
         if (!m_Done.wait_for(lock, limit, [this] { return m_Finished; })) {
             std::fprintf(stderr, "%s did not finish within %lld s: stopped by its watchdog\n", m_Test.c_str(),
                          static_cast<long long>(limit.count()));
+            if (report)
+                std::fprintf(stderr, "%s\n", report().c_str());
             std::fflush(stderr);
             std::_Exit(3);
         }

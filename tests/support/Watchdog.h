@@ -4,6 +4,7 @@
 // hang fails that test instead of stalling the whole run.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,7 +13,8 @@ namespace zmtest {
 
 class CWatchdog {
 public:
-    explicit CWatchdog(std::chrono::seconds limit = std::chrono::seconds(120));
+    explicit CWatchdog(std::chrono::seconds limit = std::chrono::seconds(120),
+                       std::function<std::string()> report = nullptr);
     ~CWatchdog();
     CWatchdog(const CWatchdog&) = delete;
     CWatchdog& operator=(const CWatchdog&) = delete;

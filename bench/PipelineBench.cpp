@@ -1,0 +1,276 @@
+// Frame processing and the whole live pipeline.
+//
+// process_colour12, process_mono20: one ProcessFrame of the image window
+// against OpenCV doing the same steps on one thread (defect pass, colour
+// conversion or bit reduction, tone table, the still's copy).
+// pipeline_mono20, pipeline_colour12: the workers and the display thread of
+// an offscreen window fed at 60 frames a second by a thread of this program
+// standing in for the capture thread (it copies a prepared frame into the
+// next free slot and publishes it as the capture thread does), Fit into
+// 1920 x 1080, reporting processed_fps, displayed_fps, dropped and peak_mb.
+// ZM_PIPELINE_SECONDS shortens the 20-second runs.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "app/ZurazuzApp.h"
+#include "bench/HeapCounter.h"
+#include "tests/support/RecordingDrivers.h"
+#include "view/ImageDlg.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr int32_t kKind = 60;  // a 12-bit USB3-J5 kind
+constexpr int32_t kColourWidth = 4000, kColourHeight = 3000;
+constexpr int32_t kMonoWidth = 5472, kMonoHeight = 3648;
+constexpr int32_t kDefectThreshold = 40;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+
+struct SETUP {
+    int32_t Color;
+    int32_t Width;
+    int32_t Height;
+    int32_t Gamma;
+};
+constexpr SETUP kColour = {2, kColourWidth, kColourHeight, 150};
+constexpr SETUP kMono = {1, kMonoWidth, kMonoHeight, 100};
+
+// The camera of window 1 as the capture start leaves it, with a simulated
+// driver object that answers the default size.
+void SetUpCamera(const SETUP& setup)
+{
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.DestroySdkObject();
+    zmtest::CRecordingJ5* j5 = zmtest::InstallJ5(camera, kKind);
+    j5->SetAnswer("GetMaxWidth", setup.Width);
+    j5->SetAnswer("GetMaxHeight", setup.Height);
+    camera.m_Color = setup.Color;
+    camera.m_Gamma = setup.Gamma;
+    camera.m_Contrast = camera.m_Sharpness = camera.m_Brightness = camera.m_Hue = camera.m_Saturation = 0;
+    camera.m_BayerRGain = camera.m_BayerGGain = camera.m_BayerBGain = 100;
+    camera.m_BayerMode = BAYER_PHASE_BG;
+    camera.m_CaptureMode = CAPTURE_LIVE;
+    // The program's feature word (OpenCV's names for these bits clash with
+    // ours, so the word is built here): SSE2 0x04, SSE3 0x10, AVX 0x40.
+    const int32_t features = (__builtin_cpu_supports("sse2") ? 0x04 : 0) | (__builtin_cpu_supports("sse3") ? 0x10 : 0) |
+                             (__builtin_cpu_supports("avx") ? 0x40 : 0);
+    theApp.m_CpuFeatures[0] = theApp.m_CpuFeatures[1] = features;
+}
+
+// The rings of a window for the setup: more than 10,000,000 pixels give one
+// worker and three slots. Every slot holds the same test frame.
+void PrepareWindow(CImageDlg& window, const SETUP& setup)
+{
+    window.m_WorkerCount = 1;
+    window.m_SlotCount = 3;
+    cv::RNG rng(7);
+    for (int32_t n = 0; n < 3; ++n) {
+        window.m_DisplayImage[n].Create(setup.Width, setup.Height, setup.Color == 2 ? 24 : 8);
+        window.m_DataImage[n].Create(setup.Width, setup.Height, setup.Color == 2 ? 8 : 16);
+        CDibImage& data = window.m_DataImage[n];
+        cv::Mat view(data.m_Height, data.m_Width, setup.Color == 2 ? CV_8UC1 : CV_16UC1, data.m_pBits,
+                     size_t(data.m_Stride));
+        rng.fill(view, cv::RNG::UNIFORM, 0, setup.Color == 2 ? 256 : 65536);
+    }
+    window.m_StillImage.Copy(setup.Color == 1 ? &window.m_DataImage[0] : &window.m_DisplayImage[0]);
+    window.ResetProcessedFrame();
+}
+
+QApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "bench_PipelineBench";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    return application;
+}
+
+// ---- one frame --------------------------------------------------------------------------
+
+void ProcessOurs(benchmark::State& state, const SETUP& setup)
+{
+    Application();
+    SetUpCamera(setup);
+    CImageDlg window;
+    PrepareWindow(window, setup);
+    CDibImage source(window.m_DataImage[0]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(window.m_DataImage[0].m_pBits, source.m_pBits, source.ImageSize());
+        state.ResumeTiming();
+        window.ProcessFrame(0);
+    }
+    theApp.m_Camera[0].DestroySdkObject();
+}
+
+// The defect pass: a pixel at least the threshold away from the mean of
+// its four neighbours at distance d takes that mean.
+void DefectPassRef(cv::Mat& image, int distance)
+{
+    cv::Mat kernel = cv::Mat::zeros(2 * distance + 1, 2 * distance + 1, CV_32F);
+    kernel.at<float>(0, distance) = kernel.at<float>(2 * distance, distance) = 0.25f;
+    kernel.at<float>(distance, 0) = kernel.at<float>(distance, 2 * distance) = 0.25f;
+    cv::Mat mean, difference, mask;
+    cv::filter2D(image, mean, -1, kernel);
+    cv::absdiff(image, mean, difference);
+    cv::compare(difference, kDefectThreshold, mask, cv::CMP_GE);
+    mean.copyTo(image, mask);
+}
+
+void BM_process_colour12_ours(benchmark::State& state)
+{
+    ProcessOurs(state, kColour);
+}
+
+void BM_process_colour12_ref(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    cv::Mat source(kColourHeight, kColourWidth, CV_8UC1), raw, bgr, still;
+    cv::RNG(7).fill(source, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat table(1, 256, CV_8U);
+    for (int i = 0; i < 256; ++i)
+        table.at<uint8_t>(i) = cv::saturate_cast<uint8_t>(255.0 * std::pow(i / 255.0, 100.0 / 150.0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        source.copyTo(raw);
+        state.ResumeTiming();
+        DefectPassRef(raw, 2);
+        cv::cvtColor(raw, bgr, cv::COLOR_BayerBG2BGR);
+        cv::LUT(bgr, table, bgr);
+        bgr.copyTo(still);
+    }
+}
+
+void BM_process_mono20_ours(benchmark::State& state)
+{
+    ProcessOurs(state, kMono);
+}
+
+void BM_process_mono20_ref(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    cv::Mat data(kMonoHeight, kMonoWidth, CV_16UC1), display, still;
+    cv::RNG(7).fill(data, cv::RNG::UNIFORM, 0, 65536);
+    for (auto _ : state) {
+        data.convertTo(display, CV_8U, 1.0 / 16);
+        DefectPassRef(display, 2);
+        data.copyTo(still);
+    }
+}
+
+// ---- the whole pipeline -------------------------------------------------------------------
+
+// Counts the frames the workers finish (the multi-focus feed sees each).
+class CCountingTool : public IMultiFocusTool {
+public:
+    void ProcessFrame(const CDibImage*) override { m_Frames.fetch_add(1); }
+    std::atomic<int64_t> m_Frames{0};
+};
+
+void Pipeline(benchmark::State& state, const SETUP& setup)
+{
+    QApplication& application = Application();
+    const char* seconds = std::getenv("ZM_PIPELINE_SECONDS");
+    const auto runTime = std::chrono::seconds(seconds ? std::max(1, std::atoi(seconds)) : 20);
+    SetUpCamera(setup);
+    theApp.m_Zoom[0] = 0;
+    for (auto _ : state) {
+        QWidget host;
+        CImageDlg window;
+        window.Create(&host);
+        window.setGeometry(0, 0, 1920, 1080);
+        PrepareWindow(window, setup);
+        window.LayoutPicture();
+        window.m_Heartbeat = 1;
+        g_Peak.store(g_Live.load());
+        CCountingTool counter;
+        g_pMultiFocusDlg.store(&counter);
+        for (int32_t flag = RUNFLAG_DISPLAY; flag < RUNFLAG_COUNT; ++flag)
+            window.m_RunFlags[flag] = RUN_RUNNING;
+        std::thread worker([&] { window.ProcessWorker(0); });
+        std::thread display([&] { window.DisplayLoop(); });
+        CDibImage frame(window.m_DataImage[0]);
+        std::atomic<bool> done{false};
+        std::atomic<int64_t> captured{0};
+        std::thread capture([&] {
+            auto next = std::chrono::steady_clock::now();
+            const auto end = next + runTime;
+            while (next < end) {
+                const int64_t count = window.m_CaptureCount.load();
+                const int32_t slot = int32_t(count % window.m_SlotCount);
+                while (window.m_SlotReaders[slot].load() != 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::memcpy(window.m_DataImage[slot].m_pBits, frame.m_pBits, frame.ImageSize());
+                window.m_CaptureSlot.store((slot + 1) % window.m_SlotCount);
+                window.m_CaptureCount.store(count + 1);
+                captured.fetch_add(1);
+                next += kFramePeriod;
+                std::this_thread::sleep_until(next);
+            }
+            done = true;
+        });
+        double displayed = 0.0;
+        int32_t samples = 0;
+        auto sampleAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (!done.load()) {
+            application.processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (std::chrono::steady_clock::now() >= sampleAt) {
+                displayed += window.m_DisplayFps.load();
+                ++samples;
+                sampleAt += std::chrono::seconds(1);
+            }
+        }
+        capture.join();
+        for (int32_t flag = RUNFLAG_DISPLAY; flag < RUNFLAG_COUNT; ++flag)
+            window.m_RunFlags[flag] = RUN_STOPPED;
+        display.join();
+        worker.join();
+        ReleaseMultiFocusDlg();
+        const double elapsed = double(std::chrono::duration_cast<std::chrono::milliseconds>(runTime).count()) / 1000.0;
+        state.counters["processed_fps"] = double(counter.m_Frames.load()) / elapsed;
+        state.counters["displayed_fps"] = samples ? displayed / samples : 0.0;
+        state.counters["dropped"] = double(captured.load() - counter.m_Frames.load());
+        state.counters["peak_mb"] = double(g_Peak.load()) / (1024.0 * 1024.0);
+        application.processEvents();
+    }
+    theApp.m_Camera[0].DestroySdkObject();
+    theApp.m_Camera[0].m_CaptureMode = CAPTURE_STOPPED;
+}
+
+void BM_pipeline_mono20(benchmark::State& state)
+{
+    Pipeline(state, kMono);
+}
+
+void BM_pipeline_colour12(benchmark::State& state)
+{
+    Pipeline(state, kColour);
+}
+
+}  // namespace
+
+BENCHMARK(BM_process_colour12_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_process_colour12_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_process_mono20_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_process_mono20_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pipeline_mono20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_pipeline_colour12)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,184 @@
+// The processing workers and the display thread fed at 60 frames a second
+// by a stand-in of the capture thread, with a save stand-in reading the
+// still image and a watcher reading the back buffer: every still and every
+// back buffer holds one frame (one stamp in all rows), the shown frames
+// never go back, and stops always return. Run under ThreadSanitizer by
+// ./test.sh --tsan.
+#include "app/ZurazuzApp.h"
+#include "tests/support/Watchdog.h"
+#include "tests/view/PipelineFixtures.h"
+#include "view/ImageDlg.h"
+
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace zmtest;
+
+namespace {
+
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);  // 60 frames a second
+
+// Whether every pixel of the image has the value of the first.
+bool OneStamp(const QImage& image)
+{
+    const int first = image.pixelIndex(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelIndex(x, y) != first)
+                return false;
+    return true;
+}
+
+bool OneStamp(const CDibImage& image)
+{
+    const uint8_t first = image.Row(0)[0];
+    for (int32_t y = 0; y < image.m_Height; ++y)
+        for (int32_t x = 0; x < image.m_Width; ++x)
+            if (image.Row(y)[x] != first)
+                return false;
+    return true;
+}
+
+struct PIPELINERESULT {
+    int32_t Shown = 0;
+    int32_t TornBuffers = 0;
+    int32_t TornStills = 0;
+    int32_t Backwards = 0;
+};
+
+// Runs the window's pipeline for `frames` frames at 60 a second; frame c
+// carries the stamp c in every pixel.
+PIPELINERESULT RunPipeline(CImageDlg& window, int32_t frames)
+{
+    PIPELINERESULT result;
+    std::atomic<bool> done{false};
+    CPipelineThreads threads(window);
+    std::thread capture([&] {
+        auto next = std::chrono::steady_clock::now();
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            CaptureOne(window, [&](int32_t slot, int64_t count) {
+                FillImage(window.m_DisplayImage[slot], int32_t(count));
+            });
+            next += kFramePeriod;
+            std::this_thread::sleep_until(next);
+        }
+        done = true;
+    });
+    std::thread save([&] {
+        CDibImage copy;
+        while (!done.load()) {
+            {
+                std::lock_guard lock(window.m_StillLock);
+                copy.Copy(&window.m_StillImage);
+            }
+            if (!OneStamp(copy))
+                ++result.TornStills;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    int lastStamp = 0;
+    int64_t lastCount = 0;
+    while (!done.load()) {
+        const QImage back = window.GetBackBuffer();
+        if (!back.isNull()) {
+            if (!OneStamp(back))
+                ++result.TornBuffers;
+            const int stamp = back.pixelIndex(0, 0);
+            if (stamp < lastStamp)
+                ++result.Backwards;
+            if (stamp != lastStamp)
+                ++result.Shown;
+            lastStamp = stamp;
+        }
+        const int64_t count = window.GetProcessedFrame().Count;
+        if (count < lastCount)
+            ++result.Backwards;
+        lastCount = count;
+        QTest::qWait(2);
+    }
+    capture.join();
+    save.join();
+    threads.Stop();
+    return result;
+}
+
+class PipelineConcurrency : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CCameraContext& camera = theApp.m_Camera[0];
+        camera.DestroySdkObject();
+        camera.m_Kind = 0;
+        camera.m_Color = 0;
+        camera.m_Gamma = 100;
+        camera.m_CaptureMode = CAPTURE_LIVE;
+        theApp.m_Zoom[0] = 0;
+        m_Window.Create(&m_Host);
+        m_Window.m_Heartbeat = 1;
+    }
+    void TearDown() override
+    {
+        theApp.m_Camera[0].m_CaptureMode = CAPTURE_STOPPED;
+        theApp.m_Camera[0].m_Gamma = 0;
+        theApp.m_Zoom[0] = 100;
+    }
+    void Layout(int32_t workers)
+    {
+        PrepareRings(m_Window, 0, 96, 64, workers);
+        m_Window.setGeometry(0, 0, 120, 100);
+        m_Window.LayoutPicture();
+    }
+
+    CWatchdog m_Watchdog{std::chrono::seconds(120)};
+    QWidget m_Host;
+    CImageDlg m_Window;
+};
+
+}  // namespace
+
+TEST_F(PipelineConcurrency, SixWorkersAndEighteenSlotsAtSixtyFramesASecond)
+{
+    Layout(6);
+    const PIPELINERESULT result = RunPipeline(m_Window, 120);
+    EXPECT_EQ(result.TornBuffers, 0);
+    EXPECT_EQ(result.TornStills, 0);
+    EXPECT_EQ(result.Backwards, 0);
+    EXPECT_GT(result.Shown, 10);
+    EXPECT_EQ(m_Window.GetProcessedFrame().Count, 120);
+}
+
+TEST_F(PipelineConcurrency, OneSlowWorkerAndThreeSlotsNeverShowAnOlderFrame)
+{
+    Layout(1);
+    CRecordingTool slow;  // every frame takes 25 ms in the worker
+    slow.m_Delay = 25;
+    const PIPELINERESULT result = RunPipeline(m_Window, 90);
+    EXPECT_EQ(result.TornBuffers, 0);
+    EXPECT_EQ(result.TornStills, 0);
+    EXPECT_EQ(result.Backwards, 0);
+    EXPECT_GT(result.Shown, 5);
+    // Overtaken frames were dropped: fewer processed than captured.
+    EXPECT_LT(slow.CallCount(), 90u);
+}
+
+TEST_F(PipelineConcurrency, StartAndStopCyclesAlwaysReturn)
+{
+    Layout(6);
+    for (int cycle = 0; cycle < 40; ++cycle) {
+        PrepareRings(m_Window, 0, 96, 64, cycle % 2 ? 1 : 6);
+        CPipelineThreads threads(m_Window);
+        // The workers take the frames captured after they started.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int frame = 0; frame < 5; ++frame)
+            CaptureOne(m_Window, [&](int32_t slot, int64_t count) { FillImage(m_Window.m_DisplayImage[slot], int32_t(count)); });
+        if (cycle % 3 == 0)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return m_Window.GetProcessedFrame().Count == 5; }, 5000));
+        threads.Stop();
+        const CImageDlg::PROCESSEDFRAME frame = m_Window.GetProcessedFrame();
+        EXPECT_LE(frame.Count, 5);
+    }
+}

@@ -1,0 +1,101 @@
+#include "tests/view/PipelineFixtures.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace zmtest {
+
+void FillImage(CDibImage& image, int32_t value)
+{
+    for (int32_t row = 0; row < image.m_Height; ++row) {
+        uint8_t* p = image.Row(row);
+        if (image.m_BitCount == 16) {
+            for (int32_t x = 0; x < image.m_Width; ++x)
+                reinterpret_cast<uint16_t*>(p)[x] = uint16_t(value);
+        } else {
+            std::memset(p, value, size_t(image.m_Width) * image.BytesPerPixel());
+        }
+    }
+}
+
+void PrepareRings(CImageDlg& window, int32_t color, int32_t width, int32_t height, int32_t workers)
+{
+    window.m_WorkerCount = workers;
+    window.m_SlotCount = workers * 3;
+    for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
+        window.m_DisplayImage[n].Create(width, height, color == 2 ? 24 : 8);
+        if (color == 1)
+            window.m_DataImage[n].Create(width, height, 16);
+        else if (color == 2)
+            window.m_DataImage[n].Create(width, height, 8);
+        else
+            window.m_DataImage[n].Destroy();
+    }
+    window.m_StillImage.Copy(color == 1 ? &window.m_DataImage[0] : &window.m_DisplayImage[0]);
+    window.m_CaptureCount = 0;
+    window.m_CaptureSlot = 0;
+    window.ResetProcessedFrame();
+}
+
+CPipelineThreads::CPipelineThreads(CImageDlg& window, bool display) : m_Window(window)
+{
+    for (int32_t flag = RUNFLAG_DISPLAY; flag < RUNFLAG_COUNT; ++flag)
+        window.m_RunFlags[flag] = RUN_RUNNING;
+    m_Workers.resize(size_t(window.m_WorkerCount));
+    for (int32_t k = window.m_WorkerCount - 1; k >= 0; --k)
+        m_Workers[size_t(k)] = std::thread([&window, k] { window.ProcessWorker(k); });
+    for (const std::thread& worker : m_Workers)
+        m_Ids.push_back(worker.get_id());
+    if (display)
+        m_Display = std::thread([&window] { window.DisplayLoop(); });
+}
+
+CPipelineThreads::~CPipelineThreads()
+{
+    Stop();
+}
+
+void CPipelineThreads::Stop()
+{
+    for (int32_t flag = RUNFLAG_DISPLAY; flag < RUNFLAG_COUNT; ++flag)
+        m_Window.m_RunFlags[flag] = RUN_STOPPED;
+    if (m_Display.joinable())
+        m_Display.join();
+    for (std::thread& worker : m_Workers)
+        if (worker.joinable())
+            worker.join();
+}
+
+CRecordingTool::CRecordingTool()
+{
+    g_pMultiFocusDlg.store(this);
+}
+
+CRecordingTool::~CRecordingTool()
+{
+    ReleaseMultiFocusDlg();
+}
+
+void CRecordingTool::ProcessFrame(const CDibImage* frame)
+{
+    if (const int32_t delay = m_Delay.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    const int32_t first = frame->m_BitCount == 16 ? reinterpret_cast<const uint16_t*>(frame->Row(0))[0]
+                                                  : frame->Row(0)[0];
+    std::lock_guard lock(m_Lock);
+    m_Calls.push_back({std::this_thread::get_id(), first});
+}
+
+std::vector<CRecordingTool::CALL> CRecordingTool::Calls() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Calls;
+}
+
+size_t CRecordingTool::CallCount() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Calls.size();
+}
+
+}  // namespace zmtest

@@ -1,0 +1,591 @@
+// CImageDlg: starting and stopping live and triggered capture: the rings for
+// the camera's frame, the camera's unit, format and picture settings, the
+// defect data, and the window's threads.
+#include "app/ZurazuzApp.h"
+#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/j5/RadUvaU3J5Base.h"
+#include "platform/MessageBox.h"
+#include "platform/Sleep.h"
+#include "platform/ThreadCall.h"
+#include "platform/TickCount.h"
+#include "view/CaptureRules.h"
+#include "view/ImageDlg.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+constexpr uint32_t IDS_BAD_IMAGE_SIZE = 3182;
+constexpr uint32_t IDS_CAMERA_NOT_BACK = 3917;
+
+constexpr KindSet kFullWidthRoiKinds = "13, 18-23, 26, 27, 29-31";
+constexpr KindSet kPixelClockKinds = "35, 75, 76, 79-83, 90, 96-102, 110, 120-124, 131-135";
+constexpr KindSet kSensorTemperatureKinds = "16, 18-21, 26, 27, 30, 31";
+constexpr KindSet kSkipFirstTriggerKinds = "9, 23, 29";
+constexpr KindSet kSnapshotKinds = "140, 141";
+constexpr KindSet kLongExposureKinds = "3, 4";
+constexpr int32_t kHdrDoubleWidthMode = 2;
+constexpr uint32_t kLongExposureBit = 1u << 3;
+constexpr uint32_t kTriggerTimeout = 3000;
+constexpr int32_t kDotThreshold0 = 30;
+constexpr int32_t kDotThreshold1 = 480;
+
+// The thread-local mark of the pipeline threads: the window they belong to.
+thread_local const CImageDlg* t_PipelineWindow = nullptr;
+
+CCameraContext& CameraOf(int32_t index)
+{
+    return theApp.m_Camera[index & 1];
+}
+
+CRadUvaU3J5Base* J5Of(CCameraContext& camera)
+{
+    return camera.IsJ5Kind() ? camera.m_pJ5.get() : nullptr;
+}
+
+void PostCursor(QObject* window, bool wait)
+{
+    PostToObjectThread(window, [wait] {
+        if (wait)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+}
+
+// "Color" as the camera can deliver it.
+int32_t SettleColor(CCameraContext& camera)
+{
+    const int32_t color = camera.m_Color;
+    if (camera.IsInGaAsKind()) {
+        if (CRadUvaU3J5Base* j5 = J5Of(camera)) {
+            if (color == 0)
+                return j5->CheckColorModeA(0) == 0 ? 1 : 0;
+            if (color == 1)
+                return j5->CheckColorModeB(1) == 0 ? 0 : 1;
+            return j5->CheckColorModeB(color) != 0 ? 1 : 0;
+        }
+        return color == 0 || color == 1 ? color : 1;
+    }
+    if (color < 0)
+        return camera.IsMonochromeSensor() == 1 ? 0 : 2;
+    return color;
+}
+
+bool MakeImage(CDibImage& image, int64_t width, int64_t height, int32_t bits, bool drawable)
+{
+    if (width <= 0 || height <= 0 || width * height > kDibMaxPixels)
+        return false;
+    return drawable ? image.Create(int32_t(width), int32_t(height), bits)
+                    : image.CreateMemory(int32_t(width), int32_t(height), bits);
+}
+
+}  // namespace
+
+// ---- start ----------------------------------------------------------------------------
+
+int CImageDlg::StartCapture()
+{
+    if (t_PipelineWindow == this)
+        return 0;
+    CCameraContext& camera = CameraOf(m_CameraIndex);
+    // Video devices start through their own window side, not built yet.
+    if (camera.m_Kind == CAMKIND_DIRECTSHOW)
+        return 0;
+    if (camera.IsDiskDriveKind())
+        return StartDiskKindCapture();
+    if (kSnapshotKinds.Has(camera.m_Kind))
+        return StartSnapshotKindCapture();
+    std::lock_guard lock(m_StartStopLock);
+    if (!m_StartEvent.load())
+        m_StartEvent.store(std::make_shared<CEvent>(false, false));
+    const int32_t mode = camera.m_CaptureMode.load();
+    StopPipelineThreads(camera);
+    camera.m_CaptureMode = mode;
+    const int32_t result = StartCaptureLocked(camera);
+    FinishStart(result);
+    return result;
+}
+
+void CImageDlg::FinishStart(int32_t result)
+{
+    const std::shared_ptr<CEvent> event = m_StartEvent.load();
+    if (event)
+        event->Set();
+    if (result)
+        m_StartEvent.store(nullptr);
+}
+
+int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera)
+{
+    for (auto& flag : m_RunFlags)
+        flag.store(RUN_PAUSED);
+    m_PartialProcess = 0;
+    if (camera.m_Kind == CAMKIND_KN58_J5)
+        if (CRadUvaU3J5Base* j5 = J5Of(camera))
+            j5->SetHdrMode(camera.m_HdrMode);
+    int32_t color = 0;
+    if (!PrepareRings(camera, color)) {
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        return 0;
+    }
+    if (!OpenCaptureUnit(camera)) {
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        return 0;
+    }
+    PrepareModel(camera, color);
+    if (!ApplyCaptureFormat(camera))
+        return 0;
+    ApplyPictureSettings(camera, color);
+    PrepareDefectData(camera, color);
+    theApp.m_Save.FilterIndex = theApp.m_Save.FileType[color == 1 ? 1 : 0];
+    if (camera.m_Kind != CAMKIND_Q57ZELT_J5) {
+        theApp.m_DotFilter.Threshold[0] = kDotThreshold0;
+        theApp.m_DotFilter.Threshold[1] = kDotThreshold1;
+    }
+    // The navigator reads the window's picture: on its own thread.
+    PostToObjectThread(this, [this] { SetNavigatorSource(1); });
+    if (!ArmCamera(camera))
+        return 0;
+    for (auto& flag : m_RunFlags)
+        flag.store(RUN_RUNNING);
+    StartPipelineThreads();
+    PostToObjectThread(this, [this] { update(); });
+    return 1;
+}
+
+bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
+{
+    const bool hdrWide = camera.m_Kind == CAMKIND_KN58_J5 && camera.m_HdrMode == kHdrDoubleWidthMode;
+    const CAPTURESIZE size = CaptureFrameSize(camera.m_SizeEH, camera.m_SizeEV, camera.m_SubSample, hdrWide);
+    color = SettleColor(camera);
+    camera.m_Color = color;
+    std::lock_guard capture(m_CaptureLock);
+    std::lock_guard still(m_StillLock);
+    for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
+        m_DisplayImage[n].Destroy();
+        m_DataImage[n].Destroy();
+        m_RawImage[n].Destroy();
+    }
+    m_StillImage.Destroy();
+    if (!CaptureSizeUsable(size))
+        return false;
+    const RINGGEOMETRY ring = ChooseRingGeometry(size);
+    m_WorkerCount = ring.Workers;
+    m_SlotCount = ring.Slots;
+    m_CaptureSlot = 0;
+    m_DisplaySlot = 0;
+    m_CaptureCount = 0;
+    m_ProcessedCount = 0;
+    ResetProcessedFrame();
+    int64_t rawWidth = camera.GetDefaultWidth();
+    const int64_t rawHeight = camera.GetDefaultHeight();
+    if (color == 1 && camera.m_Kind == CAMKIND_KN58_J5 && camera.NeedSoftwareSubsample())
+        rawWidth = camera.GetSensorWidth();
+    const bool hasRaw = rawWidth > 0 && rawHeight > 0;
+    const int32_t rawBits = color == 1 ? 16 : 8;
+    for (int32_t n = 0; n < m_SlotCount; ++n) {
+        bool made = MakeImage(m_DisplayImage[n], size.Width, size.Height, color == 2 ? 24 : 8, true);
+        if (color == 1)
+            made = made && MakeImage(m_DataImage[n], size.Width, size.Height, 16, false);
+        else if (color == 2)
+            made = made && MakeImage(m_DataImage[n], size.Width, size.Height, 8, true);
+        if (hasRaw)
+            made = made && MakeImage(m_RawImage[n], rawWidth, rawHeight, rawBits, false);
+        if (!made)
+            return false;
+    }
+    m_MaskSet = color == 1 ? 1 : 0;
+    return m_StillImage.Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
+}
+
+bool CImageDlg::OpenCaptureUnit(CCameraContext& camera)
+{
+    const int32_t device = camera.m_Device;
+    if (!camera.IsDevicePresent(device))
+        return false;
+    if (camera.m_Kind == CAMKIND_CNV) {
+        const CONVERTERMODE mode = ConverterBoxMode(camera.m_SizeEH, camera.m_SizeEV);
+        if (mode.Listed && camera.m_pUsb2) {
+            camera.m_pUsb2->SetVideoStandard(mode.VideoStandard);
+            camera.m_pUsb2->SetSamplingRate(mode.SamplingRate);
+        }
+        if (camera.OpenDevice(device, mode.Index) != 0)
+            return false;
+    } else if (camera.m_Kind == CAMKIND_RU63ORE) {
+        if (camera.OpenDevice(device, 0) != 0)
+            return false;
+    }
+    if (camera.GetDeviceIndex() == device)
+        return true;
+    return camera.OpenDevice(device, 1) == 0 && SelectCameraConfigFile() != 0;
+}
+
+void CImageDlg::PrepareModel(CCameraContext& camera, int32_t color)
+{
+    RunStartupRegisters(camera);
+    const int32_t kind = camera.m_Kind;
+    if (kind == CAMKIND_QK49) {
+        const uint32_t value = camera.ReadSensorRegister(0);
+        camera.WriteSensorRegister(0, (value & ~(1u << 11)) | (1u << 10));
+    }
+    const int32_t rawBits = color == 1 ? 16 : 8;
+    auto remakeRaw = [this](int64_t width, int64_t height, int32_t bits) {
+        std::lock_guard capture(m_CaptureLock);
+        for (int32_t n = 0; n < m_SlotCount; ++n)
+            MakeImage(m_RawImage[n], width, height, bits, false);
+    };
+    const int64_t width = m_DisplayImage[0].m_Width;
+    const int64_t height = m_DisplayImage[0].m_Height;
+    if (kind == CAMKIND_IMX226_J5) {
+        if (camera.m_SubSample == 0)
+            remakeRaw(4000, 3000, rawBits);
+        else
+            remakeRaw(2048, 1080, rawBits);
+    }
+    if (kind == CAMKIND_CNV || kind == CAMKIND_RU63ORE) {
+        if (color == 2)
+            remakeRaw(width, height, 16);
+        camera.Set16BitMode(color == 0 ? 0 : 1);
+    } else if (kind == CAMKIND_PK65) {
+        remakeRaw(width, height, 16);
+        camera.Set16BitMode(1);
+    } else if (kind == CAMKIND_HN83) {
+        camera.Set16BitMode(1);
+    } else if (kind == CAMKIND_YH48) {
+        camera.Set16BitMode(color == 1 ? 1 : 0);
+        camera.WriteSensorRegister(15, 17);
+    } else if (kind == CAMKIND_HN72) {
+        camera.Fpga_WriteRegister(13, camera.m_SizeEH == 1280 ? 2 : camera.m_SizeEH == 1920 ? 0 : 1);
+        const uint32_t value = camera.Fpga_ReadRegister(228);
+        camera.Fpga_WriteRegister(228, value | 1u);
+        camera.Fpga_WriteRegister(228, value & ~1u);
+    } else {
+        camera.Set16BitMode(color == 1 ? 1 : 0);
+    }
+    if (kPixelClockKinds.Has(kind)) {
+        if (camera.GetPixelClockMode() != camera.m_Clock) {
+            PostCursor(this, true);
+            camera.SetPixelClockMode(camera.m_Clock);
+            PostCursor(this, false);
+        }
+    } else {
+        camera.m_Clock = 0;
+    }
+}
+
+bool CImageDlg::ApplyCaptureFormat(CCameraContext& camera)
+{
+    int32_t answer = 0;
+    if (camera.SupportsRoi() && kFullWidthRoiKinds.Has(camera.m_Kind)) {
+        answer = camera.SetCaptureFormat(0, camera.m_SizeEVS, camera.GetDefaultWidth(), camera.m_SizeEV,
+                                         camera.m_SubSample, 0, nullptr);
+    } else if (camera.SupportsRoi()) {
+        const int32_t subSample = camera.NeedSoftwareSubsample() ? 0 : camera.m_SubSample;
+        answer = camera.SetCaptureFormat(camera.m_SizeEHS, camera.m_SizeEVS, camera.m_SizeEH, camera.m_SizeEV,
+                                         subSample, 0, nullptr);
+    } else {
+        answer = camera.SetCaptureFormat(0, 0, camera.GetDefaultWidth(), camera.GetDefaultHeight(), 0, 0, nullptr);
+    }
+    if (answer != 0 && camera.IsJ5Kind() && camera.SupportsRoi()) {
+        PostMessageBoxW(this, theApp.LoadText(IDS_BAD_IMAGE_SIZE), QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+void CImageDlg::ApplyPictureSettings(CCameraContext& camera, int32_t color)
+{
+    camera.SetMirrorV(camera.m_MirrorV);
+    camera.SetMirrorH(camera.m_MirrorH);
+    camera.SetGlobalGain(uint32_t(camera.m_GlobalGain));
+    camera.SetColorGainG1(uint32_t(camera.m_ColorGain[0]));
+    camera.SetColorGainR(uint32_t(camera.m_ColorGain[1]));
+    camera.SetColorGainB(uint32_t(camera.m_ColorGain[2]));
+    camera.SetColorGainG2(uint32_t(camera.m_ColorGain[3]));
+    const int32_t kind = camera.m_Kind;
+    CRadUvaU3J5Base* j5 = J5Of(camera);
+    const bool seconds = j5 ? j5->IsExposureSecAvailable() != 0
+                            : kind == CAMKIND_Q75REDE_KEZ && camera.IsExposureTimeSecSupported() != 0;
+    if (seconds) {
+        camera.SetExposureTimeSec(camera.m_ExposureEx);
+        if (j5)
+            j5->GetExposureSec(&camera.m_ExposureEx);
+    } else {
+        camera.SetExposureTime(uint32_t(camera.m_Exposure));
+        if (j5 && kind != CAMKIND_Q57ZELT_J5)
+            camera.m_Exposure = int32_t(camera.GetExposureTime());
+    }
+    if (kind == CAMKIND_KP73UV_J5 && j5)
+        j5->SetGlobalReset(camera.m_GlobalResetMode);
+    if (j5 && kind != CAMKIND_KN58_J5 && j5->IsHdrModeAvailable())
+        j5->SetHdrMode(camera.m_HdrMode);
+    if (kind == CAMKIND_RK64) {
+        // The sensor's own exposure has to run out once before the first frame.
+        const uint32_t lines = camera.ReadSensorRegister(834);
+        Sleep(3);
+        const uint32_t offset = camera.ReadSensorRegister(832);
+        Sleep(3);
+        uint32_t exposure = uint32_t(camera.m_Exposure);
+        if (color == 1 || camera.m_Clock == 1)
+            exposure *= 2;
+        const double wait = (double(uint32_t(lines * exposure)) + double(offset)) / 24000.0;
+        Sleep(uint32_t(wait));
+    }
+    camera.SetLineTagIndex(0);
+    if (kSensorTemperatureKinds.Has(kind) && j5)
+        j5->SetSensorTemperature(camera.m_TargetTemp);
+    if (kSkipFirstTriggerKinds.Has(kind))
+        m_SkipTriggerFrame = 1;
+    else if (kind == CAMKIND_QH32_KEZ)
+        m_SkipTriggerFrame = camera.Fpga_ReadRegister(28) == 9 ? 0 : 1;
+    else
+        m_SkipTriggerFrame = 0;
+    if (kLongExposureKinds.Has(kind))
+        RestartLongExposure(camera);
+}
+
+void CImageDlg::RestartLongExposure(CCameraContext& camera)
+{
+    uint32_t value = camera.Fpga_ReadRegister(20);
+    if (camera.m_LongExpFlg) {
+        m_LongExpStart = GetTickCount();
+        value |= kLongExposureBit;
+    } else {
+        m_LongExpStart = 0;
+        m_LongExpPending = 0;
+        value &= ~kLongExposureBit;
+    }
+    camera.Fpga_WriteRegister(20, value);
+}
+
+void CImageDlg::PrepareDefectData(CCameraContext& camera, int32_t color)
+{
+    (void)color;
+    const int32_t size = GetHistogramSize();
+    ClampHistogramSettings(size, camera.m_HistogramMax, camera.m_AILevel);
+    camera.m_HistBuffer = std::make_unique<uint32_t[]>(size_t(size));
+    m_HistogramWork = std::make_unique<int32_t[]>(size_t(size));
+    m_HistogramSize = size;
+    if (!camera.HasDefectMask())
+        return;
+    const int32_t dw = camera.GetDefaultWidth();
+    const int32_t dh = camera.GetDefaultHeight();
+    if (camera.m_MaskChanged.load() == 0 && !LoadMaskFile(camera.m_MaskFile)) {
+        std::lock_guard lock(m_MaskLock);
+        for (int32_t set = 0; set < 2; ++set) {
+            DEFECTMASK& mask = m_Masks[set];
+            const int32_t bits = set == 0 ? 8 : 16;
+            for (CDibImage* image : {&mask.DarkFrame, &mask.BrightFrame, &mask.HotMap, &mask.DeadMap})
+                MakeImage(*image, dw, dh, bits, false);
+            if (!mask.BrightFrame.IsEmpty())
+                std::fill(mask.BrightFrame.m_pBits, mask.BrightFrame.m_pBits + mask.BrightFrame.ImageSize(),
+                          uint8_t(0xFF));
+            mask.DarkMean = mask.BrightMean = 0.0;
+        }
+        camera.m_FilterOn = 0;
+    }
+    if (CRadUvaU3J5Base* j5 = J5Of(camera))
+        j5->SetDefectPixelCorrection(camera.m_InnerMaskFilterOn);
+    if (IsDefectListEnabled())
+        ReadDefectListFile(camera.m_DatFile, int64_t(std::max(dw, 0)) * int64_t(std::max(dh, 0)), m_DefectList);
+}
+
+bool CImageDlg::ArmCamera(CCameraContext& camera)
+{
+    if (camera.m_CaptureMode.load() == CAPTURE_TRIGGER) {
+        if (camera.m_Kind == CAMKIND_Q75REDE_KEZ)
+            camera.TriggerSnapshot();
+        camera.SetTimeout(kTriggerTimeout);
+        camera.SetExtTrigger(1, 0);
+        return true;
+    }
+    if (camera.SetExtTrigger(0, 1) == 0 && camera.m_Kind == CAMKIND_KN58_J5) {
+        PostMessageBoxW(this, theApp.LoadText(IDS_CAMERA_NOT_BACK), QString(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    camera.StartCapture();
+    return true;
+}
+
+// ---- threads ----------------------------------------------------------------------------
+
+void CImageDlg::StartPipelineThreads()
+{
+    m_StopEvent.Reset();
+    CAPTUREEVENTS& events = g_CaptureEvents[m_CameraIndex & 1];
+    auto start = [&](int32_t index) {
+        events.Events[index] = std::make_unique<CEvent>(true, false);
+        CEvent* done = events.Events[index].get();
+        m_PipelineThreads[index] = std::thread([this, index, done] { RunPipelineThread(index, done); });
+    };
+    for (int32_t k = m_WorkerCount - 1; k >= 0; --k)
+        start(RUNFLAG_WORKER0 + k);
+    start(RUNFLAG_DISPLAY);
+    start(RUNFLAG_CAPTURE);
+}
+
+void CImageDlg::RunPipelineThread(int32_t index, CEvent* done)
+{
+    t_PipelineWindow = this;
+    if (index == RUNFLAG_CAPTURE) {
+        CaptureThreadProc(this);
+        return;
+    }
+    if (index == RUNFLAG_DISPLAY)
+        DisplayLoop();
+    else
+        ProcessWorker(index - RUNFLAG_WORKER0);
+    done->Set();
+}
+
+int32_t CImageDlg::CaptureThreadProc(CImageDlg* window)
+{
+    if (CameraOf(window->m_CameraIndex).m_CaptureMode.load() == CAPTURE_TRIGGER)
+        window->TriggerCaptureLoop();
+    else
+        window->CaptureLoop();
+    if (CEvent* done = g_CaptureEvents[window->m_CameraIndex & 1].Events[CAPTURE_EVENT_CAPTURE].get())
+        done->Set();
+    return 0;
+}
+
+bool CImageDlg::PipelineSleep(uint32_t ms)
+{
+    return m_StopEvent.Wait(ms) != WAIT_OBJECT_0;
+}
+
+void CImageDlg::ClearRunFlags()
+{
+    for (auto& flag : m_RunFlags)
+        flag.store(RUN_STOPPED);
+}
+
+// ---- stop -----------------------------------------------------------------------------
+
+void CImageDlg::StopCapture()
+{
+    if (t_PipelineWindow == this)
+        return;
+    CCameraContext& camera = CameraOf(m_CameraIndex);
+    if (camera.m_Kind == CAMKIND_DIRECTSHOW || camera.IsDiskDriveKind()) {
+        camera.StopCapture();
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        return;
+    }
+    if (kSnapshotKinds.Has(camera.m_Kind)) {
+        StopSnapshotKindCapture();
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        return;
+    }
+    std::lock_guard lock(m_StartStopLock);
+    StopPipelineThreads(camera);
+}
+
+void CImageDlg::StopPipelineThreads(CCameraContext& camera)
+{
+    // Threads that ended by themselves (camera error) are joined too. With
+    // no thread there is nothing to stop; the mode still says stopped.
+    bool running = false;
+    for (const std::thread& thread : m_PipelineThreads)
+        running = running || thread.joinable();
+    if (!running) {
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        return;
+    }
+    ClearRunFlags();
+    m_StopEvent.Set();
+    CAPTUREEVENTS& events = g_CaptureEvents[m_CameraIndex & 1];
+    auto finish = [&](int32_t index) {
+        if (events.Events[index])
+            events.Events[index]->Wait();
+        if (m_PipelineThreads[index].joinable())
+            m_PipelineThreads[index].join();
+        events.Events[index].reset();
+    };
+    finish(RUNFLAG_DISPLAY);
+    for (int32_t k = 0; k < MAX_WORKER_COUNT; ++k)
+        finish(RUNFLAG_WORKER0 + k);
+    camera.SetExtTrigger(0, 0);
+    finish(RUNFLAG_CAPTURE);
+    camera.StopCapture();
+    camera.m_CaptureMode = CAPTURE_STOPPED;
+    const uint32_t now = GetTickCount();
+    m_DisplayFrames = 0;
+    m_ProcessFrames = 0;
+    m_DisplayFpsStart = now;
+    m_ProcessFpsStart = now;
+    m_DisplayFps = 0.0;
+    m_ProcessFps = 0.0;
+}
+
+// ---- kinds without window threads ----------------------------------------------------
+
+int32_t CImageDlg::StartDiskKindCapture()
+{
+    CCameraContext& camera = CameraOf(m_CameraIndex);
+    camera.StopCapture();
+    if (camera.GetDeviceIndex() != camera.m_Device && camera.OpenDevice(camera.m_Device, 1) != 0) {
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        return 0;
+    }
+    camera.SetCaptureFormat(camera.m_SizeEHS, camera.m_SizeEVS, camera.m_SizeEH, camera.m_SizeEV,
+                            camera.m_SubSample, 0, nullptr);
+    camera.Set16BitMode(camera.m_Color == 1 ? 1 : 0);
+    camera.StartCapture();
+    camera.SetGlobalGain(uint32_t(camera.m_GlobalGain));
+    camera.SetExposureTime(uint32_t(camera.m_Exposure));
+    return 1;
+}
+
+int32_t CImageDlg::StartSnapshotKindCapture()
+{
+    CCameraContext& camera = CameraOf(m_CameraIndex);
+    const bool trigger = camera.m_CaptureMode.load() == CAPTURE_TRIGGER;
+    if (trigger && m_SnapshotArmed)
+        return camera.GetSnapshotFrame(nullptr, 0, 0, 0);
+    StopSnapshotKindCapture();
+    if (camera.GetDeviceIndex() != camera.m_Device && camera.OpenDevice(camera.m_Device, 1) != 0) {
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        return 0;
+    }
+    camera.SetCaptureFormat(camera.m_SizeEHS, camera.m_SizeEVS, camera.m_SizeEH, camera.m_SizeEV,
+                            camera.m_SubSample, 0, nullptr);
+    camera.Set16BitMode(camera.m_Color == 1 ? 1 : 0);
+    if (trigger) {
+        camera.SetExtTrigger(1, 0);
+        camera.GetSnapshotFrame(nullptr, 0, 0, 0);
+        m_SnapshotArmed = 1;
+        camera.SetGlobalGain(uint32_t(camera.m_GlobalGain));
+        camera.SetExposureTime(uint32_t(camera.m_Exposure));
+        camera.GetSnapshotFrame(nullptr, 0, 0, 0);
+    } else {
+        camera.SetExtTrigger(0, 0);
+        camera.StartCapture();
+        m_SnapshotArmed = 0;
+        camera.SetGlobalGain(uint32_t(camera.m_GlobalGain));
+        camera.SetExposureTime(uint32_t(camera.m_Exposure));
+    }
+    return 1;
+}
+
+void CImageDlg::StopSnapshotKindCapture()
+{
+    CameraOf(m_CameraIndex).StopCapture();
+    m_SnapshotArmed = 0;
+}
+
+// ---- hooks of the camera start-up --------------------------------------------------------
+
+void CImageDlg::RunStartupRegisters(CCameraContext&)
+{
+    // The per-model start-up register runs are not built yet: nothing is written.
+}
+
+int32_t CImageDlg::SelectCameraConfigFile()
+{
+    // Choosing the unit's configuration file is not built yet: a unit that
+    // has to be opened here cannot be used.
+    return 0;
+}

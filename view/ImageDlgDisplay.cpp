@@ -1,0 +1,231 @@
+// CImageDlg: the display thread and frame drawing.
+//
+// The display thread draws each newly processed slot, hands it to a running
+// recording, saves at the interval-save period, measures the display rate
+// and once a second refreshes the navigator's copy. Drawing composes the
+// picture from one published view into a buffer of the drawing thread, turns
+// it upright into the back buffer under m_PaintLock and asks the
+// user-interface thread for a repaint; the paint handler only draws the back
+// buffer. No pipeline thread touches a widget.
+#include "view/ImageDlg.h"
+
+#include "app/ZurazuzApp.h"
+#include "imaging/Resize.h"
+#include "platform/Sleep.h"
+#include "platform/ThreadCall.h"
+#include "platform/TickCount.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <shared_mutex>
+
+namespace {
+
+constexpr uint32_t kRatePeriod = 1000;
+constexpr uint32_t kSleepSlice = 10;  // a long "Timer" sleep still sees a stop within this
+
+// The last interval-save time shared by both windows: bit 32 set once a
+// time was taken, the time in the low 32 bits.
+std::atomic<uint64_t> g_LastIntervalSave{0};
+constexpr uint64_t kSaveTimeTaken = uint64_t(1) << 32;
+
+}  // namespace
+
+void CImageDlg::SleepWhileRunning(int32_t runFlag, uint32_t ms) const
+{
+    while (ms > 0 && m_RunFlags[runFlag].load(std::memory_order_acquire) != RUN_STOPPED) {
+        const uint32_t slice = std::min(ms, kSleepSlice);
+        Sleep(slice);
+        ms -= slice;
+    }
+}
+
+int32_t CImageDlg::DisplayLoop()
+{
+    WaitForHeartbeat(RUNFLAG_DISPLAY);
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    PROCESSEDFRAME shown = GetProcessedFrame();
+    while (m_RunFlags[RUNFLAG_DISPLAY].load(std::memory_order_acquire) != RUN_STOPPED) {
+        const uint32_t t = GetTickCount();
+        if (const int32_t timer = std::atomic_ref<int32_t>(camera.m_Timer).load())
+            SleepWhileRunning(RUNFLAG_DISPLAY, uint32_t(timer));
+        const PROCESSEDFRAME frame = GetProcessedFrame();
+        // Within one capture run the pair only moves forward; a different
+        // pair is a newer frame (or the first of a new run).
+        if (frame.Count == shown.Count && frame.Slot == shown.Slot) {
+            Sleep(1);
+            continue;
+        }
+        shown = frame;
+        {
+            CSlotReader reader(m_SlotReaders, frame.Slot);
+            if (!SlotHolds(frame.Count))
+                continue;
+            DrawFrame(&m_DisplayImage[frame.Slot]);
+            WriteRecordingFrame(frame.Slot);
+        }
+        IntervalSave(t);
+        CountDisplayRate(frame.Slot, frame.Count);
+    }
+    return 1;
+}
+
+void CImageDlg::IntervalSave(uint32_t t)
+{
+    if (!std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).load())
+        return;
+    const uint32_t period = uint32_t(std::max(std::atomic_ref<int32_t>(theApp.m_Save.AutoSaveTimer).load(), 0));
+    uint64_t last = g_LastIntervalSave.load();
+    for (;;) {
+        const bool taken = (last & kSaveTimeTaken) != 0;
+        // The first check only starts the period; one save per period in
+        // whichever window claims it first.
+        if (taken && t - uint32_t(last) < period)
+            return;
+        if (g_LastIntervalSave.compare_exchange_weak(last, kSaveTimeTaken | t)) {
+            if (taken)
+                SaveImage(SaveSource::Automatic);
+            return;
+        }
+    }
+}
+
+void CImageDlg::CountDisplayRate(int32_t slot, int64_t count)
+{
+    m_DisplayFrames.fetch_add(1);
+    const uint32_t c = GetTickCount();
+    const uint32_t elapsed = c - m_DisplayFpsStart.load();
+    if (elapsed <= kRatePeriod)
+        return;
+    m_DisplayFps.store(double(m_DisplayFrames.exchange(0)) * 1000.0 / elapsed);
+    m_DisplayFpsStart.store(c);
+    {
+        std::lock_guard lock(theApp.m_NavigatorLock);
+        if (theApp.m_NavigatorSource != this)
+            return;
+    }
+    CSlotReader reader(m_SlotReaders, slot);
+    if (!SlotHolds(count))
+        return;
+    // The navigator shows the whole frame: a colour frame converted only
+    // where visible is processed once more without the partial area. (Grey
+    // frames are never partial, and processing them again would apply their
+    // tones twice.)
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    if (camera.m_BayerArea && camera.m_Color == 2) {
+        m_PartialProcess.store(0);
+        ProcessFrame(slot);
+    }
+    const CDibImage& display = m_DisplayImage[slot];
+    std::lock_guard lock(theApp.m_NavigatorLock);
+    CDibImage* copy = theApp.m_NavigatorImage.get();
+    if (theApp.m_NavigatorSource != this || !copy || copy->IsEmpty() || copy->ImageSize() != display.ImageSize())
+        return;
+    std::memcpy(copy->m_pBits, display.m_pBits, display.ImageSize());
+    theApp.m_NavigatorChanged = 1;
+}
+
+// ---- drawing ---------------------------------------------------------------------------
+
+bool CImageDlg::NeedsOverlays() const
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    if (std::atomic_ref<int32_t>(camera.m_BinaryFlg).load() || theApp.m_BlobCount.load())
+        return true;
+    {
+        std::shared_lock lock(theApp.m_MeasureChain.m_Lock);
+        if (theApp.m_Grid.ShowFlg || (theApp.m_ActiveMeasure && theApp.m_MeasureState != 0) ||
+            theApp.m_Target.ShowCircle || theApp.m_Target.ShowCrossLine || theApp.m_Scale.ShowScale ||
+            theApp.m_Scale.ShowCAL || theApp.m_MeasureChain.m_Head)
+            return true;
+    }
+    std::shared_lock lock(theApp.m_ProfileList.m_Lock);
+    return theApp.m_ProfileList.Count() > 0;
+}
+
+void CImageDlg::ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const
+{
+    const int32_t pw = buffer.m_Width, ph = buffer.m_Height;
+    const int32_t sx = -int32_t(view.ScrollX), sy = -int32_t(view.ScrollY);
+    const double z = view.Zoom > 0 ? view.Zoom : 1.0;
+    IMGRESIZEPARAM param = {};
+    InitResizeParam(&param);
+    RECT source = {0, 0, image.m_Width, image.m_Height};
+    if (view.ZoomPercent == 100) {
+        source = {sx, sy, sx + pw, sy + ph};
+    } else if (view.ZoomPercent != 0) {
+        source = {sx, sy, sx + int32_t(pw / z), sy + int32_t(ph / z)};
+        // Half-tone cameras are smoothed when magnified; the others show
+        // each pixel as a z x z block.
+        const int32_t kind = theApp.m_Camera[m_CameraIndex & 1].m_Kind;
+        if (view.ZoomPercent > 100 && (kind == CAMKIND_PK74ZELT || kind == CAMKIND_PK74ZELT_TEC))
+            param.mode = IMGRESIZE_BILINEAR;
+    }
+    source = {std::clamp<int32_t>(source.left, 0, image.m_Width), std::clamp<int32_t>(source.top, 0, image.m_Height),
+              std::clamp<int32_t>(source.right, 0, image.m_Width), std::clamp<int32_t>(source.bottom, 0, image.m_Height)};
+    if (source.right <= source.left || source.bottom <= source.top)
+        return;
+    buffer.ApplyOperation(ImgResize, &image, reinterpret_cast<IMGPARAM*>(&param), nullptr, &source);
+}
+
+int32_t CImageDlg::DrawFrame(const CDibImage* image)
+{
+    if (!image || image->IsEmpty())
+        return 0;
+    const bool overlays = NeedsOverlays();
+    const VIEWSTATE view = GetViewState();
+    QImage upright;
+    {
+        std::lock_guard compose(m_ComposeLock);
+        int32_t result = 1;
+        if (overlays) {
+            result = DrawOverlays(m_ComposeBuffer, *image);
+        } else {
+            const int32_t pw = std::max<int32_t>(1, view.Picture.right - view.Picture.left);
+            const int32_t ph = std::max<int32_t>(1, view.Picture.bottom - view.Picture.top);
+            const int32_t bits = image->m_BitCount == 8 ? 8 : 24;
+            if ((m_ComposeBuffer.m_Width != pw || m_ComposeBuffer.m_Height != ph || m_ComposeBuffer.m_BitCount != bits) &&
+                !m_ComposeBuffer.Create(pw, ph, bits))
+                return 0;
+            ComposeBare(m_ComposeBuffer, *image, view);
+        }
+        if (!result)
+            return 0;
+        upright = m_ComposeBuffer.MemoryView().mirrored(false, true);
+    }
+    {
+        std::lock_guard paint(m_PaintLock);
+        m_BackBuffer.swap(upright);
+    }
+    RequestRepaint();
+    return 1;
+}
+
+void CImageDlg::RequestRepaint()
+{
+    // One repaint request stands for every frame drawn until it has run.
+    if (m_RepaintPending.exchange(1) != 0)
+        return;
+    PostToObjectThread(this, [this] {
+        m_RepaintPending.store(0);
+        s_ShiftDown.store((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ? 1 : 0);
+        InvalidatePicture();
+    });
+}
+
+QImage CImageDlg::GetBackBuffer() const
+{
+    std::lock_guard paint(m_PaintLock);
+    return m_BackBuffer;
+}
+
+bool CImageDlg::PaintBackBuffer(QPainter& painter)
+{
+    const QImage picture = GetBackBuffer();
+    if (picture.isNull())
+        return false;
+    painter.drawImage(0, 0, picture);
+    return true;
+}

@@ -1,0 +1,392 @@
+// CImageDlg: the processing workers and the processing of one ring slot
+// into its display image and the window's still image.
+//
+// Worker k owns the slots n with n mod m_WorkerCount = k and takes only the
+// newest filled slot; slots overtaken before their worker looked are
+// skipped. A worker holds the slot's reader count while it works on it, so
+// the capture thread never refills it meanwhile. The still image is built
+// in the worker's own buffer and swapped in under m_StillLock, only when no
+// newer frame was published; the newest processed slot and its count move
+// together, forward only.
+#include "view/ImageDlg.h"
+
+#include "app/ZurazuzApp.h"
+#include "imaging/CpuInfo.h"
+#include "imaging/DefectCorrect.h"
+#include "imaging/ReduceTo8.h"
+#include "platform/Sleep.h"
+#include "platform/TickCount.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kSlotBits = 5;  // slot indexes 0..17 in the low bits of the processed pair
+constexpr uint32_t kHeartbeatPoll = 100;
+constexpr uint32_t kRatePeriod = 1000;
+constexpr int32_t kAreaMargin = 2;
+constexpr int32_t kSoftwareDefectThreshold = 40;
+constexpr int32_t kMaxDemosaicGain = 200;
+constexpr int32_t kDefectFreeWidth = 1999;  // narrower non-InGaAs kinds: only kind 120 is corrected
+constexpr KindSet kNoDefectThresholdKinds = "7-12, 16, 18-22, 26, 27, 30, 31";
+
+}  // namespace
+
+std::atomic<int32_t> CImageDlg::s_ShiftDown{0};
+
+// ---- the processed pair -------------------------------------------------------------
+
+CImageDlg::PROCESSEDFRAME CImageDlg::GetProcessedFrame() const
+{
+    const uint64_t pair = m_ProcessedPair.load(std::memory_order_acquire);
+    return {int64_t(pair >> kSlotBits), int32_t(pair & ((1u << kSlotBits) - 1))};
+}
+
+bool CImageDlg::PublishProcessed(int64_t count, int32_t slot)
+{
+    const uint64_t next = (uint64_t(count) << kSlotBits) | uint64_t(slot);
+    uint64_t pair = m_ProcessedPair.load(std::memory_order_acquire);
+    for (;;) {
+        const int64_t published = int64_t(pair >> kSlotBits);
+        // A published count above the capture count is one of an earlier
+        // capture run (the counts restart at every start): it gives way.
+        const bool stale = published > m_CaptureCount.load(std::memory_order_acquire);
+        if (count <= published && !stale)
+            return false;
+        if (m_ProcessedPair.compare_exchange_weak(pair, next, std::memory_order_acq_rel))
+            break;
+    }
+    // The single values follow the pair for the readers that take one of
+    // them; each writer leaves them at the pair it last saw.
+    for (;;) {
+        const uint64_t seen = m_ProcessedPair.load(std::memory_order_acquire);
+        m_DisplaySlot.store(int32_t(seen & ((1u << kSlotBits) - 1)));
+        m_ProcessedCount.store(int64_t(seen >> kSlotBits));
+        if (m_ProcessedPair.load(std::memory_order_acquire) == seen)
+            return true;
+    }
+}
+
+void CImageDlg::ResetProcessedFrame()
+{
+    m_ProcessedPair.store(0);
+    m_ProcessedCount.store(0);
+    m_DisplaySlot.store(0);
+    // No lock: the capture start calls it while it holds m_StillLock.
+    m_StillCount.store(-1);
+}
+
+bool CImageDlg::SlotHolds(int64_t count) const
+{
+    // The frame of count c lies in slot (c - 1) mod m_SlotCount; the
+    // capture thread refills that slot with frame c + m_SlotCount, which it
+    // begins after it published c + m_SlotCount - 1.
+    return m_CaptureCount.load() < count + m_SlotCount - 1;
+}
+
+// ---- workers --------------------------------------------------------------------------
+
+void CImageDlg::WaitForHeartbeat(int32_t runFlag) const
+{
+    while (m_Heartbeat.load() == 0 && m_RunFlags[runFlag].load(std::memory_order_acquire) != RUN_STOPPED)
+        Sleep(kHeartbeatPoll);
+}
+
+int32_t CImageDlg::ProcessWorker(int32_t k)
+{
+    if (k < 0 || k >= MAX_WORKER_COUNT)
+        return 1;
+    const int32_t runFlag = RUNFLAG_WORKER0 + k;
+    WaitForHeartbeat(runFlag);
+    int64_t taken = m_CaptureCount.load(std::memory_order_acquire);
+    while (m_RunFlags[runFlag].load(std::memory_order_acquire) != RUN_STOPPED) {
+        const int32_t workers = std::max(m_WorkerCount, 1);
+        const int32_t slotCount = std::clamp(m_SlotCount, 1, RING_SLOT_COUNT);
+        const int64_t count = m_CaptureCount.load(std::memory_order_acquire);
+        // The capture thread fills slot (count - 1) mod the slot count last.
+        const int32_t n = int32_t((count + slotCount - 1) % slotCount);
+        if (count < taken)
+            taken = count;  // a new capture run restarted the counts
+        if (taken >= count || n % workers != k) {
+            Sleep(1);
+            continue;
+        }
+        taken = count;
+        {
+            CSlotReader reader(m_SlotReaders, n);
+            if (!SlotHolds(count))
+                continue;
+            ProcessSlot(n, count, m_WorkerStill[k]);
+        }
+        PublishProcessed(count, n);
+        m_ProcessFrames.fetch_add(1);
+        if (k == 0)
+            CountProcessRate(k);
+    }
+    return 1;
+}
+
+void CImageDlg::CountProcessRate(int32_t)
+{
+    const uint32_t now = GetTickCount();
+    const uint32_t elapsed = now - m_ProcessFpsStart.load();
+    if (elapsed <= kRatePeriod)
+        return;
+    m_ProcessFps.store(double(m_ProcessFrames.exchange(0)) * 1000.0 / elapsed);
+    m_ProcessFpsStart.store(now);
+}
+
+// ---- one slot ---------------------------------------------------------------------------
+
+int32_t CImageDlg::ProcessFrame(int32_t n)
+{
+    if (n < 0 || n >= RING_SLOT_COUNT)
+        return 0;
+    // Callers other than the workers (the display thread's whole-frame
+    // pass, the triggered loop, saving) process what is current: their
+    // still is as new as the newest frame captured.
+    CDibImage still;
+    return ProcessSlot(n, m_CaptureCount.load(std::memory_order_acquire), still);
+}
+
+bool CImageDlg::PartialArea(int32_t width, int32_t height, RECT* topDown) const
+{
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    if (!camera.m_BayerArea || m_PartialProcess.load() != 1)
+        return false;
+    const VIEWSTATE view = GetViewState();
+    const int32_t pw = view.Picture.right - view.Picture.left;
+    const int32_t ph = view.Picture.bottom - view.Picture.top;
+    if (pw <= 0 || ph <= 0)
+        return false;
+    // The picture stands for the client area: where they differ the zoomed
+    // image is larger than both, by less than a pixel, which the margin
+    // covers.
+    const RECT visible = VisibleImageRect(view, pw, ph, width, height);
+    const RECT grown = {std::max(visible.left - kAreaMargin, 0), std::max(visible.top - kAreaMargin, 0),
+                        std::min(visible.right + kAreaMargin, width), std::min(visible.bottom + kAreaMargin, height)};
+    if (grown.left == 0 && grown.top == 0 && grown.right == width && grown.bottom == height)
+        return false;
+    if (grown.right <= grown.left || grown.bottom <= grown.top)
+        return false;
+    *topDown = grown;
+    return true;
+}
+
+int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still)
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    CDibImage& display = m_DisplayImage[n];
+    CDibImage& data = m_DataImage[n];
+    CDibImage& raw = m_RawImage[n];
+    const int32_t color = camera.m_Color;
+    const CDibImage& source = color == 1 ? data : display;
+    if (source.IsEmpty() || display.IsEmpty())
+        return 0;
+    if (still.m_Width != source.m_Width || still.m_Height != source.m_Height || still.m_BitCount != source.m_BitCount)
+        still.CreateLike(source);
+    const int32_t flip = camera.NeedSoftwareFlipV();
+    RECT area = {};
+    const bool partial = PartialArea(display.m_Width, display.m_Height, &area);
+    // The area in memory rows, as the operations take it.
+    const RECT bottomUp = {area.left, display.m_Height - area.bottom, area.right, display.m_Height - area.top};
+
+    if (color == 0) {
+        CorrectDefectsSoftware(&display);
+        if (flip) {
+            IMGFLIPPARAM mirror;
+            mirror.flipVertical = 1;
+            display.ApplyOperation(ImgMirror, nullptr, reinterpret_cast<IMGPARAM*>(&mirror));
+        }
+        UpdateFocusValue(&display);
+        ComputeDisplayHistogram(&display);
+    } else if (color == 1) {
+        UpdateFocusValue(&data);
+        ComputeDisplayHistogram(&data);
+    } else {
+        CorrectDefectsSoftware(&data);
+        ProcessColour(display, data, raw, flip, partial ? &area : nullptr);
+    }
+    CDibImage& tones = color == 1 ? data : display;
+    ApplyTones(tones, partial ? &bottomUp : nullptr);
+
+    if (color == 1 && camera.IsInGaAsKind() && camera.m_HistogramFlg) {
+        FinishGrey16(display, data, still, flip);
+        FeedMultiFocus(&data);
+        UpdateProfiles(&still, 0);
+        PublishStill(still, count);
+        return 1;
+    }
+    if (color == 1) {
+        const int32_t threshold = GetDefectThreshold();
+        if (camera.IsInGaAsKind() && !camera.m_RawImage && !camera.IsUsb2InGaAsKind() && threshold) {
+            IMGCORRPARAM correct;
+            correct.threshold = threshold;
+            correct.thresholdScale = camera.IsJ5Kind() ? 0 : 1;
+            data.ApplyOperation(ImgCorrectDefects, &data, reinterpret_cast<IMGPARAM*>(&correct));
+        }
+        IMGFLIPPARAM reduce;
+        reduce.flipVertical = flip;
+        reduce.dataBits = camera.GetSensorBitDepth();
+        reduce.rightAligned = camera.IsJ5Kind() ? 0 : 1;
+        display.ApplyOperation(ImgReduceTo8, &data, reinterpret_cast<IMGPARAM*>(&reduce));
+        std::memcpy(still.m_pBits, data.m_pBits, std::min(still.ImageSize(), data.ImageSize()));
+        if (flip) {
+            IMGFLIPPARAM mirror;
+            mirror.flipVertical = 1;
+            still.ApplyOperation(ImgMirror, nullptr, reinterpret_cast<IMGPARAM*>(&mirror));
+        }
+        CorrectDefectsSoftware(&display);
+    } else {
+        if (camera.m_HistogramFlg)
+            StretchHistogram(&display, &display, &still, flip, camera.IsJ5Kind() ? 0 : 1);
+        std::memcpy(still.m_pBits, display.m_pBits, std::min(still.ImageSize(), display.ImageSize()));
+    }
+    FeedMultiFocus(&tones);
+    UpdateProfiles(&still, 0);
+    PublishStill(still, count);
+    return 1;
+}
+
+void CImageDlg::PublishStill(CDibImage& still, int64_t count)
+{
+    std::lock_guard lock(m_StillLock);
+    const int64_t current = m_StillCount.load();
+    // A still counted above the capture count is one of an earlier run.
+    if (count < current && current <= m_CaptureCount.load())
+        return;
+    if (m_StillImage.m_Width != still.m_Width || m_StillImage.m_Height != still.m_Height ||
+        m_StillImage.m_BitCount != still.m_BitCount) {
+        // A still of another layout (a file was opened meanwhile, or a new
+        // capture start) is not replaced by a frame of the old one.
+        if (!m_StillImage.IsEmpty())
+            return;
+    }
+    m_StillImage.Swap(still);
+    m_StillCount.store(count);
+}
+
+// ---- 16-bit grey with the tone stretch ---------------------------------------------------
+
+int32_t CImageDlg::FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip)
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    const int32_t rightAligned = camera.IsJ5Kind() ? 0 : 1;
+    StretchHistogram(&data, &display, &still, flip, rightAligned);
+    const int32_t threshold = GetDefectThreshold();
+    if (!camera.m_RawImage && !camera.IsUsb2InGaAsKind() && threshold) {
+        IMGCORRPARAM correct;
+        correct.threshold = threshold;
+        correct.thresholdScale = rightAligned;
+        still.ApplyOperation(ImgCorrectDefects, &still, reinterpret_cast<IMGPARAM*>(&correct));
+    }
+    // The still holds the stretched samples in the data's alignment.
+    IMGFLIPPARAM reduce;
+    reduce.dataBits = camera.GetSensorBitDepth();
+    reduce.rightAligned = rightAligned;
+    display.ApplyOperation(ImgReduceTo8, &still, reinterpret_cast<IMGPARAM*>(&reduce));
+    return 1;
+}
+
+int32_t CImageDlg::StretchHistogram(const CDibImage* src, CDibImage* dst, CDibImage* still, int32_t flip,
+                                    int32_t rightAligned)
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    if (!camera.IsInGaAsKind() || !camera.m_HistogramFlg || !src || !dst || !still || src->IsEmpty() ||
+        dst->IsEmpty() || still->IsEmpty())
+        return 0;
+    const int32_t color = camera.m_Color;
+    if (color == 2)
+        return 0;
+    // 64 bits throughout: B x l reaches 2^32 on 16-bit sensors, and the
+    // stored Min and Max are not checked.
+    const int64_t minimum = camera.m_HistogramMin;
+    const int64_t range = camera.m_HistogramMax == camera.m_HistogramMin
+                              ? 1
+                              : int64_t(camera.m_HistogramMax) - int64_t(camera.m_HistogramMin);
+    const int32_t width = std::min({src->m_Width, dst->m_Width, still->m_Width});
+    const int32_t height = std::min({src->m_Height, dst->m_Height, still->m_Height});
+    const int32_t depth = camera.GetSensorBitDepth();
+    const int32_t shift = !rightAligned && depth >= 12 && depth <= 14 ? 16 - depth : 0;
+    const int64_t bins = GetHistogramSize();
+    for (int32_t row = 0; row < height; ++row) {
+        const int32_t target = flip ? src->m_Height - 1 - row : row;
+        if (target < 0 || target >= height)
+            continue;
+        const uint8_t* in = src->Row(row);
+        uint8_t* out = dst->Row(target);
+        uint8_t* keep = still->Row(target);
+        for (int32_t x = 0; x < width; ++x) {
+            if (color == 1) {
+                const int64_t level = int64_t(reinterpret_cast<const uint16_t*>(in)[x] >> shift) - minimum;
+                out[x] = uint8_t(std::clamp<int64_t>(level * 256 / range, 0, 255));
+                const int64_t sample = std::clamp<int64_t>(bins * level / range, 0, bins - 1);
+                reinterpret_cast<uint16_t*>(keep)[x] = uint16_t(sample << shift);
+            } else {
+                const uint8_t value = uint8_t(std::clamp<int64_t>((int64_t(in[x]) - minimum) * 256 / range, 0, 255));
+                out[x] = value;
+                keep[x] = value;
+            }
+        }
+    }
+    return 1;
+}
+
+// ---- defects ---------------------------------------------------------------------------------
+
+int32_t CImageDlg::GetDefectThreshold() const
+{
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    if (kNoDefectThresholdKinds.Has(camera.m_Kind))
+        return 0;
+    return camera.m_DotFilterLevel;
+}
+
+int32_t CImageDlg::CorrectDefectsSoftware(CDibImage* image)
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    if (!image || image->IsEmpty())
+        return 0;
+    const int32_t kind = camera.m_Kind;
+    if (camera.IsInGaAsKind()) {
+        if (kind != CAMKIND_Y42REDE || !s_ShiftDown.load())
+            return 0;
+    } else if (camera.GetDefaultWidth() <= kDefectFreeWidth && kind != CAMKIND_QK54) {
+        return 0;
+    }
+    // Each caller fills its own block: workers run this at the same time.
+    IMGCORRPARAM correct;
+    correct.bayerNeighbours8 = camera.m_Color == 2 ? 1 : 0;
+    correct.threshold = kSoftwareDefectThreshold;
+    correct.bayerNeighbours = camera.IsMonochromeSensor() != 1 ? 1 : 0;
+    correct.reserved2 = camera.m_BayerMode;
+    correct.gainR = std::atomic_ref<int32_t>(camera.m_BayerRGain).load();
+    correct.gainG = std::atomic_ref<int32_t>(camera.m_BayerGGain).load();
+    correct.gainB = std::atomic_ref<int32_t>(camera.m_BayerBGain).load();
+    RECT area = {};
+    if (PartialArea(image->m_Width, image->m_Height, &area)) {
+        const RECT bottomUp = {area.left, image->m_Height - area.bottom, area.right, image->m_Height - area.top};
+        image->ApplyOperation(ImgCorrectDefects, image, reinterpret_cast<IMGPARAM*>(&correct), &bottomUp, &bottomUp);
+    } else {
+        image->ApplyOperation(ImgCorrectDefects, image, reinterpret_cast<IMGPARAM*>(&correct));
+    }
+    return 1;
+}
+
+int32_t CImageDlg::DemosaicVariant(int32_t features, int32_t kind, int32_t current, int32_t gainR, int32_t gainG,
+                                   int32_t gainB)
+{
+    int32_t variant = current;
+    if (kind != CAMKIND_EXT141) {
+        if (features & CPU_AVX)
+            variant = 3;
+        else if (features & CPU_SSE3)
+            variant = 2;
+        else if (features & CPU_SSE2)
+            variant = 1;
+    }
+    if (gainR > kMaxDemosaicGain || gainG > kMaxDemosaicGain || gainB > kMaxDemosaicGain)
+        variant = 0;
+    return variant;
+}

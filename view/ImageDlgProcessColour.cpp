@@ -1,0 +1,190 @@
+// CImageDlg: the colour steps of frame processing (sensor decoding, the
+// camera's own white balance of kind 105, one-shot white balance and
+// demosaicing of Bayer frames) and the tone adjustments of every frame.
+//
+// The camera settings written here (the gains, the white-balance request)
+// are also written by the settings dialogs: the workers write them through
+// atomic references, claim a one-shot request by exchanging it, and show
+// what they measured in the open dialog by a queued call.
+#include "view/ImageDlg.h"
+
+#include "app/ZurazuzApp.h"
+#include "drivers/direct/ZCMSdkLib.h"
+#include "imaging/ApplyLut.h"
+#include "imaging/Demosaic.h"
+#include "platform/ThreadCall.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+// Image-settings controls showing the software white-balance gains R, G, B
+// and the camera's colour gains G1, R, B, G2.
+constexpr int32_t kWhiteBalanceIds[3] = {4005, 4008, 4011};
+constexpr int32_t kColourGainIds[4] = {4035, 4038, 4041, 4044};
+// Kind 105 balances over 20 frames; the request counts them from 1.
+constexpr int32_t kCameraBalanceFrames = 20;
+
+int32_t LoadSetting(int32_t& field)
+{
+    return std::atomic_ref<int32_t>(field).load();
+}
+
+void StoreSetting(int32_t& field, int32_t value)
+{
+    std::atomic_ref<int32_t>(field).store(value);
+}
+
+int32_t SwappedPhase(int32_t phase)
+{
+    return phase ^ 1;  // 0 <-> 1, 2 <-> 3
+}
+
+}  // namespace
+
+void CImageDlg::ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count)
+{
+    std::array<std::pair<int32_t, int32_t>, 4> shown = {};
+    for (int32_t i = 0; i < count && i < 4; ++i)
+        shown[i] = {ids[i], values[i]};
+    PostToObjectThread(this, [shown, count] {
+        for (int32_t i = 0; i < count && i < 4; ++i)
+            SetDlgItemInt(g_pImageSetDlg.data(), shown[i].first, shown[i].second);
+    });
+}
+
+int32_t CImageDlg::ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area)
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    const int32_t kind = camera.m_Kind;
+    if (kind == CAMKIND_CNV || kind == CAMKIND_PK65) {
+        IMGCORRPARAM decode;
+        decode.mode = kind == CAMKIND_CNV ? SENSOR_YUV422 : SENSOR_YUV422_ALT;
+        decode.flip = kind == CAMKIND_CNV ? 1 : 0;
+        display.ApplyOperation(ImgSensorDecode, &raw, reinterpret_cast<IMGPARAM*>(&decode));
+        UpdateFocusValue(&display);
+        ComputeDisplayHistogram(&display);
+        if (kind == CAMKIND_PK65)
+            MirrorSensorGains();
+        return 1;
+    }
+    if (kind != CAMKIND_DIRECTSHOW)
+        DemosaicBayer(display, data, flip, area);
+    UpdateFocusValue(&display);
+    ComputeDisplayHistogram(&display);
+    if (kind != CAMKIND_DIRECTSHOW && (camera.m_Hue || camera.m_Saturation)) {
+        IMGLUTPARAM hsl;
+        InitImgLutParam(&hsl);
+        hsl.mode = LUT_HSL;
+        hsl.hue = camera.m_Hue;
+        hsl.saturation = camera.m_Saturation;
+        display.ApplyOperation(ImgApplyLut, &display, reinterpret_cast<IMGPARAM*>(&hsl));
+    }
+    return 1;
+}
+
+void CImageDlg::MirrorSensorGains()
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    std::atomic_ref<int32_t> request(camera.m_BayerAutoWB);
+    // One worker per frame moves the count on: the one whose exchange
+    // succeeds.
+    int32_t frame = request.load();
+    do {
+        if (frame == 0)
+            return;
+    } while (!request.compare_exchange_weak(frame, frame + 1));
+    if (frame == 1 && camera.m_pUsb2)
+        camera.m_pUsb2->SetSensorModeBit(1);
+    const int32_t gains[4] = {int32_t(camera.GetColorGainG1()), int32_t(camera.GetColorGainR()),
+                              int32_t(camera.GetColorGainB()), int32_t(camera.GetColorGainG2())};
+    for (int32_t i = 0; i < 4; ++i)
+        StoreSetting(camera.m_ColorGain[i], gains[i]);
+    ShowImageSettings(kColourGainIds, gains, 4);
+    if (frame + 1 > kCameraBalanceFrames) {
+        if (camera.m_pUsb2)
+            camera.m_pUsb2->SetSensorModeBit(0);
+        int32_t expected = frame + 1;
+        request.compare_exchange_strong(expected, 0);
+    }
+}
+
+void CImageDlg::AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block)
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    // One worker measures: the one that takes the request.
+    if (std::atomic_ref<int32_t>(camera.m_BayerAutoWB).exchange(0) == 0)
+        return;
+    if (data.ApplyOperation(ImgWhiteBalance, nullptr, reinterpret_cast<IMGPARAM*>(&block)) != IMG_OK)
+        return;
+    StoreSetting(camera.m_BayerRGain, block.gainR);
+    StoreSetting(camera.m_BayerGGain, block.gainG);
+    StoreSetting(camera.m_BayerBGain, block.gainB);
+    const int32_t gains[3] = {block.gainR, block.gainG, block.gainB};
+    ShowImageSettings(kWhiteBalanceIds, gains, 3);
+}
+
+void CImageDlg::DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area)
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    IMGBAYERPARAM block;
+    block.flipVertical = flip;
+    block.phase = camera.m_BayerMode;
+    if (camera.m_Kind == CAMKIND_QN84 && camera.m_MirrorV)
+        block.phase = SwappedPhase(block.phase);
+    if (LoadSetting(camera.m_BayerAutoWB))
+        AutoWhiteBalance(data, block);
+    block.gainR = LoadSetting(camera.m_BayerRGain);
+    block.gainG = LoadSetting(camera.m_BayerGGain);
+    block.gainB = LoadSetting(camera.m_BayerBGain);
+    block.method = DemosaicVariant(theApp.m_CpuFeatures[0], camera.m_Kind, block.method, block.gainR, block.gainG,
+                                   block.gainB);
+    if (!area) {
+        display.ApplyOperation(ImgDemosaic, &data, reinterpret_cast<IMGPARAM*>(&block));
+    } else {
+        const int32_t height = display.m_Height;
+        const RECT bottomUp = {area->left, height - area->bottom, area->right, height - area->top};
+        RECT source = bottomUp;
+        if (flip) {
+            source = *area;
+            if ((area->bottom - area->top) % 2)
+                block.phase = SwappedPhase(block.phase);
+        }
+        display.ApplyOperation(ImgDemosaic, &data, reinterpret_cast<IMGPARAM*>(&block), &bottomUp, &source);
+    }
+    m_PartialProcess.store(1);
+}
+
+void CImageDlg::ApplyTones(CDibImage& target, const RECT* area)
+{
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    const bool converterBox = camera.m_Kind == CAMKIND_CNV;
+    IMGLUTPARAM block;
+    InitImgLutParam(&block);
+    block.dataBits = camera.GetSensorBitDepth();
+    block.rightAligned = camera.IsJ5Kind() ? 0 : 1;
+    block.gamma = camera.m_Gamma;
+    block.lutGrey = camera.m_ToneTable8[0];
+    block.lutRed = camera.m_ToneTable8[1];
+    block.lutGreen = camera.m_ToneTable8[2];
+    block.lutBlue = camera.m_ToneTable8[3];
+    block.lut16 = camera.m_ToneTable10;
+    block.contrast = camera.m_Contrast;
+    block.sharpStrength = camera.m_Sharpness;
+    block.brightness = camera.m_Brightness;
+    const auto apply = [&](int32_t mode, const CDibImage* source) {
+        block.mode = mode;
+        target.ApplyOperation(ImgApplyLut, source, reinterpret_cast<IMGPARAM*>(&block), area, area);
+    };
+    if (camera.m_Gamma != 100)
+        apply(LUT_GAMMA, &target);
+    if (camera.m_Contrast && !converterBox)
+        apply(LUT_CONTRAST, &target);
+    if (camera.m_Sharpness) {
+        const CDibImage copy(target);
+        apply(LUT_SHARPEN, &copy);
+    }
+    if (camera.m_Brightness && !converterBox)
+        apply(LUT_BRIGHTNESS, &target);
+}

@@ -1,0 +1,171 @@
+// CImageDlg: what each processed frame gives the tool windows: the focus
+// value, the display histogram and the samples of the line profiles. Any
+// thread; the tool windows are repainted by queued calls.
+#include "view/ImageDlg.h"
+
+#include "app/ZurazuzApp.h"
+#include "imaging/Binarize.h"
+#include "imaging/ImageStats.h"
+#include "imaging/ReduceTo8.h"
+#include "platform/ThreadCall.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <shared_mutex>
+
+namespace {
+
+constexpr double kFocusAreaStart = 0.3;
+constexpr double kFocusAreaEnd = 0.7;
+constexpr int32_t kHistogramScale = 100;  // counts shown per unit
+constexpr int32_t kGreyBins = 256;
+constexpr int32_t kWideBins = 1024;       // a 16-bit image's table at the statistics' default 10 bits
+
+// One sample of a profile line at picture row y, column x.
+PROFILESAMPLE SampleAt(const CDibImage& image, int32_t x, int32_t y, int32_t shift16)
+{
+    PROFILESAMPLE sample;
+    const uint8_t* row = image.PictureRow(y);
+    if (image.m_BitCount == 8) {
+        sample.Value = row[x];
+    } else if (image.m_BitCount == 16) {
+        sample.Value = uint16_t(reinterpret_cast<const uint16_t*>(row)[x] >> shift16);
+    } else {
+        const uint8_t* pixel = row + ptrdiff_t(x) * image.BytesPerPixel();
+        sample.B = pixel[0];
+        sample.G = pixel[1];
+        sample.R = pixel[2];
+        sample.Value = uint16_t((59 * sample.G + 30 * sample.R + 11 * sample.B) / 100);
+    }
+    return sample;
+}
+
+// Samples one placed line of image into entry's samples.
+void SampleLine(PROFILEENTRY& entry, const CDibImage& image, int32_t flip, int32_t dataBits, int32_t shift16)
+{
+    const double dx = entry.x1 - entry.x0;
+    const double dy = entry.y1 - entry.y0;
+    const double angle = std::atan2(dy, dx);
+    const int32_t steps = int32_t(std::sqrt(dx * dx + dy * dy));
+    const double cosine = std::cos(angle);
+    const double sine = flip ? -std::sin(angle) : std::sin(angle);
+    const double startY = flip ? image.m_Height - entry.y0 - 1 : entry.y0;
+    std::lock_guard lock(entry.Lock);
+    entry.DataBits = dataBits;
+    entry.Samples.assign(size_t(std::max(steps, 0)), PROFILESAMPLE{});
+    for (int32_t i = 0; i < steps; ++i) {
+        const double x = entry.x0 + i * cosine;
+        const double y = startY + i * sine;
+        if (x >= 0 && x < image.m_Width && y >= 0 && y < image.m_Height)
+            entry.Samples[size_t(i)] = SampleAt(image, int32_t(x), int32_t(y), shift16);
+    }
+}
+
+}  // namespace
+
+void CImageDlg::InvalidateTool(QPointer<QWidget>* tool)
+{
+    PostToObjectThread(this, [tool] {
+        if (QWidget* window = tool->data())
+            window->update();
+    });
+}
+
+int32_t CImageDlg::UpdateProfiles(const CDibImage* image, int32_t flip)
+{
+    if (!image || image->IsEmpty())
+        return 1;
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    int32_t dataBits = 8;
+    int32_t shift16 = 0;
+    bool any = false;
+    {
+        std::shared_lock list(theApp.m_ProfileList.m_Lock);
+        const int32_t count = theApp.m_ProfileList.Count();
+        for (int32_t i = 0; i < count; ++i) {
+            PROFILEENTRY* entry = theApp.m_ProfileList.At(i);
+            if (!entry || entry->x1 == -1 || entry->y1 == -1 || entry->Frozen.load())
+                continue;
+            if (!any && image->m_BitCount == 16) {
+                dataBits = camera.GetCameraBitDepth();
+                if (camera.IsJ5Kind() && camera.m_CaptureMode.load() != CAPTURE_STILL)
+                    shift16 = std::clamp(16 - dataBits, 0, 15);
+            }
+            any = true;
+            SampleLine(*entry, *image, flip, dataBits, shift16);
+        }
+    }
+    // The profile windows repaint on the user-interface thread; one request
+    // stands for every frame until it has run.
+    if (any && m_ProfilesPending.exchange(1) == 0) {
+        PostToObjectThread(this, [this] {
+            m_ProfilesPending.store(0);
+            std::shared_lock list(theApp.m_ProfileList.m_Lock);
+            for (int32_t i = 0; i < theApp.m_ProfileList.Count(); ++i)
+                if (PROFILEENTRY* entry = theApp.m_ProfileList.At(i); entry && entry->Window)
+                    entry->Window->update();
+        });
+    }
+    return 1;
+}
+
+int32_t CImageDlg::UpdateFocusValue(const CDibImage* image)
+{
+    if (!g_FocusMeterOn.load() || theApp.m_ActiveCamera != m_CameraIndex || !image || image->IsEmpty())
+        return 0;
+    const CDibImage* grey = image;
+    CDibImage work;
+    if (image->m_BitCount != 8) {
+        if (!work.CreateMemory(image->m_Width, image->m_Height, 8))
+            return 0;
+        if (image->m_BitCount == 16)
+            work.ApplyOperation(ImgReduceTo8, image);
+        else
+            work.ApplyOperation(ImgConvertFromRgb, image);
+        grey = &work;
+    }
+    const RECT area = {int32_t(kFocusAreaStart * grey->m_Width), int32_t(kFocusAreaStart * grey->m_Height),
+                       int32_t(kFocusAreaEnd * grey->m_Width), int32_t(kFocusAreaEnd * grey->m_Height)};
+    IMGSTATPARAM stats = {};
+    InitImgStatParam(&stats);
+    IMGDESC desc = grey->Describe(&area);
+    if (ImgEdgeStrength(&desc, nullptr, reinterpret_cast<IMGPARAM*>(&stats), nullptr, 0) != IMG_OK)
+        return 0;
+    g_FocusValue.store(stats.edgeMeanInt);
+    InvalidateTool(&g_pFocusDlg);
+    return 1;
+}
+
+int32_t CImageDlg::ComputeDisplayHistogram(const CDibImage* image)
+{
+    if (!g_HistogramTool.Shown.load() || theApp.m_ActiveCamera != m_CameraIndex || !image || image->IsEmpty())
+        return 0;
+    // Counted outside the tool's lock; the lock covers the copy only.
+    int32_t counts[3 * kGreyBins > kWideBins ? 3 * kGreyBins : kWideBins] = {};
+    IMGSTATPARAM stats = {};
+    InitImgStatParam(&stats);
+    stats.histogram = counts;
+    IMGDESC desc = image->Describe(nullptr);
+    if (ImgHistogram(&desc, nullptr, reinterpret_cast<IMGPARAM*>(&stats), nullptr, 0) != IMG_OK)
+        return 0;
+    {
+        std::lock_guard lock(g_HistogramTool.Lock);
+        std::memset(g_HistogramTool.Grey, 0, sizeof g_HistogramTool.Grey);
+        if (image->m_BitCount == 8) {
+            for (int32_t i = 0; i < kGreyBins; ++i)
+                g_HistogramTool.Grey[i] = counts[i] / kHistogramScale;
+        } else if (image->m_BitCount == 16) {
+            for (int32_t i = 0; i < kGreyBins; ++i)
+                g_HistogramTool.Grey[i] =
+                    (counts[4 * i] + counts[4 * i + 1] + counts[4 * i + 2] + counts[4 * i + 3]) / kHistogramScale;
+            std::memset(g_HistogramTool.Colour, 0, sizeof g_HistogramTool.Colour);
+        } else {
+            for (int32_t c = 0; c < 3; ++c)
+                for (int32_t i = 0; i < kGreyBins; ++i)
+                    g_HistogramTool.Colour[c][i] = counts[c * kGreyBins + i] / kHistogramScale;
+        }
+    }
+    InvalidateTool(&g_HistogramTool.Window);
+    return 1;
+}
