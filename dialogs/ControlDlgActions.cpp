@@ -248,7 +248,11 @@ void CControlDlg::OnItemFilterSettings(int32_t button)
     const IMAGESETTINGSBLOCK saved = SaveImageSettings(camera);
     if (RunModalDialog(dialog, this) != IDCANCEL)
         return;
-    RestoreImageSettings(camera, saved);
+    {
+        // The overlay passes read the binarisation under the chain's lock.
+        std::unique_lock<std::shared_mutex> lock(theApp.m_MeasureChain.m_Lock);
+        RestoreImageSettings(camera, saved);
+    }
     if (dialog == IDD_IMAGESET_VISIBLE || dialog == IDD_IMAGESET_S)
         PutCameraBack(camera, saved);
 }
@@ -269,9 +273,12 @@ void CControlDlg::OnItemBinarize(int32_t button)
         return;
     }
     CCameraContext& camera = ActiveCamera();
-    camera.m_BinaryFlg = !camera.m_BinaryFlg;
-    if (LinkApplies(LINK_BINARY))
-        OtherCamera().m_BinaryFlg = camera.m_BinaryFlg;
+    {
+        std::unique_lock<std::shared_mutex> lock(theApp.m_MeasureChain.m_Lock);
+        camera.m_BinaryFlg = !camera.m_BinaryFlg;
+        if (LinkApplies(LINK_BINARY))
+            OtherCamera().m_BinaryFlg = camera.m_BinaryFlg;
+    }
     NotifyImageParamsChanged(theApp.m_LinkFlags[LINK_BINARY]);
 }
 
