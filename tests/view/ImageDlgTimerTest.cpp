@@ -157,8 +157,9 @@ TEST_F(ImageDlgTimerTest, ClosedProfileWindowsAreDestroyedAndTheirLinesDropped)
     EXPECT_EQ(left, (std::vector<int32_t>{1, 2, 3}));  // in their order, moved down
     for (size_t i = 0; i < std::size(entries); ++i) {
         SCOPED_TRACE(entries[i].Name);
-        if (entries[i].Window)
+        if (entries[i].Window) {
             EXPECT_EQ(windows[i].isNull(), !entries[i].Stays);
+        }
     }
     for (QPointer<QWidget>& w : windows)
         delete w.data();
