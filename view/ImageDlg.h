@@ -36,6 +36,7 @@
 // - A save raises m_SavePause around its write; the loops read frames only
 //   while their run flag is 2 and m_SavePause is 0, and no pipeline thread
 //   writes a run flag other than clearing them all after a camera error.
+#include "camera/CameraList.h"
 #include "imaging/DibImage.h"
 #include "imaging/SensorDecode.h"
 #include "platform/Event.h"
@@ -590,10 +591,11 @@ public:
     // read, or not a finite number, leaves the stored one.
     void ReadSensorTemperature(CCameraContext& camera);
 
-    // The number of present devices carrying a friendly name (the discovery's
-    // CountPresentDevicesByName). Until discovery provides it, and in tests
-    // that do not set it, no device is present.
-    std::function<int32_t(const char16_t* name)> m_CountPresentDevices;
+    // The number of present devices carrying a friendly name; tests replace
+    // it.
+    std::function<int32_t(const char16_t* name)> m_CountPresentDevices = [](const char16_t* name) {
+        return CountPresentDevicesByName(name);
+    };
 
 private:
     void OnHousekeepingTimer();
