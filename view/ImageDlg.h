@@ -692,7 +692,7 @@ private:
     bool GrabProfileLine(POINT q);
     void MoveProfileLine(POINT q);
     void GrabCalibrationOrTarget(POINT q, bool takeCalibration);
-    void DragCalibrationLocked(POINT q);
+    void DragCalibration(POINT q);
     void PanTo(POINT point);
     void PickCounterColor(POINT q);
     void ShowHoverCursors(POINT q);

@@ -11,6 +11,7 @@
 #include "view/MouseRules.h"
 
 #include <QMouseEvent>
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -413,7 +414,7 @@ void CImageDlg::OnMouseMove(POINT point, bool leftDown)
             chainHasObjects = theApp.m_MeasureChain.m_Head != nullptr;
         }
         if (calibrationHandle >= 0) {
-            DragCalibrationLocked(q);
+            DragCalibration(q);
         } else if (theApp.m_ProfileState != 0) {
             MoveProfileLine(q);
             SetCursorShape(Qt::SizeAllCursor);
@@ -445,7 +446,7 @@ void CImageDlg::PanTo(POINT point)
     SetCursorShape(Qt::ClosedHandCursor);
 }
 
-void CImageDlg::DragCalibrationLocked(POINT q)
+void CImageDlg::DragCalibration(POINT q)
 {
     {
         std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
