@@ -598,7 +598,7 @@ private:
     void PrepareModel(CCameraContext& camera, int32_t color);
     bool ApplyCaptureFormat(CCameraContext& camera);
     void ApplyPictureSettings(CCameraContext& camera, int32_t color);
-    void PrepareDefectData(CCameraContext& camera, int32_t color);
+    void PrepareDefectData(CCameraContext& camera);
     bool ArmCamera(CCameraContext& camera);
     void StartPipelineThreads();
     void StopPipelineThreads(CCameraContext& camera);

@@ -142,7 +142,7 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<s
     if (!ApplyCaptureFormat(camera))
         return 0;
     ApplyPictureSettings(camera, color);
-    PrepareDefectData(camera, color);
+    PrepareDefectData(camera);
     theApp.m_Save.FilterIndex = theApp.m_Save.FileType[color == 1 ? 1 : 0];
     if (camera.m_Kind != CAMKIND_Q57ZELT_J5) {
         theApp.m_DotFilter.Threshold[0] = kDotThreshold0;
@@ -371,9 +371,8 @@ void CImageDlg::RestartLongExposure(CCameraContext& camera)
     camera.Fpga_WriteRegister(20, value);
 }
 
-void CImageDlg::PrepareDefectData(CCameraContext& camera, int32_t color)
+void CImageDlg::PrepareDefectData(CCameraContext& camera)
 {
-    (void)color;
     const int32_t size = GetHistogramSize();
     ClampHistogramSettings(size, camera.m_HistogramMax, camera.m_AILevel);
     camera.m_HistBuffer = std::make_unique<uint32_t[]>(size_t(size));

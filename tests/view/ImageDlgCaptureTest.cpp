@@ -278,4 +278,24 @@ TEST_F(ImageDlgCapture, RoicControllerInErrorEndsThePipeline)
     EXPECT_EQ(Camera().m_CaptureMode.load(), CAPTURE_STOPPED);
 }
 
+TEST_F(ImageDlgCapture, FrameSizesWithoutRingsRefuseTheStart)
+{
+    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 64, 48);
+    Watch(sim);
+    const int32_t sizes[][3] = {{0, 48, 0}, {64, 0, 0}, {7, 7, 3}, {65535, 65535, 0}};
+    for (const auto& size : sizes) {
+        sim->ClearCalls();
+        Camera().m_SizeEH = size[0];
+        Camera().m_SizeEV = size[1];
+        Camera().m_SubSample = size[2];
+        Camera().m_CaptureMode = CAPTURE_LIVE;
+        EXPECT_EQ(m_Window->StartCapture(), 0) << size[0] << "x" << size[1];
+        EXPECT_EQ(Camera().m_CaptureMode.load(), CAPTURE_STOPPED);
+        EXPECT_EQ(Find(sim->Calls(), "StartCapture("), -1);
+        for (const auto& e : g_CaptureEvents[0].Events)
+            EXPECT_FALSE(e);
+        EXPECT_TRUE(m_Window->m_DisplayImage[0].IsEmpty());
+    }
+}
+
 }  // namespace
