@@ -846,20 +846,19 @@ public:
 private:
     // Steps of StartCapture; each failing one has already set the start
     // event and the capture mode as the start's answer needs.
-    int32_t StartCaptureLocked(CCameraContext& camera);
+    int32_t StartCaptureLocked(CCameraContext& camera, std::unique_lock<std::mutex>& lock);
     bool PrepareRings(CCameraContext& camera, int32_t& color);
-    bool OpenCaptureUnit(CCameraContext& camera);
+    // The configuration file may ask the user: the start/stop lock is let go
+    // meanwhile, and the start gives up when another start or stop came.
+    bool OpenCaptureUnit(CCameraContext& camera, std::unique_lock<std::mutex>& lock);
     void PrepareModel(CCameraContext& camera, int32_t color);
     bool ApplyCaptureFormat(CCameraContext& camera);
     void ApplyPictureSettings(CCameraContext& camera, int32_t color);
-    void PrepareDefectData(CCameraContext& camera, int32_t color);
+    void PrepareDefectData(CCameraContext& camera);
     bool ArmCamera(CCameraContext& camera);
     void StartPipelineThreads();
     void StopPipelineThreads(CCameraContext& camera);
     void FinishStart(int32_t result);
-    // The start-up register runs and the camera's configuration file.
-    void RunStartupRegisters(CCameraContext& camera);
-    int32_t SelectCameraConfigFile();
     // One thread of the pipeline (RUNFLAG_ index) and its done event.
     void RunPipelineThread(int32_t index, CEvent* done);
     // A pipeline sleep that a stop cuts short; false when stopping.
@@ -879,6 +878,7 @@ private:
     void RestartLongExposure(CCameraContext& camera);
 
     std::mutex m_StartStopLock;                 // one StartCapture or StopCapture at a time
+    uint32_t m_StartStopTurns = 0;              // starts and stops so far; under m_StartStopLock
     std::thread m_PipelineThreads[RUNFLAG_COUNT];  // by RUNFLAG_ index
     CEvent m_StopEvent{true, false};            // set by StopCapture: pipeline sleeps end
     CDibImage m_LongExpScratch;                 // capture thread: frames dropped by a long exposure

@@ -2,6 +2,7 @@
 // the camera's frame, the camera's unit, format and picture settings, the
 // defect data, and the window's threads.
 #include "app/ZurazuzApp.h"
+#include "camera/StartupRegisters.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/MessageBox.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QCursor>
+
+#include <atomic>
 
 namespace {
 
@@ -97,13 +100,14 @@ int CImageDlg::StartCapture()
         return StartDiskKindCapture();
     if (kSnapshotKinds.Has(camera.m_Kind))
         return StartSnapshotKindCapture();
-    std::lock_guard lock(m_StartStopLock);
+    std::unique_lock lock(m_StartStopLock);
+    ++m_StartStopTurns;
     if (!m_StartEvent.load())
         m_StartEvent.store(std::make_shared<CEvent>(false, false));
     const int32_t mode = camera.m_CaptureMode.load();
     StopPipelineThreads(camera);
     camera.m_CaptureMode = mode;
-    const int32_t result = StartCaptureLocked(camera);
+    const int32_t result = StartCaptureLocked(camera, lock);
     FinishStart(result);
     return result;
 }
@@ -117,7 +121,7 @@ void CImageDlg::FinishStart(int32_t result)
         m_StartEvent.store(nullptr);
 }
 
-int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera)
+int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<std::mutex>& lock)
 {
     for (auto& flag : m_RunFlags)
         flag.store(RUN_PAUSED);
@@ -130,7 +134,7 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera)
         camera.m_CaptureMode = CAPTURE_STOPPED;
         return 0;
     }
-    if (!OpenCaptureUnit(camera)) {
+    if (!OpenCaptureUnit(camera, lock)) {
         camera.m_CaptureMode = CAPTURE_STOPPED;
         return 0;
     }
@@ -138,7 +142,7 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera)
     if (!ApplyCaptureFormat(camera))
         return 0;
     ApplyPictureSettings(camera, color);
-    PrepareDefectData(camera, color);
+    PrepareDefectData(camera);
     theApp.m_Save.FilterIndex = theApp.m_Save.FileType[color == 1 ? 1 : 0];
     if (camera.m_Kind != CAMKIND_Q57ZELT_J5) {
         theApp.m_DotFilter.Threshold[0] = kDotThreshold0;
@@ -160,7 +164,9 @@ bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
     const bool hdrWide = camera.m_Kind == CAMKIND_KN58_J5 && camera.m_HdrMode == kHdrDoubleWidthMode;
     const CAPTURESIZE size = CaptureFrameSize(camera.m_SizeEH, camera.m_SizeEV, camera.m_SubSample, hdrWide);
     color = SettleColor(camera);
-    camera.m_Color = color;
+    // Saves read the setting at any time: written only when it changes.
+    if (camera.m_Color != color)
+        std::atomic_ref<int32_t>(camera.m_Color).store(color);
     std::lock_guard capture(m_CaptureLock);
     std::lock_guard still(m_StillLock);
     for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
@@ -200,7 +206,7 @@ bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
     return m_StillImage.Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
 }
 
-bool CImageDlg::OpenCaptureUnit(CCameraContext& camera)
+bool CImageDlg::OpenCaptureUnit(CCameraContext& camera, std::unique_lock<std::mutex>& lock)
 {
     const int32_t device = camera.m_Device;
     if (!camera.IsDevicePresent(device))
@@ -219,12 +225,18 @@ bool CImageDlg::OpenCaptureUnit(CCameraContext& camera)
     }
     if (camera.GetDeviceIndex() == device)
         return true;
-    return camera.OpenDevice(device, 1) == 0 && SelectCameraConfigFile() != 0;
+    if (camera.OpenDevice(device, 1) != 0)
+        return false;
+    const uint32_t turn = m_StartStopTurns;
+    lock.unlock();
+    const bool chosen = theApp.SelectConfigFile(m_CameraIndex & 1) != 0;
+    lock.lock();
+    return chosen && turn == m_StartStopTurns;
 }
 
 void CImageDlg::PrepareModel(CCameraContext& camera, int32_t color)
 {
-    RunStartupRegisters(camera);
+    WriteStartupRegisterRuns(camera);
     const int32_t kind = camera.m_Kind;
     if (kind == CAMKIND_QK49) {
         const uint32_t value = camera.ReadSensorRegister(0);
@@ -360,9 +372,8 @@ void CImageDlg::RestartLongExposure(CCameraContext& camera)
     camera.Fpga_WriteRegister(20, value);
 }
 
-void CImageDlg::PrepareDefectData(CCameraContext& camera, int32_t color)
+void CImageDlg::PrepareDefectData(CCameraContext& camera)
 {
-    (void)color;
     const int32_t size = GetHistogramSize();
     ClampHistogramSettings(size, camera.m_HistogramMax, camera.m_AILevel);
     camera.m_HistBuffer = std::make_unique<uint32_t[]>(size_t(size));
@@ -480,6 +491,7 @@ void CImageDlg::StopCapture()
         return;
     }
     std::lock_guard lock(m_StartStopLock);
+    ++m_StartStopTurns;
     StopPipelineThreads(camera);
 }
 
@@ -574,18 +586,4 @@ void CImageDlg::StopSnapshotKindCapture()
 {
     CameraOf(m_CameraIndex).StopCapture();
     m_SnapshotArmed = 0;
-}
-
-// ---- hooks of the camera start-up --------------------------------------------------------
-
-void CImageDlg::RunStartupRegisters(CCameraContext&)
-{
-    // The per-model start-up register runs are not built yet: nothing is written.
-}
-
-int32_t CImageDlg::SelectCameraConfigFile()
-{
-    // Choosing the unit's configuration file is not built yet: a unit that
-    // has to be opened here cannot be used.
-    return 0;
 }

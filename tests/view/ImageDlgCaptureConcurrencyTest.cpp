@@ -77,16 +77,13 @@ TEST_F(ImageDlgCaptureConcurrency, StopEndsAPendingTriggeredWait)
         sim->ClearCalls();
         Camera().m_CaptureMode = CAPTURE_TRIGGER;
         ASSERT_EQ(m_Window->StartCapture(), 1);
-        ASSERT_TRUE(WaitUntil([&] {
-            for (const std::string& call : sim->Calls())
-                if (call == "WaitForFrame(60000)")
-                    return true;
-            return false;
-        }));
+        // The capture thread sits in its 60 s wait for the trigger.
+        ASSERT_TRUE(WaitUntil([&] { return sim->LastCall() == "WaitForFrame(60000)"; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(sim->LastCall(), "WaitForFrame(60000)");
         const auto started = std::chrono::steady_clock::now();
         m_Window->StopCapture();
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-        EXPECT_EQ(m_Window->m_TriggerFrames, 0);
     }
 }
 

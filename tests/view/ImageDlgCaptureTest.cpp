@@ -199,4 +199,103 @@ TEST_F(ImageDlgCapture, DefectListIsReadAtStart)
     (void)sim;
 }
 
+TEST_F(ImageDlgCapture, ColorIsSettledByWhatTheCameraDelivers)
+{
+    struct CASE {
+        int32_t kind, color;
+        const char* answer;  // the colour check's answer of the camera
+        int32_t value;
+        int32_t settled;
+    };
+    const CASE cases[] = {
+        {18, 0, "CheckColorModeA", 0, 1}, {18, 0, "CheckColorModeA", 1, 0},
+        {18, 1, "CheckColorModeB", 0, 0}, {18, 1, "CheckColorModeB", 1, 1},
+        {18, 2, "CheckColorModeB", 1, 1}, {18, 2, "CheckColorModeB", 0, 0},
+        {CAMKIND_Y26ZELT, 2, nullptr, 0, 1}, {CAMKIND_Y26ZELT, -1, nullptr, 0, 1},
+        {CAMKIND_Y26ZELT, 0, nullptr, 0, 0}, {kJ5Kind, -1, nullptr, 0, 2},
+        {kJ5Kind, 1, nullptr, 0, 1},
+    };
+    for (const CASE& c : cases) {
+        ResetCaptureCamera();
+        CCallRecorder* sim = nullptr;
+        if (CamKind::IsJ5Kind(c.kind))
+            sim = SetUpJ5Camera(c.kind, 64, 48);
+        else
+            sim = SetUpUsb2Camera(c.kind, 64, 48);
+        if (c.answer)
+            sim->SetAnswer(c.answer, c.value);
+        Camera().m_Color = c.color;
+        m_Window->StartCapture();
+        m_Window->StopCapture();
+        EXPECT_EQ(Camera().m_Color, c.settled) << c.kind << " " << c.color << " " << (c.answer ? c.answer : "");
+    }
+}
+
+TEST_F(ImageDlgCapture, ConverterBoxOpensInTheModeOfItsFrameSize)
+{
+    CSimUsb2Camera* sim = SetUpUsb2Camera(CAMKIND_CNV, 720, 576);
+    Watch(sim);
+    sim->SetAnswer("GetDeviceIndex", 5);  // another unit is open
+    ASSERT_EQ(m_Window->StartCapture(), 1);
+    m_Window->StopCapture();
+    const std::vector<std::string> calls = sim->Calls();
+    const int64_t standard = Find(calls, "SetVideoStandard(1)");
+    const int64_t rate = Find(calls, "SetSamplingRate(0)", standard);
+    const int64_t open = Find(calls, "Open(0, 4)", rate);
+    EXPECT_GE(standard, 0);
+    EXPECT_GT(rate, standard);
+    EXPECT_GT(open, rate);
+}
+
+TEST_F(ImageDlgCapture, AUnitOpenedAtStartChoosesItsConfiguration)
+{
+    CSimUsb2Camera* sim = SetUpUsb2Camera(CAMKIND_Q75REDE_KEZ, 64, 48);
+    Watch(sim);
+    sim->units = 2;
+    Camera().m_Device = 1;
+    sim->SetAnswer("GetDeviceIndex", 0);
+    ASSERT_EQ(m_Window->StartCapture(), 1);
+    EXPECT_GE(Find(sim->Calls(), "Open(1)"), 0);
+}
+
+TEST_F(ImageDlgCapture, RoicControllerInErrorEndsThePipeline)
+{
+    CRoic64Sdk* roic = InstallRoic(Camera(), 1);
+    SetFrameSettings(64, 64);
+    Watch(nullptr);
+    ASSERT_EQ(m_Window->StartCapture(), 1);
+    // No controller answers: the controller's thread ends in its error state.
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const auto& e : g_CaptureEvents[0].Events)
+            if (e && !e->IsSet())
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(roic->m_CaptureState.load(), ROIC_STATE_ERROR);
+    for (const auto& flag : m_Window->m_RunFlags)
+        EXPECT_EQ(flag.load(), RUN_STOPPED);
+    m_Window->StopCapture();
+    EXPECT_EQ(Camera().m_CaptureMode.load(), CAPTURE_STOPPED);
+}
+
+TEST_F(ImageDlgCapture, FrameSizesWithoutRingsRefuseTheStart)
+{
+    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 64, 48);
+    Watch(sim);
+    const int32_t sizes[][3] = {{0, 48, 0}, {64, 0, 0}, {7, 7, 3}, {65535, 65535, 0}};
+    for (const auto& size : sizes) {
+        sim->ClearCalls();
+        Camera().m_SizeEH = size[0];
+        Camera().m_SizeEV = size[1];
+        Camera().m_SubSample = size[2];
+        Camera().m_CaptureMode = CAPTURE_LIVE;
+        EXPECT_EQ(m_Window->StartCapture(), 0) << size[0] << "x" << size[1];
+        EXPECT_EQ(Camera().m_CaptureMode.load(), CAPTURE_STOPPED);
+        EXPECT_EQ(Find(sim->Calls(), "StartCapture("), -1);
+        for (const auto& e : g_CaptureEvents[0].Events)
+            EXPECT_FALSE(e);
+        EXPECT_TRUE(m_Window->m_DisplayImage[0].IsEmpty());
+    }
+}
+
 }  // namespace
