@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -304,13 +305,38 @@ bool CFileBuffer::TruncateAt(uint64_t size)
     return ::ftruncate(m_hFile, off_t(size)) == 0 && ::lseek(m_hFile, off_t(size), SEEK_SET) == off_t(size);
 }
 
+namespace {
+
+thread_local bool t_SyncOnCommit = false;
+std::atomic<CFileBuffer::SyncFunction> g_SyncFunction{nullptr};
+
+// Pipes and devices have nothing to flush.
+bool SyncForCommit(FILEHANDLE file)
+{
+    const CFileBuffer::SyncFunction function = g_SyncFunction.load();
+    return (function ? function(file) : ::fsync(file)) == 0 || errno == EINVAL;
+}
+
+}  // namespace
+
+bool CFileBuffer::SetSyncOnCommit(bool on)
+{
+    return std::exchange(t_SyncOnCommit, on);
+}
+
+void CFileBuffer::SetSyncFunction(SyncFunction function)
+{
+    g_SyncFunction = function;
+}
+
 bool CFileBuffer::Commit()
 {
     if (m_hFile == INVALID_FILE)
         return false;
+    const bool synced = !t_SyncOnCommit || SyncForCommit(m_hFile);
     const int closed = ::close(m_hFile);
     m_hFile = INVALID_FILE;
-    bool ok = closed == 0;
+    bool ok = synced && closed == 0;
     if (ok && !m_TempPath.empty())
         ok = ::rename(m_TempPath.c_str(), m_TargetPath.c_str()) == 0;
     if (ok)

@@ -62,6 +62,13 @@ public:
     // new file over the target; on failure the new file is removed and the
     // target left as it was.
     bool Commit();
+    // While on, Commit on this thread first flushes the new file's data to
+    // disk, so that the name never points at a file the disk does not hold
+    // yet. Returns the previous setting.
+    static bool SetSyncOnCommit(bool on);
+    // The flush Commit uses (fsync); tests replace it, null restores it.
+    using SyncFunction = int (*)(FILEHANDLE file);
+    static void SetSyncFunction(SyncFunction function);
     // Reads the open file's size into the size fields; false when that fails.
     bool QuerySize();
     // Writes all bytes at a file offset without moving the write position;

@@ -4,6 +4,7 @@
 
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
+#include "imaging/FileBuffer.h"
 #include "imaging/ImageFile.h"
 #include "imaging/ReduceTo8.h"
 #include "measure/MeasureRecord.h"
@@ -336,7 +337,11 @@ int CImageDlg::WriteSnapshotFile(const char16_t* path, const CDibImage* image, b
 int CImageDlg::WriteStillFile(const char16_t* path, const CDibImage* image, bool durable)
 {
     const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    if (!SaveImageFile(path, image, theApp.m_Save.JpegRate, camera.GetSensorBitDepth(), SaveRawFlag()))
+    // A user's save reaches the disk before it takes the file's name.
+    const bool syncing = CFileBuffer::SetSyncOnCommit(durable);
+    const int32_t saved = SaveImageFile(path, image, theApp.m_Save.JpegRate, camera.GetSensorBitDepth(), SaveRawFlag());
+    CFileBuffer::SetSyncOnCommit(syncing);
+    if (!saved)
         return 0;
     return !durable || SyncFileAndFolder(path) ? 1 : 0;
 }

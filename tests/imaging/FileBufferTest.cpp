@@ -10,6 +10,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +90,61 @@ TEST(FileBuffer, ReplaceOnlyWhenCommitted)
     EXPECT_EQ(file.OpenReplace(FromUtf8(folder.Path()).c_str()), INVALID_FILE);
     EXPECT_EQ(file.OpenReplace(FromUtf8(folder.Path() + "/").c_str()), INVALID_FILE);
     EXPECT_EQ(file.OpenReplace(FromUtf8(folder / "missing/x").c_str()), INVALID_FILE);
+}
+
+namespace {
+
+// What the target held at each flush, read through the test's own path.
+std::string g_SyncTarget;
+std::vector<std::string> g_SeenAtSync;
+int g_SyncAnswer = 0;
+
+int RecordingSync(int)
+{
+    g_SeenAtSync.push_back(ReadFileBytes(g_SyncTarget));
+    return g_SyncAnswer;
+}
+
+}  // namespace
+
+TEST(FileBuffer, SyncOnCommitFlushesBeforeTheNameIsTaken)
+{
+    CTempFolder folder;
+    g_SyncTarget = folder / "s.txt";
+    WriteFileBytes(g_SyncTarget, "old");
+    g_SeenAtSync.clear();
+    g_SyncAnswer = 0;
+    CFileBuffer::SetSyncFunction(RecordingSync);
+    const auto write = [](const char* text) {
+        CFileBuffer file;
+        if (file.OpenReplace(FromUtf8(g_SyncTarget).c_str()) == INVALID_FILE || !file.Write(text, std::strlen(text)))
+            return false;
+        return file.Commit();
+    };
+
+    EXPECT_TRUE(write("plain"));  // off by default: no flush
+    EXPECT_TRUE(g_SeenAtSync.empty());
+
+    EXPECT_FALSE(CFileBuffer::SetSyncOnCommit(true));
+    EXPECT_TRUE(write("durable"));
+    ASSERT_EQ(g_SeenAtSync.size(), 1u);
+    EXPECT_EQ(g_SeenAtSync[0], "plain");  // flushed while the old file still had the name
+    EXPECT_EQ(ReadFileBytes(g_SyncTarget), "durable");
+
+    // A flush that fails is a failed write: the old file stays.
+    g_SyncAnswer = -1;
+    errno = EIO;
+    EXPECT_FALSE(write("lost"));
+    EXPECT_EQ(ReadFileBytes(g_SyncTarget), "durable");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
+    // The setting belongs to the thread that made it.
+    std::thread other([&] { EXPECT_TRUE(write("other")); });
+    other.join();
+    EXPECT_EQ(g_SeenAtSync.size(), 2u);
+
+    EXPECT_TRUE(CFileBuffer::SetSyncOnCommit(false));
+    CFileBuffer::SetSyncFunction(nullptr);
 }
 
 TEST(FileBuffer, BuiltInPictures)
