@@ -507,6 +507,7 @@ void CImageDlg::StopPipelineThreads(CCameraContext& camera)
     finish(RUNFLAG_DISPLAY);
     for (int32_t k = 0; k < MAX_WORKER_COUNT; ++k)
         finish(RUNFLAG_WORKER0 + k);
+    ReleaseHandedOver();
     camera.SetExtTrigger(0, 0);
     finish(RUNFLAG_CAPTURE);
     camera.StopCapture();
