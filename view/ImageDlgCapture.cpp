@@ -160,7 +160,9 @@ bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
     const bool hdrWide = camera.m_Kind == CAMKIND_KN58_J5 && camera.m_HdrMode == kHdrDoubleWidthMode;
     const CAPTURESIZE size = CaptureFrameSize(camera.m_SizeEH, camera.m_SizeEV, camera.m_SubSample, hdrWide);
     color = SettleColor(camera);
-    camera.m_Color = color;
+    // A save on another thread may read the colour meanwhile.
+    if (std::atomic_ref<int32_t>(camera.m_Color).load() != color)
+        std::atomic_ref<int32_t>(camera.m_Color).store(color);
     std::lock_guard capture(m_CaptureLock);
     std::lock_guard still(m_StillLock);
     for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {

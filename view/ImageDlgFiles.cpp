@@ -213,7 +213,7 @@ int CImageDlg::SaveImage(SaveSource source)
 {
     CSavePause pause(m_SavePause);
     const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    int32_t fileType = theApp.m_Save.FileType[camera.m_Color == 1 ? 1 : 0];
+    int32_t fileType = theApp.m_Save.FileType[std::atomic_ref<const int32_t>(camera.m_Color).load() == 1 ? 1 : 0];
     const bool user = source == SaveSource::User;
     if (user)
         theApp.m_Save.FilterIndex = fileType;
