@@ -749,6 +749,9 @@ public:
     // second.
     void IntervalSave(uint32_t t);
     void CountDisplayRate(int32_t slot, int64_t count);
+    // Lets go of the newest processed slot a worker handed to the display
+    // thread, if the display thread has not taken it.
+    void ReleaseHandedOver();
 
 private:
     // Processes slot n for the frame of capture count `count` with still as
@@ -773,6 +776,21 @@ private:
     // Whether the frame of capture count `count` is still in its slot (the
     // capture thread has not begun to refill it).
     bool SlotHolds(int64_t count) const;
+    // Whether count is a newer frame than `than` (a count above the capture
+    // count is one of an earlier run and gives way).
+    bool IsNewer(int64_t count, int64_t than) const;
+    // A worker that published slot for count hands its reader count on to
+    // the display thread, unless a newer slot is handed over already.
+    void HandOverSlot(int64_t count, int32_t slot);
+    // The frame the display thread draws next, newer than shown, with a
+    // reader count held on its slot; false when there is none.
+    bool TakeFrameToDraw(const PROCESSEDFRAME& shown, PROCESSEDFRAME& frame);
+    void ReleaseSlotOf(uint64_t pair);
+    // The rate count of one drawn frame; true once a second, when the
+    // navigator's copy is due.
+    bool CountDisplayFrame();
+    // Copies slot into the navigator's copy; the caller holds the slot.
+    void CopyToNavigator(int32_t slot);
     void WaitForHeartbeat(int32_t runFlag) const;
     void SleepWhileRunning(int32_t runFlag, uint32_t ms) const;
     void CountProcessRate(int32_t k);
@@ -781,6 +799,10 @@ private:
     void RequestRepaint();
 
     std::atomic<uint64_t> m_ProcessedPair{0};  // count << 5 | slot
+    // The newest processed slot as count << 5 | slot (0: none), with one
+    // reader count held for the display thread until it takes it, a newer
+    // slot replaces it, or the pipeline stops.
+    std::atomic<uint64_t> m_HandedOver{0};
     std::atomic<int64_t> m_StillCount{-1};     // capture count of m_StillImage, under m_StillLock
     CDibImage m_WorkerStill[MAX_WORKER_COUNT]; // each worker's own still image
     std::mutex m_ComposeLock;                  // m_ComposeBuffer; taken before m_PaintLock

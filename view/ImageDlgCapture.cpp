@@ -164,8 +164,8 @@ bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
     const bool hdrWide = camera.m_Kind == CAMKIND_KN58_J5 && camera.m_HdrMode == kHdrDoubleWidthMode;
     const CAPTURESIZE size = CaptureFrameSize(camera.m_SizeEH, camera.m_SizeEV, camera.m_SubSample, hdrWide);
     color = SettleColor(camera);
-    // Saves read the setting at any time: written only when it changes.
-    if (camera.m_Color != color)
+    // A save on another thread may read the colour meanwhile.
+    if (std::atomic_ref<int32_t>(camera.m_Color).load() != color)
         std::atomic_ref<int32_t>(camera.m_Color).store(color);
     std::lock_guard capture(m_CaptureLock);
     std::lock_guard still(m_StillLock);
@@ -519,6 +519,7 @@ void CImageDlg::StopPipelineThreads(CCameraContext& camera)
     finish(RUNFLAG_DISPLAY);
     for (int32_t k = 0; k < MAX_WORKER_COUNT; ++k)
         finish(RUNFLAG_WORKER0 + k);
+    ReleaseHandedOver();
     camera.SetExtTrigger(0, 0);
     finish(RUNFLAG_CAPTURE);
     camera.StopCapture();

@@ -51,24 +51,22 @@ int32_t CImageDlg::DisplayLoop()
         const uint32_t t = GetTickCount();
         if (const int32_t timer = std::atomic_ref<int32_t>(camera.m_Timer).load())
             SleepWhileRunning(RUNFLAG_DISPLAY, uint32_t(timer));
-        const PROCESSEDFRAME frame = GetProcessedFrame();
-        // Within one capture run the pair only moves forward; a different
-        // pair is a newer frame (or the first of a new run).
-        if (frame.Count == shown.Count && frame.Slot == shown.Slot) {
+        PROCESSEDFRAME frame = {};
+        if (!TakeFrameToDraw(shown, frame)) {
             Sleep(1);
             continue;
         }
         shown = frame;
-        {
-            CSlotReader reader(m_SlotReaders, frame.Slot);
-            if (!SlotHolds(frame.Count))
-                continue;
-            DrawFrame(&m_DisplayImage[frame.Slot]);
-            WriteRecordingFrame(frame.Slot);
-        }
+        // The slot's reader count is held from here to its release.
+        DrawFrame(&m_DisplayImage[frame.Slot]);
+        WriteRecordingFrame(frame.Slot);
+        if (CountDisplayFrame())
+            CopyToNavigator(frame.Slot);
+        m_SlotReaders[frame.Slot].fetch_sub(1);
         IntervalSave(t);
-        CountDisplayRate(frame.Slot, frame.Count);
     }
+    // A slot handed over after the last frame drawn is not drawn now.
+    ReleaseHandedOver();
     return 1;
 }
 
@@ -94,21 +92,32 @@ void CImageDlg::IntervalSave(uint32_t t)
 
 void CImageDlg::CountDisplayRate(int32_t slot, int64_t count)
 {
+    if (!CountDisplayFrame())
+        return;
+    CSlotReader reader(m_SlotReaders, slot);
+    if (SlotHolds(count))
+        CopyToNavigator(slot);
+}
+
+bool CImageDlg::CountDisplayFrame()
+{
     m_DisplayFrames.fetch_add(1);
     const uint32_t c = GetTickCount();
     const uint32_t elapsed = c - m_DisplayFpsStart.load();
     if (elapsed <= kRatePeriod)
-        return;
+        return false;
     m_DisplayFps.store(double(m_DisplayFrames.exchange(0)) * 1000.0 / elapsed);
     m_DisplayFpsStart.store(c);
+    return true;
+}
+
+void CImageDlg::CopyToNavigator(int32_t slot)
+{
     {
         std::lock_guard lock(theApp.m_NavigatorLock);
         if (theApp.m_NavigatorSource != this)
             return;
     }
-    CSlotReader reader(m_SlotReaders, slot);
-    if (!SlotHolds(count))
-        return;
     // The navigator shows the whole frame: a colour frame converted only
     // where visible is processed once more without the partial area. (Grey
     // frames are never partial, and processing them again would apply their

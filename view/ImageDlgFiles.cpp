@@ -240,9 +240,12 @@ int CImageDlg::SaveImage(SaveSource source)
     // A colour frame demosaiced only where it was visible is done whole.
     if (camera.m_BayerArea) {
         m_PartialProcess = 0;
-        ProcessFrame(m_DisplaySlot);
+        const int32_t slot = m_DisplaySlot;
+        CSlotReader reader(m_SlotReaders, slot);
+        if (slot != m_CaptureSlot.load())
+            ProcessFrame(slot);
     }
-    int32_t fileType = theApp.m_Save.FileType[camera.m_Color == 1 ? 1 : 0];
+    int32_t fileType = theApp.m_Save.FileType[std::atomic_ref<const int32_t>(camera.m_Color).load() == 1 ? 1 : 0];
     const bool user = source == SaveSource::User;
     if (user)
         theApp.m_Save.FilterIndex = fileType;

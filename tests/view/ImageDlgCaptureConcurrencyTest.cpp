@@ -5,6 +5,7 @@
 #include "platform/WideText.h"
 #include "tests/support/TempFolder.h"
 #include "tests/view/CaptureFixtures.h"
+#include "tests/view/PipelineFixtures.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -140,6 +141,27 @@ TEST_F(ImageDlgCaptureConcurrency, StopsRightAfterACameraError)
         for (const auto& event : g_CaptureEvents[0].Events)
             ASSERT_FALSE(event);
     }
+}
+
+TEST_F(ImageDlgCaptureConcurrency, SlowProcessingIsDrawnAndStopsLetGoOfEverySlot)
+{
+    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, kWidth, kHeight);
+    sim->source.SetFrameRate(200);
+    Watch(sim, true, std::chrono::seconds(120));
+    CRecordingTool slow;  // every frame takes longer than the ring lasts
+    slow.m_Delay = 120;
+    int32_t drawn = 0;
+    for (int32_t i = 0; i < 10; ++i) {
+        Camera().m_CaptureMode = CAPTURE_LIVE;
+        ASSERT_EQ(m_Window->StartCapture(), 1) << i;
+        if (WaitUntil([&] { return m_Window->m_DisplayFrames.load() > 0 || m_Window->m_DisplayFps.load() > 0; }, 5000))
+            ++drawn;
+        // Stops meet a slot handed to the display thread.
+        m_Window->StopCapture();
+        for (const auto& readers : m_Window->m_SlotReaders)
+            ASSERT_EQ(readers.load(), 0) << i << '\n' << PipelineReport(*m_Window, sim);
+    }
+    EXPECT_EQ(drawn, 10);
 }
 
 TEST_F(ImageDlgCaptureConcurrency, ReaderUnderTheCaptureLockSeesOneFrame)

@@ -43,6 +43,15 @@ bool OneStamp(const CDibImage& image)
     return true;
 }
 
+// Reader counts still held on the ring's slots.
+int32_t HeldReaders(const CImageDlg& window)
+{
+    int32_t held = 0;
+    for (const auto& readers : window.m_SlotReaders)
+        held += readers.load();
+    return held;
+}
+
 struct PIPELINERESULT {
     int32_t Shown = 0;
     int32_t TornBuffers = 0;
@@ -165,6 +174,21 @@ TEST_F(PipelineConcurrency, OneSlowWorkerAndThreeSlotsNeverShowAnOlderFrame)
     EXPECT_LT(slow.CallCount(), 90u);
 }
 
+TEST_F(PipelineConcurrency, OneWorkerSlowerThanTwoFramePeriodsStillShowsItsFrames)
+{
+    // The capture thread would refill each processed slot before the
+    // display thread looked, were the slot not handed over to it.
+    Layout(1);
+    CRecordingTool slow;
+    slow.m_Delay = 50;
+    const PIPELINERESULT result = RunPipeline(m_Window, 90);
+    EXPECT_EQ(result.TornBuffers, 0);
+    EXPECT_EQ(result.TornStills, 0);
+    EXPECT_EQ(result.Backwards, 0);
+    EXPECT_GT(result.Shown, 5);
+    EXPECT_EQ(HeldReaders(m_Window), 0);
+}
+
 TEST_F(PipelineConcurrency, StartAndStopCyclesAlwaysReturn)
 {
     Layout(6);
@@ -178,6 +202,7 @@ TEST_F(PipelineConcurrency, StartAndStopCyclesAlwaysReturn)
         if (cycle % 3 == 0)
             EXPECT_TRUE(QTest::qWaitFor([&] { return m_Window.GetProcessedFrame().Count == 5; }, 5000));
         threads.Stop();
+        EXPECT_EQ(HeldReaders(m_Window), 0);
         const CImageDlg::PROCESSEDFRAME frame = m_Window.GetProcessedFrame();
         EXPECT_LE(frame.Count, 5);
     }
