@@ -1,9 +1,8 @@
-// Starting and stopping AVI recordings on the user-interface thread while
-// the display thread feeds frames: no frame is written into a closed file, no
-// data race, and nothing hangs. (The MP4 writer's pipeline threads live in
-// the media framework, which ThreadSanitizer cannot follow; its hand-over
-// is covered by the recording tests.)
+// Starting and stopping AVI and MP4 recordings on the user-interface thread
+// while the display thread feeds frames: no frame is written into a closed
+// file or a finished pipeline, no data race in our code, and nothing hangs.
 #include "app/ZurazuzApp.h"
+#include "platform/MediaRuntime.h"
 #include "platform/WideText.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
@@ -25,9 +24,28 @@
 
 namespace {
 
-TEST(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
+// The recording option ("Save.FilterIndexRec": 2 AVI, 1 MP4) and the number
+// of start/stop rounds.
+struct RECORDINGCASE {
+    int32_t Option;
+    int Rounds;
+};
+
+class ImageDlgRecordingConcurrency : public testing::TestWithParam<RECORDINGCASE> {};
+
+TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
 {
     zmtest::CWatchdog watchdog(std::chrono::seconds(240));
+    const RECORDINGCASE param = GetParam();
+    if (param.Option == 1 && !MediaStartup())
+        GTEST_SKIP() << "no media framework";
+#if defined(__SANITIZE_THREAD__)
+    // The MP4 pipeline recycles its buffers between its own threads through
+    // GLib's queues, which ThreadSanitizer cannot see: every filled buffer
+    // would be reported. The plain and AddressSanitizer runs keep the case.
+    if (param.Option == 1)
+        GTEST_SKIP() << "media buffers are handed over where ThreadSanitizer cannot see";
+#endif
     CTempFolder folder;
     CMessageBoxRecorder boxes;
     const SAVEOPTIONS saved = theApp.m_Save;
@@ -53,8 +71,8 @@ TEST(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
-    for (int round = 0; round < 20; ++round) {
-        theApp.m_Save.FilterIndexRec = 2;
+    for (int round = 0; round < param.Rounds; ++round) {
+        theApp.m_Save.FilterIndexRec = param.Option;
         const std::u16string path = FromUtf8(folder / ("r" + std::to_string(round) + ".rec"));
         ASSERT_EQ(window->StartRecording(path.c_str()), 1) << round;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -64,15 +82,22 @@ TEST(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     display.join();
     window.reset();
 
-    EXPECT_GT(written.load(), 0);
+    if (param.Option == 2)
+        EXPECT_GT(written.load(), 0);  // the MP4 writer answers 0 and counts by itself
     EXPECT_EQ(boxes.Count(), 0u);  // no write into a closed file counted as a failure
     EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 0);
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         ++files;
-    EXPECT_EQ(files, 20u);
+    EXPECT_EQ(files, size_t(param.Rounds));
     theApp.m_Save = saved;
     std::memcpy(theApp.m_CurDir[0], savedDir, sizeof savedDir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, ImageDlgRecordingConcurrency,
+                         testing::Values(RECORDINGCASE{2, 20}, RECORDINGCASE{1, 6}),
+                         [](const testing::TestParamInfo<RECORDINGCASE>& info) {
+                             return info.param.Option == 1 ? std::string("Mp4") : std::string("Avi");
+                         });
 
 }  // namespace
