@@ -1,6 +1,7 @@
 #include "view/ViewGeometry.h"
 
 #include "camera/CameraKind.h"
+#include "view/CaptureRules.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,24 +11,6 @@ namespace {
 // The kind-60 sensor delivers one of two fixed frames.
 constexpr SIZE kKind60Full = {4000, 3000};
 constexpr SIZE kKind60Reduced = {2048, 1080};
-
-// The width divisor of a binning-scaled kind for a SubSample setting.
-int32_t BinningDivisor(int32_t subSample)
-{
-    switch (subSample) {
-    case 1:
-    case 17:
-        return 2;
-    case 2:
-    case 18:
-        return 4;
-    case 3:
-    case 19:
-        return 8;
-    default:
-        return 1;
-    }
-}
 
 // Fit scales of both axes; false when the picture or the image is empty.
 bool FitScales(const VIEWSTATE& view, int32_t imageWidth, int32_t imageHeight, double* fx, double* fy)
@@ -236,7 +219,7 @@ int32_t FrameSizeMismatch(const FRAMESIZEINPUT& in)
     }
     if (!in.SupportsRoi && (in.SlotWidth != in.DefaultWidth || in.SlotHeight != in.DefaultHeight))
         return 1;
-    if (in.BinningScaled && in.SlotWidth != in.DefaultWidth / BinningDivisor(in.SubSample))
+    if (in.BinningScaled && in.SlotWidth != in.DefaultWidth / SubsampleFactor(in.SubSample))
         return 1;
     return in.NeedSoftwareSubsample ? 1 : 0;
 }

@@ -17,19 +17,26 @@
 
 namespace {
 
+// Automatic counter-named bitmap saves into folder with the objects stored
+// as measureMode says.
+void SetAutomaticBmpSaves(const CTempFolder& folder, const char16_t* base, int32_t measureMode)
+{
+    theApp.m_Save.Auto = 1;
+    theApp.m_Save.AutoMode = 1;
+    CopyText(theApp.m_Save.Base, base);
+    theApp.m_Save.FileType[0] = theApp.m_Save.FileType[1] = 1;
+    theApp.m_Save.Measure = 1;
+    theApp.m_Save.MeasureMode = measureMode;
+    theApp.m_Save.SaveArea = 0;
+    CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path() + "/"));
+}
+
 TEST(SaveConcurrency, SavesWhileTheStillImageIsReplaced)
 {
     zmtest::CWatchdog watchdog(std::chrono::seconds(120));
     CTempFolder folder;
     const SAVEOPTIONS old = theApp.m_Save;
-    theApp.m_Save.Auto = 1;
-    theApp.m_Save.AutoMode = 1;
-    CopyText(theApp.m_Save.Base, u"live");
-    theApp.m_Save.FileType[0] = theApp.m_Save.FileType[1] = 1;
-    theApp.m_Save.Measure = 1;
-    theApp.m_Save.MeasureMode = 2;
-    theApp.m_Save.SaveArea = 0;
-    CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path() + "/"));
+    SetAutomaticBmpSaves(folder, u"live", 2);
     theApp.m_Camera[0].m_Color = 0;
     g_SaveCounter = 1;
     CMeasureBase* line = CreateMeasureObject(MK_LINE);
@@ -70,14 +77,7 @@ TEST(SaveConcurrency, BurntInSavesWhileTheObjectsChange)
     CTempFolder folder;
     const SAVEOPTIONS old = theApp.m_Save;
     const MEASUREOPTIONS oldMeasure = theApp.m_Measure;
-    theApp.m_Save.Auto = 1;
-    theApp.m_Save.AutoMode = 1;
-    CopyText(theApp.m_Save.Base, u"burnt");
-    theApp.m_Save.FileType[0] = theApp.m_Save.FileType[1] = 1;
-    theApp.m_Save.Measure = 1;
-    theApp.m_Save.MeasureMode = 0;
-    theApp.m_Save.SaveArea = 0;
-    CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path() + "/"));
+    SetAutomaticBmpSaves(folder, u"burnt", 0);
     theApp.m_Camera[0].m_Color = 2;
     g_SaveCounter = 1;
 
