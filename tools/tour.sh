@@ -5,7 +5,7 @@
 # <folder>/<path>-<nn>-<step>-<ja|en>.png. Then runs tools/tour_live.sh (the
 # live-camera paths) when it exists, into the same folder.
 #   tools/tour.sh [folder]      (default: build/tour)
-# ZM_SHOT_SIZE (default 1400x900) sets the virtual screen.
+# ZM_SHOT_SIZE (default 1400x1050) sets the virtual screen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/build/tour}")
@@ -22,7 +22,7 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb ZM_TOUR_SHOTS=$out
 
 # Each test of the table runs one language; both run here.
-xvfb-run -a -s "-screen 0 ${ZM_SHOT_SIZE:-1400x900}x24" bash -c '
+xvfb-run -a -s "-screen 0 ${ZM_SHOT_SIZE:-1400x1050}x24" bash -c '
   openbox >/dev/null 2>&1 &
   sleep 1
   "$0" --gtest_filter="StillPath*:FocusPath*:CountingPath*"

@@ -25,19 +25,7 @@ using namespace zmtest;
 constexpr int32_t kItemAutoCount = 24;
 constexpr int32_t kItemCountSave = 26;
 
-struct COUNTCASE {
-    int bits;
-    const char* file;
-    E2eLanguage language;
-};
-
-std::string CaseName(const ::testing::TestParamInfo<COUNTCASE>& info)
-{
-    return std::to_string(info.param.bits) + "bit" +
-           (info.param.language == E2eLanguage::English ? "English" : "Japanese");
-}
-
-class CountingPath : public ::testing::TestWithParam<COUNTCASE> {
+class CountingPath : public ::testing::TestWithParam<E2EIMAGECASE> {
 protected:
     CountingPath() : m_App("counting" + std::to_string(GetParam().bits), GetParam().language) {}
 
@@ -46,7 +34,7 @@ protected:
 
 TEST_P(CountingPath, CountAndSaveTheCount)
 {
-    const COUNTCASE& c = GetParam();
+    const E2EIMAGECASE& c = GetParam();
     const std::string source = m_App.Work() / c.file;
     {
         const CDibImage picture =
@@ -110,9 +98,9 @@ TEST_P(CountingPath, CountAndSaveTheCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, CountingPath,
-                         ::testing::Values(COUNTCASE{24, "spots.bmp", E2eLanguage::Japanese},
-                                           COUNTCASE{24, "spots.bmp", E2eLanguage::English},
-                                           COUNTCASE{8, "spots.png", E2eLanguage::English}),
-                         CaseName);
+                         ::testing::Values(E2EIMAGECASE{24, "spots.bmp", E2eLanguage::Japanese},
+                                           E2EIMAGECASE{24, "spots.bmp", E2eLanguage::English},
+                                           E2EIMAGECASE{8, "spots.png", E2eLanguage::English}),
+                         ImageCaseName);
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -30,23 +31,37 @@ namespace zmtest {
 namespace {
 
 constexpr int kMainWidth = 1200;
-constexpr int kMainHeight = 800;
+constexpr int kMainHeight = 940;
+constexpr int kMainLeft = 20;  // room for the frame on a virtual screen
+constexpr int kMainTop = 40;
 constexpr int kPollMs = 5;
 constexpr int kGiveUpMs = 10000;
 
-std::string ConfigFolderOf(const CTempFolder& home)
+// A folder of home, made (private, as runtime folders must be).
+std::string FolderOf(const CTempFolder& home, const char* name)
 {
-    QDir().mkpath(QString::fromStdString(home / "config"));
-    return home / "config";
+    const std::string path = home / name;
+    QDir().mkpath(QString::fromStdString(path));
+    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 }  // namespace
 
+std::string ImageCaseName(const ::testing::TestParamInfo<E2EIMAGECASE>& info)
+{
+    return std::to_string(info.param.bits) + "bit" +
+           (info.param.language == E2eLanguage::English ? "English" : "Japanese");
+}
+
 CE2eApp::CE2eApp(std::string path, E2eLanguage language)
     : m_Path(std::move(path)),
       m_Language(language),
-      m_ConfigHome("XDG_CONFIG_HOME", ConfigFolderOf(m_Home)),
-      m_HomeEnv("HOME", m_Home.Path())
+      m_ConfigHome("XDG_CONFIG_HOME", FolderOf(m_Home, "config")),
+      m_HomeEnv("HOME", m_Home.Path()),
+      // The instance guard of each test's program is its own: tests run
+      // side by side.
+      m_RuntimeEnv("XDG_RUNTIME_DIR", FolderOf(m_Home, "run"))
 {
     // The strip's folder: the work folder, as if chosen before.
     WriteSetting(u"Option", u"CurDir", QString::fromStdString(m_Work.Path() + "/"));
@@ -80,13 +95,17 @@ void CE2eApp::Run(const std::function<void(CMainDlg&)>& body)
 {
     const char* argv[] = {"ZorMeasure", English() ? "/English" : "/Japanese"};
     theApp.SetCommandLine(2, const_cast<char**>(argv));
-    theApp.SetMainWindowRunner([this, &body] {
+    bool shown = false;
+    theApp.SetMainWindowRunner([this, &body, &shown] {
+        shown = true;
         CMainDlg dialog;
         m_Main = &dialog;
         dialog.OnInitDialog();
         dialog.resize(kMainWidth, kMainHeight);
+        dialog.move(kMainLeft, kMainTop);
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(!English() || theApp.m_EnglishResource) << "the English resource module beside the program";
         Pump(50);
         body(dialog);
         // Closed as by the window's close box.
@@ -98,6 +117,7 @@ void CE2eApp::Run(const std::function<void(CMainDlg&)>& body)
         theApp.m_MediaStarted = false;
     });
     theApp.InitInstance();
+    EXPECT_TRUE(shown) << "the program ended before its main window showed";
     theApp.SetMainWindowRunner(nullptr);
     ForgetProcessState();
 }

@@ -17,6 +17,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <QPoint>
+#include <gtest/gtest.h>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,6 +32,15 @@ class QWidget;
 namespace zmtest {
 
 enum class E2eLanguage { Japanese, English };
+
+// A row of a path's table: the picture dropped and the language.
+struct E2EIMAGECASE {
+    int bits;          // of the picture file
+    const char* file;  // its name
+    E2eLanguage language;
+};
+// "24bitEnglish" and the like.
+std::string ImageCaseName(const ::testing::TestParamInfo<E2EIMAGECASE>& info);
 
 class CE2eApp {
 public:
@@ -98,6 +108,7 @@ private:
     CTempFolder m_Work;
     CScopedEnv m_ConfigHome;
     CScopedEnv m_HomeEnv;
+    CScopedEnv m_RuntimeEnv;
     CFakeDiscovery m_Devices;
     CMessageBoxRecorder m_Boxes;
     CMainDlg* m_Main = nullptr;

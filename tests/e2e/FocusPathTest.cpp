@@ -94,6 +94,8 @@ TEST_P(FocusPath, ComposeSaveAndShow)
     QDir().mkpath(QString::fromStdString(results));
     const std::string composed = results + "/allfocus.png";
     const QString cache = QString::fromStdString(series + "/ThumbNail");
+    // A quick show; the software-settings dialog that sets its interval is
+    // built later, so the settings file says it.
     m_App.WriteSetting(u"Option", u"Show.Timer", "40");
     QDateTime cacheWritten;
 
@@ -124,6 +126,10 @@ TEST_P(FocusPath, ComposeSaveAndShow)
         ASSERT_EQ(window.m_StillImage.m_Width, kWidth);
         ASSERT_EQ(window.m_StillImage.m_Height, kHeight);
         EXPECT_EQ(window.m_StillImage.m_BitCount, 24);
+        // Shown as a still image at 100 %: the picture is the image's size.
+        const RECT picture = main.m_ImageDlg[0].GetPictureRect();
+        EXPECT_EQ(picture.right - picture.left, kWidth);
+        EXPECT_EQ(picture.bottom - picture.top, kHeight);
         // Every band is as sharp as its sharpest shot: checker squares stay
         // near black or white, not the grey of the blurred shots.
         for (int band = 0; band < kBands; ++band) {

@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,18 +35,6 @@ namespace {
 
 using namespace zmtest;
 
-struct STILLCASE {
-    int bits;          // of the dropped picture
-    const char* file;  // its name
-    E2eLanguage language;
-};
-
-std::string CaseName(const ::testing::TestParamInfo<STILLCASE>& info)
-{
-    return std::to_string(info.param.bits) + "bit" +
-           (info.param.language == E2eLanguage::English ? "English" : "Japanese");
-}
-
 // The length of the new calibration's reference cross, per pixel.
 double CalibratedPerPixel()
 {
@@ -55,7 +44,7 @@ double CalibratedPerPixel()
     return scale->x / std::abs(double(scale->Size.left + scale->Size.right));
 }
 
-class StillPath : public ::testing::TestWithParam<STILLCASE> {
+class StillPath : public ::testing::TestWithParam<E2EIMAGECASE> {
 protected:
     StillPath() : m_App("still" + std::to_string(GetParam().bits), GetParam().language) {}
 
@@ -112,7 +101,7 @@ protected:
 
 TEST_P(StillPath, MeasureSaveAndOpenAgain)
 {
-    const STILLCASE& c = GetParam();
+    const E2EIMAGECASE& c = GetParam();
     const std::string source = m_App.Work() / c.file;
     {
         const CDibImage picture = MakeSpotFrame(c.bits, 320, 240, {{40, 40, 30, 20}, {200, 120, 40, 40}});
@@ -146,6 +135,7 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
         const auto shownLength = [this] { return Results()->topLevelItem(0)->text(2).toDouble(); };
         ASSERT_GE(Results()->topLevelItemCount(), 1);
         EXPECT_NEAR(shownLength(), 160 * perPixel, 0.051);
+        EXPECT_EQ(Results()->topLevelItem(0)->text(3), "um");
         m_App.Shot("distance");
 
         // A right click ends the distance tool; then the far end, dragged
@@ -171,7 +161,8 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
         m_App.Shot("text");
 
         // Saved through the panel's save item and the save dialog; the
-        // measurements go at the end of the file (the default).
+        // measurements go at the end of the file, as the default save options
+        // ask (the software-settings dialog that changes them is built later).
         rowsBefore = CE2eApp::Rows(Results());
         FILEDIALOGSEEN seen;
         AnswerFileDialogWhenShown(QString::fromStdString(kept), &seen);
@@ -184,7 +175,7 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
 
     // The picture and the records are in the file.
     const std::string bytes = ReadFileBytes(kept);
-    ASSERT_GT(bytes.size(), 12u);
+    ASSERT_GT(bytes.size(), 12u) << QDir(QString::fromStdString(m_App.Work().Path())).entryList().join(' ').toStdString();
     EXPECT_EQ(bytes.substr(bytes.size() - 12, 8), "_MES1200");
     ASSERT_GE(rowsBefore.size(), 3);
 
@@ -207,10 +198,10 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, StillPath,
-                         ::testing::Values(STILLCASE{24, "sample.bmp", E2eLanguage::Japanese},
-                                           STILLCASE{24, "sample.bmp", E2eLanguage::English},
-                                           STILLCASE{8, "grey.png", E2eLanguage::Japanese},
-                                           STILLCASE{16, "deep.png", E2eLanguage::English}),
-                         CaseName);
+                         ::testing::Values(E2EIMAGECASE{24, "sample.bmp", E2eLanguage::Japanese},
+                                           E2EIMAGECASE{24, "sample.bmp", E2eLanguage::English},
+                                           E2EIMAGECASE{8, "grey.png", E2eLanguage::Japanese},
+                                           E2EIMAGECASE{16, "deep.png", E2eLanguage::English}),
+                         ImageCaseName);
 
 }  // namespace
