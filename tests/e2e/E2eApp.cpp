@@ -136,6 +136,8 @@ void CE2eApp::ForgetProcessState()
     theApp.m_Blobs.clear();
     theApp.m_BlobCount = 0;
     theApp.m_Show.Direction = 0;
+    // The tool choices live until the process ends.
+    theApp.m_LengthTool = theApp.m_AreaTool = theApp.m_AngleTool = theApp.m_DrawTool = 0;
     theApp.m_SingleInstance.Release();
 }
 

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,6 +45,23 @@ double CalibratedPerPixel()
     return scale->x / std::abs(double(scale->Size.left + scale->Size.right));
 }
 
+// Counts the paints a widget receives.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count() const { return m_Count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        m_Count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+
+private:
+    int m_Count = 0;
+};
+
 class StillPath : public ::testing::TestWithParam<E2EIMAGECASE> {
 protected:
     StillPath() : m_App("still" + std::to_string(GetParam().bits), GetParam().language) {}
@@ -59,13 +77,22 @@ protected:
         auto* dialog = qobject_cast<CCalibSetDlg*>(theApp.m_CalibSetDlg);
         ASSERT_NE(dialog, nullptr);
         dialog->m_Combo->setEditText("e2e");
+        CE2eApp::Pump(20);
+        CPaintCounter paints(Window().PictureControl());
         dialog->findChild<QPushButton*>("6201")->click();
+        CE2eApp::Pump(20);
         for (const char* edit : {"6205", "6206"}) {
             auto* length = dialog->m_CalibrationPage->findChild<QLineEdit*>(edit);
             ASSERT_NE(length, nullptr);
             length->setText("50");
         }
         EXPECT_EQ(dialog->m_Combo->currentText(), "e2e");
+        // The new calibration's reference cross is drawn at once: the
+        // picture is painted again, the cross across its plain background.
+        EXPECT_GT(paints.Count(), 0);
+        const QImage shown = Window().PictureControl()->grab().toImage();
+        EXPECT_NE(shown.pixel(CE2eApp::PicturePoint(Window(), 150, 100)),
+                  shown.pixel(CE2eApp::PicturePoint(Window(), 150, 80)));
         m_App.Shot("calibration");
         dialog->findChild<QPushButton*>("2")->click();
         CE2eApp::Pump(20);
