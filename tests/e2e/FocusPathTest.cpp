@@ -46,6 +46,12 @@ void WriteFocusShot(const std::string& path, int k)
     ASSERT_TRUE(shot.save(QString::fromStdString(path)));
 }
 
+// A picture row inside the checker squares of band's middle.
+int BandRow(int band)
+{
+    return band * kHeight / kBands + kHeight / (2 * kBands) / kCell * kCell + 1;
+}
+
 // Sample of picture row y (from the top) at x of a 24-bit image.
 int GreyAt(const CDibImage& image, int x, int y)
 {
@@ -133,9 +139,14 @@ TEST_P(FocusPath, ComposeSaveAndShow)
         // Every band is as sharp as its sharpest shot: checker squares stay
         // near black or white, not the grey of the blurred shots.
         for (int band = 0; band < kBands; ++band) {
-            const int y = band * kHeight / kBands + kHeight / (2 * kBands) / kCell * kCell + 1;
             for (const int x : {kCell * 10 + 1, kCell * 11 + 1})
-                EXPECT_GT(std::abs(GreyAt(window.m_StillImage, x, y) - 128), 80) << band << " " << x;
+                EXPECT_GT(std::abs(GreyAt(window.m_StillImage, x, BandRow(band)) - 128), 80) << band << " " << x;
+        // and the window shows it.
+        const QImage shown = main.m_ImageDlg[0].PictureControl()->grab().toImage();
+        for (int band = 0; band < kBands; ++band) {
+            for (const int x : {kCell * 10 + 1, kCell * 11 + 1})
+                EXPECT_GT(std::abs(qGray(shown.pixel(x, BandRow(band))) - 128), 80) << band << " " << x;
+        }
         }
         m_App.Shot("composed");
 
