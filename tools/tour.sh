@@ -25,7 +25,7 @@ export QT_QPA_PLATFORM=xcb ZM_TOUR_SHOTS=$out
 xvfb-run -a -s "-screen 0 ${ZM_SHOT_SIZE:-1400x1050}x24" bash -c '
   openbox >/dev/null 2>&1 &
   sleep 1
-  "$0" --gtest_filter="StillPath*:FocusPath*:CountingPath*"
+  "$0" --gtest_filter="*StillPath*:*FocusPath*:*CountingPath*"
 ' "$tests"
 
 if [ -x "$root/tools/tour_live.sh" ]; then
