@@ -274,8 +274,11 @@ BENCHMARK(BM_process_colour12_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_process_colour12_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_process_mono20_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_process_mono20_ref)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_pipeline_mono20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_pipeline_colour12)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// One run of the pipeline is longer than the least time of a benchmark: one
+// iteration each (a fixed count or real time would add to the names the
+// summary looks for).
+BENCHMARK(BM_pipeline_mono20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pipeline_colour12)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
