@@ -140,6 +140,18 @@ int64_t ScanRun(ROWSCAN<T, D>& scan, const PASSLIMITS& limits, int32_t x0, int32
     return total;
 }
 
+// A whole row, in runs whose working rows stay in the first-level cache.
+constexpr int32_t kRunColumns = 1024;  // even: each chain keeps its columns from run to run
+
+template <class T, int D, bool kRecord>
+int64_t ScanRow(ROWSCAN<T, D>& scan, const PASSLIMITS& limits, IMGCORRPARAM& block)
+{
+    int64_t replaced = 0;
+    for (int32_t x0 = limits.from; x0 < limits.to; x0 += kRunColumns)
+        replaced += ScanRun<T, D, kRecord>(scan, limits, x0, std::min(limits.to, x0 + kRunColumns), block);
+    return replaced;
+}
+
 // The whole pass in scan order on the calling thread, recording.
 template <class T, int D>
 int64_t DetectAndRecord(const CRoiSamples<T>& px, const DefectRun& run, IMGCORRPARAM& block)
@@ -149,7 +161,7 @@ int64_t DetectAndRecord(const CRoiSamples<T>& px, const DefectRun& run, IMGCORRP
     int64_t replaced = 0;
     for (int32_t y = D; y < run.height - D; ++y) {
         ROWSCAN<T, D> scan = BeginRow<T, D>(px, limits, y, work);
-        replaced += ScanRun<T, D, true>(scan, limits, limits.from, limits.to, block);
+        replaced += ScanRow<T, D, true>(scan, limits, block);
     }
     return replaced;
 }
@@ -167,7 +179,7 @@ int64_t DetectInBands(const CRoiSamples<T>& px, const DefectRun& run, IMGCORRPAR
         for (int32_t residue = first; residue < end; ++residue)
             for (int32_t y = D + residue; y < run.height - D; y += D) {
                 ROWSCAN<T, D> scan = BeginRow<T, D>(px, limits, y, work);
-                replaced += ScanRun<T, D, false>(scan, limits, limits.from, limits.to, block);
+                replaced += ScanRow<T, D, false>(scan, limits, block);
             }
         total.fetch_add(replaced);
     });

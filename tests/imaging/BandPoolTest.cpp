@@ -19,7 +19,7 @@
 namespace {
 
 // Sizes that do not divide into equal bands, with areas that start on odd
-// rows and columns.
+// rows and columns, and rows of several runs of the defect pass.
 struct SHAPE {
     int32_t width, height;
     IMGRECT roi;
@@ -29,6 +29,7 @@ const SHAPE kShapes[] = {
     {101, 203, {0, 0, 101, 203}},
     {101, 203, {3, 7, 96, 190}},
     {64, 131, {1, 0, 63, 131}},
+    {2101, 9, {1, 1, 2100, 9}},  // rows longer than the defect pass's runs
 };
 
 // Band pools to compare with one band: helpers 0 (one band by rule) to 3.
