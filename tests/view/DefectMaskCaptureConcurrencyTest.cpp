@@ -1,11 +1,10 @@
 // Mask sets saved and loaded while the capture thread of a live window
 // registers references into them and corrects every frame with them, and
 // image saves run meanwhile: each registration request is raised and a mask
-// file saved (or loaded) at once, racing it; the panel's save and load
-// requests are served by the window's timer. Run under ThreadSanitizer by
-// ./test.sh --tsan.
+// file saved (or loaded) at once, racing it. (The panel's save and load
+// requests reach the same steps after their file dialogs; DefectMaskCapture
+// serves them during capture.) Run under ThreadSanitizer by ./test.sh --tsan.
 #include "platform/WideText.h"
-#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/view/MaskCaptureFixtures.h"
@@ -24,8 +23,6 @@ namespace {
 
 constexpr int32_t kRegisterDark = 1;
 constexpr int32_t kRegisterBright = 2;
-constexpr int32_t kServeSave = 3;
-constexpr int32_t kServeLoad = 4;
 
 class DefectMaskCaptureConcurrency : public CaptureWindowTest {
 protected:
@@ -40,17 +37,6 @@ protected:
     bool Registered()
     {
         return WaitUntil([&] { return Camera().m_MaskFilterMode.load() == 0; }, 20000);
-    }
-    // A request of the mask-filter panel served after a timer tick, its file
-    // dialog answered with path.
-    void Serve(int32_t request, const std::u16string& path)
-    {
-        FILEDIALOGSEEN seen;
-        AnswerFileDialogWhenShown(QString::fromStdU16String(path), &seen);
-        Camera().m_MaskFilterMode.store(request);
-        m_Window->OnTimer(TIMER_FPS);
-        EXPECT_TRUE(seen.shown);
-        EXPECT_EQ(Camera().m_MaskFilterMode.load(), 0);
     }
     bool Readable(const std::u16string& path)
     {
@@ -106,13 +92,6 @@ TEST_F(DefectMaskCaptureConcurrency, SavesWhileTheCaptureThreadRegistersAndAppli
             ++maskSaveCalls;
         }
         ASSERT_TRUE(Registered());
-        if (round % 6 == 5) {
-            // A new name each time: the save dialog would ask before replacing a file.
-            const std::u16string served = WidePath(folder, "served" + std::to_string(round) + ".msk");
-            Serve(kServeSave, served);
-            EXPECT_TRUE(Readable(served));
-            Serve(kServeLoad, served);
-        }
     }
     stop.store(true);
     saver.join();

@@ -1,8 +1,10 @@
 // The mask sets a capture start leaves: the stored "MaskFile" when it can be
 // loaded, neutral sets of the default size (and the correction off)
 // otherwise, the sets in memory while registered masks are not yet saved;
-// and live frames corrected with what the start loaded.
+// live frames corrected with what the start loaded; and the mask-filter
+// panel's requests served while capture runs.
 #include "platform/WideText.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/view/MaskCaptureFixtures.h"
@@ -206,4 +208,41 @@ TEST_F(DefectMaskCapture, TheFillTakesTheSelectedSetTheFlatFieldTheFramesDepth)
         EXPECT_EQ(frame.Row(6)[8], selected == 0 ? 100 : 250);
         EXPECT_EQ(frame.Row(5)[8], 100);
     }
+}
+
+TEST_F(DefectMaskCapture, PanelRequestsAreServedWhileCapturing)
+{
+    Camera().m_Exposure = 30;
+    Camera().m_GlobalGain = 1;
+    Watch(m_Sim);
+    ASSERT_EQ(m_Window->StartCapture(), 1);
+    SetFilterOn(1);
+    // Dark frame registered by the capture thread, then saved through the
+    // save request's dialog.
+    Camera().m_MaskFilterMode.store(1);
+    ASSERT_TRUE(WaitUntil([&] { return Camera().m_MaskFilterMode.load() == 0; }));
+    const std::u16string saved = WidePath(m_Folder, "saved.msk");
+    FILEDIALOGSEEN seen;
+    AnswerFileDialogWhenShown(QString::fromStdU16String(saved), &seen);
+    Camera().m_MaskFilterMode.store(3);
+    m_Window->OnTimer(TIMER_FPS);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(Camera().m_MaskFilterMode.load(), 0);
+    EXPECT_EQ(MaskFile(), saved);
+    DEFECTMASK read[2];
+    ASSERT_EQ(ReadMaskFile(saved.c_str(), m_Width, m_Height, Camera().GetSensorBitDepth(), read), 1);
+    EXPECT_EQ(read[0].DarkFrame.Row(m_Height / 2)[m_Width / 2], 30);
+
+    // The load request's dialog picks another file, taken while frames are corrected.
+    const std::u16string other = WriteFile("other.msk", m_Width, m_Height, 8);
+    FILEDIALOGSEEN loadSeen;
+    AnswerFileDialogWhenShown(QString::fromStdU16String(other), &loadSeen);
+    Camera().m_MaskFilterMode.store(4);
+    m_Window->OnTimer(TIMER_FPS);
+    EXPECT_TRUE(loadSeen.shown);
+    EXPECT_EQ(MaskFile(), other);
+    const int64_t before = m_Window->m_CaptureCount.load();
+    EXPECT_TRUE(WaitUntil([&] { return m_Window->m_CaptureCount.load() > before + 2; }));
+    m_Window->StopCapture();
+    ExpectSetsOf(other);
 }
