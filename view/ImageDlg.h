@@ -319,6 +319,11 @@ public:
     int32_t SaveMaskFileTo(const char16_t* path);
     // Asks for a mask file and loads it; 0 on cancel.
     int32_t ChooseAndLoadMaskFile();
+    // The defect fill of an 8-bit or a 16-bit frame with the selected mask
+    // set (m_MaskSet), called with m_MaskLock held; 0 when the frame is not
+    // of that depth or holds more bytes than the set's maps.
+    int32_t FillDefectPixels8(CDibImage* frame);
+    int32_t FillDefectPixels16(CDibImage* frame);
     // Called on the user-interface thread with each value the auto exposure
     // applies (control 4032 global gain, 4047 exposure), so that the open
     // image-settings dialogs show it: by default into the quick popup
@@ -872,6 +877,11 @@ public:
     int32_t StartDiskKindCapture();
     int32_t StartSnapshotKindCapture();
     void StopSnapshotKindCapture();
+    // Called, when set, as the start launches each pipeline thread (started
+    // 1) and as the stop has joined it (started 0); thread is its RUNFLAG_
+    // index. Runs on the thread that starts or stops capture.
+    using PipelineThreadTrace = void (*)(const CImageDlg* window, int32_t thread, int32_t started);
+    static std::atomic<PipelineThreadTrace> s_PipelineThreadTrace;
 
     // One live frame into slot n by the routing table of "Color" and kind
     // (call with m_CaptureLock held); 0 when none was taken.
