@@ -47,6 +47,8 @@ TEST_F(ImageDlgVideoDeviceConcurrency, StartAndStopWhileFramesFlowAndTheWindowPa
     m_Window->resize(160, 120);
     m_Window->show();
     for (int cycle = 0; cycle < 12; ++cycle) {
+        // The stop left the mode stopped; live again, as the live command sets it.
+        Camera().m_CaptureMode = CAPTURE_LIVE;
         int32_t started = 0;
         if (cycle % 2) {
             std::atomic<bool> done{false};
