@@ -55,15 +55,18 @@ int32_t CImageDlg::StartDirectShowCapture()
     m_VideoCapture->m_pCallback = this;
     camera.SetCaptureFormat(camera.m_SizeEHS, camera.m_SizeEVS, camera.m_SizeEH, camera.m_SizeEV,
                             camera.m_SubSample, 0, camera.m_VideoSubtype);
-    // The navigator reads the window's picture: on its own thread.
-    PostToObjectThread(this, [this] { SetNavigatorSource(1); });
+    // The navigator reads the window's picture: on its own thread. Posted
+    // before the frames, which post from the streaming thread.
+    PostToObjectThread(this, [this] {
+        SetNavigatorSource(1);
+        update();
+    });
     m_StopEvent.Reset();
     if (camera.StartCapture() != 0) {
         StopDirectShowCaptureLocked(camera);
         camera.m_CaptureMode = CAPTURE_STOPPED;
         return 0;
     }
-    PostToObjectThread(this, [this] { update(); });
     return 1;
 }
 

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,7 +27,13 @@ protected:
     // What the user-interface thread does while frames flow.
     void UseTheWindow()
     {
-        m_Window->repaint();
+        // The picture's paint handler, into an image of the window's size
+        // (Qt's own painting of a shown window spreads over its thread pool,
+        // whose hand-overs the race checker cannot see).
+        QImage picture(160, 120, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        if (!m_Window->OnPaint(painter))
+            m_Window->PaintBackBuffer(painter);
         {
             std::lock_guard lock(theApp.m_NavigatorLock);
             if (const CDibImage* copy = theApp.m_NavigatorImage.get(); copy && !copy->IsEmpty())
@@ -45,7 +52,6 @@ TEST_F(ImageDlgVideoDeviceConcurrency, StartAndStopWhileFramesFlowAndTheWindowPa
 {
     SetUpDevice(64, 48, 64, 48);
     m_Window->resize(160, 120);
-    m_Window->show();
     for (int cycle = 0; cycle < 12; ++cycle) {
         // The stop left the mode stopped; live again, as the live command sets it.
         Camera().m_CaptureMode = CAPTURE_LIVE;
