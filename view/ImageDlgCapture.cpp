@@ -102,9 +102,8 @@ int CImageDlg::StartCapture()
     if (t_PipelineWindow == this)
         return 0;
     CCameraContext& camera = CameraOf(m_CameraIndex);
-    // Video devices start through their own window side, not built yet.
     if (camera.m_Kind == CAMKIND_DIRECTSHOW)
-        return 0;
+        return StartDirectShowCapture();
     if (camera.IsDiskDriveKind())
         return StartDiskKindCapture();
     if (kSnapshotKinds.Has(camera.m_Kind))
@@ -491,7 +490,7 @@ void CImageDlg::StopCapture()
         return;
     CCameraContext& camera = CameraOf(m_CameraIndex);
     if (camera.m_Kind == CAMKIND_DIRECTSHOW || camera.IsDiskDriveKind()) {
-        camera.StopCapture();
+        StopDirectShowCapture();
         camera.m_CaptureMode = CAPTURE_STOPPED;
         return;
     }
