@@ -5,7 +5,7 @@
 // With --zoom the objects are drawn as an image window at that zoom shows
 // them (labels scaled), without the other overlays. With --view the picture
 // is what a stopped image window at zoom P percent shows: every overlay,
-// with the reference cross and two profile lines (one of them complete)
+// with the reference cross and profile lines (one of them not complete)
 // that saved images never carry.
 #include "app/ZurazuzApp.h"
 #include "measure/DrawText.h"
@@ -119,20 +119,20 @@ void SetOverlays()
     theApp.m_Scale.ShowScale = 1;
 }
 
-// A complete profile line and one whose end is not placed yet.
+// Two complete profile lines (one inside the part a 200 % view shows) and
+// one whose end is not placed yet.
 void AddProfileLines()
 {
-    const int32_t complete = theApp.m_ProfileList.Append();
-    const int32_t started = theApp.m_ProfileList.Append();
-    std::shared_lock lock(theApp.m_ProfileList.m_Lock);
-    PROFILEENTRY* line = theApp.m_ProfileList.At(complete);
-    line->x0 = 30;
-    line->y0 = 680;
-    line->x1 = 640;
-    line->y1 = 540;
-    PROFILEENTRY* open = theApp.m_ProfileList.At(started);
-    open->x0 = 700;
-    open->y0 = 300;
+    const int32_t lines[3][4] = {{30, 680, 640, 540}, {240, 345, 435, 185}, {700, 300, -1, -1}};
+    for (const auto& ends : lines) {
+        const int32_t index = theApp.m_ProfileList.Append();
+        std::shared_lock lock(theApp.m_ProfileList.m_Lock);
+        PROFILEENTRY* line = theApp.m_ProfileList.At(index);
+        line->x0 = ends[0];
+        line->y0 = ends[1];
+        line->x1 = ends[2];
+        line->y1 = ends[3];
+    }
 }
 
 // The picture of a stopped window at zoomPercent.
