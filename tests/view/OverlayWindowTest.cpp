@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -214,7 +215,12 @@ TEST_P(OverlayProfileTest, CompleteLinesOnlyOnePixelWideWhereTheTransformPutsThe
 INSTANTIATE_TEST_SUITE_P(Zooms, OverlayProfileTest,
                          ::testing::Values(ProfileViewCase{0, 100, 0}, ProfileViewCase{0, 200, 0},
                                            ProfileViewCase{1, 100, 0}, ProfileViewCase{1, 200, 0},
-                                           ProfileViewCase{0, 400, 40}));
+                                           ProfileViewCase{0, 400, 40}),
+                         [](const ::testing::TestParamInfo<ProfileViewCase>& info) {
+                             const ProfileViewCase& c = info.param;
+                             return "Camera" + std::to_string(c.Camera + 1) + "Zoom" + std::to_string(c.Zoom) +
+                                    (c.ScrollThumb ? "Scrolled" : "");
+                         });
 
 // The line being placed: nothing while only its start is set, then the
 // line to wherever the cursor takes its end.
