@@ -1,7 +1,8 @@
 // The overlays of the image window: the frame scaled into a back buffer,
 // binarised, with the grid, target, measurement objects, profile lines,
-// reference cross and scale bar over it; the same burnt into a saved copy at scale 1; and
-// the picture of a stopped or still window painted on the user-interface
+// reference cross and scale bar over it; the same burnt into a saved copy
+// at scale 1 (without the profile lines and the reference cross); and the
+// picture of a stopped or still window painted on the user-interface
 // thread.
 #include "app/ZurazuzApp.h"
 #include "imaging/Resize.h"

@@ -1,8 +1,9 @@
 #pragma once
 // The overlays drawn over a picture besides the measurement objects: grid,
-// target, reference cross and scale bar, and the binarisation that comes
-// before them. Each draws onto a given painter at a view (scroll offset,
-// picture rectangle, screen pixels per image pixel) from settings passed in.
+// target, profile lines, reference cross and scale bar, and the
+// binarisation that comes before them. Each draws onto a given painter at a
+// view (scroll offset, picture rectangle, screen pixels per image pixel)
+// from settings passed in.
 #include "app/ProfileList.h"
 #include "app/ZurazuzApp.h"
 #include "measure/MeasureDraw.h"
