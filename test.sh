@@ -39,7 +39,10 @@ case $mode in
     # Only the test folders that hold concurrency tests are built.
     folders=$(grep -rl --include='*.cpp' 'Concurrency' "$ZM_ROOT/tests" | sed -E "s|$ZM_ROOT/tests/([^/]+)/.*|\\1|" | sort -u | paste -sd';')
     zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=thread "-DZM_TEST_FOLDERS=$folders"
-    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$ZM_ROOT/tests/tsan.supp
+    # The longest access history: with a short one the earlier access of a
+    # report made inside Qt's thread pool loses its stack, and the pool's
+    # entries in tsan.supp cannot match it.
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$ZM_ROOT/tests/tsan.supp
     # GLib's slice allocator hands blocks between threads through caches
     # ThreadSanitizer cannot follow; plain malloc shows the real hand-offs.
     export G_SLICE=always-malloc

@@ -1,7 +1,8 @@
 // The overlays of the image window: the frame scaled into a back buffer,
-// binarised, with the grid, target, measurement objects, reference cross
-// and scale bar over it; the same burnt into a saved copy at scale 1; and
-// the picture of a stopped or still window painted on the user-interface
+// binarised, with the grid, target, measurement objects, profile lines,
+// reference cross and scale bar over it; the same burnt into a saved copy
+// at scale 1 (without the profile lines and the reference cross); and the
+// picture of a stopped or still window painted on the user-interface
 // thread.
 #include "app/ZurazuzApp.h"
 #include "imaging/Resize.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,8 @@ int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& frame)
     const double fx = fit ? double(width) / std::max(frame.m_Width, 1) : state.Zoom;
     const double fy = fit ? double(height) / std::max(frame.m_Height, 1) : state.Zoom;
 
+    // Copied before the chain's lock is taken: no pass holds both.
+    const std::vector<QLine> profiles = CopyProfileLines(theApp.m_ProfileList);
     std::shared_lock lock(theApp.m_MeasureChain.m_Lock);
     const OVERLAYSETTINGS settings = ReadOverlaySettings(frame);
     const QString unitText = settings.HasCalibration ? ScaleUnitText(settings.Calibration.Unit) : QString();
@@ -159,6 +163,7 @@ int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& frame)
         DrawMeasureObject(&painter, settings.Editing, view);
     for (const CMeasureBase* object = theApp.m_MeasureChain.m_Head; object; object = object->m_Next)
         DrawMeasureObject(&painter, object, view);
+    DrawProfileLines(painter, profiles, view);
     if (settings.HasCalibration && settings.Scale.ShowCAL)
         DrawReferenceCross(painter, settings.Calibration, view);
     if (settings.HasCalibration && settings.Scale.ShowScale)

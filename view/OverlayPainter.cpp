@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -205,6 +207,31 @@ void DrawTarget(QPainter& painter, const TARGETOPTIONS& target, const SCALEPARAM
         const int gy = pixels ? ScreenInt(target.Interval * view.zy) : ScreenInt(ry);
         DrawTargetCross(painter, target, view, c, gx, gy);
     }
+    painter.restore();
+}
+
+std::vector<QLine> CopyProfileLines(const CProfileList& list)
+{
+    std::vector<QLine> lines;
+    std::shared_lock lock(list.m_Lock);
+    const int32_t count = list.Count();
+    for (int32_t i = 0; i < count; ++i) {
+        PROFILEENTRY* entry = list.At(i);
+        std::lock_guard ends(entry->Lock);
+        if (entry->x0 != -1 && entry->y0 != -1 && entry->x1 != -1 && entry->y1 != -1)
+            lines.emplace_back(entry->x0, entry->y0, entry->x1, entry->y1);
+    }
+    return lines;
+}
+
+void DrawProfileLines(QPainter& painter, const std::vector<QLine>& lines, const MEASUREVIEW& view)
+{
+    if (lines.empty())
+        return;
+    painter.save();
+    painter.setPen(SolidPen(0x00FF00, 1));
+    for (const QLine& line : lines)
+        painter.drawLine(Screen(view, line.x1(), line.y1()), Screen(view, line.x2(), line.y2()));
     painter.restore();
 }
 

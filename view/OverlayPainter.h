@@ -1,15 +1,19 @@
 #pragma once
 // The overlays drawn over a picture besides the measurement objects: grid,
-// target, reference cross and scale bar, and the binarisation that comes
-// before them. Each draws onto a given painter at a view (scroll offset,
-// picture rectangle, screen pixels per image pixel) from settings passed in.
+// target, profile lines, reference cross and scale bar, and the
+// binarisation that comes before them. Each draws onto a given painter at a
+// view (scroll offset, picture rectangle, screen pixels per image pixel)
+// from settings passed in.
+#include "app/ProfileList.h"
 #include "app/ZurazuzApp.h"
 #include "measure/MeasureDraw.h"
 #include "measure/ScaleParam.h"
 
+#include <QLine>
 #include <QPainter>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class CDibImage;
 
@@ -38,6 +42,12 @@ QString TargetIntervalText(const TARGETOPTIONS& target);
 // reach the picture are drawn. The interval text goes at (textX, textY).
 void DrawTarget(QPainter& painter, const TARGETOPTIONS& target, const SCALEPARAM& scale, const MEASUREVIEW& view,
                 QPoint intervalTextAt);
+// The complete lines of a profile list (no end coordinate left at -1), in
+// image pixels: copied under the list's shared lock, each entry's ends
+// under the entry's lock.
+std::vector<QLine> CopyProfileLines(const CProfileList& list);
+// Profile lines, green, width 1.
+void DrawProfileLines(QPainter& painter, const std::vector<QLine>& lines, const MEASUREVIEW& view);
 // The reference cross of a calibration, green, width 1.
 void DrawReferenceCross(QPainter& painter, const SCALEPARAM& scale, const MEASUREVIEW& view);
 // The scale bar of a calibration with its texts in the unit text given.

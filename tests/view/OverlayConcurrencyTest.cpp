@@ -1,11 +1,13 @@
 // Both image windows draw their overlays on their own threads while the
 // user-interface thread adds, edits and deletes objects and changes the
-// grid and target, each change under the chain's exclusive lock.
+// grid and target, each change under the chain's exclusive lock, and
+// another thread appends, places, moves and removes profile lines.
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
 #include "measure/MeasureFactory.h"
 #include "tests/support/Watchdog.h"
+#include "tests/view/OverlayTestSupport.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -31,6 +33,33 @@ CMeasureBase* NewObject(MEASUREKIND kind, int32_t i)
     object->m_PenColor = 0x00FF00;
     object->m_CameraIndex = i & 1;
     return object;
+}
+
+// One round of the profile editing: a line appended and placed, its end
+// moved as a drag moves it, and the oldest or newest line removed once
+// there are a few.
+void EditProfileLines(int32_t i)
+{
+    CProfileList& list = theApp.m_ProfileList;
+    const int32_t index = zmtest::AddProfileLine(i % 300, 10, -1, -1);
+    {
+        std::shared_lock lock(list.m_Lock);
+        PROFILEENTRY* entry = list.At(index);
+        std::lock_guard ends(entry->Lock);
+        entry->x1 = (i * 7) % 320;
+        entry->y1 = (i * 3) % 240;
+    }
+    int32_t count = 0;
+    {
+        std::shared_lock lock(list.m_Lock);
+        count = list.Count();
+    }
+    if (count > 4) {
+        if (i % 2)
+            list.Remove(0);
+        else
+            list.RemoveLast();
+    }
 }
 
 }  // namespace
@@ -98,6 +127,14 @@ TEST(OverlayConcurrency, PaintersRunWhileTheInterfaceThreadEdits)
             }
         });
 
+    std::atomic<bool> stopProfiles{false};
+    std::thread profiles([&] {
+        for (int32_t i = 0; i < 200 || !stopProfiles.load(); ++i) {
+            EditProfileLines(i);
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+
     for (int32_t i = 0; i < 400; ++i) {
         {
             std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
@@ -114,6 +151,8 @@ TEST(OverlayConcurrency, PaintersRunWhileTheInterfaceThreadEdits)
         if (i % 10 == 0)
             QApplication::processEvents();
     }
+    stopProfiles = true;
+    profiles.join();
     // Two more passes each after the last edit, so that both painters saw
     // the final settings.
     const int32_t seen[2] = {passes[0].load(), passes[1].load()};
@@ -132,4 +171,5 @@ TEST(OverlayConcurrency, PaintersRunWhileTheInterfaceThreadEdits)
     theApp.m_Target = target;
     theApp.m_Scale.ShowCAL = theApp.m_Scale.ShowScale = 0;
     theApp.m_LinkFlags[LINK_MEASURE] = link;
+    zmtest::RemoveProfileLines();
 }

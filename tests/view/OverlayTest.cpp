@@ -7,6 +7,7 @@
 #include "app/ZurazuzApp.h"
 #include "imaging/Binarize.h"
 #include "measure/MeasureFactory.h"
+#include "tests/view/OverlayTestSupport.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -205,6 +206,7 @@ protected:
         theApp.m_ActiveMeasure = nullptr;
         theApp.m_MeasureState = 0;
         theApp.m_Camera[0].m_BinaryFlg = 0;
+        zmtest::RemoveProfileLines();
         std::tie(theApp.m_Grid, theApp.m_Target, theApp.m_Scale, theApp.m_Measure, theApp.m_Counter) = m_Saved;
     }
     CMeasureBase* AddObject(MEASUREKIND kind, DPOINT a, DPOINT b)
@@ -247,9 +249,11 @@ TEST_F(OverlayBurnInTest, ObjectsByTheirSaveFlags)
     EXPECT_TRUE(Inked(counted, 100, 150));
 }
 
-TEST_F(OverlayBurnInTest, EditedObjectAndReferenceCrossNeverGridOnlyWhenShownAndSaved)
+TEST_F(OverlayBurnInTest, EditedObjectProfileLinesAndReferenceCrossNeverGridOnlyWhenShownAndSaved)
 {
     theApp.m_Measure.SaveFlg = 1;
+    theApp.m_Counter.SaveFlg = 1;
+    zmtest::AddProfileLine(10, 120, 190, 120);
     std::unique_ptr<CMeasureBase> editing(CreateMeasureObject(MK_LINE));
     editing->SetPoint(0, {10, 20});
     editing->SetPoint(1, {190, 20});

@@ -1,21 +1,34 @@
 // The overlay pass of an image window into its back buffer: the frame at
-// the window's zoom with the objects over it, the target widths written
-// back on the user-interface thread, and the painting of a still window.
+// the window's zoom with the objects and profile lines over it, the target
+// widths written back on the user-interface thread, and the painting of a
+// still window.
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
 #include "measure/MeasureFactory.h"
+#include "tests/view/MouseTestSupport.h"
+#include "tests/view/OverlayTestSupport.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
 using Bgr = std::array<uint8_t, 3>;
+constexpr Bgr kProfileGreen = {0, 0xFF, 0};
+
+Bgr PixelAt(const CDibImage& image, int32_t x, int32_t y)
+{
+    const uint8_t* p = image.PictureRow(y) + x * 3;
+    return {p[0], p[1], p[2]};
+}
 
 class OverlayWindowTest : public ::testing::Test {
 protected:
@@ -43,7 +56,10 @@ protected:
         theApp.m_Zoom[0] = 100;
         theApp.m_Target = m_Target;
         theApp.m_Grid = m_Grid;
-        theApp.m_Camera[0].m_SizeEH = theApp.m_Camera[0].m_SizeEV = 0;
+        for (CCameraContext& camera : theApp.m_Camera)
+            camera.m_SizeEH = camera.m_SizeEV = 0;
+        theApp.m_Zoom[1] = 100;
+        zmtest::RemoveProfileLines();
     }
     void Show(int32_t zoom)
     {
@@ -54,12 +70,6 @@ protected:
         m_Window.setGeometry(0, 0, 600, 500);
         m_Window.LayoutPicture();
     }
-    static Bgr PixelAt(const CDibImage& image, int32_t x, int32_t y)
-    {
-        const uint8_t* p = image.PictureRow(y) + x * 3;
-        return {p[0], p[1], p[2]};
-    }
-
     QWidget m_Host;
     CImageDlg m_Window;
     CDibImage m_Frame;
@@ -146,4 +156,101 @@ TEST_F(OverlayWindowTest, BinarisationOnScreenWithEveryOverlayOff)
     ASSERT_EQ(m_Window.DrawOverlays(buffer, m_Frame), 1);
     EXPECT_EQ(PixelAt(buffer, 30, 30), (Bgr{0, 0, 0}));
     camera.m_BinaryFlg = 0;
+}
+
+namespace {
+
+struct ProfileViewCase {
+    int32_t Camera;
+    int32_t Zoom;         // percent
+    int32_t ScrollThumb;  // horizontal and vertical thumb position, 0 for none
+};
+
+class OverlayProfileTest : public OverlayWindowTest, public ::testing::WithParamInterface<ProfileViewCase> {};
+
+}  // namespace
+
+// Profile entries carry no camera: both windows draw every complete line,
+// one pixel wide at every zoom, where the view's transform puts it.
+TEST_P(OverlayProfileTest, CompleteLinesOnlyOnePixelWideWhereTheTransformPutsThem)
+{
+    const ProfileViewCase c = GetParam();
+    zmtest::AddProfileLine(10, 50, 190, 50);
+    zmtest::AddProfileLine(150, 20, 150, 140);
+    zmtest::AddProfileLine(120, 100, -1, -1);  // start placed, end not yet
+    zmtest::AddProfileLine(20, 140, 90, -1);
+    zmtest::AddProfileLine(-1, -1, 180, 10);
+    zmtest::AddProfileLine(-1, -1, -1, -1);
+    theApp.m_Camera[c.Camera].m_SizeEH = 200;
+    theApp.m_Camera[c.Camera].m_SizeEV = 150;
+    theApp.m_Zoom[c.Camera] = c.Zoom;
+    CImageDlg window;
+    window.m_CameraIndex = c.Camera;
+    window.Create(&m_Host);
+    m_Host.resize(800, 800);
+    m_Host.show();
+    window.setGeometry(0, 0, 600, 500);
+    window.LayoutPicture();
+    if (c.ScrollThumb) {
+        window.OnHScroll(SB_THUMBTRACK, c.ScrollThumb);
+        window.OnVScroll(SB_THUMBTRACK, c.ScrollThumb);
+    }
+    const VIEWSTATE view = window.GetViewState();
+    ASSERT_EQ(c.ScrollThumb != 0, view.ScrollX < 0 && view.ScrollY < 0);
+
+    CDibImage buffer;
+    ASSERT_EQ(window.DrawOverlays(buffer, m_Frame), 1);
+    const double z = c.Zoom / 100.0;
+    const int32_t row = int32_t((50 + view.ScrollY) * z), column = int32_t((150 + view.ScrollX) * z);
+    EXPECT_EQ(PixelAt(buffer, int32_t((100 + view.ScrollX) * z), row), kProfileGreen);
+    EXPECT_EQ(PixelAt(buffer, column, int32_t((100 + view.ScrollY) * z)), kProfileGreen);
+    // Nothing green off those two lines: no unplaced end is taken for a point.
+    int32_t stray = 0;
+    for (int32_t y = 0; y < buffer.m_Height; ++y)
+        for (int32_t x = 0; x < buffer.m_Width; ++x)
+            stray += y != row && x != column && PixelAt(buffer, x, y) == kProfileGreen;
+    EXPECT_EQ(stray, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, OverlayProfileTest,
+                         ::testing::Values(ProfileViewCase{0, 100, 0}, ProfileViewCase{0, 200, 0},
+                                           ProfileViewCase{1, 100, 0}, ProfileViewCase{1, 200, 0},
+                                           ProfileViewCase{0, 400, 40}),
+                         [](const ::testing::TestParamInfo<ProfileViewCase>& info) {
+                             const ProfileViewCase& c = info.param;
+                             return "Camera" + std::to_string(c.Camera + 1) + "Zoom" + std::to_string(c.Zoom) +
+                                    (c.ScrollThumb ? "Scrolled" : "");
+                         });
+
+// The line being placed: nothing while only its start is set, then the
+// line to wherever the cursor takes its end.
+TEST(OverlayProfilePlacing, LineFollowsTheCursorOnceItsStartIsPlaced)
+{
+    zmtest::CMouseWindowFixture fixture;
+    fixture.ShowStill(24, 200);
+    theApp.m_ProfileIndex = zmtest::AddProfileLine(-1, -1, -1, -1);
+    theApp.m_ProfileState = 1;
+    theApp.m_ProfilePoint = 0;
+    const CDibImage& still = fixture.m_Window.m_DisplayImage[0];
+    const auto greenPixels = [&] {
+        CDibImage buffer;
+        EXPECT_EQ(fixture.m_Window.DrawOverlays(buffer, still), 1);
+        std::vector<QPoint> green;
+        for (int32_t y = 0; y < buffer.m_Height; ++y)
+            for (int32_t x = 0; x < buffer.m_Width; ++x)
+                if (PixelAt(buffer, x, y) == kProfileGreen)
+                    green.emplace_back(x, y);
+        return green;
+    };
+    fixture.Move({30, 40});
+    fixture.Click(Qt::LeftButton, {30, 40});
+    EXPECT_TRUE(greenPixels().empty());
+    fixture.Move({100, 40});
+    const std::vector<QPoint> placing = greenPixels();
+    ASSERT_FALSE(placing.empty());
+    for (const QPoint& p : placing) {
+        EXPECT_EQ(p.y(), 80);
+        EXPECT_TRUE(p.x() >= 60 && p.x() <= 200) << p.x();
+    }
+    EXPECT_EQ(std::count(placing.begin(), placing.end(), QPoint(130, 80)), 1);
 }

@@ -1,9 +1,12 @@
 // Renders a still picture with one object of every kind, the grid, the
 // target, the reference cross and the scale bar burnt in as a saved image
 // gets them, for looking at the overlays in both languages.
-//   overlay_preview <output.png> [--lang ja|en] [--selected] [--zoom Z]
+//   overlay_preview <output.png> [--lang ja|en] [--selected] [--zoom Z] [--view P]
 // With --zoom the objects are drawn as an image window at that zoom shows
-// them (labels scaled), without the other overlays.
+// them (labels scaled), without the other overlays. With --view the picture
+// is what a stopped image window at zoom P percent shows: every overlay,
+// with the reference cross and profile lines (one of them not complete)
+// that saved images never carry.
 #include "app/ZurazuzApp.h"
 #include "measure/DrawText.h"
 #include "measure/MeasureDraw.h"
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,43 @@ void SetOverlays()
     theApp.m_Scale.ShowScale = 1;
 }
 
+// Two complete profile lines (one inside the part a 200 % view shows) and
+// one whose end is not placed yet.
+void AddProfileLines()
+{
+    const int32_t lines[3][4] = {{30, 680, 640, 540}, {240, 345, 435, 185}, {700, 300, -1, -1}};
+    for (const auto& ends : lines) {
+        const int32_t index = theApp.m_ProfileList.Append();
+        std::shared_lock lock(theApp.m_ProfileList.m_Lock);
+        PROFILEENTRY* line = theApp.m_ProfileList.At(index);
+        line->x0 = ends[0];
+        line->y0 = ends[1];
+        line->x1 = ends[2];
+        line->y1 = ends[3];
+    }
+}
+
+// The picture of a stopped window at zoomPercent.
+void DrawView(CDibImage& picture, const CDibImage& source, int32_t zoomPercent)
+{
+    SetOverlays();
+    theApp.m_Scale.ShowCAL = 1;
+    AddProfileLines();
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_CaptureMode = CAPTURE_STOPPED;
+    camera.m_SizeEH = source.m_Width;
+    camera.m_SizeEV = source.m_Height;
+    theApp.m_Zoom[0] = zoomPercent;
+    QWidget host;
+    host.resize(source.m_Width + 40, source.m_Height + 40);
+    CImageDlg window;
+    window.Create(&host);
+    host.show();
+    window.setGeometry(0, 0, source.m_Width + 20, source.m_Height + 20);
+    window.LayoutPicture();
+    window.DrawOverlays(picture, source);
+}
+
 CDibImage Background()
 {
     CDibImage image;
@@ -134,6 +175,7 @@ int main(int argc, char** argv)
         return 2;
     bool selected = false;
     double zoom = 0.0;
+    int32_t viewZoom = 0;
     int language = 0;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -143,6 +185,8 @@ int main(int argc, char** argv)
             selected = true;
         else if (arg == "--zoom" && i + 1 < argc)
             zoom = std::atof(argv[++i]);
+        else if (arg == "--view" && i + 1 < argc)
+            viewZoom = std::atoi(argv[++i]);
     }
     theApp.SetDefaults();
     const auto english = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
@@ -154,7 +198,9 @@ int main(int argc, char** argv)
 
     const CDibImage source = Background();
     CDibImage picture;
-    if (zoom > 0) {
+    if (viewZoom > 0) {
+        DrawView(picture, source, viewZoom);
+    } else if (zoom > 0) {
         picture.Create(int32_t(source.m_Width * zoom / 2), int32_t(source.m_Height * zoom / 2), 24);
         const RECT whole = {0, 0, picture.m_Width, picture.m_Height};
         picture.Stretch(&source, &whole, nullptr);
@@ -173,6 +219,8 @@ int main(int argc, char** argv)
     const bool saved = picture.MemoryView().mirrored(false, true).save(QString::fromLocal8Bit(argv[1]));
     theApp.m_MeasureChain.RemoveAll();
     theApp.m_ScaleChain.RemoveAll();
+    while (theApp.m_ProfileList.Count() > 0)
+        theApp.m_ProfileList.RemoveLast();
     theApp.m_EnglishResource = nullptr;
     std::printf("%s %s\n", saved ? "wrote" : "could not write", argv[1]);
     return saved ? 0 : 1;
