@@ -1,9 +1,10 @@
 #pragma once
 // Writes a recording as an H.264 MP4 file through the media framework:
-// appsrc ! videoconvert ! H.264 encoder ! mp4mux ! filesink.
+// appsrc ! videoconvert ! queue ! H.264 encoder ! mp4mux ! filesink.
 //
 // WriteFrame only converts the frame into a buffer and queues it; encoding
-// and writing run on the framework's own threads. A full queue (about one
+// and writing run on threads of the pipeline's own, at a lower priority than
+// the program's. A full queue (about one
 // second of frames) refuses the frame instead of waiting, so the display
 // thread never stalls. The muxer rewrites its index in the file every second
 // (robust muxing), so the frames before a failed finish stay playable; a
@@ -18,6 +19,7 @@
 struct _GstElement;
 struct _GstMessage;
 struct _GstBufferPool;
+struct _GstTaskPool;
 
 class CMp4Writer {
 public:
@@ -56,7 +58,7 @@ public:
     std::string GetEncoderName() const;
 
     // Tests and benchmarks: the hardware encoders to try, the longest wait
-    // of Finalize, and the software encoder's speed preset ("veryfast";
+    // of Finalize, and the software encoder's speed preset ("superfast";
     // empty: the encoder's own default).
     void SetHardwareEncoders(std::vector<std::string> names);
     void SetFinishTimeoutMs(uint32_t ms) { m_FinishTimeoutMs = ms; }
@@ -74,6 +76,7 @@ private:
     _GstElement* m_Pipeline = nullptr;
     _GstElement* m_Source = nullptr;
     _GstBufferPool* m_Pool = nullptr;
+    _GstTaskPool* m_TaskPool = nullptr;  // the pipeline's streaming threads, at a lower priority
     uint32_t m_Width = 0;
     uint32_t m_Height = 0;
     uint32_t m_FrameRate = 0;
@@ -84,7 +87,7 @@ private:
     bool m_Open = false;
     uint64_t m_Refused = 0;        // frames refused by a full queue since opening
     std::string m_Encoder;
-    std::string m_SpeedPreset = "veryfast";  // keeps up with 1080p at 30 fps
+    std::string m_SpeedPreset = "superfast";  // keeps up with 1080p at 30 fps
     std::vector<std::string> m_HardwareEncoders;
     uint32_t m_FinishTimeoutMs = 30000;
     std::atomic<int32_t> m_Error{0};
