@@ -285,6 +285,7 @@ void CMp4Writer::ReleasePipeline()
 bool CMp4Writer::Open(const char16_t* path, uint32_t width, uint32_t height, uint32_t framesPerSecond,
                       uint32_t bitRate, int32_t hardware)
 {
+    std::lock_guard finishing(m_FinishLock);
     std::lock_guard lock(m_Lock);
     if (m_Open || !path || !path[0] || !width || !height || !framesPerSecond)
         return false;
@@ -363,10 +364,18 @@ int32_t CMp4Writer::WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t
 
 bool CMp4Writer::Finalize()
 {
-    std::lock_guard lock(m_Lock);
-    if (!m_Open)
-        return true;
-    gst_app_src_end_of_stream(GST_APP_SRC(m_Source));
+    // Opening and finishing are serialised by m_FinishLock; m_Pipeline
+    // changes only under both locks, so the wait below reads it without
+    // holding m_Lock, and a frame handed over meanwhile is refused at once
+    // instead of waiting for the file.
+    std::lock_guard finishing(m_FinishLock);
+    {
+        std::lock_guard lock(m_Lock);
+        if (!m_Open)
+            return true;
+        m_Open = false;  // nothing is queued after the end of the stream
+        gst_app_src_end_of_stream(GST_APP_SRC(m_Source));
+    }
     GstBus* bus = gst_element_get_bus(m_Pipeline);
     GstMessage* message = gst_bus_timed_pop_filtered(
         bus, GstClockTime(m_FinishTimeoutMs) * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
@@ -379,7 +388,7 @@ bool CMp4Writer::Finalize()
     }
     if (message)
         gst_message_unref(message);
+    std::lock_guard lock(m_Lock);
     ReleasePipeline();
-    m_Open = false;
     return ok;
 }

@@ -9,7 +9,8 @@
 // thread never stalls. The muxer rewrites its index in the file every second
 // (robust muxing), so the frames before a failed finish stay playable; a
 // normal finish gives a plain MP4. A write error of the sink marks the writer
-// failed. One lock serialises opening, writing and finishing.
+// failed. One lock serialises opening, writing and finishing; while a
+// finish waits for the file, frames are refused at once.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -72,7 +73,8 @@ private:
     bool BuildPipeline(const std::string& path, const std::string& encoder);
     void ReleasePipeline();
 
-    mutable std::mutex m_Lock;
+    std::mutex m_FinishLock;      // opening and finishing
+    mutable std::mutex m_Lock;    // the state WriteFrame reads, held briefly
     _GstElement* m_Pipeline = nullptr;
     _GstElement* m_Source = nullptr;
     _GstBufferPool* m_Pool = nullptr;

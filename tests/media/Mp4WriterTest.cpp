@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -216,6 +217,39 @@ TEST_F(Mp4WriterTest, AFullQueueRefusesFramesWithoutWaiting)
     // Refused frames leave no gap in the times.
     for (size_t i = 0; i < video.Frames.size(); ++i)
         EXPECT_NEAR(double(video.Frames[i].Pts), double(i) * 1e9, 1e6);
+}
+
+TEST_F(Mp4WriterTest, AFrameHandedOverWhileTheFileIsFinishedIsRefusedAtOnce)
+{
+    const int32_t width = 1280, height = 720;
+    CMp4Writer writer;
+    ASSERT_TRUE(writer.Open(Path("f.mp4").c_str(), width, height, 30, 8000000, 0));
+    std::mt19937 noise(5);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (auto& byte : pixels)
+        byte = uint8_t(noise());
+    // A second of noise frames waiting: finishing takes a while.
+    int32_t accepted = 0;
+    while (accepted < 60 && writer.WriteFrame(pixels.data(), width * 4))
+        ++accepted;
+    std::atomic<bool> finished{false};
+    bool finishedWell = false;
+    std::thread finisher([&] {
+        finishedWell = writer.Finalize();
+        finished = true;
+    });
+    while (writer.IsOpen() && !finished)
+        std::this_thread::yield();
+    // The finish has begun: the display thread's next frame returns while
+    // the file is still being finished.
+    EXPECT_EQ(writer.WriteFrame(pixels.data(), width * 4), 0);
+    EXPECT_FALSE(finished.load());
+    finisher.join();
+    EXPECT_TRUE(finishedWell);
+    EXPECT_EQ(writer.GetError(), 0);
+    const auto video = zmtest::ReadVideoFile(m_Folder / "f.mp4", "BGRx");
+    ASSERT_TRUE(video.Ok) << video.Error;
+    EXPECT_EQ(video.Frames.size(), size_t(accepted));
 }
 
 TEST_F(Mp4WriterTest, AFullDiskMarksTheWriterAndKeepsWhatWasIndexed)
