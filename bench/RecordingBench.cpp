@@ -29,7 +29,9 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kAviFrames = 30;
-constexpr int kEncodeFrames = 90;
+// Ten seconds of video: the pipeline's start and the encoder's flush at the
+// finish weigh little against the rate itself.
+constexpr int kEncodeFrames = 300;
 constexpr int kStallSeconds = 10;
 constexpr int kFeedFps = 30;
 

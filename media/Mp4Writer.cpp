@@ -1,6 +1,7 @@
 #include "media/Mp4Writer.h"
 
 #include "imaging/FileBuffer.h"
+#include "media/BackgroundTaskPool.h"
 #include "platform/MediaRuntime.h"
 
 #include <gst/app/gstappsrc.h>
@@ -20,6 +21,16 @@ constexpr const char* kSoftwareEncoder = "x264enc";
 // recording is finished as a plain file all the same.
 constexpr uint64_t kReservedDurationNs = uint64_t(3600) * GST_SECOND;
 constexpr uint64_t kIndexUpdateNs = GST_SECOND;
+// Encoding is background work: its threads run this many nice steps below
+// the program's, so that a busy encoder never holds up the display thread
+// that hands it the frames (a full queue drops frames instead).
+constexpr int kEncoderNiceIncrement = 10;
+// Frame buffers written through once when the writer opens, so that the
+// first frames meet no page faults.
+constexpr guint kPreparedBuffers = 4;
+// Converted frames waiting for the encoder; the frames waiting for the
+// conversion are held (and counted) by the source.
+constexpr guint kConvertedFrames = 2;
 
 GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer self)
 {
@@ -49,6 +60,28 @@ int32_t ErrorCode(const GError* error)
 bool HasProperty(GstElement* element, const char* name)
 {
     return g_object_class_find_property(G_OBJECT_GET_CLASS(element), name) != nullptr;
+}
+
+// Takes count buffers of an active pool, writes each through and gives them
+// back.
+void PrepareBuffers(GstBufferPool* pool, guint count)
+{
+    std::vector<GstBuffer*> buffers;
+    GstBufferPoolAcquireParams params = {};
+    params.flags = GST_BUFFER_POOL_ACQUIRE_FLAG_DONTWAIT;
+    for (guint i = 0; i < count; ++i) {
+        GstBuffer* buffer = nullptr;
+        if (gst_buffer_pool_acquire_buffer(pool, &buffer, &params) != GST_FLOW_OK)
+            break;
+        GstMapInfo map;
+        if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+            std::memset(map.data, 0, map.size);
+            gst_buffer_unmap(buffer, &map);
+        }
+        buffers.push_back(buffer);
+    }
+    for (GstBuffer* buffer : buffers)
+        gst_buffer_unref(buffer);
 }
 
 // One row of pixels as BGRx.
@@ -133,6 +166,7 @@ std::string CMp4Writer::GetSpeedPreset() const
 
 void CMp4Writer::OnBusMessage(GstMessage* message)
 {
+    UseTaskPoolForNewTask(message, m_TaskPool);
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
         return;
     GError* error = nullptr;
@@ -148,8 +182,10 @@ void CMp4Writer::OnBusMessage(GstMessage* message)
 
 bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encoder)
 {
-    const std::string description = "appsrc name=src ! videoconvert name=convert ! " + encoder
-                                    + " name=enc ! mp4mux name=mux ! filesink name=sink";
+    // The queue lets the conversion of one frame overlap the encoding of
+    // the one before.
+    const std::string description = "appsrc name=src ! videoconvert name=convert ! queue name=converted ! "
+                                    + encoder + " name=enc ! mp4mux name=mux ! filesink name=sink";
     GError* error = nullptr;
     m_Pipeline = gst_parse_launch(description.c_str(), &error);
     if (error) {
@@ -162,10 +198,16 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
     GstElement* mux = gst_bin_get_by_name(GST_BIN(m_Pipeline), "mux");
     GstElement* sink = gst_bin_get_by_name(GST_BIN(m_Pipeline), "sink");
     GstElement* convert = gst_bin_get_by_name(GST_BIN(m_Pipeline), "convert");
-    // The colour conversion of large frames runs on every core.
+    // The colour conversion runs on the streaming thread itself: helper
+    // threads of the converter would come from a shared pool at the
+    // program's own priority.
     if (HasProperty(convert, "n-threads"))
-        g_object_set(convert, "n-threads", guint(0), nullptr);
+        g_object_set(convert, "n-threads", guint(1), nullptr);
     gst_object_unref(convert);
+    GstElement* converted = gst_bin_get_by_name(GST_BIN(m_Pipeline), "converted");
+    g_object_set(converted, "max-size-buffers", kConvertedFrames, "max-size-bytes", guint(0), "max-size-time",
+                 guint64(0), nullptr);
+    gst_object_unref(converted);
 
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
                                         int(m_Width), "height", G_TYPE_INT, int(m_Height), "framerate",
@@ -177,7 +219,8 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
     const guint frameBytes = guint(uint64_t(m_Width) * m_Height * 4);
     m_Pool = gst_buffer_pool_new();
     GstStructure* config = gst_buffer_pool_get_config(m_Pool);
-    gst_buffer_pool_config_set_params(config, caps, frameBytes, 2, guint(m_QueueBytes / frameBytes) + 4);
+    gst_buffer_pool_config_set_params(config, caps, frameBytes, kPreparedBuffers,
+                                      guint(m_QueueBytes / frameBytes) + kPreparedBuffers);
     gst_caps_unref(caps);
     if (!gst_buffer_pool_set_config(m_Pool, config) || !gst_buffer_pool_set_active(m_Pool, TRUE)) {
         gst_object_unref(encode);
@@ -186,6 +229,7 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
         ReleasePipeline();
         return false;
     }
+    PrepareBuffers(m_Pool, kPreparedBuffers);
     if (HasProperty(encode, "bitrate"))
         g_object_set(encode, "bitrate", guint(m_BitRateKbps), nullptr);
     if (encoder == kSoftwareEncoder) {
@@ -202,6 +246,7 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
     gst_object_unref(mux);
     gst_object_unref(sink);
 
+    m_TaskPool = NewBackgroundTaskPool(kEncoderNiceIncrement);
     GstBus* bus = gst_element_get_bus(m_Pipeline);
     gst_bus_set_sync_handler(bus, OnSyncMessage, this, nullptr);
     gst_object_unref(bus);
@@ -231,12 +276,16 @@ void CMp4Writer::ReleasePipeline()
         gst_object_unref(m_Pool);
         m_Pool = nullptr;
     }
+    if (m_TaskPool)
+        gst_object_unref(m_TaskPool);
+    m_TaskPool = nullptr;
     m_Encoder.clear();
 }
 
 bool CMp4Writer::Open(const char16_t* path, uint32_t width, uint32_t height, uint32_t framesPerSecond,
                       uint32_t bitRate, int32_t hardware)
 {
+    std::lock_guard finishing(m_FinishLock);
     std::lock_guard lock(m_Lock);
     if (m_Open || !path || !path[0] || !width || !height || !framesPerSecond)
         return false;
@@ -315,10 +364,18 @@ int32_t CMp4Writer::WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t
 
 bool CMp4Writer::Finalize()
 {
-    std::lock_guard lock(m_Lock);
-    if (!m_Open)
-        return true;
-    gst_app_src_end_of_stream(GST_APP_SRC(m_Source));
+    // Opening and finishing are serialised by m_FinishLock; m_Pipeline
+    // changes only under both locks, so the wait below reads it without
+    // holding m_Lock, and a frame handed over meanwhile is refused at once
+    // instead of waiting for the file.
+    std::lock_guard finishing(m_FinishLock);
+    {
+        std::lock_guard lock(m_Lock);
+        if (!m_Open)
+            return true;
+        m_Open = false;  // nothing is queued after the end of the stream
+        gst_app_src_end_of_stream(GST_APP_SRC(m_Source));
+    }
     GstBus* bus = gst_element_get_bus(m_Pipeline);
     GstMessage* message = gst_bus_timed_pop_filtered(
         bus, GstClockTime(m_FinishTimeoutMs) * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
@@ -331,7 +388,7 @@ bool CMp4Writer::Finalize()
     }
     if (message)
         gst_message_unref(message);
+    std::lock_guard lock(m_Lock);
     ReleasePipeline();
-    m_Open = false;
     return ok;
 }

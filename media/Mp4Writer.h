@@ -1,14 +1,16 @@
 #pragma once
 // Writes a recording as an H.264 MP4 file through the media framework:
-// appsrc ! videoconvert ! H.264 encoder ! mp4mux ! filesink.
+// appsrc ! videoconvert ! queue ! H.264 encoder ! mp4mux ! filesink.
 //
 // WriteFrame only converts the frame into a buffer and queues it; encoding
-// and writing run on the framework's own threads. A full queue (about one
+// and writing run on threads of the pipeline's own, at a lower priority than
+// the program's. A full queue (about one
 // second of frames) refuses the frame instead of waiting, so the display
 // thread never stalls. The muxer rewrites its index in the file every second
 // (robust muxing), so the frames before a failed finish stay playable; a
 // normal finish gives a plain MP4. A write error of the sink marks the writer
-// failed. One lock serialises opening, writing and finishing.
+// failed. One lock serialises opening, writing and finishing; while a
+// finish waits for the file, frames are refused at once.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -18,6 +20,7 @@
 struct _GstElement;
 struct _GstMessage;
 struct _GstBufferPool;
+struct _GstTaskPool;
 
 class CMp4Writer {
 public:
@@ -56,7 +59,7 @@ public:
     std::string GetEncoderName() const;
 
     // Tests and benchmarks: the hardware encoders to try, the longest wait
-    // of Finalize, and the software encoder's speed preset ("veryfast";
+    // of Finalize, and the software encoder's speed preset ("superfast";
     // empty: the encoder's own default).
     void SetHardwareEncoders(std::vector<std::string> names);
     void SetFinishTimeoutMs(uint32_t ms) { m_FinishTimeoutMs = ms; }
@@ -70,10 +73,12 @@ private:
     bool BuildPipeline(const std::string& path, const std::string& encoder);
     void ReleasePipeline();
 
-    mutable std::mutex m_Lock;
+    std::mutex m_FinishLock;      // opening and finishing
+    mutable std::mutex m_Lock;    // the state WriteFrame reads, held briefly
     _GstElement* m_Pipeline = nullptr;
     _GstElement* m_Source = nullptr;
     _GstBufferPool* m_Pool = nullptr;
+    _GstTaskPool* m_TaskPool = nullptr;  // the pipeline's streaming threads, at a lower priority
     uint32_t m_Width = 0;
     uint32_t m_Height = 0;
     uint32_t m_FrameRate = 0;
@@ -84,7 +89,7 @@ private:
     bool m_Open = false;
     uint64_t m_Refused = 0;        // frames refused by a full queue since opening
     std::string m_Encoder;
-    std::string m_SpeedPreset = "veryfast";  // keeps up with 1080p at 30 fps
+    std::string m_SpeedPreset = "superfast";  // keeps up with 1080p at 30 fps
     std::vector<std::string> m_HardwareEncoders;
     uint32_t m_FinishTimeoutMs = 30000;
     std::atomic<int32_t> m_Error{0};

@@ -1,6 +1,7 @@
 // The MP4 writer: files the media framework's own demuxer and decoder read
 // back upright and in order with the stream's times, refusals that never
-// wait, encoder choice, and a full disk.
+// wait, encoder choice, a full disk, and encoding threads that run below
+// the program's priority and end with the file.
 #include "media/Mp4Writer.h"
 #include "platform/WideText.h"
 #include "tests/support/FileSizeLimit.h"
@@ -9,11 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +70,32 @@ int32_t Push(CMp4Writer& writer, const uint8_t* pixels, int32_t rowLength, int32
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return 0;
+}
+
+// Nice values of the threads of this process, from /proc.
+std::vector<int> ThreadNiceValues()
+{
+    std::vector<int> values;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream file(task.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos)
+            continue;  // the thread ended meanwhile
+        // After the name: state (field 3) ... nice (field 19).
+        std::istringstream fields(stat.substr(nameEnd + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i)
+            if (i == 19)
+                values.push_back(std::stoi(field));
+    }
+    return values;
+}
+
+size_t ThreadsAbove(int nice)
+{
+    const auto values = ThreadNiceValues();
+    return size_t(std::count_if(values.begin(), values.end(), [nice](int value) { return value > nice; }));
 }
 
 class Mp4WriterTest : public ::testing::Test {
@@ -186,6 +219,39 @@ TEST_F(Mp4WriterTest, AFullQueueRefusesFramesWithoutWaiting)
         EXPECT_NEAR(double(video.Frames[i].Pts), double(i) * 1e9, 1e6);
 }
 
+TEST_F(Mp4WriterTest, AFrameHandedOverWhileTheFileIsFinishedIsRefusedAtOnce)
+{
+    const int32_t width = 1280, height = 720;
+    CMp4Writer writer;
+    ASSERT_TRUE(writer.Open(Path("f.mp4").c_str(), width, height, 30, 8000000, 0));
+    std::mt19937 noise(5);
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    for (auto& byte : pixels)
+        byte = uint8_t(noise());
+    // A second of noise frames waiting: finishing takes a while.
+    int32_t accepted = 0;
+    while (accepted < 60 && writer.WriteFrame(pixels.data(), width * 4))
+        ++accepted;
+    std::atomic<bool> finished{false};
+    bool finishedWell = false;
+    std::thread finisher([&] {
+        finishedWell = writer.Finalize();
+        finished = true;
+    });
+    while (writer.IsOpen() && !finished)
+        std::this_thread::yield();
+    // The finish has begun: the display thread's next frame returns while
+    // the file is still being finished.
+    EXPECT_EQ(writer.WriteFrame(pixels.data(), width * 4), 0);
+    EXPECT_FALSE(finished.load());
+    finisher.join();
+    EXPECT_TRUE(finishedWell);
+    EXPECT_EQ(writer.GetError(), 0);
+    const auto video = zmtest::ReadVideoFile(m_Folder / "f.mp4", "BGRx");
+    ASSERT_TRUE(video.Ok) << video.Error;
+    EXPECT_EQ(video.Frames.size(), size_t(accepted));
+}
+
 TEST_F(Mp4WriterTest, AFullDiskMarksTheWriterAndKeepsWhatWasIndexed)
 {
     const int32_t width = 320, height = 240;
@@ -212,6 +278,33 @@ TEST_F(Mp4WriterTest, AFullDiskMarksTheWriterAndKeepsWhatWasIndexed)
     EXPECT_FALSE(writer.IsOpen());
     const auto video = zmtest::ReadVideoFile(m_Folder / "d.mp4", "BGRx");
     EXPECT_GE(video.Frames.size(), 10u) << video.Error;
+}
+
+TEST_F(Mp4WriterTest, EncodingRunsBelowTheCallersPriorityAndEndsWithTheFile)
+{
+    const int own = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    if (own >= 19)
+        GTEST_SKIP() << "the tests already run at the lowest priority";
+    const size_t before = ThreadsAbove(own);
+    const int32_t width = 320, height = 240;
+    CMp4Writer writer;
+    ASSERT_TRUE(writer.Open(Path("n.mp4").c_str(), width, height, 30, 8000000, 0));
+    for (int32_t i = 0; i < 10; ++i)
+        ASSERT_EQ(Push(writer, NumberedFrame(i % 8, width, height).data(), width * 4), 1) << i;
+    // The streaming threads and the encoder's own workers, all lowered, once
+    // the pipeline has started (it starts on its own time); the caller keeps
+    // its priority.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ThreadsAbove(own) < before + 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(ThreadsAbove(own), before + 2);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), own);
+    ASSERT_TRUE(writer.Finalize());
+    // No lowered thread is left to serve anything else.
+    EXPECT_EQ(ThreadsAbove(own), before);
+    const auto video = zmtest::ReadVideoFile(m_Folder / "n.mp4", "BGRx");
+    ASSERT_TRUE(video.Ok) << video.Error;
+    EXPECT_EQ(video.Frames.size(), 10u);
 }
 
 }  // namespace
