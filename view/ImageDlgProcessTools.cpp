@@ -41,9 +41,14 @@ PROFILESAMPLE SampleAt(const CDibImage& image, int32_t x, int32_t y, int32_t shi
     return sample;
 }
 
-// Samples one placed line of image into entry's samples.
-void SampleLine(PROFILEENTRY& entry, const CDibImage& image, int32_t flip, int32_t dataBits, int32_t shift16)
+// Samples one placed line of image into entry's samples; false when the line
+// has no end yet. The ends are read under the entry's lock: the user moves
+// them on the user-interface thread while frames are sampled.
+bool SampleLine(PROFILEENTRY& entry, const CDibImage& image, int32_t flip, int32_t dataBits, int32_t shift16)
 {
+    std::lock_guard lock(entry.Lock);
+    if (entry.x1 == -1 || entry.y1 == -1)
+        return false;
     const double dx = entry.x1 - entry.x0;
     const double dy = entry.y1 - entry.y0;
     const double angle = std::atan2(dy, dx);
@@ -51,7 +56,6 @@ void SampleLine(PROFILEENTRY& entry, const CDibImage& image, int32_t flip, int32
     const double cosine = std::cos(angle);
     const double sine = flip ? -std::sin(angle) : std::sin(angle);
     const double startY = flip ? image.m_Height - entry.y0 - 1 : entry.y0;
-    std::lock_guard lock(entry.Lock);
     entry.DataBits = dataBits;
     entry.Samples.assign(size_t(std::max(steps, 0)), PROFILESAMPLE{});
     for (int32_t i = 0; i < steps; ++i) {
@@ -60,6 +64,7 @@ void SampleLine(PROFILEENTRY& entry, const CDibImage& image, int32_t flip, int32
         if (x >= 0 && x < image.m_Width && y >= 0 && y < image.m_Height)
             entry.Samples[size_t(i)] = SampleAt(image, int32_t(x), int32_t(y), shift16);
     }
+    return true;
 }
 
 }  // namespace
@@ -80,20 +85,21 @@ int32_t CImageDlg::UpdateProfiles(const CDibImage* image, int32_t flip)
     int32_t dataBits = 8;
     int32_t shift16 = 0;
     bool any = false;
+    bool depthRead = false;
     {
         std::shared_lock list(theApp.m_ProfileList.m_Lock);
         const int32_t count = theApp.m_ProfileList.Count();
         for (int32_t i = 0; i < count; ++i) {
             PROFILEENTRY* entry = theApp.m_ProfileList.At(i);
-            if (!entry || entry->x1 == -1 || entry->y1 == -1 || entry->Frozen.load())
+            if (!entry || entry->Frozen.load())
                 continue;
-            if (!any && image->m_BitCount == 16) {
+            if (image->m_BitCount == 16 && !depthRead) {
+                depthRead = true;
                 dataBits = camera.GetCameraBitDepth();
                 if (camera.IsJ5Kind() && camera.m_CaptureMode.load() != CAPTURE_STILL)
                     shift16 = std::clamp(16 - dataBits, 0, 15);
             }
-            any = true;
-            SampleLine(*entry, *image, flip, dataBits, shift16);
+            any = SampleLine(*entry, *image, flip, dataBits, shift16) || any;
         }
     }
     // The profile windows repaint on the user-interface thread; one request
