@@ -98,6 +98,8 @@ std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char*)
     auto camera = std::make_unique<CSimJ5Camera>();
     ShapeSource(*camera);
     camera->SetAnswer("SetROI", 1);
+    // The head stays in its 8-bit mode: "Color" 0 settles to 0.
+    camera->SetAnswer("CheckColorModeA", 1);
     return camera;
 }
 

@@ -95,9 +95,9 @@ public:
     static bool WaitFor(const std::function<bool()>& condition, int ms = 8000);
 
     // ---- what the user sees -----------------------------------------------------
-    // The sequence number of the frame shown at the picture's top left (its
-    // first four samples, as the simulated sensor writes it); -1 when the
-    // picture shows none at 100 % without scrolling.
+    // The sequence number of the frame shown at the picture's top left (as
+    // the simulated sensor writes it into each row's first samples) when the
+    // picture is shown at 100 % without scrolling; -1 without a picture.
     static int64_t ShownSequence(const CImageDlg& window);
     // The level of the picture's sample beyond the sequence number.
     static int32_t ShownLevel(const CImageDlg& window);
