@@ -20,7 +20,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 #include <mutex>
 #include <shared_mutex>
 
@@ -228,6 +231,21 @@ void CLiveE2eApp::ClickPane(int32_t pane, Qt::MouseButton button)
     Pump(10);
 }
 
+QPoint CLiveE2eApp::PicturePoint(const CImageDlg& window, double x, double y)
+{
+    const VIEWSTATE view = window.GetViewState();
+    return QPoint(int((x - view.ScrollX) * view.Zoom + 0.5), int((y - view.ScrollY) * view.Zoom + 0.5));
+}
+
+void CLiveE2eApp::ClickImage(CImageDlg& window, double x, double y)
+{
+    QWidget* picture = window.PictureControl();
+    const QPoint at = PicturePoint(window, x, y);
+    QTest::mouseMove(picture, at);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, at);
+    Pump(10);
+}
+
 void CLiveE2eApp::Pump(int ms)
 {
     QTest::qWait(ms);
@@ -259,6 +277,13 @@ int32_t CLiveE2eApp::ShownLevel(const CImageDlg& window)
     return qGray(picture.pixel(6, 0));
 }
 
+QRgb CLiveE2eApp::ShownColor(const CImageDlg& window, double x, double y)
+{
+    const QImage picture = window.GetBackBuffer();
+    const QPoint at = PicturePoint(window, x, y);
+    return picture.valid(at) ? picture.pixel(at) : 0;
+}
+
 CSimJ5Camera* CLiveE2eApp::J5Of(int32_t index)
 {
     return dynamic_cast<CSimJ5Camera*>(theApp.m_Camera[index & 1].m_pJ5.get());
@@ -270,6 +295,19 @@ SIMCAMERA* CLiveE2eApp::SimOf(int32_t index)
     if (auto* j5 = dynamic_cast<CSimJ5Camera*>(camera.m_pJ5.get()))
         return j5;
     return dynamic_cast<CSimUsb2Camera*>(camera.m_pUsb2.get());
+}
+
+std::vector<std::string> CLiveE2eApp::FilesIn(const std::string& folder, const std::string& pattern)
+{
+    const std::regex match(pattern);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::regex_match(name, match))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void CLiveE2eApp::Shot(const char* step)

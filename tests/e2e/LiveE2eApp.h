@@ -17,6 +17,8 @@
 #include "tests/support/SimCameras.h"
 #include "tests/support/TempFolder.h"
 
+#include <QPoint>
+#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -89,6 +91,8 @@ public:
     // Clicks control-panel item index (scrolling the panel so it shows).
     void ClickItem(int32_t index, Qt::MouseButton button = Qt::LeftButton);
     void ClickPane(int32_t pane, Qt::MouseButton button = Qt::LeftButton);
+    // A mouse move to an image pixel of the window, then a left click there.
+    void ClickImage(CImageDlg& window, double x, double y);
     // Lets queued calls and timers run for ms milliseconds.
     static void Pump(int ms);
     // Pumps until condition holds; false after ms.
@@ -101,14 +105,21 @@ public:
     static int64_t ShownSequence(const CImageDlg& window);
     // The level of the picture's sample beyond the sequence number.
     static int32_t ShownLevel(const CImageDlg& window);
+    // The picture's colour at an image pixel as the window shows it.
+    static QRgb ShownColor(const CImageDlg& window, double x, double y);
     // The simulated camera behind camera record index.
     static CSimJ5Camera* J5Of(int32_t index);
     static SIMCAMERA* SimOf(int32_t index);
+
+    // The names in folder that match pattern, sorted.
+    static std::vector<std::string> FilesIn(const std::string& folder, const std::string& pattern);
 
     // Saves the main window after a step when ZM_TOUR_SHOTS is set.
     void Shot(const char* step);
 
 private:
+    // Where an image pixel lies in the picture control.
+    static QPoint PicturePoint(const CImageDlg& window, double x, double y);
     void InstallPicker();
     void ForgetProcessState();
 

@@ -20,8 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <regex>
 
 using namespace zmtest;
 
@@ -50,18 +48,6 @@ class LivePathE2e : public ::testing::TestWithParam<LIVECASE> {
 protected:
     void TearDown() override { SetModalDialogAnswerer(nullptr); }
 };
-
-std::vector<std::string> FilesIn(const std::string& folder, const std::regex& pattern)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (std::regex_match(name, pattern))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool Called(const CCallRecorder& camera, const std::string& call)
 {
@@ -184,17 +170,17 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         });
         app.ClickItem(ITEM_OPTIONS);
         SetModalDialogAnswerer(nullptr);
-        const std::regex saved("live([0-9]{4})\\.bmp");
-        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return FilesIn(app.Work().Path(), saved).size() >= 3; }));
+        const std::string saved = "live[0-9]{4}\\.bmp";
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::FilesIn(app.Work().Path(), saved).size() >= 3; }));
         app.ClickItem(ITEM_FILE_SAVE);
         EXPECT_EQ(std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).load(), 0);
         app.Pump(300);
-        const std::vector<std::string> names = FilesIn(app.Work().Path(), saved);
+        const std::vector<std::string> names = CLiveE2eApp::FilesIn(app.Work().Path(), saved);
         ASSERT_GE(names.size(), 3u);
         for (size_t i = 1; i < names.size(); ++i)
             EXPECT_EQ(std::stoi(names[i].substr(4, 4)), std::stoi(names[i - 1].substr(4, 4)) + 1) << names[i];
         app.Pump(400);
-        EXPECT_EQ(FilesIn(app.Work().Path(), saved).size(), names.size());  // it stopped
+        EXPECT_EQ(CLiveE2eApp::FilesIn(app.Work().Path(), saved).size(), names.size());  // it stopped
         app.Shot("interval");
 
         // Three seconds of AVI recording, read back: every frame in order.
@@ -204,7 +190,7 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         app.Pump(3000);
         app.ClickItem(ITEM_RECORD);
         EXPECT_EQ(context.m_Recording.load(), 0);
-        const std::vector<std::string> videos = FilesIn(app.Work().Path(), std::regex("[0-9]{14}\\.avi"));
+        const std::vector<std::string> videos = CLiveE2eApp::FilesIn(app.Work().Path(), "[0-9]{14}\\.avi");
         ASSERT_EQ(videos.size(), 1u);
         const VIDEOCONTENT video = ReadVideoFile(app.Work() / videos[0], "BGR");
         ASSERT_TRUE(video.Ok) << video.Error;
