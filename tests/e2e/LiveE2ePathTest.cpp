@@ -216,6 +216,11 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         EXPECT_EQ(context.m_CaptureMode.load(), CAPTURE_LIVE);
         EXPECT_GT(WaitForNewerPicture(window, stopped + 2), stopped + 2);
 
+        const auto showsRate = [&] {
+            const QString rate = main.m_StatusBar->PaneText(PANE_DISPLAY_FPS);
+            return rate.endsWith(" fps") && rate != "0.0 fps";
+        };
+        EXPECT_TRUE(CLiveE2eApp::WaitFor(showsRate));
         // Unplugged: the pipeline ends and the picture stands still.
         camera->Unplug();
         app.Devices().SetPresentOnBus(false);
@@ -223,11 +228,15 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(500);
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);
+        // The display rate in the status bar falls to zero.
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return main.m_StatusBar->PaneText(PANE_DISPLAY_FPS) == "0.0 fps"; }, 3000))
+            << qPrintable(main.m_StatusBar->PaneText(PANE_DISPLAY_FPS));
         app.Shot("unplugged");
         // Plugged in again: the probe restarts it and the picture moves.
         camera->Replug();
         app.Devices().SetPresentOnBus(true);
         EXPECT_GT(WaitForNewerPicture(window, lost + 2), lost + 2);
+        EXPECT_TRUE(CLiveE2eApp::WaitFor(showsRate));
         app.Shot("replugged");
     });
 }
