@@ -1,5 +1,6 @@
 #include "tests/e2e/LiveE2eApp.h"
 
+#include "camera/CameraKind.h"
 #include "camera/CameraModelTable.h"
 #include "camera/SdkClassTable.h"
 #include "dialogs/ControlDlg.h"
@@ -10,6 +11,7 @@
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "media/Capture.h"
 #include "view/ImageDlg.h"
 
 #include <QApplication>
@@ -52,15 +54,17 @@ std::string FriendlyNameOf(int32_t kind)
 
 CLiveDevices::CLiveDevices(const LIVECAMERAS& cameras) : m_Cameras(cameras)
 {
-    const uint16_t productId = J5ProductIdOfKind(cameras.Kind);
-    for (int32_t unit = 0; productId != 0 && unit < cameras.Units; ++unit)
-        m_Fx3Cameras.push_back({productId, FriendlyNameOf(cameras.Kind), false});
-    SetPresentOnBus(true);
     // Live pictures run on the real clock: the heartbeat, the frame rates
     // and the pipeline's pauses. The simulated heads answer discovery at
     // once, so it needs no clock of its own.
     SetTickSource(nullptr);
     SetSleepFunction(nullptr);
+    if (cameras.Kind == CAMKIND_DIRECTSHOW)
+        return;
+    const uint16_t productId = J5ProductIdOfKind(cameras.Kind);
+    for (int32_t unit = 0; productId != 0 && unit < cameras.Units; ++unit)
+        m_Fx3Cameras.push_back({productId, FriendlyNameOf(cameras.Kind), false});
+    SetPresentOnBus(true);
 }
 
 void CLiveDevices::SetPresentOnBus(bool present)
@@ -111,6 +115,13 @@ std::unique_ptr<CZCMSdkLib> CLiveDevices::MakeUsb2(const char*, int32_t)
     auto camera = std::make_unique<CSimUsb2Camera>();
     ShapeSource(*camera);
     return camera;
+}
+
+std::unique_ptr<CCapture> CLiveDevices::MakeCapture()
+{
+    if (m_Cameras.Kind == CAMKIND_DIRECTSHOW)
+        return CSdkObjectMaker::MakeCapture();
+    return CFakeDiscovery::MakeCapture();
 }
 
 // ---- the program --------------------------------------------------------------------
@@ -177,6 +188,7 @@ void CLiveE2eApp::Run(const std::function<void(CMainDlg&)>& body)
         dialog.resize(kMainWidth, kMainHeight);
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(!English() || theApp.m_EnglishResource) << "the English resource module beside the program";
         Pump(50);
         body(dialog);
         dialog.close();

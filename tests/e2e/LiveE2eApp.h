@@ -36,7 +36,9 @@ enum class LiveLanguage { Japanese, English };
 
 // What discovery finds: USB3-J5 heads of one kind (FX3 table entries), or
 // USB2 driver units of one kind; each driver object the program makes is a
-// simulated camera of that family producing frames of the given shape.
+// simulated camera of that family producing frames of the given shape. For
+// kind 1 the program's own video-device object is made: the test installs
+// its devices (TestVideoDevices.h).
 struct LIVECAMERAS {
     int32_t Kind = 0;
     int32_t Units = 1;
@@ -50,6 +52,7 @@ public:
     explicit CLiveDevices(const LIVECAMERAS& cameras);
     std::unique_ptr<CRadUvaU3J5Base> MakeJ5(const char* className) override;
     std::unique_ptr<CZCMSdkLib> MakeUsb2(const char* className, int32_t argument) override;
+    std::unique_ptr<CCapture> MakeCapture() override;
     // The device the reconnection probe looks for (the model's friendly
     // name on the USB bus) comes and goes with the camera.
     void SetPresentOnBus(bool present);

@@ -4,6 +4,7 @@
 // the navigator's frame following, interval saving named by the counter, a
 // three-second AVI recording read back frame by frame, stop and restart,
 // and the camera unplugged and plugged in again. Once per language.
+#include "camera/CameraKind.h"
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlItems.h"
 #include "dialogs/LoginSet.h"
@@ -12,6 +13,7 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/TestVideoDevices.h"
 #include "tests/support/VideoReader.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
@@ -238,6 +240,27 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         EXPECT_GT(WaitForNewerPicture(window, lost + 2), lost + 2);
         EXPECT_TRUE(CLiveE2eApp::WaitFor(showsRate));
         app.Shot("replugged");
+    });
+}
+
+// The same start on a video device of the media framework (a live test
+// picture): the picker lists it, it opens, and its picture moves.
+TEST_P(LivePathE2e, VideoDeviceLive)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    InstallTestVideoDevices({{"ZM Test Camera"}});
+    CLiveE2eApp app("video", GetParam().Language, {CAMKIND_DIRECTSHOW, 1, 320, 240, 30});
+    app.Run([&](CMainDlg& main) {
+        ASSERT_EQ(app.PickerLines().size(), 1);
+        EXPECT_EQ(app.PickerLines()[0], "DirectShow - ZM Test Camera");
+        EXPECT_EQ(theApp.m_Camera[0].m_Kind, CAMKIND_DIRECTSHOW);
+        app.Shot("opened");
+        GTEST_SKIP() << "video-device live capture (the image window's side of video devices) is built later";
+        CImageDlg& window = main.m_ImageDlg[0];
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return !window.GetBackBuffer().isNull(); }));
+        const QImage first = window.GetBackBuffer();
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return window.GetBackBuffer() != first; }));
+        app.Shot("live");
     });
 }
 
