@@ -46,6 +46,11 @@ struct LIVECASE {
     LiveLanguage Language;
 };
 
+void PrintTo(const LIVECASE& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
 class LivePathE2e : public ::testing::TestWithParam<LIVECASE> {
 protected:
     void TearDown() override { SetModalDialogAnswerer(nullptr); }

@@ -31,6 +31,11 @@ struct TWOCAMERACASE {
     LiveLanguage Language;
 };
 
+void PrintTo(const TWOCAMERACASE& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
 class TwoCameraPathE2e : public ::testing::TestWithParam<TWOCAMERACASE> {};
 
 bool Live(const CImageDlg& window)
