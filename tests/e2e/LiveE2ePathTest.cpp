@@ -203,12 +203,17 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         ASSERT_TRUE(video.Ok) << video.Error;
         EXPECT_EQ(video.Width, kWidth);
         EXPECT_EQ(video.Height, kHeight);
-        EXPECT_GE(video.Frames.size(), 40u);  // 20 frames a second
+        // The frames span the three seconds (the camera's 20 frames a second;
+        // a slow display, as under the sanitizers, records fewer of them).
+        ASSERT_GE(video.Frames.size(), 10u);
+        const auto sequenceOf = [](const VIDEOFRAME& frame) {
+            return int64_t(frame.Pixels[0] | uint32_t(frame.Pixels[3]) << 8);
+        };
+        EXPECT_GE(sequenceOf(video.Frames.back()) - sequenceOf(video.Frames.front()), 40);
         int64_t previous = -1;
         for (const VIDEOFRAME& frame : video.Frames) {
-            const uint32_t sequence = frame.Pixels[0] | uint32_t(frame.Pixels[3]) << 8;
-            EXPECT_GT(int64_t(sequence), previous);
-            previous = sequence;
+            EXPECT_GT(sequenceOf(frame), previous);
+            previous = sequenceOf(frame);
         }
 
         // Stop (still mode) and live again.
@@ -231,7 +236,11 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         // Unplugged: the pipeline ends and the picture stands still.
         camera->Unplug();
         app.Devices().SetPresentOnBus(false);
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return window.m_RunFlags[RUNFLAG_CAPTURE].load() == RUN_STOPPED; }));
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] {
+            return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),
+                               [](const auto& flag) { return flag.load() == RUN_STOPPED; });
+        }));
+        app.Pump(200);  // a frame being drawn as the camera went
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(500);
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);
