@@ -3,11 +3,12 @@
 // process_colour12, process_mono20: one ProcessFrame of the image window
 // against OpenCV doing the same steps on one thread (defect pass, colour
 // conversion or bit reduction, tone table, the still's copy).
-// pipeline_mono20, pipeline_colour12: the workers and the display thread of
-// an offscreen window fed at 60 frames a second by a thread of this program
-// standing in for the capture thread (it copies a prepared frame into the
-// next free slot and publishes it as the capture thread does), Fit into
-// 1920 x 1080, reporting processed_fps, displayed_fps, dropped and peak_mb.
+// pipeline_mono20, pipeline_colour12: the whole pipeline of an offscreen
+// window (capture thread, workers, display thread) on a simulated camera
+// of the tests producing frames at 60 a second, with the worker and slot
+// counts the frame size gives (one worker, three slots), Fit into
+// 1920 x 1080, reporting processed_fps, displayed_fps, dropped (frames
+// captured but never processed) and peak_mb.
 // ZM_PIPELINE_SECONDS shortens the 20-second runs.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "app/ZurazuzApp.h"
 #include "bench/HeapCounter.h"
 #include "tests/support/RecordingDrivers.h"
+#include "tests/support/SimCameras.h"
 #include "view/ImageDlg.h"
 
 #include <QApplication>
@@ -29,20 +31,24 @@
 
 namespace {
 
-constexpr int32_t kKind = 60;  // a 12-bit USB3-J5 kind
+// 12-bit USB3-J5 kinds: 60 has a 4000 x 3000 sensor; 72 takes its frame
+// size from the camera head, here 5472 x 3648.
+constexpr int32_t kColourKind = 60;
+constexpr int32_t kMonoKind = 72;
 constexpr int32_t kColourWidth = 4000, kColourHeight = 3000;
 constexpr int32_t kMonoWidth = 5472, kMonoHeight = 3648;
 constexpr int32_t kDefectThreshold = 40;
-constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+constexpr int32_t kCameraFps = 60;
 
 struct SETUP {
+    int32_t Kind;
     int32_t Color;
     int32_t Width;
     int32_t Height;
     int32_t Gamma;
 };
-constexpr SETUP kColour = {2, kColourWidth, kColourHeight, 150};
-constexpr SETUP kMono = {1, kMonoWidth, kMonoHeight, 100};
+constexpr SETUP kColour = {kColourKind, 2, kColourWidth, kColourHeight, 150};
+constexpr SETUP kMono = {kMonoKind, 1, kMonoWidth, kMonoHeight, 100};
 
 // The camera of window 1 as the capture start leaves it, with a simulated
 // driver object that answers the default size.
@@ -50,7 +56,7 @@ void SetUpCamera(const SETUP& setup)
 {
     CCameraContext& camera = theApp.m_Camera[0];
     camera.DestroySdkObject();
-    zmtest::CRecordingJ5* j5 = zmtest::InstallJ5(camera, kKind);
+    zmtest::CRecordingJ5* j5 = zmtest::InstallJ5(camera, setup.Kind);
     j5->SetAnswer("GetMaxWidth", setup.Width);
     j5->SetAnswer("GetMaxHeight", setup.Height);
     camera.m_Color = setup.Color;
@@ -176,52 +182,56 @@ public:
     std::atomic<int64_t> m_Frames{0};
 };
 
+// Camera 0 as a simulated camera of the kind producing frames of the setup
+// at 60 a second, unit 0 present, live mode.
+zmtest::CSimJ5Camera* SetUpSimulatedCamera(const SETUP& setup)
+{
+    SetUpCamera(setup);
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.ReleaseCamera();
+    zmtest::CSimJ5Camera* sim = zmtest::InstallSimJ5(camera, setup.Kind);
+    sim->source.SetSize(setup.Width, setup.Height);
+    sim->source.SetDepth(setup.Color == 1 ? 16 : 8);
+    sim->source.SetFrameRate(kCameraFps);
+    sim->SetAnswer("SetROI", 1);
+    camera.m_Device = 0;
+    camera.m_SizeEH = setup.Width;
+    camera.m_SizeEV = setup.Height;
+    camera.m_SubSample = 0;
+    camera.m_Color = setup.Color;
+    camera.m_CaptureMode = CAPTURE_LIVE;
+    return sim;
+}
+
 void Pipeline(benchmark::State& state, const SETUP& setup)
 {
     QApplication& application = Application();
     const char* seconds = std::getenv("ZM_PIPELINE_SECONDS");
     const auto runTime = std::chrono::seconds(seconds ? std::max(1, std::atoi(seconds)) : 20);
-    SetUpCamera(setup);
     theApp.m_Zoom[0] = 0;
     for (auto _ : state) {
+        SetUpSimulatedCamera(setup);
         QWidget host;
         CImageDlg window;
         window.Create(&host);
         window.setGeometry(0, 0, 1920, 1080);
-        PrepareWindow(window, setup);
         window.LayoutPicture();
         window.m_Heartbeat = 1;
         g_Peak.store(g_Live.load());
         CCountingTool counter;
         g_pMultiFocusDlg.store(&counter);
-        for (int32_t flag = RUNFLAG_DISPLAY; flag < RUNFLAG_COUNT; ++flag)
-            window.m_RunFlags[flag] = RUN_RUNNING;
-        std::thread worker([&] { window.ProcessWorker(0); });
-        std::thread display([&] { window.DisplayLoop(); });
-        CDibImage frame(window.m_DataImage[0]);
-        std::atomic<bool> done{false};
-        std::atomic<int64_t> captured{0};
-        std::thread capture([&] {
-            auto next = std::chrono::steady_clock::now();
-            const auto end = next + runTime;
-            while (next < end) {
-                const int64_t count = window.m_CaptureCount.load();
-                const int32_t slot = int32_t(count % window.m_SlotCount);
-                while (window.m_SlotReaders[slot].load() != 0)
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                std::memcpy(window.m_DataImage[slot].m_pBits, frame.m_pBits, frame.ImageSize());
-                window.m_CaptureSlot.store((slot + 1) % window.m_SlotCount);
-                window.m_CaptureCount.store(count + 1);
-                captured.fetch_add(1);
-                next += kFramePeriod;
-                std::this_thread::sleep_until(next);
-            }
-            done = true;
-        });
+        if (window.StartCapture() != 1) {
+            state.SkipWithError("the capture did not start");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + runTime;
         double displayed = 0.0;
         int32_t samples = 0;
-        auto sampleAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (!done.load()) {
+        auto sampleAt = start + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < end) {
+            // The housekeeping timer's heartbeat and the queued repaints.
+            window.m_Heartbeat = 1;
             application.processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (std::chrono::steady_clock::now() >= sampleAt) {
@@ -230,20 +240,21 @@ void Pipeline(benchmark::State& state, const SETUP& setup)
                 sampleAt += std::chrono::seconds(1);
             }
         }
-        capture.join();
-        for (int32_t flag = RUNFLAG_DISPLAY; flag < RUNFLAG_COUNT; ++flag)
-            window.m_RunFlags[flag] = RUN_STOPPED;
-        display.join();
-        worker.join();
+        const int64_t captured = window.m_CaptureCount.load();
+        const int64_t processed = counter.m_Frames.load();
+        const double elapsed =
+            double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                       .count()) /
+            1000.0;
+        window.StopCapture();
         ReleaseMultiFocusDlg();
-        const double elapsed = double(std::chrono::duration_cast<std::chrono::milliseconds>(runTime).count()) / 1000.0;
-        state.counters["processed_fps"] = double(counter.m_Frames.load()) / elapsed;
+        state.counters["processed_fps"] = double(processed) / elapsed;
         state.counters["displayed_fps"] = samples ? displayed / samples : 0.0;
-        state.counters["dropped"] = double(captured.load() - counter.m_Frames.load());
+        state.counters["dropped"] = double(std::max<int64_t>(captured - processed, 0));
         state.counters["peak_mb"] = double(g_Peak.load()) / (1024.0 * 1024.0);
         application.processEvents();
+        theApp.m_Camera[0].ReleaseCamera();
     }
-    theApp.m_Camera[0].DestroySdkObject();
     theApp.m_Camera[0].m_CaptureMode = CAPTURE_STOPPED;
 }
 
@@ -263,8 +274,11 @@ BENCHMARK(BM_process_colour12_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_process_colour12_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_process_mono20_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_process_mono20_ref)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_pipeline_mono20)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_pipeline_colour12)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// One run of the pipeline is longer than the least time of a benchmark: one
+// iteration each (a fixed count or real time would add to the names the
+// summary looks for).
+BENCHMARK(BM_pipeline_mono20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pipeline_colour12)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -132,6 +132,9 @@ void CCalibSetDlg::OnSelChange(int index)
     m_Initialized = 0;
     ShowSelected();
     m_Initialized = 1;
+    // The reference cross and the scale bar shown are now this calibration's.
+    if (theApp.m_Scale.ShowCAL || theApp.m_Scale.ShowScale)
+        CTabPageDlg::RequestOverlayRedraw();
 }
 
 void CCalibSetDlg::OnNew()
@@ -161,6 +164,8 @@ void CCalibSetDlg::OnNew()
     WriteOverlaySettings([] { theApp.m_Scale.ShowCAL = 1; });
     m_CalibrationPage->m_ShowCal->setChecked(true);
     m_Initialized = 1;
+    // The new reference cross shows at once in a stopped window.
+    CTabPageDlg::RequestOverlayRedraw();
 }
 
 void CCalibSetDlg::OnDelete()

@@ -62,6 +62,11 @@ public:
         return findChild<T*>(QString::number(id));
     }
 
+    // Asks the main window to redraw the overlays of the active camera's
+    // window when it is not live, and in two-camera mode of the other's when
+    // that one is not live (live windows redraw with their next frame).
+    static void RequestOverlayRedraw();
+
 protected:
     // A colour box of a COLORREF or of an int32 colour.
     CColorBox* ColourBox(int id, SETTINGGETTER<COLORREF> setting);
@@ -79,10 +84,6 @@ protected:
     CFontBox* FontBox(int boxId, int buttonId, SETTINGGETTER<LOGFONTW> font, SETTINGGETTER<int32_t> colour);
     // A label in column 0 and the widgets side by side in column 1.
     void AddSettingRow(QGridLayout* layout, int row, const QString& label, std::initializer_list<QWidget*> widgets);
-    // Asks the main window to redraw the overlays of the active camera's
-    // window when it is not live, and in two-camera mode of the other's when
-    // that one is not live (live windows redraw with their next frame).
-    static void RequestOverlayRedraw();
     // Sets an edit's text and runs its change handling even when the text
     // stays the same, as setting an edit's text does on the platform.
     static void SetEditText(QLineEdit* edit, const QString& text);

@@ -81,7 +81,11 @@ IMGRESULT PreparePointTables(const IMGLUTPARAM& p, const LUTLAYOUT& layout, Poin
     }
 }
 
-void ApplyPointTables(const IMGDESC& dst, const IMGDESC& src, const LUTLAYOUT& layout, const PointTables& t)
+// Rows are mapped apart from each other: in bands on pool when given.
+constexpr int32_t kMinBandRows = 32;
+
+void ApplyPointTables(const IMGDESC& dst, const IMGDESC& src, const LUTLAYOUT& layout, const PointTables& t,
+                      CBandPool* pool)
 {
     const IMGEXTENT e = ImgCommonExtent(dst, src);
     const size_t w = size_t(e.width);
@@ -89,18 +93,20 @@ void ApplyPointTables(const IMGDESC& dst, const IMGDESC& src, const LUTLAYOUT& l
     const size_t rowBytes = w * size_t(layout.pixelSamples);
     const bool byteStream = layout.sampleBytes == 1 && layout.pixelSamples != 4 && (layout.channels == 1 || sameBytes);
     const CByteLut bytes(t.bytes[0], byteStream ? rowBytes * size_t(e.height) : 0);
-    for (int32_t y = 0; y < e.height; ++y) {
-        const uint8_t* s = ImgRoiRow(src, y);
-        uint8_t* d = ImgRoiRow(dst, y);
-        if (layout.sampleBytes == 2) {
-            LutRowWords(reinterpret_cast<const uint16_t*>(s), reinterpret_cast<uint16_t*>(d), w,
-                        layout.pixelSamples, t.words, t.wordEntries);
-        } else if (byteStream) {
-            bytes.Row(s, d, rowBytes);
-        } else {
-            LutRowBgr(s, d, w, layout.pixelSamples, t.bytes[0], t.bytes[1], t.bytes[2]);
+    RunBands(pool, e.height, kMinBandRows, [&](int32_t from, int32_t to) {
+        for (int32_t y = from; y < to; ++y) {
+            const uint8_t* s = ImgRoiRow(src, y);
+            uint8_t* d = ImgRoiRow(dst, y);
+            if (layout.sampleBytes == 2) {
+                LutRowWords(reinterpret_cast<const uint16_t*>(s), reinterpret_cast<uint16_t*>(d), w,
+                            layout.pixelSamples, t.words, t.wordEntries);
+            } else if (byteStream) {
+                bytes.Row(s, d, rowBytes);
+            } else {
+                LutRowBgr(s, d, w, layout.pixelSamples, t.bytes[0], t.bytes[1], t.bytes[2]);
+            }
         }
-    }
+    });
 }
 
 }  // namespace
@@ -151,7 +157,8 @@ IMGRESULT ImgApplyLut(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr
     return ImgApplyLutFor(NativeCpuFeatures(), dst, src, param);
 }
 
-IMGRESULT ImgApplyLutFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param)
+IMGRESULT ImgApplyLutFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param,
+                         CBandPool* pool)
 {
     bool useDefaults = false;
     if (IMGRESULT r = ImgCheckCall({dst, src, param, ImgSource::Required, IMGPARAM_LUT, IMGPARAM_LUT_SIZE},
@@ -183,6 +190,6 @@ IMGRESULT ImgApplyLutFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC*
     PointTables tables;
     if (IMGRESULT r = PreparePointTables(p, layout, tables); r != IMG_OK)
         return r;
-    ApplyPointTables(*dst, *src, layout, tables);
+    ApplyPointTables(*dst, *src, layout, tables, pool);
     return IMG_OK;
 }

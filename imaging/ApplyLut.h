@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/BandPool.h"
 #include "imaging/ImageOp.h"
 
 enum LUTMODE : int32_t {
@@ -51,7 +52,9 @@ IMGRESULT ImgApplyLut(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserve
                       intptr_t user);
 // ImgApplyLut with the kernels of a processor feature word (CpuInfo.h): the
 // sharpening and hue-saturation byte rows.
-IMGRESULT ImgApplyLutFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);
+// With a pool, the table modes map rows in bands on it (the same pixels).
+IMGRESULT ImgApplyLutFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param,
+                         CBandPool* pool = nullptr);
 
 // How ImgApplyLut sees the samples of one bit count.
 struct LUTLAYOUT {

@@ -4,6 +4,7 @@
 // mean. The positions can be recorded in the block and replayed on later
 // frames. Works in place on the destination's ROI, with the IMGCORRPARAM
 // block (SensorDecode.h).
+#include "imaging/BandPool.h"
 #include "imaging/SensorDecode.h"
 
 // Defect-list modes of IMGCORRPARAM::listMode.
@@ -18,3 +19,6 @@ enum : int32_t {
 // in the caller's block, which must serve one call at a time.
 IMGRESULT ImgCorrectDefects(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                             intptr_t user);
+
+// The same, with the detection pass on pool (the same pixels, count and list).
+IMGRESULT ImgCorrectDefectsBands(CBandPool* pool, IMGDESC* dst, IMGDESC* src, IMGPARAM* param);

@@ -33,10 +33,11 @@ struct Setup {
     const IMGBAYERPARAM* block;
     int32_t factorB, factorR;
     int32_t maxValue;
+    int32_t rowFrom, rowTo;  // the band of output rows a pass writes (of the ROI, clipped to 2 .. h - 3)
 };
 
 // The interior pass over the ROIs of dst and src: output rows 2 to h - 3 and
-// columns from first to w - 3.
+// columns from first to w - 3, within the setup's band.
 void RunInterior(const IMGDESC& dst, const IMGDESC& src, const Setup& setup, BayerRowKernel kernel,
                  bool vectorStart)
 {
@@ -55,7 +56,7 @@ void RunInterior(const IMGDESC& dst, const IMGDESC& src, const Setup& setup, Bay
     // The vector methods start at the first column from 3 whose column bit
     // is 1; the band passes cover the columns before it.
     const int32_t first = vectorStart ? (pass.colBit0 == 0 ? 3 : 4) : 2;
-    for (int32_t i = 2; i < h - 2; ++i) {
+    for (int32_t i = std::max(2, setup.rowFrom); i < std::min(h - 2, setup.rowTo); ++i) {
         const int32_t y = b.flipVertical ? src.roi.bottom - 1 - i : src.roi.top + i;
         BayerRow row{};
         for (int k = 0; k < 4; ++k)
@@ -79,7 +80,7 @@ IMGDESC Band(const IMGDESC& d, int32_t left)
 // the left band from the ROI's left edge, the right band from the multiple
 // of 16 at or below right - 4 (it may reach past the ROI into the image).
 // Each image places its bands by its own ROI.
-void RunBands(const IMGDESC& dst, const IMGDESC& src, const Setup& setup)
+void RunSideBands(const IMGDESC& dst, const IMGDESC& src, const Setup& setup)
 {
     RunInterior(Band(dst, dst.roi.left), Band(src, src.roi.left), setup, DemosaicRow8Plain, false);
     auto rightBand = [](const IMGDESC& d) { return (d.roi.right - 4) / 16 * 16; };
@@ -192,6 +193,22 @@ void FillBorder(const IMGDESC& dst, const IMGDESC& src, const Setup& setup)
 
 // ---- kernel choice -----------------------------------------------------------
 
+// The interior passes of bands of output rows on pool: every output row
+// reads only source rows and is written by one band.
+constexpr int32_t kMinBandRows = 32;
+
+template <class Pass>
+void InBands(const IMGDESC& dst, const IMGDESC& src, const Setup& setup, CBandPool* pool, const Pass& pass)
+{
+    const int32_t h = std::min(ImgRoiHeight(dst), ImgRoiHeight(src));
+    RunBands(pool, h, kMinBandRows, [&](int32_t from, int32_t to) {
+        Setup band = setup;
+        band.rowFrom = from;
+        band.rowTo = to;
+        pass(band);
+    });
+}
+
 BayerRowKernel VectorKernel8(int32_t method, int32_t cpuFeatures)
 {
     if (method == DEMOSAIC_VEC256 && (cpuFeatures & CPU_AVX2))
@@ -201,34 +218,38 @@ BayerRowKernel VectorKernel8(int32_t method, int32_t cpuFeatures)
     return DemosaicRow8PlainVector;
 }
 
-void Demosaic8(const IMGDESC& dst, const IMGDESC& src, Setup& setup, int32_t cpuFeatures)
+void Demosaic8(const IMGDESC& dst, const IMGDESC& src, Setup& setup, int32_t cpuFeatures, CBandPool* pool)
 {
     const IMGBAYERPARAM& b = *setup.block;
     const int32_t maxFactor = b.method == DEMOSAIC_PLAIN ? kMaxFactor8 : kMaxFactorVector;
     setup.factorB = GainFactor(b.gainB, maxFactor);
     setup.factorR = GainFactor(b.gainR, maxFactor);
     setup.maxValue = 255;
-    if (b.method == DEMOSAIC_PLAIN) {
-        // The same pixels with 32-bit vector lanes where the processor has
-        // AVX2 (the live view uses method 0 with gains above 200).
-        const bool vector = dst.bitCount == 24 && (cpuFeatures & CPU_AVX2);
-        RunInterior(dst, src, setup, vector ? DemosaicRow8Avx2Plain : DemosaicRow8Plain, false);
-    } else {
-        RunInterior(dst, src, setup, VectorKernel8(b.method, cpuFeatures), true);
-        RunBands(dst, src, setup);
-    }
+    InBands(dst, src, setup, pool, [&](const Setup& band) {
+        if (b.method == DEMOSAIC_PLAIN) {
+            // The same pixels with 32-bit vector lanes where the processor has
+            // AVX2 (the live view uses method 0 with gains above 200).
+            const bool vector = dst.bitCount == 24 && (cpuFeatures & CPU_AVX2);
+            RunInterior(dst, src, band, vector ? DemosaicRow8Avx2Plain : DemosaicRow8Plain, false);
+        } else {
+            RunInterior(dst, src, band, VectorKernel8(b.method, cpuFeatures), true);
+            RunSideBands(dst, src, band);
+        }
+    });
     if (b.fillBorder)
         FillBorder(dst, src, setup);
 }
 
-void Demosaic16(const IMGDESC& dst, const IMGDESC& src, Setup& setup, int32_t cpuFeatures)
+void Demosaic16(const IMGDESC& dst, const IMGDESC& src, Setup& setup, int32_t cpuFeatures, CBandPool* pool)
 {
     const IMGBAYERPARAM& b = *setup.block;
     setup.factorB = GainFactor(b.gainB, kMaxFactor16);
     setup.factorR = GainFactor(b.gainR, kMaxFactor16);
     setup.maxValue = (1 << b.dataBits) - 1;
     const bool vector = dst.bitCount == 48 && (cpuFeatures & CPU_AVX2);
-    RunInterior(dst, src, setup, vector ? DemosaicRow16Avx2 : DemosaicRow16Plain, false);
+    InBands(dst, src, setup, pool, [&](const Setup& band) {
+        RunInterior(dst, src, band, vector ? DemosaicRow16Avx2 : DemosaicRow16Plain, false);
+    });
 }
 
 bool ValidDataBits(int32_t n)
@@ -257,7 +278,8 @@ IMGRESULT CheckDepths(const IMGDESC& dst, const IMGDESC& src, const IMGBAYERPARA
 
 }  // namespace
 
-IMGRESULT ImgDemosaicFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param)
+IMGRESULT ImgDemosaicFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param,
+                         CBandPool* pool)
 {
     bool useDefaults = false;
     const IMGCALL call{dst, src, param, ImgSource::Required, IMGPARAM_BAYER, IMGPARAM_BAYER_SIZE};
@@ -267,11 +289,11 @@ IMGRESULT ImgDemosaicFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC*
     const IMGBAYERPARAM* block = ImgResolveBlock(param, useDefaults, local, [](IMGBAYERPARAM*) {});
     if (IMGRESULT r = CheckDepths(*dst, *src, *block); r != IMG_OK)
         return r;
-    Setup setup{block, 0, 0, 0};
+    Setup setup{block, 0, 0, 0, 0, INT32_MAX};
     if (src->bitCount == 8)
-        Demosaic8(*dst, *src, setup, cpuFeatures);
+        Demosaic8(*dst, *src, setup, cpuFeatures, pool);
     else
-        Demosaic16(*dst, *src, setup, cpuFeatures);
+        Demosaic16(*dst, *src, setup, cpuFeatures, pool);
     return IMG_OK;
 }
 

@@ -4,6 +4,7 @@
 // the centre of one 2 x 2 cell: blue and red are bilinear interpolations of
 // the four nearest samples of their colour, multiplied by the block's gains,
 // green is the mean of the cell's two green samples.
+#include "imaging/BandPool.h"
 #include "imaging/WhiteBalance.h"
 
 // IMGBAYERPARAM::method for 8-bit sources.
@@ -23,4 +24,6 @@ IMGRESULT ImgDemosaic(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserve
 // ImgDemosaic with the kernels a given feature word allows: the 256-bit
 // kernels only with AVX2 in the word, the 128-bit ones with SSE2; without
 // them the plain kernels with the same rounding.
-IMGRESULT ImgDemosaicFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);
+// With a pool, the interior rows run in bands on it (the same pixels).
+IMGRESULT ImgDemosaicFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param,
+                         CBandPool* pool = nullptr);

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int32_t kMinBandRows = 32;
+
 IMGCALL FlipCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, ImgSource source)
 {
     return {dst, src, param, source, IMGPARAM_FLIP, IMGPARAM_FLIP_SIZE};
@@ -60,7 +62,8 @@ void Mirror(const IMGDESC& d, const IMGFLIPPARAM& b, int32_t pixelBytes, int32_t
 
 }  // namespace
 
-IMGRESULT ImgReduceTo8For(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param)
+IMGRESULT ImgReduceTo8For(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param,
+                          CBandPool* pool)
 {
     bool useDefaults = false;
     if (IMGRESULT r = ImgCheckCall(FlipCall(dst, src, param, ImgSource::Required), &useDefaults); r != IMG_OK)
@@ -74,12 +77,15 @@ IMGRESULT ImgReduceTo8For(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC
     const int32_t cols = std::min(ImgRoiWidth(*dst), ImgRoiWidth(*src));
     const int32_t pixelBytes = dst->bitCount / 8;
     auto reduceRow = (cpuFeatures & CPU_AVX2) ? ReduceRowAvx2 : ReduceRowPlain;
-    for (int32_t i = 0; i < rows; ++i) {
-        const int32_t from = block->flipVertical ? src->roi.bottom - 1 - i : src->roi.top + i;
-        const uint16_t* s = reinterpret_cast<const uint16_t*>(ImgRow(*src, from)) + src->roi.left;
-        uint8_t* d = ImgRow(*dst, dst->roi.top + i) + int64_t(dst->roi.left) * pixelBytes;
-        reduceRow(s, d, cols, shift, pixelBytes);
-    }
+    // Each output row reads one source row: bands on pool when given.
+    RunBands(pool, rows, kMinBandRows, [&](int32_t first, int32_t end) {
+        for (int32_t i = first; i < end; ++i) {
+            const int32_t from = block->flipVertical ? src->roi.bottom - 1 - i : src->roi.top + i;
+            const uint16_t* s = reinterpret_cast<const uint16_t*>(ImgRow(*src, from)) + src->roi.left;
+            uint8_t* d = ImgRow(*dst, dst->roi.top + i) + int64_t(dst->roi.left) * pixelBytes;
+            reduceRow(s, d, cols, shift, pixelBytes);
+        }
+    });
     return IMG_OK;
 }
 

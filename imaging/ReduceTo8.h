@@ -3,6 +3,7 @@
 // image in place (ImgMirror), with the shared IMGFLIPPARAM block.
 #include <cstdint>
 
+#include "imaging/BandPool.h"
 #include "imaging/ImageOp.h"
 
 // Block of type IMGPARAM_FLIP; the defaults are those used for
@@ -29,5 +30,7 @@ IMGRESULT ImgReduceTo8(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserv
 IMGRESULT ImgMirror(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved, intptr_t user);
 
 // The two operations with the kernels a given feature word allows.
-IMGRESULT ImgReduceTo8For(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param);
+// With a pool, the rows are reduced in bands on it (the same pixels).
+IMGRESULT ImgReduceTo8For(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param,
+                          CBandPool* pool = nullptr);
 IMGRESULT ImgMirrorFor(int32_t cpuFeatures, const IMGDESC* dst, const IMGPARAM* param);

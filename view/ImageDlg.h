@@ -120,6 +120,7 @@ struct OVERLAYSETTINGS {
 
 class CLoadingDlg;
 // ---- processing and display (view/ImageDlgProcess*.cpp, view/ImageDlgDisplay*.cpp) ----
+#include "imaging/BandPool.h"
 #include "imaging/WhiteBalance.h"
 #include "view/ToolWindows.h"
 
@@ -810,6 +811,24 @@ private:
     QImage m_BackBuffer;                       // under m_PaintLock
     std::atomic<int32_t> m_RepaintPending{0};
     std::atomic<int32_t> m_ProfilesPending{0};
+public:
+    // The band pool of a frame's operations (view/ImageDlgProcessBands.cpp):
+    // windows with few workers run the operations of large frames in row
+    // bands on it, made on first use, stopped with the window. Null for
+    // other windows, small frames and machines of three cores or fewer.
+    CBandPool* BandPoolFor(const CDibImage& image);
+
+private:
+    // A still buffer for the callers of ProcessFrame, kept between calls:
+    // swapped into still, and back.
+    void TakeSpareStill(CDibImage& still);
+    void KeepSpareStill(CDibImage& still);
+    // Copies source's rows into still, turned over with flip.
+    void CopyToStill(const CDibImage& source, CDibImage& still, int32_t flip);
+    std::once_flag m_BandPoolOnce;
+    std::unique_ptr<CBandPool> m_BandPool;
+    std::mutex m_SpareStillLock;
+    CDibImage m_SpareStill;                    // under m_SpareStillLock
     // ==== end of processing and display ========================================
 
     // ==== capture (view/ImageDlgCapture*.cpp) =================================

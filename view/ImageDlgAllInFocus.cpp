@@ -100,6 +100,9 @@ void CImageDlg::ShowComposedImage(const CDibImage& image)
         } else {
             display.Copy(&image);
             m_StillImage.Copy(&image);
+            // Shown as a still image, as an opened file is: a stopped
+            // window lays out at the camera's frame size, not the image's.
+            theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode = CAPTURE_STILL;
         }
         m_PartialProcess = 0;
     }

@@ -52,8 +52,10 @@ void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& 
     const double z = view.Zoom > 0 ? view.Zoom : 1.0;
     if (view.ZoomPercent == 100) {
         const RECT source = {left, top, left + width, top + height};
-        buffer.Blt(&frame, &source, 0, 0);
-        return;
+        // A memory-only frame (a composed image) has no surface to copy
+        // from; it is scaled 1:1 below.
+        if (buffer.Blt(&frame, &source, 0, 0))
+            return;
     }
     RECT source = {0, 0, frame.m_Width, frame.m_Height};
     if (view.ZoomPercent != 0)

@@ -222,7 +222,10 @@ int32_t CImageDlg::ProcessFrame(int32_t n)
     // pass, the triggered loop, saving) process what is current: their
     // still is as new as the newest frame captured.
     CDibImage still;
-    return ProcessSlot(n, m_CaptureCount.load(std::memory_order_acquire), still);
+    TakeSpareStill(still);
+    const int32_t result = ProcessSlot(n, m_CaptureCount.load(std::memory_order_acquire), still);
+    KeepSpareStill(still);
+    return result;
 }
 
 bool CImageDlg::PartialArea(int32_t width, int32_t height, RECT* topDown) const
@@ -305,18 +308,15 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still)
         reduce.flipVertical = flip;
         reduce.dataBits = camera.GetSensorBitDepth();
         reduce.rightAligned = camera.IsJ5Kind() ? 0 : 1;
-        display.ApplyOperation(ImgReduceTo8, &data, reinterpret_cast<IMGPARAM*>(&reduce));
-        std::memcpy(still.m_pBits, data.m_pBits, std::min(still.ImageSize(), data.ImageSize()));
-        if (flip) {
-            IMGFLIPPARAM mirror;
-            mirror.flipVertical = 1;
-            still.ApplyOperation(ImgMirror, nullptr, reinterpret_cast<IMGPARAM*>(&mirror));
-        }
+        const IMGDESC to = display.Describe(nullptr);
+        const IMGDESC from = data.Describe(nullptr);
+        ImgReduceTo8For(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&reduce), BandPoolFor(data));
+        CopyToStill(data, still, flip);
         CorrectDefectsSoftware(&display);
     } else {
         if (camera.m_HistogramFlg)
             StretchHistogram(&display, &display, &still, flip, camera.IsJ5Kind() ? 0 : 1);
-        std::memcpy(still.m_pBits, display.m_pBits, std::min(still.ImageSize(), display.ImageSize()));
+        CopyToStill(display, still, 0);
     }
     FeedMultiFocus(&tones);
     UpdateProfiles(&still, 0);
@@ -440,12 +440,12 @@ int32_t CImageDlg::CorrectDefectsSoftware(CDibImage* image)
     correct.gainG = std::atomic_ref<int32_t>(camera.m_BayerGGain).load();
     correct.gainB = std::atomic_ref<int32_t>(camera.m_BayerBGain).load();
     RECT area = {};
-    if (PartialArea(image->m_Width, image->m_Height, &area)) {
-        const RECT bottomUp = {area.left, image->m_Height - area.bottom, area.right, image->m_Height - area.top};
-        image->ApplyOperation(ImgCorrectDefects, image, reinterpret_cast<IMGPARAM*>(&correct), &bottomUp, &bottomUp);
-    } else {
-        image->ApplyOperation(ImgCorrectDefects, image, reinterpret_cast<IMGPARAM*>(&correct));
-    }
+    RECT bottomUp = {};
+    const bool partial = PartialArea(image->m_Width, image->m_Height, &area);
+    if (partial)
+        bottomUp = {area.left, image->m_Height - area.bottom, area.right, image->m_Height - area.top};
+    IMGDESC desc = image->Describe(partial ? &bottomUp : nullptr);
+    ImgCorrectDefectsBands(BandPoolFor(*image), &desc, &desc, reinterpret_cast<IMGPARAM*>(&correct));
     return 1;
 }
 

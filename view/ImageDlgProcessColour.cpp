@@ -11,6 +11,7 @@
 #include "app/ZurazuzApp.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "imaging/ApplyLut.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/Demosaic.h"
 #include "platform/ThreadCall.h"
 
@@ -140,9 +141,9 @@ void CImageDlg::DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip,
     block.gainB = LoadSetting(camera.m_BayerBGain);
     block.method = DemosaicVariant(theApp.m_CpuFeatures[0], camera.m_Kind, block.method, block.gainR, block.gainG,
                                    block.gainB);
-    if (!area) {
-        display.ApplyOperation(ImgDemosaic, &data, reinterpret_cast<IMGPARAM*>(&block));
-    } else {
+    IMGDESC to = display.Describe(nullptr);
+    IMGDESC from = data.Describe(nullptr);
+    if (area) {
         const int32_t height = display.m_Height;
         const RECT bottomUp = {area->left, height - area->bottom, area->right, height - area->top};
         RECT source = bottomUp;
@@ -151,8 +152,10 @@ void CImageDlg::DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip,
             if ((area->bottom - area->top) % 2)
                 block.phase = SwappedPhase(block.phase);
         }
-        display.ApplyOperation(ImgDemosaic, &data, reinterpret_cast<IMGPARAM*>(&block), &bottomUp, &source);
+        to = display.Describe(&bottomUp);
+        from = data.Describe(&source);
     }
+    ImgDemosaicFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&block), BandPoolFor(display));
     m_PartialProcess.store(1);
 }
 
@@ -173,9 +176,12 @@ void CImageDlg::ApplyTones(CDibImage& target, const RECT* area)
     block.contrast = camera.m_Contrast;
     block.sharpStrength = camera.m_Sharpness;
     block.brightness = camera.m_Brightness;
+    CBandPool* pool = BandPoolFor(target);
     const auto apply = [&](int32_t mode, const CDibImage* source) {
         block.mode = mode;
-        target.ApplyOperation(ImgApplyLut, source, reinterpret_cast<IMGPARAM*>(&block), area, area);
+        const IMGDESC to = target.Describe(area);
+        const IMGDESC from = source->Describe(area);
+        ImgApplyLutFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&block), pool);
     };
     if (camera.m_Gamma != 100)
         apply(LUT_GAMMA, &target);

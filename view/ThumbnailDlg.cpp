@@ -51,7 +51,11 @@ POINT ToPOINT(const QPointF& p)
 
 std::u16string CachePathOf(std::u16string_view folder)
 {
-    return std::u16string(folder) + kThumbCacheName;
+    // A folder from a hand-edited settings file may lack its last '/'.
+    std::u16string path(folder);
+    if (!path.empty() && path.back() != u'/')
+        path += u'/';
+    return path + kThumbCacheName;
 }
 
 // The thumbnail as an upright picture.

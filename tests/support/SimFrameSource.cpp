@@ -74,6 +74,7 @@ bool CSimFrameSource::Start()
         return false;
     m_Running = true;
     m_Frame.assign(size_t(m_Width) * size_t(m_Height) * size_t(m_Depth / 8), 0);
+    m_FrameLevel = -1;
     m_Thread = std::thread(&CSimFrameSource::Run, this);
     return true;
 }
@@ -186,9 +187,12 @@ void CSimFrameSource::Produce()
     const uint32_t sequence = m_Sequence + 1;
     const size_t pixelBytes = size_t(m_Depth / 8);
     const size_t rowBytes = size_t(m_Width) * pixelBytes;
+    // The pixels keep the level of the frame before unless it changed: only
+    // the stamps are new (large frames at full rate).
+    const bool sameLevel = m_FrameLevel == int64_t(level);
     for (int32_t y = 0; y < m_Height; ++y) {
         uint8_t* row = m_Frame.data() + size_t(y) * rowBytes;
-        for (size_t x = 0; x < rowBytes; x += pixelBytes) {
+        for (size_t x = 0; !sameLevel && x < rowBytes; x += pixelBytes) {
             row[x] = uint8_t(level & 0xFF);
             if (pixelBytes == 2)
                 row[x + 1] = uint8_t(level >> 8);
@@ -196,12 +200,14 @@ void CSimFrameSource::Produce()
         for (size_t b = 0; b < 4; ++b)
             row[b] = uint8_t(sequence >> (8 * b));
     }
+    m_FrameLevel = int64_t(level);
     m_Sequence = sequence;
 }
 
 void CSimFrameSource::Run()
 {
     std::unique_lock lock(m_Lock);
+    auto next = std::chrono::steady_clock::now();
     while (m_Running) {
         if (m_Trigger) {
             m_Changed.wait(lock, [&] { return !m_Running || !m_Trigger || m_PendingTriggers > 0; });
@@ -209,8 +215,11 @@ void CSimFrameSource::Run()
                 continue;
             --m_PendingTriggers;
         } else {
+            // Frames at the rate, however long making one takes; a source
+            // that fell behind starts counting again from now.
             const auto period = std::chrono::microseconds(1000000 / m_Fps);
-            if (m_Changed.wait_for(lock, period, [&] { return !m_Running || m_Trigger; }))
+            next = std::max(next + period, std::chrono::steady_clock::now());
+            if (m_Changed.wait_until(lock, next, [&] { return !m_Running || m_Trigger; }))
                 continue;
         }
         Produce();

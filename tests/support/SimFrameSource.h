@@ -85,6 +85,7 @@ private:
     int32_t m_ForcedAnswer = 0;
     uint32_t m_Sequence = 0;
     std::vector<uint8_t> m_Frame;
+    int64_t m_FrameLevel = -1;  // level of every pixel of m_Frame, -1 before the first frame
     std::thread m_Thread;
 };
 

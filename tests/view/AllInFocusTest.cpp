@@ -124,7 +124,9 @@ TEST_F(AllInFocusTest, ThreeCheckedFilesAreFused)
     theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
 
     EXPECT_EQ(m_Window.ComposeAllInFocus(), 1);
-    EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_STOPPED);
+    // Capture stopped; the result is shown as a still image, laid out at its
+    // own size as an opened file is.
+    EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_STILL);
     EXPECT_EQ(Progress(), (std::vector<int>{0, 33, 33, 66, 66, 99, 100, 0}));
     ASSERT_EQ(Display().m_BitCount, 24);
     EXPECT_EQ(Display().m_Width, kWidth);

@@ -1,0 +1,193 @@
+// A focus series: the strip shows the folder's shots (its cache made, then
+// used again at the next start), three are checked, the all-in-focus image
+// is composed behind the wait dialog and saved, and the slide show steps
+// through the folder and asks before it wraps around.
+#include "tests/e2e/E2eApp.h"
+
+#include "dialogs/ControlItems.h"
+#include "imaging/ImageFile.h"
+#include "platform/WideText.h"
+#include "shell/MainDlg.h"
+#include "tests/support/FileDialogAnswer.h"
+#include "view/ThumbnailLayout.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace zmtest;
+
+constexpr int kWidth = 240;
+constexpr int kHeight = 180;
+constexpr int kBands = 3;
+constexpr int kShots = 4;
+constexpr int kCell = 4;  // checker squares of the sharp band
+
+// Shot k is sharp (a black and white checker) in band k mod 3 and an even
+// grey elsewhere, as a focus series of a stepped object would be.
+void WriteFocusShot(const std::string& path, int k)
+{
+    QImage shot(kWidth, kHeight, QImage::Format_RGB888);
+    const int band = k % kBands;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool sharp = y * kBands / kHeight == band;
+            const int v = sharp ? (((x / kCell) + (y / kCell)) % 2 ? 255 : 0) : 128;
+            shot.setPixel(x, y, qRgb(v, v, v));
+        }
+    }
+    ASSERT_TRUE(shot.save(QString::fromStdString(path)));
+}
+
+// A picture row inside the checker squares of band's middle.
+int BandRow(int band)
+{
+    return band * kHeight / kBands + kHeight / (2 * kBands) / kCell * kCell + 1;
+}
+
+// Sample of picture row y (from the top) at x of a 24-bit image.
+int GreyAt(const CDibImage& image, int x, int y)
+{
+    return image.PictureRow(y)[x * 3 + 1];
+}
+
+bool ThumbnailsDone()
+{
+    std::lock_guard lock(theApp.m_FileList.m_Lock);
+    if (theApp.m_FileList.GetCount() != kShots)
+        return false;
+    for (int32_t i = 0; i < kShots; ++i)
+        if (!theApp.m_FileList.GetAt(i)->m_Done)
+            return false;
+    return true;
+}
+
+class FocusPath : public ::testing::TestWithParam<E2eLanguage> {
+protected:
+    FocusPath() : m_App("focus", GetParam()) {}
+
+    void ClickCell(CMainDlg& main, int k, Qt::KeyboardModifiers modifiers)
+    {
+        CThumbnailDlg& strip = main.m_ThumbnailDlg;
+        const RECT cell = StripCellRect(strip.ClientRect(), k, theApp.m_FileList.m_ThumbWidth,
+                                        theApp.m_FileList.m_ThumbHeight, theApp.m_DpiX);
+        QTest::mouseClick(&strip, Qt::LeftButton, modifiers,
+                          QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    }
+
+    static QToolButton* SlideShowButton(CMainDlg& main)
+    {
+        return main.m_ThumbnailDlg.findChild<QToolButton*>("1002");
+    }
+
+    CE2eApp m_App;
+};
+
+TEST_P(FocusPath, ComposeSaveAndShow)
+{
+    const std::string series = m_App.Work() / "series";
+    QDir().mkpath(QString::fromStdString(series));
+    for (int k = 0; k < kShots; ++k)
+        WriteFocusShot(series + "/shot" + std::to_string(k) + ".bmp", k);
+    const std::string results = m_App.Work() / "results";
+    QDir().mkpath(QString::fromStdString(results));
+    const std::string composed = results + "/allfocus.png";
+    const QString cache = QString::fromStdString(series + "/ThumbNail");
+    // A quick show; the software-settings dialog that sets its interval is
+    // built later, so the settings file says it.
+    m_App.WriteSetting(u"Option", u"Show.Timer", "40");
+    QDateTime cacheWritten;
+
+    m_App.Run([&](CMainDlg& main) {
+        // The folder chosen with the strip's folder button.
+        FILEDIALOGSEEN folderSeen;
+        AnswerFileDialogWhenShown(QString::fromStdString(series), &folderSeen);
+        QTest::mouseClick(main.m_ThumbnailDlg.findChild<QToolButton*>("1001"), Qt::LeftButton);
+        EXPECT_TRUE(folderSeen.shown);
+        ASSERT_TRUE(QTest::qWaitFor(ThumbnailsDone, 10000));
+        m_App.Shot("strip");
+
+        // Three shots checked: a click, then Ctrl-clicks.
+        ClickCell(main, 0, Qt::NoModifier);
+        ClickCell(main, 1, Qt::ControlModifier);
+        ClickCell(main, 2, Qt::ControlModifier);
+        {
+            std::lock_guard lock(theApp.m_FileList.m_Lock);
+            for (int32_t i = 0; i < kShots; ++i)
+                EXPECT_EQ(theApp.m_FileList.GetAt(i)->m_Selected, i < 3 ? 1 : 0) << i;
+        }
+        m_App.Shot("checked");
+
+        // The panel's multi-focus item composes them.
+        m_App.ClickItem(ITEM_MULTIFOCUS);
+        const CImageDlg& window = main.m_ImageDlg[0];
+        ASSERT_FALSE(window.m_StillImage.IsEmpty());
+        ASSERT_EQ(window.m_StillImage.m_Width, kWidth);
+        ASSERT_EQ(window.m_StillImage.m_Height, kHeight);
+        EXPECT_EQ(window.m_StillImage.m_BitCount, 24);
+        // Shown as a still image at 100 %: the picture is the image's size.
+        const RECT picture = main.m_ImageDlg[0].GetPictureRect();
+        EXPECT_EQ(picture.right - picture.left, kWidth);
+        EXPECT_EQ(picture.bottom - picture.top, kHeight);
+        // Every band is as sharp as its sharpest shot: checker squares stay
+        // near black or white, not the grey of the blurred shots.
+        for (int band = 0; band < kBands; ++band) {
+            for (const int x : {kCell * 10 + 1, kCell * 11 + 1})
+                EXPECT_GT(std::abs(GreyAt(window.m_StillImage, x, BandRow(band)) - 128), 80) << band << " " << x;
+        // and the window shows it.
+        const QImage shown = main.m_ImageDlg[0].PictureControl()->grab().toImage();
+        for (int band = 0; band < kBands; ++band) {
+            for (const int x : {kCell * 10 + 1, kCell * 11 + 1})
+                EXPECT_GT(std::abs(qGray(shown.pixel(x, BandRow(band))) - 128), 80) << band << " " << x;
+        }
+        }
+        m_App.Shot("composed");
+
+        FILEDIALOGSEEN seen;
+        AnswerFileDialogWhenShown(QString::fromStdString(composed), &seen);
+        m_App.ClickItem(4);
+        EXPECT_TRUE(seen.shown);
+        CDibImage saved;
+        EXPECT_TRUE(LoadImageFile(FromUtf8(composed).c_str(), &saved, 8, 0));
+        EXPECT_EQ(saved.m_Width, kWidth);
+
+        // The slide show runs to the end of the folder and asks whether to
+        // go on from the first; yes goes on, and the button stops it.
+        m_App.Boxes().QueueAnswer(IDYES);
+        QToolButton* slides = SlideShowButton(main);
+        ASSERT_NE(slides, nullptr);
+        QTest::mouseClick(slides, Qt::LeftButton);
+        EXPECT_NE(theApp.m_Show.Direction, 0);
+        m_App.Shot("slideshow");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_App.Boxes().Count() >= 1; }, 10000));
+        EXPECT_EQ(m_App.Boxes().Calls()[0].text, CE2eApp::Text(3060));
+        ASSERT_TRUE(QTest::qWaitFor([] { return theApp.m_Show.Index == 1; }, 5000));
+        m_App.Shot("wrapped");
+        QTest::mouseClick(slides, Qt::LeftButton);
+        EXPECT_EQ(theApp.m_Show.Direction, 0);
+    });
+    ASSERT_TRUE(QFileInfo::exists(cache));
+    cacheWritten = QFileInfo(cache).lastModified();
+
+    // The next start takes the thumbnails from the cache.
+    m_App.Run([&](CMainDlg&) {
+        ASSERT_TRUE(QTest::qWaitFor(ThumbnailsDone, 10000));
+        m_App.Shot("cached");
+    });
+    EXPECT_EQ(QFileInfo(cache).lastModified(), cacheWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FocusPath,
+                         ::testing::Values(E2eLanguage::Japanese, E2eLanguage::English),
+                         [](const auto& info) {
+                             return std::string(info.param == E2eLanguage::English ? "English" : "Japanese");
+                         });
+
+}  // namespace

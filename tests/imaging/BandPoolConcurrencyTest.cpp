@@ -1,0 +1,78 @@
+// A band pool shared by several threads: calls from different threads at
+// once (one runs in bands, the others as one band), a band that calls the
+// pool again, and pools made and destroyed while idle or just used; no call
+// waits for another and every item is done once. Run under ThreadSanitizer
+// by ./test.sh --tsan.
+#include "imaging/BandPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tests/support/Watchdog.h"
+
+namespace {
+
+// Runs items on pool, each item adding 1 to its counter.
+void CountItems(CBandPool& pool, std::vector<std::atomic<int32_t>>& counts)
+{
+    pool.Run(int32_t(counts.size()), 4, [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i)
+            counts[size_t(i)].fetch_add(1);
+    });
+}
+
+TEST(BandPoolConcurrency, CallsFromSeveralThreadsEachDoEveryItemOnce)
+{
+    zmtest::CWatchdog watchdog(std::chrono::seconds(120));
+    CBandPool pool(3);
+    constexpr int32_t kThreads = 4, kRounds = 200, kItems = 97;
+    std::vector<std::thread> threads;
+    std::atomic<int32_t> failures{0};
+    for (int32_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            for (int32_t round = 0; round < kRounds; ++round) {
+                std::vector<std::atomic<int32_t>> counts(kItems);
+                CountItems(pool, counts);
+                for (const auto& c : counts)
+                    if (c.load() != 1)
+                        failures.fetch_add(1);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(BandPoolConcurrency, ABandCallingThePoolAgainRunsItsLoopItself)
+{
+    zmtest::CWatchdog watchdog(std::chrono::seconds(60));
+    CBandPool pool(2);
+    std::vector<std::atomic<int32_t>> counts(40 * 30);
+    pool.Run(40, 1, [&](int32_t from, int32_t to) {
+        for (int32_t row = from; row < to; ++row)
+            pool.Run(30, 1, [&](int32_t a, int32_t b) {
+                for (int32_t i = a; i < b; ++i)
+                    counts[size_t(row * 30 + i)].fetch_add(1);
+            });
+    });
+    for (const auto& c : counts)
+        EXPECT_EQ(c.load(), 1);
+}
+
+TEST(BandPoolConcurrency, PoolsStopWhetherUsedOrNot)
+{
+    zmtest::CWatchdog watchdog(std::chrono::seconds(60));
+    for (int32_t round = 0; round < 100; ++round) {
+        CBandPool pool(round % 4);
+        if (round % 2) {
+            std::vector<std::atomic<int32_t>> counts(64);
+            CountItems(pool, counts);
+            EXPECT_EQ(counts[63].load(), 1);
+        }
+    }
+}
+
+}  // namespace
