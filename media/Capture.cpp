@@ -333,6 +333,10 @@ int32_t CCapture::Run()
     if (!m_Pipeline || !MediaAvailable())
         return 1;
     CheckBus();
+    // The streaming thread takes the delivery lock before each frame: taking
+    // it here once shows it everything this thread set up for the frame sink
+    // (the media framework's own hand-over is invisible to the race checker).
+    WaitForDelivery();
     GstStateChangeReturn result = gst_element_set_state(m_Pipeline, GST_STATE_PLAYING);
     bool playing = result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL;
     for (int poll = 0; poll < kRunPolls && result == GST_STATE_CHANGE_ASYNC; ++poll) {

@@ -118,6 +118,12 @@ struct OVERLAYSETTINGS {
 #include <functional>
 // ---- end of automatic counter ----------------------------------------------
 
+// ---- video devices (view/ImageDlgVideoDevice.cpp) -------------------------
+#include "media/CaptureFrameSink.h"
+
+class CCapture;
+// ---- end of video devices ---------------------------------------------------
+
 class CLoadingDlg;
 // ---- processing and display (view/ImageDlgProcess*.cpp, view/ImageDlgDisplay*.cpp) ----
 #include "imaging/BandPool.h"
@@ -182,7 +188,7 @@ constexpr uint32_t HOUSEKEEPING_PERIOD = 100;
 constexpr uint32_t FPS_PERIOD = 1000;
 constexpr uint32_t OVERHEAT_FIRST_PERIOD = 300000;
 
-class CImageDlg : public QWidget {
+class CImageDlg : public QWidget, public ICaptureFrameSink {
     Q_OBJECT
 public:
     explicit CImageDlg(QWidget* parent = nullptr);
@@ -319,6 +325,11 @@ public:
     int32_t SaveMaskFileTo(const char16_t* path);
     // Asks for a mask file and loads it; 0 on cancel.
     int32_t ChooseAndLoadMaskFile();
+    // The defect fill of an 8-bit or a 16-bit frame with the selected mask
+    // set (m_MaskSet), called with m_MaskLock held; 0 when the frame is not
+    // of that depth or holds more bytes than the set's maps.
+    int32_t FillDefectPixels8(CDibImage* frame);
+    int32_t FillDefectPixels16(CDibImage* frame);
     // Called on the user-interface thread with each value the auto exposure
     // applies (control 4032 global gain, 4047 exposure), so that the open
     // image-settings dialogs show it: by default into the quick popup
@@ -831,6 +842,44 @@ private:
     CDibImage m_SpareStill;                    // under m_SpareStillLock
     // ==== end of processing and display ========================================
 
+    // ==== video devices (view/ImageDlgVideoDevice.cpp) ========================
+    // Kind 1 runs no window thread: the capture object hands each frame to
+    // BufferCB on the media framework's streaming thread, which copies it
+    // into the display image, processes, draws, saves and measures it there.
+    // BufferCB only posts to the user-interface thread, never waits for it;
+    // its "Timer" pause waits on m_StopEvent. The stop (under
+    // m_StartStopLock) sets m_StopEvent and then stops the device, which
+    // waits for the streaming thread to leave BufferCB: it must not run
+    // while the calling thread holds m_PaintLock, m_NavigatorLock,
+    // m_CaptureLock or m_StillLock, which BufferCB takes.
+public:
+    // Stops the device, makes the display image of "Size.EH" x "Size.EV" at
+    // 24 bits, sets the device's format and this window as its frame sink,
+    // makes the window the navigator's source and starts the device. 1 when
+    // the device runs; 0 (capture mode 0) when the image could not be made
+    // or the device did not start.
+    int32_t StartDirectShowCapture();
+    // Stops the device (and a "Timer" pause of the frame being handled) and
+    // returns when no frame is in the window any more. Returns 1.
+    int32_t StopDirectShowCapture();
+    // One frame of the device: top-down BGR rows of the capture object's
+    // sample stride. Returns 0.
+    int32_t BufferCB(double sampleTime, const uint8_t* buffer, int32_t length) override;
+
+private:
+    int32_t StopDirectShowCaptureLocked(CCameraContext& camera);
+    bool MakeVideoImages(CCameraContext& camera);
+    // The steps after drawing: interval save, display rate with the
+    // navigator's copy, and the "Timer" pause.
+    void FinishVideoFrame(CCameraContext& camera, int32_t slot);
+    // Copies frame into the navigator's copy when this window is its source
+    // and both hold the same number of bytes (also the display thread's copy).
+    void CopyFrameToNavigator(const CDibImage& frame);
+
+    // The capture object delivering to this window; set before it starts.
+    CCapture* m_VideoCapture = nullptr;
+    // ==== end of video devices ==================================================
+
     // ==== capture (view/ImageDlgCapture*.cpp) =================================
 public:
     // The capture thread: the triggered loop in capture mode 2, else the live
@@ -872,6 +921,11 @@ public:
     int32_t StartDiskKindCapture();
     int32_t StartSnapshotKindCapture();
     void StopSnapshotKindCapture();
+    // Called, when set, as the start launches each pipeline thread (started
+    // 1) and as the stop has joined it (started 0); thread is its RUNFLAG_
+    // index. Runs on the thread that starts or stops capture.
+    using PipelineThreadTrace = void (*)(const CImageDlg* window, int32_t thread, int32_t started);
+    static std::atomic<PipelineThreadTrace> s_PipelineThreadTrace;
 
     // One live frame into slot n by the routing table of "Color" and kind
     // (call with m_CaptureLock held); 0 when none was taken.

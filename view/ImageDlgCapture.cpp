@@ -84,7 +84,16 @@ bool MakeImage(CDibImage& image, int64_t width, int64_t height, int32_t bits, bo
                     : image.CreateMemory(int32_t(width), int32_t(height), bits);
 }
 
+// Tells the trace, when one is set, of a pipeline thread's start or join.
+void TracePipelineThread(const CImageDlg* window, int32_t index, int32_t started)
+{
+    if (const CImageDlg::PipelineThreadTrace trace = CImageDlg::s_PipelineThreadTrace.load())
+        trace(window, index, started);
+}
+
 }  // namespace
+
+std::atomic<CImageDlg::PipelineThreadTrace> CImageDlg::s_PipelineThreadTrace{nullptr};
 
 // ---- start ----------------------------------------------------------------------------
 
@@ -93,9 +102,8 @@ int CImageDlg::StartCapture()
     if (t_PipelineWindow == this)
         return 0;
     CCameraContext& camera = CameraOf(m_CameraIndex);
-    // Video devices start through their own window side, not built yet.
     if (camera.m_Kind == CAMKIND_DIRECTSHOW)
-        return 0;
+        return StartDirectShowCapture();
     if (camera.IsDiskDriveKind())
         return StartDiskKindCapture();
     if (kSnapshotKinds.Has(camera.m_Kind))
@@ -429,6 +437,7 @@ void CImageDlg::StartPipelineThreads()
     auto start = [&](int32_t index) {
         events.Events[index] = std::make_unique<CEvent>(true, false);
         CEvent* done = events.Events[index].get();
+        TracePipelineThread(this, index, 1);
         m_PipelineThreads[index] = std::thread([this, index, done] { RunPipelineThread(index, done); });
     };
     for (int32_t k = m_WorkerCount - 1; k >= 0; --k)
@@ -481,7 +490,7 @@ void CImageDlg::StopCapture()
         return;
     CCameraContext& camera = CameraOf(m_CameraIndex);
     if (camera.m_Kind == CAMKIND_DIRECTSHOW || camera.IsDiskDriveKind()) {
-        camera.StopCapture();
+        StopDirectShowCapture();
         camera.m_CaptureMode = CAPTURE_STOPPED;
         return;
     }
@@ -512,8 +521,10 @@ void CImageDlg::StopPipelineThreads(CCameraContext& camera)
     auto finish = [&](int32_t index) {
         if (events.Events[index])
             events.Events[index]->Wait();
-        if (m_PipelineThreads[index].joinable())
+        if (m_PipelineThreads[index].joinable()) {
             m_PipelineThreads[index].join();
+            TracePipelineThread(this, index, 0);
+        }
         events.Events[index].reset();
     };
     finish(RUNFLAG_DISPLAY);

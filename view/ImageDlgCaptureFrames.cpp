@@ -288,9 +288,9 @@ int32_t CImageDlg::ApplyDefectMask(CDibImage* frame)
         ApplyFlatField(*frame, m_Masks, param);
         if (camera.IsUsb2InGaAsKind()) {
             if (frame->m_BitCount == 8)
-                FillDefectPixels8(*frame, m_Masks[0]);
+                FillDefectPixels8(frame);
             else
-                FillDefectPixels16(*frame, m_Masks[1]);
+                FillDefectPixels16(frame);
         }
     }
     int32_t* area = camera.m_HistRegion;

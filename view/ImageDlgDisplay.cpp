@@ -127,13 +127,7 @@ void CImageDlg::CopyToNavigator(int32_t slot)
         m_PartialProcess.store(0);
         ProcessFrame(slot);
     }
-    const CDibImage& display = m_DisplayImage[slot];
-    std::lock_guard lock(theApp.m_NavigatorLock);
-    CDibImage* copy = theApp.m_NavigatorImage.get();
-    if (theApp.m_NavigatorSource != this || !copy || copy->IsEmpty() || copy->ImageSize() != display.ImageSize())
-        return;
-    std::memcpy(copy->m_pBits, display.m_pBits, display.ImageSize());
-    theApp.m_NavigatorChanged = 1;
+    CopyFrameToNavigator(m_DisplayImage[slot]);
 }
 
 // ---- drawing ---------------------------------------------------------------------------

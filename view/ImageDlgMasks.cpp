@@ -1,5 +1,6 @@
 // The image window's mask files: loading a file into both mask sets,
-// saving the sets, and the open and save dialogs for them.
+// saving the sets, and the open and save dialogs for them; the defect fill
+// with the selected set.
 #include "app/FileUtil.h"
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
@@ -106,4 +107,14 @@ int32_t CImageDlg::ChooseAndLoadMaskFile()
     if (!util.FileDialog(this, path, title.c_str(), filter.c_str(), 1, nullptr))
         return 0;
     return LoadMaskFile(path);
+}
+
+int32_t CImageDlg::FillDefectPixels8(CDibImage* frame)
+{
+    return frame ? ::FillDefectPixels8(*frame, m_Masks[m_MaskSet & 1]) : 0;
+}
+
+int32_t CImageDlg::FillDefectPixels16(CDibImage* frame)
+{
+    return frame ? ::FillDefectPixels16(*frame, m_Masks[m_MaskSet & 1]) : 0;
 }

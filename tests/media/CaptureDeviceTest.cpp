@@ -258,5 +258,7 @@ TEST(CaptureDevices, JpegDevicesAndUnofferedSizesStillDeliverBgrFrames)
         EXPECT_EQ(sink.Last().Width, c.expectedWidth);
         EXPECT_EQ(sink.Last().Stride % 4, 0);
         EXPECT_GE(sink.Last().Stride, sink.Last().Width * 3);
+        // Stopped while the sink still exists: it goes first.
+        capture.DestroyGraph();
     }
 }

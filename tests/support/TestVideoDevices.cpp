@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -28,6 +29,74 @@ struct ZmTestVideoDeviceClass {
 
 G_DEFINE_TYPE(ZmTestVideoDevice, zm_test_video_device, GST_TYPE_DEVICE)
 
+// The streaming thread of a simulated device is a new thread each time it
+// starts, never one the media framework kept from an earlier pipeline: its
+// thread pool hands a kept thread over in a way ThreadSanitizer cannot see,
+// so everything set up before the start would look raced. A real device's
+// thread is reused the same way; only the checker needs this.
+struct ZmFreshThreadPool {
+    GstTaskPool parent;
+};
+struct ZmFreshThreadPoolClass {
+    GstTaskPoolClass parent_class;
+};
+G_DEFINE_TYPE(ZmFreshThreadPool, zm_fresh_thread_pool, GST_TYPE_TASK_POOL)
+
+static void zm_fresh_thread_pool_prepare(GstTaskPool*, GError**) {}
+static void zm_fresh_thread_pool_cleanup(GstTaskPool*) {}
+
+static gpointer zm_fresh_thread_pool_push(GstTaskPool*, GstTaskPoolFunction function, gpointer data, GError**)
+{
+    return new std::thread([function, data] { function(data); });
+}
+
+static void zm_fresh_thread_pool_join(GstTaskPool*, gpointer id)
+{
+    auto* thread = static_cast<std::thread*>(id);
+    thread->join();
+    delete thread;
+}
+
+static void zm_fresh_thread_pool_class_init(ZmFreshThreadPoolClass* klass)
+{
+    GstTaskPoolClass* pool = GST_TASK_POOL_CLASS(klass);
+    pool->prepare = zm_fresh_thread_pool_prepare;
+    pool->cleanup = zm_fresh_thread_pool_cleanup;
+    pool->push = zm_fresh_thread_pool_push;
+    pool->join = zm_fresh_thread_pool_join;
+}
+static void zm_fresh_thread_pool_init(ZmFreshThreadPool*) {}
+
+// The device's bin gives the tasks of its elements that pool as they are made.
+struct ZmTestDeviceBin {
+    GstBin parent;
+};
+struct ZmTestDeviceBinClass {
+    GstBinClass parent_class;
+};
+G_DEFINE_TYPE(ZmTestDeviceBin, zm_test_device_bin, GST_TYPE_BIN)
+
+static void zm_test_device_bin_handle_message(GstBin* bin, GstMessage* message)
+{
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_STREAM_STATUS) {
+        GstStreamStatusType type;
+        GstElement* owner = nullptr;
+        gst_message_parse_stream_status(message, &type, &owner);
+        const GValue* object = gst_message_get_stream_status_object(message);
+        if (type == GST_STREAM_STATUS_TYPE_CREATE && object && G_VALUE_HOLDS(object, GST_TYPE_TASK)) {
+            static GstTaskPool* pool = GST_TASK_POOL(g_object_new(zm_fresh_thread_pool_get_type(), nullptr));
+            gst_task_set_pool(GST_TASK(g_value_get_object(object)), pool);
+        }
+    }
+    GST_BIN_CLASS(zm_test_device_bin_parent_class)->handle_message(bin, message);
+}
+
+static void zm_test_device_bin_class_init(ZmTestDeviceBinClass* klass)
+{
+    GST_BIN_CLASS(klass)->handle_message = zm_test_device_bin_handle_message;
+}
+static void zm_test_device_bin_init(ZmTestDeviceBin*) {}
+
 static GstElement* zm_test_video_device_create_element(GstDevice* device, const gchar* name)
 {
     auto* self = reinterpret_cast<ZmTestVideoDevice*>(device);
@@ -41,7 +110,7 @@ static GstElement* zm_test_video_device_create_element(GstDevice* device, const 
     GstCaps* caps = gst_device_get_caps(device);
     g_object_set(offered, "caps", caps, nullptr);
     gst_caps_unref(caps);
-    GstElement* bin = gst_bin_new(name);
+    GstElement* bin = GST_ELEMENT(g_object_new(zm_test_device_bin_get_type(), "name", name, nullptr));
     gst_bin_add_many(GST_BIN(bin), source, offered, nullptr);
     gst_element_link(source, offered);
     GstPad* pad = gst_element_get_static_pad(offered, "src");

@@ -1,0 +1,150 @@
+// CImageDlg: live capture of a video device (kind 1). The device's capture
+// object calls the window with each frame on the media framework's streaming
+// thread; the window copies it into its display image, turned upright into
+// bottom-up rows, and processes, draws, saves and measures it there.
+#include "app/ZurazuzApp.h"
+#include "media/Capture.h"
+#include "media/SampleCopy.h"
+#include "platform/ThreadCall.h"
+#include "platform/TickCount.h"
+#include "view/ImageDlg.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kVideoBits = 24;
+
+// The interval save of this path has a last-save time of its own, one for
+// both windows.
+std::mutex g_VideoSaveLock;
+bool g_VideoSaveStarted = false;
+uint32_t g_VideoLastSave = 0;
+
+// Whether a frame handled at clock t is due for the interval save: the
+// first check starts the period, and one save is claimed per period by
+// whichever window comes first.
+bool ClaimVideoSave(uint32_t t, uint32_t period)
+{
+    std::lock_guard lock(g_VideoSaveLock);
+    if (!g_VideoSaveStarted) {
+        g_VideoSaveStarted = true;
+        g_VideoLastSave = t;
+    }
+    if (t - g_VideoLastSave < period)
+        return false;
+    g_VideoLastSave = t;
+    return true;
+}
+
+}  // namespace
+
+int32_t CImageDlg::StartDirectShowCapture()
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    std::lock_guard lock(m_StartStopLock);
+    ++m_StartStopTurns;
+    StopDirectShowCaptureLocked(camera);
+    camera.OpenDevice(camera.m_Device, 1);
+    if (!camera.m_pCapture || !MakeVideoImages(camera)) {
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        return 0;
+    }
+    m_VideoCapture = camera.m_pCapture.get();
+    m_VideoCapture->m_pCallback = this;
+    camera.SetCaptureFormat(camera.m_SizeEHS, camera.m_SizeEVS, camera.m_SizeEH, camera.m_SizeEV,
+                            camera.m_SubSample, 0, camera.m_VideoSubtype);
+    // The navigator reads the window's picture: on its own thread. Posted
+    // before the frames, which post from the streaming thread.
+    PostToObjectThread(this, [this] {
+        SetNavigatorSource(1);
+        update();
+    });
+    m_StopEvent.Reset();
+    if (camera.StartCapture() != 0) {
+        StopDirectShowCaptureLocked(camera);
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        return 0;
+    }
+    return 1;
+}
+
+bool CImageDlg::MakeVideoImages(CCameraContext& camera)
+{
+    std::lock_guard capture(m_CaptureLock);
+    std::lock_guard still(m_StillLock);
+    m_CaptureCount = 0;
+    ResetProcessedFrame();
+    CDibImage& display = m_DisplayImage[m_DisplaySlot.load()];
+    display.Destroy();
+    m_StillImage.Destroy();
+    if (camera.m_SizeEH <= 0 || camera.m_SizeEV <= 0 || !display.Create(camera.m_SizeEH, camera.m_SizeEV, kVideoBits))
+        return false;
+    std::memset(display.m_pBits, 0, display.ImageSize());
+    return m_StillImage.Copy(&display);
+}
+
+int32_t CImageDlg::StopDirectShowCapture()
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    std::lock_guard lock(m_StartStopLock);
+    ++m_StartStopTurns;
+    return StopDirectShowCaptureLocked(camera);
+}
+
+int32_t CImageDlg::StopDirectShowCaptureLocked(CCameraContext& camera)
+{
+    // A "Timer" pause ends first; stopping the device then waits for the
+    // streaming thread to leave the window.
+    m_StopEvent.Set();
+    camera.StopCapture();
+    if (camera.m_Kind == CAMKIND_DIRECTSHOW && camera.m_pCapture && camera.m_pCapture->m_pCallback == this)
+        camera.m_pCapture->m_pCallback = nullptr;
+    m_VideoCapture = nullptr;
+    return 1;
+}
+
+// ---- frames ------------------------------------------------------------------------------
+
+int32_t CImageDlg::BufferCB(double, const uint8_t* buffer, int32_t length)
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    const int32_t slot = std::clamp(m_DisplaySlot.load(), 0, RING_SLOT_COUNT - 1);
+    CDibImage& display = m_DisplayImage[slot];
+    if (!m_VideoCapture || display.IsEmpty())
+        return 0;
+    {
+        std::lock_guard capture(m_CaptureLock);
+        CopySampleReversed(buffer, length, m_VideoCapture->m_SampleStride, display.m_pBits, display.m_Stride,
+                           display.m_Height);
+        m_CaptureCount.fetch_add(1, std::memory_order_release);
+    }
+    ProcessFrame(slot);
+    DrawFrame(&display);
+    FinishVideoFrame(camera, slot);
+    return 0;
+}
+
+void CImageDlg::FinishVideoFrame(CCameraContext& camera, int32_t slot)
+{
+    if (std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).load()) {
+        const int32_t period = std::atomic_ref<int32_t>(theApp.m_Save.AutoSaveTimer).load();
+        if (ClaimVideoSave(GetTickCount(), uint32_t(std::max(period, 0))))
+            SaveImage(SaveSource::Automatic);
+    }
+    if (CountDisplayFrame())
+        CopyFrameToNavigator(m_DisplayImage[slot]);
+    if (const int32_t timer = std::atomic_ref<int32_t>(camera.m_Timer).load(); timer > 0)
+        m_StopEvent.Wait(uint32_t(timer));
+}
+
+void CImageDlg::CopyFrameToNavigator(const CDibImage& frame)
+{
+    std::lock_guard lock(theApp.m_NavigatorLock);
+    CDibImage* copy = theApp.m_NavigatorImage.get();
+    if (theApp.m_NavigatorSource != this || !copy || copy->IsEmpty() || copy->ImageSize() != frame.ImageSize())
+        return;
+    std::memcpy(copy->m_pBits, frame.m_pBits, frame.ImageSize());
+    theApp.m_NavigatorChanged = 1;
+}
