@@ -269,7 +269,6 @@ TEST_P(LivePathE2e, VideoDeviceLive)
         EXPECT_EQ(app.PickerLines()[0], "DirectShow - ZM Test Camera");
         EXPECT_EQ(theApp.m_Camera[0].m_Kind, CAMKIND_DIRECTSHOW);
         app.Shot("opened");
-        GTEST_SKIP() << "video-device live capture (the image window's side of video devices) is built later";
         CImageDlg& window = main.m_ImageDlg[0];
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return !window.GetBackBuffer().isNull(); }));
         const QImage first = window.GetBackBuffer();
