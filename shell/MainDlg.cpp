@@ -571,9 +571,11 @@ void CMainDlg::OnDeleteKey(const QWidget* focus)
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
 {
     // A key event reaches the focus widget first; act then, once, and let the
-    // key go on.
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
-        watched == QApplication::focusWidget() && IsDeleteKeyTarget(static_cast<QWidget*>(watched)))
+    // key go on. Only the focus widget's events are looked at: a call that a
+    // worker thread posts to the user-interface thread is handed over when it
+    // is delivered, not before.
+    if (watched == QApplication::focusWidget() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && IsDeleteKeyTarget(static_cast<QWidget*>(watched)))
         OnDeleteKey(static_cast<QWidget*>(watched));
     return QDialog::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -105,11 +106,10 @@ bool CMainDlg::OnCommandMessage(uint32_t message, WPARAM wParam, LPARAM lParam, 
         return true;
     }
     case WM_SAVE_IMAGE:
-        // A save request while interval saving runs ends the interval saving.
-        if (theApp.m_Save.IntervalRunning) {
-            theApp.m_Save.IntervalRunning = 0;
+        // A save request while interval saving runs ends the interval saving
+        // (the display threads read the switch as they draw).
+        if (std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).exchange(0) != 0)
             return true;
-        }
         ForRoutedWindows(message, [](CImageDlg& window) { window.SaveImage(); });
         return true;
     case WM_OPEN_IMAGE_FILE:

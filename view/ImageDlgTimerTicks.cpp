@@ -139,7 +139,10 @@ void CImageDlg::OnFpsTimer()
     std::u16string display;
     std::u16string rate;
     if (camera.m_CaptureMode.load() == CAPTURE_LIVE) {
-        display = FormatNumber("%.1f fps", m_DisplayFps.load());
+        // A display thread that has ended (the camera was lost) draws
+        // nothing: its last measured rate would claim a moving picture.
+        const bool drawing = m_RunFlags[RUNFLAG_DISPLAY].load() != RUN_STOPPED;
+        display = FormatNumber("%.1f fps", drawing ? m_DisplayFps.load() : 0.0);
         rate = FormatNumber("%.1f fps", double(camera.GetFrameRate()));
     }
     CopyText(m_DisplayRateText, display);

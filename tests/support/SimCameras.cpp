@@ -43,6 +43,12 @@ void SIMCAMERA::Unplug()
     source.Unplug();
 }
 
+void SIMCAMERA::Replug()
+{
+    source.Replug();
+    unplugged = false;
+}
+
 // ---- USB2 ----------------------------------------------------------------------------
 
 int32_t CSimUsb2Camera::IsDevicePresent(int32_t index)

@@ -24,6 +24,7 @@ struct SIMCAMERA {
 
     bool Present(int32_t index) const { return !unplugged && index >= 0 && index < units; }
     void Unplug();
+    void Replug();
 };
 
 // A USB2 camera on the KEZ board (serves the plain USB2 kinds as well).

@@ -126,6 +126,12 @@ void CSimFrameSource::Unplug()
     Stop();
 }
 
+void CSimFrameSource::Replug()
+{
+    std::lock_guard lock(m_Lock);
+    m_Unplugged = false;
+}
+
 bool CSimFrameSource::IsUnplugged() const
 {
     std::lock_guard lock(m_Lock);

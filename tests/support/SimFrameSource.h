@@ -50,6 +50,9 @@ public:
     void Trigger();
     // The camera went away: every wait answers SIMWAIT_ERROR.
     void Unplug();
+    // Plugged in again: frames come after the next start, the sequence
+    // going on from where it stopped.
+    void Replug();
     bool IsUnplugged() const;
     // A fixed answer of every wait (0: the real one).
     void SetForcedWaitAnswer(int32_t answer);

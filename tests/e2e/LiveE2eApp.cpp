@@ -1,0 +1,340 @@
+#include "tests/e2e/LiveE2eApp.h"
+
+#include "camera/CameraKind.h"
+#include "camera/CameraModelTable.h"
+#include "camera/SdkClassTable.h"
+#include "dialogs/ControlDlg.h"
+#include "dialogs/LoginSet.h"
+#include "platform/PrivateProfile.h"
+#include "platform/Sleep.h"
+#include "platform/TickCount.h"
+#include "platform/WideText.h"
+#include "shell/MainDlg.h"
+#include "shell/MainStatusBar.h"
+#include "media/Capture.h"
+#include "view/ImageDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <mutex>
+#include <shared_mutex>
+
+namespace zmtest {
+
+namespace {
+
+constexpr int kMainWidth = 1200;
+constexpr int kMainHeight = 800;
+constexpr int kPickerPollMs = 10;
+
+std::string ConfigFolderOf(const CTempFolder& home)
+{
+    QDir().mkpath(QString::fromStdString(home / "config"));
+    return home / "config";
+}
+
+std::string FriendlyNameOf(int32_t kind)
+{
+    return ToUtf8(TextView(GetCameraModelInfo(kind).FriendlyName));
+}
+
+}  // namespace
+
+// ---- devices --------------------------------------------------------------------
+
+CLiveDevices::CLiveDevices(const LIVECAMERAS& cameras) : m_Cameras(cameras)
+{
+    // Live pictures run on the real clock: the heartbeat, the frame rates
+    // and the pipeline's pauses. The simulated heads answer discovery at
+    // once, so it needs no clock of its own.
+    SetTickSource(nullptr);
+    SetSleepFunction(nullptr);
+    if (cameras.Kind == CAMKIND_DIRECTSHOW)
+        return;
+    const uint16_t productId = J5ProductIdOfKind(cameras.Kind);
+    for (int32_t unit = 0; productId != 0 && unit < cameras.Units; ++unit)
+        m_Fx3Cameras.push_back({productId, FriendlyNameOf(cameras.Kind), false});
+    SetPresentOnBus(true);
+}
+
+void CLiveDevices::SetPresentOnBus(bool present)
+{
+    const std::string name = FriendlyNameOf(m_Cameras.Kind);
+    const std::string base = ToUtf8(TextView(GetCameraModelInfo(m_Cameras.Kind).DeviceBaseName));
+    const bool usb2 = J5ProductIdOfKind(m_Cameras.Kind) == 0;
+    std::erase_if(m_UsbDevices, [&](const USBDEVICEENTRY& device) {
+        return device.friendlyName == name || (usb2 && device.deviceBase == base);
+    });
+    if (!present)
+        return;
+    for (int32_t unit = 0; unit < m_Cameras.Units; ++unit) {
+        if (usb2) {
+            AddUsb2Unit(base, unit);
+            m_UsbDevices.back().friendlyName = name;
+            continue;
+        }
+        USBDEVICEENTRY device;
+        device.friendlyName = name;
+        device.product = name;
+        device.bus = 4;
+        device.address = 20 + unit;
+        m_UsbDevices.push_back(device);
+    }
+}
+
+void CLiveDevices::ShapeSource(SIMCAMERA& sim) const
+{
+    sim.units = m_Cameras.Units;
+    sim.source.SetSize(m_Cameras.Width, m_Cameras.Height);
+    sim.source.SetDepth(8);
+    sim.source.SetFrameRate(m_Cameras.Fps);
+}
+
+std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char*)
+{
+    auto camera = std::make_unique<CSimJ5Camera>();
+    ShapeSource(*camera);
+    camera->SetAnswer("SetROI", 1);
+    // The head stays in its 8-bit mode: "Color" 0 settles to 0.
+    camera->SetAnswer("CheckColorModeA", 1);
+    return camera;
+}
+
+std::unique_ptr<CZCMSdkLib> CLiveDevices::MakeUsb2(const char*, int32_t)
+{
+    auto camera = std::make_unique<CSimUsb2Camera>();
+    ShapeSource(*camera);
+    return camera;
+}
+
+std::unique_ptr<CCapture> CLiveDevices::MakeCapture()
+{
+    if (m_Cameras.Kind == CAMKIND_DIRECTSHOW)
+        return CSdkObjectMaker::MakeCapture();
+    return CFakeDiscovery::MakeCapture();
+}
+
+// ---- the program --------------------------------------------------------------------
+
+CLiveE2eApp::CLiveE2eApp(std::string path, LiveLanguage language, const LIVECAMERAS& cameras)
+    : m_Path(std::move(path)),
+      m_Language(language),
+      m_ConfigHome("XDG_CONFIG_HOME", ConfigFolderOf(m_Home)),
+      m_HomeEnv("HOME", m_Home.Path()),
+      m_Devices(cameras)
+{
+    const QString folder = QString::fromStdString(m_Work.Path()) + "/";
+    WriteSetting(u"Option", u"CurDir", folder);
+    WriteSetting(u"Option", u"CurDir1", folder);
+    m_PickerAnswer = [](CLoginSet& picker) { picker.m_Start->click(); };
+}
+
+CLiveE2eApp::~CLiveE2eApp()
+{
+    theApp.SetMainWindowRunner(nullptr);
+    theApp.SetCameraPicker(nullptr);
+}
+
+void CLiveE2eApp::WriteSetting(const char16_t* section, const char16_t* key, const QString& value)
+{
+    const std::string folder = m_Home / "config/Zorvik/ZorMeasure-InGaAs";
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::u16string file = QString::fromStdString(folder + "/ZorMeasure.ini").toStdU16String();
+    WritePrivateProfileStringW(section, key, value.toStdU16String().c_str(), file.c_str());
+}
+
+void CLiveE2eApp::InstallPicker()
+{
+    // The picker runs modally (after its own wait dialog): a timer finds it
+    // shown and answers it as the user would.
+    theApp.SetCameraPicker([this] {
+        CLoginSet picker(nullptr);
+        QTimer poll;
+        poll.setInterval(kPickerPollMs);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!picker.isVisible() || QApplication::activeModalWidget() != &picker)
+                return;
+            poll.stop();
+            m_PickerLines.clear();
+            for (int i = 0; i < picker.m_List1->count(); ++i)
+                m_PickerLines << picker.m_List1->item(i)->text();
+            m_PickerAnswer(picker);
+        });
+        poll.start();
+        return picker.DoModal();
+    });
+}
+
+void CLiveE2eApp::Run(const std::function<void(CMainDlg&)>& body)
+{
+    const char* argv[] = {"ZorMeasure", English() ? "/English" : "/Japanese"};
+    theApp.SetCommandLine(2, const_cast<char**>(argv));
+    InstallPicker();
+    theApp.SetMainWindowRunner([this, &body] {
+        CMainDlg dialog;
+        m_Main = &dialog;
+        CMainDlg::s_FirstShow = false;
+        dialog.OnInitDialog();
+        dialog.resize(kMainWidth, kMainHeight);
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_TRUE(!English() || theApp.m_EnglishResource) << "the English resource module beside the program";
+        Pump(50);
+        body(dialog);
+        dialog.close();
+        Pump(20);
+        m_Main = nullptr;
+        // The media framework starts once per process; the next run still
+        // needs it.
+        theApp.m_MediaStarted = false;
+    });
+    theApp.InitInstance();
+    theApp.SetMainWindowRunner(nullptr);
+    theApp.SetCameraPicker(nullptr);
+    ForgetProcessState();
+}
+
+void CLiveE2eApp::ForgetProcessState()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        theApp.m_MeasureChain.RemoveAll();
+        delete theApp.m_ActiveMeasure;
+        theApp.m_ActiveMeasure = nullptr;
+        theApp.m_MeasureState = 0;
+    }
+    theApp.m_FileList.Clear();
+    theApp.m_Save.IntervalRunning = 0;
+    theApp.m_TwoCameraMode = 0;
+    theApp.m_ActiveCamera = 0;
+    theApp.m_SingleInstance.Release();
+}
+
+// ---- entry points ----------------------------------------------------------------------
+
+void CLiveE2eApp::ClickItem(int32_t index, Qt::MouseButton button)
+{
+    CControlDlg& panel = Main().m_ControlDlg;
+    for (int i = 0; i < 50 && !panel.rect().contains(panel.ItemHitRect(index)); ++i)
+        panel.ScrollBy(panel.ItemHitRect(index).top() < 0 ? -20 : 20);
+    const QRect hit = panel.ItemHitRect(index);
+    ASSERT_TRUE(panel.rect().contains(hit)) << index;
+    const QPoint at(hit.right() - 2, hit.center().y());
+    QTest::mouseMove(&panel, at);
+    QTest::mouseClick(&panel, button, {}, at);
+    Pump(10);
+}
+
+void CLiveE2eApp::ClickPane(int32_t pane, Qt::MouseButton button)
+{
+    const RECT r = Main().m_StatusBar->PaneRect(pane);
+    QTest::mouseClick(Main().m_StatusBar, button, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    Pump(10);
+}
+
+QPoint CLiveE2eApp::PicturePoint(const CImageDlg& window, double x, double y)
+{
+    const VIEWSTATE view = window.GetViewState();
+    return QPoint(int((x - view.ScrollX) * view.Zoom + 0.5), int((y - view.ScrollY) * view.Zoom + 0.5));
+}
+
+void CLiveE2eApp::ClickImage(CImageDlg& window, double x, double y)
+{
+    QWidget* picture = window.PictureControl();
+    const QPoint at = PicturePoint(window, x, y);
+    QTest::mouseMove(picture, at);
+    QTest::mouseClick(picture, Qt::LeftButton, {}, at);
+    Pump(10);
+}
+
+void CLiveE2eApp::Pump(int ms)
+{
+    QTest::qWait(ms);
+}
+
+bool CLiveE2eApp::WaitFor(const std::function<bool()>& condition, int ms)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+// ---- what the user sees -------------------------------------------------------------------
+
+int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window)
+{
+    const QImage picture = window.GetBackBuffer();
+    if (picture.width() < 4 || picture.height() < 1)
+        return -1;
+    uint32_t sequence = 0;
+    for (int i = 0; i < 4; ++i)
+        sequence |= uint32_t(qGray(picture.pixel(i, 0))) << (8 * i);
+    return sequence;
+}
+
+int32_t CLiveE2eApp::ShownLevel(const CImageDlg& window)
+{
+    const QImage picture = window.GetBackBuffer();
+    if (picture.width() < 8 || picture.height() < 1)
+        return -1;
+    return qGray(picture.pixel(6, 0));
+}
+
+QRgb CLiveE2eApp::ShownColor(const CImageDlg& window, double x, double y)
+{
+    const QImage picture = window.GetBackBuffer();
+    const QPoint at = PicturePoint(window, x, y);
+    return picture.valid(at) ? picture.pixel(at) : 0;
+}
+
+CSimJ5Camera* CLiveE2eApp::J5Of(int32_t index)
+{
+    return dynamic_cast<CSimJ5Camera*>(theApp.m_Camera[index & 1].m_pJ5.get());
+}
+
+SIMCAMERA* CLiveE2eApp::SimOf(int32_t index)
+{
+    CCameraContext& camera = theApp.m_Camera[index & 1];
+    if (auto* j5 = dynamic_cast<CSimJ5Camera*>(camera.m_pJ5.get()))
+        return j5;
+    return dynamic_cast<CSimUsb2Camera*>(camera.m_pUsb2.get());
+}
+
+std::vector<std::string> CLiveE2eApp::FilesIn(const std::string& folder, const std::string& pattern)
+{
+    const std::regex match(pattern);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::regex_match(name, match))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void CLiveE2eApp::Shot(const char* step)
+{
+    const char* folder = std::getenv("ZM_TOUR_SHOTS");
+    ++m_ShotNumber;
+    if (!folder || !*folder || !m_Main)
+        return;
+    Pump(150);  // a frame or two drawn, the panel's timers run
+    QDir().mkpath(folder);
+    const QString name = QString("%1/%2-%3-%4-%5.png")
+                             .arg(folder, QString::fromStdString(m_Path))
+                             .arg(m_ShotNumber, 2, 10, QChar('0'))
+                             .arg(step, English() ? "en" : "ja");
+    m_Main->grab().save(name);
+}
+
+}  // namespace zmtest

@@ -1,0 +1,143 @@
+#pragma once
+// The whole program in the test process with simulated cameras attached:
+// start-up as main() runs it (settings from a temporary configuration
+// folder, the language from the command line, discovery finding the
+// simulated cameras, the start-up picker answered as a user answers it),
+// the real main window shown and live, then closed and the settings saved.
+// A test walks a live path through the entry points a user's clicks reach:
+// control-panel items, status-bar panes, scroll bars, the dialogs the panel
+// opens (answered as a user would).
+//
+// With ZM_TOUR_SHOTS naming a folder, Shot() saves the main window as
+// <folder>/<path>-<nn>-<step>-<lang>.png.
+#include "app/ZurazuzApp.h"
+#include "tests/support/FakeDiscovery.h"
+#include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/SimCameras.h"
+#include "tests/support/TempFolder.h"
+
+#include <QPoint>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CImageDlg;
+class CLoginSet;
+class CMainDlg;
+
+namespace zmtest {
+
+enum class LiveLanguage { Japanese, English };
+
+// What discovery finds: USB3-J5 heads of one kind (FX3 table entries), or
+// USB2 driver units of one kind; each driver object the program makes is a
+// simulated camera of that family producing frames of the given shape. For
+// kind 1 the program's own video-device object is made: the test installs
+// its devices (TestVideoDevices.h).
+struct LIVECAMERAS {
+    int32_t Kind = 0;
+    int32_t Units = 1;
+    int32_t Width = 320;
+    int32_t Height = 240;
+    int32_t Fps = 20;
+};
+
+class CLiveDevices : public CFakeDiscovery {
+public:
+    explicit CLiveDevices(const LIVECAMERAS& cameras);
+    std::unique_ptr<CRadUvaU3J5Base> MakeJ5(const char* className) override;
+    std::unique_ptr<CZCMSdkLib> MakeUsb2(const char* className, int32_t argument) override;
+    std::unique_ptr<CCapture> MakeCapture() override;
+    // The device the reconnection probe looks for (the model's friendly
+    // name on the USB bus) comes and goes with the camera.
+    void SetPresentOnBus(bool present);
+
+private:
+    void ShapeSource(SIMCAMERA& sim) const;
+    LIVECAMERAS m_Cameras;
+};
+
+class CLiveE2eApp {
+public:
+    CLiveE2eApp(std::string path, LiveLanguage language, const LIVECAMERAS& cameras);
+    ~CLiveE2eApp();
+    CLiveE2eApp(const CLiveE2eApp&) = delete;
+    CLiveE2eApp& operator=(const CLiveE2eApp&) = delete;
+
+    // The start-up picker's answer: it sees the dialog with its lists
+    // filled and ends it (clicking Start, say). By default line 0 is taken
+    // for camera 1.
+    using PickerAnswer = std::function<void(CLoginSet& picker)>;
+    void SetPickerAnswer(PickerAnswer answer) { m_PickerAnswer = std::move(answer); }
+    // The lines the picker showed in its camera 1 list.
+    const QStringList& PickerLines() const { return m_PickerLines; }
+
+    // One run of the program: start-up, the main window shown at a fixed
+    // size, body with it, the window closed as by its close box, settings
+    // saved and the cameras released.
+    void Run(const std::function<void(CMainDlg&)>& body);
+
+    void WriteSetting(const char16_t* section, const char16_t* key, const QString& value);
+    // The folder the images and recordings are saved into.
+    const CTempFolder& Work() const { return m_Work; }
+    CLiveDevices& Devices() { return m_Devices; }
+    CMessageBoxRecorder& Boxes() { return m_Boxes; }
+    bool English() const { return m_Language == LiveLanguage::English; }
+    CMainDlg& Main() const { return *m_Main; }
+
+    // ---- entry points ---------------------------------------------------------
+    // Clicks control-panel item index (scrolling the panel so it shows).
+    void ClickItem(int32_t index, Qt::MouseButton button = Qt::LeftButton);
+    void ClickPane(int32_t pane, Qt::MouseButton button = Qt::LeftButton);
+    // A mouse move to an image pixel of the window, then a left click there.
+    void ClickImage(CImageDlg& window, double x, double y);
+    // Lets queued calls and timers run for ms milliseconds.
+    static void Pump(int ms);
+    // Pumps until condition holds; false after ms.
+    static bool WaitFor(const std::function<bool()>& condition, int ms = 8000);
+
+    // ---- what the user sees -----------------------------------------------------
+    // The sequence number of the frame shown at the picture's top left (as
+    // the simulated sensor writes it into each row's first samples) when the
+    // picture is shown at 100 % without scrolling; -1 without a picture.
+    static int64_t ShownSequence(const CImageDlg& window);
+    // The level of the picture's sample beyond the sequence number.
+    static int32_t ShownLevel(const CImageDlg& window);
+    // The picture's colour at an image pixel as the window shows it.
+    static QRgb ShownColor(const CImageDlg& window, double x, double y);
+    // The simulated camera behind camera record index.
+    static CSimJ5Camera* J5Of(int32_t index);
+    static SIMCAMERA* SimOf(int32_t index);
+
+    // The names in folder that match pattern, sorted.
+    static std::vector<std::string> FilesIn(const std::string& folder, const std::string& pattern);
+
+    // Saves the main window after a step when ZM_TOUR_SHOTS is set.
+    void Shot(const char* step);
+
+private:
+    // Where an image pixel lies in the picture control.
+    static QPoint PicturePoint(const CImageDlg& window, double x, double y);
+    void InstallPicker();
+    void ForgetProcessState();
+
+    std::string m_Path;
+    LiveLanguage m_Language;
+    int m_ShotNumber = 0;
+    CTempFolder m_Home;
+    CTempFolder m_Work;
+    CScopedEnv m_ConfigHome;
+    CScopedEnv m_HomeEnv;
+    CLiveDevices m_Devices;
+    CMessageBoxRecorder m_Boxes;
+    PickerAnswer m_PickerAnswer;
+    QStringList m_PickerLines;
+    CMainDlg* m_Main = nullptr;
+};
+
+}  // namespace zmtest

@@ -1,0 +1,128 @@
+// Two cameras side by side, as a user runs them: both chosen in the
+// start-up picker with two-camera mode, a distance measured on camera 1
+// drawn on camera 2 through the "Measure" link, the zoom of both windows
+// moved together through the "Scale" link, and both recording at once into
+// one folder with "_1" and "_2" names. Once per language.
+#include "dialogs/ControlDlg.h"
+#include "dialogs/ControlItems.h"
+#include "dialogs/LoginSet.h"
+#include "shell/MainDlg.h"
+#include "shell/MainStatusBar.h"
+#include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/VideoReader.h"
+#include "tests/support/Watchdog.h"
+#include "view/ImageDlg.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace zmtest;
+
+namespace {
+
+constexpr int32_t kJ5Kind = 9;
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 512;
+constexpr int32_t ITEM_ZOOM = 3;
+
+struct TWOCAMERACASE {
+    const char* Name;
+    LiveLanguage Language;
+};
+
+void PrintTo(const TWOCAMERACASE& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class TwoCameraPathE2e : public ::testing::TestWithParam<TWOCAMERACASE> {};
+
+bool Live(const CImageDlg& window)
+{
+    return CLiveE2eApp::ShownSequence(window) > 0;
+}
+
+TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CLiveE2eApp app("twocam", GetParam().Language, {kJ5Kind, 2, kWidth, kHeight, 20});
+    for (const char16_t* section : {u"Camera1", u"Camera2"}) {
+        app.WriteSetting(section, u"Size.EH", QString::number(kWidth));
+        app.WriteSetting(section, u"Size.EV", QString::number(kHeight));
+    }
+    // The links as the camera-mode dialog stored them at an earlier start.
+    app.WriteSetting(u"2CamMode", u"Measure", "1");
+    app.WriteSetting(u"2CamMode", u"Scale", "1");
+    app.WriteSetting(u"Option", u"Save.FilterIndexRec", "2");  // AVI
+    // Both heads in the picker: two-camera mode, the first for camera 1, the
+    // second for camera 2.
+    app.SetPickerAnswer([](CLoginSet& picker) {
+        picker.m_TwoCamera->click();
+        picker.m_List1->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        picker.m_List2->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+        picker.m_Start->click();
+    });
+    app.Run([&](CMainDlg& main) {
+        ASSERT_EQ(app.PickerLines().size(), 2);
+        ASSERT_EQ(theApp.m_TwoCameraMode, 1);
+        CImageDlg& first = main.m_ImageDlg[0];
+        CImageDlg& second = main.m_ImageDlg[1];
+        ASSERT_TRUE(second.IsCreated());
+        ASSERT_TRUE(second.isVisible());
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return Live(first) && Live(second); }));
+        app.Shot("opened");
+
+        // The zoom item moves both windows' zoom together.
+        const int32_t zoom = theApp.m_Zoom[0];
+        app.ClickItem(ITEM_ZOOM);
+        EXPECT_NE(theApp.m_Zoom[0], zoom);
+        EXPECT_EQ(theApp.m_Zoom[1], theApp.m_Zoom[0]);
+        while (theApp.m_Zoom[0] != 50)
+            app.ClickItem(ITEM_ZOOM);
+        app.Pump(50);
+        EXPECT_DOUBLE_EQ(first.GetZoomFactor(), 0.5);
+        EXPECT_DOUBLE_EQ(second.GetZoomFactor(), 0.5);
+        app.Shot("zoomed");
+
+        // A distance placed on camera 1 ...
+        app.ClickItem(ITEM_LENGTH);
+        app.ClickImage(first, 100, 300);
+        app.ClickImage(first, 500, 300);
+        ASSERT_EQ(theApp.m_MeasureChain.m_Count, 1);
+        // ... is drawn on camera 2 as well: the line crosses its picture.
+        const auto lineShown = [&](const CImageDlg& window) {
+            return CLiveE2eApp::ShownColor(window, 300, 300) != CLiveE2eApp::ShownColor(window, 300, 360);
+        };
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return lineShown(first) && lineShown(second); }));
+        app.Shot("measured");
+
+        // Both record at once into the one folder.
+        app.ClickItem(ITEM_RECORD);
+        EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 1);
+        EXPECT_EQ(theApp.m_Camera[1].m_Recording.load(), 1);
+        app.Shot("recording");
+        app.Pump(1500);
+        app.ClickItem(ITEM_RECORD);
+        EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 0);
+        EXPECT_EQ(theApp.m_Camera[1].m_Recording.load(), 0);
+        const std::vector<std::string> videos = CLiveE2eApp::FilesIn(app.Work().Path(), "[0-9]{14}_[12]\\.avi");
+        ASSERT_EQ(videos.size(), 2u);
+        EXPECT_EQ(videos[0].substr(0, 14), videos[1].substr(0, 14));
+        EXPECT_EQ(videos[0].substr(14, 2), "_1");
+        EXPECT_EQ(videos[1].substr(14, 2), "_2");
+        for (const std::string& name : videos) {
+            const VIDEOCONTENT video = ReadVideoFile(app.Work() / name, "BGR");
+            ASSERT_TRUE(video.Ok) << name << ": " << video.Error;
+            EXPECT_EQ(video.Width, kWidth) << name;
+            EXPECT_GE(video.Frames.size(), 10u) << name;
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TwoCameraPathE2e,
+                         ::testing::Values(TWOCAMERACASE{"Japanese", LiveLanguage::Japanese},
+                                           TWOCAMERACASE{"English", LiveLanguage::English}),
+                         [](const ::testing::TestParamInfo<TWOCAMERACASE>& info) { return info.param.Name; });
+
+}  // namespace
