@@ -195,6 +195,7 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         EXPECT_EQ(context.m_Recording.load(), 1);
         app.Shot("recording");
         app.Pump(3000);
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_AviWriter.GetTotalFrames() >= 10; }));
         app.ClickItem(ITEM_RECORD);
         EXPECT_EQ(context.m_Recording.load(), 0);
         const std::vector<std::string> videos = CLiveE2eApp::FilesIn(app.Work().Path(), "[0-9]{14}\\.avi");

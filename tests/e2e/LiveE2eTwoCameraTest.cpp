@@ -103,6 +103,11 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
         EXPECT_EQ(theApp.m_Camera[1].m_Recording.load(), 1);
         app.Shot("recording");
         app.Pump(1500);
+        // A slow display (as under the sanitizers) writes fewer frames in that time.
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([] {
+            return theApp.m_Camera[0].m_AviWriter.GetTotalFrames() >= 10 &&
+                   theApp.m_Camera[1].m_AviWriter.GetTotalFrames() >= 10;
+        }));
         app.ClickItem(ITEM_RECORD);
         EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 0);
         EXPECT_EQ(theApp.m_Camera[1].m_Recording.load(), 0);
