@@ -48,3 +48,30 @@ TEST(SampleCopy, NarrowerSampleRowsLeaveTheRestOfEachImageRow)
     CopySampleReversed(sample.data(), int64_t(sample.size()), 2, image.data(), 4, 3);
     EXPECT_EQ(image, (std::vector<uint8_t>{3, 3, 9, 9, 2, 2, 9, 9, 1, 1, 9, 9}));
 }
+
+// Rows long enough for the wide copy, at every alignment of the image and
+// with a sample cut inside a row: the same bytes as a byte-by-byte copy,
+// nothing written outside the rows.
+TEST(SampleCopy, LongRowsAtEveryAlignmentMatchAByteCopy)
+{
+    const int rows = 5, sampleStride = 1203, imageStride = 1181;
+    std::vector<uint8_t> sample(size_t(rows * sampleStride));
+    for (size_t i = 0; i < sample.size(); ++i)
+        sample[i] = uint8_t(i * 7 + i / 251);
+    for (const int64_t length : {int64_t(sample.size()), int64_t(3 * sampleStride + 700)}) {
+        for (size_t offset = 0; offset < 16; ++offset) {
+            std::vector<uint8_t> image(size_t(rows * imageStride) + 32, 0x5A);
+            uint8_t* target = image.data() + offset;
+            CopySampleReversed(sample.data(), length, sampleStride, target, imageStride, rows);
+            std::vector<uint8_t> expected = image;
+            std::fill(expected.begin(), expected.end(), 0x5A);
+            for (int r = 0; r < rows; ++r)
+                for (int x = 0; x < imageStride; ++x) {
+                    const int64_t from = int64_t(r) * sampleStride + x;
+                    if (from < length)
+                        expected[offset + size_t((rows - 1 - r) * imageStride + x)] = sample[size_t(from)];
+                }
+            EXPECT_EQ(image, expected) << "offset " << offset << ", length " << length;
+        }
+    }
+}
