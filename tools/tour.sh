@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Walks the user paths of the end-to-end tests (still image and measuring,
-# focus series, counting) on a virtual X server, in Japanese and in English,
-# and saves a screenshot after every step as
-# <folder>/<path>-<nn>-<step>-<ja|en>.png. Then runs tools/tour_live.sh (the
-# live-camera paths) when it exists, into the same folder.
+# focus series, counting, a live camera, two cameras) on a virtual X server,
+# in Japanese and in English, and saves a screenshot after every step as
+# <folder>/<path>-<nn>-<step>-<ja|en>.png.
 #   tools/tour.sh [folder]      (default: build/tour)
 # ZM_SHOT_SIZE (default 1400x1050) sets the virtual screen.
 set -euo pipefail
@@ -25,10 +24,6 @@ export QT_QPA_PLATFORM=xcb ZM_TOUR_SHOTS=$out
 xvfb-run -a -s "-screen 0 ${ZM_SHOT_SIZE:-1400x1050}x24" bash -c '
   openbox >/dev/null 2>&1 &
   sleep 1
-  "$0" --gtest_filter="*StillPath*:*FocusPath*:*CountingPath*"
+  "$0" --gtest_filter="*StillPath*:*FocusPath*:*CountingPath*:*LivePathE2e*:*TwoCameraPathE2e*"
 ' "$tests"
-
-if [ -x "$root/tools/tour_live.sh" ]; then
-  "$root/tools/tour_live.sh" "$out"
-fi
 echo "screenshots in $out"

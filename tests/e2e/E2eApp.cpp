@@ -1,5 +1,7 @@
 #include "tests/e2e/E2eApp.h"
 
+#include "tests/e2e/E2eInput.h"
+
 #include "dialogs/ControlDlg.h"
 #include "platform/PrivateProfile.h"
 #include "platform/WideText.h"
@@ -73,17 +75,9 @@ CE2eApp::~CE2eApp()
     theApp.SetMainWindowRunner(nullptr);
 }
 
-std::string CE2eApp::IniPath() const
-{
-    return m_Home / "config/Zorvik/ZorMeasure-InGaAs/ZorMeasure.ini";
-}
-
 void CE2eApp::WriteSetting(const char16_t* section, const char16_t* key, const QString& value)
 {
-    QDir().mkpath(QString::fromStdString(m_Home / "config/Zorvik/ZorMeasure-InGaAs"));
-    const std::u16string file = QString::fromStdString(IniPath()).toStdU16String();
-    const std::u16string text = value.toStdU16String();
-    WritePrivateProfileStringW(section, key, text.c_str(), file.c_str());
+    WriteHomeSetting(m_Home.Path(), section, key, value);
 }
 
 QString CE2eApp::Text(uint32_t id)
@@ -145,22 +139,13 @@ void CE2eApp::ForgetProcessState()
 
 void CE2eApp::ClickItem(int32_t index, Qt::MouseButton button)
 {
-    CControlDlg& panel = Main().m_ControlDlg;
-    // Scrolled until the item lies inside the panel.
-    for (int i = 0; i < 50 && !panel.rect().contains(panel.ItemHitRect(index)); ++i)
-        panel.ScrollBy(panel.ItemHitRect(index).top() < 0 ? -20 : 20);
-    const QRect hit = panel.ItemHitRect(index);
-    ASSERT_TRUE(panel.rect().contains(hit)) << index;
-    const QPoint at(hit.right() - 2, hit.center().y());
-    QTest::mouseMove(&panel, at);
-    QTest::mouseClick(&panel, button, {}, at);
+    ClickPanelItem(Main(), index, button);
     Pump(10);
 }
 
 void CE2eApp::ClickPane(int32_t pane, Qt::MouseButton button)
 {
-    const RECT r = Main().m_StatusBar->PaneRect(pane);
-    QTest::mouseClick(Main().m_StatusBar, button, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ClickStatusPane(Main(), pane, button);
     Pump(10);
 }
 
@@ -267,16 +252,10 @@ QStringList CE2eApp::Rows(const QTreeWidget* list)
 
 void CE2eApp::Shot(const char* step)
 {
-    const char* folder = std::getenv("ZM_TOUR_SHOTS");
-    ++m_ShotNumber;
-    if (!folder || !*folder || !m_Main)
+    const QString name = TourShotName(m_Path, ++m_ShotNumber, step, English());
+    if (name.isEmpty() || !m_Main)
         return;
     Pump(60);
-    QDir().mkpath(QString::fromUtf8(folder));
-    const QString name = QStringLiteral("%1/%2-%3-%4-%5.png")
-                             .arg(QString::fromUtf8(folder), QString::fromStdString(m_Path))
-                             .arg(m_ShotNumber, 2, 10, QChar('0'))
-                             .arg(QString::fromUtf8(step), English() ? QStringLiteral("en") : QStringLiteral("ja"));
     // On a real (virtual) screen the dialogs beside the window show too.
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb") && screen

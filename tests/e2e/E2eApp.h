@@ -59,7 +59,6 @@ public:
 
     // A key of the settings file, written before the next start.
     void WriteSetting(const char16_t* section, const char16_t* key, const QString& value);
-    std::string IniPath() const;
 
     // A folder for the test's own files (images, saved results).
     const CTempFolder& Work() const { return m_Work; }

@@ -1,5 +1,7 @@
 #include "tests/e2e/LiveE2eApp.h"
 
+#include "tests/e2e/E2eInput.h"
+
 #include "camera/CameraKind.h"
 #include "camera/CameraModelTable.h"
 #include "camera/SdkClassTable.h"
@@ -147,10 +149,7 @@ CLiveE2eApp::~CLiveE2eApp()
 
 void CLiveE2eApp::WriteSetting(const char16_t* section, const char16_t* key, const QString& value)
 {
-    const std::string folder = m_Home / "config/Zorvik/ZorMeasure-InGaAs";
-    QDir().mkpath(QString::fromStdString(folder));
-    const std::u16string file = QString::fromStdString(folder + "/ZorMeasure.ini").toStdU16String();
-    WritePrivateProfileStringW(section, key, value.toStdU16String().c_str(), file.c_str());
+    WriteHomeSetting(m_Home.Path(), section, key, value);
 }
 
 void CLiveE2eApp::InstallPicker()
@@ -225,21 +224,13 @@ void CLiveE2eApp::ForgetProcessState()
 
 void CLiveE2eApp::ClickItem(int32_t index, Qt::MouseButton button)
 {
-    CControlDlg& panel = Main().m_ControlDlg;
-    for (int i = 0; i < 50 && !panel.rect().contains(panel.ItemHitRect(index)); ++i)
-        panel.ScrollBy(panel.ItemHitRect(index).top() < 0 ? -20 : 20);
-    const QRect hit = panel.ItemHitRect(index);
-    ASSERT_TRUE(panel.rect().contains(hit)) << index;
-    const QPoint at(hit.right() - 2, hit.center().y());
-    QTest::mouseMove(&panel, at);
-    QTest::mouseClick(&panel, button, {}, at);
+    ClickPanelItem(Main(), index, button);
     Pump(10);
 }
 
 void CLiveE2eApp::ClickPane(int32_t pane, Qt::MouseButton button)
 {
-    const RECT r = Main().m_StatusBar->PaneRect(pane);
-    QTest::mouseClick(Main().m_StatusBar, button, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ClickStatusPane(Main(), pane, button);
     Pump(10);
 }
 
@@ -324,16 +315,10 @@ std::vector<std::string> CLiveE2eApp::FilesIn(const std::string& folder, const s
 
 void CLiveE2eApp::Shot(const char* step)
 {
-    const char* folder = std::getenv("ZM_TOUR_SHOTS");
-    ++m_ShotNumber;
-    if (!folder || !*folder || !m_Main)
+    const QString name = TourShotName(m_Path, ++m_ShotNumber, step, English());
+    if (name.isEmpty() || !m_Main)
         return;
     Pump(150);  // a frame or two drawn, the panel's timers run
-    QDir().mkpath(folder);
-    const QString name = QString("%1/%2-%3-%4-%5.png")
-                             .arg(folder, QString::fromStdString(m_Path))
-                             .arg(m_ShotNumber, 2, 10, QChar('0'))
-                             .arg(step, English() ? "en" : "ja");
     m_Main->grab().save(name);
 }
 

@@ -1,0 +1,54 @@
+#include "tests/e2e/E2eInput.h"
+
+#include "dialogs/ControlDlg.h"
+#include "platform/PrivateProfile.h"
+#include "shell/MainDlg.h"
+#include "shell/MainStatusBar.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace zmtest {
+
+void ClickPanelItem(CMainDlg& main, int32_t index, Qt::MouseButton button)
+{
+    CControlDlg& panel = main.m_ControlDlg;
+    for (int i = 0; i < 50 && !panel.rect().contains(panel.ItemHitRect(index)); ++i)
+        panel.ScrollBy(panel.ItemHitRect(index).top() < 0 ? -20 : 20);
+    const QRect hit = panel.ItemHitRect(index);
+    ASSERT_TRUE(panel.rect().contains(hit)) << index;
+    const QPoint at(hit.right() - 2, hit.center().y());
+    QTest::mouseMove(&panel, at);
+    QTest::mouseClick(&panel, button, {}, at);
+}
+
+void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button)
+{
+    const RECT r = main.m_StatusBar->PaneRect(pane);
+    QTest::mouseClick(main.m_StatusBar, button, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+void WriteHomeSetting(const std::string& home, const char16_t* section, const char16_t* key, const QString& value)
+{
+    const QString folder = QString::fromStdString(home + "/config/Zorvik/ZorMeasure-InGaAs");
+    QDir().mkpath(folder);
+    const std::u16string file = (folder + QStringLiteral("/ZorMeasure.ini")).toStdU16String();
+    WritePrivateProfileStringW(section, key, value.toStdU16String().c_str(), file.c_str());
+}
+
+QString TourShotName(const std::string& path, int number, const char* step, bool english)
+{
+    const char* folder = std::getenv("ZM_TOUR_SHOTS");
+    if (!folder || !*folder)
+        return {};
+    QDir().mkpath(QString::fromUtf8(folder));
+    return QStringLiteral("%1/%2-%3-%4-%5.png")
+        .arg(QString::fromUtf8(folder), QString::fromStdString(path))
+        .arg(number, 2, 10, QChar('0'))
+        .arg(QString::fromUtf8(step), english ? QStringLiteral("en") : QStringLiteral("ja"));
+}
+
+}  // namespace zmtest

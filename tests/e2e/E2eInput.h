@@ -1,0 +1,26 @@
+// What both kinds of end-to-end fixture do the same way: clicks on the
+// control panel and the status bar, the settings file of a temporary home,
+// and the names of the tour's screenshots.
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+#include <cstdint>
+#include <string>
+
+class CMainDlg;
+
+namespace zmtest {
+
+// Clicks a control-panel item, scrolling the panel until the item shows.
+void ClickPanelItem(CMainDlg& main, int32_t index, Qt::MouseButton button);
+// Clicks the middle of a status-bar pane.
+void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button);
+// Writes one key of the settings file the program reads under home.
+void WriteHomeSetting(const std::string& home, const char16_t* section, const char16_t* key, const QString& value);
+// The file of a tour screenshot, <folder>/<path>-<nn>-<step>-<ja|en>.png;
+// empty when ZM_TOUR_SHOTS names no folder. The folder is made.
+QString TourShotName(const std::string& path, int number, const char* step, bool english);
+
+}  // namespace zmtest
