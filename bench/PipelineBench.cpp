@@ -17,6 +17,7 @@
 
 #include "app/ZurazuzApp.h"
 #include "bench/HeapCounter.h"
+#include "platform/TickCount.h"
 #include "tests/support/RecordingDrivers.h"
 #include "tests/support/SimCameras.h"
 #include "view/ImageDlg.h"
@@ -203,6 +204,14 @@ zmtest::CSimJ5Camera* SetUpSimulatedCamera(const SETUP& setup)
     return sim;
 }
 
+// The heartbeat as the housekeeping timer stamps it: the time now (an old
+// stamp makes the capture thread pause).
+void Stamp(CImageDlg& window)
+{
+    const uint32_t now = GetTickCount();
+    window.m_Heartbeat = now != 0 ? now : 1;
+}
+
 void Pipeline(benchmark::State& state, const SETUP& setup)
 {
     QApplication& application = Application();
@@ -216,7 +225,7 @@ void Pipeline(benchmark::State& state, const SETUP& setup)
         window.Create(&host);
         window.setGeometry(0, 0, 1920, 1080);
         window.LayoutPicture();
-        window.m_Heartbeat = 1;
+        Stamp(window);
         g_Peak.store(g_Live.load());
         CCountingTool counter;
         g_pMultiFocusDlg.store(&counter);
@@ -231,7 +240,7 @@ void Pipeline(benchmark::State& state, const SETUP& setup)
         auto sampleAt = start + std::chrono::milliseconds(1500);
         while (std::chrono::steady_clock::now() < end) {
             // The housekeeping timer's heartbeat and the queued repaints.
-            window.m_Heartbeat = 1;
+            Stamp(window);
             application.processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (std::chrono::steady_clock::now() >= sampleAt) {
