@@ -4,6 +4,8 @@
 #include <atomic>
 #include <climits>
 #include <new>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -47,27 +49,27 @@ void Record(IMGCORRPARAM& block, int32_t x, int32_t y)
 //
 // A pixel's left neighbour is the value the scan just left there, its upper
 // neighbour is final, and its right and lower ones are not yet touched. So
-// for each run of a row the sum S of those three and the range of left
+// for each span of a row the sum S of those three and the range of left
 // values that keep the pixel are worked out first (loops without
-// dependences), and the d chains of the row (the columns of each residue
+// dependences), and the d chains of the span (the columns of each residue
 // mod d) then only compare and pick:
 //   |p - m| >= T with m = (S + l) >> 2  <=>  l lies outside
 //   [4 (p - T + 1) - S, 4 (p + T) - S), a range 8 T - 4 wide.
 //
-// Row y needs row y - d final and row y + d untouched, and reads no other
-// row: the rows of each residue mod d form one chain.
-
-// One row of the pass: its samples and working rows, and the chains' left
-// values carried from run to run.
+// Most frames have few defects, so each span is first tested as if none of
+// its pixels were replaced, every left neighbour as it stands (a loop
+// without dependences; the columns before the span are final already).
+// When that test replaces nothing, neither do the chains: the first d
+// pixels were tested with their true left neighbours and keep their
+// values, so each next one was too. Only the other spans run the chains.
+//
+// One row of the pass.
 template <class T, int D>
 struct ROWSCAN {
     const T* above;
     T* row;
     const T* below;
-    int32_t* sums;
-    int32_t* keepFrom;
     int32_t y;
-    int32_t left[D];
 };
 
 struct PASSLIMITS {
@@ -87,33 +89,48 @@ PASSLIMITS Limits(const DefectRun& run, int32_t d)
 }
 
 template <class T, int D>
-ROWSCAN<T, D> BeginRow(const CRoiSamples<T>& px, const PASSLIMITS& limits, int32_t y, std::vector<int32_t>& work)
+ROWSCAN<T, D> BeginRow(const CRoiSamples<T>& px, int32_t y)
 {
-    ROWSCAN<T, D> scan{&px.At(0, y - D), &px.At(0, y), &px.At(0, y + D), work.data(),
-                       work.data() + work.size() / 2, y, {}};
-    for (int32_t k = 0; k < D; ++k)
-        scan.left[k] = scan.row[limits.from - D + k];
-    return scan;
+    return {&px.At(0, y - D), &px.At(0, y), &px.At(0, y + D), y};
 }
 
-// Tests columns [x0, x1) of a row; x0 - from is a multiple of D. Arithmetic
-// rather than branches: on noisy frames the outcome is a coin toss. Returns
-// the number of pixels replaced.
+constexpr int32_t kSpanColumns = 64;
+
+// The test of columns [x0, x1) with every left neighbour as it stands, in
+// lanes just wide enough: four 8-bit samples sum to at most 1020.
+template <class T, int D>
+bool AnyReplaced(const ROWSCAN<T, D>& scan, const PASSLIMITS& limits, int32_t x0, int32_t x1)
+{
+    using W = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
+    const T* row = scan.row;
+    const W threshold = W(limits.threshold);
+    W any = 0;
+    for (int32_t x = x0; x < x1; ++x) {
+        const W mean = W(W(W(row[x - D]) + W(row[x + D])) + W(W(scan.above[x]) + W(scan.below[x]))) >> 2;
+        const W difference = W(W(row[x]) - mean);
+        any |= W((difference < 0 ? W(-difference) : difference) >= threshold);
+    }
+    return any != 0;
+}
+
+// The exact chains over columns [x0, x1), at most kSpanColumns, every
+// column before x0 final. Arithmetic rather than branches: on noisy frames
+// the outcome is a coin toss. Returns the number of pixels replaced.
 template <class T, int D, bool kRecord>
-int64_t ScanRun(ROWSCAN<T, D>& scan, const PASSLIMITS& limits, int32_t x0, int32_t x1, IMGCORRPARAM& block)
+int64_t ScanSpan(const ROWSCAN<T, D>& scan, const PASSLIMITS& limits, int32_t x0, int32_t x1, IMGCORRPARAM& block)
 {
     T* row = scan.row;
-    int32_t* __restrict sums = scan.sums;
-    int32_t* __restrict keepFrom = scan.keepFrom;
+    int32_t sums[kSpanColumns];
+    int32_t keepFrom[kSpanColumns];
     for (int32_t x = x0; x < x1; ++x) {
         const int32_t sum = int32_t(scan.above[x]) + int32_t(row[x + D]) + int32_t(scan.below[x]);
-        sums[x] = sum;
-        keepFrom[x] = 4 * (int32_t(row[x]) - limits.threshold + 1) - sum;
+        sums[x - x0] = sum;
+        keepFrom[x - x0] = 4 * (int32_t(row[x]) - limits.threshold + 1) - sum;
     }
     int32_t left[D];
     int32_t replaced[D] = {};
     for (int32_t k = 0; k < D; ++k)
-        left[k] = scan.left[k];
+        left[k] = row[x0 - D + k];
     for (int32_t x = x0; x < x1; x += D) {
         for (int32_t k = 0; k < D; ++k) {
             const int32_t i = x + k;
@@ -121,9 +138,9 @@ int64_t ScanRun(ROWSCAN<T, D>& scan, const PASSLIMITS& limits, int32_t x0, int32
                 break;
             // 0 or 1, and a mask of it: the compiler turns a choice into a
             // branch.
-            const int32_t replace = uint32_t(left[k] - keepFrom[i]) >= limits.keepWidth ? 1 : 0;
+            const int32_t replace = uint32_t(left[k] - keepFrom[i - x0]) >= limits.keepWidth ? 1 : 0;
             const int32_t value = row[i];
-            const int32_t mean = (sums[i] + left[k]) >> 2;
+            const int32_t mean = (sums[i - x0] + left[k]) >> 2;
             left[k] = value + ((mean - value) & -replace);
             replaced[k] += replace;
             if (kRecord && replace)
@@ -133,22 +150,27 @@ int64_t ScanRun(ROWSCAN<T, D>& scan, const PASSLIMITS& limits, int32_t x0, int32
             row[x + k] = T(left[k]);
     }
     int64_t total = 0;
-    for (int32_t k = 0; k < D; ++k) {
-        scan.left[k] = left[k];
+    for (int32_t k = 0; k < D; ++k)
         total += replaced[k];
-    }
     return total;
 }
 
-// A whole row, in runs whose working rows stay in the first-level cache.
-constexpr int32_t kRunColumns = 1024;  // even: each chain keeps its columns from run to run
-
+// Columns [x0, x1) of a row, every column before x0 final and every one
+// from x1 on untouched.
 template <class T, int D, bool kRecord>
-int64_t ScanRow(ROWSCAN<T, D>& scan, const PASSLIMITS& limits, IMGCORRPARAM& block)
+int64_t ScanRow(const ROWSCAN<T, D>& scan, const PASSLIMITS& limits, int32_t x0, int32_t x1, IMGCORRPARAM& block)
 {
     int64_t replaced = 0;
-    for (int32_t x0 = limits.from; x0 < limits.to; x0 += kRunColumns)
-        replaced += ScanRun<T, D, kRecord>(scan, limits, x0, std::min(limits.to, x0 + kRunColumns), block);
+    // After a span with defects the next one likely has some too (noisy
+    // frames): it runs the chains without the test.
+    bool likely = false;
+    for (int32_t s0 = x0; s0 < x1; s0 += kSpanColumns) {
+        const int32_t s1 = std::min(x1, s0 + kSpanColumns);
+        const bool chains = likely || AnyReplaced<T, D>(scan, limits, s0, s1);
+        const int64_t found = chains ? ScanSpan<T, D, kRecord>(scan, limits, s0, s1, block) : 0;
+        likely = found > 0;
+        replaced += found;
+    }
     return replaced;
 }
 
@@ -157,30 +179,79 @@ template <class T, int D>
 int64_t DetectAndRecord(const CRoiSamples<T>& px, const DefectRun& run, IMGCORRPARAM& block)
 {
     const PASSLIMITS limits = Limits<T>(run, D);
-    std::vector<int32_t> work(2 * size_t(run.width));
     int64_t replaced = 0;
-    for (int32_t y = D; y < run.height - D; ++y) {
-        ROWSCAN<T, D> scan = BeginRow<T, D>(px, limits, y, work);
-        replaced += ScanRow<T, D, true>(scan, limits, block);
-    }
+    for (int32_t y = D; y < run.height - D; ++y)
+        replaced += ScanRow<T, D, true>(BeginRow<T, D>(px, y), limits, limits.from, limits.to, block);
     return replaced;
 }
 
-// The pass in bands on pool: the rows of each residue mod d read only each
-// other, so each residue is one band, scanned in order.
+// ---- strips ------------------------------------------------------------------
+//
+// A pixel reads the final row d above it only in its own column, its left
+// neighbours in its own row, and the untouched pixels right of and below
+// it. So the columns split into strips that run at once as a wavefront: a
+// strip scans its rows in order, and a row only once the strip on its left
+// has finished that row (its left neighbours are final then, and the strip
+// on its right has not yet touched it).
+
+// Columns below this many a strip are not worth a thread.
+constexpr int32_t kMinStripColumns = 512;
+
+struct alignas(64) STRIPPROGRESS {
+    std::atomic<int32_t> rowsDone{0};
+};
+
+class CStripWave {
+public:
+    CStripWave(int32_t from, int32_t to, int32_t strips) : m_From(from), m_To(to), m_Progress(size_t(strips)) {}
+
+    int32_t Strips() const { return int32_t(m_Progress.size()); }
+    int32_t Left(int32_t strip) const { return m_From + int32_t(int64_t(m_To - m_From) * strip / Strips()); }
+    int32_t Right(int32_t strip) const { return Left(strip + 1); }
+
+    // Waits until the strip on the left has finished row `rows - 1`.
+    void WaitForLeft(int32_t strip, int32_t rows) const
+    {
+        if (strip == 0)
+            return;
+        const std::atomic<int32_t>& done = m_Progress[size_t(strip - 1)].rowsDone;
+        for (int32_t spins = 0; done.load(std::memory_order_acquire) < rows; ++spins)
+            if (spins > 64)
+                std::this_thread::yield();
+    }
+    void Finished(int32_t strip, int32_t rows)
+    {
+        m_Progress[size_t(strip)].rowsDone.store(rows, std::memory_order_release);
+    }
+
+private:
+    int32_t m_From, m_To;
+    std::vector<STRIPPROGRESS> m_Progress;
+};
+
+// The pass in strips on the pool's threads. A thread given several strips
+// scans them row by row, left to right, so it never waits for itself; the
+// pool hands the strips out in order, so the strip a thread waits for has
+// been taken by a thread that runs it.
 template <class T, int D>
-int64_t DetectInBands(const CRoiSamples<T>& px, const DefectRun& run, IMGCORRPARAM& block, CBandPool* pool)
+int64_t DetectInStrips(const CRoiSamples<T>& px, const DefectRun& run, IMGCORRPARAM& block, CBandPool* pool)
 {
     const PASSLIMITS limits = Limits<T>(run, D);
+    const int32_t threads = pool ? pool->Helpers() + 1 : 1;
+    const int32_t strips = std::clamp((limits.to - limits.from) / kMinStripColumns, 1, threads);
+    CStripWave wave(limits.from, limits.to, strips);
     std::atomic<int64_t> total{0};
-    RunBands(pool, D, 1, [&](int32_t first, int32_t end) {
-        std::vector<int32_t> work(2 * size_t(run.width));
+    RunBands(pool, strips, 1, [&](int32_t first, int32_t end) {
         int64_t replaced = 0;
-        for (int32_t residue = first; residue < end; ++residue)
-            for (int32_t y = D + residue; y < run.height - D; y += D) {
-                ROWSCAN<T, D> scan = BeginRow<T, D>(px, limits, y, work);
-                replaced += ScanRow<T, D, false>(scan, limits, block);
+        for (int32_t y = D; y < run.height - D; ++y) {
+            const ROWSCAN<T, D> scan = BeginRow<T, D>(px, y);
+            const int32_t rows = y - D + 1;
+            wave.WaitForLeft(first, rows);
+            for (int32_t strip = first; strip < end; ++strip) {
+                replaced += ScanRow<T, D, false>(scan, limits, wave.Left(strip), wave.Right(strip), block);
+                wave.Finished(strip, rows);
             }
+        }
         total.fetch_add(replaced);
     });
     return total.load();
@@ -193,7 +264,7 @@ void Detect(const CRoiSamples<T>& px, const DefectRun& run, IMGCORRPARAM& block,
         return;
     // The list keeps the scan order: one thread.
     const int64_t replaced =
-        record ? DetectAndRecord<T, D>(px, run, block) : DetectInBands<T, D>(px, run, block, pool);
+        record ? DetectAndRecord<T, D>(px, run, block) : DetectInStrips<T, D>(px, run, block, pool);
     block.count = int32_t(std::min<int64_t>(int64_t(block.count) + replaced, INT32_MAX));
 }
 

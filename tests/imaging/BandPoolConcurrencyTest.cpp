@@ -1,16 +1,21 @@
 // A band pool shared by several threads: calls from different threads at
 // once (one runs in bands, the others as one band), a band that calls the
 // pool again, and pools made and destroyed while idle or just used; no call
-// waits for another and every item is done once. Run under ThreadSanitizer
-// by ./test.sh --tsan.
+// waits for another and every item is done once. The defect pass, whose
+// strips wait for each other, from several threads at once. Run under
+// ThreadSanitizer by ./test.sh --tsan.
 #include "imaging/BandPool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "imaging/DefectCorrect.h"
+#include "tests/support/DefectFrames.h"
+#include "tests/support/RawImage.h"
 #include "tests/support/Watchdog.h"
 
 namespace {
@@ -73,6 +78,46 @@ TEST(BandPoolConcurrency, PoolsStopWhetherUsedOrNot)
             EXPECT_EQ(counts[63].load(), 1);
         }
     }
+}
+
+TEST(BandPoolConcurrency, DefectPassesInStripsFromSeveralThreads)
+{
+    zmtest::CWatchdog watchdog(std::chrono::seconds(120));
+    CBandPool pool(3);
+    struct Case {
+        int32_t bits, d;
+        bool sparse;
+    };
+    const Case cases[] = {{8, 2, true}, {8, 1, false}, {16, 2, false}, {16, 1, true}};
+    constexpr int32_t kRounds = 12;
+    std::vector<std::thread> threads;
+    std::atomic<int32_t> failures{0};
+    for (const Case& c : cases)
+        threads.emplace_back([&pool, &failures, c] {
+            CRawImage source(4100, 40, c.bits);
+            if (c.sparse)
+                zmtest::MakeSparseDefects(source, uint32_t(c.bits + c.d));
+            else
+                source.Randomize(uint32_t(c.bits * c.d));
+            const IMGRECT all{0, 0, source.width, source.height};
+            CRawImage expected = source;
+            const size_t replaced = zmtest::ApplyDefectRule(expected, all, c.d, c.bits == 8 ? 30 : 30 * 16).size();
+            for (int32_t round = 0; round < kRounds; ++round) {
+                CRawImage image = source;
+                IMGCORRPARAM block;
+                block.threshold = 30;
+                block.thresholdScale = 0;
+                block.bayerNeighbours8 = 0;
+                block.bayerNeighbours = c.d == 2;
+                IMGDESC desc = image.Describe(all);
+                if (ImgCorrectDefectsBands(&pool, &desc, &desc, AsParam(block)) != IMG_OK ||
+                    FirstDifference(image, expected) != "" || size_t(block.count) != replaced)
+                    failures.fetch_add(1);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace

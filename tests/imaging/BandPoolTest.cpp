@@ -1,19 +1,23 @@
 // The operations that run in row bands on a CBandPool give the pixels of
 // one band: odd sizes, every Bayer phase, flipped and partial areas, both
-// depths; and the defect pass against its rule applied pixel by pixel.
+// depths; and the defect pass against its rule applied pixel by pixel, on
+// noise and on frames with a few defects, with its list of positions.
 #include "imaging/BandPool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "imaging/ApplyLut.h"
 #include "imaging/CpuInfo.h"
 #include "imaging/DefectCorrect.h"
 #include "imaging/Demosaic.h"
 #include "imaging/ReduceTo8.h"
+#include "tests/support/DefectFrames.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -29,7 +33,8 @@ const SHAPE kShapes[] = {
     {101, 203, {0, 0, 101, 203}},
     {101, 203, {3, 7, 96, 190}},
     {64, 131, {1, 0, 63, 131}},
-    {2101, 9, {1, 1, 2100, 9}},  // rows longer than the defect pass's runs
+    {2101, 9, {1, 1, 2100, 9}},     // the defect pass in four strips
+    {2101, 67, {3, 2, 2100, 67}},
 };
 
 // Band pools to compare with one band: helpers 0 (one band by rule) to 3.
@@ -43,47 +48,39 @@ TEST_F(BandPoolTest, DefectPassMatchesTheRuleInBands)
     for (const SHAPE& shape : kShapes)
         for (int32_t bits : {8, 16})
             for (int32_t bayer : {0, 1})
-                for (int32_t threshold : {0, 1, 20, 50, 300, INT32_MAX}) {
-                    const std::string what = std::to_string(shape.width) + "x" + std::to_string(shape.height) +
-                                             " bits " + std::to_string(bits) + " d " + std::to_string(bayer + 1) +
-                                             " T " + std::to_string(threshold);
-                    CRawImage source(shape.width, shape.height, bits);
-                    source.Randomize(uint32_t(shape.width * 7 + bits + bayer + threshold % 97));
-                    // The rule, pixel by pixel in scan order, in place.
-                    CRawImage expected = source;
-                    const int32_t d = bayer ? 2 : 1;
-                    const int64_t t = bits == 8 ? threshold : int64_t(threshold) * 16;
-                    const int32_t w = shape.roi.right - shape.roi.left, h = shape.roi.bottom - shape.roi.top;
-                    int32_t replaced = 0;
-                    auto at = [&](int32_t x, int32_t y) -> int64_t {
-                        x += shape.roi.left;
-                        y += shape.roi.top;
-                        return bits == 8 ? int64_t(expected.At(x, y)) : int64_t(expected.At<uint16_t>(x, y));
-                    };
-                    for (int32_t y = d; y < h - d; ++y)
-                        for (int32_t x = d; x < w - d; ++x) {
-                            const int64_t m = (at(x - d, y) + at(x + d, y) + at(x, y - d) + at(x, y + d)) >> 2;
-                            if (std::llabs(at(x, y) - m) < t)
-                                continue;
-                            ++replaced;
-                            if (bits == 8)
-                                expected.At(x + shape.roi.left, y + shape.roi.top) = uint8_t(m);
-                            else
-                                expected.At<uint16_t>(x + shape.roi.left, y + shape.roi.top) = uint16_t(m);
+                for (int32_t threshold : {0, 1, 20, 50, 300, INT32_MAX})
+                    for (bool sparse : {false, true}) {
+                        const std::string what = std::to_string(shape.width) + "x" + std::to_string(shape.height) +
+                                                 " bits " + std::to_string(bits) + " d " + std::to_string(bayer + 1) +
+                                                 " T " + std::to_string(threshold) + (sparse ? " sparse" : " noise");
+                        CRawImage source(shape.width, shape.height, bits);
+                        const uint32_t seed = uint32_t(shape.width * 7 + bits + bayer + threshold % 97);
+                        if (sparse)
+                            zmtest::MakeSparseDefects(source, seed);
+                        else
+                            source.Randomize(seed);
+                        CRawImage expected = source;
+                        const std::vector<POINT> replaced = zmtest::ApplyDefectRule(expected, shape.roi, bayer ? 2 : 1,
+                                                                 bits == 8 ? threshold : int64_t(threshold) * 16);
+                        // One band, in bands, and recording the positions.
+                        for (int32_t run = 0; run < 3; ++run) {
+                            CBandPool* pool = run == 1 ? &m_Pool : nullptr;
+                            CRawImage image = source;
+                            IMGCORRPARAM block;
+                            if (run == 2)
+                                block.listMode = DEFECT_LIST_RECORD;
+                            block.threshold = threshold;
+                            block.thresholdScale = 0;
+                            block.bayerNeighbours8 = 0;
+                            block.bayerNeighbours = bayer;
+                            IMGDESC desc = image.Describe(shape.roi);
+                            ASSERT_EQ(ImgCorrectDefectsBands(pool, &desc, &desc, AsParam(block)), IMG_OK) << what;
+                            EXPECT_EQ(FirstDifference(image, expected), "") << what << " run " << run;
+                            EXPECT_EQ(block.count, int32_t(replaced.size())) << what << " run " << run;
+                            if (run == 2)
+                                EXPECT_TRUE(zmtest::SamePositions(block.defects, replaced)) << what;
                         }
-                    for (CBandPool* pool : {static_cast<CBandPool*>(nullptr), &m_Pool}) {
-                        CRawImage image = source;
-                        IMGCORRPARAM block;
-                        block.threshold = threshold;
-                        block.thresholdScale = 0;
-                        block.bayerNeighbours8 = 0;
-                        block.bayerNeighbours = bayer;
-                        IMGDESC desc = image.Describe(shape.roi);
-                        ASSERT_EQ(ImgCorrectDefectsBands(pool, &desc, &desc, AsParam(block)), IMG_OK) << what;
-                        EXPECT_EQ(FirstDifference(image, expected), "") << what << (pool ? " in bands" : "");
-                        EXPECT_EQ(block.count, replaced) << what;
                     }
-                }
 }
 
 TEST_F(BandPoolTest, DemosaicInBandsGivesOneBandsPixels)
