@@ -1,11 +1,13 @@
 #include "imaging/DefectCorrect.h"
 
+#include "imaging/CpuInfo.h"
+#include "imaging/kernels/DefectSpanKernels.h"
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <new>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -34,6 +36,7 @@ struct DefectRun {
     int32_t width, height;  // of the ROI
     int32_t d;              // neighbour distance
     int64_t threshold;
+    int32_t cpuFeatures;
 };
 
 // Keeps a position; a list that cannot grow keeps what it holds.
@@ -76,6 +79,7 @@ struct PASSLIMITS {
     int32_t threshold;   // held to 0 .. the largest sample + 1
     uint32_t keepWidth;  // 8 T - 4, 0 when every pixel is replaced
     int32_t from, to;    // columns tested
+    bool avx2;
 };
 
 template <class T>
@@ -85,7 +89,8 @@ PASSLIMITS Limits(const DefectRun& run, int32_t d)
     // Beyond the samples' range the test is settled: |p - m| never exceeds
     // the largest sample, and every difference is at least 0.
     const int32_t threshold = int32_t(std::clamp<int64_t>(run.threshold, 0, kLargest + 1));
-    return {threshold, threshold > 0 ? uint32_t(8 * threshold - 4) : 0u, d, run.width - d};
+    return {threshold, threshold > 0 ? uint32_t(8 * threshold - 4) : 0u, d, run.width - d,
+            (run.cpuFeatures & CPU_AVX2) != 0};
 }
 
 template <class T, int D>
@@ -96,21 +101,23 @@ ROWSCAN<T, D> BeginRow(const CRoiSamples<T>& px, int32_t y)
 
 constexpr int32_t kSpanColumns = 64;
 
-// The test of columns [x0, x1) with every left neighbour as it stands, in
-// lanes just wide enough: four 8-bit samples sum to at most 1020.
+// The test of columns [x0, x1) with every left neighbour as it stands.
 template <class T, int D>
 bool AnyReplaced(const ROWSCAN<T, D>& scan, const PASSLIMITS& limits, int32_t x0, int32_t x1)
 {
-    using W = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
-    const T* row = scan.row;
-    const W threshold = W(limits.threshold);
-    W any = 0;
-    for (int32_t x = x0; x < x1; ++x) {
-        const W mean = W(W(W(row[x - D]) + W(row[x + D])) + W(W(scan.above[x]) + W(scan.below[x]))) >> 2;
-        const W difference = W(W(row[x]) - mean);
-        any |= W((difference < 0 ? W(-difference) : difference) >= threshold);
+    if constexpr (sizeof(T) == 1) {
+        return (limits.avx2 ? DefectSpanAny8Avx2 : DefectSpanAny8Plain)(scan.above, scan.row, scan.below, D,
+                                                                        limits.threshold, x0, x1);
+    } else {
+        const T* row = scan.row;
+        int32_t any = 0;
+        for (int32_t x = x0; x < x1; ++x) {
+            const int32_t mean = (int32_t(row[x - D]) + row[x + D] + scan.above[x] + scan.below[x]) >> 2;
+            const int32_t difference = int32_t(row[x]) - mean;
+            any |= int32_t((difference < 0 ? -difference : difference) >= limits.threshold);
+        }
+        return any != 0;
     }
-    return any != 0;
 }
 
 // The exact chains over columns [x0, x1), at most kSpanColumns, every
@@ -302,10 +309,10 @@ void Correct(const IMGDESC& d, const DefectRun& run, IMGCORRPARAM& block, CBandP
 
 IMGRESULT ImgCorrectDefects(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void*, intptr_t)
 {
-    return ImgCorrectDefectsBands(nullptr, dst, src, param);
+    return ImgCorrectDefectsFor(NativeCpuFeatures(), dst, src, param);
 }
 
-IMGRESULT ImgCorrectDefectsBands(CBandPool* pool, IMGDESC* dst, IMGDESC* src, IMGPARAM* param)
+IMGRESULT ImgCorrectDefectsFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, IMGPARAM* param, CBandPool* pool)
 {
     // The source must be given and pass the size test, but is neither
     // checked nor read: steps 1 and 2 for it here, the rest as usual.
@@ -323,7 +330,7 @@ IMGRESULT ImgCorrectDefectsBands(CBandPool* pool, IMGDESC* dst, IMGDESC* src, IM
     const int32_t bitCount = dst->bitCount;
     if (bitCount != 8 && bitCount != 16)
         return IMG_ERR_FORMAT;
-    DefectRun run{ImgRoiWidth(*dst), ImgRoiHeight(*dst), 1, block->threshold};
+    DefectRun run{ImgRoiWidth(*dst), ImgRoiHeight(*dst), 1, block->threshold, cpuFeatures};
     if (bitCount == 8) {
         run.d = block->bayerNeighbours8 || block->bayerNeighbours ? 2 : 1;
         Correct<uint8_t>(*dst, run, *block, pool);

@@ -20,5 +20,7 @@ enum : int32_t {
 IMGRESULT ImgCorrectDefects(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reserved,
                             intptr_t user);
 
-// The same, with the detection pass on pool (the same pixels, count and list).
-IMGRESULT ImgCorrectDefectsBands(CBandPool* pool, IMGDESC* dst, IMGDESC* src, IMGPARAM* param);
+// The same with the vector kernels of a feature word (CpuInfo.h) and the
+// detection pass on pool when given (the same pixels, count and list).
+IMGRESULT ImgCorrectDefectsFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, IMGPARAM* param,
+                               CBandPool* pool = nullptr);

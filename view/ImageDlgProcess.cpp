@@ -445,7 +445,7 @@ int32_t CImageDlg::CorrectDefectsSoftware(CDibImage* image)
     if (partial)
         bottomUp = {area.left, image->m_Height - area.bottom, area.right, image->m_Height - area.top};
     IMGDESC desc = image->Describe(partial ? &bottomUp : nullptr);
-    ImgCorrectDefectsBands(BandPoolFor(*image), &desc, &desc, reinterpret_cast<IMGPARAM*>(&correct));
+    ImgCorrectDefectsFor(NativeCpuFeatures(), &desc, &desc, reinterpret_cast<IMGPARAM*>(&correct), BandPoolFor(*image));
     return 1;
 }
 

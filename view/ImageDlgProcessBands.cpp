@@ -6,6 +6,8 @@
 // Every operation gives the same pixels in bands as in one.
 #include "view/ImageDlg.h"
 
+#include "imaging/StreamCopy.h"
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -56,6 +58,7 @@ void CImageDlg::CopyToStill(const CDibImage& source, CDibImage& still, int32_t f
     const size_t bytes = size_t(std::min(source.m_Stride, still.m_Stride));
     RunBands(BandPoolFor(source), rows, kMinCopyRows, [&](int32_t from, int32_t to) {
         for (int32_t y = from; y < to; ++y)
-            std::memcpy(still.Row(flip ? rows - 1 - y : y), source.Row(y), bytes);
+            CopyRowStreaming(still.Row(flip ? rows - 1 - y : y), source.Row(y), bytes);
+        StreamCopyFence();
     });
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "imaging/CpuInfo.h"
 #include "imaging/DefectCorrect.h"
 #include "tests/support/DefectFrames.h"
 #include "tests/support/RawImage.h"
@@ -110,7 +111,7 @@ TEST(BandPoolConcurrency, DefectPassesInStripsFromSeveralThreads)
                 block.bayerNeighbours8 = 0;
                 block.bayerNeighbours = c.d == 2;
                 IMGDESC desc = image.Describe(all);
-                if (ImgCorrectDefectsBands(&pool, &desc, &desc, AsParam(block)) != IMG_OK ||
+                if (ImgCorrectDefectsFor(NativeCpuFeatures(), &desc, &desc, AsParam(block), &pool) != IMG_OK ||
                     FirstDifference(image, expected) != "" || size_t(block.count) != replaced)
                     failures.fetch_add(1);
             }

@@ -18,6 +18,7 @@
 #include "imaging/Demosaic.h"
 #include "imaging/ReduceTo8.h"
 #include "tests/support/DefectFrames.h"
+#include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
 
 namespace {
@@ -43,6 +44,22 @@ protected:
     CBandPool m_Pool{3};
 };
 
+struct RUN {
+    int32_t features;
+    bool strips, record;
+};
+
+std::vector<RUN> DefectRuns()
+{
+    std::vector<RUN> runs;
+    for (int32_t features : KernelFeatureWords(false)) {
+        runs.push_back({features, false, false});
+        runs.push_back({features, true, false});
+    }
+    runs.push_back({NativeCpuFeatures(), false, true});
+    return runs;
+}
+
 TEST_F(BandPoolTest, DefectPassMatchesTheRuleInBands)
 {
     for (const SHAPE& shape : kShapes)
@@ -62,23 +79,28 @@ TEST_F(BandPoolTest, DefectPassMatchesTheRuleInBands)
                         CRawImage expected = source;
                         const std::vector<POINT> replaced = zmtest::ApplyDefectRule(expected, shape.roi, bayer ? 2 : 1,
                                                                  bits == 8 ? threshold : int64_t(threshold) * 16);
-                        // One band, in bands, and recording the positions.
-                        for (int32_t run = 0; run < 3; ++run) {
-                            CBandPool* pool = run == 1 ? &m_Pool : nullptr;
+                        // Each kernel in one band, in strips, and recording
+                        // the positions.
+                        for (const RUN& run : DefectRuns()) {
+                            CBandPool* pool = run.strips ? &m_Pool : nullptr;
                             CRawImage image = source;
                             IMGCORRPARAM block;
-                            if (run == 2)
+                            if (run.record)
                                 block.listMode = DEFECT_LIST_RECORD;
                             block.threshold = threshold;
                             block.thresholdScale = 0;
                             block.bayerNeighbours8 = 0;
                             block.bayerNeighbours = bayer;
                             IMGDESC desc = image.Describe(shape.roi);
-                            ASSERT_EQ(ImgCorrectDefectsBands(pool, &desc, &desc, AsParam(block)), IMG_OK) << what;
-                            EXPECT_EQ(FirstDifference(image, expected), "") << what << " run " << run;
-                            EXPECT_EQ(block.count, int32_t(replaced.size())) << what << " run " << run;
-                            if (run == 2)
+                            const std::string how = what + " features " + std::to_string(run.features) +
+                                                    (run.strips ? " strips" : "") + (run.record ? " record" : "");
+                            ASSERT_EQ(ImgCorrectDefectsFor(run.features, &desc, &desc, AsParam(block), pool), IMG_OK)
+                                << how;
+                            EXPECT_EQ(FirstDifference(image, expected), "") << how;
+                            EXPECT_EQ(block.count, int32_t(replaced.size())) << how;
+                            if (run.record) {
                                 EXPECT_TRUE(zmtest::SamePositions(block.defects, replaced)) << what;
+                            }
                         }
                     }
 }
@@ -167,10 +189,12 @@ TEST(BandPool, CoversEveryItemOnceInBandsOfAtLeastTheMinimum)
                     smallest = std::min(smallest, to - from);
             });
             EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), items) << helpers << " " << items;
-            if (bands > 1)
+            if (bands > 1) {
                 EXPECT_GE(smallest, minItems) << helpers << " " << items;
-            if (helpers == 0)
+            }
+            if (helpers == 0) {
                 EXPECT_EQ(bands, 1);
+            }
         }
 }
 
