@@ -7,9 +7,10 @@
 // window (capture thread, workers, display thread) on a simulated camera
 // of the tests producing frames at 60 a second, with the worker and slot
 // counts the frame size gives (one worker, three slots), Fit into
-// 1920 x 1080, reporting processed_fps, displayed_fps, dropped (frames
-// captured but never processed) and peak_mb.
-// ZM_PIPELINE_SECONDS shortens the 20-second runs.
+// 1920 x 1080, reporting processed_fps, displayed_fps (both after a
+// warm-up of two seconds), dropped (frames captured but never processed)
+// and peak_mb. ZM_PIPELINE_SECONDS shortens the 20-second runs (5 at
+// least).
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -40,6 +41,9 @@ constexpr int32_t kColourWidth = 4000, kColourHeight = 3000;
 constexpr int32_t kMonoWidth = 5472, kMonoHeight = 3648;
 constexpr int32_t kDefectThreshold = 40;
 constexpr int32_t kCameraFps = 60;
+// The rates are read after the pipeline's start (threads starting, the
+// rings' pages first touched); the drops count from the start.
+constexpr auto kWarmUp = std::chrono::seconds(2);
 
 struct SETUP {
     int32_t Kind;
@@ -216,7 +220,7 @@ void Pipeline(benchmark::State& state, const SETUP& setup)
 {
     QApplication& application = Application();
     const char* seconds = std::getenv("ZM_PIPELINE_SECONDS");
-    const auto runTime = std::chrono::seconds(seconds ? std::max(1, std::atoi(seconds)) : 20);
+    const auto runTime = std::chrono::seconds(seconds ? std::max(5, std::atoi(seconds)) : 20);
     theApp.m_Zoom[0] = 0;
     for (auto _ : state) {
         SetUpSimulatedCamera(setup);
@@ -235,14 +239,20 @@ void Pipeline(benchmark::State& state, const SETUP& setup)
         }
         const auto start = std::chrono::steady_clock::now();
         const auto end = start + runTime;
+        const auto steady = start + kWarmUp;
+        int64_t processedAtSteady = -1;
         double displayed = 0.0;
         int32_t samples = 0;
-        auto sampleAt = start + std::chrono::milliseconds(1500);
+        // The display rate covers the second before; the first whole second
+        // after the warm-up is read half a second later.
+        auto sampleAt = steady + std::chrono::milliseconds(1500);
         while (std::chrono::steady_clock::now() < end) {
             // The housekeeping timer's heartbeat and the queued repaints.
             Stamp(window);
             application.processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (processedAtSteady < 0 && std::chrono::steady_clock::now() >= steady)
+                processedAtSteady = counter.m_Frames.load();
             if (std::chrono::steady_clock::now() >= sampleAt) {
                 displayed += window.m_DisplayFps.load();
                 ++samples;
@@ -252,12 +262,12 @@ void Pipeline(benchmark::State& state, const SETUP& setup)
         const int64_t captured = window.m_CaptureCount.load();
         const int64_t processed = counter.m_Frames.load();
         const double elapsed =
-            double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - steady)
                        .count()) /
             1000.0;
         window.StopCapture();
         ReleaseMultiFocusDlg();
-        state.counters["processed_fps"] = double(processed) / elapsed;
+        state.counters["processed_fps"] = double(processed - std::max<int64_t>(processedAtSteady, 0)) / elapsed;
         state.counters["displayed_fps"] = samples ? displayed / samples : 0.0;
         state.counters["dropped"] = double(std::max<int64_t>(captured - processed, 0));
         state.counters["peak_mb"] = double(g_Peak.load()) / (1024.0 * 1024.0);
