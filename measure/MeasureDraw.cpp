@@ -521,6 +521,12 @@ int32_t DrawMeasureObject(QPainter* painter, const CMeasureBase* object, const M
     if (!painter->isActive() || object->m_Kind < 0 || object->m_Kind > MK_COUNTPOINTS || !drawable)
         return 1;
     CObjectPainter draw(*painter, *object, view);
+    // A two-point object before its first click has only the point at the
+    // cursor: a cross there, as circles show theirs.
+    if ((object->m_Kind == MK_LINE || object->m_Kind == MK_SCALE) && n < 2) {
+        CrossEach(draw, 0, n);
+        return 1;
+    }
     switch (object->m_Kind) {
     case MK_LINE:
         DrawDistance(draw);

@@ -92,6 +92,30 @@ TEST_F(DrawMeasureObjectTest, OtherCameraOnlyWithTheMeasureLink)
     EXPECT_EQ(DrawMeasureObject(m_Image.m_hDC, nullptr, m_View), 0);
 }
 
+// Before the first click only the point at the cursor is set: a cross
+// there, nothing towards the image origin (where the unset points lie).
+TEST_F(DrawMeasureObjectTest, TwoPointObjectsBeforeTheFirstClickShowACrossAtTheCursor)
+{
+    for (MEASUREKIND kind : {MK_LINE, MK_SCALE}) {
+        Make(100, 80);
+        auto placing = Styled(kind, {{60, 50}}, 0x0000FF);
+        placing->m_PointCount = 0;
+        placing->m_Id = 0;
+        ASSERT_EQ(Draw(*placing), 1) << kind;
+        EXPECT_TRUE(Inked(58, 50) && Inked(60, 48)) << kind;
+        EXPECT_FALSE(Inked(30, 25)) << kind;  // on the way to (0, 0)
+        EXPECT_FALSE(Inked(0, 0)) << kind;
+        EXPECT_LE(InkedCount(), 16) << kind;
+        // After the first click the line follows the cursor.
+        Make(100, 80);
+        auto placed = Styled(kind, {{10, 20}, {90, 20}}, 0x0000FF);
+        placed->m_PointCount = 1;
+        placed->m_Id = 0;
+        ASSERT_EQ(Draw(*placed), 1) << kind;
+        EXPECT_TRUE(Inked(50, 20)) << kind;
+    }
+}
+
 TEST_F(DrawMeasureObjectTest, CircleIsAnEllipseOfTheZoomWithCentreCross)
 {
     Make(300, 200, 2.0, 1.0);
