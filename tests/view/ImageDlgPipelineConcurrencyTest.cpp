@@ -195,15 +195,29 @@ TEST_F(PipelineConcurrency, StartAndStopCyclesAlwaysReturn)
     for (int cycle = 0; cycle < 40; ++cycle) {
         PrepareRings(m_Window, 0, 96, 64, cycle % 2 ? 1 : 6);
         CPipelineThreads threads(m_Window);
+        auto capture = [&] {
+            CaptureOne(m_Window, [&](int32_t slot, int64_t count) { FillImage(m_Window.m_DisplayImage[slot], int32_t(count)); });
+        };
         // The workers take the frames captured after they started.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         for (int frame = 0; frame < 5; ++frame)
-            CaptureOne(m_Window, [&](int32_t slot, int64_t count) { FillImage(m_Window.m_DisplayImage[slot], int32_t(count)); });
-        if (cycle % 3 == 0)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return m_Window.GetProcessedFrame().Count == 5; }, 5000));
+            capture();
+        if (cycle % 3 == 0) {
+            // A worker still starting when the frames came begins after
+            // them: another frame comes every 200 ms until the newest is
+            // processed.
+            bool processed = false;
+            for (int round = 0; round < 25 && !processed; ++round) {
+                processed = QTest::qWaitFor(
+                    [&] { return m_Window.GetProcessedFrame().Count == m_Window.m_CaptureCount.load(); }, 200);
+                if (!processed)
+                    capture();
+            }
+            EXPECT_TRUE(processed);
+        }
         threads.Stop();
         EXPECT_EQ(HeldReaders(m_Window), 0);
         const CImageDlg::PROCESSEDFRAME frame = m_Window.GetProcessedFrame();
-        EXPECT_LE(frame.Count, 5);
+        EXPECT_LE(frame.Count, m_Window.m_CaptureCount.load());
     }
 }
