@@ -201,8 +201,9 @@ TEST(CameraIdentity, BoardInfoLayoutsByKind)
         FIRMWAREINFO info {};
         ASSERT_EQ(context.GetBoardInfo(&info), 1) << c.kind;
         EXPECT_EQ(info.InfoType, c.layout) << c.kind;
-        if (c.layout == 4)
+        if (c.layout == 4) {
             EXPECT_EQ(info.ReleaseYear, (c.reg19 << 8) | c.reg18);
+        }
         if (c.layout == 3) {
             const uint8_t first = c.kind == 70 ? 23 : 20;
             EXPECT_EQ(info.ReleaseDateBytes[0], first) << c.kind;

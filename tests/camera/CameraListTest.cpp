@@ -186,8 +186,9 @@ TEST(DiskCameraPatterns, NoPatternLiesInsideAnother)
 {
     for (const DISKCAMERAPATTERN& a : DiskCameraPatterns()) {
         for (const DISKCAMERAPATTERN& b : DiskCameraPatterns()) {
-            if (a.kind != b.kind)
+            if (a.kind != b.kind) {
                 EXPECT_EQ(std::string(a.pattern).find(b.pattern), std::string::npos) << a.kind << " " << b.kind;
+            }
         }
         // Nor inside the words every value holds.
         EXPECT_EQ(std::string("USBSTOR\\Disk&Ven_ZORVIK&Prod_USB3.0_&Rev_\\&0").find(a.pattern), std::string::npos);

@@ -97,8 +97,9 @@ TEST(ControlItems, IconCellsAndHints)
     for (int i = 0; i < CONTROL_ITEM_COUNT; ++i) {
         const int32_t id = g_ControlItems[i].Id;
         EXPECT_EQ(ItemHintId(i), id == 3023 || id == 1089 ? 0u : uint32_t(id));
-        if (ItemHintId(i))
+        if (ItemHintId(i)) {
             EXPECT_FALSE(theApp.LoadText(ItemHintId(i)).isEmpty()) << id;
+        }
     }
 }
 

@@ -302,9 +302,10 @@ TEST_F(MeasureSetDlgTest, TextsFitInBothLanguages)
             for (const QCheckBox* box : dialog.m_Pages[tab]->findChildren<QCheckBox*>())
                 EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
             for (const QWidget* child : dialog.m_Pages[tab]->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (child->isVisible())
+                if (child->isVisible()) {
                     EXPECT_TRUE(dialog.m_Pages[tab]->rect().contains(child->geometry()))
                         << child->objectName().toStdString();
+                }
             if (!folder.isEmpty())
                 dialog.grab().save(QDir(folder).filePath(
                     QStringLiteral("measureset-%1-%2.png").arg(language ? "en" : "ja").arg(tab)));

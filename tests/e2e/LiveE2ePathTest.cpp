@@ -229,9 +229,13 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         EXPECT_EQ(context.m_CaptureMode.load(), CAPTURE_LIVE);
         EXPECT_GT(WaitForNewerPicture(window, stopped + 2), stopped + 2);
 
+        // The display rate and the rate the camera measures.
         const auto showsRate = [&] {
-            const QString rate = main.m_StatusBar->PaneText(PANE_DISPLAY_FPS);
-            return rate.endsWith(" fps") && rate != "0.0 fps";
+            const auto moving = [&](int32_t pane) {
+                const QString rate = main.m_StatusBar->PaneText(pane);
+                return rate.endsWith(" fps") && rate != "0.0 fps";
+            };
+            return moving(PANE_DISPLAY_FPS) && moving(PANE_CAMERA_FPS);
         };
         EXPECT_TRUE(CLiveE2eApp::WaitFor(showsRate));
         // Unplugged: the pipeline ends and the picture stands still.

@@ -116,8 +116,9 @@ TEST(CpuFeatures, Avx512NeedsTheZmmState)
         cpu.leaves[7][2] = c.leaf7ecx;
         const int32_t word = GetCpuFeatures(nullptr, cpu);
         EXPECT_EQ((word & CPU_AVX512) != 0, c.avx512) << c.what;
-        if (word & CPU_AVX512)
+        if (word & CPU_AVX512) {
             EXPECT_TRUE(word & CPU_AVX2) << c.what;
+        }
     }
 }
 

@@ -35,6 +35,12 @@ int32_t CopyFrame(SIMCAMERA& camera, void* buffer)
     return camera.source.CopyNewest(buffer, camera.source.FrameBytes(), camera.seen) ? 0 : 1;
 }
 
+// The rate a driver reports: what the test set, else the frames measured.
+float MeasuredOr(double answer, const SIMCAMERA& camera)
+{
+    return float(answer != 0.0 ? answer : camera.source.MeasuredRate());
+}
+
 }  // namespace
 
 void SIMCAMERA::Unplug()
@@ -73,7 +79,10 @@ int32_t CSimUsb2Camera::StopCapture()
 int32_t CSimUsb2Camera::WaitForFrame()
 {
     Reply("WaitForFrame");
-    return WaitForNewer(*this, kUsb2WaitMs);
+    const int32_t answer = WaitForNewer(*this, kUsb2WaitMs);
+    // The driver's capture thread keeps its measured rate here.
+    m_MeasuredFrameRate.store(float(source.MeasuredRate()));
+    return answer;
 }
 
 int32_t CSimUsb2Camera::GetFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind)
@@ -195,6 +204,11 @@ int32_t CSimUsb3DiskCamera::StopCapture()
     return 0;
 }
 
+float CSimUsb3DiskCamera::GetFrameRate()
+{
+    return MeasuredOr(Reply("GetFrameRate"), *this);
+}
+
 int32_t CSimUsb3DiskCamera::WaitForFrame()
 {
     Reply("WaitForFrame");
@@ -274,6 +288,11 @@ int32_t CSimJ5Camera::StopCapture(int32_t mode)
     Reply("StopCapture", mode);
     source.Stop();
     return 1;
+}
+
+float CSimJ5Camera::GetMeasuredFrameRate()
+{
+    return MeasuredOr(Reply("GetMeasuredFrameRate"), *this);
 }
 
 int32_t CSimJ5Camera::WaitForFrame(uint32_t ms)

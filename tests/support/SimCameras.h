@@ -33,7 +33,7 @@ public:
     int32_t IsDevicePresent(int32_t index) override;
     int32_t StartCapture() override;  // 0, 21 while running
     int32_t StopCapture() override;
-    int32_t WaitForFrame() override;  // 1 error, 2 none, 3 new
+    int32_t WaitForFrame() override;  // 1 error, 2 none, 3 new; updates m_MeasuredFrameRate
     int32_t GetFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override;
     int32_t Snapshot() override;  // one triggered frame: 0
     int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override;
@@ -58,6 +58,7 @@ public:
     int32_t StopCapture() override;
     int32_t WaitForFrame() override;
     int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override;
+    float GetFrameRate() override;  // the answer set, else the frames of the last second
     int32_t Snapshot() override;  // 1
     int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t kind) override;
     int32_t ReadRegister16(uint16_t address, uint16_t* value) override;
@@ -73,6 +74,7 @@ public:
     int32_t StopCapture(int32_t mode) override;
     int32_t WaitForFrame(uint32_t ms) override;
     int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind, int32_t reserved) override;
+    float GetMeasuredFrameRate() override;  // the answer set, else the frames of the last second
     int32_t ReadEeprom(uint16_t address, uint8_t* byte) override;
     uint8_t ReadFpgaRegister(uint8_t reg, int32_t* ok) override;
     int32_t WriteFpgaRegister(uint8_t reg, uint8_t value) override;

@@ -179,9 +179,31 @@ uint32_t CSimFrameSource::Sequence() const
     return m_Sequence;
 }
 
+double CSimFrameSource::MeasuredRate() const
+{
+    std::lock_guard lock(m_Lock);
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_Running || now - m_RateStart >= std::chrono::seconds(2))
+        return 0.0;
+    return now - m_RateStart >= std::chrono::seconds(1) ? double(m_RateFrames) : double(m_LastRate);
+}
+
+void CSimFrameSource::CountFrame()
+{
+    // Called with the lock held.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_RateStart >= std::chrono::seconds(1)) {
+        m_LastRate = now - m_RateStart < std::chrono::seconds(2) ? m_RateFrames : 0;
+        m_RateStart = now;
+        m_RateFrames = 0;
+    }
+    ++m_RateFrames;
+}
+
 void CSimFrameSource::Produce()
 {
     // Called with the lock held.
+    CountFrame();
     const double largest = m_Depth == 16 ? 65535.0 : 255.0;
     const uint32_t level = uint32_t(std::clamp(m_Exposure * m_Gain, 0.0, largest));
     const uint32_t sequence = m_Sequence + 1;

@@ -5,6 +5,7 @@
 // of the row is the pixel level, exposure x gain clamped to the bit depth.
 // Readers wait for a frame newer than the one they saw, as the drivers'
 // frame waits do.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -64,10 +65,14 @@ public:
     // `seen`; its sequence number, 0 when there is none yet.
     uint32_t CopyNewest(void* buffer, size_t bytes, uint32_t& seen) const;
     uint32_t Sequence() const;
+    // Frames made in the last whole second, as a driver measures its rate;
+    // 0 before the first second and once the frames stop.
+    double MeasuredRate() const;
 
 private:
     void Run();
     void Produce();
+    void CountFrame();
 
     mutable std::mutex m_Lock;
     std::condition_variable m_Changed;
@@ -86,6 +91,9 @@ private:
     uint32_t m_Sequence = 0;
     std::vector<uint8_t> m_Frame;
     int64_t m_FrameLevel = -1;  // level of every pixel of m_Frame, -1 before the first frame
+    std::chrono::steady_clock::time_point m_RateStart{};  // the second being counted
+    int32_t m_RateFrames = 0;                              // frames of that second
+    int32_t m_LastRate = 0;                                // frames of the second before
     std::thread m_Thread;
 };
 

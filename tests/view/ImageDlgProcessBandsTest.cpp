@@ -69,10 +69,11 @@ protected:
         window.m_Heartbeat = 1;
         PrepareRings(window, color, kWidth, kHeight, workers);
         CDibImage& data = window.m_DataImage[0];
-        if (workers > 2)
+        if (workers > 2) {
             EXPECT_EQ(window.BandPoolFor(data), nullptr);
-        else if (std::thread::hardware_concurrency() > 3)
+        } else if (std::thread::hardware_concurrency() > 3) {
             EXPECT_NE(window.BandPoolFor(data), nullptr);
+        }
         std::mt19937 random(11);
         for (size_t i = 0; i < data.ImageSize(); ++i)
             data.m_pBits[i] = uint8_t(random());

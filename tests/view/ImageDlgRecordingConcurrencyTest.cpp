@@ -82,8 +82,9 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     display.join();
     window.reset();
 
-    if (param.Option == 2)
+    if (param.Option == 2) {
         EXPECT_GT(written.load(), 0);  // the MP4 writer answers 0 and counts by itself
+    }
     EXPECT_EQ(boxes.Count(), 0u);  // no write into a closed file counted as a failure
     EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 0);
     size_t files = 0;
