@@ -20,8 +20,9 @@
 //   count is above 0 (it waits in 1 ms steps, its run flag checked), so a
 //   reader either is seen by it or sees that the slot is being refilled.
 // - Lock order: m_StartStopLock -> m_CaptureLock -> m_MaskLock, or (the
-//   triggered loop only) m_PaintLock; theApp.m_NavigatorLock -> a profile
-//   entry's lock. No lock is held across a frame wait, a sleep or a wait for
+//   triggered loop only) a slot's m_SlotImageLock -> m_PaintLock;
+//   m_SlotImageLock -> m_ComposeLock, m_StillLock, theApp.m_NavigatorLock;
+//   theApp.m_NavigatorLock -> a profile entry's lock. No lock is held across a frame wait, a sleep or a wait for
 //   the user-interface thread: the frame wait (up to 60 s) is outside
 //   m_CaptureLock, which covers the copy into the rings and the layout.
 //   m_StartStopLock serialises one window's StartCapture and StopCapture;
@@ -353,6 +354,11 @@ public:
     // Readers of each slot (workers, display thread): the capture thread
     // never refills a slot while its count is above 0. CSlotReader holds one.
     std::atomic<int32_t> m_SlotReaders[RING_SLOT_COUNT] = {};
+    // Held while a slot's images are processed (a worker, a save processing
+    // the newest slot whole, the navigator's whole-frame copy) or drawn by
+    // the display thread: two processings of one slot, or a processing and
+    // a drawing, never overlap.
+    std::mutex m_SlotImageLock[RING_SLOT_COUNT];
     int32_t m_CameraIndex = 0;                  // 0 or 1
     int32_t m_SnapshotArmed = 0;                // kinds 140, 141: triggered capture set up
     std::unique_ptr<int32_t[]> m_HistogramWork; // null until the first capture start

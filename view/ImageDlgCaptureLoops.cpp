@@ -225,6 +225,7 @@ int32_t CImageDlg::TriggerCaptureLoop()
             continue;
         {
             std::lock_guard lock(m_CaptureLock);
+            std::lock_guard images(m_SlotImageLock[d]);
             if (!ReadTriggeredFrame(camera, d, target))
                 continue;
             if (camera.HasDefectMask())

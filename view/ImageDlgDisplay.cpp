@@ -58,10 +58,13 @@ int32_t CImageDlg::DisplayLoop()
         }
         shown = frame;
         // The slot's reader count is held from here to its release.
-        DrawFrame(&m_DisplayImage[frame.Slot]);
-        WriteRecordingFrame(frame.Slot);
-        if (CountDisplayFrame())
-            CopyToNavigator(frame.Slot);
+        {
+            std::lock_guard images(m_SlotImageLock[frame.Slot]);
+            DrawFrame(&m_DisplayImage[frame.Slot]);
+            WriteRecordingFrame(frame.Slot);
+            if (CountDisplayFrame())
+                CopyToNavigator(frame.Slot);
+        }
         m_SlotReaders[frame.Slot].fetch_sub(1);
         IntervalSave(t);
     }

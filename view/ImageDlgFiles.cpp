@@ -242,8 +242,12 @@ int CImageDlg::SaveImage(SaveSource source)
         m_PartialProcess = 0;
         const int32_t slot = m_DisplaySlot;
         CSlotReader reader(m_SlotReaders, slot);
-        if (slot != m_CaptureSlot.load())
+        if (slot != m_CaptureSlot.load()) {
+            // A worker may be processing a newer frame in the slot, or the
+            // display thread drawing it.
+            std::lock_guard images(m_SlotImageLock[slot]);
             ProcessFrame(slot);
+        }
     }
     int32_t fileType = theApp.m_Save.FileType[std::atomic_ref<const int32_t>(camera.m_Color).load() == 1 ? 1 : 0];
     const bool user = source == SaveSource::User;

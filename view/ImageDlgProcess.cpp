@@ -189,7 +189,10 @@ int32_t CImageDlg::ProcessWorker(int32_t k)
             CSlotReader reader(m_SlotReaders, n);
             if (!SlotHolds(count))
                 continue;
-            ProcessSlot(n, count, m_WorkerStill[k]);
+            {
+                std::lock_guard images(m_SlotImageLock[n]);
+                ProcessSlot(n, count, m_WorkerStill[k]);
+            }
             if (PublishProcessed(count, n))
                 HandOverSlot(count, n);
         }

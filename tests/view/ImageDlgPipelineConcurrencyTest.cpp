@@ -5,6 +5,8 @@
 // never go back, and stops always return. Run under ThreadSanitizer by
 // ./test.sh --tsan.
 #include "app/ZurazuzApp.h"
+#include "platform/WideText.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
 #include "tests/view/PipelineFixtures.h"
 #include "view/ImageDlg.h"
@@ -220,4 +222,53 @@ TEST_F(PipelineConcurrency, StartAndStopCyclesAlwaysReturn)
         const CImageDlg::PROCESSEDFRAME frame = m_Window.GetProcessedFrame();
         EXPECT_LE(frame.Count, m_Window.m_CaptureCount.load());
     }
+}
+
+TEST_F(PipelineConcurrency, WholeFrameSavesWhileTheDisplayThreadDraws)
+{
+    // Bayer colour frames demosaiced only where visible: each save
+    // processes the newest slot whole again while the display thread may be
+    // drawing that slot.
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_Color = 2;
+    camera.m_BayerArea = 1;
+    const SAVEOPTIONS oldSave = theApp.m_Save;
+    CTempFolder folder;
+    theApp.m_Save.Auto = 1;
+    theApp.m_Save.AutoMode = 1;
+    CopyText(theApp.m_Save.Base, u"img");
+    theApp.m_Save.FileType[0] = 1;
+    theApp.m_Save.Measure = 0;
+    theApp.m_Save.SaveArea = 0;
+    CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path()));
+    PrepareRings(m_Window, 2, 96, 64, 1);
+    m_Window.setGeometry(0, 0, 120, 100);
+    m_Window.LayoutPicture();
+    std::atomic<bool> done{false};
+    int32_t saved = 0, failed = 0;
+    {
+        CPipelineThreads threads(m_Window);
+        std::thread capture([&] {
+            auto next = std::chrono::steady_clock::now();
+            for (int32_t frame = 0; frame < 60; ++frame) {
+                CaptureOne(m_Window, [&](int32_t slot, int64_t count) {
+                    FillImage(m_Window.m_DataImage[slot], int32_t(count));
+                });
+                next += kFramePeriod;
+                std::this_thread::sleep_until(next);
+            }
+            done = true;
+        });
+        while (!done.load()) {
+            (m_Window.SaveImage(CImageDlg::SaveSource::Automatic) == 1 ? saved : failed) += 1;
+            QTest::qWait(5);
+        }
+        capture.join();
+    }
+    theApp.m_Save = oldSave;
+    camera.m_BayerArea = 0;
+    camera.m_Color = 0;
+    EXPECT_GT(saved, 5);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(HeldReaders(m_Window), 0);
 }

@@ -76,8 +76,10 @@ void AddObjects(bool selected)
         for (size_t i = 0; i < entry.points.size(); ++i)
             object->SetPoint(int32_t(i), {ox + entry.points[i].x, oy + entry.points[i].y});
         object->m_PointCount = int32_t(entry.points.size());
-        if (auto* text = dynamic_cast<CDrawText*>(object))
-            std::memcpy(text->m_Text, u"テキスト Text\n2 行目 line 2", 23 * sizeof(char16_t));
+        if (auto* text = dynamic_cast<CDrawText*>(object)) {
+            static constexpr char16_t kText[] = u"テキスト Text\n2 行目 line 2";
+            std::memcpy(text->m_Text, kText, sizeof kText);
+        }
         object->Calculate(kColumns * kCell, 4 * kCellHeight);
         // Where the window puts the labels of these kinds while they are placed.
         if (entry.kind == MK_LINE)
