@@ -20,7 +20,8 @@
 //   count is above 0 (it waits in 1 ms steps, its run flag checked), so a
 //   reader either is seen by it or sees that the slot is being refilled.
 // - Lock order: m_StartStopLock -> m_CaptureLock -> m_MaskLock, or (the
-//   triggered loop only) a slot's m_SlotImageLock -> m_PaintLock;
+//   triggered loop and video-device frames only) a slot's m_SlotImageLock
+//   -> m_PaintLock;
 //   m_SlotImageLock -> m_ComposeLock, m_StillLock, theApp.m_NavigatorLock;
 //   theApp.m_NavigatorLock -> a profile entry's lock. No lock is held across a frame wait, a sleep or a wait for
 //   the user-interface thread: the frame wait (up to 60 s) is outside

@@ -114,14 +114,19 @@ int32_t CImageDlg::BufferCB(double, const uint8_t* buffer, int32_t length)
     CDibImage& display = m_DisplayImage[slot];
     if (!m_VideoCapture || display.IsEmpty())
         return 0;
+    // The slot's images are written and drawn under its lock, as the live
+    // pipeline does (a save may process the slot whole meanwhile).
+    std::unique_lock images(m_SlotImageLock[slot], std::defer_lock);
     {
         std::lock_guard capture(m_CaptureLock);
+        images.lock();
         CopySampleReversed(buffer, length, m_VideoCapture->m_SampleStride, display.m_pBits, display.m_Stride,
                            display.m_Height);
         m_CaptureCount.fetch_add(1, std::memory_order_release);
     }
     ProcessFrame(slot);
     DrawFrame(&display);
+    images.unlock();
     FinishVideoFrame(camera, slot);
     return 0;
 }
