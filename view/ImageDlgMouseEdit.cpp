@@ -207,6 +207,10 @@ void CImageDlg::TrackNewObjectPoint(POINT point)
 
 void CImageDlg::AddMeasurePoint(POINT point)
 {
+    // The floating point first goes where the click is, as a move there
+    // would take it (a tap or a pen gives no move before its click), so
+    // what follows it while placing (a line's label) is where it belongs.
+    TrackNewObjectPoint(point);
     const DPOINT p = ImagePoint(point);
     bool redraw = false, askText = false;
     CMeasureBase* object = nullptr;

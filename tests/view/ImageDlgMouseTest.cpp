@@ -58,6 +58,23 @@ TEST_P(ImageDlgMousePlacingTest, TwoClicksPlaceALineAndArmTheNextARightClickDisc
     EXPECT_EQ(m_Results.topLevelItemCount(), 3);
 }
 
+// Taps without a move in between (a touch screen, a pen): each click places
+// the floating point where it lands, as a move there would, so the label
+// lies between the line's ends.
+TEST_P(ImageDlgMousePlacingTest, LineClickedWithoutMovesHasItsLabelBetweenItsEnds)
+{
+    Arm(MK_LINE);
+    for (const DPOINT p : {DPOINT{10, 20}, DPOINT{40, 60}}) {
+        Press(Qt::LeftButton, p);
+        Release(Qt::LeftButton, p);
+    }
+    ASSERT_EQ(theApp.m_MeasureChain.m_Count, 1);
+    const CMeasureBase* line = Last();
+    EXPECT_DOUBLE_EQ(line->Result(0), 50.0);
+    EXPECT_DOUBLE_EQ(line->Point(2).x, 25.0);
+    EXPECT_DOUBLE_EQ(line->Point(2).y, 40.0);
+}
+
 TEST_P(ImageDlgMousePlacingTest, PolylineFinishesByTheRightButtonOnlyFromTwoPoints)
 {
     Arm(MK_CONTLINE);
