@@ -13,9 +13,12 @@
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 
+#include <QDateTime>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace zmtest;
 
@@ -113,7 +116,12 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
         EXPECT_EQ(theApp.m_Camera[1].m_Recording.load(), 0);
         const std::vector<std::string> videos = CLiveE2eApp::FilesIn(app.Work().Path(), "[0-9]{14}_[12]\\.avi");
         ASSERT_EQ(videos.size(), 2u);
-        EXPECT_EQ(videos[0].substr(0, 14), videos[1].substr(0, 14));
+        // Each window stamps its start: the same second, or the next.
+        const auto started = [](const std::string& name) {
+            return QDateTime::fromString(QString::fromStdString(name.substr(0, 14)), "yyyyMMddHHmmss");
+        };
+        ASSERT_TRUE(started(videos[0]).isValid() && started(videos[1]).isValid());
+        EXPECT_LE(std::abs(started(videos[0]).secsTo(started(videos[1]))), 1) << videos[0] << " " << videos[1];
         EXPECT_EQ(videos[0].substr(14, 2), "_1");
         EXPECT_EQ(videos[1].substr(14, 2), "_2");
         for (const std::string& name : videos) {

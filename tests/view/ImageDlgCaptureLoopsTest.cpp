@@ -117,6 +117,7 @@ TEST_F(ImageDlgCaptureLoops, FramesAreRoutedByColorAndKind)
     };
     for (const CASE& c : cases) {
         ResetCaptureCamera();
+        m_Watchdog.reset();  // it reaches the window of the case before
         m_Window = std::make_unique<CImageDlg>();
         CSimFrameSource* source = nullptr;
         const CCallRecorder* recorder = nullptr;

@@ -114,9 +114,10 @@ TEST_F(ImageDlgCaptureOrder, ThreadsStartAfterTheCameraAndStopBeforeIt)
         EXPECT_EQ(OrderOf(sim->Calls()), expected);
         EXPECT_EQ(Camera().m_CaptureMode.load(), CAPTURE_STOPPED);
 
-        m_Window.reset();
+        // The pump and the watchdog reach the window: they go first.
         m_Watchdog.reset();
         m_Pump.reset();
+        m_Window.reset();
         g_Logged = nullptr;
     }
 }
