@@ -65,7 +65,7 @@ void Record(IMGCORRPARAM& block, int32_t x, int32_t y)
 // When that test replaces nothing, neither do the chains: the first d
 // pixels were tested with their true left neighbours and keep their
 // values, so each next one was too. Only the other spans run the chains.
-//
+
 // One row of the pass.
 template <class T, int D>
 struct ROWSCAN {
