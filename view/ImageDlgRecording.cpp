@@ -40,8 +40,12 @@ std::u16string ReserveRecordingFile(const std::u16string& path)
                              : path.size();
     for (int number = 1; number <= kMaxNameTries; ++number) {
         std::u16string candidate = path;
-        if (number > 1)
-            candidate = path.substr(0, split) + FromUtf8("-" + std::to_string(number)) + path.substr(split);
+        if (number > 1) {
+            candidate = path.substr(0, split);
+            candidate += u'-';
+            candidate += FromUtf8(std::to_string(number));
+            candidate += path.substr(split);
+        }
         const int handle = ::open(ToUtf8(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (handle >= 0) {
             ::close(handle);
