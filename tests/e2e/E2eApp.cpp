@@ -116,25 +116,6 @@ void CE2eApp::Run(const std::function<void(CMainDlg&)>& body)
     ForgetProcessState();
 }
 
-void CE2eApp::ForgetProcessState()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    {
-        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
-        theApp.m_MeasureChain.RemoveAll();
-        delete theApp.m_ActiveMeasure;
-        theApp.m_ActiveMeasure = nullptr;
-        theApp.m_MeasureState = 0;
-    }
-    theApp.m_FileList.Clear();
-    theApp.m_Blobs.clear();
-    theApp.m_BlobCount = 0;
-    theApp.m_Show.Direction = 0;
-    // The tool choices live until the process ends.
-    theApp.m_LengthTool = theApp.m_AreaTool = theApp.m_AngleTool = theApp.m_DrawTool = 0;
-    theApp.m_SingleInstance.Release();
-}
-
 // ---- entry points ----------------------------------------------------------------
 
 void CE2eApp::ClickItem(int32_t index, Qt::MouseButton button)

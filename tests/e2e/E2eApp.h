@@ -98,8 +98,6 @@ public:
     void Shot(const char* step);
 
 private:
-    void ForgetProcessState();
-
     std::string m_Path;
     E2eLanguage m_Language;
     int m_ShotNumber = 0;

@@ -1,5 +1,6 @@
 #include "tests/e2e/E2eInput.h"
 
+#include "app/ZurazuzApp.h"
 #include "dialogs/ControlDlg.h"
 #include "platform/PrivateProfile.h"
 #include "shell/MainDlg.h"
@@ -49,6 +50,28 @@ QString TourShotName(const std::string& path, int number, const char* step, bool
         .arg(QString::fromUtf8(folder), QString::fromStdString(path))
         .arg(number, 2, 10, QChar('0'))
         .arg(QString::fromUtf8(step), english ? QStringLiteral("en") : QStringLiteral("ja"));
+}
+
+void ForgetProcessState()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    {
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        theApp.m_MeasureChain.RemoveAll();
+        delete theApp.m_ActiveMeasure;
+        theApp.m_ActiveMeasure = nullptr;
+        theApp.m_MeasureState = 0;
+    }
+    theApp.m_FileList.Clear();
+    theApp.m_Blobs.clear();
+    theApp.m_BlobCount = 0;
+    theApp.m_Show.Direction = 0;
+    theApp.m_Save.IntervalRunning = 0;
+    theApp.m_TwoCameraMode = 0;
+    theApp.m_ActiveCamera = 0;
+    // The tool choices live until the process ends.
+    theApp.m_LengthTool = theApp.m_AreaTool = theApp.m_AngleTool = theApp.m_DrawTool = 0;
+    theApp.m_SingleInstance.Release();
 }
 
 }  // namespace zmtest

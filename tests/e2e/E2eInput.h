@@ -1,6 +1,7 @@
 // What both kinds of end-to-end fixture do the same way: clicks on the
 // control panel and the status bar, the settings file of a temporary home,
-// and the names of the tour's screenshots.
+// the names of the tour's screenshots, and the program state a run leaves
+// in the process.
 #pragma once
 
 #include <QString>
@@ -22,5 +23,9 @@ void WriteHomeSetting(const std::string& home, const char16_t* section, const ch
 // The file of a tour screenshot, <folder>/<path>-<nn>-<step>-<ja|en>.png;
 // empty when ZM_TOUR_SHOTS names no folder. The folder is made.
 QString TourShotName(const std::string& path, int number, const char* step, bool english);
+// Forgets what one run of the program leaves in the process for the next:
+// windows still to be deleted, measurements, the file list, the counter's
+// blobs, modes and tool choices, the instance guard.
+void ForgetProcessState();
 
 }  // namespace zmtest

@@ -203,23 +203,6 @@ void CLiveE2eApp::Run(const std::function<void(CMainDlg&)>& body)
     ForgetProcessState();
 }
 
-void CLiveE2eApp::ForgetProcessState()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    {
-        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
-        theApp.m_MeasureChain.RemoveAll();
-        delete theApp.m_ActiveMeasure;
-        theApp.m_ActiveMeasure = nullptr;
-        theApp.m_MeasureState = 0;
-    }
-    theApp.m_FileList.Clear();
-    theApp.m_Save.IntervalRunning = 0;
-    theApp.m_TwoCameraMode = 0;
-    theApp.m_ActiveCamera = 0;
-    theApp.m_SingleInstance.Release();
-}
-
 // ---- entry points ----------------------------------------------------------------------
 
 void CLiveE2eApp::ClickItem(int32_t index, Qt::MouseButton button)

@@ -124,7 +124,6 @@ private:
     // Where an image pixel lies in the picture control.
     static QPoint PicturePoint(const CImageDlg& window, double x, double y);
     void InstallPicker();
-    void ForgetProcessState();
 
     std::string m_Path;
     LiveLanguage m_Language;

@@ -8,6 +8,7 @@
 #include "dialogs/CounterSetDlg.h"
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
+#include "tests/support/AutoSaveSettings.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/RecordingDrivers.h"
 #include "tests/support/ScopedEnv.h"
@@ -21,9 +22,9 @@
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <gtest/gtest.h>
 
@@ -287,23 +288,13 @@ protected:
     void SetUp() override
     {
         MainCommandsTest::SetUp();
-        m_OldSave = theApp.m_Save;
-        std::memcpy(m_OldCurDir, theApp.m_CurDir, sizeof m_OldCurDir);
-        theApp.m_Save.Auto = 1;
-        theApp.m_Save.AutoMode = 1;
-        CopyText(theApp.m_Save.Base, u"img");
-        theApp.m_Save.FileType[0] = 1;
-        theApp.m_Save.Measure = 0;
-        theApp.m_Save.SaveArea = 0;
-        CopyText(theApp.m_CurDir[0], FromUtf8(m_First.Path()));
+        m_SaveSettings.emplace(m_First.Path());
         CopyText(theApp.m_CurDir[1], FromUtf8(m_Second.Path()));
-        g_SaveCounter = 1;
     }
     void TearDown() override
     {
         MainCommandsTest::TearDown();
-        theApp.m_Save = m_OldSave;
-        std::memcpy(theApp.m_CurDir, m_OldCurDir, sizeof m_OldCurDir);
+        m_SaveSettings.reset();
         theApp.m_MeasureChain.RemoveAll();
     }
     static void SetStill(CImageDlg& window)
@@ -317,8 +308,7 @@ protected:
 
     CTempFolder m_First;
     CTempFolder m_Second;
-    SAVEOPTIONS m_OldSave = {};
-    decltype(theApp.m_CurDir) m_OldCurDir = {};
+    std::optional<CAutoSaveSettings> m_SaveSettings;
 };
 
 TEST_F(MainFilesTest, SaveImageSavesTheWindowsTheSaveLinkReaches)

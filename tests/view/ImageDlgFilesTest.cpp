@@ -7,6 +7,7 @@
 #include "measure/MeasureFactory.h"
 #include "measure/MeasureRecord.h"
 #include "platform/WideText.h"
+#include "tests/support/AutoSaveSettings.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,22 +46,14 @@ protected:
             camera.m_Color = 0;
         }
         theApp.m_MeasureChain.RemoveAll();
-        m_OldSave = theApp.m_Save;
-        theApp.m_Save.Auto = 1;
-        theApp.m_Save.AutoMode = 1;
-        CopyText(theApp.m_Save.Base, u"img");
-        theApp.m_Save.FileType[0] = 1;
+        m_SaveSettings.emplace(m_Folder.Path());
         theApp.m_Save.FileType[1] = 3;
-        theApp.m_Save.Measure = 0;
         theApp.m_Save.MeasureMode = 1;
-        theApp.m_Save.SaveArea = 0;
-        CopyText(theApp.m_CurDir[0], FromUtf8(m_Folder.Path()));
-        g_SaveCounter = 1;
     }
     void TearDown() override
     {
         theApp.m_MeasureChain.RemoveAll();
-        theApp.m_Save = m_OldSave;
+        m_SaveSettings.reset();
     }
     std::u16string Path(const std::string& name) const { return WidePath(m_Folder, name); }
     // An 8-bit grey picture file.
@@ -79,7 +73,7 @@ protected:
 
     CTempFolder m_Folder;
     CImageDlg m_Window;
-    SAVEOPTIONS m_OldSave = {};
+    std::optional<zmtest::CAutoSaveSettings> m_SaveSettings;
 };
 
 TEST_F(ImageDlgFiles, CounterNamesSkipFilesThatExist)

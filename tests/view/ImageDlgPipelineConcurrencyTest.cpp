@@ -5,7 +5,7 @@
 // never go back, and stops always return. Run under ThreadSanitizer by
 // ./test.sh --tsan.
 #include "app/ZurazuzApp.h"
-#include "platform/WideText.h"
+#include "tests/support/AutoSaveSettings.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
 #include "tests/view/PipelineFixtures.h"
@@ -232,15 +232,8 @@ TEST_F(PipelineConcurrency, WholeFrameSavesWhileTheDisplayThreadDraws)
     CCameraContext& camera = theApp.m_Camera[0];
     camera.m_Color = 2;
     camera.m_BayerArea = 1;
-    const SAVEOPTIONS oldSave = theApp.m_Save;
     CTempFolder folder;
-    theApp.m_Save.Auto = 1;
-    theApp.m_Save.AutoMode = 1;
-    CopyText(theApp.m_Save.Base, u"img");
-    theApp.m_Save.FileType[0] = 1;
-    theApp.m_Save.Measure = 0;
-    theApp.m_Save.SaveArea = 0;
-    CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path()));
+    const CAutoSaveSettings settings(folder.Path());
     PrepareRings(m_Window, 2, 96, 64, 1);
     m_Window.setGeometry(0, 0, 120, 100);
     m_Window.LayoutPicture();
@@ -265,7 +258,6 @@ TEST_F(PipelineConcurrency, WholeFrameSavesWhileTheDisplayThreadDraws)
         }
         capture.join();
     }
-    theApp.m_Save = oldSave;
     camera.m_BayerArea = 0;
     camera.m_Color = 0;
     EXPECT_GT(saved, 5);
