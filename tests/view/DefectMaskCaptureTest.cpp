@@ -36,15 +36,6 @@ protected:
     }
     void SetMaskFile(const std::u16string& path) { CopyText(Camera().m_MaskFile, path); }
     std::u16string MaskFile() { return std::u16string(TextView(Camera().m_MaskFile)); }
-    // Writes a file of references of the given size.
-    std::u16string WriteFile(const std::string& name, int32_t width, int32_t height, uint32_t seed)
-    {
-        DEFECTMASK sets[2];
-        MakeReferences(sets, width, height, seed);
-        const std::u16string path = WidePath(m_Folder, name);
-        EXPECT_EQ(WriteMaskFile(path.c_str(), sets), 1);
-        return path;
-    }
     void StartAndStop()
     {
         Watch(m_Sim);
@@ -76,7 +67,7 @@ protected:
 
 TEST_F(DefectMaskCapture, WithoutALoadableFileTheStartMakesNeutralMasks)
 {
-    const std::u16string foreign = WriteFile("foreign.msk", m_Width / 2, m_Height, 3);
+    const std::u16string foreign = WriteReferencesFile(m_Folder, "foreign.msk", m_Width / 2, m_Height, 3);
     const std::u16string paths[] = {u"", WidePath(m_Folder, "missing.msk"), foreign};
     for (const std::u16string& path : paths) {
         SCOPED_TRACE(QString::fromStdU16String(path).toStdString());
@@ -108,7 +99,7 @@ TEST_F(DefectMaskCapture, WithoutALoadableFileTheStartMakesNeutralMasks)
 
 TEST_F(DefectMaskCapture, StartLoadsTheStoredMaskFile)
 {
-    const std::u16string path = WriteFile("stored.msk", m_Width, m_Height, 5);
+    const std::u16string path = WriteReferencesFile(m_Folder, "stored.msk", m_Width, m_Height, 5);
     SetMaskFile(path);
     SetFilterOn(1);
     StartAndStop();
@@ -120,7 +111,7 @@ TEST_F(DefectMaskCapture, StartLoadsTheStoredMaskFile)
 TEST_F(DefectMaskCapture, RegisteredMasksAreKeptUntilSaved)
 {
     // Masks registered since the last save: a start keeps them in memory.
-    const std::u16string path = WriteFile("older.msk", m_Width, m_Height, 5);
+    const std::u16string path = WriteReferencesFile(m_Folder, "older.msk", m_Width, m_Height, 5);
     SetMaskFile(path);
     MakeReferences(m_Window->m_Masks, m_Width, m_Height, 21);
     const std::string dark = Bytes(m_Window->m_Masks[0].DarkFrame);
@@ -140,7 +131,7 @@ TEST_F(DefectMaskCapture, RegisteredMasksAreKeptUntilSaved)
 TEST_F(DefectMaskCapture, KindsWithoutMasksLeaveTheSetsAlone)
 {
     CSimJ5Camera* sim = SetUpJ5Camera(50, 64, 48);
-    SetMaskFile(WriteFile("any.msk", 64, 48, 5));
+    SetMaskFile(WriteReferencesFile(m_Folder, "any.msk", 64, 48, 5));
     SetFilterOn(1);
     Watch(sim);
     ASSERT_EQ(m_Window->StartCapture(), 1);
@@ -234,7 +225,7 @@ TEST_F(DefectMaskCapture, PanelRequestsAreServedWhileCapturing)
     EXPECT_EQ(read[0].DarkFrame.Row(m_Height / 2)[m_Width / 2], 30);
 
     // The load request's dialog picks another file, taken while frames are corrected.
-    const std::u16string other = WriteFile("other.msk", m_Width, m_Height, 8);
+    const std::u16string other = WriteReferencesFile(m_Folder, "other.msk", m_Width, m_Height, 8);
     FILEDIALOGSEEN loadSeen;
     AnswerFileDialogWhenShown(QString::fromStdU16String(other), &loadSeen);
     Camera().m_MaskFilterMode.store(4);

@@ -41,15 +41,6 @@ protected:
     }
     static CCameraContext& Camera() { return theApp.m_Camera[0]; }
     std::u16string MaskFile() const { return std::u16string(TextView(Camera().m_MaskFile)); }
-    // A mask file in the folder with references of the given size.
-    std::u16string WriteFile(const std::string& name, int32_t width, int32_t height, uint32_t seed)
-    {
-        DEFECTMASK sets[2];
-        MakeReferences(sets, width, height, seed);
-        const std::u16string path = WidePath(m_Folder, name);
-        EXPECT_EQ(WriteMaskFile(path.c_str(), sets), 1);
-        return path;
-    }
     QString Path(const std::string& name) const { return QString::fromStdString(m_Folder / name); }
 
     CTempFolder m_Folder;
@@ -62,7 +53,7 @@ protected:
 
 TEST_F(MaskWindowFixture, FileOfTheDefaultSizeIsTakenIntoBothSets)
 {
-    const std::u16string path = WriteFile("taken.msk", m_Width, m_Height, 50);
+    const std::u16string path = WriteReferencesFile(m_Folder, "taken.msk", m_Width, m_Height, 50);
     DEFECTMASK expected[2];
     ASSERT_EQ(ReadMaskFile(path.c_str(), m_Width, m_Height, Camera().GetSensorBitDepth(), expected), 1);
     ASSERT_EQ(m_Window.LoadMaskFile(path.c_str()), 1);
@@ -78,12 +69,12 @@ TEST_F(MaskWindowFixture, FileOfTheDefaultSizeIsTakenIntoBothSets)
 TEST_F(MaskWindowFixture, ForeignOrUnfitFilesChangeNothing)
 {
     const std::string before = Bytes(m_Window.m_Masks[1].BrightFrame);
-    const std::u16string other = WriteFile("other.msk", m_Width + 4, m_Height, 60);
+    const std::u16string other = WriteReferencesFile(m_Folder, "other.msk", m_Width + 4, m_Height, 60);
     EXPECT_EQ(m_Window.LoadMaskFile(other.c_str()), 0);
     EXPECT_EQ(m_Window.LoadMaskFile(WidePath(m_Folder, "missing.msk").c_str()), 0);
     EXPECT_EQ(m_Window.LoadMaskFile(nullptr), 0);
     // A path that "MaskFile" cannot hold is not taken.
-    const std::u16string good = WriteFile("good.msk", m_Width, m_Height, 61);
+    const std::u16string good = WriteReferencesFile(m_Folder, "good.msk", m_Width, m_Height, 61);
     std::u16string longPath = good;
     longPath.insert(longPath.rfind(u'/'), u"/." + std::u16string(260, u'/'));
     EXPECT_EQ(m_Window.LoadMaskFile(longPath.c_str()), 0);
@@ -132,7 +123,7 @@ TEST_F(MaskWindowFixture, FailedSaveKeepsTheOldFileAndTheSettings)
 
 TEST_F(MaskWindowFixture, ChooseAndLoadOpensTheChosenFile)
 {
-    const std::u16string path = WriteFile("chosen.msk", m_Width, m_Height, 70);
+    const std::u16string path = WriteReferencesFile(m_Folder, "chosen.msk", m_Width, m_Height, 70);
     zmtest::FILEDIALOGSEEN seen;
     zmtest::AnswerFileDialogWhenShown(Path("chosen.msk"), &seen);
     ASSERT_EQ(m_Window.ChooseAndLoadMaskFile(), 1);

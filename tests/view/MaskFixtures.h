@@ -1,6 +1,8 @@
 #pragma once
-// Mask sets for the tests: references of random pixels, and the bytes of an
-// image to compare.
+// Mask sets for the tests: references of random pixels, files of them, and
+// the bytes of an image to compare.
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TempFolder.h"
 #include "view/DefectMask.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,17 @@ inline void MakeReferences(DEFECTMASK* sets, int32_t width, int32_t height, uint
             FillRandomBytes(*image, seed++);
         }
     }
+}
+
+// A mask file `name` in folder with references of the given size; its path.
+inline std::u16string WriteReferencesFile(const CTempFolder& folder, const std::string& name, int32_t width,
+                                          int32_t height, uint32_t seed)
+{
+    DEFECTMASK sets[2];
+    MakeReferences(sets, width, height, seed);
+    const std::u16string path = WidePath(folder, name);
+    EXPECT_EQ(WriteMaskFile(path.c_str(), sets), 1);
+    return path;
 }
 
 inline std::string Bytes(const CDibImage& image)
