@@ -105,19 +105,11 @@ constexpr int32_t kSpanColumns = 64;
 template <class T, int D>
 bool AnyReplaced(const ROWSCAN<T, D>& scan, const PASSLIMITS& limits, int32_t x0, int32_t x1)
 {
-    if constexpr (sizeof(T) == 1) {
+    if constexpr (sizeof(T) == 1)
         return (limits.avx2 ? DefectSpanAny8Avx2 : DefectSpanAny8Plain)(scan.above, scan.row, scan.below, D,
                                                                         limits.threshold, x0, x1);
-    } else {
-        const T* row = scan.row;
-        int32_t any = 0;
-        for (int32_t x = x0; x < x1; ++x) {
-            const int32_t mean = (int32_t(row[x - D]) + row[x + D] + scan.above[x] + scan.below[x]) >> 2;
-            const int32_t difference = int32_t(row[x]) - mean;
-            any |= int32_t((difference < 0 ? -difference : difference) >= limits.threshold);
-        }
-        return any != 0;
-    }
+    else
+        return DefectSpanAny16Plain(scan.above, scan.row, scan.below, D, limits.threshold, x0, x1);
 }
 
 // The exact chains over columns [x0, x1), at most kSpanColumns, every
