@@ -24,31 +24,13 @@ namespace {
 // At least the pixels that get a band pool, with odd sides.
 constexpr int32_t kWidth = 1001, kHeight = 1003;
 
-std::string FirstDifference(const CDibImage& a, const CDibImage& b)
-{
-    if (a.m_Width != b.m_Width || a.m_Height != b.m_Height || a.m_BitCount != b.m_BitCount)
-        return "layouts differ";
-    const size_t rowBytes = size_t(a.m_Width) * a.m_BitCount / 8;
-    for (int32_t y = 0; y < a.m_Height; ++y)
-        if (std::memcmp(a.Row(y), b.Row(y), rowBytes) != 0)
-            return "memory row " + std::to_string(y);
-    return "";
-}
-
 class ProcessBandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         CCameraContext& camera = theApp.m_Camera[0];
-        camera.DestroySdkObject();
+        NeutralProcessing(camera);
         camera.m_Gamma = 150;
-        camera.m_Contrast = camera.m_Sharpness = camera.m_Brightness = 0;
-        camera.m_Hue = camera.m_Saturation = 0;
-        camera.m_BayerRGain = camera.m_BayerGGain = camera.m_BayerBGain = 100;
-        camera.m_BayerAutoWB = 0;
-        camera.m_BayerArea = 0;
-        camera.m_HistogramFlg = 0;
-        camera.m_RawImage = 0;
     }
     void TearDown() override
     {
@@ -109,8 +91,8 @@ TEST_F(ProcessBandsTest, BandsGiveTheDisplayAndStillOfOneBand)
         CDibImage oneDisplay, oneStill, bandsDisplay, bandsStill;
         Process(6, c.color, oneDisplay, oneStill);
         Process(1, c.color, bandsDisplay, bandsStill);
-        EXPECT_EQ(FirstDifference(bandsDisplay, oneDisplay), "") << what;
-        EXPECT_EQ(FirstDifference(bandsStill, oneStill), "") << what;
+        EXPECT_EQ(FirstPixelDifference(bandsDisplay, oneDisplay), "") << what;
+        EXPECT_EQ(FirstPixelDifference(bandsStill, oneStill), "") << what;
     }
 }
 

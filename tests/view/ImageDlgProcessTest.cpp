@@ -32,19 +32,12 @@ protected:
     void SetUp() override
     {
         CCameraContext& camera = Camera();
-        camera.DestroySdkObject();
+        NeutralProcessing(camera);
         camera.m_Kind = 0;
         camera.m_Color = 0;
         camera.m_Gamma = 100;
-        camera.m_Contrast = camera.m_Sharpness = camera.m_Brightness = 0;
-        camera.m_Hue = camera.m_Saturation = 0;
-        camera.m_BayerRGain = camera.m_BayerGGain = camera.m_BayerBGain = 100;
         camera.m_BayerMode = 0;
-        camera.m_BayerAutoWB = 0;
-        camera.m_BayerArea = 0;
         camera.m_MirrorV = 0;
-        camera.m_HistogramFlg = 0;
-        camera.m_RawImage = 0;
         theApp.m_ActiveCamera = 0;
         m_Window.m_Heartbeat = 1;
     }
@@ -73,16 +66,6 @@ void FillBayer(CDibImage& image)
     for (int32_t y = 0; y < image.m_Height; ++y)
         for (int32_t x = 0; x < image.m_Width; ++x)
             image.Row(y)[x] = uint8_t((x * 7 + y * 13 + (x % 2) * 60 + (y % 2) * 30) & 0xFF);
-}
-
-bool SamePixels(const CDibImage& a, const CDibImage& b)
-{
-    if (a.m_Width != b.m_Width || a.m_Height != b.m_Height || a.m_BitCount != b.m_BitCount)
-        return false;
-    for (int32_t y = 0; y < a.m_Height; ++y)
-        if (std::memcmp(a.Row(y), b.Row(y), size_t(a.m_Width) * a.BytesPerPixel()) != 0)
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -202,7 +185,7 @@ TEST_F(ProcessFixture, Kind114MirroredSwapsTheBayerPhase)
         block.flipVertical = camera.NeedSoftwareFlipV();
         block.phase = mirror ? 3 : 2;
         reference.ApplyOperation(ImgDemosaic, &m_Window.m_DataImage[0], reinterpret_cast<IMGPARAM*>(&block));
-        EXPECT_TRUE(SamePixels(m_Window.m_DisplayImage[0], reference)) << "MirrorV " << mirror;
+        EXPECT_EQ(FirstPixelDifference(m_Window.m_DisplayImage[0], reference), "") << "MirrorV " << mirror;
     }
 }
 
@@ -334,8 +317,8 @@ TEST_F(ProcessFixture, ToneStepsRunInTheirOrderAndKind129LeavesContrastAndBright
             expected.ApplyOperation(ImgApplyLut, &before, reinterpret_cast<IMGPARAM*>(&block));
         }
         ASSERT_EQ(m_Window.ProcessFrame(0), 1);
-        EXPECT_TRUE(SamePixels(display, expected)) << "kind " << c.kind << " gamma " << c.gamma;
-        EXPECT_TRUE(SamePixels(m_Window.m_StillImage, expected));
+        EXPECT_EQ(FirstPixelDifference(display, expected), "") << "kind " << c.kind << " gamma " << c.gamma;
+        EXPECT_EQ(FirstPixelDifference(m_Window.m_StillImage, expected), "");
     }
     Camera().m_Contrast = Camera().m_Brightness = Camera().m_Sharpness = 0;
 }
@@ -358,8 +341,8 @@ TEST_F(ProcessFixture, NeutralTonesLeaveTheReductionOf16BitData)
     reduce.rightAligned = 0;
     expected.ApplyOperation(ImgReduceTo8, &data, reinterpret_cast<IMGPARAM*>(&reduce));
     ASSERT_EQ(m_Window.ProcessFrame(0), 1);
-    EXPECT_TRUE(SamePixels(m_Window.m_DisplayImage[0], expected));
-    EXPECT_TRUE(SamePixels(m_Window.m_StillImage, original));
+    EXPECT_EQ(FirstPixelDifference(m_Window.m_DisplayImage[0], expected), "");
+    EXPECT_EQ(FirstPixelDifference(m_Window.m_StillImage, original), "");
 }
 
 TEST_F(ProcessFixture, StretchWithEqualMinAndMaxUsesRangeOne)

@@ -5,6 +5,29 @@
 
 namespace zmtest {
 
+std::string FirstPixelDifference(const CDibImage& a, const CDibImage& b)
+{
+    if (a.m_Width != b.m_Width || a.m_Height != b.m_Height || a.m_BitCount != b.m_BitCount)
+        return "layouts differ";
+    const size_t rowBytes = size_t(a.m_Width) * a.BytesPerPixel();
+    for (int32_t y = 0; y < a.m_Height; ++y)
+        if (std::memcmp(a.Row(y), b.Row(y), rowBytes) != 0)
+            return "memory row " + std::to_string(y);
+    return "";
+}
+
+void NeutralProcessing(CCameraContext& camera)
+{
+    camera.DestroySdkObject();
+    camera.m_Contrast = camera.m_Sharpness = camera.m_Brightness = 0;
+    camera.m_Hue = camera.m_Saturation = 0;
+    camera.m_BayerRGain = camera.m_BayerGGain = camera.m_BayerBGain = 100;
+    camera.m_BayerAutoWB = 0;
+    camera.m_BayerArea = 0;
+    camera.m_HistogramFlg = 0;
+    camera.m_RawImage = 0;
+}
+
 void FillImage(CDibImage& image, int32_t value)
 {
     for (int32_t row = 0; row < image.m_Height; ++row) {

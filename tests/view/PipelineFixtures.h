@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,14 @@ void PrepareRings(CImageDlg& window, int32_t color, int32_t width, int32_t heigh
 
 // Fills every sample of an image with value.
 void FillImage(CDibImage& image, int32_t value);
+
+// Where two images' pixels first differ ("" when they are the same).
+std::string FirstPixelDifference(const CDibImage& a, const CDibImage& b);
+
+// A camera whose processing changes no pixel by itself: no driver object,
+// neutral tones and gains, no automatic white balance, visible-area
+// demosaicing, histogram or raw-image switch.
+void NeutralProcessing(CCameraContext& camera);
 
 // The pipeline threads of one window, stopped and joined by Stop or the
 // destructor.
