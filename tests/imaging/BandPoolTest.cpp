@@ -41,6 +41,19 @@ const SHAPE kShapes[] = {
 // Band pools to compare with one band: helpers 0 (one band by rule) to 3.
 class BandPoolTest : public ::testing::Test {
 protected:
+    // Runs op from source into an image of outBits on one band and on the
+    // pool; both succeed and give the same pixels.
+    template <class Op>
+    void ExpectOneBandsPixels(CRawImage& source, int32_t outBits, const IMGRECT& roi, const std::string& what, Op op)
+    {
+        CRawImage one(source.width, source.height, outBits), banded(source.width, source.height, outBits);
+        IMGDESC s = source.Describe(roi);
+        IMGDESC d1 = one.Describe(roi), d2 = banded.Describe(roi);
+        ASSERT_EQ(op(&d1, &s, nullptr), IMG_OK) << what;
+        ASSERT_EQ(op(&d2, &s, &m_Pool), IMG_OK) << what;
+        EXPECT_EQ(FirstDifference(banded, one), "") << what;
+    }
+
     CBandPool m_Pool{3};
 };
 
@@ -127,13 +140,10 @@ TEST_F(BandPoolTest, DemosaicInBandsGivesOneBandsPixels)
                         b.fillBorder = 1;
                         b.dataBits = 12;
                         b.gainR = 130;
-                        const int32_t outBits = bits == 8 ? 24 : 48;
-                        CRawImage one(shape.width, shape.height, outBits), banded(shape.width, shape.height, outBits);
-                        IMGDESC s = raw.Describe(shape.roi);
-                        IMGDESC d1 = one.Describe(shape.roi), d2 = banded.Describe(shape.roi);
-                        ASSERT_EQ(ImgDemosaicFor(NativeCpuFeatures(), &d1, &s, AsParam(b)), IMG_OK) << what;
-                        ASSERT_EQ(ImgDemosaicFor(NativeCpuFeatures(), &d2, &s, AsParam(b), &m_Pool), IMG_OK) << what;
-                        EXPECT_EQ(FirstDifference(banded, one), "") << what;
+                        ExpectOneBandsPixels(raw, bits == 8 ? 24 : 48, shape.roi, what,
+                                             [&](IMGDESC* d, IMGDESC* s, CBandPool* pool) {
+                                                 return ImgDemosaicFor(NativeCpuFeatures(), d, s, AsParam(b), pool);
+                                             });
                     }
 }
 
@@ -143,31 +153,27 @@ TEST_F(BandPoolTest, TonesAndReductionInBandsGiveOneBandsPixels)
         for (int32_t bits : {8, 16, 24}) {
             CRawImage source(shape.width, shape.height, bits);
             source.Randomize(uint32_t(bits + shape.width));
-            CRawImage one(shape.width, shape.height, bits), banded(shape.width, shape.height, bits);
             IMGLUTPARAM p;
             InitImgLutParam(&p);
             p.mode = LUT_GAMMA;
             p.gamma = 150;
             p.dataBits = 16;
-            IMGDESC s = source.Describe(shape.roi);
-            IMGDESC d1 = one.Describe(shape.roi), d2 = banded.Describe(shape.roi);
-            ASSERT_EQ(ImgApplyLutFor(NativeCpuFeatures(), &d1, &s, AsParam(p)), IMG_OK) << bits;
-            ASSERT_EQ(ImgApplyLutFor(NativeCpuFeatures(), &d2, &s, AsParam(p), &m_Pool), IMG_OK) << bits;
-            EXPECT_EQ(FirstDifference(banded, one), "") << "tones, bits " << bits;
+            ExpectOneBandsPixels(source, bits, shape.roi, "tones, bits " + std::to_string(bits),
+                                 [&](IMGDESC* d, IMGDESC* s, CBandPool* pool) {
+                                     return ImgApplyLutFor(NativeCpuFeatures(), d, s, AsParam(p), pool);
+                                 });
         }
         for (int32_t flip : {0, 1}) {
             CRawImage source(shape.width, shape.height, 16);
             source.Randomize(uint32_t(flip + shape.height));
-            CRawImage one(shape.width, shape.height, 8), banded(shape.width, shape.height, 8);
             IMGFLIPPARAM b;
             b.flipVertical = flip;
             b.dataBits = 12;
             b.rightAligned = 0;
-            IMGDESC s = source.Describe(shape.roi);
-            IMGDESC d1 = one.Describe(shape.roi), d2 = banded.Describe(shape.roi);
-            ASSERT_EQ(ImgReduceTo8For(NativeCpuFeatures(), &d1, &s, AsParam(b)), IMG_OK) << flip;
-            ASSERT_EQ(ImgReduceTo8For(NativeCpuFeatures(), &d2, &s, AsParam(b), &m_Pool), IMG_OK) << flip;
-            EXPECT_EQ(FirstDifference(banded, one), "") << "reduction, flip " << flip;
+            ExpectOneBandsPixels(source, 8, shape.roi, "reduction, flip " + std::to_string(flip),
+                                 [&](IMGDESC* d, IMGDESC* s, CBandPool* pool) {
+                                     return ImgReduceTo8For(NativeCpuFeatures(), d, s, AsParam(b), pool);
+                                 });
         }
     }
 }
