@@ -278,6 +278,9 @@ TEST_F(DeleteKeyTest, DeleteTrashesStripFilesOnlyWithTheFocusInTheStrip)
     auto* stripChild = new QWidget(&dialog.m_ThumbnailDlg);
     dialog.OnDeleteKey(stripChild);
     EXPECT_FALSE(std::filesystem::exists(file));
+    // The strip's worker may be building the entry's thumbnail: the window
+    // (and its worker) goes before the list is emptied.
+    m_Dialog.reset();
     list.Clear();
 }
 
