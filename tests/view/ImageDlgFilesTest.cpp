@@ -193,8 +193,7 @@ TEST_F(ImageDlgFiles, AReadOnlyPictureOrRecordFileIsNeverReplaced)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.readOnly);
         theApp.m_Save.MeasureMode = c.mode;
         for (const char* name : {"old.bmp", "old.mes"}) {
-            std::filesystem::permissions(m_Folder / name, std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::add);
+            std::filesystem::remove(m_Folder / name);
             WriteFileBytes(m_Folder / name, name);
         }
         std::filesystem::permissions(m_Folder / c.readOnly, std::filesystem::perms(0444));
