@@ -1,6 +1,7 @@
 #include "tests/support/CameraDataFiles.h"
 
 #include "platform/CameraDataFile.h"
+#include "tests/support/TestPaths.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +23,7 @@ std::string CameraDataText(const CameraDataRows& rows)
 
 std::string CameraDataFixture(const std::string& name)
 {
-    return ReadFileBytes(std::string(ZM_TEST_SUPPORT_DIR) + "/camera-data/" + name);
+    return ReadFileBytes(TestSupportDir() + "/camera-data/" + name);
 }
 
 CCameraDataHome::CCameraDataHome() : m_Env("XDG_DATA_HOME", m_Home.Path())
