@@ -22,6 +22,10 @@ namespace zmtest {
 
 // One FX3 camera on the bus.
 struct FAKEFX3CAMERA {
+    FAKEFX3CAMERA(uint16_t id, std::string text, bool quiet = false, std::string number = "")
+        : productId(id), model(std::move(text)), silent(quiet), serial(std::move(number))
+    {
+    }
     uint16_t productId = 0;
     std::string model;    // up to 16 bytes of model text
     bool silent = false;  // never answers the identification
