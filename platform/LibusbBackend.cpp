@@ -100,7 +100,10 @@ class CLibusbDevice;
 // One libusb transfer. Its memory is freed only after its completion ran.
 class CLibusbUrb : public CUsbUrb {
 public:
-    CLibusbUrb(CLibusbDevice& device, libusb_transfer* transfer) : m_Device(device), m_Transfer(transfer) {}
+    CLibusbUrb(std::shared_ptr<CLibusbDevice> device, libusb_transfer* transfer)
+        : m_Device(std::move(device)), m_Transfer(transfer)
+    {
+    }
     ~CLibusbUrb() override;
     bool Wait(uint32_t ms) override
     {
@@ -130,7 +133,7 @@ public:
     }
 
 private:
-    CLibusbDevice& m_Device;
+    std::shared_ptr<CLibusbDevice> m_Device;  // outlives every transfer on it
     libusb_transfer* m_Transfer;
     mutable std::mutex m_Lock;
     std::condition_variable m_Ended;
@@ -138,7 +141,7 @@ private:
     USBRESULT m_Result;
 };
 
-class CLibusbDevice : public CUsbDevice {
+class CLibusbDevice : public CUsbDevice, public std::enable_shared_from_this<CLibusbDevice> {
 public:
     explicit CLibusbDevice(libusb_device_handle* handle) : m_Handle(handle) {}
     ~CLibusbDevice() override
@@ -164,7 +167,15 @@ public:
         return 1;
     }
     int32_t ClearHalt(uint8_t endpoint) override { return libusb_clear_halt(m_Handle, endpoint) == 0 ? 1 : 0; }
-    int32_t Reset() override { return libusb_reset_device(m_Handle) == 0 ? 1 : 0; }
+    // A device that comes back as another device leaves this handle dead.
+    int32_t Reset() override
+    {
+        const int error = libusb_reset_device(m_Handle);
+        if (error == LIBUSB_ERROR_NOT_FOUND || error == LIBUSB_ERROR_NO_DEVICE)
+            m_Gone = true;
+        return error == 0 ? 1 : 0;
+    }
+    bool IsGone() const { return m_Gone.load(); }
     int32_t Speed() override
     {
         switch (libusb_get_device_speed(libusb_get_device(m_Handle))) {
@@ -196,7 +207,7 @@ protected:
         libusb_transfer* transfer = libusb_alloc_transfer(0);
         if (!transfer)
             return MakeEndedUrb({USB_REFUSED, 0});
-        auto urb = std::make_unique<CLibusbUrb>(*this, transfer);
+        auto urb = std::make_unique<CLibusbUrb>(shared_from_this(), transfer);
         libusb_fill_bulk_transfer(transfer, m_Handle, endpoint, data, int(length), CLibusbUrb::Completed, urb.get(), 0);
         std::lock_guard<std::mutex> guard(m_Lock);
         const int error = libusb_submit_transfer(transfer);
@@ -222,6 +233,7 @@ private:
     }
 
     libusb_device_handle* m_Handle;
+    std::atomic<bool> m_Gone{false};
     std::mutex m_Lock;
     bool m_Claimed = false;
     std::set<CLibusbUrb*> m_Pending;
@@ -234,7 +246,7 @@ CLibusbUrb::~CLibusbUrb()
         std::unique_lock<std::mutex> lock(m_Lock);
         m_Ended.wait(lock, [this] { return m_Done; });  // libusb ends every cancelled transfer
     }
-    m_Device.Forget(this);
+    m_Device->Forget(this);
     libusb_free_transfer(m_Transfer);
 }
 
@@ -256,7 +268,7 @@ public:
 
 private:
     std::mutex m_Lock;
-    std::map<std::string, std::weak_ptr<CUsbDevice>> m_Open;
+    std::map<std::string, std::weak_ptr<CLibusbDevice>> m_Open;
 };
 
 std::vector<USBDEVICEINFO> CLibusbBackend::ListDevices()
@@ -287,12 +299,13 @@ std::vector<USBDEVICEINFO> CLibusbBackend::ListDevices()
 std::shared_ptr<CUsbDevice> CLibusbBackend::Open(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (std::shared_ptr<CUsbDevice> open = m_Open[path].lock())
+    std::shared_ptr<CLibusbDevice> open = m_Open[path].lock();
+    if (open && !open->IsGone())
         return open;
     libusb_context* context = Context().Get();
     if (!context)
         return nullptr;
-    std::shared_ptr<CUsbDevice> opened;
+    std::shared_ptr<CLibusbDevice> opened;
     libusb_device** list = nullptr;
     const ssize_t count = libusb_get_device_list(context, &list);
     for (ssize_t i = 0; i < count && !opened; ++i) {

@@ -138,22 +138,24 @@ int32_t CZorCy3Cam::ReadVendor3F(uint16_t address, uint32_t* value)
     return 1;
 }
 
-int32_t CZorCy3Cam::ReadDeviceInfo(uint8_t* block)
+// A whole 64-byte block or nothing.
+int32_t CZorCy3Cam::ReadBlock(uint8_t request, uint8_t* block)
 {
     uint8_t area[FX3_CONTROL_DATA_SIZE] = {};
-    if (!block || VendorRequest(kTypeIn, 0xB0, 0, 0, area) != FX3_CONTROL_DATA_SIZE)
+    if (!block || VendorRequest(kTypeIn, request, 0, 0, area) != FX3_CONTROL_DATA_SIZE)
         return 0;
     std::memcpy(block, area, sizeof area);
     return 1;
 }
 
+int32_t CZorCy3Cam::ReadDeviceInfo(uint8_t* block)
+{
+    return ReadBlock(0xB0, block);
+}
+
 int32_t CZorCy3Cam::ReadDeviceInfo2(uint8_t* block)
 {
-    uint8_t area[FX3_CONTROL_DATA_SIZE] = {};
-    if (!block || VendorRequest(kTypeIn, 0xB1, 0, 0, area) != FX3_CONTROL_DATA_SIZE)
-        return 0;
-    std::memcpy(block, area, sizeof area);
-    return 1;
+    return ReadBlock(0xB1, block);
 }
 
 int32_t CZorCy3Cam::SendVendorCommandC0()

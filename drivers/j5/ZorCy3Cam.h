@@ -114,6 +114,7 @@ private:
     // given one); the data bytes back, -1 on failure.
     int32_t VendorRequest(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                           const FX3HANDLE* handle = nullptr);
+    int32_t ReadBlock(uint8_t request, uint8_t* block);
     int32_t RunBulk(const FX3HANDLE& handle, uint8_t* buffer, uint32_t length, uint8_t endpoint, uint32_t* count,
                     uint32_t timeoutMs, bool poll);
     bool SendRequestHeader(const FX3HANDLE& handle, const char* tag, uint64_t address, uint32_t length);

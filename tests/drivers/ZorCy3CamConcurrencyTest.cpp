@@ -61,8 +61,8 @@ TEST_F(ZorCy3CamConcurrency, RegisterReadsOfTwoThreadsNeverMixDuringAPendingRead
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(image.load(), -1);  // still held
 
-    m_Device->Release();
     m_Device->SetFault(0x81, SIMFX3_NONE);
+    m_Device->Release();
     reader.join();
     EXPECT_EQ(image.load(), 1);
 }

@@ -659,8 +659,12 @@ void CSimFx3Device::EndAll(int32_t status)
 bool CSimFx3Device::Wait(const std::shared_ptr<URB>& urb, uint32_t ms)
 {
     std::unique_lock<std::mutex> lock(m_Lock);
-    if (urb->held)
+    // A held transfer keeps its waiter (a look without waiting excepted)
+    // until it is released or ended; its time-out does not run.
+    if (urb->held && ms > 0)
         m_Changed.wait(lock, [&] { return urb->ended || !urb->held; });
+    if (urb->held && !urb->ended)
+        return false;
     if (urb->ended)
         return true;
     const uint32_t deadline = Now() + ms;

@@ -36,7 +36,7 @@ enum SIMFX3FAULT : int32_t {
     SIMFX3_SHORT,    // ends with half the bytes
     SIMFX3_STALL,
     SIMFX3_REFUSED,  // the submission is refused
-    SIMFX3_HOLD,     // pending until Release()
+    SIMFX3_HOLD,     // pending until Release(); its waiter waits for that
     SIMFX3_UNPLUG,   // the device goes away at this transfer
 };
 
