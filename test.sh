@@ -33,7 +33,8 @@ run_shuffled() {
   find "$1/tests" -maxdepth 1 -type f -name 'tests_*' -perm -u+x -print0 |
     xargs -0 -r -n 1 -P "$jobs" bash -c '
       log=$(mktemp)
-      if "$1" --gtest_shuffle --gtest_random_seed="$ZM_SHUFFLE_SEED" --gtest_brief=1 >"$log" 2>&1; then
+      # A test left waiting by what another left behind ends the program.
+      if timeout 900 "$1" --gtest_shuffle --gtest_random_seed="$ZM_SHUFFLE_SEED" --gtest_brief=1 >"$log" 2>&1; then
         echo "$(basename "$1"): passed"
         rm -f "$log"
       else
