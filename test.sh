@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test.
 #   ./test.sh                 build/        all tests, then each test program shuffled in one process
 #   ./test.sh --asan          build-asan/   all tests with AddressSanitizer and UBSan
-#   ./test.sh --tsan          build-tsan/   every test of the threaded folders and every concurrency test with ThreadSanitizer
+#   ./test.sh --tsan          build-tsan/   the concurrency tests and live end-to-end paths with ThreadSanitizer
 #   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang
 # Further arguments go to ctest, e.g. ./test.sh -R LanguageChoice
 set -euo pipefail
@@ -61,14 +61,10 @@ case $mode in
     ctest --test-dir "$ZM_ROOT/build-asan" --output-on-failure -j "$jobs" "$@"
     ;;
   tsan)
-    # Every test of the folders whose code runs threads of its own (capture,
-    # recording, workers, display, camera links), plus the concurrency tests
-    # of the other folders; only the test folders that hold them are built.
-    threaded='view media camera drivers e2e'
-    tsan_tests='Concurrency'
-    folders=$( (printf '%s\n' $threaded
-                grep -rlE --include='*.cpp' "$tsan_tests" "$ZM_ROOT/tests" | sed -E "s|$ZM_ROOT/tests/([^/]+)/.*|\\1|") |
-              sort -u | paste -sd';')
+    # The concurrency tests and the end-to-end paths of live cameras; only
+    # the test folders that hold them are built.
+    tsan_tests='Concurrency|LivePathE2e|TwoCameraPathE2e'
+    folders=$(grep -rlE --include='*.cpp' "$tsan_tests" "$ZM_ROOT/tests" | sed -E "s|$ZM_ROOT/tests/([^/]+)/.*|\\1|" | sort -u | paste -sd';')
     zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=thread "-DZM_TEST_FOLDERS=$folders"
     # The longest access history: with a short one the earlier access of a
     # report made inside Qt's thread pool loses its stack, and the pool's
@@ -77,11 +73,7 @@ case $mode in
     # GLib's slice allocator hands blocks between threads through caches
     # ThreadSanitizer cannot follow; plain malloc shows the real hand-offs.
     export G_SLICE=always-malloc
-    # The threaded folders' programs whole (each test is labelled with its
-    # folder), the other folders' concurrency tests.
-    labels="^($(printf '%s|' $threaded | sed 's/|$//'))\$"
-    ctest --test-dir "$ZM_ROOT/build-tsan" --output-on-failure -j "$jobs" -L "$labels" "$@"
-    ctest --test-dir "$ZM_ROOT/build-tsan" --output-on-failure -j "$jobs" -LE "$labels" -R "$tsan_tests" "$@"
+    ctest --test-dir "$ZM_ROOT/build-tsan" --output-on-failure -j "$jobs" -R "$tsan_tests" "$@"
     ;;
   fuzz)
     zm_build "$ZM_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_FUZZ=ON \

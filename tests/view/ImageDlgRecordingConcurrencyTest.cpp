@@ -39,6 +39,13 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     const RECORDINGCASE param = GetParam();
     if (param.Option == 1 && !MediaStartup())
         GTEST_SKIP() << "no media framework";
+#if defined(__SANITIZE_THREAD__)
+    // The MP4 pipeline recycles its buffers between its own threads through
+    // GLib's queues, which ThreadSanitizer cannot see: every filled buffer
+    // would be reported. The plain and AddressSanitizer runs keep the case.
+    if (param.Option == 1)
+        GTEST_SKIP() << "media buffers are handed over where ThreadSanitizer cannot see";
+#endif
     CTempFolder folder;
     CMessageBoxRecorder boxes;
     const SAVEOPTIONS saved = theApp.m_Save;
