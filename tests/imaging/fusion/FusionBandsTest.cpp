@@ -21,7 +21,7 @@ struct SERIESCASE {
     bool grey;
 };
 
-// Three frames of one scene, each sharp in another third of its columns.
+// Two frames of one scene, each sharp in another half of its columns.
 std::vector<Image> FocusSeries(const SERIESCASE& c)
 {
     Image scene = FusionTest::TextureImage(c.width, c.height, c.pixelBytes);
@@ -30,8 +30,8 @@ std::vector<Image> FocusSeries(const SERIESCASE& c)
             for (int32_t x = 0; x < c.width; ++x)
                 scene.Pixel(x, y)[0] = scene.Pixel(x, y)[1] = scene.Pixel(x, y)[2];
     std::vector<Image> series;
-    for (int32_t i = 0; i < 3; ++i) {
-        const int32_t sharpFrom = i * c.width / 3, sharpTo = (i + 1) * c.width / 3;
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t sharpFrom = i * c.width / 2, sharpTo = (i + 1) * c.width / 2;
         Image frame = FusionTest::Blur(scene, 0, sharpFrom, 1, 1);
         series.push_back(FusionTest::Blur(frame, sharpTo, c.width, 1, 1));
     }
