@@ -1,6 +1,12 @@
 #include "imaging/BandPool.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -8,93 +14,158 @@ namespace {
 // machine leaves its share to the others.
 constexpr int32_t kBandsPerThread = 4;
 
+// One call in progress; it lives on the calling thread's stack.
+struct BANDJOB {
+    const BANDBODY* body = nullptr;
+    int32_t items = 0;
+    int32_t bandSize = 1;
+    int32_t helperLimit = 0;    // helpers that may work on it at once
+    int32_t next = 0;           // first item not yet taken
+    int32_t running = 0;        // bands taken and not finished
+    int32_t helpersOn = 0;      // of those, bands run by helpers
+    std::exception_ptr failure; // the first exception of a band
+
+    bool HasBands() const { return next < items; }
+    void Take(int32_t& from, int32_t& to)
+    {
+        from = next;
+        to = std::min(items, from + bandSize);
+        next = to;
+        ++running;
+    }
+};
+
 }  // namespace
 
-CBandPool::CBandPool(int32_t helpers)
-{
-    for (int32_t i = 0; i < helpers; ++i)
-        m_Threads.emplace_back([this] { HelperLoop(); });
-}
-
-CBandPool::~CBandPool()
-{
+// The helper threads and the calls they serve, oldest first.
+class CBandPool::CWorkers {
+public:
+    explicit CWorkers(int32_t helpers)
     {
-        std::lock_guard lock(m_Lock);
-        m_Stop = true;
+        for (int32_t i = 0; i < helpers; ++i)
+            m_Threads.emplace_back([this] { HelperLoop(); });
     }
-    m_Wake.notify_all();
-    for (std::thread& thread : m_Threads)
-        thread.join();
-}
 
-bool CBandPool::TakeBand(int32_t& from, int32_t& to)
-{
-    // Called with m_Lock held.
-    if (!m_Body || m_Next >= m_Items)
-        return false;
-    from = m_Next;
-    to = std::min(m_Items, from + m_BandSize);
-    m_Next = to;
-    ++m_Running;
-    return true;
-}
+    ~CWorkers()
+    {
+        {
+            std::lock_guard lock(m_Lock);
+            m_Stop = true;
+        }
+        m_Wake.notify_all();
+        for (std::thread& thread : m_Threads)
+            thread.join();
+    }
 
-void CBandPool::FinishBand()
-{
-    std::lock_guard lock(m_Lock);
-    if (--m_Running == 0 && m_Next >= m_Items)
-        m_Done.notify_all();
-}
+    int32_t Count() const { return int32_t(m_Threads.size()); }
 
-void CBandPool::HelperLoop()
-{
-    uint64_t seen = 0;
-    std::unique_lock lock(m_Lock);
-    for (;;) {
-        m_Wake.wait(lock, [&] { return m_Stop || (m_Generation != seen && m_Body); });
-        if (m_Stop)
-            return;
-        seen = m_Generation;
-        int32_t from = 0, to = 0;
-        while (TakeBand(from, to)) {
-            const BANDBODY& body = *m_Body;
-            lock.unlock();
-            body(from, to);
-            FinishBand();
-            lock.lock();
+    void Run(BANDJOB& job)
+    {
+        std::unique_lock lock(m_Lock);
+        m_Jobs.push_back(&job);
+        const auto place = std::prev(m_Jobs.end());
+        if (job.helperLimit >= Count())
+            m_Wake.notify_all();
+        else
+            for (int32_t i = 0; i < job.helperLimit; ++i)
+                m_Wake.notify_one();
+        while (job.HasBands()) {
+            int32_t from = 0, to = 0;
+            job.Take(from, to);
+            RunBand(lock, job, from, to);
+        }
+        m_Done.wait(lock, [&] { return job.running == 0; });
+        m_Jobs.erase(place);
+    }
+
+private:
+    // Runs one band without the lock; relocks and records its end.
+    static void RunBand(std::unique_lock<std::mutex>& lock, BANDJOB& job, int32_t from, int32_t to)
+    {
+        std::exception_ptr failure;
+        lock.unlock();
+        try {
+            (*job.body)(from, to);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        if (failure && !job.failure)
+            job.failure = failure;
+        --job.running;
+    }
+
+    // Called with m_Lock held: the oldest call with a band a helper may take.
+    BANDJOB* OpenJob() const
+    {
+        for (BANDJOB* job : m_Jobs)
+            if (job->HasBands() && job->helpersOn < job->helperLimit)
+                return job;
+        return nullptr;
+    }
+
+    void HelperLoop()
+    {
+        std::unique_lock lock(m_Lock);
+        for (;;) {
+            BANDJOB* job = nullptr;
+            m_Wake.wait(lock, [&] { return m_Stop || (job = OpenJob()) != nullptr; });
+            if (m_Stop)
+                return;
+            int32_t from = 0, to = 0;
+            job->Take(from, to);
+            ++job->helpersOn;
+            RunBand(lock, *job, from, to);
+            --job->helpersOn;
+            if (job->running == 0 && !job->HasBands())
+                m_Done.notify_all();
         }
     }
+
+    std::mutex m_Lock;  // guards the calls and their counters
+    std::condition_variable m_Wake;
+    std::condition_variable m_Done;
+    std::list<BANDJOB*> m_Jobs;
+    bool m_Stop = false;
+    std::vector<std::thread> m_Threads;
+};
+
+CBandPool::CBandPool(int32_t helpers)
+    : m_Workers(std::make_shared<CWorkers>(std::max(helpers, 0))), m_Helpers(std::max(helpers, 0))
+{
+}
+
+CBandPool::CBandPool(const CBandPool& shared, int32_t helpers)
+    : m_Workers(shared.m_Workers), m_Helpers(std::clamp(helpers, 0, shared.m_Workers->Count()))
+{
+}
+
+CBandPool::~CBandPool() = default;
+
+CBandPool& CBandPool::Shared()
+{
+    static CBandPool pool(std::max(int32_t(std::thread::hardware_concurrency()), 1) - 1);
+    return pool;
 }
 
 void CBandPool::Run(int32_t items, int32_t minItems, const BANDBODY& body)
 {
     if (items <= 0)
         return;
-    const int32_t threads = Helpers() + 1;
+    const int32_t threads = m_Helpers + 1;
     const int32_t bandSize = std::max({minItems, 1, (items + threads * kBandsPerThread - 1) / (threads * kBandsPerThread)});
-    if (threads == 1 || items <= bandSize || m_Busy.exchange(true, std::memory_order_acquire)) {
+    if (threads == 1 || items <= bandSize) {
         body(0, items);
         return;
     }
-    std::unique_lock lock(m_Lock);
-    m_Body = &body;
-    m_Items = items;
-    m_BandSize = bandSize;
-    m_Next = 0;
-    m_Running = 0;
-    ++m_Generation;
-    m_Wake.notify_all();
-    int32_t from = 0, to = 0;
-    while (TakeBand(from, to)) {
-        lock.unlock();
-        body(from, to);
-        FinishBand();
-        lock.lock();
-    }
-    m_Done.wait(lock, [&] { return m_Running == 0; });
-    m_Body = nullptr;
-    lock.unlock();
-    m_Busy.store(false, std::memory_order_release);
+    BANDJOB job;
+    job.body = &body;
+    job.items = items;
+    job.bandSize = bandSize;
+    job.helperLimit = m_Helpers;
+    m_Workers->Run(job);
+    if (job.failure)
+        std::rethrow_exception(job.failure);
 }
 
 void RunBands(CBandPool* pool, int32_t items, int32_t minItems, const BANDBODY& body)

@@ -6,18 +6,21 @@
 // loop runs on the calling thread as one band. Each band writes only its
 // own rows, so the pixels are the same for any number of bands.
 //
-// The pool owns a few helper threads. One call runs at a time: a call that
-// finds the pool busy (another thread's operation, or a band asking again)
-// runs its loop on its own thread as one band, so a call never waits for
-// another one. The destructor stops and joins the helpers; it must not run
-// while a call is in progress.
-#include <atomic>
-#include <condition_variable>
+// A pool owns helper threads, or shares those of another pool: the program
+// keeps one pool sized to the machine's cores (Shared), and a part that
+// should use only a few of them holds a pool that shares its threads with a
+// smaller limit. Calls from several threads, and calls from inside a band,
+// run at the same time: each call's bands are handed out in order, to the
+// calling thread and to as many helpers as its limit allows that are free,
+// and the call returns when every one of its bands is done. The calling
+// thread always works on its own call, so a call never waits for a thread
+// that is not running one of its bands. A band that throws ends nothing
+// else; the call rethrows the first exception once all its bands are done.
+// The destructor of a pool that owns its threads stops and joins them; it
+// must not run while a call on it (or on a pool sharing it) is in progress.
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include <memory>
 
 // Body of one band: the items [from, to).
 using BANDBODY = std::function<void(int32_t from, int32_t to)>;
@@ -27,33 +30,27 @@ public:
     // helpers: threads besides the caller's (0 gives a pool that runs
     // every loop as one band).
     explicit CBandPool(int32_t helpers);
+    // A pool on the threads of shared that uses at most helpers of them in
+    // one call (and never more than shared has).
+    CBandPool(const CBandPool& shared, int32_t helpers);
     ~CBandPool();
     CBandPool(const CBandPool&) = delete;
     CBandPool& operator=(const CBandPool&) = delete;
 
-    int32_t Helpers() const { return int32_t(m_Threads.size()); }
+    // The program's pool: one helper less than the machine has cores.
+    static CBandPool& Shared();
+
+    // Helper threads one call may use besides the caller's.
+    int32_t Helpers() const { return m_Helpers; }
 
     // Calls body over [0, items) in bands of at least minItems items, on the
     // helpers and the calling thread; returns when every band is done.
     void Run(int32_t items, int32_t minItems, const BANDBODY& body);
 
 private:
-    void HelperLoop();
-    bool TakeBand(int32_t& from, int32_t& to);
-    void FinishBand();
-
-    std::atomic<bool> m_Busy{false};  // set by the running call
-    std::mutex m_Lock;      // guards the job below
-    std::condition_variable m_Wake;
-    std::condition_variable m_Done;
-    const BANDBODY* m_Body = nullptr;
-    int32_t m_Items = 0;
-    int32_t m_BandSize = 1;
-    int32_t m_Next = 0;         // first item not yet taken
-    int32_t m_Running = 0;      // bands taken and not finished
-    uint64_t m_Generation = 0;  // counts the calls, so helpers wake once each
-    bool m_Stop = false;
-    std::vector<std::thread> m_Threads;
+    class CWorkers;
+    std::shared_ptr<CWorkers> m_Workers;
+    int32_t m_Helpers = 0;
 };
 
 // Runs body over [0, items) on pool when there is one, else as one band.

@@ -28,10 +28,41 @@ void CPixelMask::SetSpan(int64_t y, int64_t x0, int64_t x1)
     row[w1] |= last;
 }
 
-int64_t CPixelMask::Count() const
+namespace {
+
+// The set bits of the words, counted in software or by the processor's
+// population count instruction (same sum).
+int64_t CountBitsPlain(const uint64_t* words, size_t count)
 {
     int64_t total = 0;
-    for (const uint64_t word : m_Bits)
-        total += std::popcount(word);
+    for (size_t i = 0; i < count; ++i)
+        total += std::popcount(words[i]);
     return total;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("popcnt"))) int64_t CountBitsPopcnt(const uint64_t* words, size_t count)
+{
+    int64_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += __builtin_popcountll(words[i]);
+    return total;
+}
+
+bool HasPopcnt()
+{
+    static const bool has = __builtin_cpu_supports("popcnt");
+    return has;
+}
+#endif
+
+}  // namespace
+
+int64_t CPixelMask::Count() const
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasPopcnt())
+        return CountBitsPopcnt(m_Bits.data(), m_Bits.size());
+#endif
+    return CountBitsPlain(m_Bits.data(), m_Bits.size());
 }

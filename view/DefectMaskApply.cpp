@@ -1,6 +1,8 @@
 // The per-frame corrections of the mask sets: the flat field between the dark
 // and bright references and the fill of hot and dead pixels.
 #include "camera/CameraKind.h"
+#include "imaging/CpuInfo.h"
+#include "imaging/kernels/FlatFieldKernels.h"
 #include "view/DefectMask.h"
 
 #include <algorithm>
@@ -10,31 +12,31 @@ namespace {
 constexpr KindSet kFlatFieldMarginKinds = "3, 4, 6, 10, 14, 16, 24";
 constexpr int32_t kFlatFieldMargin = 2;
 
-// The flat field of one span of a row. The quotient is taken in floating
-// point: the numerator is below 2^33 and the divisor below 2^16 in
+// The flat field of one span of an 8-bit row. The quotient is taken in
+// floating point: the numerator is below 2^16 and the divisor below 2^8 in
 // magnitude, so the rounded quotient never crosses an integer and truncating
-// it gives the 64-bit integer quotient exactly. References are read forwards
-// (step 1) or backwards (step -1).
-template <class T, class F, int Step>
-void FlatFieldSpan(T* pixels, const T* dark, const T* bright, int32_t count, int32_t shift, F scale)
+// it gives the integer quotient exactly (16-bit rows take double precision,
+// FlatFieldSpan16For, for numerators below 2^33). References are read
+// forwards (step 1) or backwards (step -1).
+void FlatFieldSpan8(uint8_t* pixels, const uint8_t* dark, const uint8_t* bright, int32_t count, int32_t step)
 {
-    const F top = scale - F(1);
+    constexpr float scale = 256.0f, top = scale - 1.0f;
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t p = pixels[i] >> shift;
-        const int32_t d = dark[i * Step] >> shift;
-        const int32_t b = bright[i * Step] >> shift;
+        const int32_t p = pixels[i];
+        const int32_t d = dark[i * step];
+        const int32_t b = bright[i * step];
         const int32_t range = b - d;
-        const F divisor = F(range == 0 ? 1 : range);
-        F q = F(p - d) * scale / divisor;
-        q = q < F(0) ? F(0) : (q > top ? top : q);
-        const T stretched = T(int32_t(q) << shift);
-        pixels[i] = range == 0 ? pixels[i] : stretched;
+        const float divisor = float(range == 0 ? 1 : range);
+        float q = float(p - d) * scale / divisor;
+        q = q < 0.0f ? 0.0f : (q > top ? top : q);
+        pixels[i] = range == 0 ? pixels[i] : uint8_t(int32_t(q));
     }
 }
 
-template <class T, class F>
+// Runs span(pixels, dark, bright, count, step) over the rows of the frame.
+template <class T, class Span>
 void FlatFieldFrame(CDibImage& frame, const CDibImage& dark, const CDibImage& bright, const FLATFIELDPARAM& param,
-                    int32_t shift, F scale)
+                    const Span& span)
 {
     const int32_t refWidth = dark.m_Width;
     const int32_t refHeight = dark.m_Height;
@@ -56,9 +58,9 @@ void FlatFieldFrame(CDibImage& frame, const CDibImage& dark, const CDibImage& br
         const T* brightRow = reinterpret_cast<const T*>(bright.Row(refRow));
         if (param.mirrorH) {
             const int64_t column = refWidth - 1 - sensorColumn;
-            FlatFieldSpan<T, F, -1>(pixels, darkRow + column, brightRow + column, count, shift, scale);
+            span(pixels, darkRow + column, brightRow + column, count, -1);
         } else {
-            FlatFieldSpan<T, F, 1>(pixels, darkRow + sensorColumn, brightRow + sensorColumn, count, shift, scale);
+            span(pixels, darkRow + sensorColumn, brightRow + sensorColumn, count, 1);
         }
     }
 }
@@ -217,11 +219,16 @@ int32_t ApplyFlatField(CDibImage& frame, const DEFECTMASK* sets, const FLATFIELD
     if (!SameLayout(dark, bright) || dark.m_BitCount != frame.m_BitCount)
         return 0;
     if (frame.m_BitCount == 8) {
-        FlatFieldFrame<uint8_t, float>(frame, dark, bright, param, 0, 256.0f);
+        FlatFieldFrame<uint8_t>(frame, dark, bright, param, FlatFieldSpan8);
     } else {
         const int32_t shift = std::clamp(param.shift, 0, 15);
-        const int32_t bits = std::clamp(param.dataBits, 1, 16);
-        FlatFieldFrame<uint16_t, double>(frame, dark, bright, param, shift, double(int64_t(1) << bits));
+        const double scale = double(int64_t(1) << std::clamp(param.dataBits, 1, 16));
+        const int32_t features = NativeCpuFeatures();
+        FlatFieldFrame<uint16_t>(frame, dark, bright, param,
+                                 [&](uint16_t* pixels, const uint16_t* d, const uint16_t* b, int32_t count,
+                                     int32_t step) {
+                                     FlatFieldSpan16For(features, pixels, d, b, count, step, shift, scale);
+                                 });
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "view/FocusComposer.h"
 
 #include "app/ThumbnailImage.h"
+#include "imaging/BandPool.h"
 #include "imaging/ImageFile.h"
 #include "imaging/fusion/FusionImage.h"
 
@@ -49,6 +50,7 @@ bool ComposeFocusFiles(const std::vector<FOCUSFILE>& files, const FOCUSSTEPS& st
     if (checked < 2)
         return false;
     CFusionImage fusion;
+    fusion.SetPool(&CBandPool::Shared());
     const int32_t step = 100 / checked;
     int32_t progress = 0;
     bool sized = false;  // the first checked file has fixed the size

@@ -1,9 +1,9 @@
 #pragma once
 // All-in-focus composition of image files, without any window: the checked
 // files of a list are loaded in order, made 24-bit and fed to the fusion
-// engine; the first checked file fixes the size, files of another size are
-// left out. What the composition reports while it runs goes to callbacks on
-// the composing thread.
+// engine, which runs on the program's band pool; the first checked file fixes
+// the size, files of another size are left out. What the composition reports
+// while it runs goes to callbacks on the composing thread.
 #include "imaging/DibImage.h"
 
 #include <cstdint>

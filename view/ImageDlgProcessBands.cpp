@@ -35,7 +35,7 @@ CBandPool* CImageDlg::BandPoolFor(const CDibImage& image)
         return nullptr;
     std::call_once(m_BandPoolOnce, [this] {
         if (const int32_t helpers = HelperCount(); helpers > 0)
-            m_BandPool = std::make_unique<CBandPool>(helpers);
+            m_BandPool = std::make_unique<CBandPool>(CBandPool::Shared(), helpers);
     });
     return m_BandPool.get();
 }

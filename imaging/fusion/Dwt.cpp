@@ -11,6 +11,8 @@ constexpr int32_t AnalysisHigh = WAVELET_ANALYSIS | WAVELET_HIGHPASS;
 constexpr int32_t SynthesisLow = WAVELET_SYNTHESIS | WAVELET_LOWPASS;
 constexpr int32_t SynthesisHigh = WAVELET_SYNTHESIS | WAVELET_HIGHPASS;
 constexpr int32_t Trees[2] = {WAVELET_TREE_A, WAVELET_TREE_B};
+// Rows of a band of the mean of the four trees.
+constexpr int32_t MinMeanRows = 16;
 
 bool LevelFits(int32_t width, int32_t height, int32_t minWidth, int32_t minHeight)
 {
@@ -102,9 +104,9 @@ int32_t CDwt::Inverse(CPlane& out, const CPlane& coefficients, int32_t levels, c
 int32_t CDwt::ForwardDual(DUALPAIR pairs[2], const CPlane& plane, const CWaveletDualComplex& firstLevel,
                           const CWaveletDualComplex& furtherLevels, int32_t minWidth, int32_t minHeight)
 {
-    pairs[0].imaginary = plane.Copy();
-    pairs[1].real = plane.Copy();
-    pairs[1].imaginary = plane.Copy();
+    pairs[0].imaginary = plane.Copy(m_Pool);
+    pairs[1].real = plane.Copy(m_Pool);
+    pairs[1].imaginary = plane.Copy(m_Pool);
     pairs[0].real = plane;
     for (int32_t row = 0; row < 2; ++row) {
         const CPlane* planes[2] = {&pairs[row].real, &pairs[row].imaginary};
@@ -131,14 +133,16 @@ int32_t CDwt::InverseDual(CPlane& out, DUALPAIR pairs[2], const CWaveletDualComp
         }
     }
     CPlane& mean = pairs[0].real;
-    for (int32_t y = 0; y < mean.Height(); ++y) {
-        float* m = mean.Row(y);
-        const float* b = pairs[0].imaginary.Row(y);
-        const float* c = pairs[1].real.Row(y);
-        const float* d = pairs[1].imaginary.Row(y);
-        for (int32_t x = 0; x < mean.Width(); ++x)
-            m[x] = (m[x] + b[x] + c[x] + d[x]) * 0.25f;
-    }
+    RunBands(m_Pool, mean.Height(), MinMeanRows, [&](int32_t from, int32_t to) {
+        for (int32_t y = from; y < to; ++y) {
+            float* m = mean.Row(y);
+            const float* b = pairs[0].imaginary.Row(y);
+            const float* c = pairs[1].real.Row(y);
+            const float* d = pairs[1].imaginary.Row(y);
+            for (int32_t x = 0; x < mean.Width(); ++x)
+                m[x] = (m[x] + b[x] + c[x] + d[x]) * 0.25f;
+        }
+    });
     out = mean;
     return FUSION_OK;
 }

@@ -38,6 +38,12 @@ public:
     int32_t InverseDual(CPlane& out, DUALPAIR pairs[2], const CWaveletDualComplex& firstLevel,
                         const CWaveletDualComplex& furtherLevels);
 
+    // The pool the passes and the mean run on (none: the calling thread).
+    void SetPool(CBandPool* pool)
+    {
+        m_Pool = pool;
+        m_Filter.SetPool(pool);
+    }
     void SetupProgress(const CRef<CProgressCallback>& receiver);
     // Starts an operation over the levels of a width x height plane, for the
     // given number of trees.
@@ -64,6 +70,7 @@ private:
 
     CRef<CUserProgressCallback> m_Adapter;
     CFilter m_Filter;
+    CBandPool* m_Pool = nullptr;
 };
 
 }  // namespace FUSION

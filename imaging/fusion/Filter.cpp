@@ -12,6 +12,12 @@ namespace {
 
 constexpr int32_t B = CFilter::BlockLines;
 
+// Blocks a pool thread is given between two progress counts.
+constexpr int32_t BlocksPerThread = 8;
+
+// The block buffer of a pool thread, kept for its next passes.
+thread_local CFilter::SCRATCH t_Scratch;
+
 int32_t Wrap(int32_t index, int32_t period)
 {
     const int32_t r = index % period;
@@ -112,16 +118,16 @@ CFilter::CFilter() = default;
 
 CFilter::~CFilter() = default;
 
-CFilter::CFilter(const CFilter&) : CRefTarget() {}
+CFilter::CFilter(const CFilter& other) : CRefTarget(), m_Pool(other.m_Pool) {}
 
-float* CFilter::Reserve(size_t samples)
+float* CFilter::SCRATCH::Reserve(size_t samples)
 {
-    if (samples > m_Capacity) {
-        m_Buffer.reset();
-        m_Buffer.reset(new float[samples]);
-        m_Capacity = samples;
+    if (samples > capacity) {
+        buffer.reset();
+        buffer.reset(new float[samples]);
+        capacity = samples;
     }
-    return m_Buffer.get();
+    return buffer.get();
 }
 
 void CFilter::BeginPass(int32_t width, int32_t height)
@@ -147,17 +153,18 @@ bool CFilter::CountLines(int32_t lines)
 }
 
 void CFilter::Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32_t start, int32_t period, int32_t pad,
-                     int32_t extent, float* block)
+                     int32_t extent, float* block, SCRATCH& scratch)
 {
-    if (m_Index.size() < size_t(extent))
-        m_Index.resize(extent);
+    std::vector<ptrdiff_t>& index = scratch.index;
+    if (index.size() < size_t(extent))
+        index.resize(extent);
     for (int32_t k = 0; k < extent; ++k)
-        m_Index[k] = (start + Wrap(k - pad, period)) * lines.sampleStep;
+        index[k] = (start + Wrap(k - pad, period)) * lines.sampleStep;
     const float* base = lines.first + firstLine * lines.lineStep;
     if (lines.lineStep == 1 && lanes == B) {
         // Neighbouring columns: each sample of the block is one short run.
         for (int32_t k = 0; k < extent; ++k)
-            std::memcpy(block + ptrdiff_t(k) * B, base + m_Index[k], sizeof(float) * B);
+            std::memcpy(block + ptrdiff_t(k) * B, base + index[k], sizeof(float) * B);
         return;
     }
     for (int32_t l = 0; l < B; ++l) {
@@ -168,7 +175,7 @@ void CFilter::Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32
         }
         const float* line = base + l * lines.lineStep;
         for (int32_t k = 0; k < extent; ++k)
-            block[ptrdiff_t(k) * B + l] = line[m_Index[k]];
+            block[ptrdiff_t(k) * B + l] = line[index[k]];
     }
 }
 
@@ -200,7 +207,8 @@ void CFilter::Scatter(const float* block, const LINES& lines, int32_t firstLine,
 }
 
 void CFilter::FilterBlock(Op op, const LINES& source, const LINES& destination, Store store, int32_t firstLine,
-                          int32_t lanes, int32_t length, const float* const taps[2], int32_t tapCount)
+                          int32_t lanes, int32_t length, const float* const taps[2], int32_t tapCount,
+                          SCRATCH& scratch)
 {
     const int32_t n = length;
     const int32_t half = n / 2;
@@ -210,41 +218,52 @@ void CFilter::FilterBlock(Op op, const LINES& source, const LINES& destination, 
     switch (op) {
     case Op::Reduce: {
         const int32_t extent = n + tapCount;
-        float* ext = Reserve(size_t(extent + half) * B);
+        float* ext = scratch.Reserve(size_t(extent + half) * B);
         out = ext + ptrdiff_t(extent) * B;
-        Gather(source, firstLine, lanes, 0, n, r, extent, ext);
+        Gather(source, firstLine, lanes, 0, n, r, extent, ext, scratch);
         ReduceBlock(ext, out, half, taps[0], tapCount);
         written = half;
         break;
     }
     case Op::Expand: {
         const int32_t extent = (n + 1) / 2 + tapCount;
-        float* ext = Reserve(size_t(extent + n) * B);
+        float* ext = scratch.Reserve(size_t(extent + n) * B);
         out = ext + ptrdiff_t(extent) * B;
-        Gather(source, firstLine, lanes, 0, half, r, extent, ext);
+        Gather(source, firstLine, lanes, 0, half, r, extent, ext, scratch);
         ExpandBlock(ext, out, n, taps[0], tapCount);
         break;
     }
     case Op::Analyze: {
         const int32_t extent = n + 2 * tapCount;
-        float* ext = Reserve(size_t(extent + n) * B);
+        float* ext = scratch.Reserve(size_t(extent + n) * B);
         out = ext + ptrdiff_t(extent) * B;
-        Gather(source, firstLine, lanes, 0, n, tapCount, extent, ext);
+        Gather(source, firstLine, lanes, 0, n, tapCount, extent, ext, scratch);
         AnalyzeBlock(ext, out, n, tapCount, taps[0], taps[1], tapCount);
         break;
     }
     case Op::Synthesize: {
         const int32_t extent = half + 2 * tapCount;
-        float* lowExt = Reserve(size_t(2 * extent + n) * B);
+        float* lowExt = scratch.Reserve(size_t(2 * extent + n) * B);
         float* highExt = lowExt + ptrdiff_t(extent) * B;
         out = highExt + ptrdiff_t(extent) * B;
-        Gather(source, firstLine, lanes, 0, half, tapCount, extent, lowExt);
-        Gather(source, firstLine, lanes, half, half, tapCount, extent, highExt);
+        Gather(source, firstLine, lanes, 0, half, tapCount, extent, lowExt, scratch);
+        Gather(source, firstLine, lanes, half, half, tapCount, extent, highExt, scratch);
         SynthesizeBlock(lowExt, highExt, out, n, tapCount, taps[0], taps[1], tapCount);
         break;
     }
     }
     Scatter(out, destination, firstLine, lanes, written, store);
+}
+
+void CFilter::FilterBlocks(Op op, const LINES& source, const LINES& destination, Store store, int32_t count,
+                           int32_t length, const float* const taps[2], int32_t tapCount, int32_t from, int32_t to,
+                           SCRATCH& scratch)
+{
+    for (int32_t block = from; block < to; ++block) {
+        const int32_t first = block * B;
+        FilterBlock(op, source, destination, store, first, std::min(B, count - first), length, taps, tapCount,
+                    scratch);
+    }
 }
 
 int32_t CFilter::RunLines(Op op, const LINES& source, const LINES& destination, Store store, int32_t count,
@@ -253,11 +272,18 @@ int32_t CFilter::RunLines(Op op, const LINES& source, const LINES& destination, 
     if (op == Op::Analyze || op == Op::Synthesize)
         length &= ~1;
     const bool filter = tapCount > 0 && length >= 2;
-    for (int32_t first = 0; first < count; first += B) {
-        const int32_t lanes = std::min(B, count - first);
-        if (filter)
-            FilterBlock(op, source, destination, store, first, lanes, length, taps, tapCount);
-        if (!CountLines(lanes))
+    const int32_t blocks = (count + B - 1) / B;
+    const int32_t group = m_Pool && m_Pool->Helpers() > 0 ? (m_Pool->Helpers() + 1) * BlocksPerThread : 1;
+    for (int32_t first = 0; first < blocks; first += group) {
+        const int32_t end = std::min(blocks, first + group);
+        if (filter && group == 1)
+            FilterBlocks(op, source, destination, store, count, length, taps, tapCount, first, end, m_Scratch);
+        else if (filter)
+            m_Pool->Run(end - first, 1, [&](int32_t from, int32_t to) {
+                FilterBlocks(op, source, destination, store, count, length, taps, tapCount, first + from,
+                             first + to, t_Scratch);
+            });
+        if (!CountLines(std::min(count, end * B) - first * B))
             return FUSION_STOPPED;
     }
     return FUSION_OK;

@@ -8,10 +8,18 @@
 // gathered, with its periodic ends, into the filter's one reusable buffer,
 // filtered there across all its lines at once and written back. Each sample's
 // sum is the same as when the lines were filtered one by one.
+//
+// With a band pool the blocks of a pass run on its threads, each thread with
+// a block buffer of its own; a block reads and writes only its own lines, so
+// the samples are the same for any number of threads. Progress is counted on
+// the calling thread, in the order of the blocks, after each group of
+// blocks the threads have finished: the receiver sees the same calls, and a
+// stop ends the pass after the group in hand.
 #include <cstddef>
 #include <memory>
 #include <vector>
 
+#include "imaging/BandPool.h"
 #include "imaging/fusion/Plane.h"
 #include "imaging/fusion/ProgressCallback.h"
 
@@ -24,7 +32,8 @@ public:
 
     CFilter();
     ~CFilter() override;
-    // A copy is a new filter with its own (empty) buffer and no progress.
+    // A copy is a new filter on the same pool with its own (empty) buffer and
+    // no progress.
     CFilter(const CFilter&);
     CFilter& operator=(const CFilter&) = delete;
 
@@ -62,8 +71,20 @@ public:
     // The adapter that counts lines (none: no progress).
     void SetProgress(const CRef<CProgressCallback>& progress) { m_Progress = progress; }
     const CRef<CProgressCallback>& GetProgress() const { return m_Progress; }
-    // Samples the buffer holds; it grows to the longest block and never shrinks.
-    size_t GetCapacity() const { return m_Capacity; }
+    // The pool the passes run on (none: the calling thread alone).
+    void SetPool(CBandPool* pool) { m_Pool = pool; }
+    CBandPool* GetPool() const { return m_Pool; }
+    // Samples the calling thread's buffer holds; it grows to the longest
+    // block and never shrinks.
+    size_t GetCapacity() const { return m_Scratch.capacity; }
+
+    // A block buffer and the sample offsets of its periodic ends.
+    struct SCRATCH {
+        std::unique_ptr<float[]> buffer;
+        size_t capacity = 0;
+        std::vector<ptrdiff_t> index;
+        float* Reserve(size_t samples);
+    };
 
 private:
     enum class Op { Reduce, Expand, Analyze, Synthesize };
@@ -85,22 +106,25 @@ private:
     // the operation: the line reduced, or the line expanded to).
     int32_t RunLines(Op op, const LINES& source, const LINES& destination, Store store, int32_t count,
                      int32_t length, const float* const taps[2], int32_t tapCount);
-    void FilterBlock(Op op, const LINES& source, const LINES& destination, Store store, int32_t firstLine,
-                     int32_t lanes, int32_t length, const float* const taps[2], int32_t tapCount);
-    void Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32_t start, int32_t period, int32_t pad,
-                int32_t extent, float* block);
+    // Filters the blocks [from, to) of a pass with scratch.
+    static void FilterBlocks(Op op, const LINES& source, const LINES& destination, Store store, int32_t count,
+                             int32_t length, const float* const taps[2], int32_t tapCount, int32_t from, int32_t to,
+                             SCRATCH& scratch);
+    static void FilterBlock(Op op, const LINES& source, const LINES& destination, Store store, int32_t firstLine,
+                            int32_t lanes, int32_t length, const float* const taps[2], int32_t tapCount,
+                            SCRATCH& scratch);
+    static void Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32_t start, int32_t period,
+                       int32_t pad, int32_t extent, float* block, SCRATCH& scratch);
     static void Scatter(const float* block, const LINES& lines, int32_t firstLine, int32_t lanes, int32_t count,
                         Store store);
     int32_t RunPlane(Op op, const CPlane& plane, bool columnsFirst, int32_t columnCount,
                      const float* const columnTaps[2], const float* const rowTaps[2], int32_t taps);
-    float* Reserve(size_t samples);
     void BeginPass(int32_t width, int32_t height);
     bool CountLines(int32_t lines);
 
     CRef<CProgressCallback> m_Progress;
-    std::unique_ptr<float[]> m_Buffer;
-    size_t m_Capacity = 0;
-    std::vector<ptrdiff_t> m_Index;
+    CBandPool* m_Pool = nullptr;
+    SCRATCH m_Scratch;  // the calling thread's
     // Progress of the running pass.
     int32_t m_Every = 1;
     int32_t m_LinesDone = 0;

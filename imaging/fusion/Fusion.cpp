@@ -30,7 +30,7 @@ int32_t CFusion::AddImage(const CPlane& plane)
     if (m_ImageCount > 0 && (plane.Width() != m_Plane.Width() || plane.Height() != m_Plane.Height()))
         return FUSION_FAILED;
     try {
-        plane.CopyTo(m_Plane);
+        plane.CopyTo(m_Plane, m_Pool);
         if (FuseImage() != FUSION_OK)
             return FUSION_FAILED;
     } catch (const std::bad_alloc&) {
@@ -50,6 +50,37 @@ int32_t CFusion::GetResult(CPlane& out)
     } catch (const std::bad_alloc&) {
         return FUSION_FAILED;
     }
+}
+
+namespace {
+
+// Rows of a band of the rule's work.
+constexpr int32_t MinRuleRows = 16;
+
+}  // namespace
+
+void CFusion::FuseRows(const CPlane& destination, const CPlane& source, bool highpass) const
+{
+    RunBands(m_Pool, source.Height(), MinRuleRows, [&](int32_t from, int32_t to) {
+        const CPlane d = destination.Rows(from, to), s = source.Rows(from, to);
+        if (highpass)
+            m_Rule->FuseHighpass(d, s);
+        else
+            m_Rule->FuseLowpass(d, s);
+    });
+}
+
+void CFusion::FuseRowsComplex(const CPlane& destinationReal, const CPlane& destinationImaginary,
+                              const CPlane& sourceReal, const CPlane& sourceImaginary, bool highpass) const
+{
+    RunBands(m_Pool, sourceReal.Height(), MinRuleRows, [&](int32_t from, int32_t to) {
+        const CPlane dr = destinationReal.Rows(from, to), di = destinationImaginary.Rows(from, to);
+        const CPlane sr = sourceReal.Rows(from, to), si = sourceImaginary.Rows(from, to);
+        if (highpass)
+            m_Rule->FuseHighpassComplex(dr, di, sr, si);
+        else
+            m_Rule->FuseLowpassComplex(dr, di, sr, si);
+    });
 }
 
 int32_t CountLevels(int32_t width, int32_t height, int32_t minSize)

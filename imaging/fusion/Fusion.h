@@ -2,6 +2,12 @@
 // Base of the fusion engines. An engine is initialised once, fed the images
 // of one series one at a time (all of one size) and read once: reading
 // consumes the running result, so a new series needs a new engine.
+//
+// With a band pool the engine runs its passes, the selection rule and its
+// copies in row bands on the pool's threads; the samples are the same as on
+// the calling thread alone. Progress and stops are taken on the calling
+// thread.
+#include "imaging/BandPool.h"
 #include "imaging/fusion/FusionRule.h"
 #include "imaging/fusion/Plane.h"
 #include "imaging/fusion/ProgressCallback.h"
@@ -50,6 +56,9 @@ public:
     // unless the engine holds an image.
     int32_t GetResult(CPlane& out);
 
+    // The pool the engine runs on (none: the calling thread alone).
+    virtual void SetPool(CBandPool* pool) { m_Pool = pool; }
+    CBandPool* GetPool() const { return m_Pool; }
     // Optional progress receiver; Init clears it.
     void SetProgressReceiver(const CRef<CProgressCallback>& receiver) { m_Progress = receiver; }
     const CRef<CProgressCallback>& GetProgressReceiver() const { return m_Progress; }
@@ -60,6 +69,13 @@ public:
     const CPlane& GetPlane() const { return m_Plane; }
 
 protected:
+    // The rule's fuse operation (high or low pass) over planes of one size,
+    // in row bands on the pool.
+    void FuseRows(const CPlane& destination, const CPlane& source, bool highpass) const;
+    void FuseRowsComplex(const CPlane& destinationReal, const CPlane& destinationImaginary,
+                         const CPlane& sourceReal, const CPlane& sourceImaginary, bool highpass) const;
+
+    CBandPool* m_Pool = nullptr;
     CRef<CFusionRule> m_Rule;
     CRef<CProgressCallback> m_Progress;
     int32_t m_State = FUSION_STATE_CONSTRUCTED;

@@ -29,6 +29,12 @@ CFusionCDWT::CFusionCDWT() : m_FirstBank(new CWaveletKingsbury), m_FurtherBank(n
 
 CFusionCDWT::~CFusionCDWT() = default;
 
+void CFusionCDWT::SetPool(CBandPool* pool)
+{
+    CFusion::SetPool(pool);
+    m_Transform.SetPool(pool);
+}
+
 int32_t CFusionCDWT::FuseImage()
 {
     m_Transform.SetupProgress(m_Progress);
@@ -47,10 +53,9 @@ int32_t CFusionCDWT::FuseImage()
     for (int32_t row = 0; row < 2; ++row) {
         const PAIRREGIONS running = Split(m_Pairs[row], m_MinLevelSize);
         const PAIRREGIONS fresh = Split(added[row], m_MinLevelSize);
-        m_Rule->FuseLowpassComplex(running.real[0], running.imaginary[0], fresh.real[0], fresh.imaginary[0]);
-        for (int32_t region = 1; region < 3; ++region)
-            m_Rule->FuseHighpassComplex(running.real[region], running.imaginary[region], fresh.real[region],
-                                        fresh.imaginary[region]);
+        for (int32_t region = 0; region < 3; ++region)
+            FuseRowsComplex(running.real[region], running.imaginary[region], fresh.real[region],
+                            fresh.imaginary[region], region > 0);
     }
     return FUSION_OK;
 }

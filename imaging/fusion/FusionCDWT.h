@@ -17,6 +17,7 @@ public:
     CRef<CFusion> Clone(int32_t level) const override;
     bool Validate() override { return true; }
     bool Prepare() override { return true; }
+    void SetPool(CBandPool* pool) override;
     int32_t FuseImage() override;
     int32_t Reconstruct(CPlane& out) override;
     bool IsValid() const override { return true; }

@@ -8,6 +8,12 @@ CFusionDWT::CFusionDWT() : m_Bank(new CWaveletFarras) {}
 
 CFusionDWT::~CFusionDWT() = default;
 
+void CFusionDWT::SetPool(CBandPool* pool)
+{
+    CFusion::SetPool(pool);
+    m_Transform.SetPool(pool);
+}
+
 int32_t CFusionDWT::FuseImage()
 {
     m_Transform.SetupProgress(m_Progress);
@@ -28,9 +34,9 @@ int32_t CFusionDWT::FuseImage()
     CPlane low, below, right, newLow, newBelow, newRight;
     CDwt::SplitRegions(m_Coefficients, m_Levels, m_MinLevelSize, low, below, right);
     CDwt::SplitRegions(transform, levels, m_MinLevelSize, newLow, newBelow, newRight);
-    m_Rule->FuseLowpass(low, newLow);
-    m_Rule->FuseHighpass(below, newBelow);
-    m_Rule->FuseHighpass(right, newRight);
+    FuseRows(low, newLow, false);
+    FuseRows(below, newBelow, true);
+    FuseRows(right, newRight, true);
     return FUSION_OK;
 }
 

@@ -11,14 +11,17 @@ namespace {
 // Planes of more samples (4 GiB each) are refused before any allocation.
 constexpr int64_t LargestPlane = int64_t(1) << 30;
 
+// Rows of a band of the colour conversions.
+constexpr int32_t MinBandRows = 16;
+
 bool KnownBitCount(int32_t bitCount) { return bitCount == 24 || bitCount == 32; }
 
 // BT.601 studio-range luma and colour differences, weights applied in double
 // precision, with the first byte of a pixel in the place of red.
-void ForwardTransform(const uint8_t* pixels, int64_t rowBytes, int32_t pixelBytes, int32_t width, int32_t height,
-                      const CPlane planes[3])
+void ForwardTransform(const uint8_t* pixels, int64_t rowBytes, int32_t pixelBytes, int32_t width, int32_t from,
+                      int32_t to, const CPlane planes[3])
 {
-    for (int32_t r = 0; r < height; ++r) {
+    for (int32_t r = from; r < to; ++r) {
         const uint8_t* p = pixels + r * rowBytes;
         float* y = planes[0].Row(r);
         float* c1 = planes[1].Row(r);
@@ -52,10 +55,10 @@ uint8_t ClampByte(int64_t sum)
 }
 
 // The inverse weights in 16.16 fixed point; the chroma keeps no fraction.
-void InverseTransform(const CPlane planes[3], int32_t width, int32_t height, uint8_t* pixels, int64_t rowBytes,
-                      int32_t pixelBytes)
+void InverseTransform(const CPlane planes[3], int32_t width, int32_t from, int32_t to, uint8_t* pixels,
+                      int64_t rowBytes, int32_t pixelBytes)
 {
-    for (int32_t r = 0; r < height; ++r) {
+    for (int32_t r = from; r < to; ++r) {
         uint8_t* p = pixels + r * rowBytes;
         const float* y = planes[0].Row(r);
         const float* c1 = planes[1].Row(r);
@@ -124,8 +127,10 @@ int32_t CFusionImage::AddImage(int32_t bitCount, const void* pixels)
 {
     if (!pixels || !KnownBitCount(bitCount) || m_Width <= 0 || m_Height <= 0 || !m_Container->m_Engines[0])
         return FUSION::FUSION_FAILED;
-    ForwardTransform(static_cast<const uint8_t*>(pixels), RowBytes(bitCount, m_Width), bitCount / 8, m_Width,
-                     m_Height, m_Container->m_Planes);
+    RunBands(m_Pool, m_Height, MinBandRows, [&](int32_t from, int32_t to) {
+        ForwardTransform(static_cast<const uint8_t*>(pixels), RowBytes(bitCount, m_Width), bitCount / 8, m_Width,
+                         from, to, m_Container->m_Planes);
+    });
     int32_t result = FUSION::FUSION_OK;
     for (int32_t i = 0; i < CFusionImageContainer::PlaneCount; ++i)
         result = m_Container->m_Engines[i]->AddImage(m_Container->m_Planes[i]);
@@ -140,12 +145,23 @@ void CFusionImage::GetResult(int32_t bitCount, void* pixels)
         if (m_Container->m_Engines[i])
             m_Container->m_Engines[i]->GetResult(m_Container->m_Planes[i]);
     }
-    InverseTransform(m_Container->m_Planes, m_Width, m_Height, static_cast<uint8_t*>(pixels),
-                     RowBytes(bitCount, m_Width), bitCount / 8);
+    RunBands(m_Pool, m_Height, MinBandRows, [&](int32_t from, int32_t to) {
+        InverseTransform(m_Container->m_Planes, m_Width, from, to, static_cast<uint8_t*>(pixels),
+                         RowBytes(bitCount, m_Width), bitCount / 8);
+    });
 }
 
 void CFusionImage::Reset()
 {
     m_Container->DeleteEngines();
     m_Container->CreateEngines(m_Method);
+    SetPool(m_Pool);
+}
+
+void CFusionImage::SetPool(CBandPool* pool)
+{
+    m_Pool = pool;
+    for (auto& engine : m_Container->m_Engines)
+        if (engine)
+            engine->SetPool(pool);
 }

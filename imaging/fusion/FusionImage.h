@@ -7,7 +7,8 @@
 // Pixel buffers are 24-bit images (blue, green, red; rows of
 // ((width * 24 + 31) / 32) * 4 bytes) or 32-bit ones (four bytes a pixel, rows
 // of width * 4 bytes), rows in memory order. One object is used by one thread
-// at a time.
+// at a time; with a band pool, the conversions and the engines' work run in
+// row bands on its threads, with the same pixels as without.
 #include <cstdint>
 #include <memory>
 
@@ -34,8 +35,11 @@ public:
     // Reads the engines' results into the planes and converts the image's
     // region into the pixels. Ends the series: Reset before the next image.
     void GetResult(int32_t bitCount, void* pixels);
-    // New engines for a new series; planes and sizes are kept.
+    // New engines for a new series; planes, sizes and pool are kept.
     void Reset();
+    // The pool the work runs on from now on (none: the calling thread alone).
+    void SetPool(CBandPool* pool);
+    CBandPool* GetPool() const { return m_Pool; }
 
     int32_t GetWidth() const { return m_Width; }
     int32_t GetHeight() const { return m_Height; }
@@ -56,4 +60,5 @@ private:
     int32_t m_PaddedWidth = 0;
     std::unique_ptr<CFusionImageContainer> m_Container;
     FUSIONMETHOD m_Method;
+    CBandPool* m_Pool = nullptr;
 };

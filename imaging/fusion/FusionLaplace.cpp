@@ -21,6 +21,12 @@ const float* CFusionLaplace::Taps(int32_t& count) const
     }
 }
 
+void CFusionLaplace::SetPool(CBandPool* pool)
+{
+    CFusion::SetPool(pool);
+    m_Filter.SetPool(pool);
+}
+
 void CFusionLaplace::SetupProgress() { CUserProgressCallback::Attach(m_Adapter, m_Filter, m_Progress); }
 
 void CFusionLaplace::BeginProgress(int32_t width, int32_t height)
@@ -84,10 +90,7 @@ int32_t CFusionLaplace::FuseImage()
         return code;
     CPyramid* running = m_Pyramid.Get();
     for (CPyramid* added = fresh.Get(); running && added; added = added->m_Next.get()) {
-        if (added->m_Next)
-            m_Rule->FuseHighpass(running->m_Plane, added->m_Plane);
-        else
-            m_Rule->FuseLowpass(running->m_Plane, added->m_Plane);
+        FuseRows(running->m_Plane, added->m_Plane, added->m_Next != nullptr);
         running = running->m_Next.get();
     }
     return FUSION_OK;
@@ -128,7 +131,7 @@ int32_t CFusionLaplace::CollapsePyramid()
         if (m_Filter.Expand(window, taps, taps, tapCount) != FUSION_OK)
             return FUSION_STOPPED;
         node = node->m_Prev;
-        window.Add(node->m_Plane);
+        window.Add(node->m_Plane, m_Pool);
     }
     return FUSION_OK;
 }

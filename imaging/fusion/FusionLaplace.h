@@ -33,6 +33,7 @@ public:
     int32_t FuseImage() override;
     int32_t Reconstruct(CPlane& out) override;
     bool IsValid() const override { return true; }
+    void SetPool(CBandPool* pool) override;
 
     // Decomposes the plane into a new pyramid in the holder; the plane becomes
     // the finest node's (its samples turn into the finest detail). 0, 1 when

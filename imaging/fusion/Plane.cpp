@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "imaging/BandPool.h"
+
 namespace FUSION {
 
 CPlaneBuffer* CPlaneBuffer::Create(int32_t width, int32_t height, bool zeroed)
@@ -46,12 +48,18 @@ CPlaneBuffer* Share(CPlaneBuffer* buffer) noexcept
     return buffer;
 }
 
-// Runs op(destinationRow, sourceRow, width) over the rows of two planes.
+// Rows of a band: enough that a band is worth handing to another thread.
+constexpr int32_t MinBandRows = 16;
+
+// Runs op(destinationRow, sourceRow, width) over the rows of two planes, in
+// bands on the pool when there is one.
 template <class Op>
-void ForRows(const CPlane& destination, const CPlane& source, Op op) noexcept
+void ForRows(const CPlane& destination, const CPlane& source, Op op, CBandPool* pool)
 {
-    for (int32_t y = 0; y < destination.Height(); ++y)
-        op(destination.Row(y), source.Row(y), destination.Width());
+    RunBands(pool, destination.Height(), MinBandRows, [&](int32_t from, int32_t to) {
+        for (int32_t y = from; y < to; ++y)
+            op(destination.Row(y), source.Row(y), destination.Width());
+    });
 }
 
 }  // namespace
@@ -130,7 +138,7 @@ CPlane CPlane::Window(int32_t x, int32_t y, int32_t w, int32_t h) const noexcept
     return window;
 }
 
-CPlane CPlane::Copy() const
+CPlane CPlane::Copy(CBandPool* pool) const
 {
     CPlane copy;
     if (IsEmpty())
@@ -139,23 +147,20 @@ CPlane CPlane::Copy() const
     copy.m_Width = m_Width;
     copy.m_Height = m_Height;
     copy.m_First = copy.m_Buffer->Samples();
-    if (CoversBuffer())
-        std::memcpy(copy.m_First, m_First, sizeof(float) * size_t(m_Width) * size_t(m_Height));
-    else
-        copy.CopyFrom(*this);
+    copy.CopyFrom(*this, pool);
     return copy;
 }
 
-void CPlane::CopyTo(CPlane& destination) const
+void CPlane::CopyTo(CPlane& destination, CBandPool* pool) const
 {
     if (&destination == this)
         return;
     const bool reusable = destination.CoversBuffer() && destination.BufferRefCount() == 1 &&
                           destination.m_Width == m_Width && destination.m_Height == m_Height;
     if (reusable)
-        destination.CopyFrom(*this);
+        destination.CopyFrom(*this, pool);
     else
-        destination = Copy();
+        destination = Copy(pool);
 }
 
 void CPlane::Clear() const noexcept
@@ -170,33 +175,34 @@ void CPlane::Clear() const noexcept
         std::memset(Row(y), 0, sizeof(float) * size_t(m_Width));
 }
 
-void CPlane::Scale(float factor) const noexcept
+void CPlane::Scale(float factor, CBandPool* pool) const
 {
     ForRows(*this, *this, [factor](float* d, const float*, int32_t n) {
         for (int32_t x = 0; x < n; ++x)
             d[x] *= factor;
-    });
+    }, pool);
 }
 
-void CPlane::CopyFrom(const CPlane& other) const noexcept
+void CPlane::CopyFrom(const CPlane& other, CBandPool* pool) const
 {
-    ForRows(*this, other, [](float* d, const float* s, int32_t n) { std::memcpy(d, s, sizeof(float) * size_t(n)); });
+    ForRows(*this, other, [](float* d, const float* s, int32_t n) { std::memcpy(d, s, sizeof(float) * size_t(n)); },
+            pool);
 }
 
-void CPlane::Add(const CPlane& other) const noexcept
+void CPlane::Add(const CPlane& other, CBandPool* pool) const
 {
     ForRows(*this, other, [](float* d, const float* s, int32_t n) {
         for (int32_t x = 0; x < n; ++x)
             d[x] += s[x];
-    });
+    }, pool);
 }
 
-void CPlane::Subtract(const CPlane& other) const noexcept
+void CPlane::Subtract(const CPlane& other, CBandPool* pool) const
 {
     ForRows(*this, other, [](float* d, const float* s, int32_t n) {
         for (int32_t x = 0; x < n; ++x)
             d[x] -= s[x];
-    });
+    }, pool);
 }
 
 }  // namespace FUSION

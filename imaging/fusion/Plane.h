@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class CBandPool;
+
 namespace FUSION {
 
 class CPlaneBuffer {
@@ -63,21 +65,25 @@ public:
     // The w x h window at column x, row y, sharing the buffer; clipped to
     // this plane.
     CPlane Window(int32_t x, int32_t y, int32_t w, int32_t h) const noexcept;
+    // The rows [from, to) of this plane, sharing the buffer.
+    CPlane Rows(int32_t from, int32_t to) const noexcept { return Window(0, from, m_Width, to - from); }
+    // The operations that copy or change samples run in row bands on the
+    // pool when one is given.
     // A new compact plane with the same samples.
-    CPlane Copy() const;
+    CPlane Copy(CBandPool* pool = nullptr) const;
     // Makes destination a compact copy of this plane, in its own storage when
     // that is compact, of this size and held by nothing else.
-    void CopyTo(CPlane& destination) const;
+    void CopyTo(CPlane& destination, CBandPool* pool = nullptr) const;
     // The operations below change samples, not the view, so they are const.
     // Every sample to 0.
     void Clear() const noexcept;
     // Every sample multiplied by the factor.
-    void Scale(float factor) const noexcept;
+    void Scale(float factor, CBandPool* pool = nullptr) const;
     // Sample by sample over this plane's size (the other plane is at least as
     // large): this = other, this += other, this -= other.
-    void CopyFrom(const CPlane& other) const noexcept;
-    void Add(const CPlane& other) const noexcept;
-    void Subtract(const CPlane& other) const noexcept;
+    void CopyFrom(const CPlane& other, CBandPool* pool = nullptr) const;
+    void Add(const CPlane& other, CBandPool* pool = nullptr) const;
+    void Subtract(const CPlane& other, CBandPool* pool = nullptr) const;
 
 private:
     int32_t m_Width = 0;

@@ -1,7 +1,7 @@
 // A band pool shared by several threads: calls from different threads at
-// once (one runs in bands, the others as one band), a band that calls the
-// pool again, and pools made and destroyed while idle or just used; no call
-// waits for another and every item is done once. The defect pass, whose
+// once, each in bands, a band that calls the pool again, a pool sharing
+// another's threads, and pools made and destroyed while idle or just used;
+// every item is done once. The defect pass, whose
 // strips wait for each other, from several threads at once. Run under
 // ThreadSanitizer by ./test.sh --tsan.
 #include "imaging/BandPool.h"
@@ -52,7 +52,7 @@ TEST(BandPoolConcurrency, CallsFromSeveralThreadsEachDoEveryItemOnce)
     EXPECT_EQ(failures.load(), 0);
 }
 
-TEST(BandPoolConcurrency, ABandCallingThePoolAgainRunsItsLoopItself)
+TEST(BandPoolConcurrency, ABandCallingThePoolAgainDoesEveryItemOnce)
 {
     zmtest::CWatchdog watchdog(std::chrono::seconds(60));
     CBandPool pool(2);
@@ -66,6 +66,29 @@ TEST(BandPoolConcurrency, ABandCallingThePoolAgainRunsItsLoopItself)
     });
     for (const auto& c : counts)
         EXPECT_EQ(c.load(), 1);
+}
+
+TEST(BandPoolConcurrency, APoolSharingThreadsRunsBesideItsOwner)
+{
+    zmtest::CWatchdog watchdog(std::chrono::seconds(60));
+    CBandPool owner(3);
+    CBandPool share(owner, 1);
+    EXPECT_EQ(share.Helpers(), 1);
+    EXPECT_EQ(CBandPool(owner, 9).Helpers(), 3);
+    std::atomic<int32_t> failures{0};
+    auto rounds = [&](CBandPool& pool) {
+        for (int32_t round = 0; round < 100; ++round) {
+            std::vector<std::atomic<int32_t>> counts(61);
+            CountItems(pool, counts);
+            for (const auto& c : counts)
+                if (c.load() != 1)
+                    failures.fetch_add(1);
+        }
+    };
+    std::thread other([&] { rounds(share); });
+    rounds(owner);
+    other.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST(BandPoolConcurrency, PoolsStopWhetherUsedOrNot)

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,20 @@ TEST(BandPool, CoversEveryItemOnceInBandsOfAtLeastTheMinimum)
                 EXPECT_EQ(bands, 1);
             }
         }
+}
+
+TEST(BandPool, AnExceptionOfABandReachesTheCallerAfterEveryBand)
+{
+    CBandPool pool(3);
+    std::atomic<int32_t> done{0};
+    EXPECT_THROW(pool.Run(64, 1,
+                          [&](int32_t from, int32_t to) {
+                              done.fetch_add(to - from);
+                              if (from == 0)
+                                  throw std::runtime_error("band");
+                          }),
+                 std::runtime_error);
+    EXPECT_EQ(done.load(), 64);
 }
 
 }  // namespace
