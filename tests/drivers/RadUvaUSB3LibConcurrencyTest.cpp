@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <tuple>
 
 using namespace zmtest;
 
@@ -58,14 +59,21 @@ private:
     CSimDiskCamera& m_Disk;
 };
 
+// A camera object on one simulated camera disk, under a watchdog.
+struct CStream {
+    explicit CStream(int32_t fps = 0) : disk(bench.disks.AddCamera("QP32", SmallModel(fps))) {}
+    CWatchdog watchdog;
+    CDiskBench bench;
+    CSimDiskCamera& disk;
+    CSmallDiskCamera camera;
+};
+
 }  // namespace
 
 TEST(DiskCameraConcurrency, WaitForFrameAnswersNoneFrameNoneAroundACopy)
 {
-    CWatchdog watchdog;
-    CDiskBench bench;
-    CSimDiskCamera& disk = bench.disks.AddCamera("QP32", SmallModel(30));
-    CSmallDiskCamera camera;
+    CStream stream(30);
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
     disk.HoldReads(0);
     ASSERT_EQ(camera.StartCapture(), 0);
     std::vector<uint8_t> start(512, 0);
@@ -86,10 +94,8 @@ TEST(DiskCameraConcurrency, WaitForFrameAnswersNoneFrameNoneAroundACopy)
 
 TEST(DiskCameraConcurrency, AFlagNeverSetFailsAfterTheTimeOutsPolls)
 {
-    CWatchdog watchdog;
-    CDiskBench bench;
-    CSimDiskCamera& disk = bench.disks.AddCamera("QP32", SmallModel());
-    CSmallDiskCamera camera;
+    CStream stream;
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
     disk.SetNeverReady(true);
     camera.SetTransferTimeout(5);
     const size_t before = disk.Log().size();
@@ -105,10 +111,8 @@ TEST(DiskCameraConcurrency, AFlagNeverSetFailsAfterTheTimeOutsPolls)
 
 TEST(DiskCameraConcurrency, AnUnplugEndsTheStreamWithAnErrorAndACleanStop)
 {
-    CWatchdog watchdog;
-    CDiskBench bench;
-    CSimDiskCamera& disk = bench.disks.AddCamera("QP32", SmallModel());
-    CSmallDiskCamera camera;
+    CStream stream;
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
     ASSERT_EQ(camera.StartCapture(), 0);
     Await([&] { return camera.WaitForFrame() == 3; });
     disk.Unplug();
@@ -141,10 +145,8 @@ TEST(DiskCameraConcurrency, ASlowedCopyNeverShowsTwoFrames)
 
 TEST(DiskCameraConcurrency, StartsRefuseWhileRunningAndAFailedStartCommandStartsNothing)
 {
-    CWatchdog watchdog;
-    CDiskBench bench;
-    CSimDiskCamera& disk = bench.disks.AddCamera("QP32", SmallModel(30));
-    CSmallDiskCamera camera;
+    CStream stream(30);
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
     disk.FailTransfer(1);
     EXPECT_EQ(camera.StartCapture(), USB3DISK_NOT_STARTED);
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);
@@ -159,11 +161,9 @@ TEST(DiskCameraConcurrency, StartsRefuseWhileRunningAndAFailedStartCommandStarts
 
 TEST(DiskCameraConcurrency, APauseWaitsForTheThreadAndAHeldReadGivesMinusOne)
 {
-    CWatchdog watchdog;
     CFakeClock clock;
-    CDiskBench bench;
-    CSimDiskCamera& disk = bench.disks.AddCamera("QP32", SmallModel());
-    CSmallDiskCamera camera;
+    CStream stream;
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
     ASSERT_EQ(camera.StartCapture(), 0);
     Await([&] { return camera.WaitForFrame() == 3; });
     EXPECT_EQ(camera.PauseCapture(), 1);
@@ -183,11 +183,9 @@ TEST(DiskCameraConcurrency, APauseWaitsForTheThreadAndAHeldReadGivesMinusOne)
 
 TEST(DiskCameraConcurrency, OneShotCopiesItsFrameOrStopsAThreadThatTimedOut)
 {
-    CWatchdog watchdog;
     CFakeClock clock;
-    CDiskBench bench;
-    CSimDiskCamera& disk = bench.disks.AddCamera("QP32", SmallModel());
-    CSmallDiskCamera camera;
+    CStream stream;
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
     ASSERT_EQ(camera.StartOneShot(), 0);
     std::vector<uint8_t> copy(kFrameBytes, 0);
     std::future<int32_t> image = std::async(std::launch::async, [&] { return camera.GetImage(copy.data(), 0, 0, 0); });

@@ -271,6 +271,16 @@ int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window)
     return sequence;
 }
 
+int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after)
+{
+    int64_t shown = -1;
+    WaitFor([&] {
+        shown = ShownSequence(window);
+        return shown > after;
+    });
+    return shown;
+}
+
 int32_t CLiveE2eApp::ShownLevel(const CImageDlg& window)
 {
     const QImage picture = window.GetBackBuffer();

@@ -115,6 +115,8 @@ public:
     // the simulated sensor writes it into each row's first samples) when the
     // picture is shown at 100 % without scrolling; -1 without a picture.
     static int64_t ShownSequence(const CImageDlg& window);
+    // Waits until the picture shows a frame newer than `after`; its number.
+    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after);
     // The level of the picture's sample beyond the sequence number.
     static int32_t ShownLevel(const CImageDlg& window);
     // The picture's colour at an image pixel as the window shows it.

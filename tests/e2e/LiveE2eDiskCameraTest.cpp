@@ -19,15 +19,6 @@ using namespace zmtest;
 
 namespace {
 
-int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after)
-{
-    int64_t shown = -1;
-    CLiveE2eApp::WaitFor([&] {
-        shown = CLiveE2eApp::ShownSequence(window);
-        return shown > after;
-    });
-    return shown;
-}
 
 constexpr int32_t kItemZoom = 3;
 
@@ -67,9 +58,9 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
         app.Shot("opened");
         ZoomToFull(app);
         app.Shot("zoomed");
-        const int64_t first = WaitForNewerPicture(window, 0);
+        const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
         ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
-        EXPECT_GT(WaitForNewerPicture(window, first + 2), first + 2);
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
         app.Shot("live");
 
         app.ClickItem(ITEM_STILL);
@@ -77,7 +68,7 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
         const int64_t stopped = CLiveE2eApp::ShownSequence(window);
         app.ClickItem(ITEM_LIVE);
         EXPECT_EQ(context.m_CaptureMode.load(), CAPTURE_LIVE);
-        EXPECT_GT(WaitForNewerPicture(window, stopped + 2), stopped + 2);
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, stopped + 2), stopped + 2);
 
         camera.Unplug();
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return AllStopped(window); }));
