@@ -84,6 +84,9 @@ int32_t CRadUvaUSB3Lib::Open(int32_t index)
 // for writing, and only when it reads as the camera once more.
 int32_t CRadUvaUSB3Lib::OpenDevice()
 {
+    // The disk held so far is let go; a capture thread never outlives it.
+    if (m_Thread.joinable())
+        StopCapture();
     m_hDisk.reset();
     const CBlockDeviceLister& lister = GetBlockDeviceLister();
     int32_t matches = 0;

@@ -156,6 +156,10 @@ TEST(DiskCameraConcurrency, StartsRefuseWhileRunningAndAFailedStartCommandStarts
     ASSERT_EQ(camera.StartCapture(), 0);
     EXPECT_EQ(camera.StartCapture(), USB3DISK_REFUSED);
     EXPECT_EQ(camera.StartOneShot(), USB3DISK_REFUSED);
+    // Opening again lets the disk go only after the thread has stopped.
+    EXPECT_EQ(camera.Open(0), 0);
+    EXPECT_EQ(camera.State(), USB3DISK_IDLE);
+    EXPECT_EQ(camera.StartCapture(), 0);
     EXPECT_EQ(camera.StopCapture(), 0);
 }
 
