@@ -132,7 +132,7 @@ uint32_t CCameraContext::GetExposureTimeMax()
         return j5->GetExposureTimeUsMax();
     for (const BINNEDMAXIMUM& row : kBinnedExposureMax) {
         if (row.kind == m_Kind) {
-            const bool binned = m_pUsb3Disk && m_pUsb3Disk->m_BinningMode != 0;
+            const bool binned = m_pUsb3Disk && m_pUsb3Disk->m_RoiMode != 0;
             return binned ? row.binned : row.full;
         }
     }

@@ -1,5 +1,6 @@
 #include "camera/SdkObjectMaker.h"
 
+#include "drivers/direct/RadUvaQP32USB3Sdk.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -8,6 +9,7 @@
 #include "media/Capture.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 std::atomic<CSdkObjectMaker*> g_Maker{nullptr};
@@ -18,10 +20,15 @@ std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_uniq
 std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_unique<CRoic64Sdk>(); }
 
 // The USB2, USB3 disk and USB3-J5 classes come with their drivers; until
-// then their kinds get no object.
+// then their kinds get no object. Of the disk cameras the QP32 is built.
 std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char*, int32_t) { return nullptr; }
 
-std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char*) { return nullptr; }
+std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char* className)
+{
+    if (std::strcmp(className, "CRadUvaQP32USB3Sdk") == 0)
+        return std::make_unique<CRadUvaQP32USB3Sdk>();
+    return nullptr;
+}
 
 std::unique_ptr<CRadUvaU3J5Base> CSdkObjectMaker::MakeJ5(const char*) { return nullptr; }
 

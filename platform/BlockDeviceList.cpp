@@ -139,6 +139,14 @@ int CBlockDeviceLister::OpenDisk(const BLOCKDEVICE& disk) const
     return fd;
 }
 
+std::unique_ptr<IBlockDevice> CBlockDeviceLister::OpenBlockDevice(const BLOCKDEVICE& disk, BLOCKACCESS access) const
+{
+    const int fd = access == BLOCKACCESS::ReadShared ? OpenBlockNode(disk.node, O_RDONLY) : OpenDisk(disk);
+    if (fd < 0)
+        return nullptr;
+    return AdoptBlockDescriptor(fd, LogicalSectorSize(fd));
+}
+
 const CBlockDeviceLister& GetBlockDeviceLister()
 {
     static const CBlockDeviceLister udevLister;

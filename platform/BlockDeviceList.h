@@ -5,8 +5,17 @@
 // partition of it is mounted or used as swap. Listed in name order (sda before sdb), so an
 // index names one disk while the set does not change. Tests install a
 // lister of their own.
+#include "platform/BlockDevice.h"
+
+#include <memory>
 #include <string>
 #include <vector>
+
+// How a disk is opened for sector access.
+enum class BLOCKACCESS {
+    ReadShared,          // reading only, beside any other user
+    ReadWriteExclusive,  // reading and writing, through OpenDisk
+};
 
 struct BLOCKDEVICE {
     std::string name;      // "sdb"
@@ -42,6 +51,10 @@ public:
     // its node is still a whole USB disk with the same vendor, model and
     // serial: a descriptor, or -1.
     virtual int OpenDisk(const BLOCKDEVICE& disk) const;
+    // A listed disk for sector access: its node read-only, or read-write
+    // through OpenDisk. Null when it does not open or its sectors are not
+    // 512 bytes. Tests hand out simulated disks here.
+    virtual std::unique_ptr<IBlockDevice> OpenBlockDevice(const BLOCKDEVICE& disk, BLOCKACCESS access) const;
 };
 
 // The process-wide lister (the udev one unless a test set another).

@@ -1,3 +1,484 @@
 #include "drivers/direct/RadUvaUSB3Lib.h"
 
-CRadUvaUSB3Lib::~CRadUvaUSB3Lib() = default;
+#include "drivers/direct/DiskEnumValue.h"
+#include "platform/BlockDeviceList.h"
+#include "platform/Sleep.h"
+#include "platform/TickCount.h"
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kMaxTimeout = 10000;
+constexpr uint32_t kRegisterReadPause = 10;
+constexpr uint32_t kPausedTurn = 10;
+constexpr uint32_t kRateWindow = 1000;
+// How often a wait looks at the tick clock.
+constexpr auto kWaitSlice = std::chrono::milliseconds(1);
+
+// The disks whose identity passes the rule with pattern, in order, at most 16.
+std::vector<BLOCKDEVICE> CandidateDisks(const char* pattern)
+{
+    std::vector<BLOCKDEVICE> disks;
+    for (const BLOCKDEVICE& disk : GetBlockDeviceLister().ListUnusedUsbDisks()) {
+        if (int32_t(disks.size()) < USB3DISK_MAX_DISKS && IsDiskCameraValue(DiskEnumValue(disk), pattern))
+            disks.push_back(disk);
+    }
+    return disks;
+}
+
+// The divisor of a window mode for the transfer and the image size.
+int32_t TransferDivisor(int32_t mode)
+{
+    return mode == 1 ? 2 : mode == 2 ? 4 : mode == 3 ? 8 : 1;
+}
+
+// The divisor of a window mode for the copy out: the sensor binning modes
+// 17 and 18 deliver half and quarter frames in a full-size transfer.
+int32_t CopyDivisor(int32_t mode)
+{
+    return mode == 17 ? 2 : mode == 18 ? 4 : TransferDivisor(mode);
+}
+
+}  // namespace
+
+CRadUvaUSB3Lib::~CRadUvaUSB3Lib()
+{
+    CRadUvaUSB3Lib::CloseDevice();
+}
+
+void CRadUvaUSB3Lib::ConstructModel(const DISKCAMERAMODEL& model)
+{
+    m_ModelId = model.modelCode;
+    m_Pattern = model.pattern;
+    m_RoiWidth = model.width;
+    m_RoiHeight = model.height;
+    CountDevices(m_Pattern);
+    if (IsDevicePresent(0)) {
+        m_DeviceIndex = 0;
+        OpenDevice();
+    }
+}
+
+// ---- units ------------------------------------------------------------------------------
+
+int32_t CRadUvaUSB3Lib::CountDevices(const char* pattern)
+{
+    m_DeviceCount = int32_t(CandidateDisks(pattern).size());
+    m_DeviceIndex = 0;
+    return 0;
+}
+
+int32_t CRadUvaUSB3Lib::Open(int32_t index)
+{
+    if (!IsDevicePresent(index))
+        return 1;
+    m_DeviceIndex = index;
+    return OpenDevice() ? 0 : 1;
+}
+
+// Identification reads are shared and read-only, so a disk that another
+// object holds keeps its place in the count; only the n-th match is opened
+// for writing, and only when it reads as the camera once more.
+int32_t CRadUvaUSB3Lib::OpenDevice()
+{
+    // The disk held so far is let go; a capture thread never outlives it.
+    if (m_Thread.joinable())
+        StopCapture();
+    m_hDisk.reset();
+    const CBlockDeviceLister& lister = GetBlockDeviceLister();
+    int32_t matches = 0;
+    for (const BLOCKDEVICE& disk : CandidateDisks(m_Pattern)) {
+        std::unique_ptr<IBlockDevice> shared = lister.OpenBlockDevice(disk, BLOCKACCESS::ReadShared);
+        if (!shared || !ReadsAsDiskCamera(*shared, m_ModelId))
+            continue;
+        if (matches++ != m_DeviceIndex)
+            continue;
+        shared.reset();
+        m_hDisk = CDiskCameraLink::Identify(lister.OpenBlockDevice(disk, BLOCKACCESS::ReadWriteExclusive), m_ModelId);
+        return m_hDisk ? 1 : 0;
+    }
+    return 0;
+}
+
+void CRadUvaUSB3Lib::CloseDevice()
+{
+    StopCapture();
+    m_hDisk.reset();
+}
+
+// ---- sizes ------------------------------------------------------------------------------
+
+uint32_t CRadUvaUSB3Lib::GetFrameBufferSize()
+{
+    const int32_t divisor = TransferDivisor(m_RoiMode);
+    const uint64_t bytes = uint64_t(m_RoiWidth / divisor) * uint64_t(m_RoiHeight / divisor);
+    return uint32_t((bytes + USB3DISK_SECTOR - 1) / USB3DISK_SECTOR * USB3DISK_SECTOR);
+}
+
+uint32_t CRadUvaUSB3Lib::GetImageSize()
+{
+    const int32_t divisor = TransferDivisor(m_RoiMode);
+    const uint32_t row = (uint32_t(m_RoiWidth / divisor) + 3) / 4 * 4;
+    return row * uint32_t(m_RoiHeight / divisor);
+}
+
+void CRadUvaUSB3Lib::GetROI(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* mode)
+{
+    *x = m_RoiX;
+    *y = m_RoiY;
+    *width = m_RoiWidth;
+    *height = m_RoiHeight;
+    *mode = m_RoiMode;
+}
+
+int32_t CRadUvaUSB3Lib::SetTransferTimeout(uint32_t milliseconds)
+{
+    if (milliseconds >= 1 && milliseconds <= kMaxTimeout)
+        m_TransferTimeout = int32_t(milliseconds);
+    return 0;
+}
+
+// ---- capture ----------------------------------------------------------------------------
+
+int32_t CRadUvaUSB3Lib::StartCapture()
+{
+    return StartThread(USB3DISK_RUNNING);
+}
+
+int32_t CRadUvaUSB3Lib::StartOneShot()
+{
+    return StartThread(USB3DISK_ONE_FRAME);
+}
+
+int32_t CRadUvaUSB3Lib::StartThread(int32_t state)
+{
+    {
+        std::lock_guard<std::mutex> turn(m_TurnLock);
+        if (m_Thread.joinable() && !m_ThreadEnded)
+            return USB3DISK_REFUSED;
+    }
+    JoinThread();  // a thread that ended on an error
+    {
+        std::lock_guard<std::mutex> lock(m_SlotLock);
+        for (SLOT& slot : m_Slot) {
+            slot.buffer = std::make_unique<CAlignedBuffer>(GetFrameBufferSize());
+            slot.sequence = 0;
+        }
+        m_FrameCounter = 0;
+        m_CopySlot = -1;
+    }
+    m_LastDelivered = 0;
+    if (m_hDisk && !SendCommand(USB3DISK_CMD_START, 0, 0, 0)) {
+        FreeRing();
+        return USB3DISK_NOT_STARTED;
+    }
+    m_State = state;
+    {
+        std::lock_guard<std::mutex> turn(m_TurnLock);
+        m_ThreadEnded = false;
+    }
+    m_Thread = std::thread([this] { CaptureThreadProc(); });
+    return USB3DISK_DONE;
+}
+
+int32_t CRadUvaUSB3Lib::StopCapture()
+{
+    m_State = USB3DISK_STOPPING;
+    JoinThread();
+    m_State = USB3DISK_IDLE;
+    FreeRing();
+    return USB3DISK_DONE;
+}
+
+int32_t CRadUvaUSB3Lib::GetImage(void* buffer, int32_t, int32_t, int32_t)
+{
+    if (m_Thread.joinable()) {
+        const uint32_t timeout = uint32_t(m_TransferTimeout.load());
+        if (!WaitTurns(timeout, [this] { return m_ThreadEnded; }))
+            m_State = USB3DISK_STOPPING;
+        JoinThread();
+    }
+    m_State = USB3DISK_IDLE;
+    bool finished = false;
+    {
+        std::lock_guard<std::mutex> lock(m_SlotLock);
+        finished = m_Slot[0].buffer && m_Slot[0].sequence > 0;
+    }
+    if (buffer && finished)
+        CopySlot(0, buffer);
+    return USB3DISK_DONE;
+}
+
+void CRadUvaUSB3Lib::JoinThread()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+void CRadUvaUSB3Lib::FreeRing()
+{
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    for (SLOT& slot : m_Slot) {
+        slot.buffer.reset();
+        slot.sequence = 0;
+    }
+}
+
+int32_t CRadUvaUSB3Lib::NewestSlot() const
+{
+    int32_t newest = -1;
+    for (int32_t i = 0; i < USB3DISK_SLOTS; ++i) {
+        if (m_Slot[i].sequence > 0 && (newest < 0 || m_Slot[i].sequence > m_Slot[newest].sequence))
+            newest = i;
+    }
+    return newest;
+}
+
+// The slot the thread fills next: slot 0 for one frame; else the one after
+// the newest, passing over a slot that a caller is copying. Its sequence
+// goes to 0 so that no caller takes it while it is being written.
+int32_t CRadUvaUSB3Lib::ClaimTarget(int32_t state)
+{
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    int32_t target = 0;
+    if (state != USB3DISK_ONE_FRAME) {
+        target = (NewestSlot() + 1) % USB3DISK_SLOTS;
+        if (target == m_CopySlot)
+            target = (target + 1) % USB3DISK_SLOTS;
+    }
+    m_Slot[target].sequence = 0;
+    return target;
+}
+
+void CRadUvaUSB3Lib::FinishTarget(int32_t slot, bool read)
+{
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    if (read)
+        m_Slot[slot].sequence = ++m_FrameCounter;
+}
+
+void CRadUvaUSB3Lib::CaptureThreadProc()
+{
+    uint32_t since = GetTickCount();
+    int32_t frames = 0;
+    for (int32_t state = m_State; state != USB3DISK_STOPPING; state = m_State) {
+        if (state == USB3DISK_RUNNING || state == USB3DISK_ONE_FRAME) {
+            const int32_t target = ClaimTarget(state);
+            const bool read = ReadImage(m_Slot[target].buffer->Data(), GetFrameBufferSize()) == 1;
+            FinishTarget(target, read);
+            if (!read) {
+                m_State = USB3DISK_FAILED;
+                break;
+            }
+            if (state == USB3DISK_ONE_FRAME)
+                m_State = USB3DISK_STOPPING;
+            CountFrame(since, frames);
+        }
+        NoteTurn();
+        if (m_State == USB3DISK_PAUSED)
+            Sleep(kPausedTurn);
+    }
+    std::lock_guard<std::mutex> turn(m_TurnLock);
+    m_ThreadEnded = true;
+    m_Turned.notify_all();
+}
+
+void CRadUvaUSB3Lib::CountFrame(uint32_t& since, int32_t& frames)
+{
+    ++frames;
+    const uint32_t elapsed = GetTickCount() - since;
+    if (elapsed > kRateWindow) {
+        m_FrameRate = float(frames) * 1000.0f / float(elapsed);
+        frames = 0;
+        since = GetTickCount();
+    }
+}
+
+void CRadUvaUSB3Lib::NoteTurn()
+{
+    std::lock_guard<std::mutex> turn(m_TurnLock);
+    ++m_Turns;
+    m_Turned.notify_all();
+}
+
+template <typename Pred>
+bool CRadUvaUSB3Lib::WaitTurns(uint32_t ms, Pred pred)
+{
+    const uint32_t start = GetTickCount();
+    std::unique_lock<std::mutex> turn(m_TurnLock);
+    while (!pred()) {
+        if (GetTickCount() - start >= ms)
+            return false;
+        m_Turned.wait_for(turn, kWaitSlice);
+    }
+    return true;
+}
+
+int32_t CRadUvaUSB3Lib::WaitForFrame()
+{
+    if (m_State == USB3DISK_FAILED)
+        return 1;
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    for (const SLOT& slot : m_Slot) {
+        if (slot.sequence > m_LastDelivered)
+            return 3;
+    }
+    return 2;
+}
+
+int32_t CRadUvaUSB3Lib::GetLatestFrame(void* buffer, int32_t, int32_t, int32_t)
+{
+    int32_t newest = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_SlotLock);
+        newest = NewestSlot();
+        if (newest >= 0 && m_Slot[newest].buffer)
+            m_CopySlot = newest;
+        else
+            newest = -1;
+    }
+    if (newest >= 0 && buffer)
+        CopySlot(newest, buffer);
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    m_CopySlot = -1;
+    return 0;
+}
+
+// The slot is claimed (or the thread has ended): its bytes stay put.
+void CRadUvaUSB3Lib::CopySlot(int32_t slot, void* destination)
+{
+    CopyOut(destination, m_Slot[slot].buffer->Data());
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    m_LastDelivered = m_Slot[slot].sequence;
+}
+
+void CRadUvaUSB3Lib::CopyOut(void* destination, const uint8_t* slot)
+{
+    const int32_t divisor = CopyDivisor(m_RoiMode);
+    std::memcpy(destination, slot, size_t(m_RoiWidth / divisor) * size_t(m_RoiHeight / divisor));
+}
+
+int32_t CRadUvaUSB3Lib::PauseCapture()
+{
+    int32_t running = USB3DISK_RUNNING;
+    if (!m_State.compare_exchange_strong(running, USB3DISK_PAUSED))
+        return 0;
+    if (WaitForFrameEvent())
+        return 1;
+    int32_t pausedState = USB3DISK_PAUSED;
+    m_State.compare_exchange_strong(pausedState, USB3DISK_RUNNING);
+    return -1;
+}
+
+// Only a paused capture runs again: a thread that failed meanwhile keeps
+// its error state.
+void CRadUvaUSB3Lib::ResumeCapture(int32_t paused)
+{
+    int32_t pausedState = USB3DISK_PAUSED;
+    if (paused)
+        m_State.compare_exchange_strong(pausedState, USB3DISK_RUNNING);
+}
+
+int32_t CRadUvaUSB3Lib::WaitForFrameEvent()
+{
+    if (m_Waiting.exchange(true))
+        return 0;
+    uint64_t seen = 0;
+    {
+        std::lock_guard<std::mutex> turn(m_TurnLock);
+        seen = m_Turns;
+    }
+    // A thread that ended has answered too.
+    const bool turned = WaitTurns(USB3DISK_PAUSE_WAIT_MS, [&] { return m_Turns != seen || m_ThreadEnded; });
+    m_Waiting = false;
+    return turned ? 1 : 0;
+}
+
+int32_t CRadUvaUSB3Lib::ReadImage(uint8_t* buffer, uint32_t bytes)
+{
+    if (!m_hDisk || !m_PollSector->Data())
+        return 0;
+    uint8_t* status = m_PollSector->Data();
+    bool ready = false;
+    for (int32_t poll = 0; poll < m_TransferTimeout && !ready; ++poll) {
+        if (m_hDisk->ReadStatus(status) != BLOCKIO::Done)
+            return 0;
+        ready = status[USB3DISK_READY_FLAG] == 1;
+    }
+    return ready && m_hDisk->ReadFrame(buffer, bytes) == BLOCKIO::Done ? 1 : 0;
+}
+
+// ---- registers ----------------------------------------------------------------------------
+
+bool CRadUvaUSB3Lib::SendCommand(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
+{
+    if (!m_hDisk)
+        return false;
+    CAlignedBuffer sector(USB3DISK_SECTOR);
+    uint8_t* bytes = sector.Data();
+    if (!bytes)
+        return false;
+    bytes[0] = b0;
+    bytes[1] = b1;
+    bytes[2] = b2;
+    bytes[3] = b3;
+    return m_hDisk->WriteCommand(bytes) == BLOCKIO::Done;
+}
+
+int32_t CRadUvaUSB3Lib::WriteRegister(uint16_t address, uint8_t value)
+{
+    return SendCommand(USB3DISK_CMD_WRITE, uint8_t(address >> 8), uint8_t(address), value) ? 1 : 0;
+}
+
+int32_t CRadUvaUSB3Lib::ReadRegister(uint16_t address, uint8_t* value)
+{
+    if (!SendCommand(USB3DISK_CMD_READ, uint8_t(address >> 8), uint8_t(address), 0))
+        return 0;
+    CAlignedBuffer sector(USB3DISK_SECTOR);
+    if (!sector.Data() || m_hDisk->ReadStatus(sector.Data()) != BLOCKIO::Done)
+        return 0;
+    *value = sector.Data()[USB3DISK_REGISTER8];
+    return 1;
+}
+
+int32_t CRadUvaUSB3Lib::WriteRegister16(uint16_t address, uint16_t value)
+{
+    const int32_t high = WriteRegister(address, uint8_t(value >> 8));
+    const int32_t low = WriteRegister(uint16_t(address + 1), uint8_t(value));
+    return high && low ? 1 : 0;
+}
+
+int32_t CRadUvaUSB3Lib::ReadRegister16(uint16_t address, uint16_t* value)
+{
+    uint8_t high = 0;
+    uint8_t low = 0;
+    const int32_t readHigh = ReadRegister(address, &high);
+    const int32_t readLow = ReadRegister(uint16_t(address + 1), &low);
+    if (!readHigh || !readLow)
+        return 0;
+    *value = uint16_t(high << 8 | low);
+    return 1;
+}
+
+int32_t CRadUvaUSB3Lib::WriteRegisterWord(uint16_t address, uint16_t value)
+{
+    return SendCommand(USB3DISK_CMD_WRITE, 0, uint8_t(address >> 8), uint8_t(address)) &&
+                   SendCommand(USB3DISK_CMD_WRITE, 1, uint8_t(value >> 8), uint8_t(value))
+               ? 1
+               : 0;
+}
+
+int32_t CRadUvaUSB3Lib::ReadRegisterWord(uint16_t address, uint16_t* value)
+{
+    if (!SendCommand(USB3DISK_CMD_READ, 0, uint8_t(address >> 8), uint8_t(address)))
+        return 0;
+    Sleep(kRegisterReadPause);
+    CAlignedBuffer sector(USB3DISK_SECTOR);
+    if (!sector.Data() || m_hDisk->ReadStatus(sector.Data()) != BLOCKIO::Done)
+        return 0;
+    *value = uint16_t(sector.Data()[USB3DISK_REGISTER16] | sector.Data()[USB3DISK_REGISTER16 + 1] << 8);
+    return 1;
+}

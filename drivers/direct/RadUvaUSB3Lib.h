@@ -1,63 +1,199 @@
 #pragma once
 // The base of the USB3 cameras that present themselves as a disk (kinds
-// 33-48): the operations that the camera access layer calls on the object.
-// Values travel in the widest width any model uses; the access layer narrows
-// them to the width of the kind before the call.
+// 33-48): it finds its camera among the USB disks, speaks the sector
+// protocol, runs one capture thread that fills a ring of three frame slots
+// and hands the newest frame to the camera access layer. A model sets its
+// identity and frame in its constructor (ConstructModel) and overrides what
+// differs. Values travel in the widest width any model uses; the access
+// layer narrows them to the width of the kind before the call.
+#include "drivers/direct/DiskCameraLink.h"
+#include "drivers/direct/DiskCameraModels.h"
+#include "platform/BlockDevice.h"
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// m_State.
+enum : int32_t {
+    USB3DISK_IDLE = 0,
+    USB3DISK_RUNNING = 1,
+    USB3DISK_ONE_FRAME = 2,
+    USB3DISK_PAUSED = 3,
+    USB3DISK_STOPPING = 4,
+    USB3DISK_FAILED = 5,
+};
+
+// Results of the capture operations.
+enum : int32_t {
+    USB3DISK_DONE = 0,
+    USB3DISK_REFUSED = 1,
+    USB3DISK_NOT_STARTED = 20,
+};
+
+constexpr int32_t USB3DISK_MAX_DISKS = 16;
+constexpr int32_t USB3DISK_SLOTS = 3;
+constexpr int32_t USB3DISK_DEFAULT_TIMEOUT = 3000;
+constexpr uint32_t USB3DISK_PAUSE_WAIT_MS = 1000;
 
 class CRadUvaUSB3Lib {
 public:
     CRadUvaUSB3Lib() = default;
+    // Stops the capture thread and closes the disk.
     virtual ~CRadUvaUSB3Lib();
     CRadUvaUSB3Lib(const CRadUvaUSB3Lib&) = delete;
     CRadUvaUSB3Lib& operator=(const CRadUvaUSB3Lib&) = delete;
 
     // ---- units ------------------------------------------------------------------
+    virtual void ResetDevice() {}
+    // Counts the disks whose identity passes the rule with pattern (at most
+    // 16) into m_DeviceCount; unit 0 becomes the index. 0.
+    virtual int32_t CountDevices(const char* pattern);
     // Keeps the unit number and opens the disk device; 0 on success, 1 on failure.
-    virtual int32_t Open(int32_t index) = 0;
-    virtual int32_t GetMaxDeviceCount() = 0;  // the number of cameras found
-    virtual int32_t IsDevicePresent(int32_t index) = 0;
-    virtual int32_t GetDeviceIndex() = 0;
+    virtual int32_t Open(int32_t index);
+    virtual int32_t GetMaxDeviceCount() { return m_DeviceCount; }
+    virtual int32_t IsDevicePresent(int32_t index) { return index >= 0 && index < m_DeviceCount ? 1 : 0; }
+    virtual int32_t GetDeviceIndex() { return m_DeviceIndex; }
+    // Finds the disk of unit m_DeviceIndex and opens it: 1 found, 0 not.
+    virtual int32_t OpenDevice();
+    // Stops capture (through the slot) and closes the disk.
+    virtual void CloseDevice();
 
     // ---- capture ------------------------------------------------------------------
-    virtual int32_t SetTransfer16Bit(int32_t on16) = 0;
-    virtual int32_t SetTransferTimeout(uint32_t milliseconds) = 0;
-    virtual float GetFrameRate() = 0;
-    virtual int32_t Snapshot() = 0;  // answers 1
-    // Waits for the one-shot capture and copies the frame.
-    virtual int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind) = 0;
-    virtual int32_t EndSnapshot() = 0;  // 1
-    // 0 started, 20 when the start command could not be written.
-    virtual int32_t StartCapture() = 0;
-    virtual int32_t StopCapture() = 0;
-    // 1 error, 2 none, 3 new frame.
-    virtual int32_t WaitForFrame() = 0;
-    // Copies the newest of the three buffers; 0.
-    virtual int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind) = 0;
+    virtual int32_t SetTransfer16Bit(int32_t) { return 0; }
+    // Kept when it lies in 1..10000; else the time-out stays. 0.
+    virtual int32_t SetTransferTimeout(uint32_t milliseconds);
+    virtual int32_t GetTransferTimeout() { return m_TransferTimeout; }
+    virtual float GetFrameRate() { return m_FrameRate.load(); }
+    // Starts a capture of one frame into slot 0; 0, 1 while a capture
+    // thread runs, 20 when the start command could not be written.
+    virtual int32_t StartOneShot();
+    virtual int32_t Snapshot() { return 1; }
+    // Ends a one-shot capture (stopping it when it does not finish within
+    // the time-out) and copies slot 0 when it holds a finished frame. 0.
+    virtual int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
+    virtual int32_t EndSnapshot() { return 1; }
+    // 0 started, 1 while a capture thread runs, 20 when the start command
+    // could not be written.
+    virtual int32_t StartCapture();
+    // Stops the capture thread and frees the ring; 0.
+    virtual int32_t StopCapture();
+    // The capture thread's body.
+    virtual void CaptureThreadProc();
+    // 1 error, 2 none, 3 new frame. Does not block.
+    virtual int32_t WaitForFrame();
+    // Copies the newest finished frame; 0.
+    virtual int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
+    // 0 when not capturing; 1 when the thread stopped reading; -1 (and
+    // running again) when it did not answer within a second.
+    virtual int32_t PauseCapture();
+    virtual void ResumeCapture(int32_t paused);
+    // Waits up to a second for one turn of the capture thread: 1 when it
+    // came, 0 on time-out or when another wait is in progress.
+    virtual int32_t WaitForFrameEvent();
+    virtual uint32_t GetFrameBufferSize();
+    virtual uint32_t GetImageSize();
+    // One frame: status polls until the ready flag, then the image read.
+    // 1 done, 0 failed.
+    virtual int32_t ReadImage(uint8_t* buffer, uint32_t bytes);
 
     // ---- window, mirrors, trigger, clock ----------------------------------------------
-    virtual int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) = 0;
-    virtual int32_t SetMirrorH(int32_t on) = 0;
-    virtual int32_t SetMirrorV(int32_t on) = 0;
-    virtual int32_t SetExtTrigger(int32_t mode, int32_t option) = 0;
-    virtual int32_t SetPixelClockMode(int32_t mode) = 0;
-    virtual int32_t GetPixelClockMode(int32_t* mode) = 0;
+    virtual int32_t SetROI(int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
+    virtual void GetROI(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* mode);
+    virtual int32_t SetMirrorH(int32_t) { return 1; }
+    virtual int32_t SetMirrorV(int32_t) { return 1; }
+    virtual int32_t GetMirrorH() { return 0; }
+    virtual int32_t GetMirrorV() { return 0; }
+    virtual int32_t SetExtTrigger(int32_t, int32_t) { return 0; }
+    virtual int32_t SetPixelClockMode(int32_t) { return 0; }
+    virtual int32_t GetPixelClockMode(int32_t*) { return 0; }
 
-    // ---- registers ----------------------------------------------------------------------
-    virtual int32_t WriteRegister16(uint16_t address, uint16_t value) = 0;
-    virtual int32_t ReadRegister16(uint16_t address, uint16_t* value) = 0;
-    virtual int32_t ReadSensorRegister(uint16_t address, uint32_t* value) = 0;
-    virtual int32_t WriteSensorRegister(uint16_t address, uint32_t value) = 0;
+    // ---- registers (1 done, 0 failed) ---------------------------------------------------
+    virtual int32_t WriteRegister(uint16_t address, uint8_t value);
+    virtual int32_t ReadRegister(uint16_t address, uint8_t* value);
+    // Big-endian pairs through the 8-bit forms: high byte at the address,
+    // low byte at the address plus 1.
+    virtual int32_t WriteRegister16(uint16_t address, uint16_t value);
+    virtual int32_t ReadRegister16(uint16_t address, uint16_t* value);
+    virtual int32_t ReadSensorRegister(uint16_t, uint32_t*) { return 0; }
+    virtual int32_t WriteSensorRegister(uint16_t, uint32_t) { return 0; }
 
     // ---- exposure and gains of the model ---------------------------------------------------
-    virtual int32_t SetExposureTime(uint32_t value) = 0;
-    virtual uint32_t GetExposureTime() = 0;
-    virtual int32_t SetGlobalGain(uint32_t value) = 0;
-    virtual uint32_t GetGlobalGain() = 0;
-    virtual int32_t SetColorGain(uint16_t reg, uint32_t value) = 0;
-    virtual uint32_t GetColorGain(uint16_t reg) = 0;
+    virtual int32_t SetExposureTime(uint32_t) { return 0; }
+    virtual uint32_t GetExposureTime() { return 0; }
+    virtual int32_t SetGlobalGain(uint32_t) { return 0; }
+    virtual uint32_t GetGlobalGain() { return 0; }
+    virtual int32_t SetColorGain(uint16_t, uint32_t) { return 0; }
+    virtual uint32_t GetColorGain(uint16_t) { return 0; }
 
-    // Binning mode: 0 none; 1 or 17 half; 2 or 18 quarter; 3 or 19 eighth.
-    std::atomic<int32_t> m_BinningMode{0};
+    int32_t State() const { return m_State.load(); }
+
+    // Window mode: 0 full; 1 or 17 half; 2 or 18 quarter; 3 eighth.
+    std::atomic<int32_t> m_RoiMode{0};
+
+protected:
+    // The model constructor's part: identity and frame, the count of its
+    // units, and unit 0 opened when present.
+    void ConstructModel(const DISKCAMERAMODEL& model);
+    // The 16-bit register forms (address sector then value sector; read
+    // command, 10 ms, status sector bytes 258-259). 1 done, 0 failed.
+    int32_t WriteRegisterWord(uint16_t address, uint16_t value);
+    int32_t ReadRegisterWord(uint16_t address, uint16_t* value);
+    // Writes one command sector of up to four leading bytes, the rest 0.
+    bool SendCommand(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+    // Copies one frame out of a slot; models that lay frames out otherwise
+    // override it.
+    virtual void CopyOut(void* destination, const uint8_t* slot);
+
+    std::unique_ptr<CDiskCameraLink> m_hDisk;
+    uint16_t m_ModelId = 0;
+    const char* m_Pattern = "";
+    std::atomic<int32_t> m_TransferTimeout{USB3DISK_DEFAULT_TIMEOUT};
+    std::atomic<float> m_FrameRate{0.0f};
+    std::atomic<int32_t> m_RoiX{0}, m_RoiY{0}, m_RoiWidth{0}, m_RoiHeight{0};
+    int32_t m_MirrorH = 0, m_MirrorV = 0;
+    int32_t m_DeviceCount = 0;
+    int32_t m_DeviceIndex = 0;
+
+private:
+    struct SLOT {
+        std::unique_ptr<CAlignedBuffer> buffer;
+        int64_t sequence = 0;  // 0: no finished frame
+    };
+    int32_t StartThread(int32_t state);
+    void JoinThread();
+    void FreeRing();
+    // Under m_SlotLock: the slot with the largest sequence (lower index on
+    // a tie), -1 without one.
+    int32_t NewestSlot() const;
+    int32_t ClaimTarget(int32_t state);
+    void FinishTarget(int32_t slot, bool read);
+    void CopySlot(int32_t slot, void* destination);
+    void CountFrame(uint32_t& since, int32_t& frames);
+    void NoteTurn();
+    // Waits for pred (under m_TurnLock) until ms passed on the tick clock.
+    template <typename Pred>
+    bool WaitTurns(uint32_t ms, Pred pred);
+
+    // The ring. m_SlotLock guards the sequences and the copy claim, never a
+    // whole-frame copy or read.
+    mutable std::mutex m_SlotLock;
+    SLOT m_Slot[USB3DISK_SLOTS];
+    int32_t m_CopySlot = -1;
+    int64_t m_FrameCounter = 0;
+    std::atomic<int64_t> m_LastDelivered{0};
+    std::atomic<int32_t> m_State{USB3DISK_IDLE};
+
+    // The capture thread and its turns (the frame-wait and done events).
+    std::thread m_Thread;
+    std::mutex m_TurnLock;
+    std::condition_variable m_Turned;
+    uint64_t m_Turns = 0;
+    bool m_ThreadEnded = true;
+    std::atomic<bool> m_Waiting{false};
+    // The status sector of the capture thread's polls.
+    std::unique_ptr<CAlignedBuffer> m_PollSector = std::make_unique<CAlignedBuffer>(USB3DISK_SECTOR);
 };

@@ -408,7 +408,7 @@ TEST(CameraControls, ExposureMaximumOfBinningDiskModels)
         CRecordingUsb3Disk* disk = InstallUsb3Disk(context, c.kind);
         EXPECT_EQ(context.GetExposureTimeMax(), c.full) << "kind " << c.kind;
         for (int32_t mode : {1, 2, 3, 17, 18, 19}) {
-            disk->m_BinningMode = mode;
+            disk->m_RoiMode = mode;
             EXPECT_EQ(context.GetExposureTimeMax(), c.binned) << "kind " << c.kind << " mode " << mode;
         }
         EXPECT_TRUE(disk->Calls().empty());

@@ -179,8 +179,8 @@ TEST_F(CameraList, DiskCamerasAreNumberedPerKindAndKind33TakesEveryOtherValue)
 {
     for (int i = 0; i < 3; ++i)
         m_Fake.AddDiskCamera("NH97", "A" + std::to_string(i));
-    m_Fake.AddDiskCamera("RN83", "B0");
-    m_Fake.AddDiskCamera("RN83", "B1");
+    m_Fake.AddDiskCamera("Q84", "B0");  // the RN83
+    m_Fake.AddDiskCamera("Q84", "B1");  // the RN83
     const std::vector<SEEN> expected = {
         {CAMIF_USB3DISK, 33, 0, u"USB3.0 - RADUVA-NH97"},
         {CAMIF_USB3DISK, 33, 1, u"USB3.0 - RADUVA-NH97"},

@@ -6,6 +6,7 @@
 #include "camera/CameraModelTable.h"
 #include "camera/SdkClassTable.h"
 #include "dialogs/ControlDlg.h"
+#include "drivers/direct/DiskCameraModels.h"
 #include "dialogs/LoginSet.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Sleep.h"
@@ -63,6 +64,10 @@ CLiveDevices::CLiveDevices(const LIVECAMERAS& cameras) : m_Cameras(cameras)
     SetSleepFunction(nullptr);
     if (cameras.Kind == CAMKIND_DIRECTSHOW)
         return;
+    if (DiskCameraModelOf(cameras.Kind)) {
+        AttachDisks();
+        return;
+    }
     const uint16_t productId = J5ProductIdOfKind(cameras.Kind);
     for (int32_t unit = 0; productId != 0 && unit < cameras.Units; ++unit)
         m_Fx3Cameras.push_back({productId, FriendlyNameOf(cameras.Kind), false});
@@ -92,6 +97,17 @@ void CLiveDevices::SetPresentOnBus(bool present)
         device.address = 20 + unit;
         m_UsbDevices.push_back(device);
     }
+}
+
+void CLiveDevices::AttachDisks()
+{
+    const DISKCAMERAMODEL& row = *DiskCameraModelOf(m_Cameras.Kind);
+    m_DiskFolder = std::make_unique<CTempFolder>();
+    m_DiskCameras = std::make_unique<CSimDiskLister>(m_DiskFolder->Path());
+    m_DiskCameras->AddUserDisk();
+    m_DiskCameras->AddCamera(row.pattern, {row.modelCode, row.width, row.height, false, m_Cameras.Fps});
+    // A user disk whose identity reads like a camera's.
+    m_DiskCameras->AddUserDisk({"", "", "ZORVIK", std::string("USB3.0_") + row.pattern, "1.00", "USER1"});
 }
 
 void CLiveDevices::ShapeSource(SIMCAMERA& sim) const
@@ -253,6 +269,16 @@ int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window)
     for (int i = 0; i < 4; ++i)
         sequence |= uint32_t(qGray(picture.pixel(i, 0))) << (8 * i);
     return sequence;
+}
+
+int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after)
+{
+    int64_t shown = -1;
+    WaitFor([&] {
+        shown = ShownSequence(window);
+        return shown > after;
+    });
+    return shown;
 }
 
 int32_t CLiveE2eApp::ShownLevel(const CImageDlg& window)

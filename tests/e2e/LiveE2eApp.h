@@ -15,6 +15,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SimCameras.h"
+#include "tests/support/SimDiskCamera.h"
 #include "tests/support/TempFolder.h"
 
 #include <QPoint>
@@ -37,6 +38,9 @@ enum class LiveLanguage { Japanese, English };
 // What discovery finds: USB3-J5 heads of one kind (FX3 table entries), or
 // USB2 driver units of one kind; each driver object the program makes is a
 // simulated camera of that family producing frames of the given shape. For
+// a disk-interface kind the USB disks are simulated: the camera's disk (of
+// the model's own frame) between two user disks, and the program's own
+// driver object finds it. For
 // kind 1 the program's own video-device object is made: the test installs
 // its devices (TestVideoDevices.h).
 struct LIVECAMERAS {
@@ -56,10 +60,15 @@ public:
     // The device the reconnection probe looks for (the model's friendly
     // name on the USB bus) comes and goes with the camera.
     void SetPresentOnBus(bool present);
+    // The simulated disks of a disk-interface kind; null for other kinds.
+    CSimDiskLister* DiskCameras() { return m_DiskCameras.get(); }
 
 private:
     void ShapeSource(SIMCAMERA& sim) const;
+    void AttachDisks();
     LIVECAMERAS m_Cameras;
+    std::unique_ptr<CTempFolder> m_DiskFolder;
+    std::unique_ptr<CSimDiskLister> m_DiskCameras;
 };
 
 class CLiveE2eApp {
@@ -106,6 +115,8 @@ public:
     // the simulated sensor writes it into each row's first samples) when the
     // picture is shown at 100 % without scrolling; -1 without a picture.
     static int64_t ShownSequence(const CImageDlg& window);
+    // Waits until the picture shows a frame newer than `after`; its number.
+    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after);
     // The level of the picture's sample beyond the sequence number.
     static int32_t ShownLevel(const CImageDlg& window);
     // The picture's colour at an image pixel as the window shows it.

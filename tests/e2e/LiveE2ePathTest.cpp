@@ -62,17 +62,6 @@ bool Called(const CCallRecorder& camera, const std::string& call)
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-// Waits until the picture shows a frame newer than `after`; its number.
-int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after)
-{
-    int64_t shown = -1;
-    CLiveE2eApp::WaitFor([&] {
-        shown = CLiveE2eApp::ShownSequence(window);
-        return shown > after;
-    });
-    return shown;
-}
-
 // Clicks the panel's zoom item until the zoom pane shows `text`.
 void ZoomTo(CLiveE2eApp& app, const QString& text)
 {
@@ -105,9 +94,9 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
 
         // At 100 % the picture shows the frames' numbers rising.
         ZoomTo(app, "100%");
-        const int64_t first = WaitForNewerPicture(window, 0);
+        const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
         ASSERT_GT(first, 0);
-        const int64_t later = WaitForNewerPicture(window, first + 3);
+        const int64_t later = CLiveE2eApp::WaitForNewerPicture(window, first + 3);
         EXPECT_GT(later, first + 3);
         app.Shot("live");
 
@@ -227,7 +216,7 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         app.Shot("stopped");
         app.ClickItem(ITEM_LIVE);
         EXPECT_EQ(context.m_CaptureMode.load(), CAPTURE_LIVE);
-        EXPECT_GT(WaitForNewerPicture(window, stopped + 2), stopped + 2);
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, stopped + 2), stopped + 2);
 
         // The display rate and the rate the camera measures.
         const auto showsRate = [&] {
@@ -256,7 +245,7 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         // Plugged in again: the probe restarts it and the picture moves.
         camera->Replug();
         app.Devices().SetPresentOnBus(true);
-        EXPECT_GT(WaitForNewerPicture(window, lost + 2), lost + 2);
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, lost + 2), lost + 2);
         EXPECT_TRUE(CLiveE2eApp::WaitFor(showsRate));
         app.Shot("replugged");
     });

@@ -1,0 +1,128 @@
+// The disk-interface camera on a simulated QP32 (3488 x 2616) whose disk
+// image lies in a disk-backed folder: the capture thread's frame read (the
+// status poll and the image read) against one aligned direct read of the
+// same bytes, and the copy of the newest frame against memcpy.
+#include <benchmark/benchmark.h>
+
+#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "platform/BlockDevice.h"
+#include "tests/support/SimDiskCamera.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int32_t kWidth = 3488;
+constexpr int32_t kHeight = 2616;
+constexpr uint16_t kCode = 0x0270;
+
+class CBenchCamera : public CRadUvaUSB3Lib {
+public:
+    CBenchCamera() { ConstructModel({35, "CBenchCamera", "QP32", kCode, kWidth, kHeight}); }
+    ~CBenchCamera() override { CloseDevice(); }
+};
+
+// A folder on disk (not a memory file system), removed at the end.
+class CDiskFolder {
+public:
+    CDiskFolder()
+    {
+        char pattern[] = "/var/tmp/zm-diskbench-XXXXXX";
+        m_Path = mkdtemp(pattern) ? pattern : "";
+    }
+    ~CDiskFolder() { std::filesystem::remove_all(m_Path); }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+// One simulated camera, a frame ready at every poll, the same bytes in
+// every frame (the firmware writes nothing but the ready flag).
+struct CDiskSetup {
+    CDiskFolder folder;
+    zmtest::CSimDiskLister disks{folder.Path()};
+    zmtest::CSimDiskCamera& sim;
+    CDiskSetup() : sim(disks.AddCamera("QP32", {kCode, kWidth, kHeight, false, 0})) { sim.SetFixedFrames(true); }
+};
+
+void BM_disk_frame_read_ours(benchmark::State& state)
+{
+    CDiskSetup setup;
+    CBenchCamera camera;
+    if (camera.StartCapture() != 0 || camera.PauseCapture() != 1) {
+        state.SkipWithError("no camera");
+        return;
+    }
+    CAlignedBuffer frame(camera.GetFrameBufferSize());
+    for (auto _ : state) {
+        if (camera.ReadImage(frame.Data(), camera.GetFrameBufferSize()) != 1)
+            state.SkipWithError("read failed");
+    }
+    camera.ResumeCapture(1);
+    camera.StopCapture();
+}
+
+void BM_disk_frame_read_ref(benchmark::State& state)
+{
+    CDiskSetup setup;
+    const std::string image = setup.folder.Path();
+    std::string path;
+    for (const auto& entry : std::filesystem::directory_iterator(image))
+        path = entry.path();
+    const int fd = OpenBlockNode(path, O_RDONLY);
+    CAlignedBuffer frame(setup.sim.TransferBytes());
+    for (auto _ : state) {
+        if (pread(fd, frame.Data(), frame.Size(), 0x20400) != ssize_t(frame.Size()))
+            state.SkipWithError("read failed");
+    }
+    close(fd);
+}
+
+void BM_disk_latest_frame_ours(benchmark::State& state)
+{
+    CDiskSetup setup;
+    CBenchCamera camera;
+    if (camera.StartCapture() != 0) {
+        state.SkipWithError("no camera");
+        return;
+    }
+    while (camera.WaitForFrame() == 2) {
+    }
+    camera.PauseCapture();
+    std::unique_ptr<uint8_t[]> out(new uint8_t[size_t(kWidth) * kHeight]);
+    for (auto _ : state) {
+        camera.GetLatestFrame(out.get(), 0, 0, 0);
+        benchmark::DoNotOptimize(out.get());
+    }
+    camera.ResumeCapture(1);
+    camera.StopCapture();
+}
+
+void BM_disk_latest_frame_ref(benchmark::State& state)
+{
+    const size_t bytes = size_t(kWidth) * kHeight;
+    CAlignedBuffer slot(bytes);
+    std::memset(slot.Data(), 0x40, bytes);
+    std::unique_ptr<uint8_t[]> out(new uint8_t[bytes]);
+    for (auto _ : state) {
+        std::memcpy(out.get(), slot.Data(), bytes);
+        benchmark::DoNotOptimize(out.get());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_disk_frame_read_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_disk_frame_read_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_disk_latest_frame_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_disk_latest_frame_ref)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,62 @@
+#pragma once
+// A disk camera object of a small frame over simulated disks, for the tests
+// of the disk-interface base.
+#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "tests/support/SimDiskCamera.h"
+#include "tests/support/TempFolder.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace zmtest {
+
+constexpr uint16_t kQP32Code = 0x0270;
+constexpr int32_t kSmallWidth = 64;
+constexpr int32_t kSmallHeight = 48;
+
+inline SIMDISKMODEL SmallModel(int32_t fps = 0)
+{
+    SIMDISKMODEL model;
+    model.modelCode = kQP32Code;
+    model.width = kSmallWidth;
+    model.height = kSmallHeight;
+    model.fps = fps;
+    return model;
+}
+
+// The QP32's identity with a small frame.
+class CSmallDiskCamera : public CRadUvaUSB3Lib {
+public:
+    explicit CSmallDiskCamera(uint16_t modelCode = kQP32Code, int32_t width = kSmallWidth,
+                              int32_t height = kSmallHeight)
+    {
+        ConstructModel({35, "CSmallDiskCamera", "QP32", modelCode, width, height});
+    }
+    ~CSmallDiskCamera() override { CloseDevice(); }
+
+    void SetWindow(int32_t width, int32_t height, int32_t mode)
+    {
+        m_RoiWidth = width;
+        m_RoiHeight = height;
+        m_RoiMode = mode;
+    }
+    using CRadUvaUSB3Lib::CopyOut;
+    using CRadUvaUSB3Lib::ReadRegisterWord;
+    using CRadUvaUSB3Lib::WriteRegisterWord;
+};
+
+// Disks in a fresh folder, the lister of the process while it lives.
+struct CDiskBench {
+    CTempFolder folder;
+    CSimDiskLister disks{folder.Path()};
+};
+
+// Yields until condition holds (the watchdog ends a hang).
+inline void Await(const std::function<bool()>& condition)
+{
+    while (!condition())
+        std::this_thread::yield();
+}
+
+}  // namespace zmtest

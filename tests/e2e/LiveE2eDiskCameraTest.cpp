@@ -1,0 +1,87 @@
+// A camera that shows up as a USB disk, from discovery to unplug: the
+// picker lists it among the user's disks, it opens and streams into the
+// image window, stop and live again, and an unplug ends the stream while
+// no user disk is ever written.
+#include "camera/CameraKind.h"
+#include "dialogs/ControlItems.h"
+#include "drivers/direct/DiskCameraLink.h"
+#include "shell/MainDlg.h"
+#include "shell/MainStatusBar.h"
+#include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/Watchdog.h"
+#include "view/ImageDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace zmtest;
+
+namespace {
+
+
+constexpr int32_t kItemZoom = 3;
+
+// Clicks the panel's zoom item until the picture is shown at 100 %.
+void ZoomToFull(CLiveE2eApp& app)
+{
+    for (int i = 0; i < 8 && app.Main().m_StatusBar->PaneText(PANE_ZOOM) != "100%"; ++i)
+        app.ClickItem(kItemZoom);
+    ASSERT_EQ(app.Main().m_StatusBar->PaneText(PANE_ZOOM), "100%");
+}
+
+bool AllStopped(const CImageDlg& window)
+{
+    return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),
+                       [](const auto& flag) { return flag.load() == RUN_STOPPED; });
+}
+
+}  // namespace
+
+TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnUnplug)
+{
+    CWatchdog watchdog(std::chrono::seconds(90));
+    CLiveE2eApp app("disk", LiveLanguage::English, {CAMKIND_QP32_USB3, 1, 3488, 2616, 10});
+    app.WriteSetting(u"Camera1", u"Size.EH", "3488");
+    app.WriteSetting(u"Camera1", u"Size.EV", "2616");
+    app.WriteSetting(u"Camera1", u"Color", "0");  // shown as it comes, without colour decoding
+    CSimDiskLister& disks = *app.Devices().DiskCameras();
+    CSimDiskCamera& camera = disks.Disk(1);
+    app.Run([&](CMainDlg& main) {
+        // Discovery goes by the disks' identities: the user disk that reads
+        // like a camera is listed too, as unit 1; unit 0 is the camera.
+        EXPECT_EQ(app.PickerLines(), QStringList({"USB3.0 - RADUVA-QP32", "USB3.0 - RADUVA-QP32"}));
+        EXPECT_EQ(theApp.m_Camera[0].m_Kind, CAMKIND_QP32_USB3);
+        CImageDlg& window = main.m_ImageDlg[0];
+        CCameraContext& context = theApp.m_Camera[0];
+
+        app.Shot("opened");
+        ZoomToFull(app);
+        app.Shot("zoomed");
+        const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
+        ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
+        app.Shot("live");
+
+        app.ClickItem(ITEM_STILL);
+        EXPECT_EQ(context.m_CaptureMode.load(), CAPTURE_STOPPED);
+        const int64_t stopped = CLiveE2eApp::ShownSequence(window);
+        app.ClickItem(ITEM_LIVE);
+        EXPECT_EQ(context.m_CaptureMode.load(), CAPTURE_LIVE);
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, stopped + 2), stopped + 2);
+
+        camera.Unplug();
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return AllStopped(window); }));
+        app.Pump(200);
+        const int64_t lost = CLiveE2eApp::ShownSequence(window);
+        app.Pump(300);
+        EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);
+        app.Shot("unplugged");
+    });
+    for (size_t i : {size_t(0), size_t(2)}) {
+        for (const SIMDISKIO& io : disks.Disk(i).Log())
+            EXPECT_FALSE(io.write) << "user disk " << i;
+        for (const SIMDISKOPEN& open : disks.Disk(i).Opens())
+            EXPECT_EQ(open.access, BLOCKACCESS::ReadShared) << "user disk " << i;
+    }
+}

@@ -1,0 +1,505 @@
+#include "tests/support/SimDiskCamera.h"
+
+#include "platform/TickCount.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zmtest {
+
+namespace {
+
+constexpr uint64_t kStatus = 0x20000;
+constexpr uint64_t kCommand = 0x20200;
+constexpr uint64_t kImage = 0x20400;
+constexpr size_t kSector = 512;
+constexpr uint64_t kPollCostUs = 100;
+constexpr uint8_t kUserByte = 0xA5;
+constexpr char kSignature[] = "ZORVIK USB 3.0 Camera V1.0";
+
+std::atomic<int32_t> g_ImageNumber{0};
+
+size_t WholeSectors(size_t bytes)
+{
+    return (bytes + kSector - 1) / kSector * kSector;
+}
+
+}  // namespace
+
+// A device handed to the program: the real reader over the image file,
+// with the firmware's answers around each transfer.
+class CSimDiskCamera::CPort : public IBlockDevice {
+public:
+    CPort(CSimDiskCamera& disk, std::unique_ptr<IBlockDevice> reader, bool exclusive)
+        : m_Disk(disk), m_Reader(std::move(reader)), m_Exclusive(exclusive)
+    {
+    }
+    ~CPort() override { m_Disk.Released(m_Exclusive); }
+
+    BLOCKIO Read(uint64_t offset, void* buffer, size_t bytes) override
+    {
+        return m_Disk.Transfer(offset, bytes, false, [&] {
+            if (offset == kStatus)
+                m_Disk.BeforeStatusRead();
+            const BLOCKIO result = m_Reader->Read(offset, buffer, bytes);
+            if (offset == kImage && result == BLOCKIO::Done)
+                m_Disk.AfterImageRead();
+            return result;
+        });
+    }
+
+    BLOCKIO Write(uint64_t offset, const void* buffer, size_t bytes) override
+    {
+        return m_Disk.Transfer(offset, bytes, true, [&] {
+            const BLOCKIO result = m_Reader->Write(offset, buffer, bytes);
+            if (offset == kCommand && result == BLOCKIO::Done)
+                m_Disk.AfterCommand();
+            return result;
+        });
+    }
+
+private:
+    CSimDiskCamera& m_Disk;
+    std::unique_ptr<IBlockDevice> m_Reader;
+    bool m_Exclusive;
+};
+
+CSimDiskCamera::CSimDiskCamera(const std::string& folder, const BLOCKDEVICE& identity, const SIMDISKMODEL& model)
+    : m_Identity(identity), m_Model(model), m_Path(folder + "/" + identity.name + "-" + std::to_string(++g_ImageNumber) + ".img")
+{
+    const size_t frame = WholeSectors(size_t(model.width) * size_t(model.height));
+    const int fd = open(m_Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A user disk is full of its own bytes; a camera's sectors start blank.
+    const std::vector<uint8_t> fill(kImage + frame, model.modelCode ? 0 : kUserByte);
+    if (fd >= 0) {
+        (void)!pwrite(fd, fill.data(), fill.size(), 0);
+        close(fd);
+    }
+    m_Media = AdoptBlockDescriptor(OpenBlockNode(m_Path, O_RDWR), 512);
+    m_Status = std::make_unique<CAlignedBuffer>(kSector);
+    m_Command = std::make_unique<CAlignedBuffer>(kSector);
+    m_Frame = std::make_unique<CAlignedBuffer>(frame);
+    m_Thread = std::thread([this] { FirmwareLoop(); });
+    if (model.modelCode)
+        SetIdentity(kSignature, 0, model.modelCode);
+}
+
+CSimDiskCamera::~CSimDiskCamera()
+{
+    ReleaseReads();
+    {
+        std::lock_guard<std::mutex> jobs(m_JobLock);
+        m_Quit = true;
+        m_JobChanged.notify_all();
+    }
+    m_Thread.join();
+    unlink(m_Path.c_str());
+}
+
+std::unique_ptr<IBlockDevice> CSimDiskCamera::Open(BLOCKACCESS access)
+{
+    const bool exclusive = access == BLOCKACCESS::ReadWriteExclusive;
+    uint32_t sectorSize = 512;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Opens.push_back({m_Identity.name, access});
+        if (m_Unplugged || (exclusive && m_ExclusiveHeld))
+            return nullptr;
+        sectorSize = m_SectorSize;
+    }
+    std::unique_ptr<IBlockDevice> reader =
+        AdoptBlockDescriptor(OpenBlockNode(m_Path, exclusive ? O_RDWR : O_RDONLY), sectorSize);
+    if (!reader)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_ExclusiveHeld = m_ExclusiveHeld || exclusive;
+    return std::make_unique<CPort>(*this, std::move(reader), exclusive);
+}
+
+void CSimDiskCamera::Released(bool exclusive)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (exclusive)
+        m_ExclusiveHeld = false;
+}
+
+BLOCKIO CSimDiskCamera::Transfer(uint64_t offset, size_t bytes, bool write, const std::function<BLOCKIO()>& io)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Log.push_back({m_Identity.name, offset, bytes, write});
+        if (m_Unplugged)
+            return BLOCKIO::Gone;
+        if (++m_Transfers == m_FailAt)
+            return BLOCKIO::Failed;
+    }
+    return io();
+}
+
+void CSimDiskCamera::BeforeStatusRead()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        if (m_HoldAt >= 0 && m_ImageReads >= m_HoldAt) {
+            m_Holding = true;
+            m_Changed.notify_all();
+            m_Changed.wait(lock, [this] { return m_HoldAt < 0 || m_ImageReads < m_HoldAt; });
+            m_Holding = false;
+        }
+    }
+    Firmware([this] {
+        bool never = false;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            never = m_NeverReady;
+        }
+        if (!m_Started || never || m_Ready)
+            return;
+        const uint64_t nowUs = uint64_t(GetTickCount()) * 1000 + m_DebtUs;
+        if (m_Model.fps > 0 && nowUs < m_DueUs) {
+            m_DebtUs += kPollCostUs;
+            return;
+        }
+        m_DueUs = nowUs + (m_Model.fps > 0 ? 1000000 / uint64_t(m_Model.fps) : 0);
+        MakeFrame();
+    });
+}
+
+void CSimDiskCamera::AfterImageRead()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        ++m_ImageReads;
+    }
+    Firmware([this] {
+        if (!m_Ready)
+            return;
+        m_Ready = false;
+        m_Status->Data()[256] = 0;
+        WriteStatus();
+    });
+}
+
+void CSimDiskCamera::AfterCommand()
+{
+    Firmware([this] {
+        if (m_Media->Read(kCommand, m_Command->Data(), kSector) == BLOCKIO::Done)
+            Answer(m_Command->Data());
+    });
+}
+
+void CSimDiskCamera::Answer(const uint8_t* command)
+{
+    const uint16_t address = uint16_t(command[1] << 8 | command[2]);
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_LastCommand.assign(command, command + kSector);
+    if (command[0] == 16 && m_Model.modelCode) {
+        m_Started = true;
+    } else if (command[0] == 32 && !m_Model.registers16) {
+        m_Registers8[address] = command[3];
+    } else if (command[0] == 33 && !m_Model.registers16) {
+        m_Status->Data()[257] = m_Registers8[address];
+    } else if (command[0] == 32 && command[1] == 0) {
+        m_PendingAddress = uint16_t(command[2] << 8 | command[3]);
+    } else if (command[0] == 32 && command[1] == 1) {
+        m_Registers16[m_PendingAddress] = uint16_t(command[2] << 8 | command[3]);
+    } else if (command[0] == 33 && command[1] == 0) {
+        const uint16_t value = m_Registers16[uint16_t(command[2] << 8 | command[3])];
+        m_Status->Data()[258] = uint8_t(value);
+        m_Status->Data()[259] = uint8_t(value >> 8);
+    } else {
+        return;
+    }
+    WriteSector(kStatus, m_Status->Data(), kSector);
+}
+
+void CSimDiskCamera::MakeFrame()
+{
+    int64_t sequence = 0;
+    bool fixed = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        sequence = ++m_Sequence;
+        fixed = m_FixedFrames && sequence > 1;
+    }
+    if (!fixed) {
+        const std::vector<uint8_t> bytes = FrameBytes(uint32_t(sequence));
+        std::memcpy(m_Frame->Data(), bytes.data(), bytes.size());
+        WriteSector(kImage, m_Frame->Data(), m_Frame->Size());
+    }
+    m_Ready = true;
+    m_Status->Data()[256] = 1;
+    WriteStatus();
+}
+
+void CSimDiskCamera::WriteStatus()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    WriteSector(kStatus, m_Status->Data(), kSector);
+}
+
+void CSimDiskCamera::WriteSector(uint64_t offset, const void* bytes, size_t size)
+{
+    m_Media->Write(offset, bytes, size);
+}
+
+std::vector<uint8_t> CSimDiskCamera::FrameBytes(uint32_t sequence) const
+{
+    std::vector<uint8_t> bytes(WholeSectors(size_t(m_Model.width) * size_t(m_Model.height)), 0);
+    const size_t row = size_t(m_Model.width);
+    for (int32_t y = 0; y < m_Model.height; ++y) {
+        uint8_t* line = bytes.data() + size_t(y) * row;
+        std::memset(line, 0x40, row);
+        std::memcpy(line, &sequence, std::min<size_t>(4, row));
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> CSimDiskCamera::LastCommand() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_LastCommand;
+}
+
+size_t CSimDiskCamera::TransferBytes() const
+{
+    return WholeSectors(size_t(m_Model.width) * size_t(m_Model.height));
+}
+
+void CSimDiskCamera::Firmware(const std::function<void()>& job)
+{
+    std::unique_lock<std::mutex> jobs(m_JobLock);
+    m_Jobs.push_back(job);
+    const uint64_t ticket = ++m_JobsPosted;
+    m_JobChanged.notify_all();
+    m_JobChanged.wait(jobs, [&] { return m_JobsDone >= ticket || m_Quit; });
+}
+
+void CSimDiskCamera::FirmwareLoop()
+{
+    std::unique_lock<std::mutex> jobs(m_JobLock);
+    for (;;) {
+        m_JobChanged.wait(jobs, [this] { return m_Quit || !m_Jobs.empty(); });
+        if (m_Quit)
+            return;
+        const std::function<void()> job = m_Jobs.front();
+        m_Jobs.pop_front();
+        jobs.unlock();
+        job();
+        jobs.lock();
+        ++m_JobsDone;
+        m_JobChanged.notify_all();
+    }
+}
+
+// ---- faults --------------------------------------------------------------------------
+
+void CSimDiskCamera::FailTransfer(int32_t n)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_FailAt = m_Transfers + n;
+}
+
+void CSimDiskCamera::HoldReads(int32_t frames)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_HoldAt = m_ImageReads + frames;
+    m_Changed.notify_all();
+}
+
+void CSimDiskCamera::ReleaseReads()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_HoldAt = -1;
+    m_Changed.notify_all();
+}
+
+bool CSimDiskCamera::IsHolding() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Holding;
+}
+
+void CSimDiskCamera::SetNeverReady(bool never)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_NeverReady = never;
+}
+
+void CSimDiskCamera::Unplug()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Unplugged = true;
+}
+
+bool CSimDiskCamera::IsUnplugged() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Unplugged;
+}
+
+void CSimDiskCamera::SetSectorSize(uint32_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_SectorSize = bytes;
+}
+
+void CSimDiskCamera::SetIdentity(const std::string& text, size_t offset, uint16_t modelCode)
+{
+    Firmware([&] {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        uint8_t* sector = m_Status->Data();
+        std::memset(sector, 0, 256);
+        std::memcpy(sector + offset, text.data(), std::min(text.size(), 256 - std::min<size_t>(offset, 256)));
+        sector[26] = uint8_t(modelCode);
+        sector[27] = uint8_t(modelCode >> 8);
+        WriteSector(kStatus, sector, kSector);
+    });
+}
+
+void CSimDiskCamera::SetFixedFrames(bool fixed)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_FixedFrames = fixed;
+}
+
+// ---- what happened ----------------------------------------------------------------------
+
+std::vector<SIMDISKIO> CSimDiskCamera::Log() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Log;
+}
+
+std::vector<SIMDISKOPEN> CSimDiskCamera::Opens() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Opens;
+}
+
+int64_t CSimDiskCamera::FramesMade() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Sequence;
+}
+
+int64_t CSimDiskCamera::ImageReads() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_ImageReads;
+}
+
+uint8_t CSimDiskCamera::Register8(uint16_t address) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const auto found = m_Registers8.find(address);
+    return found == m_Registers8.end() ? 0 : found->second;
+}
+
+uint16_t CSimDiskCamera::Register16(uint16_t address) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    const auto found = m_Registers16.find(address);
+    return found == m_Registers16.end() ? 0 : found->second;
+}
+
+void CSimDiskCamera::SetRegister8(uint16_t address, uint8_t value)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Registers8[address] = value;
+}
+
+// ---- the lister ---------------------------------------------------------------------------
+
+CSimDiskLister::CSimDiskLister(std::string folder) : m_Folder(std::move(folder))
+{
+    SetBlockDeviceLister(this);
+}
+
+CSimDiskLister::~CSimDiskLister()
+{
+    SetBlockDeviceLister(nullptr);
+}
+
+std::string CSimDiskLister::NextName() const
+{
+    return "sd" + std::string(1, char('b' + m_Disks.size() + m_Gone.size()));
+}
+
+CSimDiskCamera& CSimDiskLister::AddCamera(const std::string& pattern, const SIMDISKMODEL& model)
+{
+    const std::string name = NextName();
+    const BLOCKDEVICE identity = {name, "/dev/" + name, "ZORVIK", "USB3.0_" + pattern, "1.00", "S" + name};
+    m_Disks.push_back(std::make_shared<CSimDiskCamera>(m_Folder, identity, model));
+    return *m_Disks.back();
+}
+
+CSimDiskCamera& CSimDiskLister::AddUserDisk(const BLOCKDEVICE& identity)
+{
+    BLOCKDEVICE named = identity;
+    named.name = NextName();
+    named.node = "/dev/" + named.name;
+    if (named.vendor.empty())
+        named.vendor = "Generic";
+    if (named.model.empty())
+        named.model = "Flash_Disk";
+    m_Disks.push_back(std::make_shared<CSimDiskCamera>(m_Folder, named, SIMDISKMODEL{}));
+    return *m_Disks.back();
+}
+
+CSimDiskCamera& CSimDiskLister::ReplaceWithUserDisk(size_t index)
+{
+    std::shared_ptr<CSimDiskCamera> camera = m_Disks[index];
+    camera->Unplug();
+    m_Gone.push_back(camera);
+    const BLOCKDEVICE identity = {camera->Identity().name, camera->Identity().node, "Generic", "Flash_Disk", "1.00", "U1"};
+    m_Disks[index] = std::make_shared<CSimDiskCamera>(m_Folder, identity, SIMDISKMODEL{});
+    return *m_Disks[index];
+}
+
+std::vector<SIMDISKIO> CSimDiskLister::Log() const
+{
+    std::vector<SIMDISKIO> log;
+    for (const auto* list : {&m_Gone, &m_Disks}) {
+        for (const auto& disk : *list) {
+            const std::vector<SIMDISKIO> part = disk->Log();
+            log.insert(log.end(), part.begin(), part.end());
+        }
+    }
+    return log;
+}
+
+std::vector<SIMDISKOPEN> CSimDiskLister::Opens() const
+{
+    std::vector<SIMDISKOPEN> opens;
+    for (const auto* list : {&m_Gone, &m_Disks}) {
+        for (const auto& disk : *list) {
+            const std::vector<SIMDISKOPEN> part = disk->Opens();
+            opens.insert(opens.end(), part.begin(), part.end());
+        }
+    }
+    return opens;
+}
+
+std::vector<BLOCKDEVICE> CSimDiskLister::ListUnusedUsbDisks() const
+{
+    std::vector<BLOCKDEVICE> disks;
+    for (const auto& disk : m_Disks)
+        disks.push_back(disk->Identity());
+    return disks;
+}
+
+std::unique_ptr<IBlockDevice> CSimDiskLister::OpenBlockDevice(const BLOCKDEVICE& disk, BLOCKACCESS access) const
+{
+    for (const auto& attached : m_Disks) {
+        if (attached->Identity().name == disk.name && attached->Identity().serial == disk.serial)
+            return attached->Open(access);
+    }
+    return nullptr;
+}
+
+}  // namespace zmtest

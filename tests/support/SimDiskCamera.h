@@ -1,0 +1,189 @@
+#pragma once
+// A USB disk as the program sees it: a disk-image file in a folder, read
+// and written through the program's own descriptor reader. A camera disk
+// carries the identification sector and has a firmware thread behind it
+// that answers each command sector before the write returns:
+//   16      frames start; they come on the tick clock at the set rate, each
+//           not-ready status poll costing 100 us of camera time. Every row
+//           of a frame begins with the frame's sequence number (32 bits,
+//           little-endian), the rest of the row is the level. Byte 256 of
+//           the status sector is set when a frame is ready and cleared by
+//           the image read.
+//   32, 33  the register file, in the 8-bit or the 16-bit form.
+// A user disk holds bytes of its own and no signature. Every sector moved
+// is logged, with every open. Faults: the n-th transfer fails, a status
+// read held until released, a flag never set, unplug, 4K sectors, and
+// variants of the identity.
+#include "platform/BlockDeviceList.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zmtest {
+
+struct SIMDISKIO {
+    std::string disk;
+    uint64_t offset = 0;
+    size_t bytes = 0;
+    bool write = false;
+};
+
+struct SIMDISKOPEN {
+    std::string disk;
+    BLOCKACCESS access = BLOCKACCESS::ReadShared;
+};
+
+// The camera a disk stands for; modelCode 0 makes a user disk.
+struct SIMDISKMODEL {
+    uint16_t modelCode = 0;
+    int32_t width = 64;
+    int32_t height = 48;
+    bool registers16 = false;  // the 16-bit register forms
+    int32_t fps = 30;          // 0: a frame at every poll
+};
+
+class CSimDiskCamera {
+public:
+    // Makes an image file in folder.
+    CSimDiskCamera(const std::string& folder, const BLOCKDEVICE& identity, const SIMDISKMODEL& model);
+    ~CSimDiskCamera();
+    CSimDiskCamera(const CSimDiskCamera&) = delete;
+    CSimDiskCamera& operator=(const CSimDiskCamera&) = delete;
+
+    const BLOCKDEVICE& Identity() const { return m_Identity; }
+    // A device over the image file, or null (unplugged; exclusively held by
+    // another open; refused by the reader).
+    std::unique_ptr<IBlockDevice> Open(BLOCKACCESS access);
+
+    // ---- faults ---------------------------------------------------------------
+    // The n-th transfer from now (1: the next) fails.
+    void FailTransfer(int32_t n);
+    // The first status read after `frames` more image reads waits until
+    // ReleaseReads; IsHolding tells when one waits.
+    void HoldReads(int32_t frames);
+    void ReleaseReads();
+    bool IsHolding() const;
+    void SetNeverReady(bool never);
+    // Every transfer answers "gone" from now on and the disk no longer opens.
+    void Unplug();
+    bool IsUnplugged() const;
+    void SetSectorSize(uint32_t bytes);
+    // The identification text at a byte offset of the sector, and the code.
+    void SetIdentity(const std::string& text, size_t offset, uint16_t modelCode);
+    // Frames carry the same bytes after the first (only the ready flag moves).
+    void SetFixedFrames(bool fixed);
+
+    // ---- what happened ------------------------------------------------------------
+    std::vector<SIMDISKIO> Log() const;
+    std::vector<SIMDISKOPEN> Opens() const;
+    int64_t FramesMade() const;
+    int64_t ImageReads() const;
+    uint8_t Register8(uint16_t address) const;
+    uint16_t Register16(uint16_t address) const;
+    void SetRegister8(uint16_t address, uint8_t value);
+    // The bytes of frame `sequence` as the camera sends them (whole sectors).
+    std::vector<uint8_t> FrameBytes(uint32_t sequence) const;
+    size_t TransferBytes() const;
+    // The last command sector the firmware took.
+    std::vector<uint8_t> LastCommand() const;
+
+private:
+    class CPort;
+    friend class CPort;
+    BLOCKIO Transfer(uint64_t offset, size_t bytes, bool write, const std::function<BLOCKIO()>& io);
+    void BeforeStatusRead();
+    void AfterImageRead();
+    void AfterCommand();
+    void Released(bool exclusive);
+    // Runs job on the firmware thread and waits for it.
+    void Firmware(const std::function<void()>& job);
+    void FirmwareLoop();
+    // Firmware thread only.
+    void Answer(const uint8_t* command);
+    void MakeFrame();
+    void WriteStatus();
+    void WriteSector(uint64_t offset, const void* bytes, size_t size);
+
+    const BLOCKDEVICE m_Identity;
+    const SIMDISKMODEL m_Model;
+    const std::string m_Path;
+
+    mutable std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    std::vector<SIMDISKIO> m_Log;
+    std::vector<SIMDISKOPEN> m_Opens;
+    int64_t m_Transfers = 0;
+    int64_t m_FailAt = -1;
+    int64_t m_ImageReads = 0;
+    int64_t m_HoldAt = -1;
+    bool m_Holding = false;
+    bool m_NeverReady = false;
+    bool m_Unplugged = false;
+    bool m_ExclusiveHeld = false;
+    uint32_t m_SectorSize = 512;
+    bool m_FixedFrames = false;
+    std::map<uint16_t, uint8_t> m_Registers8;
+    std::map<uint16_t, uint16_t> m_Registers16;
+    std::vector<uint8_t> m_LastCommand;
+
+    // Firmware state (firmware thread, under m_Lock where read outside).
+    std::unique_ptr<IBlockDevice> m_Media;
+    std::unique_ptr<CAlignedBuffer> m_Status;
+    std::unique_ptr<CAlignedBuffer> m_Frame;
+    std::unique_ptr<CAlignedBuffer> m_Command;
+    bool m_Started = false;
+    bool m_Ready = false;
+    int64_t m_Sequence = 0;
+    uint64_t m_DebtUs = 0;
+    uint64_t m_DueUs = 0;
+    uint16_t m_PendingAddress = 0;
+
+    std::mutex m_JobLock;
+    std::condition_variable m_JobChanged;
+    std::deque<std::function<void()>> m_Jobs;
+    uint64_t m_JobsDone = 0;
+    uint64_t m_JobsPosted = 0;
+    bool m_Quit = false;
+    std::thread m_Thread;
+};
+
+// Disks for the program's lister: cameras and user disks in name order.
+// While it lives it is the process-wide lister.
+class CSimDiskLister : public CBlockDeviceLister {
+public:
+    explicit CSimDiskLister(std::string folder);
+    ~CSimDiskLister() override;
+
+    // Attaches a disk named sdb, sdc ... in order; its identity's vendor
+    // and model make it a camera of `pattern` (ZORVIK, USB3.0_<pattern>),
+    // empty for a user disk.
+    CSimDiskCamera& AddCamera(const std::string& pattern, const SIMDISKMODEL& model);
+    CSimDiskCamera& AddUserDisk(const BLOCKDEVICE& identity = {});
+    // Puts a user disk where disk index was (the camera was unplugged and
+    // another disk took its name).
+    CSimDiskCamera& ReplaceWithUserDisk(size_t index);
+    CSimDiskCamera& Disk(size_t index) { return *m_Disks[index]; }
+    size_t Count() const { return m_Disks.size(); }
+    // Every transfer and open of every disk ever attached.
+    std::vector<SIMDISKIO> Log() const;
+    std::vector<SIMDISKOPEN> Opens() const;
+
+    std::vector<BLOCKDEVICE> ListUnusedUsbDisks() const override;
+    std::unique_ptr<IBlockDevice> OpenBlockDevice(const BLOCKDEVICE& disk, BLOCKACCESS access) const override;
+
+private:
+    std::string NextName() const;
+    std::string m_Folder;
+    std::vector<std::shared_ptr<CSimDiskCamera>> m_Disks;
+    std::vector<std::shared_ptr<CSimDiskCamera>> m_Gone;
+};
+
+}  // namespace zmtest
