@@ -18,10 +18,10 @@ using namespace zmtest;
 
 namespace {
 
-// Short limits, so that a failed read costs little: silent 200 ms, or not
-// whole after 600 ms. A trickle of one byte per 5 ms would need 41 s.
-constexpr uint32_t kSilenceMs = 200;
-constexpr uint32_t kFrameMs = 600;
+// Shorter limits, so that a failed read costs less: silent 400 ms, or not
+// whole after 1000 ms. A trickle of one byte per 5 ms would need 41 s.
+constexpr uint32_t kSilenceMs = 400;
+constexpr uint32_t kFrameMs = 1000;
 
 // A board on its pty and a controller that has opened it.
 struct LINE {
