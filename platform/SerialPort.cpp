@@ -1,6 +1,8 @@
 #include "platform/SerialPort.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -82,13 +84,18 @@ bool CSerialPort::WaitFor(short events, uint32_t idleMs)
     }
 }
 
-bool CSerialPort::ReadExact(uint8_t* data, size_t length, uint32_t idleMs)
+bool CSerialPort::ReadExact(uint8_t* data, size_t length, uint32_t idleMs, uint32_t totalMs)
 {
     if (m_Fd < 0)
         return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(totalMs);
     size_t done = 0;
     while (done < length) {
-        if (!WaitFor(POLLIN, idleMs))
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        if (!WaitFor(POLLIN, uint32_t(std::min<int64_t>(left, idleMs))))
             return false;
         const ssize_t got = ::read(m_Fd, data + done, length - done);
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
@@ -98,6 +105,12 @@ bool CSerialPort::ReadExact(uint8_t* data, size_t length, uint32_t idleMs)
         done += size_t(got);
     }
     return true;
+}
+
+void CSerialPort::DiscardInput()
+{
+    if (m_Fd >= 0)
+        tcflush(m_Fd, TCIFLUSH);
 }
 
 bool CSerialPort::WriteByte(uint8_t byte, uint32_t idleMs)

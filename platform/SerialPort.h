@@ -24,8 +24,11 @@ public:
     bool IsOpen() const { return m_Fd >= 0; }
 
     // Reads exactly `length` bytes, gathering as many reads as the line
-    // needs; false when the line fails or stays silent for idleMs.
-    bool ReadExact(uint8_t* data, size_t length, uint32_t idleMs);
+    // needs and never more; false when the line fails, stays silent for
+    // idleMs, or when the bytes have not all arrived totalMs after the call.
+    bool ReadExact(uint8_t* data, size_t length, uint32_t idleMs, uint32_t totalMs = UINT32_MAX);
+    // Drops the bytes received and not read yet.
+    void DiscardInput();
     // Writes one byte; false when the line fails or takes nothing for idleMs.
     bool WriteByte(uint8_t byte, uint32_t idleMs);
 

@@ -11,6 +11,8 @@
 
 #include <dirent.h>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace zmtest;
 
@@ -74,22 +76,38 @@ TEST(Roic64Sdk, OpenFailsWhenTheRegisterFrameIsCutShort)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
     CSimRoicBoard board;
+    board.UnplugAfterReceived(10);
     CRoicPorts ports({board.PortPath()});
     CRoic64Sdk roic;
-    static CSimRoicBoard* s_Board = &board;
-    static int s_Gaps = 0;
-    s_Gaps = 0;
-    // The board goes away after ten bytes of the frame.
-    SetSleepFunction([](uint32_t) {
-        if (++s_Gaps == 10) {
-            WaitUntil([] { return s_Board->Received().size() == 10; });
-            s_Board->Unplug();
-        }
-    });
     EXPECT_EQ(roic.Open(0), 1);
-    SetSleepFunction(nullptr);
     EXPECT_EQ(roic.m_pController, nullptr);
     EXPECT_EQ(board.Received().size(), 10u);
+}
+
+// The rate is frames per elapsed time, first set once more than a second
+// has passed: at 50 ms a frame, 21 frames in 1050 ms.
+TEST(Roic64Sdk, FrameRateFollowsTheClockAfterTheFirstSecond)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CFakeClock clock;
+    std::mutex lock;
+    std::vector<float> rateAtRequest;  // as each request arrives, all earlier frames done
+    OPENBOARD open;
+    open.board.SetRequestHook([&](int32_t) {
+        std::lock_guard guard(lock);
+        rateAtRequest.push_back(open.roic->GetFrameRate());
+        clock.Advance(50);
+    });
+    ASSERT_TRUE(open.Open());
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard guard(lock);
+        return rateAtRequest.size() >= 22;
+    }));
+    open.roic->StopCapture();
+    for (size_t frames = 0; frames <= 20; ++frames)
+        EXPECT_EQ(rateAtRequest[frames], 0.0f) << frames << " frames";
+    EXPECT_FLOAT_EQ(rateAtRequest[21], 20.0f);
 }
 
 TEST(Roic64Sdk, DeliversTheNewestFrameIn16And8Bits)

@@ -60,6 +60,7 @@ TEST(RoicConcurrency, StartStopWithAReaderWhileTheBoardFails)
 {
     CWatchdog watchdog(std::chrono::seconds(240));
     CNoWaits noWaits;
+    CReadLimits limits(100, 400);  // each unanswered request costs 100 ms
     CSimRoicBoard board;
     board.SetFailurePerMille(100);
     CRoicPorts ports({board.PortPath()});

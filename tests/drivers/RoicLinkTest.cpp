@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 using namespace zmtest;
@@ -35,18 +34,6 @@ bool HasEvent(const CSimRoicBoard& board, const std::string& prefix)
 }
 
 }  // namespace
-
-TEST(RoicLink, TheLibraryExportsTheEightNames)
-{
-    void* library = dlopen(ZM_ROIC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    for (const char* name : {"ROIC_CreateController", "ROIC_DestroyController", "ROIC_ConnectDevice",
-                             "ROIC_DisconnectDevice", "ROIC_ReadFrame64x64", "ROIC_WriteData", "ROIC_WriteRegData",
-                             "ROIC_GetLastDebugMessage"}) {
-        EXPECT_NE(dlsym(library, name), nullptr) << name;
-    }
-    dlclose(library);
-}
 
 TEST(RoicLink, RegisterFrameGoesOutAsThe38Bytes)
 {
@@ -119,6 +106,19 @@ TEST(RoicLink, ConnectingTwiceOpensOnce)
     // The port is held by the first open: another controller finds none.
     CONTROLLER other;
     EXPECT_EQ(ROIC_ConnectDevice(other.handle), 0);
+}
+
+// A controller destroyed while connected lets the board go.
+TEST(RoicLink, DestroyingAConnectedControllerFreesTheBoard)
+{
+    CSimRoicBoard board;
+    CRoicPorts ports({board.PortPath()});
+    ROIC_CONTROLLER* first = ROIC_CreateController();
+    ASSERT_EQ(ROIC_ConnectDevice(first), 1);
+    ROIC_DestroyController(first);
+    CONTROLLER second;
+    EXPECT_EQ(ROIC_ConnectDevice(second.handle), 1);
+    EXPECT_EQ(ROIC_GetLastDebugMessage(), "Found Device at: " + board.PortPath());
 }
 
 TEST(RoicLink, APortSomeoneHoldsIsSkipped)

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers of the ROIC tests: waiting for a condition with a bound, and fixed
-// waits that cost no time.
+// Helpers of the ROIC tests: waiting for a condition with a bound, fixed
+// waits of the controller that cost no time, and short read limits.
+#include "drivers/roic/RoicLink.h"
 #include "platform/Sleep.h"
 
 #include <chrono>
@@ -27,6 +28,12 @@ inline void NoWait(uint32_t) {}
 struct CNoWaits {
     CNoWaits() { SetSleepFunction(&NoWait); }
     ~CNoWaits() { SetSleepFunction(nullptr); }
+};
+
+// The link's silence limit and frame deadline while it lives.
+struct CReadLimits {
+    CReadLimits(uint32_t silenceMs, uint32_t frameMs) { RoicSetReadLimits(silenceMs, frameMs); }
+    ~CReadLimits() { RoicSetReadLimits(0, 0); }
 };
 
 }  // namespace zmtest

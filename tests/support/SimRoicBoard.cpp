@@ -2,7 +2,9 @@
 
 #include "drivers/roic/RoicLink.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -51,12 +53,35 @@ CSimRoicBoard::~CSimRoicBoard()
 
 void CSimRoicBoard::Unplug()
 {
-    m_Running = false;
+    {
+        std::lock_guard lock(m_PauseLock);
+        m_Running = false;
+    }
+    m_PauseEnd.notify_all();
     if (m_Thread.joinable())
         m_Thread.join();
+    HangUp();
+}
+
+void CSimRoicBoard::HangUp()
+{
+    m_Running = false;
     if (m_Master >= 0)
         close(m_Master);
     m_Master = -1;
+    m_Unplugged = true;
+}
+
+void CSimRoicBoard::SetAnswer(const ANSWER& answer)
+{
+    std::lock_guard lock(m_Lock);
+    m_Answer = answer;
+}
+
+void CSimRoicBoard::SetRequestHook(std::function<void(int32_t request)> hook)
+{
+    std::lock_guard lock(m_Lock);
+    m_RequestHook = std::move(hook);
 }
 
 void CSimRoicBoard::Log(std::string event)
@@ -95,34 +120,97 @@ void CSimRoicBoard::Take(uint8_t byte)
         Log("announce");
     } else if (byte == kFrameRequest) {
         Log("request");
+        const int32_t request = ++m_Requests;
+        std::function<void(int32_t)> hook;
+        {
+            std::lock_guard lock(m_Lock);
+            hook = m_RequestHook;
+        }
+        if (hook)
+            hook(request);
         m_Random = m_Random * 1103515245u + 12345u;
         const bool fail = int32_t((m_Random >> 16) % 1000) < m_FailurePerMille.load();
-        if (!m_Silent && !fail && SendFrame())
-            ++m_FramesSent;
+        if (!m_Silent && !fail)
+            Answer(request);
     }
 }
 
-bool CSimRoicBoard::SendFrame()
+std::vector<CSimRoicBoard::CHUNK> CSimRoicBoard::Pieces(const ANSWER& answer) const
 {
+    const size_t total = std::min(answer.bytes, kFrameBytes);
+    if (answer.byteIntervalMs > 0)
+        return std::vector<CHUNK>(total, CHUNK{1, answer.byteIntervalMs});
+    std::vector<CHUNK> pieces;
+    size_t planned = 0;
+    for (const CHUNK& chunk : answer.chunks) {
+        const size_t bytes = std::min(chunk.bytes, total - planned);
+        pieces.push_back(CHUNK{bytes, chunk.pauseMs});
+        planned += bytes;
+    }
+    if (planned < total)
+        pieces.push_back(CHUNK{total - planned, 0});
+    return pieces;
+}
+
+void CSimRoicBoard::Answer(int32_t request)
+{
+    ANSWER answer;
+    {
+        std::lock_guard lock(m_Lock);
+        answer = m_Answer;
+    }
     uint8_t frame[kFrameBytes];
     const uint16_t level = m_Level.load();
     for (size_t k = 0; k < kFrameBytes / 2; ++k) {
-        const uint16_t sample = k == 0 ? uint16_t(m_FramesSent.load() + 1) : level;
+        const uint16_t sample = k == 0 ? uint16_t(request) : level;
         frame[2 * k] = uint8_t(sample & 0xFF);
         frame[2 * k + 1] = uint8_t(sample >> 8);
     }
+    if (!Pause(answer.delayMs))
+        return;
     size_t sent = 0;
-    while (sent < kFrameBytes && m_Running) {
+    for (const CHUNK& piece : Pieces(answer)) {
+        if (!SendPiece(frame + sent, piece.bytes))
+            return;
+        sent += piece.bytes;
+        if (!Pause(piece.pauseMs))
+            return;
+    }
+    if (sent == kFrameBytes)
+        ++m_FramesSent;
+}
+
+bool CSimRoicBoard::Pause(uint32_t ms)
+{
+    std::unique_lock lock(m_PauseLock);
+    return !m_PauseEnd.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_Running; });
+}
+
+bool CSimRoicBoard::SendPiece(const uint8_t* bytes, size_t length)
+{
+    size_t sent = 0;
+    while (sent < length && m_Running) {
+        const size_t allowed = m_UnplugAfterSent.load() - m_BytesSent.load();
+        if (allowed == 0) {
+            HangUp();
+            return false;
+        }
         pollfd item {m_Master, POLLOUT, 0};
         if (poll(&item, 1, kTurnMs) <= 0)
             continue;
-        const ssize_t put = write(m_Master, frame + sent, kFrameBytes - sent);
-        if (put > 0)
+        const ssize_t put = write(m_Master, bytes + sent, std::min(length - sent, allowed));
+        if (put > 0) {
             sent += size_t(put);
-        else if (put < 0 && errno != EAGAIN && errno != EINTR)
+            m_BytesSent += size_t(put);
+        } else if (put < 0 && errno != EAGAIN && errno != EINTR) {
             return false;
+        }
     }
-    return sent == kFrameBytes;
+    if (m_BytesSent.load() == m_UnplugAfterSent.load()) {
+        HangUp();
+        return false;
+    }
+    return sent == length;
 }
 
 void CSimRoicBoard::Run()
@@ -132,12 +220,15 @@ void CSimRoicBoard::Run()
         pollfd item {m_Master, POLLIN, 0};
         if (poll(&item, 1, kTurnMs) <= 0 || !(item.revents & POLLIN)) {
             if (item.revents & POLLHUP)  // nobody holds the terminal side now
-                usleep(kTurnMs * 1000);
+                Pause(kTurnMs);
             continue;
         }
         const ssize_t got = read(m_Master, bytes, sizeof bytes);
-        for (ssize_t i = 0; i < got; ++i)
+        for (ssize_t i = 0; i < got && m_Running; ++i) {
             Take(bytes[i]);
+            if (++m_BytesReceived >= m_UnplugAfterReceived.load())
+                HangUp();
+        }
     }
 }
 

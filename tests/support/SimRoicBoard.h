@@ -2,13 +2,18 @@
 // A simulated ROIC controller board behind a pty: the program opens the pty's
 // terminal side as the board's serial port. The board answers each frame
 // request (the byte '2') with 8192 bytes: 64 x 64 little-endian 16-bit
-// samples of its current level, the first sample carrying the frame number;
-// it takes register frames and their announcement byte, and can fall silent,
-// fail at random or be unplugged. What it received is kept for the tests.
+// samples of its current level, the first sample carrying the number of the
+// request it answers (1 for the first). It takes register frames and their
+// announcement byte. Its answers can come in given chunks, late, short or
+// one byte at a time; it can fall silent, fail at random, or be unplugged,
+// also after a given number of bytes. What it received is kept for the tests.
 #include "platform/UsbSerialFinder.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,15 +31,40 @@ public:
     // The terminal side that the program opens.
     const std::string& PortPath() const { return m_PortPath; }
 
+    // One piece of an answer: its bytes, then a pause before the next one.
+    struct CHUNK {
+        size_t bytes = 0;
+        uint32_t pauseMs = 0;
+    };
+    // How the board answers the requests that follow.
+    struct ANSWER {
+        uint32_t delayMs = 0;           // before the first byte
+        size_t bytes = 8192;            // fewer: a short answer that stops there
+        std::vector<CHUNK> chunks;      // the pieces in order; the rest goes in one
+        uint32_t byteIntervalMs = 0;    // not 0: one byte per interval (chunks unused)
+    };
+
     void SetLevel(uint16_t sample) { m_Level = sample; }
+    void SetAnswer(const ANSWER& answer);
     // Silent: frame requests get no answer (the reader's time-out ends them).
     void SetSilent(bool silent) { m_Silent = silent; }
     // Each frame request is left unanswered with this chance (0 to 1000 per mille).
     void SetFailurePerMille(int32_t perMille) { m_FailurePerMille = perMille; }
     // The board goes away: the line hangs up.
     void Unplug();
+    // The board goes away once it has sent, or received, this many bytes in
+    // all (counted from its start).
+    void UnplugAfterSent(size_t bytes) { m_UnplugAfterSent = bytes; }
+    void UnplugAfterReceived(size_t bytes) { m_UnplugAfterReceived = bytes; }
+    bool IsUnplugged() const { return m_Unplugged.load(); }
+    // Runs on the board's thread for each frame request, with its number,
+    // before the answer goes out.
+    void SetRequestHook(std::function<void(int32_t request)> hook);
 
+    // Whole frames sent, requests taken, bytes sent.
     int32_t FramesSent() const { return m_FramesSent.load(); }
+    int32_t Requests() const { return m_Requests.load(); }
+    size_t BytesSent() const { return m_BytesSent.load(); }
     // Events in order: "request", "announce", "register <38 bytes in hex>".
     std::vector<std::string> Events() const;
     // Every byte the program sent.
@@ -43,12 +73,26 @@ public:
 private:
     void Run();
     void Take(uint8_t byte);
-    bool SendFrame();
+    void Answer(int32_t request);
+    std::vector<CHUNK> Pieces(const ANSWER& answer) const;
+    bool SendPiece(const uint8_t* bytes, size_t length);
+    bool Pause(uint32_t ms);
+    void HangUp();
     void Log(std::string event);
 
     int m_Master = -1;
     std::string m_PortPath;
     std::atomic<bool> m_Running{true};
+    std::atomic<bool> m_Unplugged{false};
+    std::atomic<size_t> m_UnplugAfterSent{SIZE_MAX};
+    std::atomic<size_t> m_UnplugAfterReceived{SIZE_MAX};
+    std::atomic<size_t> m_BytesSent{0};
+    std::atomic<size_t> m_BytesReceived{0};
+    std::atomic<int32_t> m_Requests{0};
+    std::mutex m_PauseLock;
+    std::condition_variable m_PauseEnd;  // woken when the board stops
+    ANSWER m_Answer;                     // under m_Lock
+    std::function<void(int32_t)> m_RequestHook;  // under m_Lock
     std::atomic<uint16_t> m_Level{0x0ABC};
     std::atomic<bool> m_Silent{false};
     std::atomic<int32_t> m_FailurePerMille{0};
