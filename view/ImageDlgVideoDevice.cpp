@@ -95,7 +95,8 @@ int32_t CImageDlg::BufferCB(double, const uint8_t* buffer, int32_t length)
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     const int32_t slot = std::clamp(m_DisplaySlot.load(), 0, RING_SLOT_COUNT - 1);
     CDibImage& display = m_DisplayImage[slot];
-    if (!m_VideoCapture || display.IsEmpty())
+    // A frame that arrives once a stop has begun is not taken.
+    if (!m_VideoCapture || display.IsEmpty() || m_StopEvent.Wait(0) == WAIT_OBJECT_0)
         return 0;
     // The slot's images are written and drawn under its lock, as the live
     // pipeline does (a save may process the slot whole meanwhile).

@@ -87,6 +87,7 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
     ASSERT_NE(changed, kLevel);
     RestoreImageSettings(camera, opened);
     PrepareRings(m_Window, 0, 32, 8, 2);
+    FillImage(m_Window.m_StillImage, kLevel);
 
     std::atomic<bool> done{false};
     std::atomic<int32_t> mixed{0};
