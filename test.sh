@@ -13,7 +13,7 @@ if [ $# -gt 0 ] && [[ "$1" == --* ]] && [[ "$1" =~ ^--(asan|tsan|fuzz)$ ]]; then
   mode=${1#--}
   shift
 fi
-zm_install_packages
+zm_stage install zm_install_packages
 export QT_QPA_PLATFORM=offscreen
 # Tests never touch the user's own settings, runtime files or instance guard.
 ZM_TEST_HOME=$(mktemp -d)
@@ -25,22 +25,22 @@ jobs=$(nproc)
 
 case $mode in
   plain)
-    zm_build_plain
-    ctest --test-dir "$ZM_ROOT/build" --output-on-failure -j "$jobs" "$@"
+    zm_stage build-plain zm_build_plain
+    zm_stage test-plain ctest --test-dir "$ZM_ROOT/build" --output-on-failure -j "$jobs" "$@"
     ;;
   asan)
-    zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address
+    zm_stage build-asan zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export LSAN_OPTIONS=suppressions=$ZM_ROOT/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    ctest --test-dir "$ZM_ROOT/build-asan" --output-on-failure -j "$jobs" "$@"
+    zm_stage test-asan ctest --test-dir "$ZM_ROOT/build-asan" --output-on-failure -j "$jobs" "$@"
     ;;
   tsan)
     # The concurrency tests and the end-to-end paths of live cameras; only
     # the test folders that hold them are built.
     tsan_tests='Concurrency|LivePathE2e|TwoCameraPathE2e'
     folders=$(grep -rlE --include='*.cpp' "$tsan_tests" "$ZM_ROOT/tests" | sed -E "s|$ZM_ROOT/tests/([^/]+)/.*|\\1|" | sort -u | paste -sd';')
-    zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=thread "-DZM_TEST_FOLDERS=$folders"
+    zm_stage build-tsan zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=thread "-DZM_TEST_FOLDERS=$folders"
     # The longest access history: with a short one the earlier access of a
     # report made inside Qt's thread pool loses its stack, and the pool's
     # entries in tsan.supp cannot match it.
@@ -48,7 +48,7 @@ case $mode in
     # GLib's slice allocator hands blocks between threads through caches
     # ThreadSanitizer cannot follow; plain malloc shows the real hand-offs.
     export G_SLICE=always-malloc
-    ctest --test-dir "$ZM_ROOT/build-tsan" --output-on-failure -j "$jobs" -R "$tsan_tests" "$@"
+    zm_stage test-tsan ctest --test-dir "$ZM_ROOT/build-tsan" --output-on-failure -j "$jobs" -R "$tsan_tests" "$@"
     ;;
   fuzz)
     zm_build "$ZM_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_FUZZ=ON \

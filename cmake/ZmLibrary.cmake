@@ -1,3 +1,10 @@
+# Headers that nearly every file reads: the standard library and the Qt
+# classes the program draws with. Each library compiles them once.
+set(ZM_PRECOMPILED_HEADERS
+  <algorithm> <atomic> <cstdint> <cstring> <functional> <memory> <mutex>
+  <string> <thread> <vector>
+  <QImage> <QPainter> <QString> <QWidget>)
+
 # zm_add_library(<target> [DEPS <targets>...])
 # Builds the folder's *.cpp files into one static library. Vector kernels are
 # compiled for their instruction set by file name: *Sse2.cpp, *Ssse3.cpp,
@@ -16,13 +23,15 @@ function(zm_add_library target)
   add_library(${target} STATIC ${sources} ${qrc})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${target} PRIVATE ${ZM_PRECOMPILED_HEADERS})
   foreach(src IN LISTS sources)
+    # A kernel's instruction set differs from the precompiled headers'.
     if(src MATCHES "Avx2\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mavx2;-mfma" SKIP_PRECOMPILE_HEADERS ON)
     elseif(src MATCHES "Sse41\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-msse4.1")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-msse4.1" SKIP_PRECOMPILE_HEADERS ON)
     elseif(src MATCHES "Ssse3\\.cpp$")
-      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mssse3")
+      set_source_files_properties(${src} PROPERTIES COMPILE_OPTIONS "-mssse3" SKIP_PRECOMPILE_HEADERS ON)
     endif()
   endforeach()
 endfunction()

@@ -87,11 +87,11 @@ std::shared_ptr<const ToneTable> CachedTable(int32_t value, uint32_t range)
         std::shared_ptr<const ToneTable> table;
     };
     static std::mutex lock;
-    static std::array<Slot, 8> slots;
+    static std::array<Slot, 8> cache;
     static size_t next = 0;
     {
         std::lock_guard guard(lock);
-        for (const Slot& s : slots)
+        for (const Slot& s : cache)
             if (s.table && s.value == value && s.range == range)
                 return s.table;
     }
@@ -99,8 +99,8 @@ std::shared_ptr<const ToneTable> CachedTable(int32_t value, uint32_t range)
     // table twice, which is harmless.
     auto table = std::make_shared<const ToneTable>(Build(value, range));
     std::lock_guard guard(lock);
-    slots[next] = {value, range, table};
-    next = (next + 1) % slots.size();
+    cache[next] = {value, range, table};
+    next = (next + 1) % cache.size();
     return table;
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 ZM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 ZM_PACKAGES=(
-  cmake ninja-build g++ clang pkg-config python3
+  cmake ninja-build g++ clang pkg-config python3 ccache
   qt6-base-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
@@ -35,12 +35,42 @@ zm_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# zm_stage <name> <command...>: runs the command and prints its wall time on
+# one line, so that a slow stage of a run shows.
+zm_stage() {
+  local name=$1
+  shift
+  local start=$SECONDS rc=0
+  "$@" || rc=$?
+  echo "STAGE $name $((SECONDS - start)) s"
+  return $rc
+}
+
+# The compiler cache, when ccache is there: the checkout's root is its base
+# folder and the working folder stays out of the hash, so a clone in another
+# folder reuses what this one compiled. Prints the CMake options that use it.
+zm_compiler_cache() {
+  if ! command -v ccache >/dev/null; then
+    echo "-UCMAKE_C_COMPILER_LAUNCHER"
+    echo "-UCMAKE_CXX_COMPILER_LAUNCHER"
+    return 0
+  fi
+  ccache --max-size "${ZM_CCACHE_SIZE:-5G}" >/dev/null
+  local launcher="env;CCACHE_BASEDIR=$ZM_ROOT;CCACHE_NOHASHDIR=true"
+  launcher+=";CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+  echo "-DCMAKE_C_COMPILER_LAUNCHER=$launcher"
+  echo "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"
+}
+
 # zm_build <build folder> [cmake options...]
+# ZM_JOBS sets how many compilers run at once (default: every core).
 zm_build() {
   local dir=$1
   shift
-  cmake -S "$ZM_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  local cache=()
+  mapfile -t cache < <(zm_compiler_cache)
+  cmake -S "$ZM_ROOT" -B "$dir" -G Ninja "${cache[@]}" "$@" >/dev/null
+  cmake --build "$dir" --parallel "${ZM_JOBS:-$(nproc)}"
 }
 
 # The everyday build in build/, shared by run.sh and test.sh: optimised,

@@ -14,12 +14,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 std::string Fixture(const char* name)
 {
-    return ReadFileBytes(std::string(ZM_TEST_DATA_DIR) + "/" + name);
+    return ReadFileBytes(TestDataDir() + "/" + name);
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)

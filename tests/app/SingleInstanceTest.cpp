@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
     void Start(QProcess& process)
     {
         process.setProcessEnvironment(m_Env);
-        process.setProgram(QString(ZM_TEST_PROGRAM_DIR) + "/instance_probe");
+        process.setProgram(QString::fromStdString(TestProgramDir()) + "/instance_probe");
         process.setArguments({"ZM_TEST_GUARD"});
         process.start();
         ASSERT_TRUE(process.waitForStarted(kProcessMs));

@@ -5,6 +5,7 @@
 #include "res/JapaneseResource.h"
 
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ TEST(StartupTexts, MeasureTextsInBothLanguages)
     EXPECT_EQ(std::u16string(MeasureText(3151)), u"距離 - 二点間");
     EXPECT_EQ(std::u16string(MeasureText(3238)), u"円 - 半径");
 
-    const auto english = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+    const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
     ASSERT_NE(english, nullptr);
     LoadMeasureTexts(english.get());
     EXPECT_EQ(std::u16string(MeasureText(3151)), u"Distance - 2 points");

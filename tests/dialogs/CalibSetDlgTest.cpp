@@ -31,6 +31,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -525,7 +526,7 @@ TEST_F(CalibSetDlgTest, LengthsKeepTheirPointUnderAGermanLocale)
 TEST_F(CalibSetDlgTest, TextsFitInBothLanguages)
 {
     std::unique_ptr<CResourceModule> english =
-        CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+        CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
     theApp.m_EnglishResource = english.get();
     AddCalibration(u"Default");
     const QString folder = qEnvironmentVariable("ZM_DIALOG_SHOTS");

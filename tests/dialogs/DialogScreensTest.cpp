@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class DialogScreensTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        m_English = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+        m_English = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
         theApp.m_EnglishResource = m_English.get();
     }
     void TearDown() override { theApp.m_EnglishResource = nullptr; }

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -286,7 +287,7 @@ TEST_F(MeasureSetDlgTest, ControlPanelOpensItOnceAndShowsItAgain)
 TEST_F(MeasureSetDlgTest, TextsFitInBothLanguages)
 {
     std::unique_ptr<CResourceModule> english =
-        CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+        CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
     theApp.m_EnglishResource = english.get();
     const QString folder = qEnvironmentVariable("ZM_DIALOG_SHOTS");
     for (int language : {0, 1}) {

@@ -8,12 +8,13 @@
 
 #include <filesystem>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 std::string Fixture(const char* name)
 {
-    return ReadFileBytes(std::string(ZM_TEST_DATA_DIR) + "/" + name);
+    return ReadFileBytes(TestDataDir() + "/" + name);
 }
 
 CMeasureBase* NewObject(MEASUREKIND kind)

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ const char16_t kText[] = u"測定 text ✓";
 
 std::string Fixture(const std::string& name)
 {
-    return ReadFileBytes(std::string(ZM_TEST_DATA_DIR) + "/measure_records/" + name);
+    return ReadFileBytes(TestDataDir() + "/measure_records/" + name);
 }
 
 std::string KindFixture(int32_t kind)

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ protected:
 
 TEST_F(MeasureRows, TextsOfEveryKindInBothLanguages)
 {
-    const auto english = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+    const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
     ASSERT_NE(english, nullptr);
     for (const bool inEnglish : {false, true}) {
         LoadMeasureTexts(inEnglish ? english.get() : GetJapaneseResource());

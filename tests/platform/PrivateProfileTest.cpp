@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -102,12 +103,12 @@ TEST(PrivateProfile, WindowsLookupRules)
 TEST(PrivateProfile, ReadsWindowsEncodings)
 {
     CProfileFile utf16;
-    ASSERT_TRUE(utf16.Load(ZM_TEST_DATA_DIR "/settings_windows.ini"));
+    ASSERT_TRUE(utf16.Load(TestDataDir() + "/settings_windows.ini"));
     EXPECT_EQ(utf16.GetInt(u"Camera1", u"Type", 0), 5u);
     EXPECT_EQ(Get(utf16, u"Scale", u"Scale.Name_0"), u"顕微鏡 10x");
 
     CProfileFile shiftJis;
-    ASSERT_TRUE(shiftJis.Load(ZM_TEST_DATA_DIR "/settings_shiftjis.ini"));
+    ASSERT_TRUE(shiftJis.Load(TestDataDir() + "/settings_shiftjis.ini"));
     EXPECT_EQ(Get(shiftJis, u"Scale", u"Scale.Name_0"), u"顕微鏡");
 
     const CProfileFile bomUtf8 = Parsed("\xEF\xBB\xBF[A]\nk=\xE6\x97\xA5\n");
@@ -160,7 +161,7 @@ TEST(PrivateProfile, NewFileIsUtf8WithLineFeeds)
 
     // A Windows file is written back as UTF-8 with its CR LF line ends.
     CProfileFile windows;
-    ASSERT_TRUE(windows.Load(ZM_TEST_DATA_DIR "/settings_windows.ini"));
+    ASSERT_TRUE(windows.Load(TestDataDir() + "/settings_windows.ini"));
     const std::string text = windows.Serialize();
     EXPECT_EQ(text.rfind("; settings written on Windows\r\n[camera1]\r\n", 0), 0u);
     EXPECT_NE(text.find("Scale.Name_0=\xE9\xA1\x95"), std::string::npos);

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -362,7 +363,7 @@ TEST_F(MainFilesTest, AutomaticSaveFailureAndDamagedMeasurementsShowInTheStatusB
     ASSERT_TRUE(picture.Create(12, 9, 8));
     const std::u16string path = FromUtf8(m_First / "shot.bmp");
     ASSERT_TRUE(SaveImageFile(path.c_str(), &picture, 90, 8, 1));
-    std::ifstream in(std::string(ZM_TEST_DATA_DIR) + "/measure_records/crossline_append.mes", std::ios::binary);
+    std::ifstream in(TestDataDir() + "/measure_records/crossline_append.mes", std::ios::binary);
     std::string mes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(mes.size(), 20u);
     mes[2] = 3;

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(MainDlgTest, HoveringEachPaneShowsItsHintInPaneZero)
 
 TEST_F(MainDlgTest, HintsInEnglish)
 {
-    const auto english = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+    const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
     ASSERT_NE(english, nullptr);
     theApp.m_EnglishResource = english.get();
     theApp.m_Language = 1;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "tests/support/TestPaths.h"
 
 extern char** environ;
 
@@ -59,7 +60,7 @@ private:
         posix_spawn_file_actions_addclose(&actions, toChild[1]);
         posix_spawn_file_actions_addclose(&actions, fromChild[0]);
         // The script sits in tests/support, beside tests/data.
-        std::string script = ZM_TEST_DATA_DIR;
+        std::string script = TestDataDir();
         script = script.substr(0, script.find_last_of('/')) + "/support/reference_image.py";
         char* argv[] = {const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()), nullptr};
         const int spawned = posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv, environ);

@@ -15,7 +15,7 @@ struct RINGCASE {
     int32_t width, height, subSample;
     bool doubleWidth;
     int64_t expectWidth, expectHeight;
-    int32_t workers, slots;
+    int32_t workers, slotCount;
 };
 
 TEST(CaptureRules, FrameSizeAndRingGeometry)
@@ -37,7 +37,7 @@ TEST(CaptureRules, FrameSizeAndRingGeometry)
         EXPECT_EQ(size.Height, c.expectHeight) << c.width << "x" << c.height << " " << c.subSample;
         const RINGGEOMETRY ring = ChooseRingGeometry(size);
         EXPECT_EQ(ring.Workers, c.workers) << c.width << "x" << c.height;
-        EXPECT_EQ(ring.Slots, c.slots) << c.width << "x" << c.height;
+        EXPECT_EQ(ring.Slots, c.slotCount) << c.width << "x" << c.height;
         EXPECT_EQ(ring.Slots, 3 * ring.Workers);
     }
 }

@@ -22,12 +22,13 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
 std::string RecordFixture(const std::string& name)
 {
-    return ReadFileBytes(std::string(ZM_TEST_DATA_DIR) + "/measure_records/" + name);
+    return ReadFileBytes(TestDataDir() + "/measure_records/" + name);
 }
 
 std::vector<MEASUREKIND> ChainKinds()

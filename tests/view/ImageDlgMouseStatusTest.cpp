@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include "tests/support/TestPaths.h"
 
 using namespace zmtest;
 
@@ -107,7 +108,7 @@ TEST(MouseRulesTest, HintIdsByStateScrollBarZoomChainAndKind)
 
 TEST_F(ImageDlgMouseStatusTest, HintPaneInBothLanguages)
 {
-    const auto english = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+    const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
     ASSERT_NE(english, nullptr);
     theApp.m_EnglishResource = english.get();
     ShowStill(8, 400);

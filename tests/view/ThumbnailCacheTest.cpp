@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <sys/resource.h>
+#include "tests/support/TestPaths.h"
 
 using namespace zmtest;
 
@@ -382,7 +383,7 @@ TEST(ThumbnailCache, FailedAppendIsCutBack)
 TEST(ThumbnailCache, ReadsTheFuzzSeedsAsTheirWriterMeantThem)
 {
     // Written by tests/fuzz/MakeThumbCacheSeeds.py with Pillow's JPEG coder.
-    const std::string seeds = std::string(ZM_TEST_DATA_DIR) + "/../fuzz/corpus/thumbcache/";
+    const std::string seeds = TestDataDir() + "/../fuzz/corpus/thumbcache/";
     CTempFolder folder;
     WriteFileBytes(CachePath(folder), ReadFileBytes(seeds + "three_records.bin"));
     CThumbnailCache cache;

@@ -1,21 +1,31 @@
-// Runs a fuzz target over every file of the seed folders (or single files)
-// given on the command line, so that the seeds are checked on every test run.
+// Runs one fuzz target over every file of the seed folders (or single files)
+// given on the command line, so that the seeds are checked on every test run:
+//   fuzz_replay <target> <folder or file>...
+#include "tests/support/main/FuzzTargets.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-
 namespace {
 
-int RunFile(const std::filesystem::path& path)
+const FuzzTarget* FindTarget(const char* name)
+{
+    for (size_t i = 0; i < kFuzzTargetCount; ++i)
+        if (std::strcmp(kFuzzTargets[i].name, name) == 0)
+            return &kFuzzTargets[i];
+    return nullptr;
+}
+
+int RunFile(const FuzzTarget& target, const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    target.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return 1;
 }
 
@@ -23,15 +33,20 @@ int RunFile(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    const FuzzTarget* target = argc > 1 ? FindTarget(argv[1]) : nullptr;
+    if (!target) {
+        std::fprintf(stderr, "usage: fuzz_replay <target> <folder or file>...\n");
+        return 2;
+    }
     int runs = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const std::filesystem::path arg(argv[i]);
         if (std::filesystem::is_directory(arg)) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(arg))
                 if (entry.is_regular_file())
-                    runs += RunFile(entry.path());
+                    runs += RunFile(*target, entry.path());
         } else if (std::filesystem::is_regular_file(arg)) {
-            runs += RunFile(arg);
+            runs += RunFile(*target, arg);
         }
     }
     std::printf("%d inputs replayed\n", runs);

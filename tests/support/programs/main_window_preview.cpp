@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     theApp.ReadMonitors();
     theApp.SetDefaults();
     theApp.LoadSettings();
-    const auto english = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+    const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
     theApp.m_EnglishResource = english.get();
 
     Options options;

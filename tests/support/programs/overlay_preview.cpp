@@ -24,6 +24,7 @@
 #include <shared_mutex>
 #include <string>
 #include <vector>
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ int main(int argc, char** argv)
             viewZoom = std::atoi(argv[++i]);
     }
     theApp.SetDefaults();
-    const auto english = CResourceModule::LoadFile(std::string(ZM_BINARY_DIR) + "/" + kEnglishResourceFile);
+    const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
     theApp.m_EnglishResource = english.get();
     theApp.m_JapaneseResource = GetJapaneseResource();
     theApp.m_Language = language;
