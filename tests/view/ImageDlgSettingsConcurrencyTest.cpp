@@ -124,7 +124,8 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
             std::this_thread::yield();
             RestoreImageSettings(camera, block);
         }
-        while (m_Window.GetProcessedFrame().Count < 20)
+        // Frames processed and stills checked meanwhile and after.
+        while (m_Window.GetProcessedFrame().Count < 20 || checked.load() < 20)
             std::this_thread::yield();
         done = true;
         capture.join();
