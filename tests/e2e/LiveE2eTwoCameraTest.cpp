@@ -145,7 +145,7 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
 TEST(TwoCameraPathE2eStill, LiveStartLeavesTheOtherWindowsOpenedFile)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
-    constexpr int32_t width = 320, height = 240;
+    constexpr int32_t width = kWidth, height = kHeight;
     CLiveE2eApp app("twocamstill", LiveLanguage::English, {kJ5Kind, 2, width, height, 20});
     for (const char16_t* section : {u"Camera1", u"Camera2"}) {
         app.WriteSetting(section, u"Size.EH", QString::number(width));
