@@ -1,5 +1,5 @@
 #pragma once
-// The program's own window messages, WM_APP + 1 to WM_APP + 0x28, and their
+// The program's own window messages, WM_APP + 1 to WM_APP + 0x29, and their
 // delivery. All but four (0x8024-0x8027, the camera-settings hosts) go to the
 // main window.
 //
@@ -60,6 +60,9 @@ enum : uint32_t {
     WM_LOAD_SETTINGS_FILE = WM_APP + 0x26,
     WM_MIRROR_CHANGED = WM_APP + 0x27,
     WM_CHANGE_GAIN_MODE = WM_APP + 0x28,
+    // An image window whose recording failed asks for its own recording,
+    // and no other, to be stopped.
+    WM_STOP_RECORDING = WM_APP + 0x29,  // wParam camera index
 };
 
 // A window that takes the program's messages.

@@ -225,6 +225,11 @@ void CFileList::ResetCache(std::u16string_view cachePath)
     m_Cache.Reset(cachePath);
 }
 
+bool CFileList::FitsThumbBox(const CDibImage& thumbnail) const
+{
+    return thumbnail.m_Width <= m_ThumbWidth && thumbnail.m_Height <= m_ThumbHeight;
+}
+
 void CFileList::MakeEntryThumbnail(std::u16string_view path, CDibImage* thumbnail, int32_t* hasMeasurements)
 {
     const std::u16string_view name = FileNameOf(path);
@@ -232,7 +237,8 @@ void CFileList::MakeEntryThumbnail(std::u16string_view path, CDibImage* thumbnai
         const int32_t record = m_Cache.Find(ThumbNameKey(name), name);
         if (record >= 0) {
             m_Cache.Consume(record);
-            if (m_Cache.Decode(record, thumbnail)) {
+            // A cached picture larger than the strip's box is built anew.
+            if (m_Cache.Decode(record, thumbnail) && FitsThumbBox(*thumbnail)) {
                 *hasMeasurements = m_Cache.Record(record).HasMeasurements ? 1 : 0;
                 return;
             }

@@ -94,9 +94,12 @@ public:
 private:
     // The image file paths of folder; false when it cannot be read.
     static bool ListImageFiles(std::u16string_view folder, std::vector<std::u16string>* paths);
+    // Whether a thumbnail fits the strip's box (m_ThumbWidth x m_ThumbHeight).
+    bool FitsThumbBox(const CDibImage& thumbnail) const;
     // A new entry (not yet in the list).
     std::unique_ptr<FILEENTRY> NewEntry(std::u16string_view path, const CDibImage* image) const;
-    // The thumbnail of path: from the cache, else from the file.
+    // The thumbnail of path: from the cache when the cached picture fits
+    // the strip's box, else from the file.
     void MakeEntryThumbnail(std::u16string_view path, CDibImage* thumbnail, int32_t* hasMeasurements);
 
     std::vector<std::unique_ptr<FILEENTRY>> m_Entries;

@@ -3,13 +3,10 @@
 #include "platform/PrivateProfile.h"
 #include "platform/WideText.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
-
-// A double is read through a 64-unit buffer with the current value,
-// formatted "%f", as the default.
-constexpr uint32_t kDoubleBuffer = 64;
 
 void ReadKey(const CProfileFile& profile, std::u16string_view section, const SETTINGKEY& key)
 {
@@ -25,10 +22,12 @@ void ReadKey(const CProfileFile& profile, std::u16string_view section, const SET
         break;
     }
     case SETTINGTYPE::Double: {
+        // One unit more than the field shows a text that does not fit it.
         auto* value = static_cast<double*>(key.value);
-        char16_t buffer[kDoubleBuffer];
-        profile.GetString(section, key.name, ProfileDoubleText(*value).c_str(), buffer, kDoubleBuffer);
-        *value = ProfileTextToDouble(buffer);
+        char16_t buffer[kDoubleFieldUnits + 1];
+        profile.GetString(section, key.name, ProfileDoubleText(*value).c_str(), buffer, kDoubleFieldUnits + 1);
+        if (TextLength(buffer, kDoubleFieldUnits + 1) < kDoubleFieldUnits)
+            *value = ProfileTextToDouble(buffer);
         break;
     }
     case SETTINGTYPE::Text: {
@@ -58,6 +57,17 @@ std::u16string KeyText(const SETTINGKEY& key)
 }
 
 }  // namespace
+
+bool FitsDoubleField(double value)
+{
+    return ProfileDoubleText(value).size() < kDoubleFieldUnits;
+}
+
+bool IsStorableScaleFactor(double value)
+{
+    return std::isfinite(value) && value > 0.0 && FitsDoubleField(value)
+           && ProfileTextToDouble(ProfileDoubleText(value)) > 0.0;
+}
 
 SETTINGKEY IntKey(std::u16string name, int32_t& value, int32_t def)
 {

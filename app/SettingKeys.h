@@ -6,7 +6,9 @@
 // Formats: int "%d" (colours as the decimal value of 0x00BBGGRR), u16 "%d"
 // read through the integer reader with only the low 16 bits kept, double
 // "%f" (six decimals, C locale), text as it is. Every key is read with the
-// setting's current value as its default; nothing read is clamped.
+// setting's current value as its default; nothing read is clamped. A double
+// is read through a field of kDoubleFieldUnits units: a text that does not
+// fit it is taken as missing (the current value stays).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,6 +47,15 @@ SETTINGKEY TextKey(std::u16string name, char16_t (&value)[N], std::u16string def
 // A key name formed with one number, as "Scale.x_%d" or "Category.Show%d"
 // form them: prefix, then the number, then suffix.
 std::u16string NumberedKey(std::u16string_view prefix, int32_t number, std::u16string_view suffix = {});
+
+// The field a double is read through, its terminator included.
+inline constexpr size_t kDoubleFieldUnits = 64;
+// Whether a double written as the settings write it ("%f") fits the field
+// it is read back through.
+bool FitsDoubleField(double value);
+// Whether a scale factor of a calibration (Scale.x_, Scale.y_) can be kept:
+// finite, above 0, and written within the field as a number above 0.
+bool IsStorableScaleFactor(double value);
 
 void SetKeyDefaults(const std::vector<SETTINGKEY>& keys);
 void ReadKeys(const CProfileFile& profile, std::u16string_view section, const std::vector<SETTINGKEY>& keys);

@@ -149,6 +149,13 @@ void ReadScaleSection(CZurazuzApp& app, const CProfileFile& profile)
         SCALEPARAM scale;
         InitScaleParam(scale);
         ReadKeys(profile, kScale, ScaleParamKeys(scale, i));
+        // A factor the settings cannot keep reads as missing.
+        SCALEPARAM defaults;
+        InitScaleParam(defaults);
+        if (!IsStorableScaleFactor(scale.x))
+            scale.x = defaults.x;
+        if (!IsStorableScaleFactor(scale.y))
+            scale.y = defaults.y;
         AppendScale(chain, scale);
     }
     if (count == 0) {

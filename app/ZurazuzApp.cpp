@@ -3,6 +3,7 @@
 #include "app/LanguageChoice.h"
 #include "measure/MeasureTexts.h"
 #include "media/CaptureTexts.h"
+#include "platform/AtomicFile.h"
 #include "platform/MediaRuntime.h"
 #include "platform/ResourceModule.h"
 #include "platform/UserFolders.h"
@@ -89,6 +90,7 @@ void CZurazuzApp::FormatCaption(std::u16string_view version)
 
 int CZurazuzApp::InitInstance()
 {
+    IgnoreFileSizeSignal();
     m_MediaStarted = MediaStartup();
     ReadMonitors();
     SetDefaults();

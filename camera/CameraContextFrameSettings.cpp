@@ -2,17 +2,12 @@
 // and the histogram range of the tone stretch.
 #include "camera/CameraContext.h"
 
+#include "platform/SharedSetting.h"
+
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-// Fields that the pipeline threads may also write (the measured white
-// balance, the automatic histogram range) are read whole.
-int32_t Load(const int32_t& field)
-{
-    return std::atomic_ref<int32_t>(const_cast<int32_t&>(field)).load();
-}
 
 uint64_t PackRange(HISTOGRAMRANGE range)
 {
@@ -21,6 +16,8 @@ uint64_t PackRange(HISTOGRAMRANGE range)
 
 }  // namespace
 
+// Fields that the pipeline threads may also write (the measured white
+// balance, the automatic histogram range) are read whole.
 void CCameraContext::PublishFrameSettings()
 {
     auto s = std::make_shared<FRAMESETTINGS>();
@@ -30,9 +27,9 @@ void CCameraContext::PublishFrameSettings()
     s->Saturation = m_Saturation;
     s->Sharpness = m_Sharpness;
     s->Gamma = m_Gamma;
-    s->BayerRGain = Load(m_BayerRGain);
-    s->BayerGGain = Load(m_BayerGGain);
-    s->BayerBGain = Load(m_BayerBGain);
+    s->BayerRGain = LoadSetting(m_BayerRGain);
+    s->BayerGGain = LoadSetting(m_BayerGGain);
+    s->BayerBGain = LoadSetting(m_BayerBGain);
     s->BayerMode = m_BayerMode;
     s->BayerArea = m_BayerArea;
     s->MirrorV = m_MirrorV;
@@ -42,7 +39,7 @@ void CCameraContext::PublishFrameSettings()
         std::copy(std::begin(m_ToneTable8[t]), std::end(m_ToneTable8[t]), s->ToneTable8[t]);
     std::copy(std::begin(m_ToneTable10), std::end(m_ToneTable10), s->ToneTable10);
     m_FrameSettings.store(std::move(s));
-    StoreHistogramRange({Load(m_HistogramMin), Load(m_HistogramMax)});
+    StoreHistogramRange({LoadSetting(m_HistogramMin), LoadSetting(m_HistogramMax)});
 }
 
 std::shared_ptr<const FRAMESETTINGS> CCameraContext::FrameSettings() const

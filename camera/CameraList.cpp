@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 namespace {
 
@@ -200,23 +199,26 @@ void CCameraList::AddRoicBoards()
     context.DestroySdkObject();
 }
 
-// Step 5: the FX3 devices, each identified and numbered per product id.
+// Step 5: the FX3 devices, each identified and numbered by its table entry's
+// instance, the number the camera object opens it by. An entry whose device
+// cannot be selected (unplugged) is skipped.
 void CCameraList::AddJ5Cameras()
 {
     std::unique_ptr<CZorCy3Cam> fx3 = GetSdkObjectMaker().MakeFx3Device();
     if (!fx3)
         return;
-    std::map<uint16_t, int32_t> perProduct;
     const int32_t count = fx3->EnumerateDevices();
     for (int32_t j = 0; j < count; ++j) {
-        fx3->SelectDevice(j);
+        FX3DEVICEENTRY entry;
+        if (!fx3->SelectDevice(j) || !fx3->GetEntry(j, entry) || entry.Instance < 0)
+            continue;
         FX3IDENTITY identity;
         if (!IdentifyFx3Device(*fx3, identity))
             continue;
         const int32_t kind = J5KindOfProductId(identity.productId);
         if (kind == 0)
             continue;
-        AddEntry(CAMIF_USB3J5, kind, identity.name, perProduct[identity.productId]++);
+        AddEntry(CAMIF_USB3J5, kind, identity.name, entry.Instance);
     }
 }
 

@@ -25,8 +25,7 @@ std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char*) { ret
 
 std::unique_ptr<CRadUvaU3J5Base> CSdkObjectMaker::MakeJ5(const char*) { return nullptr; }
 
-// The FX3 transport is not built yet: discovery finds no USB3-J5 camera.
-std::unique_ptr<CZorCy3Cam> CSdkObjectMaker::MakeFx3Device() { return nullptr; }
+std::unique_ptr<CZorCy3Cam> CSdkObjectMaker::MakeFx3Device() { return std::make_unique<CZorCy3Cam>(); }
 
 CSdkObjectMaker& GetSdkObjectMaker()
 {

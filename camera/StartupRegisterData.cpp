@@ -1,5 +1,6 @@
-// The start-up register programmes. Every STARTUP_WITHHELD below is camera
-// data still to be supplied; until a programme holds none, it is not sent.
+// The start-up register programmes. Every STARTUP_WITHHELD below is a hole
+// that the model's camera data file fills; without the file the programme is
+// not sent.
 #include "camera/StartupRegisterData.h"
 
 namespace {

@@ -4,10 +4,10 @@
 // runs of registers, the values known for them, and the steps after it.
 //
 // Values the camera maker has not released are STARTUP_WITHHELD, and so are
-// the addresses of the kind 104 and 114 lists between their known ends. A
-// programme that still holds one is never sent (StartupRegisters.cpp): a
-// wrong value could misprogram a real camera. Supply the camera data in
-// StartupRegisterData.cpp, in the order and number each run has.
+// the addresses of the kind 104 and 114 lists between their known ends: the
+// holes of the programme. They are filled from the model's camera data file
+// (StartupRegisters.h); a programme whose file is missing or refused is
+// never sent, as a wrong value could misprogram a real camera.
 #include "camera/CameraKind.h"
 
 #include <cstdint>

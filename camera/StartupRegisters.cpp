@@ -4,19 +4,19 @@
 
 #include "camera/CameraContext.h"
 #include "drivers/direct/ZCMSdkLib.h"
+#include "platform/CameraDataFile.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
+#include <map>
+#include <string>
+#include <string_view>
 
 namespace {
 
 // The index of each run in StartupRegisterData().
 enum RUN : size_t { HN67, RN83, HN63, HN83, RP35, NH96, NP36, QN84, NH82, RUN_COUNT };
-
-std::mutex g_SupplierLock;
-STARTUPSUPPLIER g_Supplier;
 
 const STARTUPDATA* DataForKind(int32_t kind)
 {
@@ -46,19 +46,79 @@ void AppendList(const STARTUPDATA& data, std::vector<STARTUPSTEP>& steps)
     }
 }
 
-void Supply(int32_t kind, std::vector<STARTUPSTEP>& steps)
+std::string HexName(uint32_t reg)
 {
-    const std::lock_guard lock(g_SupplierLock);
-    if (!g_Supplier)
-        return;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", reg);
+    return text;
+}
+
+std::string StepName(size_t step)
+{
+    return "step" + std::to_string(step);
+}
+
+// How many writes of the programme go to each register.
+std::map<uint32_t, int32_t> WriteCounts(const std::vector<STARTUPSTEP>& steps)
+{
+    std::map<uint32_t, int32_t> counts;
+    for (const STARTUPSTEP& step : steps)
+        if (step.op == STARTUPOP::Write && step.reg != STARTUP_WITHHELD)
+            ++counts[step.reg];
+    return counts;
+}
+
+// Where a hole's value goes.
+struct HOLESPOT {
+    size_t step;
+    bool address;
+};
+
+// The holes of a programme and the values it gives. A withheld value of a
+// register written once is named by its address; otherwise a hole is named
+// by its step ("step<n>", and "step<n>.reg" for a withheld address).
+CAMERADATAREQUEST CameraDataRequest(const std::vector<STARTUPSTEP>& steps, std::vector<HOLESPOT>& spots)
+{
+    const std::map<uint32_t, int32_t> counts = WriteCounts(steps);
+    CAMERADATAREQUEST request;
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i].op != STARTUPOP::Write)
+        const STARTUPSTEP& step = steps[i];
+        if (step.op != STARTUPOP::Write)
             continue;
-        if (steps[i].reg == STARTUP_WITHHELD)
-            steps[i].reg = g_Supplier(kind, i, true);
-        if (steps[i].value == STARTUP_WITHHELD)
-            steps[i].value = g_Supplier(kind, i, false);
+        const bool once = step.reg != STARTUP_WITHHELD && counts.at(step.reg) == 1;
+        if (step.reg == STARTUP_WITHHELD) {
+            request.holes.push_back(StepName(i) + ".reg");
+            spots.push_back({i, true});
+        }
+        if (step.value == STARTUP_WITHHELD) {
+            request.holes.push_back(once ? HexName(step.reg) : StepName(i));
+            spots.push_back({i, false});
+        } else if (once) {
+            request.given.push_back({HexName(step.reg), step.value});
+        }
     }
+    return request;
+}
+
+// The run's model, as its camera data file is named: the run's name
+// without "WriteStartupRegisters".
+std::string_view ModelOf(const STARTUPDATA& data)
+{
+    std::string_view run = data.run;
+    constexpr std::string_view prefix = "WriteStartupRegisters";
+    return run.substr(run.starts_with(prefix) ? prefix.size() : 0);
+}
+
+bool FillFromCameraData(const STARTUPDATA& data, std::vector<STARTUPSTEP>& steps)
+{
+    std::vector<HOLESPOT> spots;
+    const CAMERADATAREQUEST request = CameraDataRequest(steps, spots);
+    std::vector<uint32_t> values;
+    if (!LoadCameraData(ModelOf(data), kStartupProgrammeName, request, values) || values.size() != spots.size())
+        return false;
+    for (size_t k = 0; k < spots.size(); ++k)
+        (spots[k].address ? steps[spots[k].step].reg : steps[spots[k].step].value) = values[k];
+    return true;
 }
 
 void Execute(CCameraContext& context, const STARTUPSTEP& step)
@@ -79,18 +139,17 @@ void Execute(CCameraContext& context, const STARTUPSTEP& step)
     }
 }
 
-// Sends the run's programme when the camera has one of its kinds.
+// Sends the run's programme when the camera has one of its kinds, its holes
+// filled from the model's camera data file; a programme that stays
+// incomplete is not sent.
 void Run(CCameraContext& context, RUN run)
 {
     const STARTUPDATA& data = StartupRegisterData()[run];
     if (!data.kinds.Has(context.m_Kind))
         return;
-    const std::vector<STARTUPSTEP> steps = StartupProgramme(context.m_Kind);
-    if (HoldsWithheld(steps)) {
-        std::fprintf(stderr, "%s: the register programme of kind %d is incomplete and was not sent\n", data.run,
-                     int(context.m_Kind));
+    std::vector<STARTUPSTEP> steps = StartupProgramme(context.m_Kind);
+    if (HoldsWithheld(steps) && !FillFromCameraData(data, steps))
         return;
-    }
     for (const STARTUPSTEP& step : steps)
         Execute(context, step);
 }
@@ -113,8 +172,19 @@ std::vector<STARTUPSTEP> StartupProgramme(int32_t kind)
     steps.assign(data->before.begin(), data->before.end());
     AppendList(*data, steps);
     steps.insert(steps.end(), data->after.begin(), data->after.end());
-    Supply(kind, steps);
     return steps;
+}
+
+CAMERADATAREQUEST StartupCameraDataRequest(int32_t kind)
+{
+    std::vector<HOLESPOT> spots;
+    return CameraDataRequest(StartupProgramme(kind), spots);
+}
+
+std::string StartupCameraDataModel(int32_t kind)
+{
+    const STARTUPDATA* data = DataForKind(kind);
+    return data ? std::string(ModelOf(*data)) : std::string();
 }
 
 bool HoldsWithheld(const std::vector<STARTUPSTEP>& steps)
@@ -122,12 +192,6 @@ bool HoldsWithheld(const std::vector<STARTUPSTEP>& steps)
     return std::any_of(steps.begin(), steps.end(), [](const STARTUPSTEP& s) {
         return s.op == STARTUPOP::Write && (s.reg == STARTUP_WITHHELD || s.value == STARTUP_WITHHELD);
     });
-}
-
-void SetStartupRegisterSupplier(STARTUPSUPPLIER supplier)
-{
-    const std::lock_guard lock(g_SupplierLock);
-    g_Supplier = std::move(supplier);
 }
 
 void WriteStartupRegistersHN67(CCameraContext& context) { Run(context, HN67); }

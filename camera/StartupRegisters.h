@@ -3,10 +3,11 @@
 // (104, 108, 110, 114-119, 127) once the camera's unit is open. Each run
 // acts only for its own kinds and writes nothing for any other camera.
 #include "camera/StartupRegisterData.h"
+#include "platform/CameraDataFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <string>
 #include <vector>
 
 class CCameraContext;
@@ -25,18 +26,25 @@ void WriteStartupRegistersNP36(CCameraContext& context);  // 119
 void WriteStartupRegistersQN84(CCameraContext& context);  // 114
 void WriteStartupRegistersNH82(CCameraContext& context);  // 104
 
+// The programme name of the camera data files of the runs: the holes of
+// the run of model M are filled from "M-startup.txt" (CameraDataFile.h),
+// e.g. "QN84-startup.txt" for kind 114.
+inline constexpr const char* kStartupProgrammeName = "startup";
+
 // All nine runs in the order capture start calls them.
 void WriteStartupRegisterRuns(CCameraContext& context);
 
 // The steps of the kind's programme, in order (empty for a kind without
-// one). A withheld spot keeps STARTUP_WITHHELD unless a supplier fills it.
+// one). Its holes keep STARTUP_WITHHELD.
 std::vector<STARTUPSTEP> StartupProgramme(int32_t kind);
 // True when a step still holds a withheld address or value.
 bool HoldsWithheld(const std::vector<STARTUPSTEP>& steps);
 
-// Camera data supplied from outside the built-in tables: called for each
-// withheld spot of a programme (`step` its index in StartupProgramme,
-// `address` whether the register or the value is asked) and answers the
-// value, or STARTUP_WITHHELD to leave it. A null supplier removes it.
-using STARTUPSUPPLIER = std::function<uint32_t(int32_t kind, size_t step, bool address)>;
-void SetStartupRegisterSupplier(STARTUPSUPPLIER supplier);
+// What the camera data file of the kind's programme must fill, and the
+// values the programme gives. A withheld value of a register the programme
+// writes once is named by its address ("0x8001"); any other hole by its
+// step in StartupProgramme: "step<n>" its value, "step<n>.reg" its address.
+CAMERADATAREQUEST StartupCameraDataRequest(int32_t kind);
+// The model that names the kind's camera data file ("QN84" for 114), or
+// empty for a kind without a programme.
+std::string StartupCameraDataModel(int32_t kind);

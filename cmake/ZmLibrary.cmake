@@ -1,16 +1,18 @@
-# Headers that nearly every file reads: the standard library and the Qt
-# classes the program draws with. Each library compiles them once.
-set(ZM_PRECOMPILED_HEADERS
+# Headers that nearly every file reads, compiled once per library: the
+# standard library, and for the libraries of windows (WIDGETS) the Qt classes
+# they draw with. The Qt set is large, so libraries whose files mostly do
+# without it leave it out.
+set(ZM_STANDARD_HEADERS
   <algorithm> <atomic> <cstdint> <cstring> <functional> <memory> <mutex>
-  <string> <thread> <vector>
-  <QImage> <QPainter> <QString> <QWidget>)
+  <string> <thread> <vector>)
+set(ZM_PRECOMPILED_HEADERS ${ZM_STANDARD_HEADERS} <QImage> <QPainter> <QString> <QWidget>)
 
-# zm_add_library(<target> [DEPS <targets>...])
+# zm_add_library(<target> [WIDGETS] [DEPS <targets>...])
 # Builds the folder's *.cpp files into one static library. Vector kernels are
 # compiled for their instruction set by file name: *Sse2.cpp, *Ssse3.cpp,
 # *Sse41.cpp, *Avx2.cpp.
 function(zm_add_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -23,7 +25,11 @@ function(zm_add_library target)
   add_library(${target} STATIC ${sources} ${qrc})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${target} PRIVATE ${ZM_PRECOMPILED_HEADERS})
+  if(ARG_WIDGETS)
+    target_precompile_headers(${target} PRIVATE ${ZM_PRECOMPILED_HEADERS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ZM_STANDARD_HEADERS})
+  endif()
   foreach(src IN LISTS sources)
     # A kernel's instruction set differs from the precompiled headers'.
     if(src MATCHES "Avx2\\.cpp$")

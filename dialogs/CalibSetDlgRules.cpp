@@ -1,5 +1,6 @@
 #include "dialogs/CalibSetDlgRules.h"
 
+#include "app/SettingKeys.h"
 #include "app/ZurazuzApp.h"
 #include "dialogs/DialogControls.h"
 #include "platform/WideText.h"
@@ -57,7 +58,7 @@ int32_t LeadingInt(const QString& text)
 
 bool UsableLength(double length)
 {
-    return std::isfinite(length) && length > 0.0;
+    return IsStorableScaleFactor(length);
 }
 
 bool PerPixel(double length, int32_t a, int32_t b, double* perPixel)
@@ -66,7 +67,7 @@ bool PerPixel(double length, int32_t a, int32_t b, double* perPixel)
     if (!UsableLength(length) || span == 0)
         return false;
     const double value = length / double(span);
-    if (!UsableLength(value))
+    if (!std::isfinite(value) || value <= 0.0)
         return false;
     *perPixel = value;
     return true;

@@ -26,7 +26,9 @@ QString LengthText(double value);
 // takes it: blanks, an optional minus and the digits up to the first other
 // character; 0 when there are none (or for more than 32 bits).
 int32_t LeadingInt(const QString& text);
-// Whether a length of the reference cross can be used: finite and above 0.
+// Whether a length of the reference cross can be used: a scale factor the
+// settings can keep (IsStorableScaleFactor: finite, above 0, written back
+// within its field).
 bool UsableLength(double length);
 
 // length / |a + b|; false when the length is not usable, the span is 0 or

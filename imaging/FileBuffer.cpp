@@ -1,12 +1,12 @@
 #include "imaging/FileBuffer.h"
 
+#include "platform/FileReplacement.h"
 #include "platform/WideText.h"
 
 #include <QResource>
 #include <QString>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -28,20 +28,6 @@ std::string UpperAscii(std::u16string_view text)
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
     return result;
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -85,14 +71,12 @@ void CFileBuffer::Close()
         std::fclose(m_pStream);
         m_pStream = nullptr;
     }
-    if (m_hFile != INVALID_FILE) {
+    if (m_Replacing)
+        m_Replacement.Discard();  // closes the handle, removes the new file
+    else if (m_hFile != INVALID_FILE)
         ::close(m_hFile);
-        m_hFile = INVALID_FILE;
-    }
-    if (!m_TempPath.empty())
-        ::unlink(m_TempPath.c_str());
-    m_TempPath.clear();
-    m_TargetPath.clear();
+    m_hFile = INVALID_FILE;
+    m_Replacing = false;
     std::free(m_pOwned);
     m_pOwned = nullptr;
     m_pData = m_pCursor = m_pEnd = nullptr;
@@ -212,59 +196,15 @@ FILEHANDLE CFileBuffer::OpenWrite(const char16_t* path)
 FILEHANDLE CFileBuffer::OpenReplace(const char16_t* path)
 {
     Close();
-    std::string target = PathToUtf8(path);
-    if (target.empty() || target.back() == '/')
-        return INVALID_FILE;
-    // A link stays a link: the file it leads to is replaced.
-    struct stat info = {};
-    if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode))
-        return INVALID_FILE;
-    if (exists && !S_ISREG(info.st_mode)) {
-        // Devices and pipes are written in place; they cannot be replaced.
-        m_hFile = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return m_hFile;
-    }
-    static std::atomic<unsigned> counter{0};
-    const std::string stem = FolderOf(target) + "/." + NameOf(target) + "." + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100 && m_hFile == INVALID_FILE; ++attempt) {
-        const std::string candidate = stem + std::to_string(counter++) + ".tmp";
-        m_hFile = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_hFile != INVALID_FILE)
-            m_TempPath = candidate;
-        else if (errno != EEXIST)
-            break;
-    }
-    if (m_hFile == INVALID_FILE)
-        return INVALID_FILE;
-    // A replaced file keeps its permissions.
-    if (exists)
-        ::fchmod(m_hFile, info.st_mode & 07777);
-    m_TargetPath = target;
+    m_hFile = m_Replacement.Open(PathToUtf8(path));
+    m_Replacing = m_hFile != INVALID_FILE;
     return m_hFile;
 }
 
 bool WriteAllToFile(FILEHANDLE handle, const void* data, size_t bytes)
 {
-    if (handle == INVALID_FILE)
-        return false;
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (bytes > 0) {
-        const ssize_t n = ::write(handle, p, bytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        bytes -= size_t(n);
-    }
-    return true;
+    return handle != INVALID_FILE
+           && CFileReplacement::WriteAll(handle, std::string_view(static_cast<const char*>(data), bytes));
 }
 
 bool CFileBuffer::Write(const void* data, size_t bytes)
@@ -308,14 +248,6 @@ bool CFileBuffer::TruncateAt(uint64_t size)
 namespace {
 
 thread_local bool t_SyncOnCommit = false;
-std::atomic<CFileBuffer::SyncFunction> g_SyncFunction{nullptr};
-
-// Pipes and devices have nothing to flush.
-bool SyncForCommit(FILEHANDLE file)
-{
-    const CFileBuffer::SyncFunction function = g_SyncFunction.load();
-    return (function ? function(file) : ::fsync(file)) == 0 || errno == EINVAL;
-}
 
 }  // namespace
 
@@ -326,22 +258,23 @@ bool CFileBuffer::SetSyncOnCommit(bool on)
 
 void CFileBuffer::SetSyncFunction(SyncFunction function)
 {
-    g_SyncFunction = function;
+    CFileReplacement::SetSyncFunction(function);
 }
 
 bool CFileBuffer::Commit()
 {
     if (m_hFile == INVALID_FILE)
         return false;
-    const bool synced = !t_SyncOnCommit || SyncForCommit(m_hFile);
-    const int closed = ::close(m_hFile);
+    bool ok = false;
+    if (m_Replacing) {
+        ok = m_Replacement.Commit(t_SyncOnCommit);
+    } else {
+        const bool synced = !t_SyncOnCommit || CFileReplacement::SyncFile(m_hFile);
+        ok = ::close(m_hFile) == 0 && synced;
+    }
     m_hFile = INVALID_FILE;
-    bool ok = synced && closed == 0;
-    if (ok && !m_TempPath.empty())
-        ok = ::rename(m_TempPath.c_str(), m_TargetPath.c_str()) == 0;
-    if (ok)
-        m_TempPath.clear();
-    Close();  // removes the new file when it was not put in place
+    m_Replacing = false;
+    Close();
     return ok;
 }
 

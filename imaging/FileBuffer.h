@@ -6,6 +6,8 @@
 // OpenReplace, Write and Commit: the data go to a new file in the target's
 // folder, which replaces the target only after every write and the close
 // succeeded.
+#include "platform/FileReplacement.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,22 +54,25 @@ public:
     FILEHANDLE OpenRead(const char16_t* path);
     // Opens a file for writing, truncating an existing one or creating it.
     FILEHANDLE OpenWrite(const char16_t* path);
-    // Opens a new file in the folder of path that Commit puts in its place (a
-    // link's target is replaced, the link kept). An existing device or pipe
-    // is opened for writing as it is.
+    // Opens a new file in the folder of path that Commit puts in its place
+    // (CFileReplacement: a link's target is replaced, the link kept; a read
+    // only file is refused; an existing device or pipe is opened for writing
+    // as it is).
     FILEHANDLE OpenReplace(const char16_t* path);
     // Writes all bytes to the open handle; false on any failure.
     bool Write(const void* data, size_t bytes);
-    // Closes the handle (the close checked) and, for OpenReplace, renames the
-    // new file over the target; on failure the new file is removed and the
-    // target left as it was.
+    // Closes the handle (the close checked) and, for OpenReplace, puts the
+    // new file in place (CFileReplacement::Commit, within a CReplaceGroup
+    // open on this thread when there is one); on failure the new file is
+    // removed and the target left as it was.
     bool Commit();
     // While on, Commit on this thread first flushes the new file's data to
     // disk, so that the name never points at a file the disk does not hold
     // yet. Returns the previous setting.
     static bool SetSyncOnCommit(bool on);
-    // The flush Commit uses (fsync); tests replace it, null restores it.
-    using SyncFunction = int (*)(FILEHANDLE file);
+    // The flush Commit uses (CFileReplacement's); tests replace it, null
+    // restores it.
+    using SyncFunction = CFileReplacement::SyncFunction;
     static void SetSyncFunction(SyncFunction function);
     // Reads the open file's size into the size fields; false when that fails.
     bool QuerySize();
@@ -92,8 +97,8 @@ private:
     const uint8_t* LoadFile(const char16_t* path);
     void SetData(const uint8_t* data, uint64_t size);
 
-    std::string m_TempPath;    // the new file of OpenReplace
-    std::string m_TargetPath;  // what it replaces
+    CFileReplacement m_Replacement;  // the new file of OpenReplace
+    bool m_Replacing = false;        // m_hFile is m_Replacement's
 };
 
 // Writes all bytes to a file handle, resuming after interruptions; false on

@@ -1,5 +1,7 @@
 #include "measure/DrawCrossLine.h"
 
+#include "measure/MeasureRecord.h"
+
 #include <cstring>
 
 int32_t CDrawCrossLine::LoadFromRecord(const uint8_t* record, size_t size)
@@ -16,8 +18,8 @@ int32_t CDrawCrossLine::LoadFromRecord(const uint8_t* record, size_t size)
     m_PenColor = stored.PenColor;
     m_PenWidth = stored.PenWidth;
     m_Font = stored.Font;
-    m_Font.lfFaceName[31] = 0;
     m_TextColor = stored.TextColor;
+    ClampMeasureStyle(*this);
     return 1;
 }
 

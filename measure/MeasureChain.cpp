@@ -2,6 +2,8 @@
 
 #include "measure/MeasureHitTest.h"
 
+#include <algorithm>
+
 CMeasureBase* CMeasureChain::Add(CMeasureBase* object)
 {
     if (!object)
@@ -13,10 +15,21 @@ CMeasureBase* CMeasureChain::Add(CMeasureBase* object)
 
 uint32_t CMeasureChain::NewId()
 {
+    // Every id above the highest one ever linked is free: no walk over the
+    // chain until the counter has gone round.
+    if (m_NextId > m_HighestId)
+        return m_NextId++;
     uint32_t id = m_NextId++;
     while (id == 0 || IdInUse(id))
         id = m_NextId++;
     return id;
+}
+
+CMeasureBase* CMeasureChain::InsertAfterCurrent(CMeasureBase* object)
+{
+    if (object)
+        m_HighestId = std::max(m_HighestId, object->m_Id);
+    return CTChain<CMeasureBase>::InsertAfterCurrent(object);
 }
 
 bool CMeasureChain::IdInUse(uint32_t id) const

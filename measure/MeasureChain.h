@@ -18,8 +18,11 @@ public:
     // A null object is ignored (null returned). Otherwise moves to the last
     // object, gives the object a new id and links it after it.
     CMeasureBase* Add(CMeasureBase* object) override;
-    // The next id: non-zero and not held by an object of the chain.
+    // The next id: non-zero and not held by an object of the chain. Takes
+    // constant time until the counter has gone round once.
     uint32_t NewId();
+    // Links object after the current one (CTChain) and notes its id.
+    CMeasureBase* InsertAfterCurrent(CMeasureBase* object) override;
     // Appends a finished object with a new id; when list is a window, the
     // object's rows go into it (AddRows, then UpdateRows). A null object is
     // ignored (null returned); otherwise returns the object.
@@ -40,4 +43,5 @@ public:
 private:
     bool IdInUse(uint32_t id) const;
     uint32_t m_NextId = 1;
+    uint32_t m_HighestId = 0;  // the highest id ever linked into the chain
 };

@@ -2,6 +2,8 @@
 
 #include "measure/DrawCrossLine.h"
 #include "measure/DrawText.h"
+#include "measure/LogFont.h"
+#include "measure/MeasureDraw.h"
 #include "measure/MeasureChain.h"
 #include "measure/MeasureFactory.h"
 #include "measure/MeasureTexts.h"
@@ -182,15 +184,27 @@ int32_t RecordCount(const RECORDLAYOUT& layout, const uint8_t* record)
     return n;
 }
 
-bool PointsFinite(const uint8_t* points, int64_t count)
+// Whether count doubles from at are all finite.
+bool DoublesFinite(const uint8_t* at, int64_t count)
 {
     for (int64_t i = 0; i < count; ++i) {
-        DPOINT p;
-        std::memcpy(&p, points + 16 * i, sizeof p);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        double value;
+        std::memcpy(&value, at + 8 * i, sizeof value);
+        if (!std::isfinite(value))
             return false;
     }
     return true;
+}
+
+// Whether the points, results and label positions of a record whose size
+// matches its layout for count n are all finite.
+bool RecordValuesFinite(const RECORDLAYOUT& layout, const uint8_t* record, int64_t n)
+{
+    const uint8_t* points = record + (layout.pointCount ? 8 : 4);
+    const uint8_t* results = points + 16 * layout.points.Of(n) + (layout.unit ? 4 : 0);
+    const uint8_t* labels = results + 8 * layout.results.Of(n) + kStyleBytes;
+    return DoublesFinite(points, 2 * layout.points.Of(n)) && DoublesFinite(results, layout.results.Of(n))
+           && DoublesFinite(labels, 2 * layout.labelPoints.Of(n));
 }
 
 // Grows values to hold at least count elements.
@@ -255,7 +269,14 @@ bool IsValidMeasureRecord(const uint8_t* record, size_t size)
     // A kind with a fixed number of points holds no more than those.
     if (layout->points.a == 0 && n > layout->points.b)
         return false;
-    return PointsFinite(record + (layout->pointCount ? 8 : 4), layout->points.Of(n));
+    return RecordValuesFinite(*layout, record, n);
+}
+
+void ClampMeasureStyle(CMeasureBase& object)
+{
+    object.m_PenWidth = std::clamp(object.m_PenWidth, 1, kMaxPenWidth);
+    object.m_Font.lfHeight = std::clamp(object.m_Font.lfHeight, -kMaxFontPixels, kMaxFontPixels);
+    object.m_Font.lfFaceName[31] = 0;
 }
 
 int32_t LoadMeasureRecord(CMeasureBase& object, const uint8_t* record, size_t size)
@@ -284,8 +305,8 @@ int32_t LoadMeasureRecord(CMeasureBase& object, const uint8_t* record, size_t si
     object.m_PenColor = style.PenColor;
     object.m_PenWidth = style.PenWidth;
     object.m_Font = style.LabelFont;
-    object.m_Font.lfFaceName[31] = 0;
     object.m_TextColor = style.TextColor;
+    ClampMeasureStyle(object);
     Take(in, object.m_Points2, layout->labelPoints.Of(n));
     Take(in, object.m_PointInts, layout->labelFlags.Of(n));
     if (layout->text) {
@@ -481,6 +502,7 @@ bool ForEachMeasureRecord(const uint8_t* area, size_t length,
                           const std::function<void(const uint8_t* record, size_t size)>& onRecord)
 {
     size_t offset = 0;
+    bool whole = true;
     while (offset < length) {
         if (length - offset < 4)
             return false;
@@ -489,12 +511,14 @@ bool ForEachMeasureRecord(const uint8_t* area, size_t length,
         if (size < 4 || size_t(size) > length - offset - 4)
             return false;
         const uint8_t* record = area + offset + 4;
-        if (!IsValidMeasureRecord(record, size_t(size)))
-            return false;
-        onRecord(record, size_t(size));
+        // A damaged record is still framed by its Size: it alone is left out.
+        if (IsValidMeasureRecord(record, size_t(size)))
+            onRecord(record, size_t(size));
+        else
+            whole = false;
         offset += 4 + size_t(size);
     }
-    return true;
+    return whole;
 }
 
 CMeasureBase* AttachMeasureFromRecord(const MEASURETARGET& target, CMeasureBase* object, const uint8_t* record,

@@ -59,9 +59,15 @@ std::string MakeMeasureRecord(const CMeasureBase& object);
 
 // Checks a record (record at Kind, size = its Size): a known kind, Size
 // equal to the kind's formula for its count, a count no larger than the
-// points a fixed-size kind stores, finite points. Kinds above 14
-// pass with any Size of at least 4 (they are skipped).
+// points a fixed-size kind stores, finite points, results and label
+// positions. Kinds above 14 pass with any Size of at least 4 (they are
+// skipped).
 bool IsValidMeasureRecord(const uint8_t* record, size_t size);
+
+// Brings a loaded style within what drawing takes: a pen 1 to kMaxPenWidth
+// wide, a font height within kMaxFontPixels either way, the face name ended
+// inside its field.
+void ClampMeasureStyle(CMeasureBase& object);
 
 // Fills object from a checked record of its layout: kind, point count (1 for
 // kinds 11 and 13), points, unit, results, style (the face name ended inside
@@ -96,9 +102,10 @@ int32_t SaveMeasureData(const CMeasureChain& chain, const char16_t* path, int32_
 bool FindMeasureBlock(const uint8_t* data, size_t size, const uint8_t** area, size_t* length);
 
 // Hands each record of a record area to onRecord (at its Kind, with its
-// Size), in order. The first record that is short, runs past the area or
-// fails IsValidMeasureRecord ends the walk; returns false then (the records
-// before it were handed on), true when the whole area was read.
+// Size), in order. A record that fails IsValidMeasureRecord is passed over
+// (its Size still frames it); one that is short or runs past the area ends
+// the walk. Returns true when every record was handed on, false when one
+// was passed over or the walk ended early.
 bool ForEachMeasureRecord(const uint8_t* area, size_t length,
                           const std::function<void(const uint8_t* record, size_t size)>& onRecord);
 
@@ -125,11 +132,11 @@ CMeasureBase* CreateMeasureFromRecord(const MEASURETARGET& target, const uint8_t
 enum class MeasureBlockResult {
     None,     // no trailer: nothing changed
     Loaded,   // the chain was replaced by the block's objects
-    Damaged,  // the chain was replaced; a damaged record ended the block
+    Damaged,  // the chain was replaced; damaged records were left out
 };
 // Reads the block that ends data into the target: when data ends in a valid
-// trailer, the chain is emptied (and the list), then every record is
-// restored up to the first damaged one.
+// trailer, the chain is emptied (and the list), then every record that is
+// not damaged is restored.
 MeasureBlockResult LoadMeasureBlock(const uint8_t* data, size_t size, const MEASURETARGET& target);
 
 // The ".mes" file beside an image: its path with the extension (the part of

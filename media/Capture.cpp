@@ -1,8 +1,6 @@
 #include "media/Capture.h"
 
 #include "media/CaptureControls.h"
-#include "media/CaptureControlsDlg.h"
-#include "media/CaptureFormatDlg.h"
 #include "media/CaptureFrameSink.h"
 #include "platform/MediaRuntime.h"
 
@@ -10,7 +8,6 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
-#include <QDialog>
 #include <QString>
 
 #include <algorithm>
@@ -455,10 +452,37 @@ void CCapture::ReleaseAll()
     m_Device = nullptr;
 }
 
+namespace {
+
+// Set once at start, on the user-interface thread that shows the pages.
+CCapture::ControlsPage& ControlsDialog()
+{
+    static CCapture::ControlsPage page;
+    return page;
+}
+
+CCapture::FormatPage& FormatDialog()
+{
+    static CCapture::FormatPage page;
+    return page;
+}
+
+}  // namespace
+
+void CCapture::SetPages(ControlsPage controls, FormatPage format)
+{
+    ControlsDialog() = std::move(controls);
+    FormatDialog() = std::move(format);
+}
+
 int32_t CCapture::ShowDevicePage(QWidget* owner)
 {
     if (!Usable())
         return 0;
+    if (!ControlsDialog()) {
+        PushError(CAPERR_GRAPH);
+        return 0;
+    }
     if (!m_Device) {
         PushError(CAPERR_STOP);
         return 0;
@@ -469,9 +493,9 @@ int32_t CCapture::ShowDevicePage(QWidget* owner)
         return 0;
     }
     gchar* name = gst_device_get_display_name(m_Device);
-    CCaptureControlsDlg dialog(owner, *controls, QString::fromUtf8(name ? name : ""));
+    const QString deviceName = QString::fromUtf8(name ? name : "");
     g_free(name);
-    dialog.exec();
+    ControlsDialog()(owner, *controls, deviceName);
     return 1;
 }
 
@@ -492,6 +516,10 @@ int32_t CCapture::FormatDialogSteps(QWidget* owner, bool show)
 {
     if (!Usable())
         return 0;
+    if (show && !FormatDialog()) {
+        PushError(CAPERR_DEVICE);
+        return 0;
+    }
     if (!show && m_Pipeline) {
         // A pipeline in use tells its format without being stopped.
         StoreNegotiatedFormat();
@@ -532,9 +560,8 @@ int32_t CCapture::FormatDialogSteps(QWidget* owner, bool show)
     }
     TakeNegotiatedFormat();
     if (show) {
-        CCaptureFormatDlg dialog(owner, m_Formats, m_FormatCount, m_Width, m_Height, m_Subtype);
-        const CAPTUREFORMAT* chosen = dialog.exec() == QDialog::Accepted ? dialog.Chosen() : nullptr;
-        if (chosen) {
+        if (const CAPTUREFORMAT* chosen =
+                FormatDialog()(owner, m_Formats, m_FormatCount, m_Width, m_Height, m_Subtype)) {
             m_Width = chosen->Width;
             m_Height = chosen->Height;
             std::copy_n(chosen->Subtype, 16, m_Subtype);

@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
+class QString;
 class QWidget;
+class ICaptureControls;
 class ICaptureFrameSink;
 typedef struct _GstElement GstElement;
 typedef struct _GstDevice GstDevice;
@@ -29,6 +32,16 @@ constexpr int32_t CAPTURE_ERROR_HISTORY = 20;
 
 class CCapture {
 public:
+    // The dialogs of the device page and the format page lie above this
+    // folder; the program hands them in at start. A page without its dialog
+    // fails (and changes nothing).
+    // Shows the device's controls until the user closes the dialog.
+    using ControlsPage = std::function<void(QWidget* owner, ICaptureControls& controls, const QString& deviceName)>;
+    // The format the user chose from the table, or null.
+    using FormatPage = std::function<const CAPTUREFORMAT*(QWidget* owner, const CAPTUREFORMAT* formats, int32_t count,
+                                                          int32_t width, int32_t height, const uint8_t* subtype)>;
+    static void SetPages(ControlsPage controls, FormatPage format);
+
     CCapture();
     virtual ~CCapture();
     CCapture(const CCapture&) = delete;

@@ -32,9 +32,27 @@ constexpr guint kPreparedBuffers = 4;
 // conversion are held (and counted) by the source.
 constexpr guint kConvertedFrames = 2;
 
-GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer self)
+// What the bus's synchronous handler uses. The bus owns it (and with it a
+// reference to the streaming threads' pool) until the handler is replaced
+// and its last call has returned, so the writer releasing its pipeline
+// never pulls the pool from under a message being handled.
+struct BUSHANDLER {
+    CMp4Writer* Writer;
+    GstTaskPool* Pool;
+};
+
+void FreeBusHandler(gpointer data)
 {
-    static_cast<CMp4Writer*>(self)->OnBusMessage(message);
+    auto* handler = static_cast<BUSHANDLER*>(data);
+    gst_object_unref(handler->Pool);
+    delete handler;
+}
+
+GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer data)
+{
+    const auto* handler = static_cast<const BUSHANDLER*>(data);
+    UseTaskPoolForNewTask(message, handler->Pool);
+    handler->Writer->OnBusMessage(message);
     // Only the end and errors are waited for; nothing else piles up.
     const auto type = GST_MESSAGE_TYPE(message);
     return type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR ? GST_BUS_PASS : GST_BUS_DROP;
@@ -166,7 +184,6 @@ std::string CMp4Writer::GetSpeedPreset() const
 
 void CMp4Writer::OnBusMessage(GstMessage* message)
 {
-    UseTaskPoolForNewTask(message, m_TaskPool);
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
         return;
     GError* error = nullptr;
@@ -246,9 +263,9 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
     gst_object_unref(mux);
     gst_object_unref(sink);
 
-    m_TaskPool = NewBackgroundTaskPool(kEncoderNiceIncrement);
     GstBus* bus = gst_element_get_bus(m_Pipeline);
-    gst_bus_set_sync_handler(bus, OnSyncMessage, this, nullptr);
+    gst_bus_set_sync_handler(bus, OnSyncMessage, new BUSHANDLER{this, NewBackgroundTaskPool(kEncoderNiceIncrement)},
+                             FreeBusHandler);
     gst_object_unref(bus);
     if (gst_element_set_state(m_Pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE || m_Error.load() != 0) {
         ReleasePipeline();
@@ -276,9 +293,6 @@ void CMp4Writer::ReleasePipeline()
         gst_object_unref(m_Pool);
         m_Pool = nullptr;
     }
-    if (m_TaskPool)
-        gst_object_unref(m_TaskPool);
-    m_TaskPool = nullptr;
     m_Encoder.clear();
 }
 

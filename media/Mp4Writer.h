@@ -20,7 +20,6 @@
 struct _GstElement;
 struct _GstMessage;
 struct _GstBufferPool;
-struct _GstTaskPool;
 
 class CMp4Writer {
 public:
@@ -66,7 +65,8 @@ public:
     void SetSpeedPreset(std::string preset);
     std::string GetSpeedPreset() const;
 
-    // Called on the framework's threads with each message of the pipeline.
+    // Called on the framework's threads with each message of the pipeline
+    // (the bus's handler has given new streaming tasks their pool first).
     void OnBusMessage(_GstMessage* message);
 
 private:
@@ -78,7 +78,6 @@ private:
     _GstElement* m_Pipeline = nullptr;
     _GstElement* m_Source = nullptr;
     _GstBufferPool* m_Pool = nullptr;
-    _GstTaskPool* m_TaskPool = nullptr;  // the pipeline's streaming threads, at a lower priority
     uint32_t m_Width = 0;
     uint32_t m_Height = 0;
     uint32_t m_FrameRate = 0;

@@ -68,6 +68,12 @@ std::u16string GetAppDataFolder()
     return FromUtf8(ConfigHome());
 }
 
+std::u16string GetDataFolder()
+{
+    const std::string dir = EnvFolder("XDG_DATA_HOME");
+    return FromUtf8(dir.empty() ? HomeFolder() + "/.local/share" : StripSlash(dir));
+}
+
 std::u16string GetDocumentsFolder()
 {
     const std::string home = HomeFolder();

@@ -7,6 +7,8 @@
 #include <string>
 
 std::u16string GetAppDataFolder();
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share.
+std::u16string GetDataFolder();
 std::u16string GetDocumentsFolder();
 std::u16string GetRuntimeFolder();
 std::u16string GetProgramFolder();

@@ -215,6 +215,15 @@ bool CMainDlg::OnCommandMessage(uint32_t message, WPARAM wParam, LPARAM lParam, 
     case WM_TOGGLE_RECORDING:
         result = OnToggleRecording();
         return true;
+    case WM_STOP_RECORDING: {
+        const int32_t camera = CheckedIndex(wParam, 2);
+        if (camera >= 0)
+            m_ImageDlg[camera].StopRecording();
+        m_ControlDlg.UpdateRecordLabel();
+        m_ControlDlg.update();
+        result = 0;
+        return true;
+    }
     case WM_CHANGE_GAIN_MODE:
         OnChangeGainMode();
         return true;

@@ -1,5 +1,8 @@
 #include "app/ZurazuzApp.h"
+#include "dialogs/CaptureControlsDlg.h"
+#include "dialogs/CaptureFormatDlg.h"
 #include "dialogs/LoginSet.h"
+#include "media/Capture.h"
 #include "shell/MainDlg.h"
 
 #include <QApplication>
@@ -10,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("ZorMeasure");
     QApplication::setOrganizationName("Zorvik");
     theApp.SetCommandLine(argc, argv);
+    CCapture::SetPages(CCaptureControlsDlg::Run, CCaptureFormatDlg::Choose);
     theApp.SetCameraPicker([] {
         CLoginSet picker(nullptr);
         return picker.DoModal();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a folder of the program includes a header of a folder above it.
+# Fails when a folder of the program includes a header of a folder above it,
+# or when its library links the library of a folder above it.
 # Folders depend downwards only, in this order (each may use any below it):
 #   platform <- imaging <- media <- drivers/* <- camera <- measure <- app
 #            <- view <- dialogs <- shell
@@ -43,8 +44,42 @@ for folder in platform res imaging media drivers camera measure app view dialogs
              --include='*.h' --include='*.cpp' --include='*.inc' | sed -E 's/^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*/\1:\2:#include /')
 done
 
+# The folder a library target of the program belongs to; empty for any
+# other target (Qt, packages, programs).
+folder_of_target() {
+  case $1 in
+    zm_roic|zm_j5|zm_direct) echo drivers ;;
+    zm_platform|zm_res|zm_imaging|zm_media|zm_camera|zm_measure|zm_app|zm_view|zm_dialogs|zm_shell) echo "${1#zm_}" ;;
+    *) echo "" ;;
+  esac
+}
+
+# The targets each call of a folder's CMakeLists.txt links: what follows DEPS
+# in zm_add_library, what follows the target in target_link_libraries.
+linked_targets() {
+  tr '\n' ' ' <"$1" | grep -oE '(zm_add_library|target_link_libraries)[[:space:]]*\([^)]*\)' |
+    sed -E 's/^zm_add_library[[:space:]]*\([^)]*DEPS([^)]*)\)$/\1/; t; s/^zm_add_library.*$//; s/^target_link_libraries[[:space:]]*\([[:space:]]*[^[:space:])]+([^)]*)\)$/\1/' |
+    grep -oE '\bzm_[a-z0-9_]+' || true
+}
+
+for folder in platform res imaging media drivers camera measure app view dialogs shell; do
+  own=$(level_of "$folder")
+  while IFS= read -r lists; do
+    while IFS= read -r target; do
+      [ -n "$target" ] || continue
+      linked=$(folder_of_target "$target")
+      [ -n "$linked" ] || continue
+      linked_level=$(level_of "$linked")
+      if [ "$linked_level" -gt "$own" ] || { [ "$folder" = res ] && [ "$linked" != res ] && [ "$linked" != platform ]; }; then
+        echo "${lists#"$root"/}: $folder/ links $target ($linked/), which lies above it"
+        failures=$((failures + 1))
+      fi
+    done < <(linked_targets "$lists")
+  done < <(find "$root/$folder" -name CMakeLists.txt 2>/dev/null)
+done
+
 if [ "$failures" -gt 0 ]; then
-  echo "$failures upward include(s)"
+  echo "$failures upward include(s) or link(s)"
   exit 1
 fi
-echo "every include points down the layer order"
+echo "every include and every link points down the layer order"

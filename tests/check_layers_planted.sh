@@ -1,18 +1,40 @@
 #!/usr/bin/env bash
-# The layer check itself: an upward include planted in a small tree fails
-# it, the same tree without it passes.
+# The layer check itself: an upward include or an upward link planted in a
+# small tree fails it, the same tree without them passes.
 set -euo pipefail
 checker="$(cd "$(dirname "$0")" && pwd)/check_layers.sh"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree/imaging" "$tree/view" "$tree/shell"
+mkdir -p "$tree/imaging" "$tree/media" "$tree/drivers/j5" "$tree/view" "$tree/shell"
 printf '#include "platform/Event.h"\n#include <vector>\n' >"$tree/imaging/Ok.cpp"
 printf '#include "imaging/Ok.h"\n' >"$tree/view/Ok.cpp"
 printf '#include "view/Ok.h"\n' >"$tree/shell/Ok.cpp"
+printf 'zm_add_library(zm_imaging DEPS zm_platform zm_res Qt6::Gui)\n' >"$tree/imaging/CMakeLists.txt"
+printf 'zm_add_library(zm_media DEPS zm_platform zm_imaging PkgConfig::GST)\n' >"$tree/media/CMakeLists.txt"
+printf 'zm_add_library(zm_j5 DEPS zm_media zm_roic)\n' >"$tree/drivers/j5/CMakeLists.txt"
+printf 'zm_add_library(zm_shell DEPS zm_dialogs)\nadd_executable(ZorMeasure main.cpp)\ntarget_link_libraries(ZorMeasure PRIVATE zm_shell)\n' \
+  >"$tree/shell/CMakeLists.txt"
 "$checker" "$tree" >/dev/null || { echo "a clean tree was refused"; exit 1; }
+
+expect_refused() {
+  if "$checker" "$tree" >/dev/null; then
+    echo "$1 passed"
+    exit 1
+  fi
+}
 printf '#include "view/ImageDlg.h"\n' >"$tree/imaging/Up.h"
-if "$checker" "$tree" >/dev/null; then
-  echo "an upward include passed"
-  exit 1
-fi
-echo "the planted upward include was found"
+expect_refused "an upward include"
+rm "$tree/imaging/Up.h"
+
+# A library that links one above it, through its DEPS or a link call of its
+# own (also one written over several lines).
+cp "$tree/media/CMakeLists.txt" "$tree/media.keep"
+printf 'zm_add_library(zm_media DEPS zm_platform zm_dialogs PkgConfig::GST)\n' >"$tree/media/CMakeLists.txt"
+expect_refused "an upward link in DEPS"
+printf 'zm_add_library(zm_media DEPS zm_platform)\ntarget_link_libraries(zm_media\n  PUBLIC\n  zm_camera)\n' \
+  >"$tree/media/CMakeLists.txt"
+expect_refused "an upward link call"
+cp "$tree/media.keep" "$tree/media/CMakeLists.txt"
+printf 'zm_add_library(zm_j5 DEPS zm_media zm_camera)\n' >"$tree/drivers/j5/CMakeLists.txt"
+expect_refused "an upward link of a driver"
+echo "the planted upward include and links were found"

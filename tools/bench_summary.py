@@ -13,6 +13,7 @@ def main(paths):
     times = {}
     extra = {}
     pipelines = {}
+    loads = {}
     for path in paths:
         try:
             with open(path) as f:
@@ -28,11 +29,21 @@ def main(paths):
             pipeline = re.match(r"^BM_(pipeline_\w+)$", name)
             if pipeline and "processed_fps" in b:
                 pipelines[pipeline.group(1)] = b
+            load = re.match(r"^BM_records_load_(\w+)/\d+$", name)
+            if load and b.get("objects"):
+                # One thread and no I/O: its processor time, which a busy
+                # machine does not stretch.
+                cpu = b["cpu_time"] * UNIT_MS[b.get("time_unit", "ns")]
+                loads[name] = (load.group(1), b["objects"], cpu)
     # A pipeline without a reference prints its own figures.
     for label, b in sorted(pipelines.items()):
         print("BENCH %s processed_fps=%.1f displayed_fps=%.1f dropped=%d peak_mb=%.0f"
               % (label, b["processed_fps"], b["displayed_fps"], b["dropped"], b["peak_mb"]))
         times.pop("BM_" + label, None)
+    # Record loads print the time per 1000 objects.
+    for name, (source, objects, cpu) in sorted(loads.items()):
+        times.pop(name, None)
+        print("BENCH records_load objects=%d ms_per_1000=%.3f source=%s" % (objects, cpu * 1000.0 / objects, source))
     done = set()
     for name in sorted(times):
         m = re.match(r"^BM_(.+)_ours(/.*)?$", name)

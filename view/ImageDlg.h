@@ -372,6 +372,8 @@ public:
     std::atomic<int64_t> m_CaptureCount{0};     // frames written since the last capture start
     std::atomic<int64_t> m_ProcessedCount{0};   // m_CaptureCount of the newest processed slot
     std::atomic<int32_t> m_CaptureSlot{0};      // slot the capture thread fills next
+    std::atomic<uint64_t> m_CapturePasses{0};   // passes begun by the live and triggered capture loops
+    std::atomic<int32_t> m_WorkersStarted{0};   // workers that took their first look at m_CaptureCount
     std::atomic<int32_t> m_DisplaySlot{0};      // newest processed slot
     std::atomic<uint32_t> m_Heartbeat{0};       // stamped by the 100 ms timer; 0 until it ran
     std::atomic<int32_t> m_RunFlags[RUNFLAG_COUNT] = {};
@@ -411,7 +413,6 @@ public:
     // Start-done event of a running capture start. Shared: the housekeeping
     // probe keeps its own reference while it waits on it.
     std::atomic<std::shared_ptr<CEvent>> m_StartEvent;
-    void* m_hAccel = nullptr;                   // no accelerator table
     std::mutex m_CaptureLock;                   // reading a frame into the rings; remaking them
     mutable std::mutex m_PaintLock;             // drawing into the window; the published view
 

@@ -6,6 +6,7 @@
 #include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
+#include "platform/SharedSetting.h"
 #include "platform/TickCount.h"
 #include "view/CaptureRules.h"
 #include "view/ImageDlg.h"
@@ -38,11 +39,6 @@ enum : int32_t {
 // Triggered answers of the USB2 and USB3 disk families.
 constexpr int32_t kSnapshotReady = 0;
 constexpr int32_t kSnapshotNone = 21;
-
-int32_t LoadSetting(const int32_t& field)
-{
-    return std::atomic_ref<const int32_t>(field).load();
-}
 
 int32_t RoicWait(const CRoic64Sdk& roic)
 {
@@ -123,6 +119,7 @@ int32_t CImageDlg::CaptureLoop()
     if (!WaitForHeartbeat())
         return 1;
     while (m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED) {
+        m_CapturePasses.fetch_add(1);
         if (HeartbeatStale()) {
             PipelineSleep(kStalePause);
             continue;
@@ -197,6 +194,7 @@ int32_t CImageDlg::TriggerCaptureLoop()
         return 1;
     camera.TriggerSnapshot();
     while (m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED) {
+        m_CapturePasses.fetch_add(1);
         if (HeartbeatStale() || m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_RUNNING || m_SavePause.load() > 0) {
             PipelineSleep(kStalePause);
             continue;

@@ -3,6 +3,7 @@
 // exposure or gain it asks for through the camera.
 #include "app/ZurazuzApp.h"
 #include "imaging/ImageStats.h"
+#include "platform/SharedSetting.h"
 #include "platform/ThreadCall.h"
 #include "platform/TickCount.h"
 #include "view/AutoExposure.h"
@@ -30,12 +31,6 @@ RECT MeasuringArea(const double* fractions, int32_t width, int32_t height)
     const auto [left, right] = std::minmax(f[0], f[2]);
     const auto [top, bottom] = std::minmax(f[1], f[3]);
     return RECT{int32_t(left * width), int32_t(top * height), int32_t(right * width), int32_t(bottom * height)};
-}
-
-// Writes a camera value that the settings dialogs also write.
-void StoreSetting(int32_t& field, int64_t value)
-{
-    std::atomic_ref<int32_t>(field).store(int32_t(std::min<int64_t>(value, INT32_MAX)));
 }
 
 }  // namespace

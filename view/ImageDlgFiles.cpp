@@ -9,6 +9,7 @@
 #include "imaging/ReduceTo8.h"
 #include "measure/MeasureRecord.h"
 #include "platform/MessageBox.h"
+#include "platform/ReplaceGroup.h"
 #include "platform/WideText.h"
 
 #include <QDragEnterEvent>
@@ -16,11 +17,8 @@
 #include <QMimeData>
 #include <QThread>
 #include <QUrl>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 // Save failed (%s the path) and damaged measurement data (%s the file).
 constexpr uint32_t IDS_SAVE_FAILED = 3270;
@@ -45,27 +43,6 @@ std::u16string Ascii(const char* text)
 bool IsCsvPath(std::u16string_view path)
 {
     return path.size() >= 4 && QString::fromUtf16(path.substr(path.size() - 4).data(), 4).compare(".csv", Qt::CaseInsensitive) == 0;
-}
-
-// Flushes a file just written and the folder that names it to disk; false
-// when either flush failed.
-bool SyncFileAndFolder(const char16_t* path)
-{
-    const std::string file = ToUtf8(path);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // Pipes and devices have nothing to flush.
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ok = ::close(fd) == 0 && ok;
-    const size_t slash = file.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    ok = ::fsync(dir) == 0 && ok;
-    ::close(dir);
-    return ok;
 }
 
 // Raises the save-pause counter for the life of the object.
@@ -295,17 +272,18 @@ int CImageDlg::WriteImageFile(const char16_t* path, const CDibImage* image, bool
         CDibImage burnt;
         return RenderOverlayImage(burnt, *image) ? WriteStillFile(path, &burnt, durable) : 0;
     }
-    if (save.MeasureMode == 1) {
+    if (save.MeasureMode == 1 || save.MeasureMode == 2) {
+        // The picture and its records take their names together or not at
+        // all: mode 1 appends the records to the new picture file, mode 2
+        // to a new copy of the ".mes" beside it.
+        CReplaceGroup group(durable);
         if (!WriteStillFile(path, image, durable))
             return 0;
+        const std::u16string records = save.MeasureMode == 1 ? std::u16string(path) : MeasureFileBeside(path);
         // Records never go into a ".csv".
-        return IsCsvPath(path) || SaveMeasureData(theApp.m_MeasureChain, path, MEASURE_SAVE_RECORDS, 1, durable);
-    }
-    if (save.MeasureMode == 2) {
-        const int written = WriteStillFile(path, image, durable);
-        const std::u16string beside = MeasureFileBeside(path);
-        const int recorded = SaveMeasureData(theApp.m_MeasureChain, beside.c_str(), MEASURE_SAVE_RECORDS, 1, durable);
-        return written && recorded ? 1 : 0;
+        const bool recorded = (save.MeasureMode == 1 && IsCsvPath(path))
+                              || SaveMeasureData(theApp.m_MeasureChain, records.c_str(), MEASURE_SAVE_RECORDS, 1, durable);
+        return recorded && group.Commit() ? 1 : 0;
     }
     return 0;
 }
@@ -340,11 +318,10 @@ int CImageDlg::WriteSnapshotFile(const char16_t* path, const CDibImage* image, b
 int CImageDlg::WriteStillFile(const char16_t* path, const CDibImage* image, bool durable)
 {
     const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    // A user's save reaches the disk before it takes the file's name.
+    // A user's save reaches the disk, with the folder that names it, before
+    // it takes the file's name.
     const bool syncing = CFileBuffer::SetSyncOnCommit(durable);
     const int32_t saved = SaveImageFile(path, image, theApp.m_Save.JpegRate, camera.GetSensorBitDepth(), SaveRawFlag());
     CFileBuffer::SetSyncOnCommit(syncing);
-    if (!saved)
-        return 0;
-    return !durable || SyncFileAndFolder(path) ? 1 : 0;
+    return saved ? 1 : 0;
 }

@@ -171,6 +171,7 @@ int32_t CImageDlg::ProcessWorker(int32_t k)
     const int32_t runFlag = RUNFLAG_WORKER0 + k;
     WaitForHeartbeat(runFlag);
     int64_t taken = m_CaptureCount.load(std::memory_order_acquire);
+    m_WorkersStarted.fetch_add(1);
     while (m_RunFlags[runFlag].load(std::memory_order_acquire) != RUN_STOPPED) {
         const int32_t workers = std::max(m_WorkerCount, 1);
         const int32_t slotCount = std::clamp(m_SlotCount, 1, RING_SLOT_COUNT);

@@ -13,6 +13,7 @@
 #include "imaging/ApplyLut.h"
 #include "imaging/CpuInfo.h"
 #include "imaging/Demosaic.h"
+#include "platform/SharedSetting.h"
 #include "platform/ThreadCall.h"
 
 #include <array>
@@ -27,16 +28,6 @@ constexpr int32_t kWhiteBalanceIds[3] = {4005, 4008, 4011};
 constexpr int32_t kColourGainIds[4] = {4035, 4038, 4041, 4044};
 // Kind 105 balances over 20 frames; the request counts them from 1.
 constexpr int32_t kCameraBalanceFrames = 20;
-
-int32_t LoadSetting(int32_t& field)
-{
-    return std::atomic_ref<int32_t>(field).load();
-}
-
-void StoreSetting(int32_t& field, int32_t value)
-{
-    std::atomic_ref<int32_t>(field).store(value);
-}
 
 int32_t SwappedPhase(int32_t phase)
 {

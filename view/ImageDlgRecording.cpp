@@ -227,8 +227,9 @@ void CImageDlg::OnRecordCheckTimer()
     m_RecordFailureShown = true;
     if (error)
         ReportRecordingFailure(error);
-    // The main window stops the recording; without one it stops here.
-    if (!PostMessageW(theApp.m_pMainWnd.data(), WM_TOGGLE_RECORDING))
+    // The main window stops this window's recording (a toggle would also
+    // act on the other window's); without one it stops here.
+    if (!PostMessageW(theApp.m_pMainWnd.data(), WM_STOP_RECORDING, WPARAM(m_CameraIndex & 1)))
         StopRecording();
 }
 

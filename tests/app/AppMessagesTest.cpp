@@ -37,6 +37,7 @@ TEST(AppMessages, NamesAndValues)
     EXPECT_EQ(WM_SHORT_EXPOSURE_MODE, 0x8024u);
     EXPECT_EQ(WM_MIRROR_CHANGED, 0x8027u);
     EXPECT_EQ(WM_CHANGE_GAIN_MODE, 0x8028u);
+    EXPECT_EQ(WM_STOP_RECORDING, 0x8029u);
 }
 
 TEST(AppMessagesConcurrency, SendRunsOnTheReceiversThread)

@@ -239,6 +239,30 @@ TEST_F(AppSettings, CalibrationTable)
     EXPECT_EQ(app->m_Scale.Select, 0);
 }
 
+// A scale factor that is not finite, not above 0 or does not fit the field
+// it is read through reads as missing: the calibration keeps its default.
+TEST_F(AppSettings, ScaleFactorsTheSettingsCannotKeepReadAsMissing)
+{
+    const std::string huge = QString::fromStdU16String(ProfileDoubleText(1e308)).toStdString();
+    ASSERT_GT(huge.size(), 64u);
+    const struct {
+        std::string text;
+        double x;
+    } cases[] = {
+        {"12.5", 12.5}, {huge, 100.0}, {"0.000000", 100.0}, {"-4", 100.0}, {"inf", 100.0}, {"nan", 100.0},
+        // Written back with six decimals: 63 characters fit, 64 do not.
+        {"1" + std::string(55, '0'), 1e55}, {"1" + std::string(56, '0'), 100.0},
+    };
+    for (const auto& c : cases) {
+        const std::string ini = "[Scale]\nm_ScaleCount=1\nScale.Name_0=A\nScale.x_0=" + c.text + "\nScale.y_0=" + c.text + "\n";
+        auto app = Start(&ini);
+        const SCALEPARAM* scale = app->m_ScaleChain.MoveFirst();
+        ASSERT_NE(scale, nullptr);
+        EXPECT_DOUBLE_EQ(scale->x, c.x) << c.text;
+        EXPECT_DOUBLE_EQ(scale->y, c.x) << c.text;
+    }
+}
+
 TEST_F(AppSettings, ShorterChainLeavesOldKeysUnread)
 {
     auto app = Start();

@@ -3,6 +3,7 @@
 
 #include "camera/DiskCameraPatterns.h"
 #include "camera/GuidString.h"
+#include "drivers/j5/ZorCy3Cam.h"
 #include "tests/support/FakeDiscovery.h"
 
 #include <gtest/gtest.h>
@@ -121,22 +122,47 @@ TEST_F(CameraList, Fx3CamerasAreNumberedPerProductId)
         {CAMIF_USB3J5, 9, 1, u"Y54ZELT"},
     };
     EXPECT_EQ(Discover(), expected);
-    EXPECT_EQ(m_Fake.ElapsedMs(), 0u);  // every camera answered at once
+    EXPECT_EQ(m_Fake.Fx3Resets(), 4);  // every camera answered its first try
 }
 
 TEST_F(CameraList, SilentFx3CameraCostsTenTriesAndThreeSeconds)
 {
     m_Fake.m_Fx3Cameras = {{0x3150, "Y54ZELT", true}};
     EXPECT_TRUE(Discover().empty());
-    EXPECT_EQ(m_Fake.m_Fx3Allocations.load(), 10);
-    EXPECT_EQ(m_Fake.ElapsedMs(), 3000u);
+    EXPECT_EQ(m_Fake.Fx3Resets(), 10);
+    // Ten pauses, and the first serial number byte read before and after the selection.
+    EXPECT_EQ(m_Fake.ElapsedMs(), 3000u + 2 * 10u);
 }
 
 TEST_F(CameraList, Fx3CameraWithoutModelTextIsNotIdentified)
 {
     m_Fake.m_Fx3Cameras = {{0x3150, ""}};
     EXPECT_TRUE(Discover().empty());
-    EXPECT_EQ(m_Fake.m_Fx3Allocations.load(), 10);
+    EXPECT_EQ(m_Fake.Fx3Resets(), 10);
+}
+
+// Two cameras of one product id found; then one is unplugged while a camera
+// object keeps the device table alive. The other keeps its instance number.
+static void ExpectPresentCameraAfterUnplug(CFakeDiscovery& fake, size_t unplugged)
+{
+    fake.m_Fx3Cameras = {{0x3150, "Y54ZELT", false, "S1"}, {0x3150, "Y54ZELT", false, "S2"}};
+    CZorCy3Cam cameraObject;
+    CCameraList list;
+    ASSERT_EQ(list.Enumerate(), 2);
+    fake.Fx3Device(unplugged)->Unplug();
+    ASSERT_EQ(list.Enumerate(), 1);
+    const int32_t present = int32_t(1 - unplugged);
+    EXPECT_EQ(Seen(list), (std::vector<SEEN>{{CAMIF_USB3J5, 9, present, u"Y54ZELT"}}));
+}
+
+TEST_F(CameraList, UnpluggedFirstFx3CameraLeavesTheSecondItsInstance)
+{
+    ExpectPresentCameraAfterUnplug(m_Fake, 0);
+}
+
+TEST_F(CameraList, UnpluggedSecondFx3CameraLeavesTheFirstItsInstance)
+{
+    ExpectPresentCameraAfterUnplug(m_Fake, 1);
 }
 
 TEST_F(CameraList, DiskValuesAreFilteredByTheirWords)

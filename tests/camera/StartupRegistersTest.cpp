@@ -1,15 +1,18 @@
 // The start-up register runs on a simulated USB2 camera. The built-in
-// tables hold withheld camera data, so the runs are checked with complete
-// test data supplied for every withheld spot; the register order and the
+// tables leave holes for camera data, so the runs are checked with camera
+// data files of test values for every hole; the register order and the
 // stated values below are typed from the camera maker's run table.
 #include "camera/StartupRegisters.h"
 
 #include "camera/CameraContext.h"
 #include "platform/Sleep.h"
+#include "tests/support/CameraDataFiles.h"
 #include "tests/support/SimCameras.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -99,13 +102,27 @@ std::vector<std::string> Expected(const std::string& text, std::vector<bool>& va
     return ops;
 }
 
-// Complete test data: values that fit every register width, and rising
-// addresses inside the sensor's ranges where the addresses are withheld.
-uint32_t TestData(int32_t kind, size_t step, bool address)
+const int32_t kKindsWithAProgramme[] = {104, 108, 110, 114, 115, 116, 117, 118, 119, 127};
+
+// Test data for the holes of a kind's programme: values that fit every
+// register width, and rising addresses inside the sensor's ranges where the
+// addresses are withheld. Without skip every hole is filled.
+CameraDataRows TestRows(int32_t kind, const std::string& skip = {})
 {
-    if (address)
-        return uint32_t(kind == 104 ? 0x3100 + step : 0x8100 + step);
-    return uint32_t((step * 7 + 3) & 0x3F);
+    const CAMERADATAREQUEST request = StartupCameraDataRequest(kind);
+    CameraDataRows rows;
+    for (size_t k = 0; k < request.holes.size(); ++k) {
+        const std::string& hole = request.holes[k];
+        const bool address = hole.size() > 4 && hole.substr(hole.size() - 4) == ".reg";
+        if (hole != skip)
+            rows.push_back({hole, address ? uint32_t((kind == 104 ? 0x3100 : 0x8100) + k) : uint32_t((k * 7 + 3) & 0x3F)});
+    }
+    return rows;
+}
+
+std::string FileOf(int32_t kind)
+{
+    return StartupCameraDataModel(kind) + "-startup.txt";
 }
 
 class StartupRegisters : public ::testing::Test {
@@ -115,11 +132,11 @@ protected:
         g_Ops.clear();
         g_CallsSeen = 0;
         SetSleepFunction(RecordSleep);
-        SetStartupRegisterSupplier(TestData);
+        for (const int32_t kind : kKindsWithAProgramme)
+            m_Data.Write(FileOf(kind), CameraDataText(TestRows(kind)));
     }
     void TearDown() override
     {
-        SetStartupRegisterSupplier(nullptr);
         SetSleepFunction(nullptr);
         g_Camera = nullptr;
     }
@@ -133,6 +150,7 @@ protected:
         return g_Ops;
     }
 
+    CCameraDataHome m_Data;
     CCameraContext m_Context;
 };
 
@@ -221,32 +239,54 @@ TEST_F(StartupRegisters, KindsWithoutARunSendNothing)
     }
 }
 
-TEST_F(StartupRegisters, AProgrammeStillHoldingWithheldDataIsNotSent)
+TEST_F(StartupRegisters, AProgrammeWithoutItsCameraDataIsNotSent)
 {
-    SetStartupRegisterSupplier(nullptr);
-    for (int32_t kind : {104, 108, 110, 114, 115, 116, 117, 118, 119, 127}) {
+    for (const int32_t kind : kKindsWithAProgramme) {
         SCOPED_TRACE(kind);
         EXPECT_TRUE(HoldsWithheld(StartupProgramme(kind)));
-        CCameraContext context;
-        CSimUsb2Camera* camera = InstallSimUsb2(context, kind);
-        WriteStartupRegisterRuns(context);
-        EXPECT_TRUE(camera->Calls().empty());
+        EXPECT_FALSE(StartupCameraDataRequest(kind).holes.empty());
     }
-    // A supplier that leaves one spot open keeps the programme back as well.
-    SetStartupRegisterSupplier([](int32_t kind, size_t step, bool address) {
-        return step == 40 ? STARTUP_WITHHELD : TestData(kind, step, address);
-    });
-    CCameraContext context;
-    CSimUsb2Camera* camera = InstallSimUsb2(context, 115);
-    WriteStartupRegisterRuns(context);
-    EXPECT_TRUE(camera->Calls().empty());
+    EXPECT_EQ(FileOf(104), "NH82-startup.txt");
+    EXPECT_EQ(FileOf(114), "QN84-startup.txt");
+    EXPECT_EQ(FileOf(127), "NH96-startup.txt");  // the programme of kind 118
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {
+        {"no file", ""},
+        {"a hole left open", CameraDataText(TestRows(115, StartupCameraDataRequest(115).holes[5]))},
+        {"a stated value contradicted", CameraDataText([] {
+             CameraDataRows rows = TestRows(108);
+             rows.push_back({"0x23", 57});  // the programme writes 58
+             return rows;
+         }())},
+        {"a wrong checksum", CameraDataText(TestRows(115)) + "# appended\n"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        for (const int32_t kind : {108, 115}) {
+            std::remove((m_Data.Folder() + "/" + FileOf(kind)).c_str());
+            if (!file.text.empty())
+                m_Data.Write(FileOf(kind), file.text);
+        }
+        for (const int32_t kind : {108, 115}) {
+            CCameraContext context;
+            CSimUsb2Camera* camera = InstallSimUsb2(context, kind);
+            testing::internal::CaptureStderr();
+            WriteStartupRegisterRuns(context);
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(camera->Calls().empty()) << kind;
+            // One debug line names the file.
+            EXPECT_NE(log.find(FileOf(kind)), std::string::npos) << log;
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        }
+    }
 }
 
 // The stated values fit the widths of the timing generator's registers,
 // and no timing programme writes the registers it refuses.
 TEST_F(StartupRegisters, TimingProgrammesKeepToTheRegisterWidths)
 {
-    SetStartupRegisterSupplier(nullptr);
     for (int32_t kind : {108, 110, 115, 116, 119}) {
         SCOPED_TRACE(kind);
         for (const STARTUPSTEP& step : StartupProgramme(kind)) {

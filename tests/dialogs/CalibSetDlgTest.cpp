@@ -248,7 +248,9 @@ TEST_F(CalibSetDlgTest, EditsApplyAtOnceAndRefuseUnusableLengths)
     EXPECT_DOUBLE_EQ(placing.m_XPerPixel, 0.5);
     EXPECT_DOUBLE_EQ(placing.m_YPerPixel, 0.25);
     QLineEdit* x = Control<QLineEdit>(page, 6205);
-    for (const char* refused : {"0", "-3", "abc", "inf", "nan"}) {
+    // Nor a factor the settings could not write back: 1e308 takes 316
+    // characters as they write it, 1e-320 writes as 0.
+    for (const char* refused : {"0", "-3", "abc", "inf", "nan", "1e308", "1e-320", "1e-7"}) {
         x->setText(refused);
         EXPECT_EQ(scale->x, 10.0) << refused;
         EXPECT_DOUBLE_EQ(theApp.m_MeasureStyle.m_XPerPixel, 0.5) << refused;

@@ -3,6 +3,7 @@
 #include "camera/CameraContext.h"
 #include "drivers/j5/Roic64Sdk.h"
 #include "tests/drivers/RoicTestSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"
 
@@ -118,10 +119,30 @@ TEST(Roic64Sdk, DeliversTheNewestFrameIn16And8Bits)
         uint8_t narrow[64 * 64];
         return open.roic->GetLatestFrame(narrow) == 0 && narrow[1] == 0xAB;
     }));
-    EXPECT_GT(open.roic->GetFrameRate(), -1.0f);
     EXPECT_EQ(open.roic->StopCapture(), 0);
     EXPECT_EQ(open.roic->m_CaptureState.load(), ROIC_STATE_IDLE);
     EXPECT_EQ(open.roic->m_pFrameBuffer[0], nullptr);
+}
+
+TEST(Roic64Sdk, TheFrameRateIsTheFramesOfTheLastWindowPerSecond)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CFakeClock clock(10000);
+    OPENBOARD open;
+    ASSERT_TRUE(open.Open());
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    ASSERT_TRUE(open.WaitForFrames(3));
+    // No rate before a whole window has passed.
+    EXPECT_EQ(open.roic->GetFrameRate(), 0.0f);
+    // Two seconds pass: the next frame closes the window with every frame
+    // read in it: at least the three the board sent before, at most all it
+    // has sent.
+    clock.Set(12000);
+    ASSERT_TRUE(WaitUntil([&] { return open.roic->GetFrameRate() != 0.0f; }));
+    const float rate = open.roic->GetFrameRate();
+    EXPECT_GE(rate, 3 / 2.0f);
+    EXPECT_LE(rate, float(open.board.FramesSent()) / 2.0f);
+    EXPECT_EQ(open.roic->StopCapture(), 0);
 }
 
 TEST(Roic64Sdk, NewestSlotWinsAndTheLowerOneOnATie)

@@ -1,5 +1,5 @@
 // Camera discovery on any bytes: the input read as GUID text, the first 64
-// bytes as the information block an FX3 camera answers with, and the rest as
+// bytes as the information block two simulated FX3 cameras answer with, and the rest as
 // the identity of an unused USB disk (vendor, model, revision and serial,
 // one a line).
 #include "camera/CameraList.h"
@@ -8,9 +8,9 @@
 #include "camera/UsbDeviceDirectory.h"
 #include "drivers/j5/ZorCy3Cam.h"
 #include "media/Capture.h"
-#include "platform/BlockDeviceList.h"
-#include "platform/Sleep.h"
 #include "drivers/j5/Roic64Sdk.h"
+#include "platform/BlockDeviceList.h"
+#include "tests/fuzz/Fx3FuzzBench.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,41 +20,17 @@
 
 namespace {
 
-class CFuzzFx3 : public CZorCy3Cam {
-public:
-    explicit CFuzzFx3(const uint8_t* block) { std::memcpy(m_Block, block, FX3_DEVICE_INFO_SIZE); }
-    int32_t EnumerateDevices() override { return 2; }
-    int32_t SelectDevice(int32_t) override { return 1; }
-    int32_t AllocateTransferBuffer() override { return 1; }
-    int32_t ReadDeviceInfo(uint8_t* block) override
-    {
-        std::memcpy(block, m_Block, FX3_DEVICE_INFO_SIZE);
-        return 1;
-    }
-
-private:
-    uint8_t m_Block[FX3_DEVICE_INFO_SIZE];
-};
-
 class CFuzzSources : public CSdkObjectMaker, public CBlockDeviceLister, public CUsbDeviceDirectory {
 public:
     std::unique_ptr<CCapture> MakeCapture() override { return nullptr; }
     std::unique_ptr<CRoic64Sdk> MakeRoic() override { return nullptr; }
-    std::unique_ptr<CZorCy3Cam> MakeFx3Device() override { return std::make_unique<CFuzzFx3>(m_Block); }
+    std::unique_ptr<CZorCy3Cam> MakeFx3Device() override { return std::make_unique<CZorCy3Cam>(); }
     std::vector<BLOCKDEVICE> ListUnusedUsbDisks() const override { return {m_Disk, m_Disk}; }
     std::vector<USBDEVICEENTRY> ListDevices() const override { return {}; }
 
     uint8_t m_Block[FX3_DEVICE_INFO_SIZE] = {};
     BLOCKDEVICE m_Disk;
 };
-
-void NoSleep(uint32_t) {}
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 }  // namespace
 
@@ -81,7 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::getline(rest, sources.m_Disk.revision);
     std::getline(rest, sources.m_Disk.serial);
 
-    SetSleepFunction(NoSleep);
+    // Two FX3 cameras that answer with the block.
+    static CFx3FuzzTable table;
+    static CFakeClock clock;
+    table.Write("", 0);
+    zmtest::CSimUsbBackend usb(clock);
+    for (int i = 0; i < 2; ++i)
+        std::memcpy(usb.Add(0x3100, "")->m_Info, sources.m_Block, FX3_DEVICE_INFO_SIZE);
     SetSdkObjectMaker(&sources);
     SetBlockDeviceLister(&sources);
     SetUsbDeviceDirectory(&sources);
@@ -90,13 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetUsbDeviceDirectory(nullptr);
     SetBlockDeviceLister(nullptr);
     SetSdkObjectMaker(nullptr);
-    SetSleepFunction(nullptr);
 
-    Check(count == list.m_EntryCount && size_t(count) == list.m_Entries.size());
+    FuzzCheck(count == list.m_EntryCount && size_t(count) == list.m_Entries.size());
     for (const CAMERALISTENTRY& entry : list.m_Entries) {
-        Check(std::find(entry.DisplayName, entry.DisplayName + CAMERALIST_NAME_LENGTH, u'\0') !=
+        FuzzCheck(std::find(entry.DisplayName, entry.DisplayName + CAMERALIST_NAME_LENGTH, u'\0') !=
               entry.DisplayName + CAMERALIST_NAME_LENGTH);
-        Check(entry.UnitNumber >= 0 && entry.CameraKind > 0);
+        FuzzCheck(entry.UnitNumber >= 0 && entry.CameraKind > 0);
     }
     return 0;
 }

@@ -133,3 +133,57 @@ TEST(CrossLineFile, ReaderTable)
     EXPECT_EQ(Objects(chain)[1]->m_Points[0].x, -3.0);
     EXPECT_EQ(LoadCrossLines(nullptr, 128, chain), 0);
 }
+
+// A file of 131,072 cross lines, near the reader's limit, opens in order
+// with every value (and in linear time: see the records_load benchmark).
+TEST(CrossLineFile, AFullFileOpensWholeAndInOrder)
+{
+    constexpr int32_t kLines = 131072;
+    CMeasureChain source;
+    for (int32_t i = 0; i < kLines; ++i) {
+        CMeasureBase* line = NewObject(MK_CROSSLINE);
+        line->m_Points[0] = {double(i), -0.5 * i};
+        line->m_PenWidth = 1 + i % 20;
+        source.Add(line);
+    }
+    const std::string bytes = StoreCrossLines(source);
+    ASSERT_EQ(bytes.size(), size_t(kLines) * sizeof(CROSSLINESLOT));
+    CMeasureChain chain;
+    ASSERT_EQ(Load(bytes, chain), kLines);
+    int32_t i = 0;
+    uint32_t lastId = 0;
+    for (const CMeasureBase* object = chain.m_Head; object; object = object->m_Next, ++i) {
+        ASSERT_EQ(object->m_Points[0].x, double(i));
+        ASSERT_EQ(object->m_Points[0].y, -0.5 * i);
+        ASSERT_EQ(object->m_PenWidth, 1 + i % 20);
+        ASSERT_GT(object->m_Id, lastId);
+        lastId = object->m_Id;
+    }
+    EXPECT_EQ(i, kLines);
+}
+
+TEST(CrossLineFile, PenWidthsAndFontHeightsComeWithinTheDrawingRanges)
+{
+    CMeasureChain source;
+    source.Add(NewCrossLine(0));
+    source.m_Head->m_PenWidth = -7;
+    source.m_Head->m_Font.lfHeight = -1 << 30;
+    CMeasureChain chain;
+    ASSERT_EQ(Load(StoreCrossLines(source), chain), 1);
+    EXPECT_EQ(chain.m_Head->m_PenWidth, 1);
+    EXPECT_EQ(chain.m_Head->m_Font.lfHeight, -1000);
+}
+
+// Ids stay unique when objects with ids of their own are linked in, and
+// the counter never gives 0 nor an id in use when it goes round.
+TEST(MeasureChainIds, NewIdsPassOverIdsInUse)
+{
+    CMeasureChain chain;
+    CMeasureBase* copied = NewObject(MK_CROSSLINE);
+    copied->m_Id = 3;
+    chain.InsertAfterCurrent(copied);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 4; ++i)
+        ids.push_back(chain.Add(NewObject(MK_CROSSLINE)) ? chain.m_Current->m_Id : 0);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1, 2, 4, 5}));
+}

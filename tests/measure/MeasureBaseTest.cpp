@@ -126,10 +126,11 @@ TEST(MeasureChain, AddGivesFreshIds)
     EXPECT_EQ(first->m_Next, nullptr);
     EXPECT_NE(first->m_Id, 0u);
 
-    // An id already held by an object is passed over.
+    // An id already held by an object is passed over: one linked with an
+    // id of its own, as a copy is.
     auto* second = new CMeasureBase;
-    chain.Add(second);
-    second->m_Id = first->m_Id + 2;
+    second->m_Id = first->m_Id + 1;
+    chain.InsertAfterCurrent(second);
     auto* third = new CMeasureBase;
     chain.m_Current = first;  // Add appends at the end wherever the current position is
     chain.Add(third);

@@ -264,7 +264,9 @@ struct DAMAGE {
     const char* name;
     void (*apply)(std::string& block, const std::vector<size_t>& records);
     MeasureBlockResult result;
-    size_t kept;  // objects read (when the chain was replaced)
+    size_t kept;  // objects read (when the chain was replaced): a damaged
+                  // record whose Size still frames it costs only itself;
+                  // a Size that does not ends the walk
 };
 
 const DAMAGE kDamage[] = {
@@ -280,30 +282,30 @@ const DAMAGE kDamage[] = {
      MeasureBlockResult::Damaged, 2},
     {"wrong size", [](std::string& b, const std::vector<size_t>& r) { PutInt(b, r[1], 224); }, MeasureBlockResult::Damaged, 1},
     {"negative count", [](std::string& b, const std::vector<size_t>& r) { PutInt(b, r[2] + 8, -1); },
-     MeasureBlockResult::Damaged, 2},
+     MeasureBlockResult::Damaged, 13},
     {"huge count", [](std::string& b, const std::vector<size_t>& r) { PutInt(b, r[2] + 8, 0x7FFFFFFF); },
-     MeasureBlockResult::Damaged, 2},
+     MeasureBlockResult::Damaged, 13},
     {"line count past its points", [](std::string& b, const std::vector<size_t>& r) { PutInt(b, r[0] + 8, 0x7FFFFFF0); },
-     MeasureBlockResult::Damaged, 0},
+     MeasureBlockResult::Damaged, 13},
     {"count past its size", [](std::string& b, const std::vector<size_t>& r) { PutInt(b, r[2] + 8, 6); },
-     MeasureBlockResult::Damaged, 2},
+     MeasureBlockResult::Damaged, 13},
     {"NaN point",
      [](std::string& b, const std::vector<size_t>& r) {
          const double nan = std::numeric_limits<double>::quiet_NaN();
          std::memcpy(b.data() + r[3] + 12 + 16 * 3 + 8, &nan, 8);
      },
-     MeasureBlockResult::Damaged, 3},
+     MeasureBlockResult::Damaged, 13},
     {"infinite cross line",
      [](std::string& b, const std::vector<size_t>& r) {
          const double inf = std::numeric_limits<double>::infinity();
          std::memcpy(b.data() + r[12] + 8, &inf, 8);
      },
-     MeasureBlockResult::Damaged, 11},
+     MeasureBlockResult::Damaged, 13},
     {"unknown kind", [](std::string& b, const std::vector<size_t>& r) { PutInt(b, r[4] + 4, -3); },
      MeasureBlockResult::Loaded, 13},
 };
 
-TEST_F(MeasureRecord, DamagedBlocksKeepWhatCameBefore)
+TEST_F(MeasureRecord, DamagedRecordsAreLeftOutAndTheRestRead)
 {
     const std::string good = Fixture("all_kinds.mes");
     const std::vector<size_t> records = RecordOffsets(good);
@@ -336,6 +338,55 @@ TEST_F(MeasureRecord, TextAndFaceNameEndInsideTheirFields)
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(TextLength(object->m_Font.lfFaceName, 32), 31u);
     EXPECT_EQ(TextLength(static_cast<CDrawText*>(object)->m_Text, 1024), 1023u);
+}
+
+// A line's record: Size, Kind, count, three points, unit, three results,
+// then the style block (pen colour, pen width, font).
+constexpr size_t kLineResult = 4 + 4 + 4 + 48 + 4;
+constexpr size_t kLinePenWidth = kLineResult + 24 + 4;
+constexpr size_t kLineFontHeight = kLinePenWidth + 4;
+
+TEST_F(MeasureRecord, ValuesNoDrawingCanUseAreClampedOrRefused)
+{
+    struct {
+        size_t at;
+        int32_t stored;
+        int32_t penWidth, fontHeight;
+    } clamped[] = {
+        {kLinePenWidth, 1000, 20, -16},   {kLinePenWidth, -5, 1, -16},      {kLinePenWidth, 0, 1, -16},
+        {kLineFontHeight, -5000, 1, -1000}, {kLineFontHeight, 70000, 1, 1000},
+    };
+    for (const auto& c : clamped) {
+        SCOPED_TRACE(testing::Message() << c.at << " " << c.stored);
+        std::string record = KindFixture(MK_LINE);
+        PutInt(record, c.at, c.stored);
+        const std::vector<uint8_t> bytes(record.begin(), record.end());
+        CMeasureBase* object = CreateMeasureFromRecord(Target(), bytes.data() + 4, bytes.size() - 4);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->m_PenWidth, c.at == kLinePenWidth ? c.penWidth : 1);
+        EXPECT_EQ(object->m_Font.lfHeight, c.fontHeight);
+        m_Chain.RemoveAll();
+    }
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
+        std::string record = KindFixture(MK_LINE);
+        std::memcpy(record.data() + kLineResult + 8, &bad, 8);
+        EXPECT_FALSE(IsValidMeasureRecord(Bytes(record) + 4, record.size() - 4));
+    }
+}
+
+// Each record's Size frames it, so one damaged record costs only itself.
+TEST_F(MeasureRecord, ADamagedRecordAmongManyCostsOnlyItself)
+{
+    for (int i = 0; i < 43; ++i)
+        m_Chain.Add(FixtureObject(MK_CROSSLINE).release());
+    std::string block = MeasureDataBlock(m_Chain, MEASURE_SAVE_RECORDS, 1);
+    m_Chain.RemoveAll();
+    const std::vector<size_t> records = RecordOffsets(block);
+    ASSERT_EQ(records.size(), 43u);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(block.data() + records[0] + 8, &nan, 8);
+    EXPECT_EQ(LoadMeasureBlock(Bytes(block), block.size(), Target()), MeasureBlockResult::Damaged);
+    EXPECT_EQ(m_Chain.m_Count, 42);
 }
 
 // ---- files ------------------------------------------------------------------

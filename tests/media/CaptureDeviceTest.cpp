@@ -2,7 +2,8 @@
 // choosing a device and a format, frames reaching the frame sink, stopping,
 // and failures reported in the error history.
 #include "media/Capture.h"
-#include "media/CaptureFormatDlg.h"
+#include "dialogs/CaptureControlsDlg.h"
+#include "dialogs/CaptureFormatDlg.h"
 #include "platform/MediaRuntime.h"
 #include "tests/support/FrameCounterSink.h"
 #include "tests/support/TestVideoDevices.h"
@@ -32,6 +33,12 @@ std::vector<TESTVIDEODEVICE> NumberedDevices(int count)
 std::u16string Slot(const char16_t (&slot)[CAPTURE_NAME_LENGTH])
 {
     return std::u16string(slot);
+}
+
+// The program's own dialogs behind the device and format pages.
+void UseProgramPages()
+{
+    CCapture::SetPages(CCaptureControlsDlg::Run, CCaptureFormatDlg::Choose);
 }
 
 // Answers the next modal dialog by selecting the row with this text and
@@ -161,6 +168,7 @@ TEST(CaptureDevices, TheFormatChosenInTheDialogIsTakenByTheNextStart)
     capture.m_pCallback = &sink;
     capture.m_Width = 64;
     capture.m_Height = 48;
+    UseProgramPages();
 
     // Without a pipeline the dialog works on a temporary one.
     AcceptFormatRow(QStringLiteral("128 × 72  BGR"));
@@ -207,12 +215,30 @@ TEST(CaptureDevices, ControlsNeedAChosenDevice)
 {
     InstallTestVideoDevices(NumberedDevices(1));
     CCapture capture;
+    UseProgramPages();
     EXPECT_EQ(capture.ShowDevicePage(nullptr), 0);
     EXPECT_EQ(capture.m_ErrorHistory[0], CAPERR_STOP);
     // The listed device stands for no device node: it has no controls.
     ASSERT_EQ(capture.BuildGraph(), 0);
     EXPECT_EQ(capture.ShowDevicePage(nullptr), 0);
     EXPECT_EQ(capture.m_ErrorHistory[0], CAPERR_GRAPH);
+}
+
+TEST(CaptureDevices, PagesWithoutTheirDialogsFailAndKeepTheFormat)
+{
+    InstallTestVideoDevices({{"Formats", "video/x-raw,format=YUY2,width=64,height=48,framerate=30/1; "
+                                         "video/x-raw,format=YUY2,width=128,height=72,framerate=30/1"}});
+    CCapture::SetPages(nullptr, nullptr);
+    CCapture capture;
+    capture.m_Width = 64;
+    capture.m_Height = 48;
+    ASSERT_EQ(capture.BuildGraph(), 0);
+    EXPECT_EQ(capture.ShowFormatPage(nullptr), 0);
+    EXPECT_EQ(capture.m_ErrorHistory[0], CAPERR_DEVICE);
+    EXPECT_EQ(capture.m_Width, 64);
+    EXPECT_EQ(capture.ShowDevicePage(nullptr), 0);
+    EXPECT_EQ(capture.m_ErrorHistory[0], CAPERR_GRAPH);
+    capture.DestroyGraph();
 }
 
 TEST(CaptureWithoutMedia, EveryOperationFailsWithItsCode)

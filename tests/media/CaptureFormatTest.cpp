@@ -1,6 +1,6 @@
 // Format ids and the format table read from what a device offers.
 #include "media/CaptureFormat.h"
-#include "media/CaptureFormatDlg.h"
+#include "dialogs/CaptureFormatDlg.h"
 #include "platform/MediaRuntime.h"
 
 #include <gst/gst.h>

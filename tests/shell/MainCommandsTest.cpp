@@ -143,6 +143,29 @@ TEST_F(MainCommandsTest, RecordingFailureWithOneCamera)
     EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral(u"録画の開始に失敗しました"));
 }
 
+TEST_F(MainCommandsTest, TwoFailingRecordingsEachStopTheirOwnAndStayStopped)
+{
+    // Both writers failed: each window's check asks for its own recording
+    // to stop. Neither stop may reach the other window, or the second one
+    // would start both recordings again.
+    CMessageBoxRecorder boxes;
+    theApp.m_TwoCameraMode = 1;
+    CMainDlg& main = Open();
+    for (CCameraContext& camera : theApp.m_Camera) {
+        camera.m_Recording = 1;
+        camera.m_RecordFailed = 1;
+        camera.m_RecordError = 0;
+    }
+    for (CImageDlg& window : main.m_ImageDlg) {
+        window.SetTimer(TIMER_RECORD_CHECK, CImageDlg::RECORD_CHECK_PERIOD);
+        window.OnTimer(TIMER_RECORD_CHECK);
+    }
+    QCoreApplication::sendPostedEvents();
+    for (const CCameraContext& camera : theApp.m_Camera)
+        EXPECT_EQ(camera.m_Recording.load(), 0);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
 TEST_F(MainCommandsTest, ClosingMessagesDestroyTheOpenDialogAndForgetIt)
 {
     Open();

@@ -44,6 +44,7 @@ const ROUTECASE kCases[] = {
     {WM_ALL_IN_FOCUS, Reach::Active, 0},
     {WM_CHANGE_GAIN_MODE, Reach::Active, 0},
     {WM_SHORT_EXPOSURE_MODE, Reach::None, 0},
+    {WM_STOP_RECORDING, Reach::None, 0},  // names its window in wParam
 };
 
 std::vector<int32_t> Windows(const MESSAGEROUTE& r)

@@ -1,74 +1,34 @@
 #include "tests/support/FakeDiscovery.h"
 
-#include "platform/Sleep.h"
+#include "drivers/j5/Fx3DeviceTable.h"
 #include "tests/support/SimCameras.h"
 
-#include <algorithm>
-#include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace zmtest {
 
 namespace {
 
-CFakeClock* g_SleepClock = nullptr;
-
-void AdvanceClock(uint32_t ms)
-{
-    if (g_SleepClock)
-        g_SleepClock->Advance(ms);
-}
-
-// The FX3 device object over the fake's table.
-class CFakeFx3 : public CZorCy3Cam {
-public:
-    explicit CFakeFx3(CFakeDiscovery& fake) : m_Fake(fake) {}
-
-    int32_t EnumerateDevices() override { return int32_t(m_Fake.m_Fx3Cameras.size()); }
-    int32_t SelectDevice(int32_t n) override
-    {
-        m_Selected = n;
-        return n >= 0 && size_t(n) < m_Fake.m_Fx3Cameras.size() ? 1 : 0;
-    }
-    int32_t AllocateTransferBuffer() override
-    {
-        ++m_Fake.m_Fx3Allocations;
-        return 1;
-    }
-    int32_t ReadDeviceInfo(uint8_t* block) override
-    {
-        if (m_Selected < 0 || size_t(m_Selected) >= m_Fake.m_Fx3Cameras.size())
-            return 0;
-        const FAKEFX3CAMERA& camera = m_Fake.m_Fx3Cameras[size_t(m_Selected)];
-        if (camera.silent)
-            return 0;
-        std::memset(block, 0, FX3_DEVICE_INFO_SIZE);
-        block[2] = uint8_t(camera.productId);
-        block[3] = uint8_t(camera.productId >> 8);
-        std::memcpy(block + 8, camera.model.data(), std::min<size_t>(camera.model.size(), 16));
-        return 1;
-    }
-
-private:
-    CFakeDiscovery& m_Fake;
-    int32_t m_Selected = -1;
-};
+int32_t g_Tables = 0;
 
 }  // namespace
 
-CFakeDiscovery::CFakeDiscovery() : m_Start(m_Clock.Now())
+CFakeDiscovery::CFakeDiscovery()
+    : m_Start(m_Clock.Now()), m_Usb(m_Clock),
+      m_TableName("zmtest-fx3-" + std::to_string(getpid()) + "-" + std::to_string(++g_Tables))
 {
+    CFx3DeviceTable::SetName(m_TableName);
     SetRoicBoards(0);
     SetSdkObjectMaker(this);
     SetBlockDeviceLister(this);
     SetUsbDeviceDirectory(this);
-    g_SleepClock = &m_Clock;
-    SetSleepFunction(AdvanceClock);
 }
 
 CFakeDiscovery::~CFakeDiscovery()
 {
-    SetSleepFunction(nullptr);
-    g_SleepClock = nullptr;
+    CFx3DeviceTable::Remove(m_TableName);
+    CFx3DeviceTable::SetName(FX3_TABLE_NAME);
     SetUsbDeviceDirectory(nullptr);
     SetBlockDeviceLister(nullptr);
     SetSdkObjectMaker(nullptr);
@@ -114,9 +74,34 @@ std::unique_ptr<CCapture> CFakeDiscovery::MakeCapture()
     return device;
 }
 
+void CFakeDiscovery::PlugFx3Cameras()
+{
+    for (size_t i = m_Fx3Devices.size(); i < m_Fx3Cameras.size(); ++i) {
+        const FAKEFX3CAMERA& camera = m_Fx3Cameras[i];
+        auto device = std::make_shared<CSimFx3Device>(camera.productId, camera.model, camera.serial);
+        device->m_Silent = camera.silent;
+        m_Fx3Devices.push_back(m_Usb.Add(device));
+    }
+}
+
+std::shared_ptr<CSimFx3Device> CFakeDiscovery::Fx3Device(size_t i)
+{
+    PlugFx3Cameras();
+    return m_Fx3Devices.at(i);
+}
+
+int32_t CFakeDiscovery::Fx3Resets() const
+{
+    int32_t resets = 0;
+    for (const auto& device : m_Fx3Devices)
+        resets += device->Resets();
+    return resets;
+}
+
 std::unique_ptr<CZorCy3Cam> CFakeDiscovery::MakeFx3Device()
 {
-    return std::make_unique<CFakeFx3>(*this);
+    PlugFx3Cameras();
+    return std::make_unique<CZorCy3Cam>();
 }
 
 }  // namespace zmtest

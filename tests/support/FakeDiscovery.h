@@ -2,13 +2,15 @@
 // The devices that camera discovery finds, simulated: unused USB disks, USB
 // devices tagged by the site's udev rules, video devices, ROIC boards and
 // FX3 cameras. While a CFakeDiscovery lives, every discovery source answers
-// from it; the FX3 identification waits run on a fake clock.
+// from it; the FX3 cameras are simulated bridges behind the USB seam, in a
+// device table of the fake's own, and their waits run on a fake clock.
 #include "camera/SdkObjectMaker.h"
 #include "camera/UsbDeviceDirectory.h"
 #include "drivers/j5/ZorCy3Cam.h"
 #include "platform/BlockDeviceList.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimRoicBoard.h"
+#include "tests/support/SimUsbBackend.h"
 
 #include <atomic>
 #include <memory>
@@ -18,11 +20,16 @@
 
 namespace zmtest {
 
-// One FX3 camera in the shared device table.
+// One FX3 camera on the bus.
 struct FAKEFX3CAMERA {
+    FAKEFX3CAMERA(uint16_t id, std::string text, bool quiet = false, std::string number = "")
+        : productId(id), model(std::move(text)), silent(quiet), serial(std::move(number))
+    {
+    }
     uint16_t productId = 0;
     std::string model;    // up to 16 bytes of model text
     bool silent = false;  // never answers the identification
+    std::string serial;   // "" for a bridge without one
 };
 
 class CFakeDiscovery : public CSdkObjectMaker, public CBlockDeviceLister, public CUsbDeviceDirectory {
@@ -46,8 +53,11 @@ public:
     void AddDiskCamera(const std::string& model, const std::string& serial = "0001");
 
     // ---- what discovery did -------------------------------------------------
-    std::atomic<int32_t> m_Fx3Allocations{0};
+    // Port resets of all FX3 cameras: one per identification try.
+    int32_t Fx3Resets() const;
     uint32_t ElapsedMs() const { return m_Clock.Now() - m_Start; }
+    // The simulated bridge of m_Fx3Cameras[i], plugged in at the first use.
+    std::shared_ptr<CSimFx3Device> Fx3Device(size_t i);
 
     // ---- sources --------------------------------------------------------------
     std::unique_ptr<CCapture> MakeCapture() override;
@@ -57,8 +67,13 @@ public:
     bool Opens(const USBDEVICEENTRY& device) const override;
 
 private:
+    void PlugFx3Cameras();
+
     CFakeClock m_Clock;
     uint32_t m_Start;
+    CSimUsbBackend m_Usb;
+    std::string m_TableName;
+    std::vector<std::shared_ptr<CSimFx3Device>> m_Fx3Devices;
     std::unique_ptr<CRoicPorts> m_RoicPorts;
     int32_t m_NextAddress = 2;
 };

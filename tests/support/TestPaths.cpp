@@ -5,6 +5,11 @@ std::string TestDataDir()
     return ZM_TEST_DATA_DIR;
 }
 
+std::string TestSupportDir()
+{
+    return ZM_TEST_SUPPORT_DIR;
+}
+
 std::string TestProgramDir()
 {
     return ZM_TEST_PROGRAM_DIR;

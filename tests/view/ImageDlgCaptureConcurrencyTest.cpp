@@ -59,10 +59,12 @@ TEST_F(ImageDlgCaptureConcurrency, HundredsOfTriggeredStartsAndStops)
     for (int32_t i = 0; i < 200; ++i) {
         Camera().m_CaptureMode = CAPTURE_TRIGGER;
         const int32_t before = m_Window->m_TriggerFrames;
+        const uint64_t passes = m_Window->m_CapturePasses.load();
         ASSERT_EQ(m_Window->StartCapture(), 1) << i;
         if (i % 4 == 0) {
-            // The count is the capture thread's: read it after the stop.
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            // The triggered loop goes round before this stop. The frame
+            // count is the capture thread's: read it after the stop.
+            ASSERT_TRUE(WaitUntil([&] { return m_Window->m_CapturePasses.load() >= passes + 2; })) << i;
         }
         m_Window->StopCapture();
         withFrames += m_Window->m_TriggerFrames > before ? 1 : 0;

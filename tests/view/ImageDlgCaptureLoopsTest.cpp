@@ -24,9 +24,12 @@ uint32_t Stamp(const CDibImage& image)
     return stamp;
 }
 
-void Pause(int ms)
+// Waits until the capture loop has gone round twice more: the second pass
+// began after this call, so it saw everything set before it, and it ended.
+bool TwoMorePasses(const CImageDlg& window)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const uint64_t from = window.m_CapturePasses.load();
+    return WaitUntil([&] { return window.m_CapturePasses.load() >= from + 2; });
 }
 
 class ImageDlgCaptureLoops : public CaptureWindowTest {
@@ -53,7 +56,7 @@ TEST_F(ImageDlgCaptureLoops, HeartbeatOlderThan500MsStopsReading)
     m_Window->m_Heartbeat = 10000 - 501;
     ASSERT_EQ(m_Window->StartCapture(), 1);
     ASSERT_TRUE(WaitUntil([&] { return sim->source.Sequence() > 3; }));
-    Pause(100);
+    ASSERT_TRUE(TwoMorePasses(*m_Window));
     EXPECT_EQ(m_Window->m_CaptureCount.load(), 0);
     m_Window->m_Heartbeat = 10000 - 500;
     EXPECT_TRUE(WaitUntil([&] { return m_Window->m_CaptureCount.load() > 0; }));
@@ -63,9 +66,9 @@ TEST_F(ImageDlgCaptureLoops, HeartbeatOlderThan500MsStopsReading)
     const int64_t before = m_Window->m_CaptureCount.load();
     EXPECT_TRUE(WaitUntil([&] { return m_Window->m_CaptureCount.load() > before + 2; }));
     m_Window->m_Heartbeat = 0xFFFFFFFFu - 300;
-    Pause(50);
+    ASSERT_TRUE(TwoMorePasses(*m_Window));
     const int64_t stale = m_Window->m_CaptureCount.load();
-    Pause(100);
+    ASSERT_TRUE(TwoMorePasses(*m_Window));
     EXPECT_EQ(m_Window->m_CaptureCount.load(), stale);
 }
 
@@ -75,7 +78,9 @@ TEST_F(ImageDlgCaptureLoops, NoFrameYetKeepsSlotAndCount)
     Watch(sim);
     sim->source.SetForcedWaitAnswer(SIMWAIT_NONE);
     ASSERT_EQ(m_Window->StartCapture(), 1);
-    Pause(150);
+    // Several waits answered that no frame was there.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(TwoMorePasses(*m_Window));
     EXPECT_EQ(m_Window->m_CaptureCount.load(), 0);
     EXPECT_EQ(m_Window->m_CaptureSlot.load(), 0);
     sim->source.SetForcedWaitAnswer(0);

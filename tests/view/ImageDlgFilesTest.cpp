@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,21 +127,83 @@ TEST_F(ImageDlgFiles, RecordsAppendedToTheImageOrBesideIt)
     EXPECT_EQ(ReadFileBytes(m_Folder / "c.bmp").find("_MES1200"), std::string::npos);
 }
 
-TEST_F(ImageDlgFiles, FailedAppendLeavesTheImageAndSaysSo)
+// Every save of a picture with its records either puts all its files in
+// place or leaves all the old ones as they were, without temporaries left.
+TEST_F(ImageDlgFiles, ASaveThatFailsAnywhereKeepsEveryOldFile)
 {
-    for (int i = 0; i < 40; ++i)
-        AddLineWithRow();
+    AddLineWithRow();
+    const CDibImage picture = MakePattern(200, 150, 24, 8);
+    theApp.m_Save.Measure = 0;
+    ASSERT_EQ(m_Window.WriteImageFile(Path("size.bmp").c_str(), &picture, false), 1);
+    const size_t pictureBytes = ReadFileBytes(m_Folder / "size.bmp").size();
+    std::remove((m_Folder / "size.bmp").c_str());
+    const size_t recordBytes = 2 + 192 + 12;
+    const std::string oldPicture = "old picture", oldRecords = "old records";
+
+    enum { NONE, PICTURE, PICTURE_64, RECORDS };
+    struct {
+        int32_t measure, mode;
+        int limit;
+        bool saved;
+    } cases[] = {
+        {0, 1, NONE, true},       {1, 1, NONE, true},        {1, 2, NONE, true},
+        {0, 1, PICTURE, true},    {1, 1, PICTURE, false},    {1, 2, PICTURE, true},
+        {0, 1, PICTURE_64, true}, {1, 1, PICTURE_64, false}, {1, 2, PICTURE_64, true},
+        {0, 1, RECORDS, false},   {1, 1, RECORDS, false},    {1, 2, RECORDS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "measure " << c.measure << " mode " << c.mode << " limit " << c.limit);
+        theApp.m_Save.Measure = c.measure;
+        theApp.m_Save.MeasureMode = c.mode;
+        WriteFileBytes(m_Folder / "old.bmp", oldPicture);
+        WriteFileBytes(m_Folder / "old.mes", oldRecords);
+        const size_t bytes[] = {0, pictureBytes, pictureBytes + 64, oldRecords.size() + recordBytes};
+        int written = 0;
+        {
+            std::optional<zmtest::CFileSizeLimit> limit;
+            if (c.limit != NONE)
+                limit.emplace(bytes[c.limit]);
+            written = m_Window.WriteImageFile(Path("old.bmp").c_str(), &picture, c.mode == 2);
+        }
+        EXPECT_EQ(written, c.saved ? 1 : 0);
+        const std::string image = ReadFileBytes(m_Folder / "old.bmp");
+        const std::string records = ReadFileBytes(m_Folder / "old.mes");
+        if (!c.saved) {
+            EXPECT_EQ(image, oldPicture);
+            EXPECT_EQ(records, oldRecords);
+        } else {
+            const bool appended = c.measure == 1 && c.mode == 1;
+            EXPECT_EQ(image.size(), pictureBytes + (appended ? recordBytes : 0));
+            const bool beside = c.measure == 1 && c.mode == 2;
+            EXPECT_EQ(records.size(), oldRecords.size() + (beside ? recordBytes : 0));
+            EXPECT_EQ(records.substr(0, oldRecords.size()), oldRecords);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Folder.Path()), {}), 2);
+    }
+}
+
+TEST_F(ImageDlgFiles, AReadOnlyPictureOrRecordFileIsNeverReplaced)
+{
+    AddLineWithRow();
     const CDibImage picture = MakePattern(8, 6, 8, 8);
     theApp.m_Save.Measure = 1;
-    theApp.m_Save.MeasureMode = 1;
-    {
-        zmtest::CFileSizeLimit limit(2000);
-        EXPECT_EQ(m_Window.WriteImageFile(Path("a.bmp").c_str(), &picture, false), 0);
+    struct {
+        int32_t mode;
+        const char* readOnly;
+    } cases[] = {{0, "old.bmp"}, {1, "old.bmp"}, {2, "old.bmp"}, {2, "old.mes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.readOnly);
+        theApp.m_Save.MeasureMode = c.mode;
+        for (const char* name : {"old.bmp", "old.mes"}) {
+            std::filesystem::remove(m_Folder / name);
+            WriteFileBytes(m_Folder / name, name);
+        }
+        std::filesystem::permissions(m_Folder / c.readOnly, std::filesystem::perms(0444));
+        EXPECT_EQ(m_Window.WriteImageFile(Path("old.bmp").c_str(), &picture, false), 0);
+        EXPECT_EQ(ReadFileBytes(m_Folder / "old.bmp"), "old.bmp");
+        EXPECT_EQ(ReadFileBytes(m_Folder / "old.mes"), "old.mes");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_Folder.Path()), {}), 2);
     }
-    // The image was written, the records were not, and the image is whole.
-    CDibImage back;
-    EXPECT_TRUE(LoadImageFile(Path("a.bmp").c_str(), &back, 8, 0));
-    EXPECT_EQ(ReadFileBytes(m_Folder / "a.bmp").find("_MES1200"), std::string::npos);
 }
 
 TEST_F(ImageDlgFiles, AutomaticSaveNamesByCounterAndNeverTouchesRunFlags)
@@ -362,23 +426,6 @@ TEST_F(BurntInSaves, ObjectsBurntInOnlyWithTheirSaveFlag)
     theApp.m_Save.Measure = 0;
     ASSERT_EQ(m_Window.WriteImageFile(Path("none.bmp").c_str(), &m_Picture, false), 1);
     EXPECT_EQ(SavedPixel("none.bmp", 20, 25), (Bgr{0xFF, 0xFF, 0xFF}));
-}
-
-TEST_F(BurntInSaves, FullDiskInEveryModeFailsAndKeepsTheOldImage)
-{
-    struct {
-        int32_t measure, mode;
-    } cases[] = {{0, 0}, {1, 0}, {1, 1}, {1, 2}};
-    for (const auto& c : cases) {
-        theApp.m_Save.Measure = c.measure;
-        theApp.m_Save.MeasureMode = c.mode;
-        WriteFileBytes(m_Folder / "old.bmp", "old picture");
-        {
-            zmtest::CFileSizeLimit limit(1000);
-            EXPECT_EQ(m_Window.WriteImageFile(Path("old.bmp").c_str(), &m_Picture, true), 0) << c.mode;
-        }
-        EXPECT_EQ(ReadFileBytes(m_Folder / "old.bmp"), "old picture") << c.mode;
-    }
 }
 
 TEST_F(BurntInSaves, SnapshotIsThePictureAsShownAtTwentyFourBits)

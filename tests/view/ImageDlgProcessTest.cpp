@@ -78,7 +78,7 @@ TEST_F(ProcessFixture, SixWorkersTakeOnlyTheNewestSlotAndOnlyTheirOwn)
     CRecordingTool tool;
     CPipelineThreads threads(m_Window, false);
     // The workers take frames captured after they started.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_Window.m_WorkersStarted.load() == m_Window.m_WorkerCount; }, kWaitMs));
     // Frame 14 lands in slot 13: worker 1's (13 mod 6).
     CaptureOne(m_Window, [&](int32_t slot, int64_t) { EXPECT_EQ(slot, 0); });
     m_Window.m_CaptureCount = 13;
@@ -92,7 +92,7 @@ TEST_F(ProcessFixture, SixWorkersTakeOnlyTheNewestSlotAndOnlyTheirOwn)
     m_Window.m_CaptureCount = 19;
     CaptureOne(m_Window, [&](int32_t slot, int64_t count) { FillImage(m_Window.m_DisplayImage[slot], int32_t(count)); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_Window.GetProcessedFrame().Count == 20; }, kWaitMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Every call a worker made is in once they have ended.
     threads.Stop();
     const auto calls = tool.Calls();
     ASSERT_EQ(calls.size(), 2u);
@@ -111,7 +111,7 @@ TEST_F(ProcessFixture, OneWorkerTakesEachNewestSlot)
     CRecordingTool tool;
     CPipelineThreads threads(m_Window, false);
     // The workers take frames captured after they started.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_Window.m_WorkersStarted.load() == m_Window.m_WorkerCount; }, kWaitMs));
     for (int64_t frame = 1; frame <= 9; ++frame) {
         CaptureOne(m_Window, [&](int32_t slot, int64_t count) { FillImage(m_Window.m_DisplayImage[slot], int32_t(count)); });
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_Window.GetProcessedFrame().Count == frame; }, kWaitMs));

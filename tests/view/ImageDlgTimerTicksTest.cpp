@@ -307,7 +307,12 @@ TEST_F(ImageDlgTimerTicksTest, RecordingCheckStopsAFailedRecording)
         camera.m_RecordFailed = 1;
         camera.m_RecordError = c.Error;
         window.OnTimer(TIMER_RECORD_CHECK);
-        EXPECT_EQ(Received(WM_TOGGLE_RECORDING).size(), 1u);
+        // The stop names this window's camera: a toggle would also reach
+        // the other window in two-camera mode.
+        const auto stops = Received(WM_STOP_RECORDING);
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(stops[0].wParam, WPARAM(0));
+        EXPECT_TRUE(Received(WM_TOGGLE_RECORDING).empty());
         EXPECT_EQ(camera.m_RecordFailed.load(), 0);
         EXPECT_EQ(camera.m_RecordError.load(), 0);
         EXPECT_EQ(window.TimerPeriod(TIMER_RECORD_CHECK), 0u);

@@ -352,6 +352,18 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     WriteFileBytes(CachePath(other), bytes);
     CBuiltList rebuilt(other);
     EXPECT_EQ(rebuilt.List().GetAt(0)->m_Thumbnail.Row(0)[2], 255);
+
+    // A stream that decodes but is larger than the strip's box: the image.
+    CTempFolder large;
+    ASSERT_TRUE(WriteImageFile(large, "a.png", 40, 30, 0x0000FF));
+    CThumbnailCache wide;
+    wide.Open(FromUtf8(CachePath(large)));
+    ASSERT_TRUE(wide.Append(u"a.png", SolidImage(kBoxWidth + 1, kBoxHeight, 0x00FF00), 0));
+    CBuiltList fitted(large);
+    const CDibImage& fit = fitted.List().GetAt(0)->m_Thumbnail;
+    EXPECT_LE(fit.m_Width, kBoxWidth);
+    EXPECT_LE(fit.m_Height, kBoxHeight);
+    EXPECT_EQ(fit.Row(0)[2], 255);
 }
 
 TEST(ThumbnailCache, FailedAppendIsCutBack)

@@ -13,6 +13,9 @@ public:
                       const uint8_t subtype[16]);
     // The selected format after the dialog was accepted; null when none.
     const CAPTUREFORMAT* Chosen() const;
+    // Shows the dialog; the format chosen, null when cancelled or none.
+    static const CAPTUREFORMAT* Choose(QWidget* owner, const CAPTUREFORMAT* formats, int32_t count, int32_t width,
+                                       int32_t height, const uint8_t* subtype);
 
     // "1280 × 720  YUY2"
     static QString FormatText(const CAPTUREFORMAT& format);

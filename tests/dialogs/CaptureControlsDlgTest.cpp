@@ -1,5 +1,5 @@
 // The controls dialog of a video device against a simulated control set.
-#include "media/CaptureControlsDlg.h"
+#include "dialogs/CaptureControlsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

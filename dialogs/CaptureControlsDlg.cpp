@@ -1,4 +1,4 @@
-#include "media/CaptureControlsDlg.h"
+#include "dialogs/CaptureControlsDlg.h"
 
 #include "media/CaptureTexts.h"
 
@@ -82,4 +82,10 @@ void CCaptureControlsDlg::Show(uint32_t id, int32_t value)
         list->setCurrentIndex(list->findData(value));
     else if (auto* number = qobject_cast<QSpinBox*>(editor))
         number->setValue(value);
+}
+
+void CCaptureControlsDlg::Run(QWidget* owner, ICaptureControls& controls, const QString& deviceName)
+{
+    CCaptureControlsDlg dialog(owner, controls, deviceName);
+    dialog.exec();
 }

@@ -12,6 +12,8 @@
 class CCaptureControlsDlg : public QDialog {
 public:
     CCaptureControlsDlg(QWidget* owner, ICaptureControls& controls, const QString& deviceName);
+    // Shows the dialog until the user closes it.
+    static void Run(QWidget* owner, ICaptureControls& controls, const QString& deviceName);
 
 private:
     QWidget* MakeEditor(const CAPTURECONTROL& control);

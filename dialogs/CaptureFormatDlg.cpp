@@ -1,4 +1,4 @@
-#include "media/CaptureFormatDlg.h"
+#include "dialogs/CaptureFormatDlg.h"
 
 #include "media/CaptureTexts.h"
 
@@ -33,6 +33,13 @@ const CAPTUREFORMAT* CCaptureFormatDlg::Chosen() const
 {
     const int row = m_List->currentRow();
     return row >= 0 && row < m_List->count() ? &m_Formats[row] : nullptr;
+}
+
+const CAPTUREFORMAT* CCaptureFormatDlg::Choose(QWidget* owner, const CAPTUREFORMAT* formats, int32_t count,
+                                               int32_t width, int32_t height, const uint8_t* subtype)
+{
+    CCaptureFormatDlg dialog(owner, formats, count, width, height, subtype);
+    return dialog.exec() == QDialog::Accepted ? dialog.Chosen() : nullptr;
 }
 
 QString CCaptureFormatDlg::FormatText(const CAPTUREFORMAT& format)

@@ -1,0 +1,235 @@
+#include "platform/CameraDataFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/UserFolders.h"
+#include "platform/WideText.h"
+
+#include <array>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeCrcTable()
+{
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// A hex number of 1 to 8 digits, with or without "0x".
+bool ParseHex(std::string_view text, uint32_t& value)
+{
+    if (text.size() > 2 && text[0] == '0' && Lower(text[1]) == 'x')
+        text.remove_prefix(2);
+    if (text.empty() || text.size() > 8)
+        return false;
+    value = 0;
+    for (const char c : text) {
+        const char l = Lower(c);
+        const int digit = l >= '0' && l <= '9' ? l - '0' : l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
+        if (digit < 0)
+            return false;
+        value = value * 16 + uint32_t(digit);
+    }
+    return true;
+}
+
+// A name as it is compared: lower case, and a number written as 0x<hex>.
+std::string NormalName(std::string_view name)
+{
+    uint32_t number = 0;
+    if (ParseHex(name, number)) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%x", number);
+        return text;
+    }
+    std::string lower(name);
+    for (char& c : lower)
+        c = Lower(c);
+    return lower;
+}
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Splits a row into its two words; false unless there are exactly two.
+bool SplitRow(std::string_view row, std::string_view& first, std::string_view& second)
+{
+    size_t gap = 0;
+    while (gap < row.size() && !IsSpace(row[gap]))
+        ++gap;
+    first = row.substr(0, gap);
+    second = Trim(row.substr(gap));
+    for (const char c : second)
+        if (IsSpace(c))
+            return false;
+    return !first.empty() && !second.empty();
+}
+
+// The file's last line and everything before it; false without a last line.
+bool SplitLastLine(std::string_view text, std::string_view& rows, std::string_view& last)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    if (text.empty())
+        return false;
+    const size_t newline = text.rfind('\n');
+    const size_t start = newline == std::string_view::npos ? 0 : newline + 1;
+    rows = text.substr(0, start);
+    last = Trim(text.substr(start));
+    return true;
+}
+
+bool ChecksumMatches(std::string_view rows, std::string_view last)
+{
+    std::string_view word, hex;
+    uint32_t stored = 0;
+    return SplitRow(last, word, hex) && NormalName(word) == "crc32" && ParseHex(hex, stored)
+           && stored == CameraDataCrc32(rows);
+}
+
+// Takes one row: a hole it fills (once), or a given value it repeats.
+CameraDataError TakeRow(std::string_view row, const std::vector<std::string>& holes,
+                        const std::vector<std::string>& given, const CAMERADATAREQUEST& request,
+                        std::vector<uint32_t>& values, std::vector<bool>& filled)
+{
+    std::string_view nameText, valueText;
+    uint32_t value = 0;
+    if (!SplitRow(row, nameText, valueText) || !ParseHex(valueText, value))
+        return CameraDataError::Syntax;
+    const std::string name = NormalName(nameText);
+    for (size_t i = 0; i < holes.size(); ++i) {
+        if (holes[i] != name)
+            continue;
+        if (filled[i])
+            return CameraDataError::Twice;
+        filled[i] = true;
+        values[i] = value;
+        return CameraDataError::None;
+    }
+    for (size_t i = 0; i < given.size(); ++i)
+        if (given[i] == name)
+            return request.given[i].value == value ? CameraDataError::None : CameraDataError::Contradicts;
+    return CameraDataError::Unknown;
+}
+
+}  // namespace
+
+const char* CameraDataErrorText(CameraDataError error)
+{
+    switch (error) {
+    case CameraDataError::None:
+        return "accepted";
+    case CameraDataError::Missing:
+        return "missing";
+    case CameraDataError::TooLarge:
+        return "too large, not a file or unreadable";
+    case CameraDataError::Syntax:
+        return "a row is not a name and a hex value";
+    case CameraDataError::Checksum:
+        return "the crc32 line is missing or wrong";
+    case CameraDataError::Unknown:
+        return "a row names no hole of the programme";
+    case CameraDataError::Twice:
+        return "a hole is filled twice";
+    case CameraDataError::Unfilled:
+        return "a hole is not filled";
+    case CameraDataError::Contradicts:
+        return "a row contradicts a value the programme gives";
+    }
+    return "refused";
+}
+
+uint32_t CameraDataCrc32(std::string_view data)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : data)
+        crc = kCrcTable[(crc ^ uint8_t(c)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+CameraDataError ParseCameraData(std::string_view text, const CAMERADATAREQUEST& request,
+                                std::vector<uint32_t>& values)
+{
+    values.assign(request.holes.size(), 0);
+    if (text.size() > kMaxCameraDataFileBytes)
+        return CameraDataError::TooLarge;
+    std::string_view rows, last;
+    if (!SplitLastLine(text, rows, last) || !ChecksumMatches(rows, last))
+        return CameraDataError::Checksum;
+    std::vector<std::string> holes, given;
+    for (const std::string& hole : request.holes)
+        holes.push_back(NormalName(hole));
+    for (const CAMERADATAREQUEST::GIVEN& g : request.given)
+        given.push_back(NormalName(g.name));
+    std::vector<bool> filled(holes.size(), false);
+    while (!rows.empty()) {
+        const size_t newline = rows.find('\n');
+        std::string_view row = rows.substr(0, newline);
+        rows.remove_prefix(newline == std::string_view::npos ? rows.size() : newline + 1);
+        row = Trim(row.substr(0, row.find('#')));
+        if (row.empty())
+            continue;
+        const CameraDataError error = TakeRow(row, holes, given, request, values, filled);
+        if (error != CameraDataError::None)
+            return error;
+    }
+    for (const bool f : filled)
+        if (!f)
+            return CameraDataError::Unfilled;
+    return CameraDataError::None;
+}
+
+std::string CameraDataFileName(std::string_view model, std::string_view programme)
+{
+    return std::string(model) + "-" + std::string(programme) + ".txt";
+}
+
+bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,
+                    std::vector<uint32_t>& values)
+{
+    const std::string name = CameraDataFileName(model, programme);
+    const std::string folders[] = {ToUtf8(GetDataFolder()) + "/ZorMeasure/camera-data/",
+                                   ToUtf8(GetProgramFolder()) + "/camera-data/"};
+    std::string path = folders[0] + name;
+    CameraDataError error = CameraDataError::Missing;
+    for (const std::string& folder : folders) {
+        struct stat info {};
+        if (::stat((folder + name).c_str(), &info) != 0)
+            continue;
+        // The first file found is the one: a bad one is not passed over.
+        path = folder + name;
+        std::string text;
+        error = ReadWholeFile(path, text, kMaxCameraDataFileBytes) ? ParseCameraData(text, request, values)
+                                                                   : CameraDataError::TooLarge;
+        break;
+    }
+    if (error == CameraDataError::None)
+        return true;
+    values.clear();
+    std::fprintf(stderr, "camera data %s: %s; the programme is not sent\n", path.c_str(), CameraDataErrorText(error));
+    return false;
+}

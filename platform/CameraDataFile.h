@@ -1,0 +1,65 @@
+#pragma once
+// Camera data files: the register values that a programme leaves open (its
+// holes), supplied by whoever holds the hardware. One plain-text file per
+// programme, "<model>-<programme>.txt", looked up in
+// $XDG_DATA_HOME/ZorMeasure/camera-data/, then in camera-data/ beside the
+// executable:
+//
+//   # a comment, from '#' to the end of the line
+//   <hole> <value>          one row per hole, the value in hex
+//   crc32 <hex>             the last line: CRC-32 of every byte before it
+//
+// A hole's name is the one the code gives it (a register address such as
+// 0x2a, or a step such as step12 where one register is written many times);
+// names are compared without regard to case, and hex may carry "0x".
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The largest camera data file read.
+inline constexpr size_t kMaxCameraDataFileBytes = 256u << 10;
+
+// What a programme asks of its file: the holes to fill, each exactly once,
+// and the values the programme gives itself, which a row may repeat but not
+// contradict.
+struct CAMERADATAREQUEST {
+    std::vector<std::string> holes;
+    struct GIVEN {
+        std::string name;
+        uint32_t value;
+    };
+    std::vector<GIVEN> given;
+};
+
+// Why a file was refused; None when it was accepted.
+enum class CameraDataError {
+    None,
+    Missing,       // no file in either folder
+    TooLarge,      // larger than kMaxCameraDataFileBytes, not a file, unreadable
+    Syntax,        // a row that is not a name and a hex value
+    Checksum,      // no crc32 last line, or a wrong one
+    Unknown,       // a row naming neither a hole nor a given value
+    Twice,         // a hole filled more than once
+    Unfilled,      // a hole without a row
+    Contradicts,   // a row that differs from a given value
+};
+// A short English text for the debug log.
+const char* CameraDataErrorText(CameraDataError error);
+
+// The CRC-32 (as zlib's crc32) of data.
+uint32_t CameraDataCrc32(std::string_view data);
+
+// Checks a file's text against the request; on success values holds the
+// value of each hole, in the request's order.
+CameraDataError ParseCameraData(std::string_view text, const CAMERADATAREQUEST& request,
+                                std::vector<uint32_t>& values);
+
+// The file name of a programme's data: "<model>-<programme>.txt".
+std::string CameraDataFileName(std::string_view model, std::string_view programme);
+
+// Finds, reads and checks the programme's file. On failure writes one line
+// to the debug log naming the file and the reason, and returns false.
+bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,
+                    std::vector<uint32_t>& values);

@@ -1,0 +1,50 @@
+#pragma once
+// The bench of the FX3 tests: a test clock, simulated bridges on the USB
+// seam and a device table of the test's own.
+#include "drivers/j5/Fx3DeviceTable.h"
+#include "drivers/j5/ZorCy3Cam.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/SimUsbBackend.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace zmtest {
+
+inline std::string UniqueFx3TableName()
+{
+    static std::atomic<int32_t> tables{0};
+    return "zmtest-fx3t-" + std::to_string(getpid()) + "-" + std::to_string(++tables);
+}
+
+class CFx3Bench {
+public:
+    CFx3Bench() : m_Usb(m_Clock), m_Name(UniqueFx3TableName()) { CFx3DeviceTable::SetName(m_Name); }
+    ~CFx3Bench()
+    {
+        CFx3DeviceTable::Remove(m_Name);
+        CFx3DeviceTable::SetName(FX3_TABLE_NAME);
+    }
+    CFx3Bench(const CFx3Bench&) = delete;
+    CFx3Bench& operator=(const CFx3Bench&) = delete;
+
+    // A camera device on the first bridge, selected, with its buffer, and the
+    // bridge's transcript emptied.
+    std::unique_ptr<CZorCy3Cam> OpenCamera(const std::shared_ptr<CSimFx3Device>& device)
+    {
+        auto camera = std::make_unique<CZorCy3Cam>();
+        camera->EnumerateDevices();
+        camera->SelectDevice(0);
+        camera->AllocateTransferBuffer();
+        device->ClearTranscript();
+        return camera;
+    }
+
+    CFakeClock m_Clock;
+    CSimUsbBackend m_Usb;
+    std::string m_Name;
+};
+
+}  // namespace zmtest

@@ -1,0 +1,39 @@
+#!/usr/bin/python3
+"""Writes the seed files of the camera data fuzz target into corpus/cameradata/.
+
+Texts for a request of the holes 0x2a and step7 with the given value
+0x10 = 5: a good file, comments and blank lines, a hole filled twice, a
+contradicted value, a wrong checksum, no final newline, CR LF line ends:
+/usr/bin/python3 tests/fuzz/MakeCameraDataSeeds.py
+"""
+import os
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def signed(rows, newline="\n"):
+    body = "".join(row + newline for row in rows)
+    return (body + "crc32 %08x" % zlib.crc32(body.encode()) + newline).encode()
+
+
+def main():
+    folder = os.path.join(HERE, "corpus", "cameradata")
+    os.makedirs(folder, exist_ok=True)
+    files = {
+        "good.txt": signed(["0x2a 3f", "step7 abcdef"]),
+        "comments.txt": signed(["# camera data", "", "0x2A 0x3F  # register", "STEP7 0x00abcdef", "0x10 5"]),
+        "twice.txt": signed(["0x2a 1", "step7 2", "0x2a 1"]),
+        "contradicts.txt": signed(["0x2a 1", "step7 2", "0x10 6"]),
+        "badcrc.txt": signed(["0x2a 1", "step7 2"]).replace(b"0x2a 1", b"0x2a 2"),
+        "nonewline.txt": signed(["0x2a 1", "step7 2"])[:-1],
+        "crlf.txt": signed(["0x2a 1", "step7 2"], "\r\n"),
+        "empty.txt": b"",
+    }
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,89 @@
+// The reader of camera data files: the checked-in files, a table of damaged
+// texts, and where the files are looked up.
+#include "platform/CameraDataFile.h"
+#include "tests/support/CameraDataFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace zmtest;
+
+namespace {
+
+// Holes 0x2a and step7; the programme itself gives register 0x10 = 5.
+const CAMERADATAREQUEST kRequest = {{"0x2a", "step7"}, {{"0x10", 5}}};
+
+TEST(CameraDataFile, ReadsTheCheckedInFile)
+{
+    std::vector<uint32_t> values;
+    EXPECT_EQ(ParseCameraData(CameraDataFixture("TEST-sample.txt"), kRequest, values), CameraDataError::None);
+    EXPECT_EQ(values, (std::vector<uint32_t>{0x3F, 0xABCDEF}));
+    EXPECT_EQ(ParseCameraData(CameraDataFixture("TEST-badcrc.txt"), kRequest, values), CameraDataError::Checksum);
+}
+
+TEST(CameraDataFile, RefusesEveryDamage)
+{
+    const std::string good = CameraDataText({{"0x2a", 1}, {"step7", 2}});
+    const struct {
+        const char* name;
+        std::string text;
+        CameraDataError error;
+    } cases[] = {
+        {"good", good, CameraDataError::None},
+        {"good, no final newline", good.substr(0, good.size() - 1), CameraDataError::None},
+        {"no checksum line", "0x2a 1\nstep7 2\n", CameraDataError::Checksum},
+        {"checksum not last", good + "# after\n", CameraDataError::Checksum},
+        {"row changed after the checksum", "0x2a 2" + good.substr(6), CameraDataError::Checksum},
+        {"empty", "", CameraDataError::Checksum},
+        {"unknown hole", CameraDataText({{"0x2a", 1}, {"step7", 2}, {"step8", 3}}), CameraDataError::Unknown},
+        {"filled twice", CameraDataText({{"0x2a", 1}, {"step7", 2}, {"0x2A", 1}}), CameraDataError::Twice},
+        {"hole left", CameraDataText({{"step7", 2}}), CameraDataError::Unfilled},
+        {"given repeated", CameraDataText({{"0x2a", 1}, {"step7", 2}, {"0x10", 5}}), CameraDataError::None},
+        {"given contradicted", CameraDataText({{"0x2a", 1}, {"step7", 2}, {"0x10", 6}}),
+         CameraDataError::Contradicts},
+        {"too large", std::string(kMaxCameraDataFileBytes, '#') + "\n" + good, CameraDataError::TooLarge},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint32_t> values;
+        EXPECT_EQ(ParseCameraData(c.text, kRequest, values), c.error) << c.name;
+    }
+}
+
+TEST(CameraDataFile, RowsThatAreNotANameAndAHexValueAreRefused)
+{
+    for (const char* row : {"0x2a", "0x2a 1 2", "0x2a 123456789", "0x2a 0x", "0x2a -1", "0x2a 12g"}) {
+        // The checksum is right, so only the row can be at fault.
+        const std::string text = std::string(row) + "\nstep7 2\n";
+        char crc[32];
+        std::snprintf(crc, sizeof crc, "crc32 %x\n", CameraDataCrc32(text));
+        std::vector<uint32_t> values;
+        EXPECT_EQ(ParseCameraData(text + crc, kRequest, values), CameraDataError::Syntax) << row;
+    }
+}
+
+TEST(CameraDataFile, LooksInTheUsersDataFolderAndSaysWhyAFileFails)
+{
+    CCameraDataHome home;
+    std::vector<uint32_t> values;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadCameraData("TEST", "reader", kRequest, values));
+    const std::string missing = testing::internal::GetCapturedStderr();
+    EXPECT_NE(missing.find(home.Folder() + "/TEST-reader.txt: missing"), std::string::npos) << missing;
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), '\n'), 1);
+
+    home.Write("TEST-reader.txt", CameraDataText({{"0x2a", 1}}));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadCameraData("TEST", "reader", kRequest, values));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("a hole is not filled"), std::string::npos);
+    EXPECT_TRUE(values.empty());
+
+    home.Write("TEST-reader.txt", CameraDataFixture("TEST-sample.txt"));
+    EXPECT_TRUE(LoadCameraData("TEST", "reader", kRequest, values));
+    EXPECT_EQ(values, (std::vector<uint32_t>{0x3F, 0xABCDEF}));
+}
+
+}  // namespace

@@ -1,0 +1,735 @@
+#include "tests/support/SimFx3Device.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zmtest {
+
+namespace {
+
+constexpr uint8_t kFpgaBus = 0x40;
+constexpr uint8_t kAuxBus = 0x5A;
+constexpr uint8_t kEepromBus = 0xA2;
+constexpr size_t kEepromBytes = 65536;
+constexpr size_t kStatusBytes = 64;
+constexpr size_t kRequestHeaderBytes = 32;
+constexpr uint32_t kNever = UINT32_MAX;
+constexpr uint32_t kFrameWaitMs = 2000;
+
+void PutU32(uint8_t* bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = uint8_t(value >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+// A register file with a pointer: a write of (register[, value]) sets the
+// pointer (and the register), a read answers from the pointer on.
+class CSimRegisterFile : public CSimI2cDevice {
+public:
+    explicit CSimRegisterFile(uint8_t* registers) : m_Registers(registers) {}
+    bool Write(const uint8_t* data, size_t count) override
+    {
+        if (count == 0)
+            return false;
+        m_Pointer = data[0];
+        for (size_t i = 1; i < count; ++i)
+            m_Registers[uint8_t(m_Pointer + i - 1)] = data[i];
+        return true;
+    }
+    bool Read(uint8_t* data, size_t count) override
+    {
+        for (size_t i = 0; i < count; ++i)
+            data[i] = m_Registers[uint8_t(m_Pointer + i)];
+        return true;
+    }
+
+private:
+    uint8_t* m_Registers;
+    uint8_t m_Pointer = 0;
+};
+
+// A 64 KiB EEPROM with a 16-bit address, high byte first.
+class CSimEeprom : public CSimI2cDevice {
+public:
+    explicit CSimEeprom(std::vector<uint8_t>& memory) : m_Memory(memory) {}
+    bool Write(const uint8_t* data, size_t count) override
+    {
+        if (count < 2)
+            return false;
+        m_Pointer = uint16_t(data[0] << 8 | data[1]);
+        for (size_t i = 2; i < count; ++i)
+            m_Memory[m_Pointer++] = data[i];
+        return true;
+    }
+    bool Read(uint8_t* data, size_t count) override
+    {
+        for (size_t i = 0; i < count; ++i)
+            data[i] = m_Memory[m_Pointer++];
+        return true;
+    }
+
+private:
+    std::vector<uint8_t>& m_Memory;
+    uint16_t m_Pointer = 0;
+};
+
+}  // namespace
+
+struct CSimFx3Device::URB {
+    uint8_t endpoint = 0;
+    uint8_t* data = nullptr;
+    size_t length = 0;
+    size_t transcript = 0;
+    bool ended = false;
+    bool held = false;
+    bool stuck = false;
+    bool halve = false;
+    uint32_t readyAt = kNever;  // a frame due on the test clock
+    USBRESULT result{USB_COMPLETED, 0};
+};
+
+// ---- the seam -----------------------------------------------------------------------------
+
+class CSimFx3Urb : public CUsbUrb {
+public:
+    CSimFx3Urb(std::shared_ptr<CSimFx3Device> device, std::shared_ptr<CSimFx3Device::URB> urb)
+        : m_Device(std::move(device)), m_Urb(std::move(urb))
+    {
+    }
+    ~CSimFx3Urb() override { m_Device->Cancel(m_Urb); }
+    bool Wait(uint32_t ms) override { return m_Device->Wait(m_Urb, ms); }
+    void Cancel() override { m_Device->Cancel(m_Urb); }
+    USBRESULT Result() const override { return m_Device->Result(m_Urb); }
+
+private:
+    std::shared_ptr<CSimFx3Device> m_Device;
+    std::shared_ptr<CSimFx3Device::URB> m_Urb;
+};
+
+class CSimFx3Handle : public CUsbDevice {
+public:
+    explicit CSimFx3Handle(std::shared_ptr<CSimFx3Device> device) : m_Device(std::move(device)) {}
+    USBRESULT Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                      uint16_t length, uint32_t timeoutMs) override
+    {
+        return m_Device->Control(requestType, request, value, index, data, length, timeoutMs);
+    }
+    int32_t AbortEndpoint(uint8_t endpoint) override { return m_Device->AbortEndpoint(endpoint); }
+    int32_t ClearHalt(uint8_t endpoint) override { return m_Device->ClearHalt(endpoint); }
+    int32_t Reset() override { return m_Device->Reset(); }
+    int32_t Speed() override { return m_Device->Speed(); }
+
+protected:
+    std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) override
+    {
+        return std::make_unique<CSimFx3Urb>(m_Device, m_Device->Submit(endpoint, data, length));
+    }
+
+private:
+    std::shared_ptr<CSimFx3Device> m_Device;
+};
+
+// ---- FPGA ---------------------------------------------------------------------------------
+
+bool CSimFpga::Write(const uint8_t* data, size_t count)
+{
+    if (count == 0)
+        return false;
+    m_Pointer = data[0];
+    if (count >= 3) {
+        m_Registers[data[0]] = data[2];
+        m_Writes.emplace_back(data[0], data[2]);
+        if (m_OnWrite)
+            m_OnWrite(data[0], data[2]);
+    }
+    return true;
+}
+
+bool CSimFpga::Read(uint8_t* data, size_t count)
+{
+    if (count > 0)
+        data[0] = m_Pointer;
+    if (count > 1)
+        data[1] = m_Registers[m_Pointer];
+    return true;
+}
+
+// ---- device -------------------------------------------------------------------------------
+
+CSimFx3Device::CSimFx3Device(uint16_t productId, const std::string& model, const std::string& serial)
+    : m_ProductId(productId), m_Serial(serial), m_Eeprom(kEepromBytes, 0xFF), m_Fpga(std::make_shared<CSimFpga>())
+{
+    m_Info[2] = uint8_t(productId);
+    m_Info[3] = uint8_t(productId >> 8);
+    std::memcpy(m_Info + 8, model.data(), std::min<size_t>(model.size(), 16));
+    m_Info[24] = 0x01;  // firmware version 1.0
+    m_I2c[kFpgaBus] = m_Fpga;
+    m_I2c[kAuxBus] = std::make_shared<CSimRegisterFile>(m_Aux);
+    m_I2c[kEepromBus] = std::make_shared<CSimEeprom>(m_Eeprom);
+    if (!serial.empty())
+        SetSerialInEeprom(serial);
+    m_Frames.SetTriggerMode(true);
+}
+
+CSimFx3Device::~CSimFx3Device()
+{
+    m_Frames.Stop();
+}
+
+void CSimFx3Device::SetSerialInEeprom(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    std::copy(text.begin(), text.end(), m_Eeprom.begin() + 0x1040);
+    m_Eeprom[0x1040 + text.size()] = 0;
+}
+
+void CSimFx3Device::AddI2cDevice(uint8_t address, std::shared_ptr<CSimI2cDevice> device)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_I2c[uint8_t(address & 0xFE)] = std::move(device);
+}
+
+void CSimFx3Device::ScriptStatus(const std::vector<uint8_t>& statuses)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Statuses.assign(statuses.begin(), statuses.end());
+}
+
+void CSimFx3Device::QueueControlReply(const std::vector<uint8_t>& reply)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_ControlReplies.push_back(reply);
+}
+
+void CSimFx3Device::SetFrameRate(int32_t fps)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Fps = fps;
+    m_NextFrameAt = Now() + (fps > 0 ? 1000 / uint32_t(fps) : 0);
+}
+
+void CSimFx3Device::SetPayloadBytes(int64_t bytes)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_PayloadBytes = bytes;
+}
+
+void CSimFx3Device::SetAuxBytes(uint32_t bytes)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_AuxBytes = bytes;
+}
+
+uint8_t CSimFx3Device::MemoryPattern(uint64_t address)
+{
+    return uint8_t(address * 7 + (address >> 12));
+}
+
+uint8_t CSimFx3Device::MemoryAt(uint64_t address) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const auto written = m_Written.find(address);
+    return written != m_Written.end() ? written->second : MemoryPattern(address);
+}
+
+void CSimFx3Device::SetFault(uint8_t endpoint, int32_t fault, int32_t times, int32_t after)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Faults[endpoint] = {fault, times, after};
+    m_Passed[endpoint] = 0;
+}
+
+void CSimFx3Device::Release()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (const auto& urb : m_Pending)
+        urb->held = false;
+    Serve();
+    m_Changed.notify_all();
+}
+
+void CSimFx3Device::Unplug()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Unplugged = true;
+    EndAll(USB_NO_DEVICE);
+}
+
+void CSimFx3Device::Replug()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Unplugged = false;
+}
+
+bool CSimFx3Device::IsUnplugged() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Unplugged;
+}
+
+std::vector<SIMFX3TRANSFER> CSimFx3Device::Transcript() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Transcript;
+}
+
+void CSimFx3Device::ClearTranscript()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Transcript.clear();
+    m_Pending.clear();  // pending transfers keep their own record
+}
+
+int32_t CSimFx3Device::RequestCount(uint8_t request) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const auto found = m_Requests.find(request);
+    return found == m_Requests.end() ? 0 : found->second;
+}
+
+int32_t CSimFx3Device::Resets() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Resets;
+}
+
+int32_t CSimFx3Device::Opens() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Opens;
+}
+
+void CSimFx3Device::SetClock(CFakeClock* clock)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Clock = clock;
+}
+
+std::shared_ptr<CUsbDevice> CSimFx3Device::Open()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (m_Unplugged || !m_Openable)
+        return nullptr;
+    ++m_Opens;
+    return std::make_shared<CSimFx3Handle>(shared_from_this());
+}
+
+uint32_t CSimFx3Device::Now() const
+{
+    return m_Clock ? m_Clock->Now() : 0;
+}
+
+void CSimFx3Device::AdvanceTo(uint32_t time)
+{
+    if (m_Clock && int32_t(time - m_Clock->Now()) > 0)
+        m_Clock->Set(time);
+}
+
+int32_t CSimFx3Device::TakeFault(uint8_t endpoint)
+{
+    const int32_t passed = m_Passed[endpoint]++;
+    const auto found = m_Faults.find(endpoint);
+    if (found == m_Faults.end() || found->second.fault == SIMFX3_NONE || passed < found->second.after)
+        return SIMFX3_NONE;
+    FAULT& fault = found->second;
+    if (fault.times == 0)
+        return SIMFX3_NONE;
+    if (fault.times > 0)
+        --fault.times;
+    return fault.fault;
+}
+
+// ---- control endpoint ---------------------------------------------------------------------
+
+USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                                 uint16_t length, uint32_t timeoutMs)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    SIMFX3TRANSFER record;
+    record.requestType = requestType;
+    record.request = request;
+    record.value = value;
+    record.index = index;
+    record.length = length;
+    const bool in = requestType & 0x80;
+    if (!in)
+        record.data.assign(data, data + length);
+    USBRESULT result{USB_NO_DEVICE, 0};
+    if (!m_Unplugged) {
+        ++m_Requests[request];
+        switch (TakeFault(0)) {
+        case SIMFX3_STALL:
+            result = {USB_STALL, 0};
+            break;
+        case SIMFX3_REFUSED:
+            result = {USB_REFUSED, 0};
+            break;
+        case SIMFX3_STUCK:
+        case SIMFX3_HOLD:
+            AdvanceTo(Now() + timeoutMs);
+            result = {USB_TIMED_OUT, 0};
+            break;
+        case SIMFX3_UNPLUG:
+            m_Unplugged = true;
+            EndAll(USB_NO_DEVICE);
+            break;
+        case SIMFX3_SHORT:
+            result = Dispatch(request, value, index, data, length);
+            result.bytes /= 2;
+            break;
+        default:
+            if (in && !m_ControlReplies.empty()) {
+                const std::vector<uint8_t> reply = std::move(m_ControlReplies.front());
+                m_ControlReplies.pop_front();
+                result = {USB_COMPLETED, uint32_t(std::min<size_t>(reply.size(), length))};
+                std::copy_n(reply.begin(), result.bytes, data);
+            } else {
+                result = Dispatch(request, value, index, data, length);
+            }
+            break;
+        }
+    }
+    if (in)
+        record.data.assign(data, data + result.bytes);
+    record.status = result.status;
+    record.bytes = result.bytes;
+    m_Transcript.push_back(std::move(record));
+    return result;
+}
+
+USBRESULT CSimFx3Device::I2c(bool read, uint16_t value, uint16_t index, uint8_t* data)
+{
+    const auto device = m_I2c.find(uint8_t(index & 0xFE));
+    if (device == m_I2c.end() || value > 64)
+        return {USB_STALL, 0};
+    const bool acked = read ? device->second->Read(data, value) : device->second->Write(data, value);
+    if (!acked)
+        return {USB_STALL, 0};
+    return {USB_COMPLETED, read ? uint32_t(value) : 64u};
+}
+
+USBRESULT CSimFx3Device::Dispatch(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length)
+{
+    const USBRESULT sent{USB_COMPLETED, length};
+    switch (request) {
+    case 0x30:
+        return I2c(false, value, index, data);
+    case 0x31:
+        return I2c(true, value, index, data);
+    case 0x3C:
+        m_Vendor3C = data[0];
+        return sent;
+    case 0x3D:
+        data[0] = m_Vendor3C;
+        return {USB_COMPLETED, 1};
+    case 0x3E:
+        m_Vendor3E[uint16_t(data[0] << 8 | data[1])] = uint16_t(data[2] << 8 | data[3]);
+        return sent;
+    case 0x3F:
+        data[0] = uint8_t(m_Vendor3E[value]);
+        data[1] = uint8_t(m_Vendor3E[value] >> 8);
+        return {USB_COMPLETED, 2};
+    case 0xB0:
+    case 0xB1:
+        if (m_Silent)
+            return {USB_STALL, 0};
+        std::memcpy(data, m_Info, std::min<size_t>(length, sizeof m_Info));
+        return {USB_COMPLETED, uint32_t(std::min<size_t>(length, sizeof m_Info))};
+    case 0xC2:
+        if (m_Fps == 0 && m_DataIn.empty())
+            QueueFrame();
+        return sent;
+    case 0xC0:
+    case 0xCC:
+        return sent;
+    case 0xC3:
+        std::memset(data, 0, length);
+        if (!m_Statuses.empty()) {
+            data[0] = m_Statuses.front();
+            if (m_Statuses.size() > 1)
+                m_Statuses.pop_front();
+        }
+        return {USB_COMPLETED, length};
+    case 0xD0:
+        m_VendorD0[uint16_t((value & 1) << 15 | (index & 0x7FFF))] = GetU32(data);
+        return sent;
+    case 0xD1:
+        std::memset(data, 0, length);
+        data[0] = uint8_t(m_VendorD0[index]);
+        data[1] = uint8_t(m_VendorD0[index] >> 8);
+        return {USB_COMPLETED, length};
+    default:
+        return {USB_STALL, 0};
+    }
+}
+
+// ---- bulk endpoints ---------------------------------------------------------------------------
+
+std::vector<uint8_t> CSimFx3Device::MakeFrame()
+{
+    std::vector<uint8_t> frame;
+    if (m_Frames.Start() || m_Frames.IsRunning()) {
+        m_Frames.Trigger();
+        uint32_t seen = m_FrameSeen;
+        if (m_Frames.WaitNewer(seen, kFrameWaitMs) == SIMWAIT_FRAME) {
+            frame.resize(m_Frames.FrameBytes());
+            m_Frames.CopyNewest(frame.data(), frame.size(), m_FrameSeen);
+        }
+    }
+    return frame;
+}
+
+void CSimFx3Device::QueueFrame()
+{
+    std::vector<uint8_t> frame = MakeFrame();
+    const size_t payload = m_PayloadBytes >= 0 ? size_t(m_PayloadBytes) : frame.size();
+    frame.resize(payload);
+    std::vector<uint8_t> status(kStatusBytes, 0);
+    status[4] = uint8_t(m_FrameSeen);
+    PutU32(status.data() + 16, uint32_t(payload));
+    PutU32(status.data() + 32, m_FrameSeen);
+    PutU32(status.data() + 44, Now());
+    m_DataIn.push_back(std::move(status));
+    if (!frame.empty())
+        m_DataIn.push_back(std::move(frame));
+}
+
+// Bytes asked for by a tagged read: the frame for address 0, else memory.
+void CSimFx3Device::QueueRequestedBytes(uint64_t address, uint32_t length)
+{
+    std::vector<uint8_t> bytes(length, 0);
+    if (address == 0) {
+        if (m_RequestFrameOffset == 0 || m_RequestFrameOffset >= m_RequestFrame.size()) {
+            m_RequestFrame = MakeFrame();
+            m_RequestFrameOffset = 0;
+        }
+        for (uint32_t i = 0; i < length && m_RequestFrameOffset + i < m_RequestFrame.size(); ++i)
+            bytes[i] = m_RequestFrame[m_RequestFrameOffset + i];
+        m_RequestFrameOffset += length;
+    } else {
+        for (uint32_t i = 0; i < length; ++i)
+            bytes[i] = MemoryPattern(address + i);
+        for (auto w = m_Written.lower_bound(address); w != m_Written.end() && w->first < address + length; ++w)
+            bytes[w->first - address] = w->second;
+    }
+    m_DataIn.push_back(std::move(bytes));
+}
+
+// What endpoint 0x01 receives: a request header, or the data of a write.
+void CSimFx3Device::Receive(const uint8_t* data, size_t length)
+{
+    if (m_WriteLeft > 0) {
+        const size_t taken = size_t(std::min<uint64_t>(m_WriteLeft, length));
+        for (size_t i = 0; i < taken; ++i)
+            m_Written[m_WriteAddress + i] = data[i];
+        m_WriteAddress += taken;
+        m_WriteLeft -= taken;
+        return;
+    }
+    if (length != kRequestHeaderBytes || GetU32(data + 4) != 2)
+        return;
+    const uint64_t address = GetU32(data + 8) | uint64_t(GetU32(data + 12)) << 32;
+    const uint32_t bytes = GetU32(data + 16);
+    if (std::memcmp(data, "ZU3R", 4) == 0) {
+        QueueRequestedBytes(address, bytes);
+    } else if (std::memcmp(data, "ZU3W", 4) == 0) {
+        m_WriteAddress = address;
+        m_WriteLeft = bytes;
+    }
+}
+
+std::shared_ptr<CSimFx3Device::URB> CSimFx3Device::Submit(uint8_t endpoint, uint8_t* data, size_t length)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    auto urb = std::make_shared<URB>();
+    urb->endpoint = endpoint;
+    urb->data = data;
+    urb->length = length;
+    urb->transcript = m_Transcript.size();
+    SIMFX3TRANSFER record;
+    record.kind = SIMFX3_BULK;
+    record.endpoint = endpoint;
+    record.length = length;
+    if (!(endpoint & 0x80))
+        record.data.assign(data, data + std::min<size_t>(length, 64));
+    m_Transcript.push_back(std::move(record));
+    if (m_Unplugged) {
+        End(*urb, {USB_NO_DEVICE, 0});
+        return urb;
+    }
+    switch (TakeFault(endpoint)) {
+    case SIMFX3_REFUSED:
+        End(*urb, {USB_REFUSED, 0});
+        return urb;
+    case SIMFX3_STALL:
+        End(*urb, {USB_STALL, 0});
+        return urb;
+    case SIMFX3_UNPLUG:
+        m_Unplugged = true;
+        EndAll(USB_NO_DEVICE);
+        End(*urb, {USB_NO_DEVICE, 0});
+        return urb;
+    case SIMFX3_STUCK:
+        urb->stuck = true;
+        m_Pending.push_back(urb);
+        return urb;  // nothing ever comes
+    case SIMFX3_HOLD:
+        urb->held = true;
+        break;
+    case SIMFX3_SHORT:
+        urb->halve = true;
+        break;
+    default:
+        break;
+    }
+    if (!(endpoint & 0x80) && !urb->held) {
+        const size_t moved = urb->halve ? length / 2 : length;
+        Receive(data, moved);
+        End(*urb, {USB_COMPLETED, uint32_t(moved)});
+        return urb;
+    }
+    if (endpoint == 0x81 && m_Fps > 0 && m_DataIn.empty())
+        urb->readyAt = m_NextFrameAt;
+    m_Pending.push_back(urb);
+    Serve();
+    return urb;
+}
+
+// Hands waiting data to the pending transfers, in the order submitted.
+void CSimFx3Device::Serve()
+{
+    for (const auto& urb : m_Pending) {
+        if (urb->ended || urb->held || urb->stuck)
+            continue;
+        if (urb->endpoint == 0x83) {
+            const size_t bytes = std::min<size_t>(urb->length, m_AuxBytes);
+            for (size_t i = 0; i < bytes; ++i)
+                urb->data[i] = uint8_t(i);
+            End(*urb, {USB_COMPLETED, uint32_t(urb->halve ? bytes / 2 : bytes)});
+            continue;
+        }
+        if (urb->endpoint == 0x01) {
+            Receive(urb->data, urb->halve ? urb->length / 2 : urb->length);
+            End(*urb, {USB_COMPLETED, uint32_t(urb->halve ? urb->length / 2 : urb->length)});
+            continue;
+        }
+        if (urb->endpoint != 0x81 || m_DataIn.empty())
+            break;  // later reads must not overtake this one
+        std::vector<uint8_t>& message = m_DataIn.front();
+        size_t bytes = std::min(urb->length, message.size() - m_DataInOffset);
+        if (urb->halve)
+            bytes /= 2;
+        std::copy_n(message.begin() + ptrdiff_t(m_DataInOffset), bytes, urb->data);
+        m_DataInOffset += bytes;
+        if (m_DataInOffset >= message.size() || urb->halve) {
+            m_DataIn.pop_front();
+            m_DataInOffset = 0;
+        }
+        End(*urb, {USB_COMPLETED, uint32_t(bytes)});
+    }
+    m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(), [](const auto& urb) { return urb->ended; }),
+                    m_Pending.end());
+}
+
+void CSimFx3Device::End(URB& urb, USBRESULT result)
+{
+    if (urb.ended)
+        return;
+    urb.ended = true;
+    urb.result = result;
+    if (urb.transcript < m_Transcript.size()) {
+        m_Transcript[urb.transcript].status = result.status;
+        m_Transcript[urb.transcript].bytes = result.bytes;
+    }
+    m_Changed.notify_all();
+}
+
+void CSimFx3Device::EndAll(int32_t status)
+{
+    for (const auto& urb : m_Pending)
+        End(*urb, {status, 0});
+    m_Pending.clear();
+}
+
+bool CSimFx3Device::Wait(const std::shared_ptr<URB>& urb, uint32_t ms)
+{
+    std::unique_lock<std::mutex> lock(m_Lock);
+    // A held transfer keeps its waiter (a look without waiting excepted)
+    // until it is released or ended; its time-out does not run.
+    if (urb->held && ms > 0)
+        m_Changed.wait(lock, [&] { return urb->ended || !urb->held; });
+    if (urb->held && !urb->ended)
+        return false;
+    if (urb->ended)
+        return true;
+    const uint32_t deadline = Now() + ms;
+    // A frame due on the test clock within the wait comes now.
+    if (!urb->stuck && urb->readyAt != kNever && int32_t(urb->readyAt - deadline) <= 0) {
+        AdvanceTo(urb->readyAt);
+        urb->readyAt = kNever;
+        if (m_DataIn.empty()) {
+            m_NextFrameAt += 1000 / uint32_t(std::max(m_Fps, 1));
+            QueueFrame();
+        }
+        Serve();
+        if (urb->ended)
+            return true;
+    }
+    AdvanceTo(deadline);
+    return urb->ended;
+}
+
+void CSimFx3Device::Cancel(const std::shared_ptr<URB>& urb)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (urb->ended)
+        return;
+    End(*urb, {USB_CANCELLED, 0});
+    m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), urb), m_Pending.end());
+    Serve();
+}
+
+USBRESULT CSimFx3Device::Result(const std::shared_ptr<URB>& urb) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return urb->result;
+}
+
+int32_t CSimFx3Device::AbortEndpoint(uint8_t endpoint)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (const auto& urb : m_Pending) {
+        if (urb->endpoint == endpoint)
+            End(*urb, {USB_CANCELLED, 0});
+    }
+    Serve();
+    return 1;
+}
+
+int32_t CSimFx3Device::Reset()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (m_Unplugged)
+        return 0;
+    ++m_Resets;
+    return 1;
+}
+
+int32_t CSimFx3Device::ClearHalt(uint8_t)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Unplugged ? 0 : 1;
+}
+
+int32_t CSimFx3Device::Speed()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Unplugged ? USB_SPEED_UNKNOWN : m_Speed;
+}
+
+}  // namespace zmtest

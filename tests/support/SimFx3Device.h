@@ -1,0 +1,212 @@
+#pragma once
+// A simulated USB3-J5 camera behind its FX3 bridge, reached through the USB
+// seam (CSimUsbBackend). It answers every vendor request of the bridge: I2C
+// by bus address (an FPGA register file with hooks at 0x40, an auxiliary
+// device at 0x5A, a 64 KiB EEPROM at 0xA2, more devices pluggable), the
+// device information blocks, the status byte of 0xC3 from a script and the
+// commands 0xC0, 0xC2 and 0xCC, counted. Endpoint 0x81 carries a 64-byte
+// status packet and then the frame's payload, or the bytes a tagged read
+// request on endpoint 0x01 asked for; endpoint 0x83 the auxiliary bytes.
+// Frames come from a CSimFrameSource (sequence number in every row), one per
+// 0xC2 poll or at a rate on the test clock. Faults: a transfer that never
+// ends until cancelled, one that ends short, a stall, a refused submission,
+// one held until released, an unplug. Every transfer goes to a transcript.
+#include "platform/UsbDevice.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/SimFrameSource.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zmtest {
+
+// A test vendor id: no real maker's.
+constexpr uint16_t SIMFX3_VENDOR_ID = 0xFFF3;
+
+enum SIMFX3FAULT : int32_t {
+    SIMFX3_NONE = 0,
+    SIMFX3_STUCK,    // never ends until cancelled
+    SIMFX3_SHORT,    // ends with half the bytes
+    SIMFX3_STALL,
+    SIMFX3_REFUSED,  // the submission is refused
+    SIMFX3_HOLD,     // pending until Release(); its waiter waits for that
+    SIMFX3_UNPLUG,   // the device goes away at this transfer
+};
+
+enum SIMFX3KIND : int32_t {
+    SIMFX3_CONTROL = 0,
+    SIMFX3_BULK = 1,
+};
+
+// One transfer as the device saw it.
+struct SIMFX3TRANSFER {
+    int32_t kind = SIMFX3_CONTROL;
+    uint8_t requestType = 0;
+    uint8_t request = 0;
+    uint16_t value = 0;
+    uint16_t index = 0;
+    uint8_t endpoint = 0;
+    size_t length = 0;          // bytes asked for
+    std::vector<uint8_t> data;  // control: the data area sent or the reply; bulk out: up to 64 bytes sent
+    int32_t status = -1;        // USBSTATUS once ended, -1 while pending
+    uint32_t bytes = 0;
+};
+
+// A device on the simulated I2C bus. Write gets the bytes of one write
+// request, Read fills count bytes; false is a NAK.
+class CSimI2cDevice {
+public:
+    virtual ~CSimI2cDevice() = default;
+    virtual bool Write(const uint8_t* data, size_t count) = 0;
+    virtual bool Read(uint8_t* data, size_t count) = 0;
+};
+
+// The FPGA register file: a write of (register, 0, value) sets a register, a
+// write of (register) points at it, a read of two bytes answers (register,
+// value).
+class CSimFpga : public CSimI2cDevice {
+public:
+    bool Write(const uint8_t* data, size_t count) override;
+    bool Read(uint8_t* data, size_t count) override;
+    uint8_t m_Registers[256] = {};
+    std::vector<std::pair<uint8_t, uint8_t>> m_Writes;
+    std::function<void(uint8_t reg, uint8_t value)> m_OnWrite;  // called after each register write
+
+private:
+    uint8_t m_Pointer = 0;
+};
+
+class CSimFx3Device : public std::enable_shared_from_this<CSimFx3Device> {
+public:
+    CSimFx3Device(uint16_t productId, const std::string& model, const std::string& serial = "");
+    ~CSimFx3Device();
+
+    // ---- identity (set before the device is listed) -----------------------------------
+    uint16_t m_VendorId = SIMFX3_VENDOR_ID;
+    uint16_t m_ProductId;
+    std::string m_Serial;
+    std::string m_Ports;            // set by the backend when "" ("2-<n>")
+    bool m_Tagged = true;           // carries ZM_FX3=1
+    bool m_Openable = true;
+    int32_t m_Speed = USB_SPEED_SUPER;
+    uint8_t m_Info[64] = {};        // answered to 0xB0 and 0xB1
+    bool m_Silent = false;          // 0xB0 and 0xB1 stall
+
+    // ---- buses ------------------------------------------------------------------------
+    CSimFpga& Fpga() { return *m_Fpga; }
+    uint8_t m_Aux[256] = {};
+    std::vector<uint8_t> m_Eeprom;  // 64 KiB, 0xFF when new
+    void SetSerialInEeprom(const std::string& text);
+    void AddI2cDevice(uint8_t address, std::shared_ptr<CSimI2cDevice> device);
+    // The replies of 0xC3 in order; the last one stays.
+    void ScriptStatus(const std::vector<uint8_t>& statuses);
+    // Replies of the next IN vendor requests, whatever they ask (any length).
+    void QueueControlReply(const std::vector<uint8_t>& reply);
+
+    // ---- frames -------------------------------------------------------------------------
+    CSimFrameSource& Frames() { return m_Frames; }
+    // 0: one frame per 0xC2 poll; else frames at that rate on the test clock.
+    void SetFrameRate(int32_t fps);
+    // The payload length the status packets announce (-1: the frame's size).
+    void SetPayloadBytes(int64_t bytes);
+    void SetAuxBytes(uint32_t bytes);
+    // The byte at a device address of the tagged requests (until written).
+    static uint8_t MemoryPattern(uint64_t address);
+    uint8_t MemoryAt(uint64_t address) const;
+
+    // ---- faults --------------------------------------------------------------------------
+    // Endpoint 0 stands for the vendor requests. The fault hits `times`
+    // transfers (-1 all) once `after` more transfers of the endpoint passed.
+    void SetFault(uint8_t endpoint, int32_t fault, int32_t times = -1, int32_t after = 0);
+    void Release();  // held transfers end as they would have
+    void Unplug();
+    void Replug();
+    bool IsUnplugged() const;
+
+    // ---- what happened ----------------------------------------------------------------------
+    std::vector<SIMFX3TRANSFER> Transcript() const;
+    void ClearTranscript();
+    int32_t RequestCount(uint8_t request) const;
+    int32_t Resets() const;
+    int32_t Opens() const;
+
+    // ---- the seam (CSimUsbBackend) ------------------------------------------------------------
+    void SetClock(CFakeClock* clock);
+    std::shared_ptr<CUsbDevice> Open();
+
+private:
+    friend class CSimFx3Handle;
+    friend class CSimFx3Urb;
+    struct URB;
+    struct FAULT {
+        int32_t fault = SIMFX3_NONE;
+        int32_t times = 0;
+        int32_t after = 0;
+    };
+
+    USBRESULT Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
+                      uint16_t length, uint32_t timeoutMs);
+    std::shared_ptr<URB> Submit(uint8_t endpoint, uint8_t* data, size_t length);
+    bool Wait(const std::shared_ptr<URB>& urb, uint32_t ms);
+    void Cancel(const std::shared_ptr<URB>& urb);
+    USBRESULT Result(const std::shared_ptr<URB>& urb) const;
+    int32_t AbortEndpoint(uint8_t endpoint);
+    int32_t Reset();
+    int32_t ClearHalt(uint8_t endpoint);
+    int32_t Speed();
+
+    // Under m_Lock.
+    int32_t TakeFault(uint8_t endpoint);
+    USBRESULT Dispatch(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length);
+    USBRESULT I2c(bool read, uint16_t value, uint16_t index, uint8_t* data);
+    void Receive(const uint8_t* data, size_t length);
+    std::vector<uint8_t> MakeFrame();
+    void QueueFrame();
+    void QueueRequestedBytes(uint64_t address, uint32_t length);
+    void Serve();
+    void End(URB& urb, USBRESULT result);
+    void EndAll(int32_t status);
+    void AdvanceTo(uint32_t time);
+    uint32_t Now() const;
+
+    mutable std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    CFakeClock* m_Clock = nullptr;
+    std::shared_ptr<CSimFpga> m_Fpga;
+    std::map<uint8_t, std::shared_ptr<CSimI2cDevice>> m_I2c;
+    std::deque<uint8_t> m_Statuses;
+    std::deque<std::vector<uint8_t>> m_ControlReplies;
+    uint8_t m_Vendor3C = 0;
+    std::map<uint16_t, uint16_t> m_Vendor3E;
+    std::map<uint16_t, uint32_t> m_VendorD0;
+    std::map<uint8_t, int32_t> m_Requests;
+    std::map<uint8_t, FAULT> m_Faults;
+    std::map<uint8_t, int32_t> m_Passed;  // transfers per endpoint
+    std::vector<SIMFX3TRANSFER> m_Transcript;
+    std::vector<std::shared_ptr<URB>> m_Pending;
+    std::deque<std::vector<uint8_t>> m_DataIn;  // messages waiting on endpoint 0x81
+    size_t m_DataInOffset = 0;
+    std::map<uint64_t, uint8_t> m_Written;      // device memory written by tagged writes
+    uint64_t m_WriteAddress = 0;
+    uint64_t m_WriteLeft = 0;
+    std::vector<uint8_t> m_RequestFrame;
+    size_t m_RequestFrameOffset = 0;
+    uint32_t m_FrameSeen = 0;
+    int32_t m_Fps = 0;
+    uint32_t m_NextFrameAt = 0;
+    int64_t m_PayloadBytes = -1;
+    uint32_t m_AuxBytes = 256;
+    bool m_Unplugged = false;
+    int32_t m_Resets = 0;
+    int32_t m_Opens = 0;
+    CSimFrameSource m_Frames;
+};
+
+}  // namespace zmtest
