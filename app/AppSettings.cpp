@@ -49,6 +49,8 @@ void CZurazuzApp::SetSettingDefaults()
     SetSectionDefaults(MeasureSection(*this));
     SetSectionDefaults(ScaleSection(*this));
     SetSectionDefaults(CounterSection(*this));
+    for (CCameraContext& camera : m_Camera)
+        camera.PublishFrameSettings();
 }
 
 void CZurazuzApp::SetCurDirDefaults()
@@ -86,6 +88,8 @@ void CZurazuzApp::ReadSettingSections(const CProfileFile& profile)
     ReadSection(profile, MeasureSection(*this));
     ReadScaleSection(*this, profile);
     ReadSection(profile, CounterSection(*this));
+    for (CCameraContext& camera : m_Camera)
+        camera.PublishFrameSettings();
 }
 
 void CZurazuzApp::WriteSettingSections(CProfileFile& profile)

@@ -70,6 +70,7 @@ void SetUpCamera(const SETUP& setup)
     camera.m_BayerRGain = camera.m_BayerGGain = camera.m_BayerBGain = 100;
     camera.m_BayerMode = BAYER_PHASE_BG;
     camera.m_CaptureMode = CAPTURE_LIVE;
+    camera.PublishFrameSettings();
     // The program's feature word (OpenCV's names for these bits clash with
     // ours, so the word is built here): SSE2 0x04, SSE3 0x10, AVX 0x40.
     const int32_t features = (__builtin_cpu_supports("sse2") ? 0x04 : 0) | (__builtin_cpu_supports("sse3") ? 0x10 : 0) |

@@ -4,6 +4,7 @@
 // settings panels and the image window share, and its two video writers.
 // The application holds two, camera 1 and camera 2.
 #include "camera/CameraKind.h"
+#include "camera/FrameSettings.h"
 #include "camera/FirmwareInfo.h"
 #include "media/AviWriter.h"
 #include "media/Mp4Writer.h"
@@ -116,6 +117,17 @@ public:
     int32_t m_HistogramAuto = 0;
     int32_t m_HistogramMin = 0;
     int32_t m_HistogramMax = 0;
+
+    // ---- settings read per frame ------------------------------------------
+    // Publishes a snapshot of the settings above that frame processing reads
+    // (and their histogram range): the user-interface thread calls it after
+    // every change, a load or a cancelled dialog.
+    void PublishFrameSettings();
+    // The snapshot last published (never null).
+    std::shared_ptr<const FRAMESETTINGS> FrameSettings() const;
+    // The tone stretch's range, both ends from one store.
+    void StoreHistogramRange(HISTOGRAMRANGE range);
+    HISTOGRAMRANGE LoadHistogramRange() const;
 
     // ---- section Analog1/Analog2 ----------------------------------------
     int32_t m_GlobalGain = 0;
@@ -347,4 +359,8 @@ private:
     uint32_t GetColorGainMin();
     uint32_t GetColorGainMax(CHANNEL channel);
     uint32_t GetDefaultColorGain(CHANNEL channel);
+
+private:
+    std::atomic<std::shared_ptr<const FRAMESETTINGS>> m_FrameSettings{std::make_shared<const FRAMESETTINGS>()};
+    std::atomic<uint64_t> m_HistogramRange{0};  // Min in the high half, Max in the low half
 };

@@ -112,19 +112,21 @@ void CControlDlg::DrawNavigator(QPainter& painter)
     RECT display = {};
     RECT frame = {};
     {
+        // The copy is taken under the lock (the display threads wait for
+        // it); the scaling is done outside.
         std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
         const CDibImage* image = theApp.m_NavigatorImage.get();
         if (!image || image->IsEmpty())
             return;
         display = FitRectToImage(inner, image->m_Width, image->m_Height);
         frame = NavigatorFrameRect(theApp.m_NavigatorView, display, inner, image->m_Width, image->m_Height, false);
-        const QRect target = ToQRect(display);
         // Another depth than 8 or 24 bits shows black.
         if (image->m_BitCount == 8 || image->m_BitCount == 24)
-            picture = image->MemoryView().mirrored().scaled(target.size(), Qt::IgnoreAspectRatio,
-                                                            Qt::SmoothTransformation);
+            picture = image->MemoryView().mirrored();
     }
     const QRect target = ToQRect(display);
+    if (!picture.isNull())
+        picture = picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (picture.isNull())
         painter.fillRect(target, Qt::black);
     else

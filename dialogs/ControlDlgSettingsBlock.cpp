@@ -76,6 +76,7 @@ void RestoreImageSettings(CCameraContext& camera, const IMAGESETTINGSBLOCK& bloc
     EachSetting(camera, block, [](int32_t& field, const int32_t& saved) { field = saved; });
     std::copy(std::begin(block.AIArea), std::end(block.AIArea), camera.m_AIArea);
     std::copy(std::begin(block.MaskFile), std::end(block.MaskFile), camera.m_MaskFile);
+    camera.PublishFrameSettings();
 }
 
 void PutCameraBack(CCameraContext& camera, const IMAGESETTINGSBLOCK& block)

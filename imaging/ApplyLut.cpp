@@ -31,7 +31,6 @@ struct PointTables {
     const uint8_t* bytes[3] = {};
     const uint16_t* words = nullptr;
     uint32_t wordEntries = 0;
-    ToneTable built;
     std::shared_ptr<const ToneTable> cached;
     uint8_t narrowed[256] = {};
 };
@@ -57,12 +56,12 @@ IMGRESULT PreparePointTables(const IMGLUTPARAM& p, const LUTLAYOUT& layout, Poin
         UseToneTable(t, *t.cached, layout);
         return IMG_OK;
     case LUT_CONTRAST:
-        t.built = BuildContrastTable(p.contrast, layout.range);
-        UseToneTable(t, t.built, layout);
+        t.cached = CachedContrastTable(p.contrast, layout.range);
+        UseToneTable(t, *t.cached, layout);
         return IMG_OK;
     case LUT_BRIGHTNESS:
-        t.built = BuildBrightnessTable(p.brightness, layout.range);
-        UseToneTable(t, t.built, layout);
+        t.cached = CachedBrightnessTable(p.brightness, layout.range);
+        UseToneTable(t, *t.cached, layout);
         return IMG_OK;
     default:  // LUT_TABLE
         if (layout.sampleBytes == 2) {

@@ -74,10 +74,15 @@ ToneTable BuildGammaTable(int32_t gamma, uint32_t range)
     return range == 0x10000 ? BuildPowerGammaTable(gamma) : BuildLogGammaTable(gamma, range);
 }
 
-std::shared_ptr<const ToneTable> CachedGammaTable(int32_t gamma, uint32_t range)
+namespace {
+
+// The tables of one tone mode, keyed by their setting and range: a live
+// stream with fixed settings builds each once.
+template <ToneTable (*Build)(int32_t, uint32_t)>
+std::shared_ptr<const ToneTable> CachedTable(int32_t value, uint32_t range)
 {
     struct Slot {
-        int32_t gamma = 0;
+        int32_t value = 0;
         uint32_t range = 0;
         std::shared_ptr<const ToneTable> table;
     };
@@ -87,16 +92,33 @@ std::shared_ptr<const ToneTable> CachedGammaTable(int32_t gamma, uint32_t range)
     {
         std::lock_guard guard(lock);
         for (const Slot& s : cache)
-            if (s.table && s.gamma == gamma && s.range == range)
+            if (s.table && s.value == value && s.range == range)
                 return s.table;
     }
     // Built outside the lock; two threads that miss at once build the same
     // table twice, which is harmless.
-    auto table = std::make_shared<const ToneTable>(BuildGammaTable(gamma, range));
+    auto table = std::make_shared<const ToneTable>(Build(value, range));
     std::lock_guard guard(lock);
-    cache[next] = {gamma, range, table};
+    cache[next] = {value, range, table};
     next = (next + 1) % cache.size();
     return table;
+}
+
+}  // namespace
+
+std::shared_ptr<const ToneTable> CachedGammaTable(int32_t gamma, uint32_t range)
+{
+    return CachedTable<BuildGammaTable>(gamma, range);
+}
+
+std::shared_ptr<const ToneTable> CachedContrastTable(int32_t contrast, uint32_t range)
+{
+    return CachedTable<BuildContrastTable>(contrast, range);
+}
+
+std::shared_ptr<const ToneTable> CachedBrightnessTable(int32_t brightness, uint32_t range)
+{
+    return CachedTable<BuildBrightnessTable>(brightness, range);
 }
 
 ToneTable BuildContrastTable(int32_t contrast, uint32_t range)

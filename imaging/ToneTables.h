@@ -15,14 +15,17 @@ ToneTable BuildGammaTable(int32_t gamma, uint32_t range);
 
 // The same table, kept in a small process-wide cache keyed by gamma and range,
 // so that a live stream with a fixed setting builds it once. The table is
-// shared read-only; the cache is safe to use from several threads.
+// shared read-only; the cache is safe to use from several threads. The
+// contrast and brightness tables below have caches of the same kind.
 std::shared_ptr<const ToneTable> CachedGammaTable(int32_t gamma, uint32_t range);
 
 // The contrast table for step c: [d, M-1-d] is stretched onto the range,
 // d = c * k with k 1, 4, 16, 16 or 256 for the ranges 256 to 0x10000.
 ToneTable BuildContrastTable(int32_t contrast, uint32_t range);
+std::shared_ptr<const ToneTable> CachedContrastTable(int32_t contrast, uint32_t range);
 
 // Brightness: every sample multiplied by the factor of step g in single
 // precision, truncated and clamped to the range.
 float BrightnessFactor(int32_t brightness);
 ToneTable BuildBrightnessTable(int32_t brightness, uint32_t range);
+std::shared_ptr<const ToneTable> CachedBrightnessTable(int32_t brightness, uint32_t range);

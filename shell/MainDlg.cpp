@@ -193,6 +193,10 @@ void CMainDlg::LiveStartThread(CMainDlg* dialog)
     const int count = theApp.m_TwoCameraMode ? 2 : 1;
     for (int i = 0; i < count; ++i) {
         CImageDlg* window = &dialog->m_ImageDlg[i];
+        // A window showing a still picture or stopped keeps it.
+        const int32_t mode = theApp.m_Camera[i].m_CaptureMode.load();
+        if (mode != CAPTURE_LIVE && mode != CAPTURE_TRIGGER)
+            continue;
         window->StartCapture();
         // The picture is laid out on the user-interface thread.
         PostToObjectThread(window, [window] { window->LayoutPicture(); });

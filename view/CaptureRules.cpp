@@ -214,3 +214,16 @@ void HistogramRange(const int32_t* table, int32_t tableSize, int32_t& first, int
         last = i;
     }
 }
+
+bool ClaimIntervalSave(std::atomic<uint64_t>& last, uint32_t t, uint32_t period)
+{
+    constexpr uint64_t taken = uint64_t(1) << 32;
+    uint64_t seen = last.load();
+    for (;;) {
+        const bool started = (seen & taken) != 0;
+        if (started && t - uint32_t(seen) < period)
+            return false;
+        if (last.compare_exchange_weak(seen, taken | t))
+            return started;
+    }
+}

@@ -6,6 +6,7 @@
 #include "imaging/DibImage.h"
 #include "platform/WinTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,3 +101,12 @@ bool CountHistogram(const uint8_t* pixels, int32_t bits, int32_t width, int32_t 
                     int32_t rightAligned, const int32_t area[4], int32_t* table, int32_t tableSize);
 // First and last non-empty bin, both -1 when every bin is empty.
 void HistogramRange(const int32_t* table, int32_t tableSize, int32_t& first, int32_t& last);
+
+// ---- interval save ------------------------------------------------------------
+
+// Whether a frame drawn at clock t is due for the interval save of period
+// ms, with last the last-save time that the windows of one path share (bit
+// 32 set once a time was taken, the time in the low 32 bits): the first
+// check only starts the period, then one save per period is claimed by
+// whichever window comes first.
+bool ClaimIntervalSave(std::atomic<uint64_t>& last, uint32_t t, uint32_t period);

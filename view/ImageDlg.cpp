@@ -30,8 +30,8 @@ CImageDlg::CImageDlg(QWidget* parent) : QWidget(parent)
 {
     setObjectName("102");
     setAcceptDrops(true);
-    // The rings, the still image and both mask sets start empty; the
-    // correction block holds the library's defaults (see m_CorrParam).
+    // The rings, the still image and both mask sets start empty; every
+    // correction block starts from the library's defaults.
     const uint32_t now = GetTickCount();
     m_DisplayFpsStart = now;
     m_ProcessFpsStart = now;

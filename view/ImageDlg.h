@@ -38,6 +38,22 @@
 // - A save raises m_SavePause around its write; the loops read frames only
 //   while their run flag is 2 and m_SavePause is 0, and no pipeline thread
 //   writes a run flag other than clearing them all after a camera error.
+// Pictures and their locks
+// - Ring slot n (its display, data and raw images): written by the capture
+//   thread and the capture start under m_CaptureLock (the capture thread
+//   only while no reader holds the slot), processed and drawn under
+//   m_SlotImageLock[n]. A reader outside the pipeline (the counter) copies
+//   it holding both; nothing processes a slot's source picture a second
+//   time (ProcessWholeFrame reads the Bayer data and rewrites only the
+//   display image).
+// - m_StillImage: under m_StillLock; saves copy it and write the copy under
+//   no lock, the paint handler draws it holding the lock, never a ring slot.
+// - The back buffer: under m_PaintLock. The navigator's copy: under
+//   theApp.m_NavigatorLock, which is held for copies only.
+// - Settings read per frame: one snapshot per pass from
+//   CCameraContext::FrameSettings, published by the user-interface thread
+//   on every change; the histogram range of the tone stretch is one atomic
+//   pair (CCameraContext::LoadHistogramRange).
 #include "camera/CameraList.h"
 #include "imaging/DibImage.h"
 #include "imaging/SensorDecode.h"
@@ -297,8 +313,15 @@ public:
     // Processes ring slot n into m_DisplayImage[n] and m_StillImage; 1 when
     // done.
     int32_t ProcessFrame(int32_t n);
+    // A live colour frame demosaiced only where it was visible is
+    // demosaiced once more whole, from its Bayer data (read, never changed)
+    // into its display image and the still; 0 when slot n holds no such
+    // frame (an opened file, grey or 16-bit data). Call with the slot's
+    // image lock and a reader count held.
+    int32_t ProcessWholeFrame(int32_t n);
     // The software defect correction of a frame; 0 when it does not apply.
     int32_t CorrectDefectsSoftware(CDibImage* image);
+    int32_t CorrectDefectsSoftware(CDibImage* image, const FRAMESETTINGS& settings);
     // Composes image with the overlays into the back buffer and asks for a
     // repaint; 0 without an image.
     int32_t DrawFrame(const CDibImage* image);
@@ -358,9 +381,9 @@ public:
     // never refills a slot while its count is above 0. CSlotReader holds one.
     std::atomic<int32_t> m_SlotReaders[RING_SLOT_COUNT] = {};
     // Held while a slot's images are processed (a worker, a save processing
-    // the newest slot whole, the navigator's whole-frame copy) or drawn by
-    // the display thread: two processings of one slot, or a processing and
-    // a drawing, never overlap.
+    // the newest slot whole, the navigator's whole-frame copy), drawn by
+    // the display thread or copied by the counter: two processings of one
+    // slot, or a processing and a drawing or copy, never overlap.
     std::mutex m_SlotImageLock[RING_SLOT_COUNT];
     int32_t m_CameraIndex = 0;                  // 0 or 1
     int32_t m_SnapshotArmed = 0;                // kinds 140, 141: triggered capture set up
@@ -383,11 +406,6 @@ public:
     double m_ScrollY = 0.0;
     std::vector<POINT> m_DefectList;            // sensor pixels the list filter corrects
     CSlideShowCtrl* m_SlideShow = nullptr;      // slide-show bar, null when none
-    // The library's correction defaults are the window's: kernel-set flag
-    // (flip) 0, mode 0, right-aligned flag (thresholdScale) 1, colour-data
-    // flag (bayerNeighbours8) 1, threshold 50, colour-sensor flag
-    // (bayerNeighbours) 0, Bayer phase (reserved2) 0, gains 100, no defects.
-    IMGCORRPARAM m_CorrParam;
     int32_t m_MaskSet = 0;                      // 0 for 8-bit data, 1 for 16-bit
     DEFECTMASK m_Masks[2];
     std::mutex m_MaskLock;                      // guards m_Masks; inside m_CaptureLock only
@@ -395,7 +413,7 @@ public:
     // Start-done event of a running capture start. Shared: the housekeeping
     // probe keeps its own reference while it waits on it.
     std::atomic<std::shared_ptr<CEvent>> m_StartEvent;
-    std::mutex m_CaptureLock;                   // reading a frame into the rings; saving
+    std::mutex m_CaptureLock;                   // reading a frame into the rings; remaking them
     mutable std::mutex m_PaintLock;             // drawing into the window; the published view
 
 protected:
@@ -455,6 +473,11 @@ public:
     // The AVI writer's result; 0 without a recording and for MP4. A frame
     // that cannot be written sets the camera's failure flag and error code.
     int WriteRecordingFrame(int32_t slot);
+    // The two halves of it: under the slot's lock the frame goes to the MP4
+    // writer, or is copied for the AVI writer (true: a copy waits); the
+    // copy is then written outside the lock.
+    bool TakeRecordingFrame(int32_t slot);
+    int WriteTakenRecordingFrame();
     // Timer 1324: a failed write is reported and the recording stopped.
     void OnRecordCheckTimer();
     // The path of a recording started at time: the save folder of the
@@ -731,6 +754,8 @@ public:
     // turned over with flip. 0 when it does not apply.
     int32_t StretchHistogram(const CDibImage* src, CDibImage* dst, CDibImage* still, int32_t flip,
                              int32_t rightAligned);
+    int32_t StretchHistogram(const CDibImage* src, CDibImage* dst, CDibImage* still, int32_t flip,
+                             int32_t rightAligned, const FRAMESETTINGS& settings);
     // The focus value of image for the focus meter, and the display
     // histogram for the histogram tool: 0 when the tool is not shown, this is
     // not the active camera's window or there is no image.
@@ -766,9 +791,9 @@ public:
     // The display thread's steps after drawing a frame taken at clock t:
     // the interval save (one per "AutoSave.Timer" period across both
     // windows), and the display rate with the navigator's copy once a
-    // second.
+    // second (the caller holds the slot).
     void IntervalSave(uint32_t t);
-    void CountDisplayRate(int32_t slot, int64_t count);
+    void FinishDrawnFrame(int32_t slot);
     // Lets go of the newest processed slot a worker handed to the display
     // thread, if the display thread has not taken it.
     void ReleaseHandedOver();
@@ -777,17 +802,22 @@ private:
     // Processes slot n for the frame of capture count `count` with still as
     // the worker's own still image; the still is published when no newer one
     // was.
-    int32_t ProcessSlot(int32_t n, int64_t count, CDibImage& still);
+    // A whole pass (ProcessWholeFrame) leaves the frame's data as they are.
+    enum class SlotPass { Frame, Whole };
+    int32_t ProcessSlot(int32_t n, int64_t count, CDibImage& still, SlotPass pass = SlotPass::Frame);
     // The area of processing for an image of width x height: the visible
     // rectangle grown by 2 and clipped, false (whole image) when partial
     // processing is off or it covers everything.
-    bool PartialArea(int32_t width, int32_t height, RECT* topDown) const;
-    int32_t ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area);
-    void DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area);
-    void AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block);
+    bool PartialArea(int32_t width, int32_t height, const FRAMESETTINGS& settings, RECT* topDown) const;
+    int32_t ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area,
+                          const FRAMESETTINGS& settings);
+    void DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area,
+                       const FRAMESETTINGS& settings);
+    bool AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block);
     void MirrorSensorGains();
-    void ApplyTones(CDibImage& target, const RECT* area);
-    int32_t FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip);
+    void ApplyTones(CDibImage& target, const RECT* area, const FRAMESETTINGS& settings);
+    int32_t FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip,
+                         const FRAMESETTINGS& settings);
     void PublishStill(CDibImage& still, int64_t count);
     // Shows values in controls ids of the open image-settings dialog, on the
     // user-interface thread.
@@ -813,7 +843,9 @@ private:
     void CopyToNavigator(int32_t slot);
     void WaitForHeartbeat(int32_t runFlag) const;
     void SleepWhileRunning(int32_t runFlag, uint32_t ms) const;
-    void CountProcessRate(int32_t k);
+    // The rate of the frames counted since start, once more than a second
+    // has passed: into fps, the count restarted; true then.
+    static bool RateDue(std::atomic<int32_t>& frames, std::atomic<uint32_t>& start, std::atomic<double>& fps);
     bool NeedsOverlays() const;
     void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
     void RequestRepaint();
@@ -825,8 +857,9 @@ private:
     std::atomic<uint64_t> m_HandedOver{0};
     std::atomic<int64_t> m_StillCount{-1};     // capture count of m_StillImage, under m_StillLock
     CDibImage m_WorkerStill[MAX_WORKER_COUNT]; // each worker's own still image
-    std::mutex m_ComposeLock;                  // m_ComposeBuffer; taken before m_PaintLock
+    std::mutex m_ComposeLock;                  // m_ComposeBuffer, m_Upright; taken before m_PaintLock
     CDibImage m_ComposeBuffer;
+    QImage m_Upright;                          // the next back buffer, made upright
     QImage m_BackBuffer;                       // under m_PaintLock
     std::atomic<int32_t> m_RepaintPending{0};
     std::atomic<int32_t> m_ProfilesPending{0};
@@ -881,7 +914,9 @@ private:
     // navigator's copy, and the "Timer" pause.
     void FinishVideoFrame(CCameraContext& camera, int32_t slot);
     // Copies frame into the navigator's copy when this window is its source
-    // and both hold the same number of bytes (also the display thread's copy).
+    // and both hold the same number of bytes: the one copy of every path
+    // (display thread, triggered loop, video device). The caller holds the
+    // frame's slot.
     void CopyFrameToNavigator(const CDibImage& frame);
 
     // The capture object delivering to this window; set before it starts.

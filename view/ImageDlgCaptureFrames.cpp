@@ -317,6 +317,8 @@ int32_t CImageDlg::ComputeHistogram(const uint8_t* pixels, int32_t bits, int32_t
     if (std::atomic_ref<int32_t>(camera.m_HistogramAuto).load()) {
         int32_t first = -1, last = -1;
         HistogramRange(table, m_HistogramSize, first, last);
+        // The stretch reads both ends as one value; the stored pair shows them.
+        camera.StoreHistogramRange({first, last});
         std::atomic_ref<int32_t>(camera.m_HistogramMin).store(first);
         std::atomic_ref<int32_t>(camera.m_HistogramMax).store(last);
     }

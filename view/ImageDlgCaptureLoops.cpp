@@ -28,7 +28,6 @@ constexpr uint32_t kRetryPause = 5;
 constexpr uint32_t kIdlePause = 1;
 constexpr uint32_t kLiveWait = 3000;
 constexpr uint32_t kTriggerWait = 60000;
-constexpr uint32_t kRateWindow = 1000;
 
 // Answers of the frame waits as the loops use them.
 enum : int32_t {
@@ -266,22 +265,8 @@ bool CImageDlg::ReadTriggeredFrame(CCameraContext& camera, int32_t d, CDibImage*
 void CImageDlg::CountTriggeredFrame(int32_t d)
 {
     ++m_TriggerFrames;
-    const uint32_t now = GetTickCount();
-    const int32_t frames = m_DisplayFrames.fetch_add(1) + 1;
-    const uint32_t elapsed = now - m_DisplayFpsStart.load();
-    if (elapsed > kRateWindow) {
-        m_DisplayFps = double(frames) * 1000.0 / double(elapsed);
-        m_DisplayFrames = 0;
-        m_DisplayFpsStart = now;
-    }
-    std::lock_guard lock(theApp.m_NavigatorLock);
-    if (theApp.m_NavigatorSource != this || !theApp.m_NavigatorImage)
-        return;
-    const CDibImage& display = m_DisplayImage[d];
-    CDibImage& navigator = *theApp.m_NavigatorImage;
-    const size_t bytes = display.ImageSize();
-    if (display.IsEmpty() || navigator.IsEmpty() || navigator.ImageSize() < bytes)
-        return;
-    std::memcpy(navigator.m_pBits, display.m_pBits, bytes);
-    theApp.m_NavigatorChanged = 1;
+    CountDisplayFrame();
+    // Every triggered frame reaches the navigator.
+    std::lock_guard images(m_SlotImageLock[d]);
+    CopyFrameToNavigator(m_DisplayImage[d]);
 }

@@ -85,13 +85,17 @@ void CImageDlg::AutoCountByColor(int32_t addPoints)
 
 bool CImageDlg::CopyDisplayImage(CDibImage& copy)
 {
-    // The pipeline rewrites the slots while it runs: the copy is taken as
-    // saving takes it.
+    // The capture thread and the capture start write the rings under the
+    // capture lock; workers, saves and the navigator write a slot under its
+    // image lock. The copy is taken under both.
     std::lock_guard lock(m_CaptureLock);
     const int32_t slot = m_DisplaySlot.load();
-    if (slot < 0 || slot >= RING_SLOT_COUNT || m_DisplayImage[slot].IsEmpty())
+    if (slot < 0 || slot >= RING_SLOT_COUNT)
         return false;
+    std::lock_guard images(m_SlotImageLock[slot]);
     const CDibImage& shown = m_DisplayImage[slot];
+    if (shown.IsEmpty())
+        return false;
     if (!copy.CreateMemory(shown.m_Width, shown.m_Height, shown.m_BitCount))
         return false;
     std::memcpy(copy.m_pBits, shown.m_pBits, shown.ImageSize());

@@ -14,6 +14,7 @@
 #include "platform/Sleep.h"
 #include "platform/ThreadCall.h"
 #include "platform/TickCount.h"
+#include "view/CaptureRules.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -26,10 +27,30 @@ namespace {
 constexpr uint32_t kRatePeriod = 1000;
 constexpr uint32_t kSleepSlice = 10;  // a long "Timer" sleep still sees a stop within this
 
-// The last interval-save time shared by both windows: bit 32 set once a
-// time was taken, the time in the low 32 bits.
+// The last interval-save time shared by both windows (ClaimIntervalSave).
 std::atomic<uint64_t> g_LastIntervalSave{0};
-constexpr uint64_t kSaveTimeTaken = uint64_t(1) << 32;
+
+// Turns image's memory rows upright into picture, which keeps its memory
+// from frame to frame: it is made again only when the size or the layout
+// changes (or a paint still holds the picture it had).
+void TurnUpright(const CDibImage& image, QImage& picture)
+{
+    const bool grey = image.m_BitCount == 8;
+    const QImage::Format format = grey ? QImage::Format_Indexed8 : QImage::Format_BGR888;
+    if (picture.width() != image.m_Width || picture.height() != image.m_Height || picture.format() != format) {
+        picture = QImage(image.m_Width, image.m_Height, format);
+        if (grey) {
+            QList<QRgb> table(256);
+            for (int i = 0; i < 256; ++i)
+                table[i] = qRgb(image.m_ColorTable[i].rgbRed, image.m_ColorTable[i].rgbGreen,
+                                image.m_ColorTable[i].rgbBlue);
+            picture.setColorTable(table);
+        }
+    }
+    const size_t bytes = size_t(image.m_Width) * size_t(image.BytesPerPixel());
+    for (int32_t y = 0; y < image.m_Height; ++y)
+        std::memcpy(picture.scanLine(y), image.m_pBits + size_t(image.m_Height - 1 - y) * size_t(image.m_Stride), bytes);
+}
 
 }  // namespace
 
@@ -58,14 +79,16 @@ int32_t CImageDlg::DisplayLoop()
         }
         shown = frame;
         // The slot's reader count is held from here to its release.
+        bool recorded = false;
         {
             std::lock_guard images(m_SlotImageLock[frame.Slot]);
             DrawFrame(&m_DisplayImage[frame.Slot]);
-            WriteRecordingFrame(frame.Slot);
-            if (CountDisplayFrame())
-                CopyToNavigator(frame.Slot);
+            recorded = TakeRecordingFrame(frame.Slot);
+            FinishDrawnFrame(frame.Slot);
         }
         m_SlotReaders[frame.Slot].fetch_sub(1);
+        if (recorded)
+            WriteTakenRecordingFrame();
         IntervalSave(t);
     }
     // A slot handed over after the last frame drawn is not drawn now.
@@ -78,39 +101,30 @@ void CImageDlg::IntervalSave(uint32_t t)
     if (!std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).load())
         return;
     const uint32_t period = uint32_t(std::max(std::atomic_ref<int32_t>(theApp.m_Save.AutoSaveTimer).load(), 0));
-    uint64_t last = g_LastIntervalSave.load();
-    for (;;) {
-        const bool taken = (last & kSaveTimeTaken) != 0;
-        // The first check only starts the period; one save per period in
-        // whichever window claims it first.
-        if (taken && t - uint32_t(last) < period)
-            return;
-        if (g_LastIntervalSave.compare_exchange_weak(last, kSaveTimeTaken | t)) {
-            if (taken)
-                SaveImage(SaveSource::Automatic);
-            return;
-        }
-    }
+    if (ClaimIntervalSave(g_LastIntervalSave, t, period))
+        SaveImage(SaveSource::Automatic);
 }
 
-void CImageDlg::CountDisplayRate(int32_t slot, int64_t count)
+void CImageDlg::FinishDrawnFrame(int32_t slot)
 {
-    if (!CountDisplayFrame())
-        return;
-    CSlotReader reader(m_SlotReaders, slot);
-    if (SlotHolds(count))
+    if (CountDisplayFrame())
         CopyToNavigator(slot);
 }
 
 bool CImageDlg::CountDisplayFrame()
 {
     m_DisplayFrames.fetch_add(1);
-    const uint32_t c = GetTickCount();
-    const uint32_t elapsed = c - m_DisplayFpsStart.load();
+    return RateDue(m_DisplayFrames, m_DisplayFpsStart, m_DisplayFps);
+}
+
+bool CImageDlg::RateDue(std::atomic<int32_t>& frames, std::atomic<uint32_t>& start, std::atomic<double>& fps)
+{
+    const uint32_t now = GetTickCount();
+    const uint32_t elapsed = now - start.load();
     if (elapsed <= kRatePeriod)
         return false;
-    m_DisplayFps.store(double(m_DisplayFrames.exchange(0)) * 1000.0 / elapsed);
-    m_DisplayFpsStart.store(c);
+    fps.store(double(frames.exchange(0)) * 1000.0 / elapsed);
+    start.store(now);
     return true;
 }
 
@@ -122,14 +136,9 @@ void CImageDlg::CopyToNavigator(int32_t slot)
             return;
     }
     // The navigator shows the whole frame: a colour frame converted only
-    // where visible is processed once more without the partial area. (Grey
-    // frames are never partial, and processing them again would apply their
-    // tones twice.)
-    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    if (camera.m_BayerArea && camera.m_Color == 2) {
-        m_PartialProcess.store(0);
-        ProcessFrame(slot);
-    }
+    // where visible is demosaiced once more without the partial area.
+    if (theApp.m_Camera[m_CameraIndex & 1].m_BayerArea)
+        ProcessWholeFrame(slot);
     CopyFrameToNavigator(m_DisplayImage[slot]);
 }
 
@@ -182,7 +191,6 @@ int32_t CImageDlg::DrawFrame(const CDibImage* image)
         return 0;
     const bool overlays = NeedsOverlays();
     const VIEWSTATE view = GetViewState();
-    QImage upright;
     {
         std::lock_guard compose(m_ComposeLock);
         int32_t result = 1;
@@ -199,11 +207,11 @@ int32_t CImageDlg::DrawFrame(const CDibImage* image)
         }
         if (!result)
             return 0;
-        upright = m_ComposeBuffer.MemoryView().mirrored(false, true);
-    }
-    {
+        // The picture is turned into the buffer the back buffer gave back
+        // last time: no frame makes a new one.
+        TurnUpright(m_ComposeBuffer, m_Upright);
         std::lock_guard paint(m_PaintLock);
-        m_BackBuffer.swap(upright);
+        m_BackBuffer.swap(m_Upright);
     }
     RequestRepaint();
     return 1;

@@ -216,14 +216,13 @@ int CImageDlg::SaveImage(SaveSource source)
     const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     // A colour frame demosaiced only where it was visible is done whole.
     if (camera.m_BayerArea) {
-        m_PartialProcess = 0;
         const int32_t slot = m_DisplaySlot;
         CSlotReader reader(m_SlotReaders, slot);
         if (slot != m_CaptureSlot.load()) {
             // A worker may be processing a newer frame in the slot, or the
             // display thread drawing it.
             std::lock_guard images(m_SlotImageLock[slot]);
-            ProcessFrame(slot);
+            ProcessWholeFrame(slot);
         }
     }
     int32_t fileType = theApp.m_Save.FileType[std::atomic_ref<const int32_t>(camera.m_Color).load() == 1 ? 1 : 0];
@@ -241,11 +240,8 @@ int CImageDlg::SaveImage(SaveSource source)
         std::lock_guard lock(m_StillLock);
         still.Copy(&m_StillImage);
     }
-    int written = 0;
-    {
-        std::lock_guard lock(m_CaptureLock);
-        written = WriteImageFile(path.c_str(), &still, user);
-    }
+    // Encoding and the flush to disk work on the copy, under no lock.
+    const int written = WriteImageFile(path.c_str(), &still, user);
     if (!written)
         ReportSaveFailure(source, path);
     if (QThread::currentThread() == thread())

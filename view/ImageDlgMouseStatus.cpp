@@ -107,8 +107,10 @@ void CImageDlg::ShowHoverCursors(POINT q)
         SetCursorShape(Qt::SizeAllCursor);
     if (still && (calibrationShown || targetShown || profiles))
         InvalidatePicture();
-    if (still && profiles)
+    if (still && profiles) {
+        std::lock_guard lock(m_StillLock);
         UpdateProfiles(&m_StillImage, 0);
+    }
 }
 
 // ---- status bar --------------------------------------------------------------------------

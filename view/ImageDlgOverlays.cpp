@@ -203,10 +203,13 @@ bool CImageDlg::OnPaint(QPainter& painter)
     const int32_t mode = theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode;
     if (mode != CAPTURE_STOPPED && mode != CAPTURE_STILL)
         return false;
-    const CDibImage& source = m_StillImage.IsEmpty() ? m_DisplayImage[std::clamp(m_DisplaySlot.load(), 0, RING_SLOT_COUNT - 1)]
-                                                      : m_StillImage;
-    if (source.IsEmpty() || !DrawOverlays(m_PaintBuffer, source))
-        return false;
+    // The still is the window's published picture; a capture start may
+    // remake the rings meanwhile, never the still while its lock is held.
+    {
+        std::lock_guard still(m_StillLock);
+        if (m_StillImage.IsEmpty() || !DrawOverlays(m_PaintBuffer, m_StillImage))
+            return false;
+    }
     const QImage picture = m_PaintBuffer.MemoryView().mirrored(false, true);
     painter.drawImage(0, 0, picture);
     return true;

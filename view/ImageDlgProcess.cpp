@@ -25,7 +25,6 @@ namespace {
 
 constexpr int32_t kSlotBits = 5;  // slot indexes 0..17 in the low bits of the processed pair
 constexpr uint32_t kHeartbeatPoll = 100;
-constexpr uint32_t kRatePeriod = 1000;
 constexpr int32_t kAreaMargin = 2;
 constexpr int32_t kSoftwareDefectThreshold = 40;
 constexpr int32_t kMaxDemosaicGain = 200;
@@ -197,23 +196,14 @@ int32_t CImageDlg::ProcessWorker(int32_t k)
             if (PublishProcessed(count, n))
                 HandOverSlot(count, n);
         }
+        // Every worker counts; worker 0 measures the rate.
         m_ProcessFrames.fetch_add(1);
         if (k == 0)
-            CountProcessRate(k);
+            RateDue(m_ProcessFrames, m_ProcessFpsStart, m_ProcessFps);
     }
     // No display thread takes a slot after the stop.
     ReleaseHandedOver();
     return 1;
-}
-
-void CImageDlg::CountProcessRate(int32_t)
-{
-    const uint32_t now = GetTickCount();
-    const uint32_t elapsed = now - m_ProcessFpsStart.load();
-    if (elapsed <= kRatePeriod)
-        return;
-    m_ProcessFps.store(double(m_ProcessFrames.exchange(0)) * 1000.0 / elapsed);
-    m_ProcessFpsStart.store(now);
 }
 
 // ---- one slot ---------------------------------------------------------------------------
@@ -232,10 +222,26 @@ int32_t CImageDlg::ProcessFrame(int32_t n)
     return result;
 }
 
-bool CImageDlg::PartialArea(int32_t width, int32_t height, RECT* topDown) const
+int32_t CImageDlg::ProcessWholeFrame(int32_t n)
 {
     const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    if (!camera.m_BayerArea || m_PartialProcess.load() != 1)
+    if (n < 0 || n >= RING_SLOT_COUNT || camera.m_CaptureMode.load() == CAPTURE_STILL ||
+        std::atomic_ref<const int32_t>(camera.m_Color).load() != 2)
+        return 0;
+    // Only a frame demosaiced by the pipeline sets the flag; an opened file
+    // clears it.
+    if (m_PartialProcess.exchange(0) != 1)
+        return 0;
+    CDibImage still;
+    TakeSpareStill(still);
+    const int32_t result = ProcessSlot(n, m_CaptureCount.load(std::memory_order_acquire), still, SlotPass::Whole);
+    KeepSpareStill(still);
+    return result;
+}
+
+bool CImageDlg::PartialArea(int32_t width, int32_t height, const FRAMESETTINGS& settings, RECT* topDown) const
+{
+    if (!settings.BayerArea || m_PartialProcess.load() != 1)
         return false;
     const VIEWSTATE view = GetViewState();
     const int32_t pw = view.Picture.right - view.Picture.left;
@@ -256,13 +262,16 @@ bool CImageDlg::PartialArea(int32_t width, int32_t height, RECT* topDown) const
     return true;
 }
 
-int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still)
+int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still, SlotPass pass)
 {
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    // One snapshot of the settings for the whole frame.
+    const std::shared_ptr<const FRAMESETTINGS> snapshot = camera.FrameSettings();
+    const FRAMESETTINGS& settings = *snapshot;
     CDibImage& display = m_DisplayImage[n];
     CDibImage& data = m_DataImage[n];
     CDibImage& raw = m_RawImage[n];
-    const int32_t color = camera.m_Color;
+    const int32_t color = std::atomic_ref<int32_t>(camera.m_Color).load();
     const CDibImage& source = color == 1 ? data : display;
     if (source.IsEmpty() || display.IsEmpty())
         return 0;
@@ -270,12 +279,12 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still)
         still.CreateLike(source);
     const int32_t flip = camera.NeedSoftwareFlipV();
     RECT area = {};
-    const bool partial = PartialArea(display.m_Width, display.m_Height, &area);
+    const bool partial = PartialArea(display.m_Width, display.m_Height, settings, &area);
     // The area in memory rows, as the operations take it.
     const RECT bottomUp = {area.left, display.m_Height - area.bottom, area.right, display.m_Height - area.top};
 
     if (color == 0) {
-        CorrectDefectsSoftware(&display);
+        CorrectDefectsSoftware(&display, settings);
         if (flip) {
             IMGFLIPPARAM mirror;
             mirror.flipVertical = 1;
@@ -287,14 +296,15 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still)
         UpdateFocusValue(&data);
         ComputeDisplayHistogram(&data);
     } else {
-        CorrectDefectsSoftware(&data);
-        ProcessColour(display, data, raw, flip, partial ? &area : nullptr);
+        if (pass == SlotPass::Frame)
+            CorrectDefectsSoftware(&data, settings);
+        ProcessColour(display, data, raw, flip, partial ? &area : nullptr, settings);
     }
     CDibImage& tones = color == 1 ? data : display;
-    ApplyTones(tones, partial ? &bottomUp : nullptr);
+    ApplyTones(tones, partial ? &bottomUp : nullptr, settings);
 
-    if (color == 1 && camera.IsInGaAsKind() && camera.m_HistogramFlg) {
-        FinishGrey16(display, data, still, flip);
+    if (color == 1 && camera.IsInGaAsKind() && settings.HistogramFlg) {
+        FinishGrey16(display, data, still, flip, settings);
         FeedMultiFocus(&data);
         UpdateProfiles(&still, 0);
         PublishStill(still, count);
@@ -302,7 +312,7 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still)
     }
     if (color == 1) {
         const int32_t threshold = GetDefectThreshold();
-        if (camera.IsInGaAsKind() && !camera.m_RawImage && !camera.IsUsb2InGaAsKind() && threshold) {
+        if (camera.IsInGaAsKind() && !settings.RawImage && !camera.IsUsb2InGaAsKind() && threshold) {
             IMGCORRPARAM correct;
             correct.threshold = threshold;
             correct.thresholdScale = camera.IsJ5Kind() ? 0 : 1;
@@ -316,10 +326,10 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still)
         const IMGDESC from = data.Describe(nullptr);
         ImgReduceTo8For(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&reduce), BandPoolFor(data));
         CopyToStill(data, still, flip);
-        CorrectDefectsSoftware(&display);
+        CorrectDefectsSoftware(&display, settings);
     } else {
-        if (camera.m_HistogramFlg)
-            StretchHistogram(&display, &display, &still, flip, camera.IsJ5Kind() ? 0 : 1);
+        if (settings.HistogramFlg)
+            StretchHistogram(&display, &display, &still, flip, camera.IsJ5Kind() ? 0 : 1, settings);
         CopyToStill(display, still, 0);
     }
     FeedMultiFocus(&tones);
@@ -348,13 +358,14 @@ void CImageDlg::PublishStill(CDibImage& still, int64_t count)
 
 // ---- 16-bit grey with the tone stretch ---------------------------------------------------
 
-int32_t CImageDlg::FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip)
+int32_t CImageDlg::FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip,
+                                const FRAMESETTINGS& settings)
 {
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     const int32_t rightAligned = camera.IsJ5Kind() ? 0 : 1;
-    StretchHistogram(&data, &display, &still, flip, rightAligned);
+    StretchHistogram(&data, &display, &still, flip, rightAligned, settings);
     const int32_t threshold = GetDefectThreshold();
-    if (!camera.m_RawImage && !camera.IsUsb2InGaAsKind() && threshold) {
+    if (!settings.RawImage && !camera.IsUsb2InGaAsKind() && threshold) {
         IMGCORRPARAM correct;
         correct.threshold = threshold;
         correct.thresholdScale = rightAligned;
@@ -371,19 +382,24 @@ int32_t CImageDlg::FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& 
 int32_t CImageDlg::StretchHistogram(const CDibImage* src, CDibImage* dst, CDibImage* still, int32_t flip,
                                     int32_t rightAligned)
 {
+    return StretchHistogram(src, dst, still, flip, rightAligned, *theApp.m_Camera[m_CameraIndex & 1].FrameSettings());
+}
+
+int32_t CImageDlg::StretchHistogram(const CDibImage* src, CDibImage* dst, CDibImage* still, int32_t flip,
+                                    int32_t rightAligned, const FRAMESETTINGS& settings)
+{
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    if (!camera.IsInGaAsKind() || !camera.m_HistogramFlg || !src || !dst || !still || src->IsEmpty() ||
+    if (!camera.IsInGaAsKind() || !settings.HistogramFlg || !src || !dst || !still || src->IsEmpty() ||
         dst->IsEmpty() || still->IsEmpty())
         return 0;
-    const int32_t color = camera.m_Color;
+    const int32_t color = std::atomic_ref<int32_t>(camera.m_Color).load();
     if (color == 2)
         return 0;
     // 64 bits throughout: B x l reaches 2^32 on 16-bit sensors, and the
-    // stored Min and Max are not checked.
-    const int64_t minimum = camera.m_HistogramMin;
-    const int64_t range = camera.m_HistogramMax == camera.m_HistogramMin
-                              ? 1
-                              : int64_t(camera.m_HistogramMax) - int64_t(camera.m_HistogramMin);
+    // stored Min and Max are not checked. Both ends come from one frame.
+    const HISTOGRAMRANGE histogram = camera.LoadHistogramRange();
+    const int64_t minimum = histogram.Min;
+    const int64_t range = histogram.Max == histogram.Min ? 1 : int64_t(histogram.Max) - int64_t(histogram.Min);
     const int32_t width = std::min({src->m_Width, dst->m_Width, still->m_Width});
     const int32_t height = std::min({src->m_Height, dst->m_Height, still->m_Height});
     const int32_t depth = camera.GetSensorBitDepth();
@@ -424,6 +440,11 @@ int32_t CImageDlg::GetDefectThreshold() const
 
 int32_t CImageDlg::CorrectDefectsSoftware(CDibImage* image)
 {
+    return CorrectDefectsSoftware(image, *theApp.m_Camera[m_CameraIndex & 1].FrameSettings());
+}
+
+int32_t CImageDlg::CorrectDefectsSoftware(CDibImage* image, const FRAMESETTINGS& settings)
+{
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     if (!image || image->IsEmpty())
         return 0;
@@ -436,16 +457,16 @@ int32_t CImageDlg::CorrectDefectsSoftware(CDibImage* image)
     }
     // Each caller fills its own block: workers run this at the same time.
     IMGCORRPARAM correct;
-    correct.bayerNeighbours8 = camera.m_Color == 2 ? 1 : 0;
+    correct.bayerNeighbours8 = std::atomic_ref<int32_t>(camera.m_Color).load() == 2 ? 1 : 0;
     correct.threshold = kSoftwareDefectThreshold;
     correct.bayerNeighbours = camera.IsMonochromeSensor() != 1 ? 1 : 0;
-    correct.reserved2 = camera.m_BayerMode;
-    correct.gainR = std::atomic_ref<int32_t>(camera.m_BayerRGain).load();
-    correct.gainG = std::atomic_ref<int32_t>(camera.m_BayerGGain).load();
-    correct.gainB = std::atomic_ref<int32_t>(camera.m_BayerBGain).load();
+    correct.reserved2 = settings.BayerMode;
+    correct.gainR = settings.BayerRGain;
+    correct.gainG = settings.BayerGGain;
+    correct.gainB = settings.BayerBGain;
     RECT area = {};
     RECT bottomUp = {};
-    const bool partial = PartialArea(image->m_Width, image->m_Height, &area);
+    const bool partial = PartialArea(image->m_Width, image->m_Height, settings, &area);
     if (partial)
         bottomUp = {area.left, image->m_Height - area.bottom, area.right, image->m_Height - area.top};
     IMGDESC desc = image->Describe(partial ? &bottomUp : nullptr);

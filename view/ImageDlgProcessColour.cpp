@@ -17,6 +17,7 @@
 #include "platform/ThreadCall.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -46,7 +47,8 @@ void CImageDlg::ShowImageSettings(const int32_t* ids, const int32_t* values, int
     });
 }
 
-int32_t CImageDlg::ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area)
+int32_t CImageDlg::ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area,
+                                 const FRAMESETTINGS& settings)
 {
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     const int32_t kind = camera.m_Kind;
@@ -62,15 +64,15 @@ int32_t CImageDlg::ProcessColour(CDibImage& display, CDibImage& data, CDibImage&
         return 1;
     }
     if (kind != CAMKIND_DIRECTSHOW)
-        DemosaicBayer(display, data, flip, area);
+        DemosaicBayer(display, data, flip, area, settings);
     UpdateFocusValue(&display);
     ComputeDisplayHistogram(&display);
-    if (kind != CAMKIND_DIRECTSHOW && (camera.m_Hue || camera.m_Saturation)) {
+    if (kind != CAMKIND_DIRECTSHOW && (settings.Hue || settings.Saturation)) {
         IMGLUTPARAM hsl;
         InitImgLutParam(&hsl);
         hsl.mode = LUT_HSL;
-        hsl.hue = camera.m_Hue;
-        hsl.saturation = camera.m_Saturation;
+        hsl.hue = settings.Hue;
+        hsl.saturation = settings.Saturation;
         display.ApplyOperation(ImgApplyLut, &display, reinterpret_cast<IMGPARAM*>(&hsl));
     }
     return 1;
@@ -102,34 +104,39 @@ void CImageDlg::MirrorSensorGains()
     }
 }
 
-void CImageDlg::AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block)
+bool CImageDlg::AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block)
 {
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     // One worker measures: the one that takes the request.
     if (std::atomic_ref<int32_t>(camera.m_BayerAutoWB).exchange(0) == 0)
-        return;
+        return false;
     if (data.ApplyOperation(ImgWhiteBalance, nullptr, reinterpret_cast<IMGPARAM*>(&block)) != IMG_OK)
-        return;
+        return false;
     StoreSetting(camera.m_BayerRGain, block.gainR);
     StoreSetting(camera.m_BayerGGain, block.gainG);
     StoreSetting(camera.m_BayerBGain, block.gainB);
     const int32_t gains[3] = {block.gainR, block.gainG, block.gainB};
     ShowImageSettings(kWhiteBalanceIds, gains, 3);
+    // Later frames take the gains from the next snapshot.
+    PostToObjectThread(this, [&camera] { camera.PublishFrameSettings(); });
+    return true;
 }
 
-void CImageDlg::DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area)
+void CImageDlg::DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area,
+                              const FRAMESETTINGS& settings)
 {
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     IMGBAYERPARAM block;
     block.flipVertical = flip;
-    block.phase = camera.m_BayerMode;
-    if (camera.m_Kind == CAMKIND_QN84 && camera.m_MirrorV)
+    block.phase = settings.BayerMode;
+    if (camera.m_Kind == CAMKIND_QN84 && settings.MirrorV)
         block.phase = SwappedPhase(block.phase);
-    if (LoadSetting(camera.m_BayerAutoWB))
-        AutoWhiteBalance(data, block);
-    block.gainR = LoadSetting(camera.m_BayerRGain);
-    block.gainG = LoadSetting(camera.m_BayerGGain);
-    block.gainB = LoadSetting(camera.m_BayerBGain);
+    // A measured balance applies from this frame on.
+    if (!LoadSetting(camera.m_BayerAutoWB) || !AutoWhiteBalance(data, block)) {
+        block.gainR = settings.BayerRGain;
+        block.gainG = settings.BayerGGain;
+        block.gainB = settings.BayerBGain;
+    }
     block.method = DemosaicVariant(theApp.m_CpuFeatures[0], camera.m_Kind, block.method, block.gainR, block.gainG,
                                    block.gainB);
     IMGDESC to = display.Describe(nullptr);
@@ -150,7 +157,7 @@ void CImageDlg::DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip,
     m_PartialProcess.store(1);
 }
 
-void CImageDlg::ApplyTones(CDibImage& target, const RECT* area)
+void CImageDlg::ApplyTones(CDibImage& target, const RECT* area, const FRAMESETTINGS& settings)
 {
     const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     const bool converterBox = camera.m_Kind == CAMKIND_CNV;
@@ -158,15 +165,15 @@ void CImageDlg::ApplyTones(CDibImage& target, const RECT* area)
     InitImgLutParam(&block);
     block.dataBits = camera.GetSensorBitDepth();
     block.rightAligned = camera.IsJ5Kind() ? 0 : 1;
-    block.gamma = camera.m_Gamma;
-    block.lutGrey = camera.m_ToneTable8[0];
-    block.lutRed = camera.m_ToneTable8[1];
-    block.lutGreen = camera.m_ToneTable8[2];
-    block.lutBlue = camera.m_ToneTable8[3];
-    block.lut16 = camera.m_ToneTable10;
-    block.contrast = camera.m_Contrast;
-    block.sharpStrength = camera.m_Sharpness;
-    block.brightness = camera.m_Brightness;
+    block.gamma = settings.Gamma;
+    block.lutGrey = settings.ToneTable8[0];
+    block.lutRed = settings.ToneTable8[1];
+    block.lutGreen = settings.ToneTable8[2];
+    block.lutBlue = settings.ToneTable8[3];
+    block.lut16 = settings.ToneTable10;
+    block.contrast = settings.Contrast;
+    block.sharpStrength = settings.Sharpness;
+    block.brightness = settings.Brightness;
     CBandPool* pool = BandPoolFor(target);
     const auto apply = [&](int32_t mode, const CDibImage* source) {
         block.mode = mode;
@@ -174,14 +181,20 @@ void CImageDlg::ApplyTones(CDibImage& target, const RECT* area)
         const IMGDESC from = source->Describe(area);
         ImgApplyLutFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&block), pool);
     };
-    if (camera.m_Gamma != 100)
+    if (settings.Gamma != 100)
         apply(LUT_GAMMA, &target);
-    if (camera.m_Contrast && !converterBox)
+    if (settings.Contrast && !converterBox)
         apply(LUT_CONTRAST, &target);
-    if (camera.m_Sharpness) {
-        const CDibImage copy(target);
+    if (settings.Sharpness) {
+        // Each thread keeps its copy of the frame for the next one.
+        thread_local CDibImage copy;
+        if ((copy.m_Width != target.m_Width || copy.m_Height != target.m_Height ||
+             copy.m_BitCount != target.m_BitCount) &&
+            !copy.CreateLike(target))
+            return;
+        std::memcpy(copy.m_pBits, target.m_pBits, target.ImageSize());
         apply(LUT_SHARPEN, &copy);
     }
-    if (camera.m_Brightness && !converterBox)
+    if (settings.Brightness && !converterBox)
         apply(LUT_BRIGHTNESS, &target);
 }

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
@@ -161,39 +162,54 @@ void CImageDlg::FinishRecording(bool report)
 
 int CImageDlg::WriteRecordingFrame(int32_t slot)
 {
+    return TakeRecordingFrame(slot) ? WriteTakenRecordingFrame() : 0;
+}
+
+bool CImageDlg::TakeRecordingFrame(int32_t slot)
+{
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     if (!camera.m_Recording.load() || slot < 0 || slot >= int32_t(std::size(m_DisplayImage)))
-        return 0;
+        return false;
     const CDibImage& image = m_DisplayImage[slot];
     if (image.IsEmpty())
-        return 0;
+        return false;
     if (image.m_Width != m_RecordWidth || image.m_Height != m_RecordHeight) {
         // A capture restarted at another size: the writer's frame size no
         // longer holds.
         camera.NoteRecordingFailure(EINVAL);
-        return 0;
+        return false;
     }
     if (camera.m_RecordWriter.load() == RECORD_MP4) {
+        // The writer converts the frame into its own buffer and encodes it
+        // on its own thread.
         camera.m_Mp4Writer.WriteFrame(image.m_pBits, image.m_Stride, image.BytesPerPixel());
         if (const int32_t error = camera.m_Mp4Writer.GetError())
             camera.NoteRecordingFailure(error);
-        return 0;
+        return false;
     }
-    const uint8_t* pixels = image.m_pBits;
-    if (image.m_BitCount != 24) {
-        // Grey frames: the first byte of each pixel into all three colours.
-        const int32_t stride = DibStride(image.m_Width, 24);
-        const int32_t step = image.BytesPerPixel();
-        m_RecordScratch.resize(size_t(stride) * size_t(image.m_Height));
-        for (int32_t row = 0; row < image.m_Height; ++row) {
-            const uint8_t* in = image.Row(row);
-            uint8_t* out = m_RecordScratch.data() + size_t(row) * size_t(stride);
-            for (int32_t x = 0; x < image.m_Width; ++x, in += step, out += 3)
-                out[0] = out[1] = out[2] = in[0];
-        }
-        pixels = m_RecordScratch.data();
+    // The AVI frame is copied here and written to disk outside the slot's
+    // lock; grey frames give the first byte of each pixel to all three
+    // colours.
+    const int32_t stride = DibStride(image.m_Width, 24);
+    m_RecordScratch.resize(size_t(stride) * size_t(image.m_Height));
+    if (image.m_BitCount == 24) {
+        std::memcpy(m_RecordScratch.data(), image.m_pBits, m_RecordScratch.size());
+        return true;
     }
-    const int result = camera.m_AviWriter.WriteFrame(pixels);
+    const int32_t step = image.BytesPerPixel();
+    for (int32_t row = 0; row < image.m_Height; ++row) {
+        const uint8_t* in = image.Row(row);
+        uint8_t* out = m_RecordScratch.data() + size_t(row) * size_t(stride);
+        for (int32_t x = 0; x < image.m_Width; ++x, in += step, out += 3)
+            out[0] = out[1] = out[2] = in[0];
+    }
+    return true;
+}
+
+int CImageDlg::WriteTakenRecordingFrame()
+{
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    const int result = camera.m_AviWriter.WriteFrame(m_RecordScratch.data());
     // A writer closed by a stop in the meantime is no failure.
     if (!result && camera.m_AviWriter.GetLastError() != EBADF)
         camera.NoteRecordingFailure(camera.m_AviWriter.GetLastError());

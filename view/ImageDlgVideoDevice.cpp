@@ -7,6 +7,7 @@
 #include "media/SampleCopy.h"
 #include "platform/ThreadCall.h"
 #include "platform/TickCount.h"
+#include "view/CaptureRules.h"
 #include "view/ImageDlg.h"
 
 #include <algorithm>
@@ -17,26 +18,8 @@ namespace {
 constexpr int32_t kVideoBits = 24;
 
 // The interval save of this path has a last-save time of its own, one for
-// both windows.
-std::mutex g_VideoSaveLock;
-bool g_VideoSaveStarted = false;
-uint32_t g_VideoLastSave = 0;
-
-// Whether a frame handled at clock t is due for the interval save: the
-// first check starts the period, and one save is claimed per period by
-// whichever window comes first.
-bool ClaimVideoSave(uint32_t t, uint32_t period)
-{
-    std::lock_guard lock(g_VideoSaveLock);
-    if (!g_VideoSaveStarted) {
-        g_VideoSaveStarted = true;
-        g_VideoLastSave = t;
-    }
-    if (t - g_VideoLastSave < period)
-        return false;
-    g_VideoLastSave = t;
-    return true;
-}
+// both windows (ClaimIntervalSave).
+std::atomic<uint64_t> g_VideoLastSave{0};
 
 }  // namespace
 
@@ -112,7 +95,8 @@ int32_t CImageDlg::BufferCB(double, const uint8_t* buffer, int32_t length)
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     const int32_t slot = std::clamp(m_DisplaySlot.load(), 0, RING_SLOT_COUNT - 1);
     CDibImage& display = m_DisplayImage[slot];
-    if (!m_VideoCapture || display.IsEmpty())
+    // A frame that arrives once a stop has begun is not taken.
+    if (!m_VideoCapture || display.IsEmpty() || m_StopEvent.Wait(0) == WAIT_OBJECT_0)
         return 0;
     // The slot's images are written and drawn under its lock, as the live
     // pipeline does (a save may process the slot whole meanwhile).
@@ -135,11 +119,13 @@ void CImageDlg::FinishVideoFrame(CCameraContext& camera, int32_t slot)
 {
     if (std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).load()) {
         const int32_t period = std::atomic_ref<int32_t>(theApp.m_Save.AutoSaveTimer).load();
-        if (ClaimVideoSave(GetTickCount(), uint32_t(std::max(period, 0))))
+        if (ClaimIntervalSave(g_VideoLastSave, GetTickCount(), uint32_t(std::max(period, 0))))
             SaveImage(SaveSource::Automatic);
     }
-    if (CountDisplayFrame())
+    if (CountDisplayFrame()) {
+        std::lock_guard images(m_SlotImageLock[slot]);
         CopyFrameToNavigator(m_DisplayImage[slot]);
+    }
     if (const int32_t timer = std::atomic_ref<int32_t>(camera.m_Timer).load(); timer > 0)
         m_StopEvent.Wait(uint32_t(timer));
 }

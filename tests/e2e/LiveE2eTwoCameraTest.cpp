@@ -11,14 +11,20 @@
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/VideoReader.h"
 #include "tests/support/Watchdog.h"
+#include "imaging/ImageFile.h"
+#include "platform/WideText.h"
+#include "tests/support/ImageFixtures.h"
 #include "view/ImageDlg.h"
 
 #include <QDateTime>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 using namespace zmtest;
 
@@ -130,6 +136,58 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
             EXPECT_EQ(video.Width, kWidth) << name;
             EXPECT_GE(video.Frames.size(), 10u) << name;
         }
+    });
+}
+
+// Camera 2's window shows an opened file while camera 1 is started live
+// again from the panel: the file stays, drawn from the window's still under
+// its lock while the other window remakes its rings.
+TEST(TwoCameraPathE2eStill, LiveStartLeavesTheOtherWindowsOpenedFile)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    constexpr int32_t width = kWidth, height = kHeight;
+    CLiveE2eApp app("twocamstill", LiveLanguage::English, {kJ5Kind, 2, width, height, 20});
+    for (const char16_t* section : {u"Camera1", u"Camera2"}) {
+        app.WriteSetting(section, u"Size.EH", QString::number(width));
+        app.WriteSetting(section, u"Size.EV", QString::number(height));
+    }
+    app.SetPickerAnswer([](CLoginSet& picker) {
+        picker.m_TwoCamera->click();
+        picker.m_List1->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        picker.m_List2->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+        picker.m_Start->click();
+    });
+    app.Run([&](CMainDlg& main) {
+        CImageDlg& first = main.m_ImageDlg[0];
+        CImageDlg& second = main.m_ImageDlg[1];
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return Live(first) && Live(second); }));
+        const std::string file = app.Work() / "opened.bmp";
+        const CDibImage picture = MakePattern(64, 48, 8, 8);
+        ASSERT_TRUE(SaveImageFile(FromUtf8(file).c_str(), &picture, 90, 8, 1));
+        ASSERT_EQ(second.OpenImageFile(FromUtf8(file).c_str()), 1);
+        ASSERT_EQ(theApp.m_Camera[1].m_CaptureMode.load(), CAPTURE_STILL);
+
+        // The window repaints all the time the start runs.
+        QTimer repaint;
+        QObject::connect(&repaint, &QTimer::timeout, &second, [&] { second.repaint(); });
+        repaint.start(1);
+        const int64_t before = CLiveE2eApp::ShownSequence(first);
+        app.ClickItem(ITEM_LIVE);
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ShownSequence(first) > before; }));
+        repaint.stop();
+
+        EXPECT_EQ(theApp.m_Camera[1].m_CaptureMode.load(), CAPTURE_STILL);
+        CDibImage still;
+        {
+            std::lock_guard lock(second.m_StillLock);
+            still.Copy(&second.m_StillImage);
+        }
+        CDibImage opened;
+        ASSERT_TRUE(LoadImageFile(FromUtf8(file).c_str(), &opened, 8, 0));
+        ASSERT_EQ(still.m_Width, 64);
+        ASSERT_EQ(still.m_Height, 48);
+        for (int32_t y = 0; y < 48; ++y)
+            ASSERT_EQ(std::memcmp(still.Row(y), opened.Row(y), 64), 0) << "row " << y;
     });
 }
 

@@ -241,11 +241,11 @@ TEST(ImageDlgDisplay, NavigatorCopyOncePerSecondAndOnlyOfTheSameSize)
     };
     changed();
     clock.Advance(500);
-    window.CountDisplayRate(2, 3);
+    window.FinishDrawnFrame(2);
     EXPECT_EQ(changed(), 0);
     EXPECT_EQ(navigatorValue(), 0);
     clock.Advance(501);
-    window.CountDisplayRate(2, 3);
+    window.FinishDrawnFrame(2);
     EXPECT_EQ(changed(), 1);
     EXPECT_EQ(navigatorValue(), 44);
     EXPECT_GT(window.m_DisplayFps.load(), 0.0);
@@ -253,7 +253,7 @@ TEST(ImageDlgDisplay, NavigatorCopyOncePerSecondAndOnlyOfTheSameSize)
     theApp.SetNavigatorSource(&window, 8, 8, 8, RECT{0, 0, 8, 8}, 1);
     changed();
     clock.Advance(1001);
-    window.CountDisplayRate(2, 3);
+    window.FinishDrawnFrame(2);
     EXPECT_EQ(changed(), 0);
     EXPECT_EQ(navigatorValue(), 0);
     theApp.ClearNavigatorSource(&window);

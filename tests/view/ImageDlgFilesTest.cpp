@@ -12,6 +12,7 @@
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/view/PipelineFixtures.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -225,6 +226,9 @@ TEST_F(ImageDlgFiles, AutomaticSaveNamesByCounterAndNeverTouchesRunFlags)
 TEST_F(ImageDlgFiles, SavingAPartlyDemosaicedFrameAsksForTheWholeFrame)
 {
     m_Window.m_StillImage.Copy(&static_cast<const CDibImage&>(MakePattern(8, 6, 8, 8)));
+    theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
+    theApp.m_Camera[0].m_Color = 2;
+    m_Window.m_CaptureSlot = 1;
     for (const int32_t area : {0, 1}) {
         theApp.m_Camera[0].m_BayerArea = area;
         m_Window.m_PartialProcess = 1;
@@ -232,6 +236,45 @@ TEST_F(ImageDlgFiles, SavingAPartlyDemosaicedFrameAsksForTheWholeFrame)
         EXPECT_EQ(m_Window.m_PartialProcess.load(), 1 - area);
     }
     theApp.m_Camera[0].m_BayerArea = 0;
+}
+
+// An opened picture is saved as it is with "Bayer.Area" set, whatever its
+// depth, in a window whose newest slot is not the one being filled (as after
+// a live run), with tones that would change any pixel processed again.
+TEST_F(ImageDlgFiles, SavesOfOpenedPicturesWithBayerAreaWriteThemUnchanged)
+{
+    struct CASE {
+        const char* Name;
+        int BitCount;
+        int Bits;
+        const char* Saved;
+    };
+    // Each picture is saved twice; the second file is compared.
+    const CASE cases[] = {{"grey.bmp", 8, 8, "img0002.bmp"},
+                          {"deep.tif", 16, 12, "img0004.tif"},
+                          {"colour.bmp", 24, 8, "img0006.bmp"}};
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_Gamma = 50;
+    camera.m_BayerArea = 1;
+    camera.PublishFrameSettings();
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WritePicture(c.Name, c.BitCount, c.Bits);
+        CDibImage opened;
+        ASSERT_TRUE(LoadImageFile(Path(c.Name).c_str(), &opened, camera.GetSensorBitDepth(), 0));
+        m_Window.m_DisplaySlot = 2;
+        m_Window.m_CaptureSlot = 0;
+        ASSERT_EQ(m_Window.OpenImageFile(Path(c.Name).c_str()), 1);
+        for (int save = 0; save < 2; ++save)
+            ASSERT_EQ(m_Window.SaveImage(CImageDlg::SaveSource::Automatic), 1);
+        CDibImage saved;
+        ASSERT_TRUE(LoadImageFile(Path(c.Saved).c_str(), &saved, camera.GetSensorBitDepth(), 0));
+        EXPECT_EQ(zmtest::FirstPixelDifference(saved, opened), "");
+        EXPECT_EQ(zmtest::FirstPixelDifference(m_Window.m_StillImage, opened), "");
+    }
+    camera.m_Gamma = 0;
+    camera.m_BayerArea = 0;
+    camera.PublishFrameSettings();
 }
 
 TEST_F(ImageDlgFiles, UserSaveAsksAndReportsAFailure)

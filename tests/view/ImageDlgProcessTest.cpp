@@ -381,6 +381,7 @@ TEST_F(ProcessFixture, StretchOf16BitSamplesStaysInRangeForWideHistograms)
     // Stored values are not checked: a range wider than the samples.
     camera.m_HistogramMin = -70000;
     camera.m_HistogramMax = 70000;
+    camera.PublishFrameSettings();
     CDibImage src, dst, still;
     src.Create(2, 1, 16);
     dst.Create(2, 1, 8);

@@ -83,8 +83,6 @@ TEST_F(ImageDlgTest, NewWindowHasSixWorkersEighteenSlotsAndIdlePipeline)
     for (const auto& flag : window.m_RunFlags)
         EXPECT_EQ(flag.load(), RUN_STOPPED);
     EXPECT_EQ(window.m_TempTimerPeriod, 2000);
-    EXPECT_EQ(window.m_CorrParam.threshold, 50);
-    EXPECT_EQ(window.m_CorrParam.gainR, 100);
     EXPECT_TRUE(window.m_StillImage.IsEmpty());
     EXPECT_EQ(window.objectName(), "102");
     ASSERT_NE(window.PictureControl(), nullptr);

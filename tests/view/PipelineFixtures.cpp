@@ -1,5 +1,7 @@
 #include "tests/view/PipelineFixtures.h"
 
+#include "app/ZurazuzApp.h"
+
 #include <chrono>
 #include <cstring>
 
@@ -26,6 +28,7 @@ void NeutralProcessing(CCameraContext& camera)
     camera.m_BayerArea = 0;
     camera.m_HistogramFlg = 0;
     camera.m_RawImage = 0;
+    camera.PublishFrameSettings();
 }
 
 void FillImage(CDibImage& image, int32_t value)
@@ -58,6 +61,7 @@ void PrepareRings(CImageDlg& window, int32_t color, int32_t width, int32_t heigh
     window.m_CaptureCount = 0;
     window.m_CaptureSlot = 0;
     window.ResetProcessedFrame();
+    theApp.m_Camera[window.m_CameraIndex & 1].PublishFrameSettings();
 }
 
 CPipelineThreads::CPipelineThreads(CImageDlg& window, bool display) : m_Window(window)
