@@ -50,7 +50,13 @@ TEST(BlockDeviceList, TakesWholeUnusedUsbDisksInNameOrder)
 TEST(BlockDeviceList, TheListerCanBeReplaced)
 {
     struct CTwo : CBlockDeviceLister {
-        std::vector<BLOCKDEVICE> ListUnusedUsbDisks() const override { return {{"sdx"}, {"sdy"}}; }
+        std::vector<BLOCKDEVICE> ListUnusedUsbDisks() const override { return {Disk("sdx"), Disk("sdy")}; }
+        static BLOCKDEVICE Disk(const char* name)
+        {
+            BLOCKDEVICE disk;
+            disk.name = name;
+            return disk;
+        }
     } two;
     SetBlockDeviceLister(&two);
     EXPECT_EQ(GetBlockDeviceLister().ListUnusedUsbDisks().size(), 2u);

@@ -17,6 +17,14 @@ namespace {
 // Holes 0x2a and step7; the programme itself gives register 0x10 = 5.
 const CAMERADATAREQUEST kRequest = {{"0x2a", "step7"}, {{"0x10", 5}}};
 
+// A whole file behind a comment that alone fills the size limit.
+std::string OversizedBy(const std::string& file)
+{
+    std::string text(kMaxCameraDataFileBytes, '#');
+    text.append("\n").append(file);
+    return text;
+}
+
 TEST(CameraDataFile, ReadsTheCheckedInFile)
 {
     std::vector<uint32_t> values;
@@ -45,7 +53,7 @@ TEST(CameraDataFile, RefusesEveryDamage)
         {"given repeated", CameraDataText({{"0x2a", 1}, {"step7", 2}, {"0x10", 5}}), CameraDataError::None},
         {"given contradicted", CameraDataText({{"0x2a", 1}, {"step7", 2}, {"0x10", 6}}),
          CameraDataError::Contradicts},
-        {"too large", std::string(kMaxCameraDataFileBytes, '#') + "\n" + good, CameraDataError::TooLarge},
+        {"too large", OversizedBy(good), CameraDataError::TooLarge},
     };
     for (const auto& c : cases) {
         std::vector<uint32_t> values;

@@ -38,8 +38,9 @@ TEST(FileReplacement, GroupPutsEveryFileInPlaceOrNone)
             // Nothing takes its name before the group commits.
             EXPECT_EQ(ReadFileBytes(picture), "old picture");
             EXPECT_EQ(ReadFileBytes(records), "old records");
-            if (commit)
+            if (commit) {
                 EXPECT_TRUE(group.Commit());
+            }
         }
         EXPECT_EQ(ReadFileBytes(picture), commit ? "new picture+trailer" : "old picture");
         EXPECT_EQ(ReadFileBytes(records), commit ? "old records+block" : "old records");
