@@ -52,6 +52,18 @@ bool Live(const CImageDlg& window)
     return CLiveE2eApp::ShownSequence(window) > 0;
 }
 
+// Both heads in the picker: two-camera mode, the first for camera 1, the
+// second for camera 2.
+void PickBothHeads(CLiveE2eApp& app)
+{
+    app.SetPickerAnswer([](CLoginSet& picker) {
+        picker.m_TwoCamera->click();
+        picker.m_List1->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        picker.m_List2->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+        picker.m_Start->click();
+    });
+}
+
 TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
@@ -64,14 +76,7 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
     app.WriteSetting(u"2CamMode", u"Measure", "1");
     app.WriteSetting(u"2CamMode", u"Scale", "1");
     app.WriteSetting(u"Option", u"Save.FilterIndexRec", "2");  // AVI
-    // Both heads in the picker: two-camera mode, the first for camera 1, the
-    // second for camera 2.
-    app.SetPickerAnswer([](CLoginSet& picker) {
-        picker.m_TwoCamera->click();
-        picker.m_List1->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-        picker.m_List2->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
-        picker.m_Start->click();
-    });
+    PickBothHeads(app);
     app.Run([&](CMainDlg& main) {
         ASSERT_EQ(app.PickerLines().size(), 2);
         ASSERT_EQ(theApp.m_TwoCameraMode, 1);
@@ -151,12 +156,7 @@ TEST(TwoCameraPathE2eStill, LiveStartLeavesTheOtherWindowsOpenedFile)
         app.WriteSetting(section, u"Size.EH", QString::number(width));
         app.WriteSetting(section, u"Size.EV", QString::number(height));
     }
-    app.SetPickerAnswer([](CLoginSet& picker) {
-        picker.m_TwoCamera->click();
-        picker.m_List1->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-        picker.m_List2->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
-        picker.m_Start->click();
-    });
+    PickBothHeads(app);
     app.Run([&](CMainDlg& main) {
         CImageDlg& first = main.m_ImageDlg[0];
         CImageDlg& second = main.m_ImageDlg[1];
