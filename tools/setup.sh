@@ -56,6 +56,12 @@ zm_compiler_cache() {
     return 0
   fi
   ccache --max-size "${ZM_CCACHE_SIZE:-5G}" >/dev/null
+  # Each file's precompiled header weighs 60 to 220 MB: its hash is kept by
+  # inode rather than read again for every file that uses it. A miss takes
+  # its include list from the compiler's dependency file instead of running
+  # the preprocessor once more.
+  ccache --set-config inode_cache=true
+  ccache --set-config depend_mode=true
   local launcher="env;CCACHE_BASEDIR=$ZM_ROOT;CCACHE_NOHASHDIR=true"
   launcher+=";CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
   echo "-DCMAKE_C_COMPILER_LAUNCHER=$launcher"
