@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CCapture;
@@ -361,6 +362,9 @@ private:
     uint32_t GetDefaultColorGain(CHANNEL channel);
 
 private:
-    std::atomic<std::shared_ptr<const FRAMESETTINGS>> m_FrameSettings{std::make_shared<const FRAMESETTINGS>()};
+    // The published snapshot is swapped and copied under its own lock (a
+    // pointer copy: workers never wait on a whole settings build).
+    mutable std::mutex m_FrameSettingsLock;
+    std::shared_ptr<const FRAMESETTINGS> m_FrameSettings{std::make_shared<const FRAMESETTINGS>()};
     std::atomic<uint64_t> m_HistogramRange{0};  // Min in the high half, Max in the low half
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -33,18 +34,24 @@ void CCameraContext::PublishFrameSettings()
     s->BayerMode = m_BayerMode;
     s->BayerArea = m_BayerArea;
     s->MirrorV = m_MirrorV;
+    s->FlipV = NeedSoftwareFlipV();
     s->RawImage = m_RawImage;
     s->HistogramFlg = m_HistogramFlg;
     for (size_t t = 0; t < std::size(m_ToneTable8); ++t)
         std::copy(std::begin(m_ToneTable8[t]), std::end(m_ToneTable8[t]), s->ToneTable8[t]);
     std::copy(std::begin(m_ToneTable10), std::end(m_ToneTable10), s->ToneTable10);
-    m_FrameSettings.store(std::move(s));
+    std::shared_ptr<const FRAMESETTINGS> published = std::move(s);
+    {
+        std::lock_guard lock(m_FrameSettingsLock);
+        m_FrameSettings.swap(published);
+    }
     StoreHistogramRange({LoadSetting(m_HistogramMin), LoadSetting(m_HistogramMax)});
 }
 
 std::shared_ptr<const FRAMESETTINGS> CCameraContext::FrameSettings() const
 {
-    return m_FrameSettings.load();
+    std::lock_guard lock(m_FrameSettingsLock);
+    return m_FrameSettings;
 }
 
 void CCameraContext::StoreHistogramRange(HISTOGRAMRANGE range)

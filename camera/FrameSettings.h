@@ -19,6 +19,7 @@ struct FRAMESETTINGS {
     int32_t BayerMode = 0;
     int32_t BayerArea = 0;
     int32_t MirrorV = 0;
+    int32_t FlipV = 0;  // the vertical flip done in software (NeedSoftwareFlipV)
     int32_t RawImage = 0;
     int32_t HistogramFlg = 0;
     uint8_t ToneTable8[4][256] = {};

@@ -277,7 +277,7 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still, SlotP
         return 0;
     if (still.m_Width != source.m_Width || still.m_Height != source.m_Height || still.m_BitCount != source.m_BitCount)
         still.CreateLike(source);
-    const int32_t flip = camera.NeedSoftwareFlipV();
+    const int32_t flip = settings.FlipV;
     RECT area = {};
     const bool partial = PartialArea(display.m_Width, display.m_Height, settings, &area);
     // The area in memory rows, as the operations take it.
