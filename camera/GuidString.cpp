@@ -1,17 +1,7 @@
 #include "camera/GuidString.h"
+#include "platform/HexDigit.h"
 
 namespace {
-
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
 
 // Reads sizeof(T) * 2 hexadecimal digits at text[pos], most significant first.
 template <class T>

@@ -1,5 +1,6 @@
 #include "drivers/j5/Fx3Api.h"
 
+#include "platform/HexDigit.h"
 #include "platform/WideText.h"
 
 #include <climits>
@@ -42,16 +43,6 @@ bool IsPathSerial(const std::string& serial)
     return true;
 }
 
-int HexDigit(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 bool ParseHex4(const char16_t* text, uint16_t& value)
 {
