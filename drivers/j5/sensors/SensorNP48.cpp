@@ -1,0 +1,19 @@
+#include "drivers/j5/sensors/SensorNP48.h"
+
+CSensorNP48::CSensorNP48(CControllerBase* controller, uint8_t busAddress)
+    : CSensorBase(SENSOR_NP48, controller, busAddress)
+{
+}
+
+int32_t CSensorNP48::WriteSensorRegister(uint32_t reg, uint32_t value)
+{
+    if (!m_Controller)
+        return 0;
+    m_Shadow.Store(reg, value);
+    return WriteShape(SHAPE_VENDOR_D, reg, value);
+}
+
+int32_t CSensorNP48::ReadSensorRegister(uint32_t reg, int32_t* value)
+{
+    return m_Shadow.Lookup(reg, value);
+}
