@@ -142,7 +142,7 @@ bool CSimFpga::Write(const uint8_t* data, size_t count)
         return false;
     m_Pointer = data[0];
     if (count >= 3) {
-        m_Registers[data[0]] = data[2];
+        Store(data[0], data[2]);
         m_Writes.emplace_back(data[0], data[2]);
         if (m_OnWrite)
             m_OnWrite(data[0], data[2]);
@@ -150,12 +150,139 @@ bool CSimFpga::Write(const uint8_t* data, size_t count)
     return true;
 }
 
+namespace {
+
+constexpr uint8_t kHeadStrobe = 0xA0;
+constexpr uint8_t kLineSend = 0x30;
+constexpr uint8_t kLineCount = 0x31;
+
+uint32_t BigEndian(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+}  // namespace
+
+void CSimFpga::Store(uint8_t reg, uint8_t value)
+{
+    const uint8_t before = m_Registers[reg];
+    m_Registers[reg] = value;
+    if (reg >= 0xC0 && reg <= 0xDF)
+        m_WindowWritten = reg;
+    if (reg == kHeadStrobe && value == 1 && m_WindowWritten)
+        m_Head[m_WindowWritten - 0xC0] = m_Registers[m_WindowWritten];
+    if (reg == kHeadStrobe && value == 2)
+        std::copy(std::begin(m_Head), std::end(m_Head), m_Registers + 0x40);
+    if (reg == kLineSend && (value & 1) && !(before & 1)) {
+        const uint8_t* frame = m_Registers + 0x20;
+        SIMLINECOMMAND command;
+        command.count = m_Registers[kLineCount];
+        if (command.count == 3) {
+            command.reg = uint32_t(frame[0]) << 2 | frame[1] >> 6;
+            command.value = uint32_t(frame[1] & 0x3F) << 16 | uint32_t(frame[2]) << 8 | frame[3];
+        } else {
+            command.reg = BigEndian(frame);
+            command.value = BigEndian(frame + 4);
+        }
+        m_Commands.push_back(command);
+    }
+}
+
 bool CSimFpga::Read(uint8_t* data, size_t count)
 {
+    ++m_ReadCounts[m_Pointer];
+    uint8_t value = m_Registers[m_Pointer];
+    const auto script = m_Scripts.find(m_Pointer);
+    if (script != m_Scripts.end() && !script->second.empty()) {
+        const int32_t next = script->second.front();
+        if (script->second.size() > 1)
+            script->second.pop_front();
+        if (next < 0)
+            return false;
+        value = uint8_t(next);
+    }
     if (count > 0)
         data[0] = m_Pointer;
     if (count > 1)
-        data[1] = m_Registers[m_Pointer];
+        data[1] = value;
+    return true;
+}
+
+void CSimFpga::Script(uint8_t reg, const std::vector<int32_t>& values)
+{
+    m_Scripts[reg].assign(values.begin(), values.end());
+}
+
+int32_t CSimFpga::ReadsOf(uint8_t reg) const
+{
+    const auto found = m_ReadCounts.find(reg);
+    return found == m_ReadCounts.end() ? 0 : found->second;
+}
+
+// ---- sensor chips and the converter -------------------------------------------------------
+
+CSimSensorChip::CSimSensorChip(int32_t addressBytes, int32_t valueBytes)
+    : m_AddressBytes(addressBytes), m_ValueBytes(valueBytes)
+{
+}
+
+bool CSimSensorChip::Write(const uint8_t* data, size_t count)
+{
+    if (m_NakWrites > 0) {
+        --m_NakWrites;
+        return false;
+    }
+    if (count != size_t(m_AddressBytes) && count != size_t(m_AddressBytes + m_ValueBytes))
+        return false;
+    m_Pointer = m_AddressBytes == 2 ? uint32_t(data[0] << 8 | data[1]) : data[0];
+    if (count == size_t(m_AddressBytes))
+        return true;
+    const uint8_t* v = data + m_AddressBytes;
+    const uint32_t value = m_ValueBytes == 2 ? uint32_t(v[0] << 8 | v[1]) : v[0];
+    m_Registers[m_Pointer] = value;
+    m_Writes.emplace_back(m_Pointer, value);
+    return true;
+}
+
+bool CSimSensorChip::Read(uint8_t* data, size_t count)
+{
+    ++m_Reads;
+    if (m_NakReads > 0) {
+        --m_NakReads;
+        return false;
+    }
+    if (count != size_t(m_ValueBytes))
+        return false;
+    const uint32_t value = m_Registers[m_Pointer];
+    if (m_ValueBytes == 2) {
+        data[0] = uint8_t(value >> 8);
+        data[1] = uint8_t(value);
+    } else {
+        data[0] = uint8_t(value);
+    }
+    return true;
+}
+
+bool CSimConverter::Write(const uint8_t* data, size_t count)
+{
+    m_Frames.emplace_back(data, data + count);
+    if (count == 1 && data[0] == 0x40)
+        return true;
+    if (count < 3 || data[0] != count - 2 || data[1] != 0x02 || data[count - 1] != 0x03)
+        return false;
+    m_Commands.emplace_back(reinterpret_cast<const char*>(data + 2), count - 3);
+    uint8_t reply[3] = {3, 0, m_Fpga.m_Registers[3]};
+    reply[2] |= 1;
+    m_Fpga.Write(reply, 3);
+    const uint8_t length[3] = {4, 0, uint8_t(m_Reply.size())};
+    m_Fpga.Write(length, 3);
+    return true;
+}
+
+bool CSimConverter::Read(uint8_t* data, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        data[i] = i < m_Reply.size() ? m_Reply[i] : 0;
     return true;
 }
 
@@ -285,6 +412,49 @@ void CSimFx3Device::ClearTranscript()
     m_Pending.clear();  // pending transfers keep their own record
 }
 
+uint32_t CSimFx3Device::VendorD0Register(uint16_t address) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const auto found = m_VendorD0.find(address);
+    return found == m_VendorD0.end() ? 0 : found->second;
+}
+
+uint16_t CSimFx3Device::Vendor3ERegister(uint16_t address) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const auto found = m_Vendor3E.find(address);
+    return found == m_Vendor3E.end() ? 0 : found->second;
+}
+
+int32_t CSimFx3Device::Interleaves() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Interleaves;
+}
+
+// A chip addressed by one thread must see that thread's read next.
+void CSimFx3Device::WatchInterleaves(uint8_t request, uint16_t value, uint16_t index)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto open = m_AddressedBy.begin(); open != m_AddressedBy.end();) {
+        if (open->second != self) {
+            ++m_Interleaves;
+            open = m_AddressedBy.erase(open);
+        } else {
+            ++open;
+        }
+    }
+    const uint8_t bus = uint8_t(index & 0xFE);
+    if (request == 0x31) {
+        m_AddressedBy.erase(bus);
+        return;
+    }
+    const auto device = m_I2c.find(bus);
+    const auto* chip = device == m_I2c.end() ? nullptr : dynamic_cast<const CSimSensorChip*>(device->second.get());
+    if (request == 0x30 && chip && value == chip->AddressBytes())
+        m_AddressedBy[bus] = self;
+}
+
 int32_t CSimFx3Device::RequestCount(uint8_t request) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
@@ -356,12 +526,14 @@ USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t 
     record.value = value;
     record.index = index;
     record.length = length;
+    record.time = Now();
     const bool in = requestType & 0x80;
     if (!in)
         record.data.assign(data, data + length);
     USBRESULT result{USB_NO_DEVICE, 0};
     if (!m_Unplugged) {
         ++m_Requests[request];
+        WatchInterleaves(request, value, index);
         switch (TakeFault(0)) {
         case SIMFX3_STALL:
             result = {USB_STALL, 0};
