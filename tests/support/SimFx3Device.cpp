@@ -22,6 +22,14 @@ void PutU32(uint8_t* bytes, uint32_t value)
         bytes[i] = uint8_t(value >> (8 * i));
 }
 
+// The value kept under a key, 0 when none.
+template <typename Map>
+typename Map::mapped_type ValueOr0(const Map& map, const typename Map::key_type& key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? 0 : found->second;
+}
+
 uint32_t GetU32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -215,8 +223,7 @@ void CSimFpga::Script(uint8_t reg, const std::vector<int32_t>& values)
 
 int32_t CSimFpga::ReadsOf(uint8_t reg) const
 {
-    const auto found = m_ReadCounts.find(reg);
-    return found == m_ReadCounts.end() ? 0 : found->second;
+    return ValueOr0(m_ReadCounts, reg);
 }
 
 // ---- sensor chips and the converter -------------------------------------------------------
@@ -415,15 +422,13 @@ void CSimFx3Device::ClearTranscript()
 uint32_t CSimFx3Device::VendorD0Register(uint16_t address) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    const auto found = m_VendorD0.find(address);
-    return found == m_VendorD0.end() ? 0 : found->second;
+    return ValueOr0(m_VendorD0, address);
 }
 
 uint16_t CSimFx3Device::Vendor3ERegister(uint16_t address) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    const auto found = m_Vendor3E.find(address);
-    return found == m_Vendor3E.end() ? 0 : found->second;
+    return ValueOr0(m_Vendor3E, address);
 }
 
 int32_t CSimFx3Device::Interleaves() const
@@ -458,8 +463,7 @@ void CSimFx3Device::WatchInterleaves(uint8_t request, uint16_t value, uint16_t i
 int32_t CSimFx3Device::RequestCount(uint8_t request) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    const auto found = m_Requests.find(request);
-    return found == m_Requests.end() ? 0 : found->second;
+    return ValueOr0(m_Requests, request);
 }
 
 int32_t CSimFx3Device::Resets() const

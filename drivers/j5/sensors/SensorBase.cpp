@@ -582,9 +582,25 @@ int32_t CSensorBase::ReadGated(uint32_t reg, int32_t* value)
     return 0;
 }
 
-int32_t CSensorBase::WriteAndWaitBridge(uint32_t reg, uint32_t value)
+int32_t CSensorBase::WriteAndWaitBridge(uint32_t reg, uint32_t value, CRegisterShadow& shadow)
 {
-    return WriteShape(SHAPE_I2C_16_8, reg, value) && WaitBridge(0x80, 2, 200) ? 1 : 0;
+    if (!WriteShape(SHAPE_I2C_16_8, reg, value) || !WaitBridge(0x80, 2, 200))
+        return 0;
+    shadow.Store(reg, uint8_t(value));
+    return 1;
+}
+
+int32_t CSensorBase::WriteTimingRegister(uint32_t reg, uint32_t value, CTimingShadow& shadow)
+{
+    if (!m_Controller)
+        return 0;
+    shadow.Store(reg, value);
+    return WriteShape(SHAPE_VENDOR_D, reg, value);
+}
+
+int32_t CSensorBase::ApplyFrameRateOfLine(const void* data, int32_t margin)
+{
+    return ApplyFrameRate(data, m_Geometry.m_LineLength * 3 / 2.2 / m_Geometry.m_PixelClockKHz, margin);
 }
 
 int32_t CSensorBase::SendLineFrame(const uint8_t (&frame)[8])

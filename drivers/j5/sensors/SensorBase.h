@@ -6,7 +6,9 @@
 // overrides what its hardware offers; the range getters, the constant answers
 // and the plain register paths follow the class's rows of the catalogue.
 #include "drivers/j5/ControllerBase.h"
+#include "drivers/j5/sensors/RegisterShadow.h"
 #include "drivers/j5/sensors/SensorCatalogue.h"
+#include "drivers/j5/sensors/TimingShadow.h"
 
 #include <cstdint>
 #include <memory>
@@ -316,8 +318,14 @@ protected:
     // The 2 address bytes, then up to 300 polls of register 2 10 ms apart
     // until bits 7 and 4 are clear, then 1 byte; under m_Lock.
     int32_t ReadGated(uint32_t reg, int32_t* value);
-    // 16/8 write, then register 2 bit 7 clear within 200 ms.
-    int32_t WriteAndWaitBridge(uint32_t reg, uint32_t value);
+    // 16/8 write, then register 2 bit 7 clear within 200 ms; the value is
+    // remembered only then.
+    int32_t WriteAndWaitBridge(uint32_t reg, uint32_t value, CRegisterShadow& shadow);
+    // The value into the timing shadow, then vendor request 0xD0.
+    int32_t WriteTimingRegister(uint32_t reg, uint32_t value, CTimingShadow& shadow);
+    // The frame length of a frame rate with the line time of the head's own
+    // line length and pixel clock.
+    int32_t ApplyFrameRateOfLine(const void* data, int32_t margin);
     // The 8-byte command frame of the line sensors (FPGA 0x20-0x27, count
     // 0x31, pulse on bit 0 of 0x30); 1, 0 without a controller.
     int32_t SendLineFrame(const uint8_t (&frame)[8]);

@@ -27,10 +27,7 @@ constexpr uint8_t kBoardMemory = 0xA0;
 
 int32_t CSensorIMX159::WriteSensorRegister(uint32_t reg, uint32_t value)
 {
-    if (!WriteAndWaitBridge(reg, value))
-        return 0;
-    m_RegisterShadow.Store(reg, uint8_t(value));
-    return 1;
+    return WriteAndWaitBridge(reg, value, m_RegisterShadow);
 }
 
 int32_t CSensorIMX159::ReadSensorRegister(uint32_t reg, int32_t* value)

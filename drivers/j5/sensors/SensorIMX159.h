@@ -1,7 +1,6 @@
 #pragma once
 // The colour CMOS sensor on I2C, each write waited for on the bridge.
 #include "drivers/j5/sensors/SensorBase.h"
-#include "drivers/j5/sensors/RegisterShadow.h"
 
 class CSensorIMX159 : public CSensorBase {
 public:

@@ -29,10 +29,7 @@ CSensorIMX183::~CSensorIMX183()
 
 int32_t CSensorIMX183::WriteSensorRegister(uint32_t reg, uint32_t value)
 {
-    if (!WriteAndWaitBridge(reg, value))
-        return 0;
-    m_RegisterShadow.Store(reg, uint8_t(value));
-    return 1;
+    return WriteAndWaitBridge(reg, value, m_RegisterShadow);
 }
 
 int32_t CSensorIMX183::ReadSensorRegister(uint32_t reg, int32_t* value)

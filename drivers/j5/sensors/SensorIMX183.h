@@ -1,7 +1,6 @@
 #pragma once
 // The colour CMOS sensor on I2C whose registers are read back from the values last written.
 #include "drivers/j5/sensors/SensorBase.h"
-#include "drivers/j5/sensors/RegisterShadow.h"
 
 class CSensorIMX183 : public CSensorBase {
 public:

@@ -8,8 +8,5 @@ CSensorIMX265::CSensorIMX265(CControllerBase* controller, uint8_t busAddress)
 // Function 0: the frame length of a frame rate.
 int32_t CSensorIMX265::AccessBoardRegister(int32_t function, void* data)
 {
-    if (function != 0)
-        return 0;
-    const double lineTime = m_Geometry.m_LineLength * 3 / 2.2 / m_Geometry.m_PixelClockKHz;
-    return ApplyFrameRate(data, lineTime, 40);
+    return function == 0 ? ApplyFrameRateOfLine(data, 40) : 0;
 }

@@ -14,6 +14,18 @@ constexpr uint32_t kRetryMs = 50;
 constexpr int32_t kPasses = 5;
 constexpr uint32_t kPassPauseMs = 10;
 
+// Up to 5 attempts, 50 ms after each failure.
+template <typename Transfer>
+int32_t Retried(Transfer transfer)
+{
+    for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
+        if (transfer())
+            return 1;
+        Sleep(kRetryMs);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int32_t CSensorIMX535::WriteSensorRegister(uint32_t reg, uint32_t value)
@@ -22,12 +34,7 @@ int32_t CSensorIMX535::WriteSensorRegister(uint32_t reg, uint32_t value)
         return 0;
     const auto lock = LockRegisters();
     Sleep(1);
-    for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
-        if (WriteShape(SHAPE_I2C_16_8, reg, value))
-            return 1;
-        Sleep(kRetryMs);
-    }
-    return 0;
+    return Retried([&] { return WriteShape(SHAPE_I2C_16_8, reg, value); });
 }
 
 int32_t CSensorIMX535::ReadSensorRegister(uint32_t reg, int32_t* value)
@@ -35,12 +42,7 @@ int32_t CSensorIMX535::ReadSensorRegister(uint32_t reg, int32_t* value)
     if (!m_Controller || !value)
         return 0;
     const auto lock = LockRegisters();
-    for (int32_t attempt = 0; attempt < kAttempts; ++attempt) {
-        if (ReadShape(SHAPE_I2C_16_8, reg, value))
-            return 1;
-        Sleep(kRetryMs);
-    }
-    return 0;
+    return Retried([&] { return ReadShape(SHAPE_I2C_16_8, reg, value); });
 }
 
 // Passes of two reads 10 ms apart that must agree.

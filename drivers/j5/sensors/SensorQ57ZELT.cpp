@@ -10,10 +10,7 @@ CSensorQ57ZELT::CSensorQ57ZELT(CControllerBase* controller, uint8_t busAddress)
 // Function 0: the frame length of a frame rate.
 int32_t CSensorQ57ZELT::AccessBoardRegister(int32_t function, void* data)
 {
-    if (function != 0)
-        return 0;
-    const double lineTime = m_Geometry.m_LineLength * 3 / 2.2 / m_Geometry.m_PixelClockKHz;
-    return ApplyFrameRate(data, lineTime, 46);
+    return function == 0 ? ApplyFrameRateOfLine(data, 46) : 0;
 }
 
 int32_t CSensorQ57ZELT::RestartHead()

@@ -7,10 +7,7 @@ CSensorQP34::CSensorQP34(CControllerBase* controller, uint8_t busAddress)
 
 int32_t CSensorQP34::WriteSensorRegister(uint32_t reg, uint32_t value)
 {
-    if (!m_Controller)
-        return 0;
-    m_Shadow.Store(reg, value);
-    return WriteShape(SHAPE_VENDOR_D, reg, value);
+    return WriteTimingRegister(reg, value, m_Shadow);
 }
 
 int32_t CSensorQP34::ReadSensorRegister(uint32_t reg, int32_t* value)
