@@ -4,6 +4,7 @@
 #include "drivers/j5/sensors/SensorIMX183.h"
 #include "drivers/j5/sensors/SensorKN58.h"
 #include "tests/drivers/SensorTestSupport.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -175,6 +176,35 @@ TEST(SensorRegister, Imx183StartsAndStandsByOnTheBus)
     EXPECT_EQ(static_cast<CSensorIMX183&>(*bare).m_DriveMode, -1);
     bare.reset();
     EXPECT_TRUE(bench.Take().empty());
+}
+
+TEST(SensorRegister, ConstructorsReadTheirFpgaBanks)
+{
+    CSensorBench bench;
+    auto imx159 = bench.Sensor(SENSOR_IMX159, 0x48);
+    for (int32_t reg = 0; reg < 256; ++reg)
+        ASSERT_EQ(bench.Fpga().ReadsOf(uint8_t(reg)), 1) << reg;
+    auto rk94 = bench.Sensor(SENSOR_RK94, 0x40);
+    EXPECT_EQ(bench.Fpga().ReadsOf(142), 2);
+    EXPECT_EQ(bench.Fpga().ReadsOf(143), 2);
+    EXPECT_TRUE(bench.Fpga().m_Writes.empty());
+}
+
+TEST(SensorRegister, Imx675WriteIsLoggedOnlyWhileAsked)
+{
+    CSensorBench bench;
+    auto chip = bench.AddChip(0x48, 2, 1);
+    auto sensor = bench.Sensor(SENSOR_IMX675, 0x48);
+    ::testing::internal::CaptureStderr();
+    sensor->WriteSensorRegister(0x3000, 5);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    CScopedEnv log("ZM_J5_LOG", "1");
+    chip->m_NakWrites = 1;
+    ::testing::internal::CaptureStderr();
+    sensor->WriteSensorRegister(0x3000, 5);
+    sensor->WriteSensorRegister(0x3001, 0x1F);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Sensor reg0x3000 = 0x5(Failed)\nSensor reg0x3001 = 0x1F(Succeed)\n");
 }
 
 TEST(SensorRegister, Imx183WriteFailsWhenTheBridgeStaysBusy)

@@ -147,15 +147,51 @@ int32_t CSensorBase::GetColorGainB(int32_t*) { return 0; }
 
 // ---- slots 28-46 ------------------------------------------------------------------------------
 
-int32_t CSensorBase::GetExposureTimeMin(int32_t* v) { return RangeGetter(RANGE_EXPOSURE_MIN, m_Geometry.m_ExposureTime.Min, v); }
-int32_t CSensorBase::GetExposureTimeMax(int32_t* v) { return RangeGetter(RANGE_EXPOSURE_MAX, m_Geometry.m_ExposureTime.Max, v); }
-int32_t CSensorBase::GetExposureTimeDefault(int32_t* v) { return RangeGetter(RANGE_EXPOSURE_DEFAULT, m_Geometry.m_ExposureTime.Default, v); }
-int32_t CSensorBase::GetGlobalGainMin(int32_t* v) { return RangeGetter(RANGE_GAIN_MIN, m_Geometry.m_GlobalGain.Min, v); }
-int32_t CSensorBase::GetGlobalGainMax(int32_t* v) { return RangeGetter(RANGE_GAIN_MAX, m_Geometry.m_GlobalGain.Max, v); }
-int32_t CSensorBase::GetGlobalGainDefault(int32_t* v) { return RangeGetter(RANGE_GAIN_DEFAULT, m_Geometry.m_GlobalGain.Default, v); }
-int32_t CSensorBase::GetColorGainMin(int32_t* v) { return RangeGetter(RANGE_COLOR_GAIN_MIN, m_Geometry.m_ColorGainR.Min, v); }
-int32_t CSensorBase::GetColorGainMax(int32_t* v) { return RangeGetter(RANGE_COLOR_GAIN_MAX, m_Geometry.m_ColorGainR.Max, v); }
-int32_t CSensorBase::GetColorGainDefault(int32_t* v) { return RangeGetter(RANGE_COLOR_GAIN_DEFAULT, m_Geometry.m_ColorGainR.Default, v); }
+int32_t CSensorBase::GetExposureTimeMin(int32_t* v)
+{
+    return RangeGetter(RANGE_EXPOSURE_MIN, m_Geometry.m_ExposureTime.Min, v);
+}
+
+int32_t CSensorBase::GetExposureTimeMax(int32_t* v)
+{
+    return RangeGetter(RANGE_EXPOSURE_MAX, m_Geometry.m_ExposureTime.Max, v);
+}
+
+int32_t CSensorBase::GetExposureTimeDefault(int32_t* v)
+{
+    return RangeGetter(RANGE_EXPOSURE_DEFAULT, m_Geometry.m_ExposureTime.Default, v);
+}
+
+int32_t CSensorBase::GetGlobalGainMin(int32_t* v)
+{
+    return RangeGetter(RANGE_GAIN_MIN, m_Geometry.m_GlobalGain.Min, v);
+}
+
+int32_t CSensorBase::GetGlobalGainMax(int32_t* v)
+{
+    return RangeGetter(RANGE_GAIN_MAX, m_Geometry.m_GlobalGain.Max, v);
+}
+
+int32_t CSensorBase::GetGlobalGainDefault(int32_t* v)
+{
+    return RangeGetter(RANGE_GAIN_DEFAULT, m_Geometry.m_GlobalGain.Default, v);
+}
+
+int32_t CSensorBase::GetColorGainMin(int32_t* v)
+{
+    return RangeGetter(RANGE_COLOR_GAIN_MIN, m_Geometry.m_ColorGainR.Min, v);
+}
+
+int32_t CSensorBase::GetColorGainMax(int32_t* v)
+{
+    return RangeGetter(RANGE_COLOR_GAIN_MAX, m_Geometry.m_ColorGainR.Max, v);
+}
+
+int32_t CSensorBase::GetColorGainDefault(int32_t* v)
+{
+    return RangeGetter(RANGE_COLOR_GAIN_DEFAULT, m_Geometry.m_ColorGainR.Default, v);
+}
+
 int32_t CSensorBase::SetChannelGain(int32_t, int32_t) { return 0; }
 int32_t CSensorBase::GetChannelGain(int32_t, int32_t*) { return 0; }
 int32_t CSensorBase::GetChannelGainMin(int32_t*) { return 0; }
@@ -184,20 +220,64 @@ int32_t WriteAndAnswer(T member, int32_t available, T* out)
 
 int32_t CSensorBase::IsBlackLevelAvailable() { return m_Geometry.m_BlackLevel.Available; }
 int32_t CSensorBase::SetBlackLevel(int32_t) { return 0; }
-int32_t CSensorBase::GetBlackLevel(int32_t* v) { return WriteAndAnswer(m_Geometry.m_BlackLevel.Value, m_Geometry.m_BlackLevel.Available, v); }
-int32_t CSensorBase::GetBlackLevelMin(int32_t* v) { return WriteAndAnswer(m_Geometry.m_BlackLevel.Min, m_Geometry.m_BlackLevel.Available, v); }
-int32_t CSensorBase::GetBlackLevelMax(int32_t* v) { return WriteAndAnswer(m_Geometry.m_BlackLevel.Max, m_Geometry.m_BlackLevel.Available, v); }
-int32_t CSensorBase::GetBlackLevelDefault(int32_t* v) { return WriteAndAnswer(m_Geometry.m_BlackLevel.Default, m_Geometry.m_BlackLevel.Available, v); }
+int32_t CSensorBase::GetBlackLevel(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_BlackLevel.Value, m_Geometry.m_BlackLevel.Available, v);
+}
+
+int32_t CSensorBase::GetBlackLevelMin(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_BlackLevel.Min, m_Geometry.m_BlackLevel.Available, v);
+}
+
+int32_t CSensorBase::GetBlackLevelMax(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_BlackLevel.Max, m_Geometry.m_BlackLevel.Available, v);
+}
+
+int32_t CSensorBase::GetBlackLevelDefault(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_BlackLevel.Default, m_Geometry.m_BlackLevel.Available, v);
+}
+
 int32_t CSensorBase::IsConversionGainAvailable() { return m_Geometry.m_ConversionGainAvailable; }
 int32_t CSensorBase::SetConversionGain(int32_t) { return 0; }
-int32_t CSensorBase::GetConversionGain(int32_t* v) { return WriteAndAnswer(m_Geometry.m_ConversionGainValue, m_Geometry.m_ConversionGainAvailable, v); }
+int32_t CSensorBase::GetConversionGain(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_ConversionGainValue, m_Geometry.m_ConversionGainAvailable, v);
+}
+
 int32_t CSensorBase::IsPgaGainAvailable() { return m_Geometry.m_PgaGainAvailable; }
-int32_t CSensorBase::GetPgaGainMin(int32_t* v) { return WriteAndAnswer(m_Geometry.m_PgaGainMin, m_Geometry.m_PgaGainAvailable, v); }
-int32_t CSensorBase::GetPgaGainMax(int32_t* v) { return WriteAndAnswer(m_Geometry.m_PgaGainMax, m_Geometry.m_PgaGainAvailable, v); }
-int32_t CSensorBase::GetPgaGainDefault(int32_t* v) { return WriteAndAnswer(m_Geometry.m_PgaGainDefault, m_Geometry.m_PgaGainAvailable, v); }
-int32_t CSensorBase::GetPgaGainExDefault(int32_t* v) { return WriteAndAnswer(m_Geometry.m_PgaGainExDefault, m_Geometry.m_PgaGainAvailable, v); }
-int32_t CSensorBase::GetPgaGainValue(int32_t* v) { return WriteAndAnswer(m_Geometry.m_PgaGainValue, m_Geometry.m_PgaGainAvailable, v); }
-int32_t CSensorBase::GetPgaGainExValue(int32_t* v) { return WriteAndAnswer(m_Geometry.m_PgaGainExValue, m_Geometry.m_PgaGainAvailable, v); }
+int32_t CSensorBase::GetPgaGainMin(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_PgaGainMin, m_Geometry.m_PgaGainAvailable, v);
+}
+
+int32_t CSensorBase::GetPgaGainMax(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_PgaGainMax, m_Geometry.m_PgaGainAvailable, v);
+}
+
+int32_t CSensorBase::GetPgaGainDefault(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_PgaGainDefault, m_Geometry.m_PgaGainAvailable, v);
+}
+
+int32_t CSensorBase::GetPgaGainExDefault(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_PgaGainExDefault, m_Geometry.m_PgaGainAvailable, v);
+}
+
+int32_t CSensorBase::GetPgaGainValue(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_PgaGainValue, m_Geometry.m_PgaGainAvailable, v);
+}
+
+int32_t CSensorBase::GetPgaGainExValue(int32_t* v)
+{
+    return WriteAndAnswer(m_Geometry.m_PgaGainExValue, m_Geometry.m_PgaGainAvailable, v);
+}
+
 int32_t CSensorBase::SetPgaGain(int32_t) { return 0; }
 int32_t CSensorBase::SetPgaGainEx(int32_t) { return 0; }
 int32_t CSensorBase::GetPgaGain(int32_t*) { return 0; }
@@ -208,9 +288,21 @@ int32_t CSensorBase::GetPgaGainLabel(int32_t, char16_t*) { return 0; }
 
 int32_t CSensorBase::SetExposureTimeUs(int32_t) { return 0; }
 int32_t CSensorBase::GetExposureTimeUs(int32_t*) { return 0; }
-int32_t CSensorBase::GetExposureTimeUsMin(int32_t* v) { return RangeGetter(RANGE_EXPOSURE_US_MIN, m_Geometry.m_ExposureTimeUs.Min, v); }
-int32_t CSensorBase::GetExposureTimeUsMax(int32_t* v) { return RangeGetter(RANGE_EXPOSURE_US_MAX, m_Geometry.m_ExposureTimeUs.Max, v); }
-int32_t CSensorBase::GetExposureTimeUsDefault(int32_t* v) { return RangeGetter(RANGE_EXPOSURE_US_DEFAULT, m_Geometry.m_ExposureTimeUs.Default, v); }
+int32_t CSensorBase::GetExposureTimeUsMin(int32_t* v)
+{
+    return RangeGetter(RANGE_EXPOSURE_US_MIN, m_Geometry.m_ExposureTimeUs.Min, v);
+}
+
+int32_t CSensorBase::GetExposureTimeUsMax(int32_t* v)
+{
+    return RangeGetter(RANGE_EXPOSURE_US_MAX, m_Geometry.m_ExposureTimeUs.Max, v);
+}
+
+int32_t CSensorBase::GetExposureTimeUsDefault(int32_t* v)
+{
+    return RangeGetter(RANGE_EXPOSURE_US_DEFAULT, m_Geometry.m_ExposureTimeUs.Default, v);
+}
+
 int32_t CSensorBase::SetMirrorV(int32_t) { return 0; }
 int32_t CSensorBase::GetMirrorV(int32_t*) { return 0; }
 int32_t CSensorBase::SetMirrorH(int32_t) { return 0; }
@@ -351,10 +443,26 @@ int32_t CSensorBase::SetSensorTemperature(int32_t) { return 0; }
 // ---- slots 127-157 ------------------------------------------------------------------------------
 
 int32_t CSensorBase::IsExposureSecAvailable() { return m_Geometry.m_ExposureSecAvailable; }
-int32_t CSensorBase::GetExposureSecMin(double* s) { return WriteAndAnswer(m_Geometry.m_ExposureSecMin, m_Geometry.m_ExposureSecAvailable, s); }
-int32_t CSensorBase::GetExposureSecMax(double* s) { return WriteAndAnswer(m_Geometry.m_ExposureSecMax, m_Geometry.m_ExposureSecAvailable, s); }
-int32_t CSensorBase::GetExposureSecDefault(double* s) { return WriteAndAnswer(m_Geometry.m_ExposureSecDefault, m_Geometry.m_ExposureSecAvailable, s); }
-int32_t CSensorBase::GetExposureSec(double* s) { return WriteAndAnswer(m_Geometry.m_ExposureSecValue, m_Geometry.m_ExposureSecAvailable, s); }
+int32_t CSensorBase::GetExposureSecMin(double* s)
+{
+    return WriteAndAnswer(m_Geometry.m_ExposureSecMin, m_Geometry.m_ExposureSecAvailable, s);
+}
+
+int32_t CSensorBase::GetExposureSecMax(double* s)
+{
+    return WriteAndAnswer(m_Geometry.m_ExposureSecMax, m_Geometry.m_ExposureSecAvailable, s);
+}
+
+int32_t CSensorBase::GetExposureSecDefault(double* s)
+{
+    return WriteAndAnswer(m_Geometry.m_ExposureSecDefault, m_Geometry.m_ExposureSecAvailable, s);
+}
+
+int32_t CSensorBase::GetExposureSec(double* s)
+{
+    return WriteAndAnswer(m_Geometry.m_ExposureSecValue, m_Geometry.m_ExposureSecAvailable, s);
+}
+
 int32_t CSensorBase::SetExposureSec(double) { return 0; }
 int32_t CSensorBase::IsShortExposureModeAvailable() { return AnswerOf(SLOT_IS_SHORT_EXPOSURE_AVAILABLE, 0); }
 int32_t CSensorBase::GetShortExposureMode(int32_t*) { return 0; }

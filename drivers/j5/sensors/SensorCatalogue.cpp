@@ -85,7 +85,7 @@ constexpr SENSORCATALOGUEROW g_SensorCatalogue[SENSOR_CLASS_COUNT] = {
      {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
      {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
      0, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, 0, 0,
-     RANGE_ALL & ~(RANGE_EXPOSURE_MIN | RANGE_EXPOSURE_MAX | RANGE_EXPOSURE_DEFAULT | RANGE_GAIN_MIN | RANGE_GAIN_MAX | RANGE_GAIN_DEFAULT | RANGE_COLOR_GAIN_MIN | RANGE_COLOR_GAIN_MAX | RANGE_COLOR_GAIN_DEFAULT | RANGE_EXPOSURE_US_MIN | RANGE_EXPOSURE_US_MAX | RANGE_EXPOSURE_US_DEFAULT)},
+     0},
     {"RH24", 1, 1280, 1024, 0, 0, 1280, 1024, 0, 0, 1280, 1024,
      1280, 1024, 37125, 0, 0, 0, 0, 0, 0, 0,
      {0, 11, 0, 0, 1}, {1, 1372, 1240, 1240, 1}, {1, 30000, 100, 200, 0},
@@ -286,7 +286,8 @@ constexpr SENSORCATALOGUEROW g_SensorCatalogue[SENSOR_CLASS_COUNT] = {
      RANGE_ALL},
 };
 
-static_assert(g_SensorCatalogue[SENSOR_IMX174].MaxWidth == 1920 && g_SensorCatalogue[SENSOR_IMX174].FrameLength == 1254);
+static_assert(g_SensorCatalogue[SENSOR_IMX174].MaxWidth == 1920);
+static_assert(g_SensorCatalogue[SENSOR_IMX174].FrameLength == 1254);
 static_assert(g_SensorCatalogue[SENSOR_KN58].ExposureTime.Max == -1, "0xFFFFFFFF kept as its bit pattern");
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// The colour CMOS sensor on I2C whose registers are read back from the values last written.
+// The colour CMOS sensor on I2C whose registers are read back from the values
+// last written.
 #include "drivers/j5/sensors/SensorBase.h"
 
 class CSensorIMX183 : public CSensorBase {

@@ -1,5 +1,6 @@
 #pragma once
-// The monochrome SWIR sensor on I2C, locked, checked paths bracketed by FPGA 159.
+// The monochrome SWIR sensor on I2C, locked, checked paths bracketed by FPGA
+// 159.
 #include "drivers/j5/sensors/SensorBase.h"
 
 class CSensorIMX993 : public CSensorBase {

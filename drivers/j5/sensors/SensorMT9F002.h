@@ -1,5 +1,6 @@
 #pragma once
-// The colour CMOS sensor on I2C with 16-bit registers and values; registers with bit 15 set are read from the auxiliary device.
+// The colour CMOS sensor on I2C with 16-bit registers and values; registers
+// with bit 15 set are read from the auxiliary device.
 #include "drivers/j5/sensors/SensorBase.h"
 
 class CSensorMT9F002 : public CSensorBase {

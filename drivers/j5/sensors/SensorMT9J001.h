@@ -1,5 +1,6 @@
 #pragma once
-// The colour CMOS sensor on I2C with 16-bit registers and values, or through vendor requests 0x3E/0x3F while the timestamped capture runs.
+// The colour CMOS sensor on I2C with 16-bit registers and values, or through
+// vendor requests 0x3E/0x3F while the timestamped capture runs.
 #include "drivers/j5/sensors/SensorBase.h"
 
 class CSensorMT9J001 : public CSensorBase {

@@ -1,5 +1,6 @@
 #pragma once
-// The KAI CCD whose timing generator is written through vendor request 0xD0 and read back from the last values written.
+// The KAI CCD whose timing generator is written through vendor request 0xD0
+// and read back from the last values written.
 #include "drivers/j5/sensors/SensorBase.h"
 
 class CSensorNP48 : public CSensorBase {
