@@ -1,6 +1,7 @@
 // Two threads reading registers of one sensor: in the classes with a
 // register lock, no thread's transfer comes between another's address write
-// and its data read.
+// and its data read, even when the bus lingers after each address write (a
+// class without the lock then reads the other thread's register).
 #include "tests/drivers/SensorTestSupport.h"
 #include "tests/support/Watchdog.h"
 
@@ -36,8 +37,9 @@ TEST(SensorRegisterConcurrency, LockedClassesNeverInterleaveTwoReads)
         chip->m_Registers[0x3000] = 0x11;
         chip->m_Registers[0x3001] = 0x22;
         auto sensor = bench.Sensor(c, 0x48);
+        bench.m_Device->m_AddressPauseMs = 2;
         auto reader = [&](uint32_t reg, int32_t expected, int32_t* wrong) {
-            for (int32_t i = 0; i < 200; ++i) {
+            for (int32_t i = 0; i < 25; ++i) {
                 int32_t value = 0;
                 if (!sensor->ReadSensorRegister(reg, &value) || value != expected)
                     ++*wrong;

@@ -523,7 +523,7 @@ int32_t CSimFx3Device::TakeFault(uint8_t endpoint)
 USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                                  uint16_t length, uint32_t timeoutMs)
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::unique_lock<std::mutex> guard(m_Lock);
     SIMFX3TRANSFER record;
     record.requestType = requestType;
     record.request = request;
@@ -575,7 +575,22 @@ USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t 
     record.status = result.status;
     record.bytes = result.bytes;
     m_Transcript.push_back(std::move(record));
+    if (m_AddressPauseMs > 0) {
+        m_Changed.notify_all();
+        LingerAfterAddress(guard, uint8_t(index & 0xFE));
+    }
     return result;
+}
+
+// Between the halves of a register read the bus stays free for a while: the
+// addressing thread waits (real time, bounded) for another thread's transfer.
+void CSimFx3Device::LingerAfterAddress(std::unique_lock<std::mutex>& guard, uint8_t bus)
+{
+    const auto open = m_AddressedBy.find(bus);
+    if (open == m_AddressedBy.end() || open->second != std::this_thread::get_id())
+        return;
+    m_Changed.wait_for(guard, std::chrono::milliseconds(m_AddressPauseMs),
+                       [&] { return m_AddressedBy.find(bus) == m_AddressedBy.end(); });
 }
 
 USBRESULT CSimFx3Device::I2c(bool read, uint16_t value, uint16_t index, uint8_t* data)

@@ -15,6 +15,8 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimFrameSource.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -180,6 +182,9 @@ public:
     // Times a thread's transfer came between another thread's address write
     // to a sensor chip and that thread's data read.
     int32_t Interleaves() const;
+    // Real milliseconds an address write to a chip holds its thread, giving
+    // other threads the bus before the data read (0: none).
+    std::atomic<int32_t> m_AddressPauseMs{0};
 
     // ---- frames -------------------------------------------------------------------------
     CSimFrameSource& Frames() { return m_Frames; }
@@ -238,6 +243,7 @@ private:
     USBRESULT Dispatch(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length);
     USBRESULT I2c(bool read, uint16_t value, uint16_t index, uint8_t* data);
     void WatchInterleaves(uint8_t request, uint16_t value, uint16_t index);
+    void LingerAfterAddress(std::unique_lock<std::mutex>& guard, uint8_t bus);
     void Receive(const uint8_t* data, size_t length);
     std::vector<uint8_t> MakeFrame();
     void QueueFrame();
