@@ -473,3 +473,41 @@ TEST(SensorBoard, ClassesWithoutABoardFunctionAnswerByTheirRow)
     EXPECT_EQ(CreateSensor(SENSOR_IMX252, nullptr, 0x48)->AccessBoardRegister(0, &value), 0)
         << "passed to SetWaitTime, which the head does not have";
 }
+
+// ---- shared helpers -------------------------------------------------------------------------
+
+TEST(SensorHelpers, VerifiedFpgaWriteRetriesUntilTheValueReadsBack)
+{
+    CSensorBench bench;
+    auto sensor = bench.Sensor(SENSOR_IMX991, 0x48);
+    bench.Fpga().Script(0x70, {0x00, -1, 0x5A});
+    EXPECT_EQ(sensor->WriteFpgaRegisterVerified(0x70, 0x5A), 1);
+    EXPECT_EQ(bench.Fpga().ReadsOf(0x70), 3);
+    EXPECT_EQ(bench.Fpga().m_Writes.size(), 3u);
+    bench.Fpga().Script(0x71, {0x00});
+    EXPECT_EQ(sensor->WriteFpgaRegisterVerifiedHiRes(0x71, 0x5A), 0);
+    EXPECT_EQ(bench.Fpga().ReadsOf(0x71), 10);
+
+    bench.Fpga().Script(0x72, {-1, -1, 7});
+    EXPECT_EQ(sensor->WaitFpgaResponse(0x72), 1);
+    bench.Fpga().Script(0x73, {-1});
+    EXPECT_EQ(sensor->WaitFpgaResponse(0x73), 0);
+    EXPECT_EQ(bench.Fpga().ReadsOf(0x73), 100);
+    EXPECT_EQ(CreateSensor(SENSOR_IMX991, nullptr, 0x48)->WaitFpgaResponse(0x73), 0);
+}
+
+TEST(SensorHelpers, LegacyBoardIsVersion272OrBelow)
+{
+    struct CASE {
+        uint8_t high, low;
+        int32_t legacy;
+    };
+    for (const CASE& c : {CASE{0x01, 0x10, 1}, CASE{0x01, 0x11, 0}, CASE{0x00, 0x01, 1}}) {
+        CSensorBench bench;
+        bench.Fpga().m_Registers[0x11] = c.high;
+        bench.Fpga().m_Registers[0x10] = c.low;
+        auto sensor = bench.Sensor(SENSOR_IMX252, 0x48);
+        EXPECT_EQ(sensor->IsLegacyBoard(), c.legacy) << int(c.high) << ' ' << int(c.low);
+    }
+    EXPECT_EQ(CreateSensor(SENSOR_IMX252, nullptr, 0x48)->IsLegacyBoard(), 0);
+}
