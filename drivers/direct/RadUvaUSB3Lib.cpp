@@ -169,15 +169,15 @@ int32_t CRadUvaUSB3Lib::SetTransferTimeout(uint32_t milliseconds)
 
 int32_t CRadUvaUSB3Lib::StartCapture()
 {
-    return StartThread(USB3DISK_RUNNING);
+    return StartCaptureThread(USB3DISK_RUNNING, true);
 }
 
 int32_t CRadUvaUSB3Lib::StartOneShot()
 {
-    return StartThread(USB3DISK_ONE_FRAME);
+    return StartCaptureThread(USB3DISK_ONE_FRAME, true);
 }
 
-int32_t CRadUvaUSB3Lib::StartThread(int32_t state)
+int32_t CRadUvaUSB3Lib::StartCaptureThread(int32_t state, bool sendStart)
 {
     {
         std::lock_guard<std::mutex> turn(m_TurnLock);
@@ -195,7 +195,7 @@ int32_t CRadUvaUSB3Lib::StartThread(int32_t state)
         m_CopySlot = -1;
     }
     m_LastDelivered = 0;
-    if (m_hDisk && !SendCommand(USB3DISK_CMD_START, 0, 0, 0)) {
+    if (sendStart && m_hDisk && !SendCommand(USB3DISK_CMD_START, 0, 0, 0)) {
         FreeRing();
         return USB3DISK_NOT_STARTED;
     }

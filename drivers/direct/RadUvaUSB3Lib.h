@@ -162,6 +162,10 @@ protected:
         ResumeCapture(paused);
         return result;
     }
+    // Makes the ring and starts the capture thread in state (1 continuous,
+    // 2 one frame), after the start command when sendStart holds and a disk
+    // is open. Results as StartCapture.
+    int32_t StartCaptureThread(int32_t state, bool sendStart);
     // Writes one command sector of up to four leading bytes, the rest 0.
     bool SendCommand(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
     // Copies one frame out of a slot; models that lay frames out otherwise
@@ -190,7 +194,6 @@ private:
         std::unique_ptr<CAlignedBuffer> buffer;
         int64_t sequence = 0;  // 0: no finished frame
     };
-    int32_t StartThread(int32_t state);
     void JoinThread();
     void FreeRing();
     // Under m_SlotLock: the slot with the largest sequence (lower index on
