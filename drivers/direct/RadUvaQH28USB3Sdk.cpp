@@ -17,7 +17,6 @@ constexpr uint16_t kGlobalGain = 0x305E;
 constexpr int32_t kGainLimit = 125;
 constexpr uint16_t kGainFlag = 0x1000;
 constexpr uint16_t kColorTop = 0x107D;
-constexpr uint16_t kColorMask = 0xEFFF;
 constexpr uint32_t kRestartPause = 100;
 constexpr uint16_t kRestartControl = 0x301A;
 constexpr uint16_t kRestartControlUnread = 0x10DC;
@@ -176,29 +175,23 @@ int32_t CRadUvaQH28USB3Sdk::GetMirrorV()
 int32_t CRadUvaQH28USB3Sdk::SetExposureTime(uint32_t lines)
 {
     const uint16_t value = uint16_t(lines) == 0 ? 1 : uint16_t(lines);
-    return UnderPause(0, [&] {
-        m_Exposure = value;
-        return WriteSensorRegister(kExposure, value);
-    });
+    return KeepAndWrite(m_Exposure, value, kExposure, value);
 }
 
 uint32_t CRadUvaQH28USB3Sdk::GetExposureTime()
 {
-    return m_Exposure < 0 ? 0 : uint32_t(m_Exposure);
+    return KeptValue(m_Exposure);
 }
 
 int32_t CRadUvaQH28USB3Sdk::SetGlobalGain(uint32_t gain)
 {
     const int32_t value = std::min<int32_t>(uint16_t(gain), kGainLimit);
-    return UnderPause(0, [&] {
-        m_Gain = value;
-        return WriteSensorRegister(kGlobalGain, uint32_t(value | kGainFlag));
-    });
+    return KeepAndWrite(m_Gain, value, kGlobalGain, uint16_t(value | kGainFlag));
 }
 
 uint32_t CRadUvaQH28USB3Sdk::GetGlobalGain()
 {
-    return m_Gain < 0 ? 0 : uint32_t(m_Gain);
+    return KeptValue(m_Gain);
 }
 
 int32_t CRadUvaQH28USB3Sdk::SetColorGain(uint16_t address, uint32_t gain)
@@ -207,16 +200,11 @@ int32_t CRadUvaQH28USB3Sdk::SetColorGain(uint16_t address, uint32_t gain)
     if (channel < 0)
         return 0;
     const uint16_t value = uint16_t(gain) <= kGainLimit ? uint16_t(uint16_t(gain) | kGainFlag) : kColorTop;
-    return UnderPause(0, [&] {
-        m_ColorGain[channel] = value;
-        return WriteSensorRegister(address, value);
-    });
+    return KeepAndWrite(m_ColorGain[channel], value, address, value);
 }
 
 uint32_t CRadUvaQH28USB3Sdk::GetColorGain(uint16_t address)
 {
     const int32_t channel = ColorChannel(address);
-    if (channel < 0 || m_ColorGain[channel] < 0)
-        return 0;
-    return uint32_t(m_ColorGain[channel] & kColorMask);
+    return channel < 0 ? 0 : KeptValue(m_ColorGain[channel], kGainFlag);
 }

@@ -51,3 +51,16 @@ void CRadUvaUSB3CMOSLib::SetRegisterBits(uint16_t address, uint16_t bits)
     if (ReadRegister16(address, &value))
         WriteRegister16(address, uint16_t(value | bits));
 }
+
+int32_t CRadUvaUSB3CMOSLib::KeepAndWrite(int32_t& kept, int32_t value, uint16_t address, uint16_t written)
+{
+    return UnderPause(0, [&] {
+        kept = value;
+        return WriteSensorRegister(address, written);
+    });
+}
+
+uint32_t CRadUvaUSB3CMOSLib::KeptValue(int32_t kept, uint32_t clear)
+{
+    return kept < 0 ? 0 : uint32_t(kept) & ~clear;
+}

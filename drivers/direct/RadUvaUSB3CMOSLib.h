@@ -27,4 +27,11 @@ protected:
     // A register read back, with bits ORed in, written again; nothing is
     // written when the read fails.
     void SetRegisterBits(uint16_t address, uint16_t bits);
+    // Under the pause guard: value kept, then written through
+    // WriteSensorRegister. The write's result; 0, nothing kept, when capture
+    // did not pause.
+    int32_t KeepAndWrite(int32_t& kept, int32_t value, uint16_t address, uint16_t written);
+    // A kept value (-1: never set) as the getters answer it: 0 while never
+    // set, else without the bits of clear.
+    static uint32_t KeptValue(int32_t kept, uint32_t clear = 0);
 };

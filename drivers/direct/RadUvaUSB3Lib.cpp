@@ -514,9 +514,14 @@ int32_t CRadUvaUSB3Lib::WriteRegisterWord(uint16_t address, uint16_t value)
 
 int32_t CRadUvaUSB3Lib::ReadRegisterWord(uint16_t address, uint16_t* value)
 {
+    return ReadRegisterWord(address, value, kRegisterReadPause);
+}
+
+int32_t CRadUvaUSB3Lib::ReadRegisterWord(uint16_t address, uint16_t* value, uint32_t pauseMs)
+{
     if (!SendCommand(USB3DISK_CMD_READ, 0, uint8_t(address >> 8), uint8_t(address)))
         return 0;
-    Sleep(kRegisterReadPause);
+    Sleep(pauseMs);
     CAlignedBuffer sector(USB3DISK_SECTOR);
     if (!sector.Data() || m_hDisk->ReadStatus(sector.Data()) != BLOCKIO::Done)
         return 0;

@@ -148,6 +148,8 @@ protected:
     // command, 10 ms, status sector bytes 258-259). 1 done, 0 failed.
     int32_t WriteRegisterWord(uint16_t address, uint16_t value);
     int32_t ReadRegisterWord(uint16_t address, uint16_t* value);
+    // The same with another pause before the status read.
+    int32_t ReadRegisterWord(uint16_t address, uint16_t* value, uint32_t pauseMs);
     // The pause guard of the model setters: write runs while the capture
     // thread leaves the disk alone, and capture runs again after it, also
     // when a write failed. failure, with nothing written, when the thread

@@ -8,6 +8,7 @@
 #include "drivers/direct/RadUvaQH32USB3Sdk.h"
 #include "drivers/direct/RadUvaQN76USB3Sdk.h"
 #include "drivers/direct/RadUvaQP32USB3Sdk.h"
+#include "drivers/direct/RadUvaRK64USB3Sdk.h"
 #include "drivers/direct/RadUvaRN83USB3Sdk.h"
 #include "tests/drivers/DiskCameraSupport.h"
 #include "tests/support/Watchdog.h"
@@ -43,6 +44,8 @@ const STREAMCASE kCases[] = {
     {"QH32", 34, &Make<CRadUvaQH32USB3Sdk>, QH32_SWITCHING_CHIP, true, true, false, false},
     {"QH32 other chip", 34, &Make<CRadUvaQH32USB3Sdk>, 0x1234, false, false, false, false},
     {"QP32", 35, &Make<CRadUvaQP32USB3Sdk>, 0, false, false, false, true},
+    {"RK64", 36, &Make<CRadUvaRK64USB3Sdk>, RK64_SWITCHING_CHIP, true, true, false, true},
+    {"RK64 other chip", 36, &Make<CRadUvaRK64USB3Sdk>, 0x1234, true, false, false, true},
     {"QH28", 37, &Make<CRadUvaQH28USB3Sdk>, QH28_SWITCHING_CHIP, true, true, false, true},
     {"QH28 other chip", 37, &Make<CRadUvaQH28USB3Sdk>, 0x1234, true, false, false, true},
     {"QN76", 38, &Make<CRadUvaQN76USB3Sdk>, 0, true, false, true, false, 672},

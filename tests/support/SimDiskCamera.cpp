@@ -91,7 +91,6 @@ CSimDiskCamera::CSimDiskCamera(const std::string& folder, const BLOCKDEVICE& ide
     m_Media = AdoptBlockDescriptor(OpenBlockNode(m_Path, O_RDWR), 512);
     m_Status = std::make_unique<CAlignedBuffer>(kSector);
     m_Command = std::make_unique<CAlignedBuffer>(kSector);
-    m_Frame = std::make_unique<CAlignedBuffer>(frame);
     m_Started = model.freeRunning && model.modelCode;
     m_Thread = std::thread([this] { FirmwareLoop(); });
     if (model.modelCode)
@@ -244,10 +243,12 @@ void CSimDiskCamera::MakeFrame()
         sequence = ++m_Sequence;
         fixed = m_FixedFrames && sequence > 1;
     }
+    if (!m_Frame)
+        m_Frame = std::make_unique<CAlignedBuffer>(WholeSectors(RowBytes(m_Model) * size_t(m_Model.height)));
     if (!fixed) {
         const std::vector<uint8_t> bytes = FrameBytes(uint32_t(sequence));
         std::memcpy(m_Frame->Data(), bytes.data(), bytes.size());
-        WriteSector(kImage, m_Frame->Data(), m_Frame->Size());
+        WriteSector(kImage, m_Frame->Data(), bytes.size());
     }
     m_Ready = true;
     m_Status->Data()[256] = 1;
