@@ -9,14 +9,17 @@
 #include "drivers/direct/RadUvaQN76USB3Sdk.h"
 #include "drivers/direct/RadUvaQP32USB3Sdk.h"
 #include "drivers/direct/RadUvaRK64USB3Sdk.h"
+#include "drivers/direct/RadUvaRN34USB3Sdk.h"
 #include "drivers/direct/RadUvaRN83USB3Sdk.h"
 #include "tests/drivers/DiskCameraSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <future>
 
 using namespace zmtest;
 
@@ -93,5 +96,58 @@ TEST(DiskCameraModelsConcurrency, EachModelStreamsRisingStamps)
         if (c.framePerStart) {
             EXPECT_EQ(disk.StartCommands(), disk.ImageReads() + 1) << c.name;
         }
+    }
+}
+
+// A frame read held past the pause's second: no setter of any model writes
+// a register; each answers its failure (20 for window and mirrors, 0 for
+// the others, 1 where the model refuses the operation anyway).
+TEST(DiskCameraModelsConcurrency, NoSetterWritesWhileCaptureDoesNotPause)
+{
+    const struct {
+        const char* name;
+        int32_t kind;
+        std::function<std::unique_ptr<CRadUvaUSB3Lib>()> make;
+        bool registers16, freeRunning;
+        uint16_t colorRegister;
+        // SetROI, SetMirrorH, SetMirrorV, SetExposureTime, SetGlobalGain, SetColorGain
+        std::vector<int32_t> failures;
+    } cases[] = {
+        {"QH28", 37, &Make<CRadUvaQH28USB3Sdk>, true, false, 0x3056, {20, 0, 20, 0, 0, 0}},
+        {"QH32", 34, &Make<CRadUvaQH32USB3Sdk>, false, false, 43, {20, 1, 20, 0, 0, 0}},
+        {"HN28", 39, &Make<CRadUvaHN28USB3Sdk>, false, true, 0x3056, {1, 1, 1, 0, 0, 0}},
+        {"HN79", 42, &Make<CRadUvaHN79USB3Sdk>, true, true, 0x3056, {1, 1, 1, 0, 0, 0}},
+        {"RN34", 46, &Make<CRadUvaRN34USB3Sdk>, true, false, 0x3056, {20, 1, 1, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        CWatchdog watchdog;
+        CFakeClock clock;
+        CDiskBench bench;
+        SIMDISKMODEL model = ModelOfKind(c.kind);
+        model.chipVersion = 0x1234;  // polls the status sector
+        model.registers16 = c.registers16;
+        model.freeRunning = c.freeRunning;
+        CSimDiskCamera& disk = bench.disks.AddCamera(DiskCameraModelOf(c.kind)->pattern, model);
+        std::unique_ptr<CRadUvaUSB3Lib> camera = c.make();
+        ASSERT_EQ(camera->StartCapture(), 0) << c.name;
+        Await([&] { return camera->WaitForFrame() != 2; });
+        disk.HoldReads(0);
+        Await([&] { return disk.IsHolding(); });
+        const size_t writes = disk.RegisterWrites().size();
+        const std::function<int32_t()> setters[] = {
+            [&] { return camera->SetROI(0, 0, 64, 48, 1); }, [&] { return camera->SetMirrorH(1); },
+            [&] { return camera->SetMirrorV(1); },           [&] { return camera->SetExposureTime(9); },
+            [&] { return camera->SetGlobalGain(9); },        [&] { return camera->SetColorGain(c.colorRegister, 9); },
+        };
+        for (size_t i = 0; i < std::size(setters); ++i) {
+            std::future<int32_t> answer = std::async(std::launch::async, setters[i]);
+            while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+                clock.Advance(50);
+            EXPECT_EQ(answer.get(), c.failures[i]) << c.name << " setter " << i;
+            EXPECT_EQ(camera->State(), USB3DISK_RUNNING) << c.name;
+        }
+        EXPECT_EQ(disk.RegisterWrites().size(), writes) << c.name;
+        disk.ReleaseReads();
+        EXPECT_EQ(camera->StopCapture(), 0) << c.name;
     }
 }
