@@ -11,7 +11,7 @@
 #include "drivers/direct/RadUvaRN83USB3Sdk.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/j5/RadUvaU3J5Base.h"
+#include "drivers/j5/RadUvaUSB3J5SimpleSdk.h"
 #include "drivers/j5/Roic64Sdk.h"
 #include "drivers/j5/ZorCy3Cam.h"
 #include "media/Capture.h"
@@ -47,9 +47,8 @@ std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_uniq
 
 std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_unique<CRoic64Sdk>(); }
 
-// The USB2, USB3 disk and USB3-J5 classes come with their drivers; until
-// then their kinds get no object. Of the disk cameras kinds 34-42 are
-// built.
+// The USB2 and USB3 disk classes come with their drivers; until then their
+// kinds get no object. Of the disk cameras kinds 34-42 are built.
 std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char*, int32_t) { return nullptr; }
 
 std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char* className)
@@ -61,7 +60,12 @@ std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char* classN
     return nullptr;
 }
 
-std::unique_ptr<CRadUvaU3J5Base> CSdkObjectMaker::MakeJ5(const char*) { return nullptr; }
+std::unique_ptr<CRadUvaU3J5Base> CSdkObjectMaker::MakeJ5(const char* className)
+{
+    if (std::strcmp(className, "CRadUvaUSB3J5SimpleSdk") != 0)
+        return nullptr;
+    return std::make_unique<CRadUvaUSB3J5SimpleSdk>();
+}
 
 std::unique_ptr<CZorCy3Cam> CSdkObjectMaker::MakeFx3Device() { return std::make_unique<CZorCy3Cam>(); }
 

@@ -654,6 +654,31 @@ int32_t CSensorBase::WriteFpgaRegisterVerifiedHiRes(uint8_t reg, uint8_t value)
     return WriteFpgaRegisterVerified(reg, value);  // the 1 ms timer is the only clock here
 }
 
+int32_t CSensorBase::PulseStreamRestart()
+{
+    if (m_FreeRun == 0)
+        return 1;
+    if (!m_Controller)
+        return 0;
+    const bool board150 = m_CameraModel == 103 || m_CameraModel == 115;
+    const uint8_t reg = board150 ? 150 : 108;
+    m_Controller->WriteFpgaRegister(reg, !board150 && m_CameraModel == 116 ? 9 : 1);
+    Sleep(1);
+    m_Controller->WriteFpgaRegister(reg, 0);
+    Sleep(1);
+    return 1;
+}
+
+void CSensorBase::ReadLineSensorStatus()
+{
+    if (!m_Controller || m_CameraModel < 116 || m_CameraModel > 120)
+        return;
+    constexpr uint8_t kStatusRegisters[] = {112, 113, 114, 115, 116, 117, 118, 119, 63};
+    uint8_t value = 0;
+    for (uint8_t reg : kStatusRegisters)
+        m_Controller->ReadFpgaRegister(reg, &value);
+}
+
 int32_t CSensorBase::WaitFpgaResponse(uint8_t reg)
 {
     if (!m_Controller)

@@ -260,6 +260,11 @@ public:
     int32_t WriteFpgaRegisterVerified(uint8_t reg, uint8_t value);
     int32_t WriteFpgaRegisterVerifiedHiRes(uint8_t reg, uint8_t value);
     int32_t WaitFpgaResponse(uint8_t reg);
+    // Restarts the head's stream with a 1 ms pulse of its FPGA stream
+    // register while it runs free; 0 without a controller.
+    int32_t PulseStreamRestart();
+    // The line heads' status registers, read and not used.
+    void ReadLineSensorStatus();
     // Diagnostic text; written to the debug log only while ZM_J5_LOG is set.
     static void WriteDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

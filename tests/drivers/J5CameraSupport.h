@@ -1,0 +1,131 @@
+#pragma once
+// The bench of the USB3-J5 camera object tests: simulated bridges on the
+// USB seam, a test clock that every sleep moves, and a camera whose sensor
+// is a scripted one (or the product's own) so that the object's logic is
+// tested apart from the sensor drivers.
+#include "drivers/j5/RadUvaU3J5Base.h"
+#include "platform/Sleep.h"
+#include "tests/drivers/Fx3TestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace zmtest {
+
+// A sensor that is present, initialises, has a given region and readout
+// orientation and keeps the register writes made through it.
+class CScriptedSensor : public CSensorBase {
+public:
+    CScriptedSensor(CControllerBase* controller, uint8_t busAddress) : CSensorBase(SENSOR_Y54ZELT, controller, busAddress)
+    {
+        m_Geometry.m_RoiWidth = 64;
+        m_Geometry.m_RoiHeight = 48;
+        m_Geometry.m_MaxWidth = 64;
+        m_Geometry.m_MaxHeight = 48;
+        m_Geometry.m_ReadoutOrientation = 0;
+    }
+    int32_t IsSensorPresent() override { return m_Present; }
+    int32_t InitSensor() override { return ++m_Inits, m_InitResult; }
+    int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override
+    {
+        if (m_WriteLog)
+            m_WriteLog->emplace_back(reg, value);
+        return 1;
+    }
+    int32_t SetExposureTimeUs(int32_t units) override
+    {
+        m_Exposures.push_back(units);
+        m_ExposureThread = std::this_thread::get_id();
+        return 1;
+    }
+    int32_t ReadSerialConsole(char* buffer, int32_t length) override
+    {
+        const int32_t shown = std::min<int32_t>(length, int32_t(m_Console.size()));
+        std::copy(m_Console.begin(), m_Console.begin() + shown, buffer);
+        return m_ConsoleCount;
+    }
+
+    int32_t m_Present = 1;
+    int32_t m_InitResult = 1;
+    int32_t m_Inits = 0;
+    std::vector<std::pair<uint32_t, uint32_t>>* m_WriteLog = nullptr;  // the camera's, outlives the sensor
+    std::vector<int32_t> m_Exposures;
+    std::thread::id m_ExposureThread;
+    std::string m_Console;
+    int32_t m_ConsoleCount = 0;
+};
+
+class CTestJ5Camera : public CRadUvaU3J5Base {
+public:
+    ~CTestJ5Camera() override { Close(); }
+    CScriptedSensor* Scripted() const { return dynamic_cast<CScriptedSensor*>(Sensor()); }
+    bool m_UseScripted = true;
+    std::vector<SENSORCLASS> m_Made;
+    std::vector<std::pair<uint32_t, uint32_t>> m_SensorWrites;
+
+protected:
+    std::unique_ptr<CSensorBase> MakeSensor(SENSORCLASS sensorClass, CControllerBase* controller,
+                                            uint8_t busAddress) override
+    {
+        m_Made.push_back(sensorClass);
+        if (m_UseScripted) {
+            auto sensor = std::make_unique<CScriptedSensor>(controller, busAddress);
+            sensor->m_WriteLog = &m_SensorWrites;
+            return sensor;
+        }
+        return CRadUvaU3J5Base::MakeSensor(sensorClass, controller, busAddress);
+    }
+};
+
+// Every sleep moves the test clock instead of waiting.
+class CClockedSleeps {
+public:
+    explicit CClockedSleeps(CFakeClock& clock)
+    {
+        s_Clock = &clock;
+        SetSleepFunction(&Advance);
+    }
+    ~CClockedSleeps()
+    {
+        SetSleepFunction(nullptr);
+        s_Clock = nullptr;
+    }
+    CClockedSleeps(const CClockedSleeps&) = delete;
+    CClockedSleeps& operator=(const CClockedSleeps&) = delete;
+
+private:
+    static void Advance(uint32_t ms)
+    {
+        if (CFakeClock* clock = s_Clock.load())
+            clock->Advance(ms);
+        std::this_thread::yield();
+    }
+    static inline std::atomic<CFakeClock*> s_Clock{nullptr};
+};
+
+class CJ5Bench {
+public:
+    std::shared_ptr<CSimFx3Device> Plug(uint16_t productId, const std::string& serial)
+    {
+        return m_Fx3.m_Usb.Add(productId, "J5", serial);
+    }
+    // A camera of the product id made as the camera access layer makes it.
+    std::unique_ptr<CTestJ5Camera> MakeCamera(uint16_t productId)
+    {
+        auto camera = std::make_unique<CTestJ5Camera>();
+        camera->CreateDevice(nullptr);
+        camera->GetDeviceCount(productId);
+        camera->SetProductId(productId);
+        return camera;
+    }
+
+    CFx3Bench m_Fx3;
+    CClockedSleeps m_Sleeps{m_Fx3.m_Clock};
+};
+
+}  // namespace zmtest

@@ -1,0 +1,325 @@
+// The USB3-J5 camera object on simulated bridges: which entry and sensor an
+// open takes, the start-up waits, the close, the buffers and the frame
+// copies.
+#include "drivers/j5/J5RowCopy.h"
+#include "tests/drivers/J5CameraSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+
+using namespace zmtest;
+
+namespace {
+
+// Answers a fixed pair of bytes to every read: the chip id of an MT9F head.
+class CChipId : public CSimI2cDevice {
+public:
+    explicit CChipId(uint16_t id) : m_Id(id) {}
+    bool Write(const uint8_t*, size_t) override { return true; }
+    bool Read(uint8_t* data, size_t count) override
+    {
+        if (count != 2)
+            return false;
+        data[0] = uint8_t(m_Id);
+        data[1] = uint8_t(m_Id >> 8);
+        return true;
+    }
+
+private:
+    uint16_t m_Id;
+};
+
+std::vector<std::pair<uint8_t, uint8_t>> WritesOf(const CSimFpga& fpga, std::initializer_list<uint8_t> registers)
+{
+    std::vector<std::pair<uint8_t, uint8_t>> found;
+    for (const auto& write : fpga.m_Writes) {
+        if (std::find(registers.begin(), registers.end(), write.first) != registers.end())
+            found.push_back(write);
+    }
+    return found;
+}
+
+void SetReadyWait(CSimFx3Device& device, uint16_t version, uint8_t gpio25)
+{
+    device.m_Info[24] = uint8_t(version);
+    device.m_Info[25] = uint8_t(version >> 8);
+    device.m_Info[52] = gpio25;
+}
+
+class RadUvaU3J5 : public ::testing::Test {
+protected:
+    CJ5Bench m_Bench;
+};
+
+}  // namespace
+
+TEST_F(RadUvaU3J5, OpenTakesTheEntryOfItsProductAndInstance)
+{
+    m_Bench.Plug(0x3100, "A");
+    m_Bench.Plug(0x3120, "B");
+    m_Bench.Plug(0x3100, "C");
+    auto camera = m_Bench.MakeCamera(0x3100);
+    EXPECT_EQ(camera->GetDeviceCount(0x3100), 2);
+    EXPECT_EQ(camera->GetDeviceCount(0), 3);
+    EXPECT_EQ(camera->IsDevicePresent(1), 1);
+
+    EXPECT_EQ(camera->SelectAndOpen(1), 0);
+    EXPECT_EQ(camera->Device()->GetSelectedIndex(), 2);
+    EXPECT_EQ(camera->GetOpenedInstance(), 1);
+    EXPECT_EQ(camera->m_Made, std::vector<SENSORCLASS>{SENSOR_IMX174});
+    EXPECT_EQ(camera->Scripted()->m_Inits, 1);
+    EXPECT_EQ(camera->GetMaxWidth(), 64);
+
+    EXPECT_EQ(camera->GetDeviceProductId(1), 0x3120);
+    EXPECT_EQ(camera->GetDeviceInstance(2), 1);
+    EXPECT_EQ(camera->GetDeviceInstance(32), -1);
+    char16_t name[64] = {};
+    ASSERT_EQ(camera->GetDeviceName(2, name), 1);
+    EXPECT_EQ(std::u16string(name), u"RadUva-QK86-USB3-J5_01");
+}
+
+TEST_F(RadUvaU3J5, AnInstanceOrProductWithoutItsEntryOpensNothing)
+{
+    m_Bench.Plug(0x3100, "A");
+    m_Bench.Plug(0x3060, "B");
+    auto missing = m_Bench.MakeCamera(0x3100);
+    EXPECT_EQ(missing->SelectAndOpen(1), -1);
+    EXPECT_EQ(missing->Sensor(), nullptr);
+
+    auto unknown = m_Bench.MakeCamera(0x3060);
+    EXPECT_EQ(unknown->GetDeviceCount(0x3060), 1);
+    EXPECT_EQ(unknown->SelectAndOpen(0), -1);
+    EXPECT_EQ(unknown->Sensor(), nullptr);
+    EXPECT_TRUE(unknown->m_Made.empty());
+
+    auto nameless = m_Bench.MakeCamera(0x3150);
+    m_Bench.Plug(0x3150, "C");
+    nameless->GetDeviceCount(0x3150);
+    char16_t name[64] = {};
+    EXPECT_EQ(nameless->GetDeviceName(2, name), 0);
+}
+
+TEST_F(RadUvaU3J5, AFailedOpenKeepsTheSensorOfTheOpenedCamera)
+{
+    auto device = m_Bench.Plug(0x3100, "A");
+    auto camera = m_Bench.MakeCamera(0x3100);
+    ASSERT_EQ(camera->SelectAndOpen(0), 0);
+    CSensorBase* opened = camera->Sensor();
+    device->Unplug();
+    EXPECT_EQ(camera->Open(0), 0);
+    EXPECT_EQ(camera->Sensor(), opened);
+}
+
+TEST_F(RadUvaU3J5, TheMT9FChipIdChoosesTheSensorClass)
+{
+    const struct {
+        uint16_t id;
+        SENSORCLASS sensorClass;
+    } cases[] = {{302, SENSOR_MT9F002}, {301, SENSOR_MT9F001}, {0x2E00, SENSOR_MT9F001}};
+    for (const auto& c : cases) {
+        CJ5Bench bench;
+        auto device = bench.Plug(0x3020, "A");
+        device->AddI2cDevice(0x20, std::make_shared<CChipId>(c.id));
+        auto camera = bench.MakeCamera(0x3020);
+        camera->SelectAndOpen(0);
+        EXPECT_EQ(camera->m_Made, std::vector<SENSORCLASS>{c.sensorClass}) << c.id;
+    }
+}
+
+TEST_F(RadUvaU3J5, ModelNumbersAreStoredOrSetAsTheProductSays)
+{
+    const struct {
+        uint16_t productId;
+        uint32_t model;
+    } cases[] = {{0x3180, 100}, {0x31E0, 103}, {0x3100, 0}};
+    for (const auto& c : cases) {
+        CJ5Bench bench;
+        bench.Plug(c.productId, "A");
+        auto camera = bench.MakeCamera(c.productId);
+        camera->Scripted();
+        camera->SelectAndOpen(0);
+        ASSERT_NE(camera->Sensor(), nullptr) << c.productId;
+        EXPECT_EQ(camera->Sensor()->m_CameraModel, c.model) << c.productId;
+    }
+}
+
+TEST_F(RadUvaU3J5, CloseOfAKaiHeadPowersItsTimingGeneratorDown)
+{
+    auto device = m_Bench.Plug(0x3090, "A");
+    auto camera = m_Bench.MakeCamera(0x3090);
+    ASSERT_EQ(camera->SelectAndOpen(0), 0);
+    device->Fpga().m_Writes.clear();
+    camera->m_SensorWrites.clear();
+    EXPECT_EQ(camera->Close(), 1);
+    const std::vector<std::pair<uint32_t, uint32_t>> sensor = {{0, 3}, {0x8000, 3}};
+    EXPECT_EQ(camera->m_SensorWrites, sensor);
+    const std::vector<std::pair<uint8_t, uint8_t>> fpga = {{37, 0}, {36, 0}, {31, 0}, {35, 0},
+                                                           {34, 0}, {32, 0}, {33, 0}, {224, 0}};
+    EXPECT_EQ(WritesOf(device->Fpga(), {37, 36, 31, 35, 34, 32, 33, 224}), fpga);
+    EXPECT_EQ(camera->Sensor(), nullptr);
+    EXPECT_EQ(camera->Close(), 1);
+    EXPECT_EQ(camera->GetDeviceCount(0), 0);
+}
+
+TEST_F(RadUvaU3J5, AHeadThatNeverGetsReadyFailsAfter400WaitsWithAnFpgaPulseEvery25s)
+{
+    auto device = m_Bench.Plug(0x3100, "A");
+    SetReadyWait(*device, 0x1101, 1);
+    device->ScriptStatus({0});
+    auto camera = m_Bench.MakeCamera(0x3100);
+    const uint32_t start = m_Bench.m_Fx3.m_Clock.Now();
+    EXPECT_EQ(camera->SelectAndOpen(0), -1);
+    EXPECT_GE(m_Bench.m_Fx3.m_Clock.Now() - start, 400u * 500u);
+    EXPECT_EQ(device->RequestCount(0xC3), 400);
+    EXPECT_EQ(WritesOf(device->Fpga(), {0x82}).size(), 3u * 8u);
+    EXPECT_EQ(camera->Scripted()->m_Inits, 0);
+
+    device->ScriptStatus({0, 0, 1});
+    EXPECT_EQ(camera->SelectAndOpen(0), 0);
+    EXPECT_EQ(camera->Scripted()->m_Inits, 1);
+}
+
+TEST_F(RadUvaU3J5, TheKP73HeadWaitsOnlyWithTheFirmwareAndFpgaThatHaveTheReadyLine)
+{
+    const struct {
+        uint16_t version;
+        int32_t reg16;  // -1: the read fails
+        int32_t reg19;
+        bool waits;
+    } cases[] = {
+        {0x1101, 26, 0, true},  {0x1100, 26, 0, false},    {0x1101, 25, 0, false}, {0x1101, 27, 0x10, true},
+        {0x1101, 26, 0x10, false}, {0x1101, -1, 0, true}, {0x1100, -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        CJ5Bench bench;
+        auto device = bench.Plug(0x31E0, "A");
+        SetReadyWait(*device, c.version, 0);
+        device->Fpga().Script(16, {c.reg16});
+        device->Fpga().Script(19, {c.reg19});
+        device->ScriptStatus({1});
+        auto camera = bench.MakeCamera(0x31E0);
+        EXPECT_EQ(camera->SelectAndOpen(0), 0);
+        EXPECT_EQ(device->RequestCount(0xC3) > 0, c.waits) << c.version << " " << c.reg16 << " " << c.reg19;
+    }
+}
+
+TEST_F(RadUvaU3J5, BuffersHaveSpareLinesAndTheFpgaGetsSizeAndWindowStart)
+{
+    auto device = m_Bench.Plug(0x3100, "A");
+    auto camera = m_Bench.MakeCamera(0x3100);
+    ASSERT_EQ(camera->SelectAndOpen(0), 0);
+    camera->Sensor()->m_Geometry.m_RoiWidth = 1000;
+    camera->Sensor()->m_Geometry.m_RoiHeight = 1000;
+    device->Fpga().m_Writes.clear();
+    EXPECT_EQ(camera->AllocateBuffers(), 1);
+    EXPECT_EQ(camera->GetTransferCapacity(), 156u * 8192u);
+    EXPECT_EQ(camera->GetFrameBytes(), 1000000u);
+    const std::vector<std::pair<uint8_t, uint8_t>> writes = {{68, 0xE8}, {69, 0x03}, {64, 0xE8}, {65, 0x03},
+                                                             {72, 11},   {73, 0},    {76, 0},    {77, 0},
+                                                             {104, 0}};
+    EXPECT_EQ(device->Fpga().m_Writes, writes);
+
+    CJ5Bench bench;
+    bench.Plug(0x3042, "B");
+    auto timestamped = bench.MakeCamera(0x3042);
+    timestamped->SelectAndOpen(0);
+    EXPECT_EQ(timestamped->AllocateBuffers(), 0);
+    EXPECT_EQ(timestamped->GetFrameBytes(), 64u * 48u);
+}
+
+TEST_F(RadUvaU3J5, WithoutASensorTheOperationsAnswerAsTheSensorlessCamera)
+{
+    CTestJ5Camera camera;
+    double seconds = 7.0;
+    char console[8] = {'x'};
+    EXPECT_EQ(camera.GetMaxWidth(), 0);
+    EXPECT_EQ(camera.GetGlobalGain(), 0u);
+    EXPECT_EQ(camera.SetExposureTimeUs(100), 0);
+    EXPECT_EQ(camera.GetExposureSec(&seconds), 0);
+    EXPECT_EQ(seconds, 7.0);
+    EXPECT_EQ(camera.ReadSerialConsole(console, 8), 0);
+    EXPECT_EQ(console[0], 'x');
+    EXPECT_EQ(camera.StartCapture(0), 0);
+    EXPECT_EQ(camera.StopCapture(1), 1);
+    EXPECT_EQ(camera.WaitForFrame(0), 2);
+    EXPECT_EQ(camera.SelectAndOpen(0), -1);
+    int32_t ok = 1;
+    EXPECT_EQ(camera.ReadFpgaRegister(2, &ok), 0);
+    EXPECT_EQ(ok, 0);
+}
+
+TEST_F(RadUvaU3J5, ExposureSetsTheFrameTimeoutAndTheConsoleCountIsClamped)
+{
+    m_Bench.Plug(0x3100, "A");
+    auto camera = m_Bench.MakeCamera(0x3100);
+    ASSERT_EQ(camera->SelectAndOpen(0), 0);
+    camera->SetExposureTimeUs(50000);
+    EXPECT_EQ(camera->GetFrameTimeout(), 5000u);
+    camera->SetExposureTimeUs(50001);
+    EXPECT_EQ(camera->GetFrameTimeout(), 10000u);
+    EXPECT_EQ(camera->Scripted()->m_Exposures, (std::vector<int32_t>{50000, 50001}));
+    camera->SetFrameTimeout(1234);
+    camera->SetExposureSec(2.0);
+    EXPECT_EQ(camera->GetFrameTimeout(), 1234u);
+    camera->SetExposureSec(2.5);
+    EXPECT_EQ(camera->GetFrameTimeout(), 3500u);
+
+    camera->Scripted()->m_Console = std::string(40, 'c');
+    camera->Scripted()->m_ConsoleCount = 40;
+    char buffer[16] = {};
+    EXPECT_EQ(camera->ReadSerialConsole(buffer, 10), 40);
+    EXPECT_EQ(std::string(buffer), std::string(10, 'c'));
+    camera->Scripted()->m_ConsoleCount = -5;
+    EXPECT_EQ(camera->ReadSerialConsole(buffer, 10), -5);
+    EXPECT_EQ(camera->WriteSerialConsole("x", -1), 0);
+}
+
+// ---- the row copy ------------------------------------------------------------------------------------
+
+TEST(J5RowCopy, OrientationsGiveTheRowsAndPixelsAsked)
+{
+    // 3 x 2 pixels: row r pixel x holds 10 r + x.
+    const uint8_t in[] = {0, 1, 2, 10, 11, 12};
+    const struct {
+        J5ROWORDER order;
+        bool mirror;
+        std::vector<uint8_t> out;
+    } cases[] = {
+        {J5_ROWS_AS_READ, false, {0, 1, 2, 10, 11, 12}},
+        {J5_ROWS_REVERSED, false, {10, 11, 12, 0, 1, 2}},
+        {J5_ROWS_AS_READ, true, {2, 1, 0, 12, 11, 10}},
+        {J5_ROWS_REVERSED, true, {12, 11, 10, 2, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> out(6);
+        CopyJ5Rows(out.data(), in, {3, 2, 1, c.order, c.mirror});
+        EXPECT_EQ(out, c.out) << c.order << c.mirror;
+    }
+    // Four rows: output row 0 is input row 2, then rows 2, 1, 0.
+    const uint8_t four[] = {0, 1, 2, 3};
+    std::vector<uint8_t> out(4);
+    CopyJ5Rows(out.data(), four, {1, 4, 1, J5_ROWS_REVERSED_SHIFTED, false});
+    EXPECT_EQ(out, (std::vector<uint8_t>{2, 2, 1, 0}));
+}
+
+TEST(J5RowCopy, TheVectorKernelGivesThePlainBytes)
+{
+    for (int32_t bytesPerPixel : {1, 2}) {
+        for (int32_t width : {1, 15, 16, 31, 32, 33, 100, 5520}) {
+            const int32_t height = 3;
+            std::vector<uint8_t> in(size_t(width) * height * bytesPerPixel);
+            std::iota(in.begin(), in.end(), uint8_t(7));
+            for (J5ROWORDER order : {J5_ROWS_AS_READ, J5_ROWS_REVERSED, J5_ROWS_REVERSED_SHIFTED}) {
+                for (bool mirror : {false, true}) {
+                    const J5ROWCOPY copy{width, height, bytesPerPixel, order, mirror};
+                    std::vector<uint8_t> plain(in.size()), vector(in.size());
+                    CopyJ5RowsPlain(plain.data(), in.data(), copy);
+                    CopyJ5RowsVector(vector.data(), in.data(), copy);
+                    EXPECT_EQ(plain, vector) << width << " " << bytesPerPixel << " " << order << mirror;
+                }
+            }
+        }
+    }
+}
