@@ -23,7 +23,7 @@ bool CJ5FrameRing::Allocate(uint64_t bufferBytes, const J5FRAMELAYOUT& layout)
     std::vector<std::unique_ptr<uint8_t[]>> buffers;
     const int32_t count = Count();
     for (int32_t i = 0; i < count; ++i) {
-        buffers.emplace_back(new (std::nothrow) uint8_t[bufferBytes]);
+        buffers.emplace_back(new (std::nothrow) uint8_t[bufferBytes]());  // a slot never written reads black
         if (!buffers.back())
             return false;
     }

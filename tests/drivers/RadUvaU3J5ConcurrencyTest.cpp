@@ -1,0 +1,177 @@
+// The capture thread of the USB3-J5 camera against a simulated head: frames
+// into the ring, single frames, the error answer, stops that end pending
+// transfers, and readers that never see a torn frame.
+#include "tests/drivers/J5CameraSupport.h"
+#include "tests/support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <thread>
+
+using namespace zmtest;
+
+namespace {
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+
+// The frame's sequence number when every row carries the same one, else 0.
+uint32_t WholeFrameSequence(const std::vector<uint8_t>& frame)
+{
+    uint32_t first = 0;
+    std::memcpy(&first, frame.data(), 4);
+    for (int32_t y = 1; y < kHeight; ++y) {
+        uint32_t row = 0;
+        std::memcpy(&row, frame.data() + size_t(y) * kWidth, 4);
+        if (row != first)
+            return 0;
+    }
+    return first;
+}
+
+// Waits for an answer of WaitForFrame other than 2 (time-out), a bounded number of times.
+int32_t WaitForAnswer(CRadUvaU3J5Base& camera)
+{
+    for (int32_t i = 0; i < 500; ++i) {
+        const int32_t answer = camera.WaitForFrame(100);
+        if (answer != 2)
+            return answer;
+    }
+    return 2;
+}
+
+void WaitForThreadEnd(CRadUvaU3J5Base& camera)
+{
+    while (camera.IsCapturing())
+        std::this_thread::yield();
+}
+
+class RadUvaU3J5Concurrency : public ::testing::Test {
+protected:
+    void Open(uint16_t productId)
+    {
+        m_Device = m_Bench.Plug(productId, "A");
+        m_Device->Frames().SetSize(kWidth, kHeight);
+        m_Camera = m_Bench.MakeCamera(productId);
+        ASSERT_EQ(m_Camera->SelectAndOpen(0), 0);
+    }
+
+    CWatchdog m_Watchdog{std::chrono::seconds(60)};
+    CJ5Bench m_Bench;
+    std::shared_ptr<CSimFx3Device> m_Device;
+    std::unique_ptr<CTestJ5Camera> m_Camera;
+    std::vector<uint8_t> m_Frame = std::vector<uint8_t>(size_t(kWidth) * kHeight);
+};
+
+}  // namespace
+
+TEST_F(RadUvaU3J5Concurrency, StreamsWholeNewerFramesUntilStopped)
+{
+    Open(0x3100);
+    ASSERT_EQ(m_Camera->StartCapture(0), 1);
+    ASSERT_EQ(WaitForAnswer(*m_Camera), 3);
+    EXPECT_EQ(m_Camera->GetLatestFrame(m_Frame.data(), 0, 0, 0, 1), 0);
+    const uint32_t first = WholeFrameSequence(m_Frame);
+    EXPECT_GT(first, 0u);
+    ASSERT_EQ(WaitForAnswer(*m_Camera), 3);
+    m_Camera->GetLatestFrame(m_Frame.data(), 0, 0, 0, 1);
+    EXPECT_GT(WholeFrameSequence(m_Frame), first);
+    EXPECT_EQ(m_Camera->StopCapture(0), 1);
+    EXPECT_EQ(m_Camera->IsCapturing(), 0);
+    EXPECT_EQ(m_Camera->GetCaptureMode(), 0);
+}
+
+TEST_F(RadUvaU3J5Concurrency, SingleFrameModesEndAfterOneFrame)
+{
+    Open(0x3100);
+    for (int32_t mode : {1, 2}) {
+        ASSERT_EQ(m_Camera->SetCaptureMode(mode), 1);
+        EXPECT_EQ(m_Camera->WaitForFrame(0), 2) << mode;
+        ASSERT_EQ(m_Camera->StartCapture(mode), 1);
+        EXPECT_EQ(WaitForAnswer(*m_Camera), 3) << mode;
+        WaitForThreadEnd(*m_Camera);
+        EXPECT_EQ(m_Camera->GetTriggeredFrameCount(), mode == 2 ? 1 : 0);
+        m_Camera->GetLatestFrame(m_Frame.data(), 0, 0, 0, 1);
+        EXPECT_GT(WholeFrameSequence(m_Frame), 0u);
+        m_Camera->StopCapture(1);
+    }
+}
+
+TEST_F(RadUvaU3J5Concurrency, StatusReadsThatKeepFailingEndInTheErrorAnswer)
+{
+    Open(0x3100);
+    m_Device->SetFault(FX3_EP_DATA_IN, SIMFX3_STALL);
+    ASSERT_EQ(m_Camera->StartCapture(0), 1);
+    EXPECT_EQ(WaitForAnswer(*m_Camera), 1);
+    WaitForThreadEnd(*m_Camera);
+    EXPECT_EQ(m_Camera->WaitForFrame(0), 1);
+    EXPECT_EQ(m_Camera->StopCapture(0), 1);
+}
+
+TEST_F(RadUvaU3J5Concurrency, AStopEndsATransferThatNeverEnds)
+{
+    Open(0x3100);
+    for (int32_t force : {0, 1}) {
+        m_Device->SetFault(FX3_EP_DATA_IN, SIMFX3_STUCK);
+        ASSERT_EQ(m_Camera->StartCapture(0), 1);
+        EXPECT_EQ(m_Camera->StopCapture(force), 1);
+        EXPECT_EQ(m_Camera->IsCapturing(), 0);
+        m_Device->SetFault(FX3_EP_DATA_IN, SIMFX3_NONE, 0);
+    }
+}
+
+TEST_F(RadUvaU3J5Concurrency, AnExposureOfTheQ57HeadIsAppliedByTheCaptureThread)
+{
+    Open(0x3200);
+    ASSERT_EQ(m_Camera->StartCapture(0), 1);
+    ASSERT_EQ(WaitForAnswer(*m_Camera), 3);
+    EXPECT_EQ(m_Camera->SetExposureTimeUs(300), 1);
+    while (m_Camera->HasPendingExposure())
+        std::this_thread::yield();
+    m_Camera->StopCapture(1);
+    ASSERT_EQ(m_Camera->Scripted()->m_Exposures, std::vector<int32_t>{300});
+    EXPECT_NE(m_Camera->Scripted()->m_ExposureThread, std::this_thread::get_id());
+}
+
+TEST_F(RadUvaU3J5Concurrency, StartStopCyclesWithAReaderNeverShowATornFrame)
+{
+    Open(0x3100);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> torn{0};
+    std::atomic<int32_t> copies{0};
+    std::thread reader([&] {
+        std::vector<uint8_t> frame(size_t(kWidth) * kHeight);
+        while (!done.load()) {
+            std::fill(frame.begin(), frame.end(), 0);
+            if (m_Camera->GetImage(frame.data(), frame.size(), nullptr, nullptr, nullptr, nullptr, nullptr, 0, 1)) {
+                uint32_t first = 0;
+                std::memcpy(&first, frame.data(), 4);
+                if (first != 0 && WholeFrameSequence(frame) == 0)
+                    ++torn;
+                ++copies;
+            }
+        }
+    });
+    std::mt19937 random(43);
+    const int32_t faults[] = {SIMFX3_NONE, SIMFX3_STUCK, SIMFX3_STALL, SIMFX3_UNPLUG, SIMFX3_HOLD};
+    for (int32_t cycle = 0; cycle < 24; ++cycle) {
+        const int32_t fault = faults[random() % 5];
+        if (fault != SIMFX3_NONE)
+            m_Device->SetFault(FX3_EP_DATA_IN, fault, 1, int32_t(random() % 6));
+        m_Camera->StartCapture(0);
+        m_Camera->WaitForFrame(20);
+        EXPECT_EQ(m_Camera->StopCapture(int32_t(random() % 2)), 1);
+        EXPECT_EQ(m_Camera->IsCapturing(), 0);
+        m_Device->SetFault(FX3_EP_DATA_IN, SIMFX3_NONE, 0);
+        m_Device->Release();
+        if (m_Device->IsUnplugged())
+            m_Device->Replug();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(copies.load(), 0);
+}
