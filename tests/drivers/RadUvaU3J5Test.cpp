@@ -323,3 +323,23 @@ TEST(J5RowCopy, TheVectorKernelGivesThePlainBytes)
         }
     }
 }
+
+TEST_F(RadUvaU3J5, TheY54ZeltHeadOpensOnceItsHeadIsReadyOrAfterTenSeconds)
+{
+    const struct {
+        std::vector<int32_t> ready;  // head register 22, read by read
+        int32_t reads;
+    } cases[] = {{{0, 0, 1}, 3}, {{0}, 10}, {{-1}, 10}};
+    for (const auto& c : cases) {
+        CJ5Bench bench;
+        auto device = bench.Plug(0x3150, "A");
+        device->Fpga().Script(22, c.ready);
+        auto camera = bench.MakeCamera(0x3150);
+        camera->m_UseScripted = false;
+        const uint32_t start = bench.m_Fx3.m_Clock.Now();
+        EXPECT_EQ(camera->SelectAndOpen(0), 0);
+        EXPECT_EQ(device->Fpga().ReadsOf(22), c.reads);
+        EXPECT_GE(bench.m_Fx3.m_Clock.Now() - start, uint32_t(c.reads == 10 ? 10000 : 2000));
+        EXPECT_EQ(camera->GetMaxWidth(), 640);
+    }
+}
