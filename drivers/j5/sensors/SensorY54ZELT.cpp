@@ -19,8 +19,9 @@ CSensorY54ZELT::CSensorY54ZELT(CControllerBase* controller, uint8_t busAddress)
 
 int32_t CSensorY54ZELT::InitSensor()
 {
-    // The sequence goes on after the last attempt whether or not the head answered.
-    for (int32_t attempt = 0; attempt < kHeadReadyAttempts; ++attempt) {
+    // The sequence goes on after the last attempt whether or not the head
+    // answered; without a controller there is no head to wait for.
+    for (int32_t attempt = 0; m_Controller && attempt < kHeadReadyAttempts; ++attempt) {
         int32_t ready = 0;
         if (ReadSensorRegister(kHeadReadyRegister, &ready) && ready != 0)
             break;
