@@ -28,7 +28,10 @@ std::vector<USBDEVICEENTRY> CUsbDeviceDirectory::ListDevices() const
 
 bool CUsbDeviceDirectory::Opens(const USBDEVICEENTRY& device) const
 {
-    if (!device.deviceBase.empty() && device.unit >= 0) {
+    // A camera opens only as the unit its tags name.
+    if (!device.deviceBase.empty()) {
+        if (device.unit < 0)
+            return false;
         HUSB2 handle = nullptr;
         const std::string path = Usb2DevicePath(device.deviceBase, device.unit);
         const bool opened = Usb2OpenDevice(&handle, path.c_str()) != 0;
