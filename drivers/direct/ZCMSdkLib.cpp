@@ -2,7 +2,6 @@
 
 #include "drivers/direct/usb2/Usb2RegisterPath.h"
 #include "drivers/direct/usb2/Usb2Units.h"
-#include "platform/Sleep.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,13 +44,7 @@ void CZCMSdkLib::SetDeviceBaseName(const char* name)
 
 int32_t CZCMSdkLib::SendCommand(USB2_COMMAND_BLOCK& block, int32_t* sent)
 {
-    CUsb2Session session(m_Unit);
-    if (!session)
-        return 0;
-    const int32_t status = Usb2Send(session.Handle(), block);
-    if (sent)
-        *sent = status;
-    return 1;
+    return Usb2Exchange(m_Unit, [&](HUSB2 handle) { return Usb2Send(handle, block); }, 0, sent);
 }
 
 // ---- unit selection --------------------------------------------------------------------------
@@ -129,13 +122,9 @@ int32_t CZCMSdkLib::StartTransfer()
 int32_t CZCMSdkLib::SetTransferTimeout(uint32_t milliseconds)
 {
     m_TransferTimeout = milliseconds;
-    CUsb2Session session(m_Unit);
-    if (!session)
-        return 0;
     USB2_TIMEOUT_RECORD record;
     record.milliseconds = milliseconds;
-    Usb2SetDeviceTimeout(session.Handle(), &record);
-    return 1;
+    return Usb2Exchange(m_Unit, [&](HUSB2 handle) { return Usb2SetDeviceTimeout(handle, &record); });
 }
 
 // ---- board memory and ports -------------------------------------------------------------------------
@@ -162,22 +151,13 @@ int32_t CZCMSdkLib::WriteRegister16(uint16_t address, uint8_t value)
 
 int32_t CZCMSdkLib::ReadIoPort(int32_t port, uint8_t* byte)
 {
-    CUsb2Session session(m_Unit);
-    if (!session)
-        return 0;
-    Usb2ReadIo(session.Handle(), uint8_t(port), byte);
-    Sleep(kIoPauseMs);
-    return 1;
+    return Usb2Exchange(m_Unit, [&](HUSB2 handle) { return Usb2ReadIo(handle, uint8_t(port), byte); }, kIoPauseMs);
 }
 
 int32_t CZCMSdkLib::WriteIoPort(int32_t port, uint8_t value)
 {
-    CUsb2Session session(m_Unit);
-    if (!session)
-        return 0;
-    Usb2WriteIo(session.Handle(), uint8_t(port), value);
-    Sleep(kIoPauseMs);
-    return 1;
+    return Usb2Exchange(m_Unit, [&](HUSB2 handle) { return Usb2WriteIo(handle, uint8_t(port), value); },
+                        kIoPauseMs);
 }
 
 int32_t CZCMSdkLib::ReadDataBlock(int32_t device, int32_t addressWidth, uint16_t address, int32_t length,

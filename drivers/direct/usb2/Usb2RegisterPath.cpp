@@ -1,7 +1,5 @@
 #include "drivers/direct/usb2/Usb2RegisterPath.h"
 
-#include "platform/Sleep.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -112,12 +110,6 @@ const USB2PATHLAYOUT& LayoutOf(USB2PATH path)
     return kLayouts[path];
 }
 
-void Pause(uint32_t ms)
-{
-    if (ms)
-        Sleep(ms);
-}
-
 }  // namespace
 
 USB2_COMMAND_BLOCK Usb2ComposePath(USB2PATH path, uint32_t address, uint32_t value)
@@ -160,21 +152,19 @@ int32_t Usb2ReadPathOn(HUSB2 handle, USB2PATH path, uint32_t address, uint32_t* 
 
 int32_t Usb2WritePath(CUsb2Unit& unit, USB2PATH path, uint32_t address, uint32_t value)
 {
-    CUsb2Session session(unit);
-    if (!session)
-        return 0;
-    const int32_t status = Usb2WritePathOn(session.Handle(), path, address, value);
-    Pause(LayoutOf(path).pauseAfterMs);
+    int32_t status = USB2_ERR_NO_HANDLE;
+    Usb2Exchange(
+        unit, [&](HUSB2 handle) { return Usb2WritePathOn(handle, path, address, value); },
+        LayoutOf(path).pauseAfterMs, &status);
     return status == USB2_OK ? 1 : 0;
 }
 
 int32_t Usb2ReadPath(CUsb2Unit& unit, USB2PATH path, uint32_t address, uint32_t* value)
 {
-    CUsb2Session session(unit);
-    if (!session)
-        return 0;
-    const int32_t status = Usb2ReadPathOn(session.Handle(), path, address, value);
-    Pause(LayoutOf(path).pauseEndMs);
+    int32_t status = USB2_ERR_NO_HANDLE;
+    Usb2Exchange(
+        unit, [&](HUSB2 handle) { return Usb2ReadPathOn(handle, path, address, value); },
+        LayoutOf(path).pauseEndMs, &status);
     return status == USB2_OK ? 1 : 0;
 }
 
@@ -260,12 +250,11 @@ bool Usb2TimingWord(uint32_t index, uint32_t value, uint32_t* word, uint32_t* bi
 
 int32_t Usb2SendBytes(CUsb2Unit& unit, uint8_t code, const uint8_t* bytes, size_t count)
 {
-    CUsb2Session session(unit);
-    if (!session)
-        return 0;
     USB2_COMMAND_BLOCK block;
     block.bytes[0] = code;
     if (bytes)
         std::memcpy(block.bytes + 1, bytes, std::min(count, USB2_BLOCK_BYTES - 1));
-    return Usb2Send(session.Handle(), block) == USB2_OK ? 1 : 0;
+    int32_t status = USB2_ERR_NO_HANDLE;
+    Usb2Exchange(unit, [&](HUSB2 handle) { return Usb2Send(handle, block); }, 0, &status);
+    return status == USB2_OK ? 1 : 0;
 }

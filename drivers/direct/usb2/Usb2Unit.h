@@ -3,6 +3,7 @@
 // keeps while selected (so each command's open and close is cheap and the
 // device stays claimed), and the object's register lock.
 #include "drivers/direct/usb2/Usb2Transport.h"
+#include "platform/Sleep.h"
 
 #include <memory>
 #include <mutex>
@@ -45,3 +46,19 @@ private:
     HUSB2 m_Handle = nullptr;
     bool m_Opened = false;
 };
+
+// Opens the unit, runs step(handle), pauses pauseMs and closes: 1 once the
+// unit opened (status gets the step's USB2_ERROR), else 0 with nothing run.
+template <class Step>
+int32_t Usb2Exchange(CUsb2Unit& unit, Step step, uint32_t pauseMs = 0, int32_t* status = nullptr)
+{
+    CUsb2Session session(unit);
+    if (!session)
+        return 0;
+    const int32_t result = step(session.Handle());
+    if (pauseMs)
+        Sleep(pauseMs);
+    if (status)
+        *status = result;
+    return 1;
+}
