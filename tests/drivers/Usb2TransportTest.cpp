@@ -90,8 +90,12 @@ TEST(Usb2Transport, PipeTransfersCheckTheirArgumentsAndTheCount)
     EXPECT_EQ(Usb2WritePipe(nullptr, 0, 64, block), USB2_ERR_NO_HANDLE);
     EXPECT_EQ(Usb2ReadPipe(session.Handle(), 0, 64, nullptr), USB2_ERR_TRANSFER);
     EXPECT_EQ(Usb2WritePipe(session.Handle(), 0, 64, block), USB2_OK);
+    EXPECT_EQ(session.Handle()->lastControlCode, IOCTL_USB2_PIPE_WRITE);
     EXPECT_EQ(Usb2PipeTransferAlt(session.Handle(), 0, 64, block, &moved, 1), USB2_PRIM_OK);
     EXPECT_EQ(moved, 64u);
+    EXPECT_EQ(session.Handle()->lastControlCode, IOCTL_USB2_PIPE_WRITE_ALT);
+    EXPECT_EQ(Usb2PipeTransferAlt(session.Handle(), 1, 64, block, &moved, 0), USB2_PRIM_FAILED);  // no reply
+    EXPECT_EQ(session.Handle()->lastControlCode, IOCTL_USB2_PIPE_READ_ALT);
     rig.device->SetFault(0, SIMUSB2_SHORT, 1);
     EXPECT_EQ(Usb2WritePipe(session.Handle(), 0, 64, block), USB2_ERR_TRANSFER);
     rig.device->SetFault(0, SIMUSB2_REFUSED, 1);

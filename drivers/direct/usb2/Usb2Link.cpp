@@ -31,20 +31,36 @@ CUsb2Link::CUsb2Link(std::shared_ptr<CUsbDevice> device, const uint8_t pipes[3])
         m_Pipes[pipe] = pipes[pipe];
 }
 
+// The registry's lock is held only around the map: the backend is asked,
+// and a link let go, without it.
 std::shared_ptr<CUsb2Link> CUsb2Link::Acquire(const char* path)
 {
     if (!path)
         return nullptr;
-    std::lock_guard<std::mutex> guard(g_LinksLock);
-    std::weak_ptr<CUsb2Link>& slot = g_Links[path];
-    std::shared_ptr<CUsb2Link> link = slot.lock();
-    if (!link || link->IsGone()) {
-        link = OpenLink(path);
-        slot = link;
+    std::shared_ptr<CUsb2Link> held = Held(path);
+    if (held && !held->IsGone())
+        return held;
+    held.reset();
+    std::shared_ptr<CUsb2Link> opened = OpenLink(path);
+    {
+        std::lock_guard<std::mutex> guard(g_LinksLock);
+        std::weak_ptr<CUsb2Link>& slot = g_Links[path];
+        held = slot.lock();
+        if (held && !held->IsGone())
+            return held;  // another opener came first: one link per unit
+        if (opened)
+            slot = opened;
+        else
+            g_Links.erase(path);
     }
-    if (!link)
-        g_Links.erase(path);
-    return link;
+    return opened;
+}
+
+std::shared_ptr<CUsb2Link> CUsb2Link::Held(const char* path)
+{
+    std::lock_guard<std::mutex> guard(g_LinksLock);
+    const auto found = g_Links.find(path);
+    return found == g_Links.end() ? nullptr : found->second.lock();
 }
 
 int32_t CUsb2Link::Transfer(uint32_t pipe, uint8_t* data, uint32_t size, uint32_t* moved)

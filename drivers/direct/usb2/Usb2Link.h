@@ -36,6 +36,8 @@ public:
     bool IsGone() const { return m_Gone.load(); }
 
 private:
+    static std::shared_ptr<CUsb2Link> Held(const char* path);
+
     std::shared_ptr<CUsbDevice> m_Device;
     uint8_t m_Pipes[USB2_PIPE_COUNT];
     std::atomic<uint32_t> m_TimeoutMs{USB2_DEFAULT_TIMEOUT_MS};

@@ -8,6 +8,21 @@
 
 namespace {
 
+// The pipe gives the direction; the code is only kept.
+int32_t Transfer(HUSB2 handle, uint32_t pipe, uint32_t size, void* buffer, uint32_t* transferred, uint32_t code)
+{
+    if (!buffer)
+        return USB2_PRIM_NULL_BUFFER;
+    if (!handle || !handle->link)
+        return USB2_PRIM_NULL_HANDLE;
+    handle->lastControlCode = code;
+    uint32_t moved = 0;
+    const int32_t status = handle->link->Transfer(pipe, static_cast<uint8_t*>(buffer), size, &moved);
+    if (transferred)
+        *transferred = moved;
+    return status;
+}
+
 int32_t PipeResult(HUSB2 handle, uint32_t pipe, uint32_t size, void* buffer, int32_t flag)
 {
     if (!handle)
@@ -65,25 +80,18 @@ std::shared_ptr<CUsb2Link> Usb2LinkOf(HUSB2 handle)
     return handle ? handle->link : nullptr;
 }
 
+
 int32_t Usb2PipeTransfer(HUSB2 handle, uint32_t pipe, uint32_t size, void* buffer, uint32_t* transferred,
                          int32_t flag)
 {
-    (void)flag;  // the pipe gives the direction
-    if (!buffer)
-        return USB2_PRIM_NULL_BUFFER;
-    if (!handle || !handle->link)
-        return USB2_PRIM_NULL_HANDLE;
-    uint32_t moved = 0;
-    const int32_t status = handle->link->Transfer(pipe, static_cast<uint8_t*>(buffer), size, &moved);
-    if (transferred)
-        *transferred = moved;
-    return status;
+    return Transfer(handle, pipe, size, buffer, transferred, flag == 1 ? IOCTL_USB2_PIPE_WRITE : IOCTL_USB2_PIPE_READ);
 }
 
 int32_t Usb2PipeTransferAlt(HUSB2 handle, uint32_t pipe, uint32_t size, void* buffer, uint32_t* transferred,
                             int32_t flag)
 {
-    return Usb2PipeTransfer(handle, pipe, size, buffer, transferred, flag);
+    return Transfer(handle, pipe, size, buffer, transferred,
+                    flag == 1 ? IOCTL_USB2_PIPE_WRITE_ALT : IOCTL_USB2_PIPE_READ_ALT);
 }
 
 int32_t Usb2WritePipe(HUSB2 handle, uint32_t pipe, uint32_t size, void* buffer)

@@ -14,6 +14,9 @@ class CUsb2Link;
 
 struct USB2HANDLE {
     std::shared_ptr<CUsb2Link> link;
+    // The driver's control code the last transfer stood for (main or
+    // alternate, write or read code); every one of them is a bulk transfer.
+    uint32_t lastControlCode = 0;
 };
 using HUSB2 = USB2HANDLE*;
 

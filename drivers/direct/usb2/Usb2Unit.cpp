@@ -16,10 +16,12 @@ std::string CUsb2Unit::Path() const
 
 int32_t CUsb2Unit::Open(HUSB2* handle)
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    if (m_Path.empty() || !Usb2OpenDevice(handle, m_Path.c_str()))
+    const std::string path = Path();
+    if (path.empty() || !Usb2OpenDevice(handle, path.c_str()))
         return 0;
-    m_Held = Usb2LinkOf(*handle);
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (path == m_Path)
+        m_Held = Usb2LinkOf(*handle);
     return 1;
 }
 
