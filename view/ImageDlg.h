@@ -73,13 +73,9 @@
 #include <vector>
 
 // ---- recording (view/ImageDlgRecording.cpp) ------------------------------
-#include "imaging/DibImage.h"
+#include "view/ImageRecorder.h"
 
 #include <QTimer>
-#include <atomic>
-#include <ctime>
-#include <string>
-#include <vector>
 
 // ---- end of recording ------------------------------------------------------
 
@@ -490,10 +486,7 @@ private:
     void FinishRecording(bool report);
     void ReportRecordingFailure(int32_t error);
 
-    std::atomic<int32_t> m_RecordWidth{0};  // frame size the writer was opened with
-    std::atomic<int32_t> m_RecordHeight{0};
-    std::vector<uint8_t> m_RecordScratch;  // display thread: frames widened to 24 bits
-    bool m_RecordFailureShown = false;   // the check timer already reported it
+    CImageRecorder m_Recorder;
     // Last member: the window's destruction stops a running recording first.
     struct CRecordingStop {
         CImageDlg* Window;
