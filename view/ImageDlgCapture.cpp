@@ -16,6 +16,9 @@
 #include <QCursor>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -36,6 +39,21 @@ constexpr int32_t kDotThreshold1 = 480;
 
 // The thread-local mark of the pipeline threads: the window they belong to.
 thread_local const CImageDlg* t_PipelineWindow = nullptr;
+
+// Names the calling pipeline thread as system tools show it:
+// "zm<camera>-capture", "zm<camera>-display", "zm<camera>-worker<k>".
+void NamePipelineThread(int32_t camera, int32_t index)
+{
+    char name[16];
+    const char* role = index == RUNFLAG_CAPTURE ? "capture" : index == RUNFLAG_DISPLAY ? "display" : "worker";
+    std::snprintf(name, sizeof name, "zm%c-%s", '0' + (camera & 1), role);
+    if (index >= RUNFLAG_WORKER0) {
+        const size_t end = std::strlen(name);
+        name[end] = char('0' + (index - RUNFLAG_WORKER0) % 10);
+        name[end + 1] = 0;
+    }
+    pthread_setname_np(pthread_self(), name);
+}
 
 CCameraContext& CameraOf(int32_t index)
 {
@@ -451,6 +469,7 @@ void CImageDlg::StartPipelineThreads()
 void CImageDlg::RunPipelineThread(int32_t index, CEvent* done)
 {
     t_PipelineWindow = this;
+    NamePipelineThread(m_CameraIndex, index);
     if (index == RUNFLAG_CAPTURE) {
         CaptureThreadProc(this);
         return;
