@@ -97,7 +97,7 @@ void PrepareWindow(CImageDlg& window, const SETUP& setup)
                      size_t(data.m_Stride));
         rng.fill(view, cv::RNG::UNIFORM, 0, setup.Color == 2 ? 256 : 65536);
     }
-    window.m_StillImage.Copy(setup.Color == 1 ? &window.m_DataImage[0] : &window.m_DisplayImage[0]);
+    window.m_Still.Replace(setup.Color == 1 ? window.m_DataImage[0] : window.m_DisplayImage[0]);
     window.ResetProcessedFrame();
 }
 

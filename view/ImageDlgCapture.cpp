@@ -196,13 +196,13 @@ bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
     if (std::atomic_ref<int32_t>(camera.m_Color).load() != color)
         std::atomic_ref<int32_t>(camera.m_Color).store(color);
     std::lock_guard capture(m_CaptureLock);
-    std::lock_guard still(m_StillLock);
+    const auto still = m_Still.Lock();
     for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
         m_DisplayImage[n].Destroy();
         m_DataImage[n].Destroy();
         m_RawImage[n].Destroy();
     }
-    m_StillImage.Destroy();
+    m_Still.Image(still).Destroy();
     if (!CaptureSizeUsable(size))
         return false;
     const RINGGEOMETRY ring = ChooseRingGeometry(size);
@@ -231,7 +231,7 @@ bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
             return false;
     }
     m_MaskSet = color == 1 ? 1 : 0;
-    return m_StillImage.Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
+    return m_Still.Image(still).Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
 }
 
 bool CImageDlg::OpenCaptureUnit(CCameraContext& camera, std::unique_lock<std::mutex>& lock)
