@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-#   ./test.sh                 build/        all tests
+#   ./test.sh                 build/        all tests, then each test program shuffled in one process
 #   ./test.sh --asan          build-asan/   all tests with AddressSanitizer and UBSan
 #   ./test.sh --tsan          build-tsan/   the concurrency tests and live end-to-end paths with ThreadSanitizer
 #   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang
@@ -23,10 +23,37 @@ chmod 700 "$ZM_TEST_HOME/run"
 export XDG_CONFIG_HOME=$ZM_TEST_HOME/config XDG_RUNTIME_DIR=$ZM_TEST_HOME/run
 jobs=$(nproc)
 
+# Runs every test program of build folder $1 once in one process with its
+# tests shuffled: a test that passes only after (or only without) another
+# fails here. The seed is printed; ZM_SHUFFLE_SEED repeats an order.
+run_shuffled() {
+  local seed=${ZM_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+  echo "== every test program in one process, shuffled with seed $seed"
+  export ZM_SHUFFLE_SEED=$seed
+  find "$1/tests" -maxdepth 1 -type f -name 'tests_*' -perm -u+x -print0 |
+    xargs -0 -r -n 1 -P "$jobs" bash -c '
+      log=$(mktemp)
+      # A test left waiting by what another left behind ends the program.
+      if timeout 600 "$1" --gtest_shuffle --gtest_random_seed="$ZM_SHUFFLE_SEED" --gtest_brief=1 >"$log" 2>&1; then
+        echo "$(basename "$1"): passed"
+        rm -f "$log"
+      else
+        echo "$(basename "$1"): FAILED with seed $ZM_SHUFFLE_SEED"
+        cat "$log"
+        rm -f "$log"
+        exit 1
+      fi' _
+}
+
 case $mode in
   plain)
     zm_stage build-plain zm_build_plain
     zm_stage test-plain ctest --test-dir "$ZM_ROOT/build" --output-on-failure -j "$jobs" "$@"
+    # A chosen subset runs as asked; the whole run also gives each test
+    # program one more go in one process, its tests in a random order.
+    if [ $# -eq 0 ]; then
+      zm_stage test-shuffled run_shuffled "$ZM_ROOT/build"
+    fi
     ;;
   asan)
     zm_stage build-asan zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address

@@ -1,9 +1,12 @@
 // The disk-interface camera on a simulated QP32 (3488 x 2616) whose disk
 // image lies in a disk-backed folder: the capture thread's frame read (the
 // status poll and the image read) against one aligned direct read of the
-// same bytes, and the copy of the newest frame against memcpy.
+// same bytes, and the copy of the newest frame against memcpy. An RK64
+// (3856 x 2764) with chip 0x2C01 requests each frame: its frame read (the
+// start command and the image read) against the same direct read.
 #include <benchmark/benchmark.h>
 
+#include "drivers/direct/RadUvaRK64USB3Sdk.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "platform/BlockDevice.h"
 #include "tests/support/SimDiskCamera.h"
@@ -50,8 +53,36 @@ struct CDiskSetup {
     CDiskFolder folder;
     zmtest::CSimDiskLister disks{folder.Path()};
     zmtest::CSimDiskCamera& sim;
-    CDiskSetup() : sim(disks.AddCamera("QP32", {kCode, kWidth, kHeight, false, 0})) { sim.SetFixedFrames(true); }
+    CDiskSetup() : CDiskSetup("QP32", {kCode, kWidth, kHeight, false, 0}) {}
+    CDiskSetup(const char* pattern, const zmtest::SIMDISKMODEL& model) : sim(disks.AddCamera(pattern, model))
+    {
+        sim.SetFixedFrames(true);
+    }
 };
+
+// An RK64 whose chip sends a frame per start command.
+zmtest::SIMDISKMODEL RequestedFrames()
+{
+    zmtest::SIMDISKMODEL model{0x0540, 3856, 2764, true, 0};
+    model.chipVersion = RK64_SWITCHING_CHIP;
+    model.framePerStart = true;
+    return model;
+}
+
+// One aligned direct read of the camera's frame bytes from its image file.
+void ReadDirect(benchmark::State& state, CDiskSetup& setup)
+{
+    std::string path;
+    for (const auto& entry : std::filesystem::directory_iterator(setup.folder.Path()))
+        path = entry.path();
+    const int fd = OpenBlockNode(path, O_RDONLY);
+    CAlignedBuffer frame(setup.sim.TransferBytes());
+    for (auto _ : state) {
+        if (pread(fd, frame.Data(), frame.Size(), 0x20400) != ssize_t(frame.Size()))
+            state.SkipWithError("read failed");
+    }
+    close(fd);
+}
 
 void BM_disk_frame_read_ours(benchmark::State& state)
 {
@@ -73,17 +104,30 @@ void BM_disk_frame_read_ours(benchmark::State& state)
 void BM_disk_frame_read_ref(benchmark::State& state)
 {
     CDiskSetup setup;
-    const std::string image = setup.folder.Path();
-    std::string path;
-    for (const auto& entry : std::filesystem::directory_iterator(image))
-        path = entry.path();
-    const int fd = OpenBlockNode(path, O_RDONLY);
-    CAlignedBuffer frame(setup.sim.TransferBytes());
+    ReadDirect(state, setup);
+}
+
+void BM_disk_frame_read_start_ours(benchmark::State& state)
+{
+    CDiskSetup setup("RK64", RequestedFrames());
+    CRadUvaRK64USB3Sdk camera;
+    if (camera.StartCapture() != 0 || camera.PauseCapture() != 1) {
+        state.SkipWithError("no camera");
+        return;
+    }
+    CAlignedBuffer frame(camera.GetFrameBufferSize());
     for (auto _ : state) {
-        if (pread(fd, frame.Data(), frame.Size(), 0x20400) != ssize_t(frame.Size()))
+        if (camera.ReadImage(frame.Data(), camera.GetFrameBufferSize()) != 1)
             state.SkipWithError("read failed");
     }
-    close(fd);
+    camera.ResumeCapture(1);
+    camera.StopCapture();
+}
+
+void BM_disk_frame_read_start_ref(benchmark::State& state)
+{
+    CDiskSetup setup("RK64", RequestedFrames());
+    ReadDirect(state, setup);
 }
 
 void BM_disk_latest_frame_ours(benchmark::State& state)
@@ -122,6 +166,8 @@ void BM_disk_latest_frame_ref(benchmark::State& state)
 
 BENCHMARK(BM_disk_frame_read_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_disk_frame_read_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_disk_frame_read_start_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_disk_frame_read_start_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_disk_latest_frame_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_disk_latest_frame_ref)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,14 @@
 #include "camera/SdkObjectMaker.h"
 
+#include "drivers/direct/RadUvaHN28USB3Sdk.h"
+#include "drivers/direct/RadUvaHN63USB3Sdk.h"
+#include "drivers/direct/RadUvaHN79USB3Sdk.h"
+#include "drivers/direct/RadUvaQH28USB3Sdk.h"
+#include "drivers/direct/RadUvaQH32USB3Sdk.h"
+#include "drivers/direct/RadUvaQN76USB3Sdk.h"
 #include "drivers/direct/RadUvaQP32USB3Sdk.h"
+#include "drivers/direct/RadUvaRK64USB3Sdk.h"
+#include "drivers/direct/RadUvaRN83USB3Sdk.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -13,6 +21,26 @@
 
 namespace {
 std::atomic<CSdkObjectMaker*> g_Maker{nullptr};
+
+template <typename T>
+std::unique_ptr<CRadUvaUSB3Lib> MakeDisk()
+{
+    return std::make_unique<T>();
+}
+
+// The disk-interface camera classes built so far.
+struct DISKMAKER {
+    const char* className;
+    std::unique_ptr<CRadUvaUSB3Lib> (*make)();
+};
+
+constexpr DISKMAKER kDiskMakers[] = {
+    {"CRadUvaQH32USB3Sdk", &MakeDisk<CRadUvaQH32USB3Sdk>}, {"CRadUvaQP32USB3Sdk", &MakeDisk<CRadUvaQP32USB3Sdk>},
+    {"CRadUvaRK64USB3Sdk", &MakeDisk<CRadUvaRK64USB3Sdk>}, {"CRadUvaQH28USB3Sdk", &MakeDisk<CRadUvaQH28USB3Sdk>},
+    {"CRadUvaQN76USB3Sdk", &MakeDisk<CRadUvaQN76USB3Sdk>},
+    {"CRadUvaHN28USB3Sdk", &MakeDisk<CRadUvaHN28USB3Sdk>}, {"CRadUvaRN83USB3Sdk", &MakeDisk<CRadUvaRN83USB3Sdk>},
+    {"CRadUvaHN63USB3Sdk", &MakeDisk<CRadUvaHN63USB3Sdk>}, {"CRadUvaHN79USB3Sdk", &MakeDisk<CRadUvaHN79USB3Sdk>},
+};
 }  // namespace
 
 std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_unique<CCapture>(); }
@@ -20,13 +48,16 @@ std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_uniq
 std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_unique<CRoic64Sdk>(); }
 
 // The USB2, USB3 disk and USB3-J5 classes come with their drivers; until
-// then their kinds get no object. Of the disk cameras the QP32 is built.
+// then their kinds get no object. Of the disk cameras kinds 34-42 are
+// built.
 std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char*, int32_t) { return nullptr; }
 
 std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char* className)
 {
-    if (std::strcmp(className, "CRadUvaQP32USB3Sdk") == 0)
-        return std::make_unique<CRadUvaQP32USB3Sdk>();
+    for (const DISKMAKER& maker : kDiskMakers) {
+        if (std::strcmp(className, maker.className) == 0)
+            return maker.make();
+    }
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -42,6 +43,15 @@ int32_t CopyDivisor(int32_t mode)
     return mode == 17 ? 2 : mode == 18 ? 4 : TransferDivisor(mode);
 }
 
+// The bytes of a copied frame of a window; 0 for a window without pixels.
+uint64_t CopiedFrameBytes(int32_t width, int32_t height, int32_t mode)
+{
+    const int32_t divisor = CopyDivisor(mode);
+    if (width <= 0 || height <= 0)
+        return 0;
+    return uint64_t(width / divisor) * uint64_t(height / divisor);
+}
+
 }  // namespace
 
 CRadUvaUSB3Lib::~CRadUvaUSB3Lib()
@@ -55,6 +65,7 @@ void CRadUvaUSB3Lib::ConstructModel(const DISKCAMERAMODEL& model)
     m_Pattern = model.pattern;
     m_RoiWidth = model.width;
     m_RoiHeight = model.height;
+    NoteAskedWindow(model.width, model.height, 0);
     CountDevices(m_Pattern);
     if (IsDevicePresent(0)) {
         m_DeviceIndex = 0;
@@ -134,6 +145,19 @@ void CRadUvaUSB3Lib::GetROI(int32_t* x, int32_t* y, int32_t* width, int32_t* hei
     *mode = m_RoiMode;
 }
 
+int32_t CRadUvaUSB3Lib::SetROI(int32_t, int32_t, int32_t width, int32_t height, int32_t mode)
+{
+    NoteAskedWindow(width, height, mode);
+    return USB3DISK_REFUSED;
+}
+
+void CRadUvaUSB3Lib::NoteAskedWindow(int32_t width, int32_t height, int32_t mode)
+{
+    m_AskedWidth = width;
+    m_AskedHeight = height;
+    m_AskedMode = mode;
+}
+
 int32_t CRadUvaUSB3Lib::SetTransferTimeout(uint32_t milliseconds)
 {
     if (milliseconds >= 1 && milliseconds <= kMaxTimeout)
@@ -145,15 +169,15 @@ int32_t CRadUvaUSB3Lib::SetTransferTimeout(uint32_t milliseconds)
 
 int32_t CRadUvaUSB3Lib::StartCapture()
 {
-    return StartThread(USB3DISK_RUNNING);
+    return StartCaptureThread(USB3DISK_RUNNING, true);
 }
 
 int32_t CRadUvaUSB3Lib::StartOneShot()
 {
-    return StartThread(USB3DISK_ONE_FRAME);
+    return StartCaptureThread(USB3DISK_ONE_FRAME, true);
 }
 
-int32_t CRadUvaUSB3Lib::StartThread(int32_t state)
+int32_t CRadUvaUSB3Lib::StartCaptureThread(int32_t state, bool sendStart)
 {
     {
         std::lock_guard<std::mutex> turn(m_TurnLock);
@@ -171,7 +195,7 @@ int32_t CRadUvaUSB3Lib::StartThread(int32_t state)
         m_CopySlot = -1;
     }
     m_LastDelivered = 0;
-    if (m_hDisk && !SendCommand(USB3DISK_CMD_START, 0, 0, 0)) {
+    if (sendStart && m_hDisk && !SendCommand(USB3DISK_CMD_START, 0, 0, 0)) {
         FreeRing();
         return USB3DISK_NOT_STARTED;
     }
@@ -207,8 +231,8 @@ int32_t CRadUvaUSB3Lib::GetImage(void* buffer, int32_t, int32_t, int32_t)
         std::lock_guard<std::mutex> lock(m_SlotLock);
         finished = m_Slot[0].buffer && m_Slot[0].sequence > 0;
     }
-    if (buffer && finished)
-        CopySlot(0, buffer);
+    if (buffer && finished && !CopySlot(0, buffer))
+        return USB3DISK_REFUSED;
     return USB3DISK_DONE;
 }
 
@@ -267,7 +291,10 @@ void CRadUvaUSB3Lib::CaptureThreadProc()
     for (int32_t state = m_State; state != USB3DISK_STOPPING; state = m_State) {
         if (state == USB3DISK_RUNNING || state == USB3DISK_ONE_FRAME) {
             const int32_t target = ClaimTarget(state);
-            const bool read = ReadImage(m_Slot[target].buffer->Data(), GetFrameBufferSize()) == 1;
+            CAlignedBuffer& buffer = *m_Slot[target].buffer;
+            // A window that grew since the start is read no further than the slot.
+            const uint32_t bytes = uint32_t(std::min<uint64_t>(buffer.Size(), GetFrameBufferSize()));
+            const bool read = ReadImage(buffer.Data(), bytes) == 1;
             FinishTarget(target, read);
             if (!read) {
                 m_State = USB3DISK_FAILED;
@@ -340,25 +367,39 @@ int32_t CRadUvaUSB3Lib::GetLatestFrame(void* buffer, int32_t, int32_t, int32_t)
         else
             newest = -1;
     }
-    if (newest >= 0 && buffer)
-        CopySlot(newest, buffer);
+    const bool copied = newest < 0 || !buffer || CopySlot(newest, buffer);
     std::lock_guard<std::mutex> lock(m_SlotLock);
     m_CopySlot = -1;
-    return 0;
+    return copied ? USB3DISK_DONE : USB3DISK_REFUSED;
 }
 
 // The slot is claimed (or the thread has ended): its bytes stay put.
-void CRadUvaUSB3Lib::CopySlot(int32_t slot, void* destination)
+bool CRadUvaUSB3Lib::CopySlot(int32_t slot, void* destination)
 {
-    CopyOut(destination, m_Slot[slot].buffer->Data());
+    const bool fits = FitsAskedFrame(m_Slot[slot]);
+    if (fits)
+        CopyOut(destination, m_Slot[slot].buffer->Data());
     std::lock_guard<std::mutex> lock(m_SlotLock);
     m_LastDelivered = m_Slot[slot].sequence;
+    return fits;
+}
+
+// The slot holds a whole transfer of the current window, and the copy is
+// no larger than the frame the caller asked for (its buffer).
+bool CRadUvaUSB3Lib::FitsAskedFrame(const SLOT& slot)
+{
+    return slot.buffer->Size() >= GetFrameBufferSize()
+           && CopyBytes() <= CopiedFrameBytes(m_AskedWidth, m_AskedHeight, m_AskedMode);
+}
+
+uint64_t CRadUvaUSB3Lib::CopyBytes() const
+{
+    return CopiedFrameBytes(m_RoiWidth, m_RoiHeight, m_RoiMode);
 }
 
 void CRadUvaUSB3Lib::CopyOut(void* destination, const uint8_t* slot)
 {
-    const int32_t divisor = CopyDivisor(m_RoiMode);
-    std::memcpy(destination, slot, size_t(m_RoiWidth / divisor) * size_t(m_RoiHeight / divisor));
+    std::memcpy(destination, slot, size_t(CopyBytes()));
 }
 
 int32_t CRadUvaUSB3Lib::PauseCapture()
@@ -473,9 +514,14 @@ int32_t CRadUvaUSB3Lib::WriteRegisterWord(uint16_t address, uint16_t value)
 
 int32_t CRadUvaUSB3Lib::ReadRegisterWord(uint16_t address, uint16_t* value)
 {
+    return ReadRegisterWord(address, value, kRegisterReadPause);
+}
+
+int32_t CRadUvaUSB3Lib::ReadRegisterWord(uint16_t address, uint16_t* value, uint32_t pauseMs)
+{
     if (!SendCommand(USB3DISK_CMD_READ, 0, uint8_t(address >> 8), uint8_t(address)))
         return 0;
-    Sleep(kRegisterReadPause);
+    Sleep(pauseMs);
     CAlignedBuffer sector(USB3DISK_SECTOR);
     if (!sector.Data() || m_hDisk->ReadStatus(sector.Data()) != BLOCKIO::Done)
         return 0;

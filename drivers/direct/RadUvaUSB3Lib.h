@@ -73,7 +73,8 @@ public:
     virtual int32_t StartOneShot();
     virtual int32_t Snapshot() { return 1; }
     // Ends a one-shot capture (stopping it when it does not finish within
-    // the time-out) and copies slot 0 when it holds a finished frame. 0.
+    // the time-out) and copies slot 0 when it holds a finished frame. 0;
+    // 1 when that frame does not fit the frame asked for (nothing written).
     virtual int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
     virtual int32_t EndSnapshot() { return 1; }
     // 0 started, 1 while a capture thread runs, 20 when the start command
@@ -85,7 +86,9 @@ public:
     virtual void CaptureThreadProc();
     // 1 error, 2 none, 3 new frame. Does not block.
     virtual int32_t WaitForFrame();
-    // Copies the newest finished frame; 0.
+    // Copies the newest finished frame; 0. 1 when the frame is larger than
+    // the frame last asked for through SetROI (or the ring was made for a
+    // smaller window): nothing is written and the frame counts as taken.
     virtual int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
     // 0 when not capturing; 1 when the thread stopped reading; -1 (and
     // running again) when it did not answer within a second.
@@ -101,7 +104,10 @@ public:
     virtual int32_t ReadImage(uint8_t* buffer, uint32_t bytes);
 
     // ---- window, mirrors, trigger, clock ----------------------------------------------
-    virtual int32_t SetROI(int32_t, int32_t, int32_t, int32_t, int32_t) { return 1; }
+    // Keeps the frame the caller asked for, which bounds every copy out;
+    // refused (1): the window stays. Models with a window override it and
+    // keep the asked frame through NoteAskedWindow as well.
+    virtual int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode);
     virtual void GetROI(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* mode);
     virtual int32_t SetMirrorH(int32_t) { return 1; }
     virtual int32_t SetMirrorV(int32_t) { return 1; }
@@ -142,11 +148,36 @@ protected:
     // command, 10 ms, status sector bytes 258-259). 1 done, 0 failed.
     int32_t WriteRegisterWord(uint16_t address, uint16_t value);
     int32_t ReadRegisterWord(uint16_t address, uint16_t* value);
+    // The same with another pause before the status read.
+    int32_t ReadRegisterWord(uint16_t address, uint16_t* value, uint32_t pauseMs);
+    // The pause guard of the model setters: write runs while the capture
+    // thread leaves the disk alone, and capture runs again after it, also
+    // when a write failed. failure, with nothing written, when the thread
+    // did not pause.
+    template <typename Write>
+    int32_t UnderPause(int32_t failure, Write write)
+    {
+        const int32_t paused = PauseCapture();
+        if (paused < 0)
+            return failure;
+        const int32_t result = write();
+        ResumeCapture(paused);
+        return result;
+    }
+    // Makes the ring and starts the capture thread in state (1 continuous,
+    // 2 one frame), after the start command when sendStart holds and a disk
+    // is open. Results as StartCapture.
+    int32_t StartCaptureThread(int32_t state, bool sendStart);
     // Writes one command sector of up to four leading bytes, the rest 0.
     bool SendCommand(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
     // Copies one frame out of a slot; models that lay frames out otherwise
-    // override it.
+    // override it, writing no more than CopyBytes.
     virtual void CopyOut(void* destination, const uint8_t* slot);
+    // The bytes a copy out writes for the current window.
+    uint64_t CopyBytes() const;
+    // The caller's frame: the window it asked for last (the model's full
+    // frame until then), whatever the model made of the request.
+    void NoteAskedWindow(int32_t width, int32_t height, int32_t mode);
 
     std::unique_ptr<CDiskCameraLink> m_hDisk;
     uint16_t m_ModelId = 0;
@@ -159,11 +190,12 @@ protected:
     int32_t m_DeviceIndex = 0;
 
 private:
+    std::atomic<int32_t> m_AskedWidth{0}, m_AskedHeight{0}, m_AskedMode{0};
+
     struct SLOT {
         std::unique_ptr<CAlignedBuffer> buffer;
         int64_t sequence = 0;  // 0: no finished frame
     };
-    int32_t StartThread(int32_t state);
     void JoinThread();
     void FreeRing();
     // Under m_SlotLock: the slot with the largest sequence (lower index on
@@ -171,7 +203,11 @@ private:
     int32_t NewestSlot() const;
     int32_t ClaimTarget(int32_t state);
     void FinishTarget(int32_t slot, bool read);
-    void CopySlot(int32_t slot, void* destination);
+    // Copies a slot out when its frame fits both the ring and the caller's
+    // frame; the frame counts as delivered either way. False when it did
+    // not fit.
+    bool CopySlot(int32_t slot, void* destination);
+    bool FitsAskedFrame(const SLOT& slot);
     void CountFrame(uint32_t& since, int32_t& frames);
     void NoteTurn();
     // Waits for pred (under m_TurnLock) until ms passed on the tick clock.

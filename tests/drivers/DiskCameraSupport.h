@@ -1,10 +1,13 @@
 #pragma once
 // A disk camera object of a small frame over simulated disks, for the tests
 // of the disk-interface base.
+#include "drivers/direct/DiskCameraModels.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
+#include "platform/Sleep.h"
 #include "tests/support/SimDiskCamera.h"
 #include "tests/support/TempFolder.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -50,6 +53,37 @@ public:
 struct CDiskBench {
     CTempFolder folder;
     CSimDiskLister disks{folder.Path()};
+};
+
+// A camera of a kind with its full frame, frames following its window
+// registers when the model has them.
+inline SIMDISKMODEL ModelOfKind(int32_t kind, uint16_t widthRegister = 0, uint16_t heightRegister = 0)
+{
+    const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
+    SIMDISKMODEL model;
+    model.modelCode = row.modelCode;
+    model.width = row.width;
+    model.height = row.height;
+    model.fps = 0;
+    model.widthRegister = widthRegister;
+    model.heightRegister = heightRegister;
+    return model;
+}
+
+// The camera code's fixed waits take no time and are added up while it lives.
+class CCountedSleeps {
+public:
+    CCountedSleeps()
+    {
+        s_Total = 0;
+        SetSleepFunction(&Count);
+    }
+    ~CCountedSleeps() { SetSleepFunction(nullptr); }
+    uint64_t Total() const { return s_Total.load(); }
+
+private:
+    static void Count(uint32_t ms) { s_Total += ms; }
+    static inline std::atomic<uint64_t> s_Total{0};
 };
 
 // Yields until condition holds (the watchdog ends a hang).

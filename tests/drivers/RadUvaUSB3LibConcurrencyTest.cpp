@@ -213,3 +213,65 @@ TEST(DiskCameraConcurrency, OneShotCopiesItsFrameOrStopsAThreadThatTimedOut)
     EXPECT_EQ(none, std::vector<uint8_t>(kFrameBytes, 0xEE));
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);
 }
+
+// The caller's buffer holds the frame it asked for: a window the model kept
+// larger (the base keeps none) is never copied into it, live or one-shot.
+TEST(DiskCameraConcurrency, AFrameLargerThanTheFrameAskedForIsNeverCopied)
+{
+    CFakeClock clock;
+    CStream stream;
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
+    EXPECT_EQ(camera.SetROI(0, 0, kSmallWidth / 2, kSmallHeight / 2, 0), USB3DISK_REFUSED);
+    // The asked quarter, then guard bytes up to the window's frame.
+    const std::vector<uint8_t> untouched(kFrameBytes, 0xEE);
+    std::vector<uint8_t> buffer = untouched;
+    disk.HoldReads(1);
+    ASSERT_EQ(camera.StartCapture(), 0);
+    Await([&] { return camera.WaitForFrame() == 3; });
+    EXPECT_EQ(camera.GetLatestFrame(buffer.data(), 0, 0, 0), USB3DISK_REFUSED);
+    EXPECT_EQ(buffer, untouched);
+    // The frame counts as taken: the caller waits for the next one.
+    EXPECT_EQ(camera.WaitForFrame(), 2);
+    disk.ReleaseReads();
+    EXPECT_EQ(camera.StopCapture(), 0);
+
+    ASSERT_EQ(camera.StartOneShot(), 0);
+    std::future<int32_t> image =
+        std::async(std::launch::async, [&] { return camera.GetImage(buffer.data(), 0, 0, 0); });
+    EXPECT_EQ(AdvanceUntil(clock, image), USB3DISK_REFUSED);
+    EXPECT_EQ(buffer, untouched);
+
+    EXPECT_EQ(camera.SetROI(0, 0, kSmallWidth, kSmallHeight, 0), USB3DISK_REFUSED);
+    ASSERT_EQ(camera.StartCapture(), 0);
+    Await([&] { return camera.WaitForFrame() == 3; });
+    EXPECT_EQ(camera.GetLatestFrame(buffer.data(), 0, 0, 0), 0);
+    EXPECT_EQ(buffer, Frame(disk, RowStamp(buffer, 0)));
+    EXPECT_EQ(camera.StopCapture(), 0);
+}
+
+// A model that widens its window while frames stream: the thread reads no
+// further than the ring's slots, and their short frames are not copied out.
+TEST(DiskCameraConcurrency, AWindowThatGrowsWhileStreamingStaysInsideTheRing)
+{
+    CStream stream;
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
+    camera.SetWindow(kSmallWidth / 2, kSmallHeight / 2, 0);
+    ASSERT_EQ(camera.StartCapture(), 0);
+    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_EQ(camera.PauseCapture(), 1);
+    camera.SetWindow(kSmallWidth, kSmallHeight, 0);
+    camera.ResumeCapture(1);
+    const int64_t reads = disk.ImageReads();
+    Await([&] { return disk.ImageReads() >= reads + 2 * USB3DISK_SLOTS; });
+    const std::vector<uint8_t> untouched(kFrameBytes, 0xEE);
+    std::vector<uint8_t> buffer = untouched;
+    EXPECT_EQ(camera.GetLatestFrame(buffer.data(), 0, 0, 0), USB3DISK_REFUSED);
+    EXPECT_EQ(buffer, untouched);
+    EXPECT_EQ(camera.StopCapture(), 0);
+    // A new start makes the ring for the new window.
+    ASSERT_EQ(camera.StartCapture(), 0);
+    Await([&] { return camera.WaitForFrame() == 3; });
+    EXPECT_EQ(camera.GetLatestFrame(buffer.data(), 0, 0, 0), 0);
+    EXPECT_EQ(buffer, Frame(disk, RowStamp(buffer, 0)));
+    EXPECT_EQ(camera.StopCapture(), 0);
+}

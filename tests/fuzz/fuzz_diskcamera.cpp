@@ -5,12 +5,21 @@
 // first byte says how many disks are listed and which pass the text rule.
 // Nothing may be written to a disk before it was opened exclusively and
 // read as the camera, and no sector but the camera's three is touched.
+// Then one of the CMOS models runs its window, mirror and gain setters and
+// streams on the rest of the input, so that its chip version and the
+// registers it reads back (0x3040, 0x301A, 0x3044, 32, 34, 35) are fuzzed.
+#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/direct/RadUvaQH28USB3Sdk.h"
+#include "drivers/direct/RadUvaQH32USB3Sdk.h"
+#include "drivers/direct/RadUvaQP32USB3Sdk.h"
+#include "drivers/direct/RadUvaRK64USB3Sdk.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "platform/BlockDeviceList.h"
 #include "platform/Sleep.h"
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -45,7 +54,7 @@ private:
 
 class CFuzzDisk : public IBlockDevice {
 public:
-    CFuzzDisk(CInput& input, bool exclusive) : m_Input(input), m_Exclusive(exclusive) {}
+    CFuzzDisk(CInput& input, bool exclusive, uint16_t code) : m_Input(input), m_Exclusive(exclusive), m_Code(code) {}
 
     BLOCKIO Read(uint64_t offset, void* buffer, size_t bytes) override
     {
@@ -60,14 +69,14 @@ public:
         if (control == 2) {
             std::memset(out, 0, bytes);
             std::memcpy(out, USB3DISK_SIGNATURE, sizeof USB3DISK_SIGNATURE - 1);
-            out[USB3DISK_MODEL_LOW] = uint8_t(kCode);
-            out[USB3DISK_MODEL_LOW + 1] = uint8_t(kCode >> 8);
+            out[USB3DISK_MODEL_LOW] = uint8_t(m_Code);
+            out[USB3DISK_MODEL_LOW + 1] = uint8_t(m_Code >> 8);
             out[USB3DISK_READY_FLAG] = uint8_t(m_Input.Next() & 1);
         } else {
             for (size_t i = 0; i < bytes; ++i)
                 out[i] = uint8_t(m_Input.Next());
         }
-        if (offset == USB3DISK_STATUS_OFFSET && IsDiskCameraSector(out, kCode))
+        if (offset == USB3DISK_STATUS_OFFSET && IsDiskCameraSector(out, m_Code))
             m_Identified = true;
         return BLOCKIO::Done;
     }
@@ -83,28 +92,31 @@ public:
 private:
     CInput& m_Input;
     bool m_Exclusive;
+    uint16_t m_Code;
     bool m_Identified = false;
 };
 
 class CFuzzLister : public CBlockDeviceLister {
 public:
-    CFuzzLister(CInput& input, int layout) : m_Input(input)
+    CFuzzLister(CInput& input, int layout, const char* pattern = "QP32", uint16_t code = kCode)
+        : m_Input(input), m_Code(code)
     {
         for (int i = 0; i < 1 + (layout & 3); ++i) {
             const bool camera = (layout >> (2 + i)) & 1;
             const std::string name = "sd" + std::string(1, char('b' + i));
-            m_Disks.push_back({name, "/dev/" + name, camera ? "ZORVIK" : "Generic", camera ? "USB3.0_QP32" : "Disk",
+            m_Disks.push_back({name, "/dev/" + name, camera ? "ZORVIK" : "Generic", camera ? "USB3.0_" + std::string(pattern) : "Disk",
                                "1.00", std::to_string(i)});
         }
     }
     std::vector<BLOCKDEVICE> ListUnusedUsbDisks() const override { return m_Disks; }
     std::unique_ptr<IBlockDevice> OpenBlockDevice(const BLOCKDEVICE&, BLOCKACCESS access) const override
     {
-        return std::make_unique<CFuzzDisk>(m_Input, access == BLOCKACCESS::ReadWriteExclusive);
+        return std::make_unique<CFuzzDisk>(m_Input, access == BLOCKACCESS::ReadWriteExclusive, m_Code);
     }
 
 private:
     CInput& m_Input;
+    uint16_t m_Code;
     std::vector<BLOCKDEVICE> m_Disks;
 };
 
@@ -115,6 +127,45 @@ public:
 };
 
 void NoSleep(uint32_t) {}
+
+struct FUZZMODEL {
+    int32_t kind;
+    std::function<std::unique_ptr<CRadUvaUSB3Lib>()> make;
+};
+
+const FUZZMODEL kModels[] = {
+    {35, [] { return std::make_unique<CRadUvaQP32USB3Sdk>(); }},
+    {37, [] { return std::make_unique<CRadUvaQH28USB3Sdk>(); }},
+    {34, [] { return std::make_unique<CRadUvaQH32USB3Sdk>(); }},
+    {36, [] { return std::make_unique<CRadUvaRK64USB3Sdk>(); }},
+};
+
+// A model on a small window: its setters and a short stream.
+void RunModel(CInput& input, int layout, const FUZZMODEL& model)
+{
+    const DISKCAMERAMODEL& row = *DiskCameraModelOf(model.kind);
+    CFuzzLister lister(input, layout, row.pattern, row.modelCode);
+    SetBlockDeviceLister(&lister);
+    {
+        std::unique_ptr<CRadUvaUSB3Lib> camera = model.make();
+        camera->SetTransferTimeout(3);
+        camera->SetROI(0, 0, kWidth, kHeight, 0);
+        camera->SetMirrorV(1);
+        camera->GetMirrorV();
+        camera->SetColorGain(0x305A, 40);
+        camera->SetColorGain(45, 40);
+        camera->GetColorGain(0x305A);
+        camera->SetGlobalGain(200);
+        camera->GetGlobalGain();
+        std::vector<uint8_t> frame(size_t(kWidth) * kHeight);
+        if (camera->StartCapture() == 0) {
+            for (int i = 0; i < 4 && camera->WaitForFrame() != 1; ++i)
+                camera->GetLatestFrame(frame.data(), 0, 0, 0);
+            camera->StopCapture();
+        }
+    }
+    SetBlockDeviceLister(nullptr);
+}
 
 }  // namespace
 
@@ -145,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         camera.GetImage(frame.data(), 0, 0, 0);
     }
     SetBlockDeviceLister(nullptr);
+    RunModel(input, data[0], kModels[size % std::size(kModels)]);
     SetSleepFunction(nullptr);
     return 0;
 }

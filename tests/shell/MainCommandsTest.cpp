@@ -333,6 +333,9 @@ protected:
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
     QString HintPane() const { return m_Dialog->m_StatusBar->PaneText(PANE_HINT); }
 
+    // Every box goes here, so that a failing save fails its test rather
+    // than waiting for a click.
+    CMessageBoxRecorder m_Boxes;
     CTempFolder m_First;
     CTempFolder m_Second;
     std::optional<CAutoSaveSettings> m_SaveSettings;
@@ -353,6 +356,8 @@ TEST_F(MainFilesTest, SaveImageSavesTheWindowsTheSaveLinkReaches)
     Send(WM_SAVE_IMAGE);
     EXPECT_TRUE(Exists(m_First / "img0002.bmp"));
     EXPECT_TRUE(Exists(m_Second / "img0003.bmp"));
+    for (const MESSAGEBOXCALL& box : m_Boxes.Calls())
+        ADD_FAILURE() << box.text.toStdString();
 }
 
 TEST_F(MainFilesTest, OpenImageFileOpensInTheActiveWindow)
@@ -374,12 +379,11 @@ TEST_F(MainFilesTest, AutomaticSaveFailureAndDamagedMeasurementsShowInTheStatusB
     CMainDlg& dialog = Open();
     SetStill(dialog.m_ImageDlg[0]);
     CopyText(theApp.m_CurDir[0], FromUtf8(m_First / "missing"));
-    CMessageBoxRecorder boxes;
     EXPECT_EQ(dialog.m_ImageDlg[0].SaveImage(CImageDlg::SaveSource::Automatic), 0);
     QApplication::processEvents();
     EXPECT_TRUE(HintPane().startsWith(theApp.LoadText(3270).section(u'%', 0, 0)));
     EXPECT_TRUE(HintPane().contains(QStringLiteral("missing")));
-    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(m_Boxes.Count(), 0u);
 
     // A ".mes" whose first record claims 3 bytes: damaged, said so.
     CDibImage picture;

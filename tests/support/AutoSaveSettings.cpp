@@ -13,7 +13,8 @@ CAutoSaveSettings::CAutoSaveSettings(const std::string& folder) : m_Save(theApp.
     theApp.m_Save.Auto = 1;
     theApp.m_Save.AutoMode = 1;
     CopyText(theApp.m_Save.Base, u"img");
-    theApp.m_Save.FileType[0] = 1;
+    // Grey and colour cameras both save bitmaps, whatever the last test left.
+    theApp.m_Save.FileType[0] = theApp.m_Save.FileType[1] = 1;
     theApp.m_Save.Measure = 0;
     theApp.m_Save.SaveArea = 0;
     CopyText(theApp.m_CurDir[0], FromUtf8(folder));

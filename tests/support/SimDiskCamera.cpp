@@ -28,6 +28,11 @@ size_t WholeSectors(size_t bytes)
     return (bytes + kSector - 1) / kSector * kSector;
 }
 
+size_t RowBytes(const SIMDISKMODEL& model)
+{
+    return size_t(std::max(model.rowBytes, model.width));
+}
+
 }  // namespace
 
 // A device handed to the program: the real reader over the image file,
@@ -71,21 +76,26 @@ private:
 CSimDiskCamera::CSimDiskCamera(const std::string& folder, const BLOCKDEVICE& identity, const SIMDISKMODEL& model)
     : m_Identity(identity), m_Model(model), m_Path(folder + "/" + identity.name + "-" + std::to_string(++g_ImageNumber) + ".img")
 {
-    const size_t frame = WholeSectors(size_t(model.width) * size_t(model.height));
+    const size_t frame = WholeSectors(RowBytes(model) * size_t(model.height));
     const int fd = open(m_Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     // A user disk is full of its own bytes; a camera's sectors start blank.
-    const std::vector<uint8_t> fill(kImage + frame, model.modelCode ? 0 : kUserByte);
     if (fd >= 0) {
-        (void)!pwrite(fd, fill.data(), fill.size(), 0);
+        if (model.modelCode) {
+            (void)!ftruncate(fd, off_t(kImage + frame));
+        } else {
+            const std::vector<uint8_t> fill(kImage + frame, kUserByte);
+            (void)!pwrite(fd, fill.data(), fill.size(), 0);
+        }
         close(fd);
     }
     m_Media = AdoptBlockDescriptor(OpenBlockNode(m_Path, O_RDWR), 512);
     m_Status = std::make_unique<CAlignedBuffer>(kSector);
     m_Command = std::make_unique<CAlignedBuffer>(kSector);
-    m_Frame = std::make_unique<CAlignedBuffer>(frame);
+    m_Started = model.freeRunning && model.modelCode;
     m_Thread = std::thread([this] { FirmwareLoop(); });
     if (model.modelCode)
         SetIdentity(kSignature, 0, model.modelCode);
+    SetWord(0, model.chipVersion);
 }
 
 CSimDiskCamera::~CSimDiskCamera()
@@ -157,7 +167,7 @@ void CSimDiskCamera::BeforeStatusRead()
             std::lock_guard<std::mutex> lock(m_Lock);
             never = m_NeverReady;
         }
-        if (!m_Started || never || m_Ready)
+        if (!m_Started || never || m_Ready || m_Model.framePerStart)
             return;
         const uint64_t nowUs = uint64_t(GetTickCount()) * 1000 + m_DebtUs;
         if (m_Model.fps > 0 && nowUs < m_DueUs) {
@@ -187,8 +197,11 @@ void CSimDiskCamera::AfterImageRead()
 void CSimDiskCamera::AfterCommand()
 {
     Firmware([this] {
-        if (m_Media->Read(kCommand, m_Command->Data(), kSector) == BLOCKIO::Done)
-            Answer(m_Command->Data());
+        if (m_Media->Read(kCommand, m_Command->Data(), kSector) != BLOCKIO::Done)
+            return;
+        Answer(m_Command->Data());
+        if (m_Command->Data()[0] == 16 && m_Model.framePerStart && m_Model.modelCode)
+            MakeFrame();
     });
 }
 
@@ -197,18 +210,22 @@ void CSimDiskCamera::Answer(const uint8_t* command)
     const uint16_t address = uint16_t(command[1] << 8 | command[2]);
     std::lock_guard<std::mutex> lock(m_Lock);
     m_LastCommand.assign(command, command + kSector);
+    const uint16_t differ = m_ReadBacksDiffer ? 1 : 0;
     if (command[0] == 16 && m_Model.modelCode) {
         m_Started = true;
+        ++m_StartCommands;
     } else if (command[0] == 32 && !m_Model.registers16) {
         m_Registers8[address] = command[3];
+        m_RegisterWrites.emplace_back(address, command[3]);
     } else if (command[0] == 33 && !m_Model.registers16) {
-        m_Status->Data()[257] = m_Registers8[address];
+        m_Status->Data()[257] = uint8_t(m_Registers8[address] ^ differ);
     } else if (command[0] == 32 && command[1] == 0) {
         m_PendingAddress = uint16_t(command[2] << 8 | command[3]);
     } else if (command[0] == 32 && command[1] == 1) {
         m_Registers16[m_PendingAddress] = uint16_t(command[2] << 8 | command[3]);
+        m_RegisterWrites.emplace_back(m_PendingAddress, m_Registers16[m_PendingAddress]);
     } else if (command[0] == 33 && command[1] == 0) {
-        const uint16_t value = m_Registers16[uint16_t(command[2] << 8 | command[3])];
+        const uint16_t value = uint16_t(m_Registers16[uint16_t(command[2] << 8 | command[3])] ^ differ);
         m_Status->Data()[258] = uint8_t(value);
         m_Status->Data()[259] = uint8_t(value >> 8);
     } else {
@@ -226,10 +243,12 @@ void CSimDiskCamera::MakeFrame()
         sequence = ++m_Sequence;
         fixed = m_FixedFrames && sequence > 1;
     }
+    if (!m_Frame)
+        m_Frame = std::make_unique<CAlignedBuffer>(WholeSectors(RowBytes(m_Model) * size_t(m_Model.height)));
     if (!fixed) {
         const std::vector<uint8_t> bytes = FrameBytes(uint32_t(sequence));
         std::memcpy(m_Frame->Data(), bytes.data(), bytes.size());
-        WriteSector(kImage, m_Frame->Data(), m_Frame->Size());
+        WriteSector(kImage, m_Frame->Data(), bytes.size());
     }
     m_Ready = true;
     m_Status->Data()[256] = 1;
@@ -249,14 +268,51 @@ void CSimDiskCamera::WriteSector(uint64_t offset, const void* bytes, size_t size
 
 std::vector<uint8_t> CSimDiskCamera::FrameBytes(uint32_t sequence) const
 {
-    std::vector<uint8_t> bytes(WholeSectors(size_t(m_Model.width) * size_t(m_Model.height)), 0);
-    const size_t row = size_t(m_Model.width);
-    for (int32_t y = 0; y < m_Model.height; ++y) {
+    int32_t width = 0;
+    int32_t height = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        FrameSizeLocked(width, height);
+    }
+    const size_t row = std::max<size_t>(size_t(width), size_t(m_Model.rowBytes));
+    std::vector<uint8_t> bytes(WholeSectors(row * size_t(height)), 0);
+    for (int32_t y = 0; y < height; ++y) {
         uint8_t* line = bytes.data() + size_t(y) * row;
-        std::memset(line, 0x40, row);
-        std::memcpy(line, &sequence, std::min<size_t>(4, row));
+        std::memset(line, SIMDISK_FILL, row);
+        std::memset(line, 0x40, size_t(width));
+        std::memcpy(line, &sequence, std::min<size_t>(4, size_t(width)));
     }
     return bytes;
+}
+
+void CSimDiskCamera::FrameSizeLocked(int32_t& width, int32_t& height) const
+{
+    width = m_Model.width;
+    height = m_Model.height;
+    if (!m_Model.widthRegister || !m_Model.heightRegister)
+        return;
+    const int32_t w = WordLocked(m_Model.widthRegister);
+    const int32_t h = WordLocked(m_Model.heightRegister);
+    if (w > 0 && h > 0 && w <= m_Model.width && h <= m_Model.height) {
+        width = w;
+        height = h;
+    }
+}
+
+int32_t CSimDiskCamera::FrameWidth() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    int32_t width = 0, height = 0;
+    FrameSizeLocked(width, height);
+    return width;
+}
+
+int32_t CSimDiskCamera::FrameHeight() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    int32_t width = 0, height = 0;
+    FrameSizeLocked(width, height);
+    return height;
 }
 
 std::vector<uint8_t> CSimDiskCamera::LastCommand() const
@@ -267,7 +323,7 @@ std::vector<uint8_t> CSimDiskCamera::LastCommand() const
 
 size_t CSimDiskCamera::TransferBytes() const
 {
-    return WholeSectors(size_t(m_Model.width) * size_t(m_Model.height));
+    return WholeSectors(RowBytes(m_Model) * size_t(m_Model.height));
 }
 
 void CSimDiskCamera::Firmware(const std::function<void()>& job)
@@ -367,6 +423,12 @@ void CSimDiskCamera::SetFixedFrames(bool fixed)
     m_FixedFrames = fixed;
 }
 
+void CSimDiskCamera::SetReadBacksDiffer(bool differ)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_ReadBacksDiffer = differ;
+}
+
 // ---- what happened ----------------------------------------------------------------------
 
 std::vector<SIMDISKIO> CSimDiskCamera::Log() const
@@ -411,6 +473,47 @@ void CSimDiskCamera::SetRegister8(uint16_t address, uint8_t value)
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Registers8[address] = value;
+}
+
+uint16_t CSimDiskCamera::WordLocked(uint16_t address) const
+{
+    if (m_Model.registers16) {
+        const auto found = m_Registers16.find(address);
+        return found == m_Registers16.end() ? 0 : found->second;
+    }
+    const auto high = m_Registers8.find(address);
+    const auto low = m_Registers8.find(uint16_t(address + 1));
+    return uint16_t((high == m_Registers8.end() ? 0 : high->second) << 8
+                    | (low == m_Registers8.end() ? 0 : low->second));
+}
+
+uint16_t CSimDiskCamera::Word(uint16_t address) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return WordLocked(address);
+}
+
+void CSimDiskCamera::SetWord(uint16_t address, uint16_t value)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Model.registers16) {
+        m_Registers16[address] = value;
+    } else {
+        m_Registers8[address] = uint8_t(value >> 8);
+        m_Registers8[uint16_t(address + 1)] = uint8_t(value);
+    }
+}
+
+std::vector<std::pair<uint16_t, uint16_t>> CSimDiskCamera::RegisterWrites() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_RegisterWrites;
+}
+
+int64_t CSimDiskCamera::StartCommands() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_StartCommands;
 }
 
 // ---- the lister ---------------------------------------------------------------------------

@@ -3,13 +3,17 @@
 // and written through the program's own descriptor reader. A camera disk
 // carries the identification sector and has a firmware thread behind it
 // that answers each command sector before the write returns:
-//   16      frames start; they come on the tick clock at the set rate, each
+//   16      frames start (a free-running camera needs none); they come on the tick clock at the set rate, each
 //           not-ready status poll costing 100 us of camera time. Every row
 //           of a frame begins with the frame's sequence number (32 bits,
 //           little-endian), the rest of the row is the level. Byte 256 of
 //           the status sector is set when a frame is ready and cleared by
 //           the image read.
-//   32, 33  the register file, in the 8-bit or the 16-bit form.
+//   32, 33  the register file, in the 8-bit or the 16-bit form, with the
+//           sensor's chip version at register 0. A model can send frames of
+//           the output size its window registers hold, only on request (one
+//           frame per start command, without the ready flag), and rows with
+//           fill bytes after the pixels.
 // A user disk holds bytes of its own and no signature. Every sector moved
 // is logged, with every open. Faults: the n-th transfer fails, a status
 // read held until released, a flag never set, unplug, 4K sectors, and
@@ -48,7 +52,16 @@ struct SIMDISKMODEL {
     int32_t height = 48;
     bool registers16 = false;  // the 16-bit register forms
     int32_t fps = 30;          // 0: a frame at every poll
+    uint16_t chipVersion = 0;  // register 0
+    // Once both hold a value, frames are this wide and high (0: fixed).
+    uint16_t widthRegister = 0;
+    uint16_t heightRegister = 0;
+    bool framePerStart = false;  // each start command makes one frame
+    bool freeRunning = false;    // frames come without a start command
+    int32_t rowBytes = 0;        // bytes of a row sent, fill after the pixels (0: width)
 };
+
+constexpr uint8_t SIMDISK_FILL = 0xF1;
 
 class CSimDiskCamera {
 public:
@@ -80,6 +93,8 @@ public:
     void SetIdentity(const std::string& text, size_t offset, uint16_t modelCode);
     // Frames carry the same bytes after the first (only the ready flag moves).
     void SetFixedFrames(bool fixed);
+    // Register reads answer the value with its lowest bit turned over.
+    void SetReadBacksDiffer(bool differ);
 
     // ---- what happened ------------------------------------------------------------
     std::vector<SIMDISKIO> Log() const;
@@ -88,6 +103,16 @@ public:
     int64_t ImageReads() const;
     uint8_t Register8(uint16_t address) const;
     uint16_t Register16(uint16_t address) const;
+    // A 16-bit value in the firmware's form: the word, or the 8-bit pair
+    // (high byte at the address).
+    uint16_t Word(uint16_t address) const;
+    void SetWord(uint16_t address, uint16_t value);
+    // Each register write as the firmware took it (address, value).
+    std::vector<std::pair<uint16_t, uint16_t>> RegisterWrites() const;
+    int64_t StartCommands() const;
+    // The frame size sent now.
+    int32_t FrameWidth() const;
+    int32_t FrameHeight() const;
     void SetRegister8(uint16_t address, uint8_t value);
     // The bytes of frame `sequence` as the camera sends them (whole sectors).
     std::vector<uint8_t> FrameBytes(uint32_t sequence) const;
@@ -109,6 +134,9 @@ private:
     // Firmware thread only.
     void Answer(const uint8_t* command);
     void MakeFrame();
+    // Under m_Lock.
+    uint16_t WordLocked(uint16_t address) const;
+    void FrameSizeLocked(int32_t& width, int32_t& height) const;
     void WriteStatus();
     void WriteSector(uint64_t offset, const void* bytes, size_t size);
 
@@ -130,6 +158,9 @@ private:
     bool m_ExclusiveHeld = false;
     uint32_t m_SectorSize = 512;
     bool m_FixedFrames = false;
+    bool m_ReadBacksDiffer = false;
+    std::vector<std::pair<uint16_t, uint16_t>> m_RegisterWrites;
+    int64_t m_StartCommands = 0;
     std::map<uint16_t, uint8_t> m_Registers8;
     std::map<uint16_t, uint16_t> m_Registers16;
     std::vector<uint8_t> m_LastCommand;

@@ -22,6 +22,14 @@ void PutU32(uint8_t* bytes, uint32_t value)
         bytes[i] = uint8_t(value >> (8 * i));
 }
 
+// The value kept under a key, 0 when none.
+template <typename Map>
+typename Map::mapped_type ValueOr0(const Map& map, const typename Map::key_type& key)
+{
+    const auto found = map.find(key);
+    return found == map.end() ? 0 : found->second;
+}
+
 uint32_t GetU32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -142,7 +150,7 @@ bool CSimFpga::Write(const uint8_t* data, size_t count)
         return false;
     m_Pointer = data[0];
     if (count >= 3) {
-        m_Registers[data[0]] = data[2];
+        Store(data[0], data[2]);
         m_Writes.emplace_back(data[0], data[2]);
         if (m_OnWrite)
             m_OnWrite(data[0], data[2]);
@@ -150,12 +158,138 @@ bool CSimFpga::Write(const uint8_t* data, size_t count)
     return true;
 }
 
+namespace {
+
+constexpr uint8_t kHeadStrobe = 0xA0;
+constexpr uint8_t kLineSend = 0x30;
+constexpr uint8_t kLineCount = 0x31;
+
+uint32_t BigEndian(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+}  // namespace
+
+void CSimFpga::Store(uint8_t reg, uint8_t value)
+{
+    const uint8_t before = m_Registers[reg];
+    m_Registers[reg] = value;
+    if (reg >= 0xC0 && reg <= 0xDF)
+        m_WindowWritten = reg;
+    if (reg == kHeadStrobe && value == 1 && m_WindowWritten)
+        m_Head[m_WindowWritten - 0xC0] = m_Registers[m_WindowWritten];
+    if (reg == kHeadStrobe && value == 2)
+        std::copy(std::begin(m_Head), std::end(m_Head), m_Registers + 0x40);
+    if (reg == kLineSend && (value & 1) && !(before & 1)) {
+        const uint8_t* frame = m_Registers + 0x20;
+        SIMLINECOMMAND command;
+        command.count = m_Registers[kLineCount];
+        if (command.count == 3) {
+            command.reg = uint32_t(frame[0]) << 2 | frame[1] >> 6;
+            command.value = uint32_t(frame[1] & 0x3F) << 16 | uint32_t(frame[2]) << 8 | frame[3];
+        } else {
+            command.reg = BigEndian(frame);
+            command.value = BigEndian(frame + 4);
+        }
+        m_Commands.push_back(command);
+    }
+}
+
 bool CSimFpga::Read(uint8_t* data, size_t count)
 {
+    ++m_ReadCounts[m_Pointer];
+    uint8_t value = m_Registers[m_Pointer];
+    const auto script = m_Scripts.find(m_Pointer);
+    if (script != m_Scripts.end() && !script->second.empty()) {
+        const int32_t next = script->second.front();
+        if (script->second.size() > 1)
+            script->second.pop_front();
+        if (next < 0)
+            return false;
+        value = uint8_t(next);
+    }
     if (count > 0)
         data[0] = m_Pointer;
     if (count > 1)
-        data[1] = m_Registers[m_Pointer];
+        data[1] = value;
+    return true;
+}
+
+void CSimFpga::Script(uint8_t reg, const std::vector<int32_t>& values)
+{
+    m_Scripts[reg].assign(values.begin(), values.end());
+}
+
+int32_t CSimFpga::ReadsOf(uint8_t reg) const
+{
+    return ValueOr0(m_ReadCounts, reg);
+}
+
+// ---- sensor chips and the converter -------------------------------------------------------
+
+CSimSensorChip::CSimSensorChip(int32_t addressBytes, int32_t valueBytes)
+    : m_AddressBytes(addressBytes), m_ValueBytes(valueBytes)
+{
+}
+
+bool CSimSensorChip::Write(const uint8_t* data, size_t count)
+{
+    if (m_NakWrites > 0) {
+        --m_NakWrites;
+        return false;
+    }
+    if (count != size_t(m_AddressBytes) && count != size_t(m_AddressBytes + m_ValueBytes))
+        return false;
+    m_Pointer = m_AddressBytes == 2 ? uint32_t(data[0] << 8 | data[1]) : data[0];
+    if (count == size_t(m_AddressBytes))
+        return true;
+    const uint8_t* v = data + m_AddressBytes;
+    const uint32_t value = m_ValueBytes == 2 ? uint32_t(v[0] << 8 | v[1]) : v[0];
+    m_Registers[m_Pointer] = value;
+    m_Writes.emplace_back(m_Pointer, value);
+    return true;
+}
+
+bool CSimSensorChip::Read(uint8_t* data, size_t count)
+{
+    ++m_Reads;
+    if (m_NakReads > 0) {
+        --m_NakReads;
+        return false;
+    }
+    if (count != size_t(m_ValueBytes))
+        return false;
+    const uint32_t value = m_Registers[m_Pointer];
+    if (m_ValueBytes == 2) {
+        data[0] = uint8_t(value >> 8);
+        data[1] = uint8_t(value);
+    } else {
+        data[0] = uint8_t(value);
+    }
+    return true;
+}
+
+bool CSimConverter::Write(const uint8_t* data, size_t count)
+{
+    m_Frames.emplace_back(data, data + count);
+    if (count == 1 && data[0] == 0x40)
+        return true;
+    if (count < 3 || data[0] != count - 2 || data[1] != 0x02 || data[count - 1] != 0x03)
+        return false;
+    m_Commands.emplace_back(reinterpret_cast<const char*>(data + 2), count - 3);
+    uint8_t reply[3] = {3, 0, m_Fpga.m_Registers[3]};
+    reply[2] |= 1;
+    m_Fpga.Write(reply, 3);
+    const uint8_t length[3] = {4, 0, uint8_t(m_Reply.size())};
+    m_Fpga.Write(length, 3);
+    return true;
+}
+
+bool CSimConverter::Read(uint8_t* data, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        data[i] = i < m_Reply.size() ? m_Reply[i] : 0;
     return true;
 }
 
@@ -285,11 +419,51 @@ void CSimFx3Device::ClearTranscript()
     m_Pending.clear();  // pending transfers keep their own record
 }
 
+uint32_t CSimFx3Device::VendorD0Register(uint16_t address) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return ValueOr0(m_VendorD0, address);
+}
+
+uint16_t CSimFx3Device::Vendor3ERegister(uint16_t address) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return ValueOr0(m_Vendor3E, address);
+}
+
+int32_t CSimFx3Device::Interleaves() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Interleaves;
+}
+
+// A chip addressed by one thread must see that thread's read next.
+void CSimFx3Device::WatchInterleaves(uint8_t request, uint16_t value, uint16_t index)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto open = m_AddressedBy.begin(); open != m_AddressedBy.end();) {
+        if (open->second != self) {
+            ++m_Interleaves;
+            open = m_AddressedBy.erase(open);
+        } else {
+            ++open;
+        }
+    }
+    const uint8_t bus = uint8_t(index & 0xFE);
+    if (request == 0x31) {
+        m_AddressedBy.erase(bus);
+        return;
+    }
+    const auto device = m_I2c.find(bus);
+    const auto* chip = device == m_I2c.end() ? nullptr : dynamic_cast<const CSimSensorChip*>(device->second.get());
+    if (request == 0x30 && chip && value == chip->AddressBytes())
+        m_AddressedBy[bus] = self;
+}
+
 int32_t CSimFx3Device::RequestCount(uint8_t request) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    const auto found = m_Requests.find(request);
-    return found == m_Requests.end() ? 0 : found->second;
+    return ValueOr0(m_Requests, request);
 }
 
 int32_t CSimFx3Device::Resets() const
@@ -349,19 +523,21 @@ int32_t CSimFx3Device::TakeFault(uint8_t endpoint)
 USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                                  uint16_t length, uint32_t timeoutMs)
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::unique_lock<std::mutex> guard(m_Lock);
     SIMFX3TRANSFER record;
     record.requestType = requestType;
     record.request = request;
     record.value = value;
     record.index = index;
     record.length = length;
+    record.time = Now();
     const bool in = requestType & 0x80;
     if (!in)
         record.data.assign(data, data + length);
     USBRESULT result{USB_NO_DEVICE, 0};
     if (!m_Unplugged) {
         ++m_Requests[request];
+        WatchInterleaves(request, value, index);
         switch (TakeFault(0)) {
         case SIMFX3_STALL:
             result = {USB_STALL, 0};
@@ -399,7 +575,22 @@ USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t 
     record.status = result.status;
     record.bytes = result.bytes;
     m_Transcript.push_back(std::move(record));
+    if (m_AddressPauseMs > 0) {
+        m_Changed.notify_all();
+        LingerAfterAddress(guard, uint8_t(index & 0xFE));
+    }
     return result;
+}
+
+// Between the halves of a register read the bus stays free for a while: the
+// addressing thread waits (real time, bounded) for another thread's transfer.
+void CSimFx3Device::LingerAfterAddress(std::unique_lock<std::mutex>& guard, uint8_t bus)
+{
+    const auto open = m_AddressedBy.find(bus);
+    if (open == m_AddressedBy.end() || open->second != std::this_thread::get_id())
+        return;
+    m_Changed.wait_for(guard, std::chrono::milliseconds(m_AddressPauseMs),
+                       [&] { return m_AddressedBy.find(bus) == m_AddressedBy.end(); });
 }
 
 USBRESULT CSimFx3Device::I2c(bool read, uint16_t value, uint16_t index, uint8_t* data)

@@ -15,6 +15,8 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimFrameSource.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zmtest {
@@ -57,6 +60,7 @@ struct SIMFX3TRANSFER {
     std::vector<uint8_t> data;  // control: the data area sent or the reply; bulk out: up to 64 bytes sent
     int32_t status = -1;        // USBSTATUS once ended, -1 while pending
     uint32_t bytes = 0;
+    uint32_t time = 0;          // the test clock when it was sent
 };
 
 // A device on the simulated I2C bus. Write gets the bytes of one write
@@ -68,19 +72,82 @@ public:
     virtual bool Read(uint8_t* data, size_t count) = 0;
 };
 
+// A sensor chip on the I2C bus: 1- or 2-byte register addresses, 1- or
+// 2-byte values, both high byte first. A write of the address alone points
+// at a register, a write of address and value sets it, a read answers the
+// register pointed at. Other counts are refused (NAK), and so are the next
+// m_NakWrites writes and m_NakReads reads.
+class CSimSensorChip : public CSimI2cDevice {
+public:
+    CSimSensorChip(int32_t addressBytes, int32_t valueBytes);
+    bool Write(const uint8_t* data, size_t count) override;
+    bool Read(uint8_t* data, size_t count) override;
+    int32_t AddressBytes() const { return m_AddressBytes; }
+
+    std::map<uint32_t, uint32_t> m_Registers;
+    std::vector<std::pair<uint32_t, uint32_t>> m_Writes;  // register, value
+    int32_t m_NakWrites = 0;
+    int32_t m_NakReads = 0;
+    int32_t m_Reads = 0;
+
+private:
+    int32_t m_AddressBytes;
+    int32_t m_ValueBytes;
+    uint32_t m_Pointer = 0;
+};
+
+// A command frame of the line-sensor heads as the FPGA sent it on a rising
+// bit 0 of register 0x30: the count in register 0x31 (7 for the 8-byte frame,
+// 3 for the 4-byte one) and the register and value it carries.
+struct SIMLINECOMMAND {
+    int32_t count = 0;
+    uint32_t reg = 0;
+    uint32_t value = 0;
+};
+
 // The FPGA register file: a write of (register, 0, value) sets a register, a
 // write of (register) points at it, a read of two bytes answers (register,
-// value).
+// value). Scripted registers answer their values in order (the last one
+// stays; -1 is a refused read). It also plays the KN58 head behind its
+// register window (0xC0-0xDF written, strobe 0xA0: 1 stores the register last
+// written, 2 shows the head's registers at 0x40-0x5F) and sends the line
+// heads' command frames.
 class CSimFpga : public CSimI2cDevice {
 public:
     bool Write(const uint8_t* data, size_t count) override;
     bool Read(uint8_t* data, size_t count) override;
+    void Script(uint8_t reg, const std::vector<int32_t>& values);
+    // Reads of the register so far.
+    int32_t ReadsOf(uint8_t reg) const;
     uint8_t m_Registers[256] = {};
     std::vector<std::pair<uint8_t, uint8_t>> m_Writes;
     std::function<void(uint8_t reg, uint8_t value)> m_OnWrite;  // called after each register write
+    uint8_t m_Head[32] = {};  // the KN58 head's registers 0x40-0x5F
+    std::vector<SIMLINECOMMAND> m_Commands;
 
 private:
+    void Store(uint8_t reg, uint8_t value);
     uint8_t m_Pointer = 0;
+    uint8_t m_WindowWritten = 0;
+    std::map<uint8_t, std::deque<int32_t>> m_Scripts;
+    std::map<uint8_t, int32_t> m_ReadCounts;
+};
+
+// The PK28's converter at its bus address: a text frame {n + 1, 0x02, the
+// characters, 0x03} is taken as a command, after which FPGA register 3 shows
+// bit 0 and register 4 the reply's length; a write of 0x40 alone starts the
+// reply, which reads back in full.
+class CSimConverter : public CSimI2cDevice {
+public:
+    explicit CSimConverter(CSimFpga& fpga) : m_Fpga(fpga) {}
+    bool Write(const uint8_t* data, size_t count) override;
+    bool Read(uint8_t* data, size_t count) override;
+    std::vector<std::string> m_Commands;
+    std::vector<uint8_t> m_Reply;  // answered to every command
+    std::vector<std::vector<uint8_t>> m_Frames;
+
+private:
+    CSimFpga& m_Fpga;
 };
 
 class CSimFx3Device : public std::enable_shared_from_this<CSimFx3Device> {
@@ -109,6 +176,15 @@ public:
     void ScriptStatus(const std::vector<uint8_t>& statuses);
     // Replies of the next IN vendor requests, whatever they ask (any length).
     void QueueControlReply(const std::vector<uint8_t>& reply);
+    // The register files behind vendor requests 0xD0/0xD1 and 0x3E/0x3F.
+    uint32_t VendorD0Register(uint16_t address) const;
+    uint16_t Vendor3ERegister(uint16_t address) const;
+    // Times a thread's transfer came between another thread's address write
+    // to a sensor chip and that thread's data read.
+    int32_t Interleaves() const;
+    // Real milliseconds an address write to a chip holds its thread, giving
+    // other threads the bus before the data read (0: none).
+    std::atomic<int32_t> m_AddressPauseMs{0};
 
     // ---- frames -------------------------------------------------------------------------
     CSimFrameSource& Frames() { return m_Frames; }
@@ -166,6 +242,8 @@ private:
     int32_t TakeFault(uint8_t endpoint);
     USBRESULT Dispatch(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length);
     USBRESULT I2c(bool read, uint16_t value, uint16_t index, uint8_t* data);
+    void WatchInterleaves(uint8_t request, uint16_t value, uint16_t index);
+    void LingerAfterAddress(std::unique_lock<std::mutex>& guard, uint8_t bus);
     void Receive(const uint8_t* data, size_t length);
     std::vector<uint8_t> MakeFrame();
     void QueueFrame();
@@ -181,6 +259,8 @@ private:
     CFakeClock* m_Clock = nullptr;
     std::shared_ptr<CSimFpga> m_Fpga;
     std::map<uint8_t, std::shared_ptr<CSimI2cDevice>> m_I2c;
+    std::map<uint8_t, std::thread::id> m_AddressedBy;  // chips between address write and read
+    int32_t m_Interleaves = 0;
     std::deque<uint8_t> m_Statuses;
     std::deque<std::vector<uint8_t>> m_ControlReplies;
     uint8_t m_Vendor3C = 0;

@@ -61,6 +61,10 @@ protected:
     {
         for (CCameraContext& camera : theApp.m_Camera)
             camera.m_CaptureMode = CAPTURE_STOPPED;
+        // A stopped window lays its picture out at the camera's frame size.
+        theApp.m_Camera[1].m_SizeEH = 120;
+        theApp.m_Camera[1].m_SizeEV = 80;
+        theApp.m_Zoom[1] = ZOOM_FIT;
         theApp.m_Counter = {0, int32_t(RGB(kSpotValue, kSpotValue, kSpotValue)), 1, 1000000, 20, 20, 0};
         theApp.m_CounterStyle.m_PenColor = 0x00FF00;
         theApp.m_CounterSetDlg = nullptr;

@@ -1,0 +1,351 @@
+#pragma once
+// The sensor driver base of the USB3-J5 cameras: the geometry and range
+// record the panels show, the controller through which every register access
+// goes, and the 158 operations in slot order with their base answers. A
+// sensor class is built from its catalogue row (SensorCatalogue) and
+// overrides what its hardware offers; the range getters, the constant answers
+// and the plain register paths follow the class's rows of the catalogue.
+#include "drivers/j5/ControllerBase.h"
+#include "drivers/j5/sensors/RegisterShadow.h"
+#include "drivers/j5/sensors/SensorCatalogue.h"
+#include "drivers/j5/sensors/TimingShadow.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+struct SENSORGEOMETRY {
+    int32_t m_MaxWidth;
+    int32_t m_MaxHeight;
+    int32_t m_EffectiveOffsetX;
+    int32_t m_EffectiveOffsetY;
+    int32_t m_EffectiveWidth;
+    int32_t m_EffectiveHeight;
+    int32_t m_CapsA;
+    int32_t m_CapsB;
+    int32_t m_RoiX;
+    int32_t m_RoiY;
+    int32_t m_RoiWidth;
+    int32_t m_RoiHeight;
+    int32_t m_LineLength;
+    int32_t m_FrameLength;
+    int32_t m_RoiMode;
+    int32_t m_DefaultRoiMode;
+    int32_t m_GeometryFlag1;
+    int32_t m_ExtTriggerType;
+    int32_t m_GeometryFlag2;
+    int32_t m_GeometryFlag3;
+    SENSORRANGE m_GlobalGain;
+    SENSORRANGE m_ExposureTime;
+    SENSORRANGE m_ColorGainR;
+    SENSORRANGE m_ColorGainG1;
+    SENSORRANGE m_ColorGainG2;
+    SENSORRANGE m_ColorGainB;
+    SENSORRANGE m_ExposureTimeUs;
+    int32_t m_PgaGainMin;
+    int32_t m_PgaGainMax;
+    int32_t m_PgaGainAvailable;
+    int32_t m_PgaGainValue;
+    int32_t m_PgaGainDefault;
+    int32_t m_PgaGainExValue;
+    int32_t m_PgaGainExDefault;
+    SENSORRANGE m_BlackLevel;
+    int32_t m_ConversionGainAvailable;
+    int32_t m_ConversionGainValue;
+    double m_ExposureSecMin;
+    double m_ExposureSecMax;
+    double m_ExposureSecValue;
+    double m_ExposureSecDefault;
+    int32_t m_ExposureSecAvailable;
+    double m_ExposureStepSec;
+    int32_t m_ShortExposureMode;
+    int32_t m_GeometryFlag4;
+    int32_t m_MirrorVValue;
+    int32_t m_MirrorVDefault;
+    int32_t m_MirrorVAvailable;
+    int32_t m_MirrorHValue;
+    int32_t m_MirrorHDefault;
+    int32_t m_MirrorHAvailable;
+    int32_t m_BitDepth;
+    int32_t m_PixelClockKHz;
+    int32_t m_ReadoutOrientation;
+    int32_t m_SensorMode;
+};
+
+class CSensorBase {
+public:
+    // Runs the base construction, then copies the class's catalogue row.
+    CSensorBase(SENSORCLASS sensorClass, CControllerBase* controller, uint8_t busAddress);
+    virtual ~CSensorBase();  // slot 0
+    CSensorBase(const CSensorBase&) = delete;
+    CSensorBase& operator=(const CSensorBase&) = delete;
+
+    SENSORCLASS Class() const { return m_Class; }
+
+    // ---- slots 1-27 -------------------------------------------------------------------
+    virtual void SetCameraModel(uint32_t model);
+    virtual void SetTriggerState(uint32_t mode);
+    virtual uint32_t GetTriggerState();
+    virtual int32_t IsSensorPresent();
+    virtual int32_t InitSensor();
+    virtual int32_t ConnectSerialConsole();
+    virtual int32_t RestartSensor();
+    virtual int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode);
+    virtual int32_t GetROI(int32_t* x, int32_t* width, int32_t* y, int32_t* height, int32_t* mode);
+    virtual int32_t SetExtTrigger(int32_t type);
+    virtual int32_t GetExtTrigger(int32_t* type);
+    virtual int32_t SetTriggerOption(int32_t option);
+    virtual int32_t GenerateTriggerSignal();
+    virtual int32_t IsSoftTriggerAvailable();
+    virtual int32_t SetBitDepth(int32_t selector);
+    virtual int32_t SetExposureTime(int32_t exposure);
+    virtual int32_t GetExposureTime(int32_t* exposure);
+    virtual int32_t SetGlobalGain(int32_t gain);
+    virtual int32_t GetGlobalGain(int32_t* gain);
+    virtual int32_t SetColorGainR(int32_t gain);
+    virtual int32_t GetColorGainR(int32_t* gain);
+    virtual int32_t SetColorGainG1(int32_t gain);
+    virtual int32_t GetColorGainG1(int32_t* gain);
+    virtual int32_t SetColorGainG2(int32_t gain);
+    virtual int32_t GetColorGainG2(int32_t* gain);
+    virtual int32_t SetColorGainB(int32_t gain);
+    virtual int32_t GetColorGainB(int32_t* gain);
+
+    // ---- slots 28-46: range getters and channel gains ------------------------------------
+    virtual int32_t GetExposureTimeMin(int32_t* value);
+    virtual int32_t GetExposureTimeMax(int32_t* value);
+    virtual int32_t GetExposureTimeDefault(int32_t* value);
+    virtual int32_t GetGlobalGainMin(int32_t* value);
+    virtual int32_t GetGlobalGainMax(int32_t* value);
+    virtual int32_t GetGlobalGainDefault(int32_t* value);
+    virtual int32_t GetColorGainMin(int32_t* value);
+    virtual int32_t GetColorGainMax(int32_t* value);
+    virtual int32_t GetColorGainDefault(int32_t* value);
+    virtual int32_t SetChannelGain(int32_t channel, int32_t gain);
+    virtual int32_t GetChannelGain(int32_t channel, int32_t* gain);
+    virtual int32_t GetChannelGainMin(int32_t* value);
+    virtual int32_t GetChannelGainMax(int32_t* value);
+    virtual int32_t GetChannelGainDefault(int32_t* value);
+    virtual int32_t SetChannelOffset(int32_t channel, int32_t offset);
+    virtual int32_t GetChannelOffset(int32_t channel, int32_t* offset);
+    virtual int32_t GetChannelOffsetMin(int32_t* value);
+    virtual int32_t GetChannelOffsetMax(int32_t* value);
+    virtual int32_t GetChannelOffsetDefault(int32_t* value);
+
+    // ---- slots 47-67: black level, conversion gain, PGA -----------------------------------
+    virtual int32_t IsBlackLevelAvailable();
+    virtual int32_t SetBlackLevel(int32_t level);
+    virtual int32_t GetBlackLevel(int32_t* value);
+    virtual int32_t GetBlackLevelMin(int32_t* value);
+    virtual int32_t GetBlackLevelMax(int32_t* value);
+    virtual int32_t GetBlackLevelDefault(int32_t* value);
+    virtual int32_t IsConversionGainAvailable();
+    virtual int32_t SetConversionGain(int32_t mode);
+    virtual int32_t GetConversionGain(int32_t* mode);
+    virtual int32_t IsPgaGainAvailable();
+    virtual int32_t GetPgaGainMin(int32_t* value);
+    virtual int32_t GetPgaGainMax(int32_t* value);
+    virtual int32_t GetPgaGainDefault(int32_t* value);
+    virtual int32_t GetPgaGainExDefault(int32_t* value);
+    virtual int32_t GetPgaGainValue(int32_t* value);
+    virtual int32_t GetPgaGainExValue(int32_t* value);
+    virtual int32_t SetPgaGain(int32_t index);
+    virtual int32_t SetPgaGainEx(int32_t selector);
+    virtual int32_t GetPgaGain(int32_t* index);
+    virtual int32_t GetPgaGainEx(int32_t* selector);
+    virtual int32_t GetPgaGainLabel(int32_t index, char16_t* label);
+
+    // ---- slots 68-80: time-unit exposure, mirrors ------------------------------------------
+    virtual int32_t SetExposureTimeUs(int32_t exposure);
+    virtual int32_t GetExposureTimeUs(int32_t* exposure);
+    virtual int32_t GetExposureTimeUsMin(int32_t* value);
+    virtual int32_t GetExposureTimeUsMax(int32_t* value);
+    virtual int32_t GetExposureTimeUsDefault(int32_t* value);
+    virtual int32_t SetMirrorV(int32_t on);
+    virtual int32_t GetMirrorV(int32_t* on);
+    virtual int32_t SetMirrorH(int32_t on);
+    virtual int32_t GetMirrorH(int32_t* on);
+    virtual int32_t GetDefaultMirrorV();
+    virtual int32_t GetDefaultMirrorH();
+    virtual int32_t GetSensorFlagA();
+    virtual int32_t GetSensorFlagB();
+
+    // ---- slots 81-97: registers and the geometry copy -----------------------------------------
+    virtual int32_t AccessBoardRegister(int32_t function, void* data);
+    virtual int32_t WriteSensorRegister(uint32_t reg, uint32_t value);
+    virtual int32_t ReadSensorRegister(uint32_t reg, int32_t* value);
+    virtual int32_t WriteSensorRegisterChecked(uint32_t reg, uint32_t value);
+    virtual int32_t ReadSensorRegisterChecked(uint32_t reg, int32_t* value);
+    virtual int32_t WriteSensorRegisterAlt(uint32_t code, uint64_t payload);
+    virtual int32_t SetWaitTime(int32_t value);
+    virtual int32_t GetWaitTime(int32_t* value);
+    virtual int32_t ReservedSensor89();
+    virtual int32_t ReservedSensor90();
+    virtual int32_t ReservedSensor91();
+    virtual int32_t ReservedSensor92();
+    virtual int32_t SetPixelClockMode(int32_t mode);
+    virtual int32_t GetPixelClockMode(int32_t* mode);
+    virtual int32_t ReservedSensor95();
+    virtual int32_t ReservedSensor96();
+    virtual int32_t GetGeometry(SENSORGEOMETRY* geometry);
+
+    // ---- slots 98-126: stream, defects, thermal, shutter, console -------------------------------
+    virtual void RestartStream();
+    virtual void SendControllerCommand();
+    virtual int32_t IsDefectPixelCorrectionAvailable();
+    virtual int32_t SetDefectPixelCorrection(int32_t level);
+    virtual int32_t GetDefectPixelCorrection(int32_t* level);
+    virtual int32_t IsPeltierAvailable();
+    virtual int32_t GetPeltier();
+    virtual int32_t SetPeltier(int32_t on);
+    virtual int32_t SetPeltierAuxBit(int32_t on);
+    virtual int32_t IsTemperatureAvailable();
+    virtual int32_t GetTemperature(double* celsius);
+    virtual int32_t UpdateSensorTemperature();
+    virtual int32_t StartWorkerThread();  // 1 when a worker runs
+    virtual void StopWorkerThread();
+    virtual int32_t IsWorkerThreadRunning();
+    virtual int32_t EnableSensorTemperature(int32_t on);
+    virtual int32_t IsShutterModeAvailable();
+    virtual int32_t GetShutterMode(int32_t* mode);
+    virtual int32_t SetShutterMode(int32_t mode);
+    virtual int32_t ReadSerialConsole(char* buffer, int32_t length);
+    virtual int32_t WriteSerialConsole(const char* text, int32_t length);
+    virtual int32_t IsGlobalResetAvailable();
+    virtual int32_t GetGlobalReset(int32_t* mode);
+    virtual int32_t SetGlobalReset(int32_t on);
+    virtual int32_t IsSensorTempControlAvailable();
+    virtual int32_t ReservedSensor123();
+    virtual int32_t ReservedSensor124();
+    virtual int32_t GetSensorTemperature(int32_t* celsius);
+    virtual int32_t SetSensorTemperature(int32_t celsius);
+
+    // ---- slots 127-157: seconds, board, HDR, colour checks, board recovery ------------------------
+    virtual int32_t IsExposureSecAvailable();
+    virtual int32_t GetExposureSecMin(double* seconds);
+    virtual int32_t GetExposureSecMax(double* seconds);
+    virtual int32_t GetExposureSecDefault(double* seconds);
+    virtual int32_t GetExposureSec(double* seconds);
+    virtual int32_t SetExposureSec(double seconds);
+    virtual int32_t IsShortExposureModeAvailable();
+    virtual int32_t GetShortExposureMode(int32_t* mode);
+    virtual int32_t SetShortExposureMode(int32_t on);
+    virtual int32_t IsBoardInfoAvailable(int32_t useGiven, int32_t version);
+    virtual int32_t GetBoardInfo(int32_t* version, uint16_t* date, uint8_t* revision, uint8_t* subRevision);
+    virtual int32_t IsHdrModeAvailable();
+    virtual int32_t GetHdrMode();
+    virtual int32_t SetHdrMode(int32_t mode);
+    virtual int32_t IsHdrModeExAvailable();
+    virtual int32_t GetHdrModeEx();
+    virtual int32_t SetHdrModeEx(int32_t mode);
+    virtual int32_t CheckColorModeA();
+    virtual int32_t CheckColorModeB();
+    virtual int32_t IsColorSensor();
+    virtual int32_t IsReg24CommandAvailable();
+    virtual int32_t IssueReg24Command();
+    virtual int32_t ResetSensorBoard();
+    virtual int32_t IsSensorBoardResetRequired();
+    virtual void ReadSensorBoardStatus();
+    virtual int32_t RecoverSensorBoard();
+    virtual int32_t SoftReset();
+    virtual int32_t GetSensorModeCode();
+    virtual void ReadFpgaRegisterBank();
+    virtual int32_t IsWarmupWaitRequired();
+    virtual void SetWarmupWaitRequired(int32_t flag);
+
+    // ---- shared helpers -------------------------------------------------------------------------
+    // The board version word, read once (FPGA 0x11 high, 0x10 low) and cached.
+    int32_t GetBoardVersion(uint16_t* version);
+    int32_t IsLegacyBoard();  // version at most 272
+    int32_t WriteFpgaRegisterVerified(uint8_t reg, uint8_t value);
+    int32_t WriteFpgaRegisterVerifiedHiRes(uint8_t reg, uint8_t value);
+    int32_t WaitFpgaResponse(uint8_t reg);
+    // Diagnostic text; written to the debug log only while ZM_J5_LOG is set.
+    static void WriteDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // ---- data model ---------------------------------------------------------------------------------
+    SENSORGEOMETRY m_Geometry;
+    uint8_t m_Spare[32] = {};
+    CControllerBase* m_Controller;
+    uint8_t m_BusAddress;
+    uint32_t m_TriggerMode = 15;
+    uint16_t m_BoardVersion = 0;
+    uint32_t m_CameraModel = 0;
+    int32_t m_TriggerOption = 0;
+    int32_t m_HdrModeEx = 0;
+    int32_t m_FreeRun = 1;
+    int32_t m_WaitTime = 300;
+    int32_t m_BoardPeriod = 1;
+    uint8_t m_FpgaReg23 = 0;
+    int32_t m_RoiDirty = 1;
+    int32_t m_BoardInfoVersion = 0;
+    uint16_t m_BoardInfoDate = 0;
+    uint8_t m_BoardInfoRev = 0;
+    uint8_t m_BoardInfoSubRev = 0;
+    int32_t m_FramePeriodMin = 0;
+    int32_t m_FramePeriodMax = 0;
+    int32_t m_FramePeriodValue = 0;
+    int32_t m_FramePeriodApplied = 0;
+    int32_t m_LinePeriodMin = 0;
+    int32_t m_LinePeriodMax = 0;
+    int32_t m_LinePeriodValue = 0;
+    int32_t m_LinePeriodApplied = 0;
+    // The register lock of the classes whose catalogue row has one.
+    std::unique_ptr<std::mutex> m_Lock;
+
+protected:
+    // The whole access under m_Lock where the class has one.
+    std::unique_lock<std::mutex> LockRegisters();
+    // The plain transfer shapes on the sensor's bus address.
+    int32_t WriteShape(SENSORSHAPE shape, uint32_t reg, uint32_t value);
+    int32_t ReadShape(SENSORSHAPE shape, uint32_t reg, int32_t* value);
+    int32_t I2cSend(const uint8_t* bytes, int32_t count);
+    int32_t I2cReceive(uint8_t* bytes, int32_t count);
+    // FPGA register 2 reads 0.
+    bool IsBridgeIdle();
+    // Register 2 polled `pauseMs` apart until (value & mask) == 0 or `limitMs`
+    // pass on the millisecond clock.
+    bool WaitBridge(uint8_t mask, uint32_t pauseMs, uint32_t limitMs);
+    // Read-back variants of the checked write.
+    int32_t ReadBack(SENSORREADBACK kind, uint32_t reg, uint32_t value);
+    int32_t AnswerOf(int32_t slot, int32_t base) const;
+    int32_t RangeGetter(int32_t bit, int32_t member, int32_t* value) const;
+    const SENSORREGISTERPATH& Path() const;
+    void SetBracket(uint8_t value);
+    // The frame length of a frame rate (AccessBoardRegister function 0 of
+    // the heads that have it); the divisor is the line time term.
+    int32_t ApplyFrameRate(const void* data, double divisor, int32_t margin);
+    // The 2 address bytes, then up to 300 polls of register 2 10 ms apart
+    // until bits 7 and 4 are clear, then 1 byte; under m_Lock.
+    int32_t ReadGated(uint32_t reg, int32_t* value);
+    // 16/8 write, then register 2 bit 7 clear within 200 ms; the value is
+    // remembered only then.
+    int32_t WriteAndWaitBridge(uint32_t reg, uint32_t value, CRegisterShadow& shadow);
+    // The value into the timing shadow, then vendor request 0xD0.
+    int32_t WriteTimingRegister(uint32_t reg, uint32_t value, CTimingShadow& shadow);
+    // The frame length of a frame rate with the line time of the head's own
+    // line length and pixel clock.
+    int32_t ApplyFrameRateOfLine(const void* data, int32_t margin);
+    // The 8-byte command frame of the line sensors (FPGA 0x20-0x27, count
+    // 0x31, pulse on bit 0 of 0x30); 1, 0 without a controller.
+    int32_t SendLineFrame(const uint8_t (&frame)[8]);
+    // A 16-bit word in two FPGA registers, low byte first; the high byte only
+    // after the low one.
+    int32_t WriteFpgaWord(uint8_t lowRegister, uint16_t value);
+    int32_t ReadFpgaWord(uint8_t lowRegister, uint16_t* value);
+    // AccessBoardRegister function 0 of the heads that pass it to
+    // SetWaitTime; every other function 0.
+    int32_t PassWaitTime(int32_t function, void* data);
+    // AccessBoardRegister functions 0 and 1 of the line-sensor heads: the
+    // 16-bit word in FPGA 0x50/0x51; -1 for another function.
+    int32_t AccessLineBoardWord(int32_t function, void* data);
+    // The heads with two model numbers: the first sets orientation 4, the
+    // next one 1; any other changes nothing.
+    void SetPairedCameraModel(uint32_t model, uint32_t first);
+    // 0 when bit 14 of the board version word is set, 1 when it is clear or
+    // cannot be read.
+    int32_t CheckColorModeBByBoard();
+
+private:
+    SENSORCLASS m_Class;
+};

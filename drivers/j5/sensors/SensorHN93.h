@@ -1,0 +1,8 @@
+#pragma once
+// The colour line-scan head whose settings are FPGA registers.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorHN93 : public CSensorBase {
+public:
+    CSensorHN93(CControllerBase* controller, uint8_t busAddress);
+};

@@ -1,0 +1,6 @@
+#include "drivers/j5/sensors/SensorIMX174.h"
+
+CSensorIMX174::CSensorIMX174(CControllerBase* controller, uint8_t busAddress)
+    : CSensorBase(SENSOR_IMX174, controller, busAddress)
+{
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The colour CMOS sensor on I2C, 16-bit registers and 8-bit values, 1 ms
+// before each write.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorIMX174 : public CSensorBase {
+public:
+    CSensorIMX174(CControllerBase* controller, uint8_t busAddress);
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The colour CMOS sensor on I2C whose registers are read back from the values
+// last written.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorIMX183 : public CSensorBase {
+public:
+    CSensorIMX183(CControllerBase* controller, uint8_t busAddress);
+    ~CSensorIMX183() override;
+    int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
+    int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
+
+    CRegisterShadow m_RegisterShadow;
+    int32_t m_DriveMode = -1;
+};

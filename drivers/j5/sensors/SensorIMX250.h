@@ -1,0 +1,9 @@
+#pragma once
+// The colour CMOS sensor on I2C, locked, 1 ms before each write.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorIMX250 : public CSensorBase {
+public:
+    CSensorIMX250(CControllerBase* controller, uint8_t busAddress);
+    int32_t AccessBoardRegister(int32_t function, void* data) override;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// The colour CMOS sensor on I2C, locked.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorIMX252 : public CSensorBase {
+public:
+    CSensorIMX252(CControllerBase* controller, uint8_t busAddress);
+    int32_t AccessBoardRegister(int32_t function, void* data) override;
+
+    int32_t m_TriggerVariant = 1;
+};

@@ -1,0 +1,12 @@
+#include "drivers/j5/sensors/SensorIMX265.h"
+
+CSensorIMX265::CSensorIMX265(CControllerBase* controller, uint8_t busAddress)
+    : CSensorBase(SENSOR_IMX265, controller, busAddress)
+{
+}
+
+// Function 0: the frame length of a frame rate.
+int32_t CSensorIMX265::AccessBoardRegister(int32_t function, void* data)
+{
+    return function == 0 ? ApplyFrameRateOfLine(data, 40) : 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The monochrome UV sensor on I2C, locked.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorIMX487 : public CSensorBase {
+public:
+    CSensorIMX487(CControllerBase* controller, uint8_t busAddress);
+
+    int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations
+    int32_t m_Work2 = 0;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// The colour CMOS sensor on I2C, locked, every transfer retried.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorIMX535 : public CSensorBase {
+public:
+    CSensorIMX535(CControllerBase* controller, uint8_t busAddress);
+    int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
+    int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
+    int32_t ReadSensorRegisterChecked(uint32_t reg, int32_t* value) override;
+
+    int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations
+    int32_t m_Work2 = 0;
+
+private:
+    bool WaitIdle();
+    bool ReadWhenIdle(uint32_t reg, int32_t* value);
+};

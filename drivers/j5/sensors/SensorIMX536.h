@@ -1,0 +1,9 @@
+#pragma once
+// The colour CMOS sensor on I2C, locked.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorIMX536 : public CSensorBase {
+public:
+    CSensorIMX536(CControllerBase* controller, uint8_t busAddress);
+    int32_t AccessBoardRegister(int32_t function, void* data) override;
+};

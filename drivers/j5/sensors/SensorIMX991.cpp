@@ -1,0 +1,16 @@
+#include "drivers/j5/sensors/SensorIMX991.h"
+
+CSensorIMX991::CSensorIMX991(CControllerBase* controller, uint8_t busAddress)
+    : CSensorBase(SENSOR_IMX991, controller, busAddress)
+{
+}
+
+void CSensorIMX991::SetCameraModel(uint32_t model)
+{
+    SetPairedCameraModel(model, 111);
+}
+
+int32_t CSensorIMX991::CheckColorModeB()
+{
+    return CheckColorModeBByBoard();
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The monochrome SWIR sensor on I2C, locked, checked writes bracketed by FPGA
+// 159.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorIMX991 : public CSensorBase {
+public:
+    CSensorIMX991(CControllerBase* controller, uint8_t busAddress);
+    void SetCameraModel(uint32_t model) override;
+    int32_t CheckColorModeB() override;
+
+    int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations
+    int32_t m_Work2 = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The colour head reached through a window of FPGA registers with a strobe.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorKN58 : public CSensorBase {
+public:
+    CSensorKN58(CControllerBase* controller, uint8_t busAddress);
+    int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
+    int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
+    int32_t AccessBoardRegister(int32_t function, void* data) override;
+
+    int32_t m_HeadLineLength = 0;  // read by InitSensor
+    int32_t m_BoardCount = 0;      // the count of AccessBoardRegister functions 2 and 3
+    double m_TemperatureOffset = 0;
+    double m_SensorTemperature = 0;
+    int32_t m_TemperatureEnabled = 1;
+    int32_t m_BoardStatusWord = 0;
+    int32_t m_WarmupWaitRequired = 0;
+
+private:
+    bool WaitHeadReady();
+    int32_t WriteBoardCount(uint32_t value);
+    int32_t ReadBoardCount(uint32_t* value);
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The colour CMOS sensor on I2C with 16-bit registers and values, or through
+// vendor requests 0x3E/0x3F while the timestamped capture runs.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorMT9J001 : public CSensorBase {
+public:
+    CSensorMT9J001(CControllerBase* controller, uint8_t busAddress);
+    int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
+    int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
+
+    int32_t m_ReadMode = 0x241;  // shadow of register 0x3040
+};

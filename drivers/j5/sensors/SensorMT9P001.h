@@ -1,0 +1,8 @@
+#pragma once
+// The colour CMOS sensor on I2C with 8-bit registers and 16-bit values.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorMT9P001 : public CSensorBase {
+public:
+    CSensorMT9P001(CControllerBase* controller, uint8_t busAddress);
+};

@@ -1,0 +1,16 @@
+#include "drivers/j5/sensors/SensorNP48.h"
+
+CSensorNP48::CSensorNP48(CControllerBase* controller, uint8_t busAddress)
+    : CSensorBase(SENSOR_NP48, controller, busAddress)
+{
+}
+
+int32_t CSensorNP48::WriteSensorRegister(uint32_t reg, uint32_t value)
+{
+    return WriteTimingRegister(reg, value, m_Shadow);
+}
+
+int32_t CSensorNP48::ReadSensorRegister(uint32_t reg, int32_t* value)
+{
+    return m_Shadow.Lookup(reg, value);
+}

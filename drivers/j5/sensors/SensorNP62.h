@@ -1,0 +1,13 @@
+#pragma once
+// The colour line sensor commanded by 8-byte frames in FPGA registers.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorNP62 : public CSensorBase {
+public:
+    CSensorNP62(CControllerBase* controller, uint8_t busAddress);
+    int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
+    int32_t AccessBoardRegister(int32_t function, void* data) override;
+
+private:
+    int32_t ApplyPreset(int32_t preset);
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The colour line sensor commanded by 4-byte frames in FPGA registers.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorQH62 : public CSensorBase {
+public:
+    CSensorQH62(CControllerBase* controller, uint8_t busAddress);
+    int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
+    int32_t AccessBoardRegister(int32_t function, void* data) override;
+    // A 24-bit value to a head register through the FPGA mailbox; skipped
+    // when the mailbox already holds it. 1.
+    int32_t WriteSerialRegister(uint32_t reg, uint32_t value);
+};

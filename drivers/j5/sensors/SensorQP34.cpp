@@ -1,0 +1,16 @@
+#include "drivers/j5/sensors/SensorQP34.h"
+
+CSensorQP34::CSensorQP34(CControllerBase* controller, uint8_t busAddress)
+    : CSensorBase(SENSOR_QP34, controller, busAddress)
+{
+}
+
+int32_t CSensorQP34::WriteSensorRegister(uint32_t reg, uint32_t value)
+{
+    return WriteTimingRegister(reg, value, m_Shadow);
+}
+
+int32_t CSensorQP34::ReadSensorRegister(uint32_t reg, int32_t* value)
+{
+    return m_Shadow.Lookup(reg, value);
+}

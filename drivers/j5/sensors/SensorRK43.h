@@ -1,0 +1,8 @@
+#pragma once
+// The monochrome line-scan head whose settings are FPGA registers.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorRK43 : public CSensorBase {
+public:
+    CSensorRK43(CControllerBase* controller, uint8_t busAddress);
+};

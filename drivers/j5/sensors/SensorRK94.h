@@ -1,0 +1,16 @@
+#pragma once
+// The colour line sensor commanded by 8-byte frames in FPGA registers.
+#include "drivers/j5/sensors/SensorBase.h"
+
+class CSensorRK94 : public CSensorBase {
+public:
+    CSensorRK94(CControllerBase* controller, uint8_t busAddress);
+    int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
+    int32_t WriteSensorRegisterAlt(uint32_t code, uint64_t payload) override;
+    int32_t AccessBoardRegister(int32_t function, void* data) override;
+
+    int32_t m_BytesPerPixel = 1;  // from FPGA register 110 at initialisation
+    int32_t m_Work1 = 0x0EAE9340;
+    int32_t m_Work2 = 4;
+    int32_t m_Work3 = 0;
+};

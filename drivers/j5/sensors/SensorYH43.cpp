@@ -1,0 +1,6 @@
+#include "drivers/j5/sensors/SensorYH43.h"
+
+CSensorYH43::CSensorYH43(CControllerBase* controller, uint8_t busAddress)
+    : CSensorBase(SENSOR_YH43, controller, busAddress)
+{
+}
