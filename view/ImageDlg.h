@@ -46,8 +46,11 @@
 //   it holding both; nothing processes a slot's source picture a second
 //   time (ProcessWholeFrame reads the Bayer data and rewrites only the
 //   display image).
-// - m_StillImage: under m_StillLock; saves copy it and write the copy under
-//   no lock, the paint handler draws it holding the lock, never a ring slot.
+// - The still (m_Still, view/StillStore.h): m_StillImage under its
+//   m_StillLock; saves copy it and write the copy under no lock, the paint
+//   handler draws it holding the lock, never a ring slot.
+// - The recording's AVI frame copy: the recorder's (view/ImageRecorder.h),
+//   display thread only.
 // - The back buffer: under m_PaintLock. The navigator's copy: under
 //   theApp.m_NavigatorLock, which is held for copies only.
 // - Settings read per frame: one snapshot per pass from
