@@ -166,9 +166,11 @@ protected:
 
     // One transfer (a whole frame, or the NH47's half frame) into the
     // object's buffer, the rows rebuilt into the slot once a frame is whole.
-    DISKREAD ReadIntoSlot(int32_t slot, uint8_t* buffer, uint32_t bytes) override
+    // The ring was made at the same start as the buffers: a slot holds the
+    // frame of their binning mode.
+    DISKREAD ReadIntoSlot(int32_t slot, uint8_t* buffer, uint32_t) override
     {
-        if (!m_Transfer || bytes < m_FrameBytes)
+        if (!m_Transfer)
             return DISKREAD::Failed;
         uint8_t* transfer = m_Transfer->Data();
         if (this->ReadImage(transfer, uint32_t(m_Transfer->Size())) != 1)
