@@ -151,12 +151,14 @@ TEST(KaiCapture, AnNH47FrameComesFromTwoHalvesOfTheBinnedSize)
 
 TEST(KaiCaptureConcurrency, EachStartMakesItsBuffersAndAppliesOnlyKeptSettings)
 {
-    CKai kai(46);
+    CKai kai(43);
     auto& camera = *kai.camera;
+    ASSERT_EQ(camera.SetROI(0, 0, 1024, 1024, 3), 0);
+    const WRITES readout = kai.disk.RegisterWrites();
     EXPECT_EQ(camera.StartCapture(), USB3DISK_DONE);
     EXPECT_EQ(camera.StartCapture(), USB3DISK_REFUSED);
     EXPECT_GE(kai.sleeps.Total(), 200u);
-    EXPECT_TRUE(kai.disk.RegisterWrites().empty());
+    EXPECT_EQ(kai.disk.RegisterWrites(), readout);
     EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
 
     EXPECT_EQ(camera.SetGlobalGain(7), 1);
@@ -166,16 +168,16 @@ TEST(KaiCaptureConcurrency, EachStartMakesItsBuffersAndAppliesOnlyKeptSettings)
     EXPECT_EQ(camera.StartCapture(), USB3DISK_DONE);
     EXPECT_GE(kai.sleeps.Total() - before, 200u);
     WRITES again = set;
-    again.insert(again.end(), set.begin(), set.end());
+    again.insert(again.end(), set.begin() + ptrdiff_t(readout.size()), set.end());
     EXPECT_EQ(kai.disk.RegisterWrites(), again);
     Await([&] { return camera.WaitForFrame() == 3; });
     EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
 
     // A binning chosen between captures takes effect at the next start.
-    ASSERT_EQ(camera.SetROI(0, 0, 3296, 2472, 2), 0);
+    ASSERT_EQ(camera.SetROI(0, 0, 1024, 1024, 2), 0);
     EXPECT_EQ(camera.StartCapture(), USB3DISK_DONE);
     Await([&] { return camera.WaitForFrame() == 3; });
-    std::vector<uint8_t> frame(size_t(3296 / 4) * (2472 / 4));
+    std::vector<uint8_t> frame(size_t(1024 / 4) * (1024 / 4));
     EXPECT_EQ(camera.GetLatestFrame(frame.data(), 0, 0, 0), USB3DISK_DONE);
     EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);

@@ -1,6 +1,8 @@
 #pragma once
 // A KAI-sensor disk camera object of a kind over its simulated disk, with
-// the camera code's waits counted and a watchdog.
+// the camera code's waits counted, a tick clock that stands still (a wait
+// for the capture thread ends when it comes round, however loaded the
+// machine) and a watchdog.
 #include "drivers/direct/RadUvaNH47USB3Sdk.h"
 #include "drivers/direct/RadUvaPN35USB3Sdk.h"
 #include "drivers/direct/RadUvaQH34USB3Sdk.h"
@@ -8,6 +10,7 @@
 #include "drivers/direct/RadUvaRN34USB3Sdk.h"
 #include "drivers/direct/RadUvaYP65USB3Sdk.h"
 #include "tests/drivers/DiskCameraSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 
 #include <memory>
@@ -48,6 +51,7 @@ struct CKai {
         return model;
     }
     CWatchdog watchdog;
+    CFakeClock clock;
     CCountedSleeps sleeps;
     CDiskBench bench;
     CSimDiskCamera& disk;

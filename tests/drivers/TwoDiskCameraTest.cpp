@@ -3,6 +3,7 @@
 // bytes, and a lost disk reported while the other stream goes on.
 #include "drivers/direct/RadUvaNH97USB3Sdk.h"
 #include "tests/drivers/DiskCameraSupport.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ struct CTwoDisks {
     }
     CSimDiskCamera& Disk(size_t i) { return bench.disks.Disk(i); }
     CWatchdog watchdog;
+    CFakeClock clock;  // waits for a thread end when it comes round
     CDiskBench bench;
     std::unique_ptr<CRadUvaNH97USB3Sdk> camera;
 };
