@@ -1,78 +1,51 @@
 #include "camera/UsbDeviceDirectory.h"
 
-#include "platform/UdevList.h"
+#include "drivers/direct/usb2/Usb2Transport.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <libudev.h>
-#include <libusb.h>
 
 namespace {
 
 std::atomic<const CUsbDeviceDirectory*> g_Directory{nullptr};
 
-int32_t NumberProperty(udev_device* device, const char* name)
-{
-    const std::string text = UdevProperty(device, name);
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return text.empty() || *end || value < 0 || value > 255 ? 0 : int32_t(value);
-}
-
 }  // namespace
-
-int32_t ParseUnitProperty(const std::string& text)
-{
-    return text.size() == 1 && text[0] >= '0' && text[0] <= '7' ? text[0] - '0' : -1;
-}
 
 std::vector<USBDEVICEENTRY> CUsbDeviceDirectory::ListDevices() const
 {
     std::vector<USBDEVICEENTRY> devices;
-    ForEachUdevDevice("usb", [&](udev_device* device) {
-        const char* type = udev_device_get_devtype(device);
-        if (!type || std::string(type) != "usb_device")
-            return;
+    for (const USBDEVICEINFO& device : GetUsbBackend().ListDevices()) {
         USBDEVICEENTRY entry;
-        entry.deviceBase = UdevProperty(device, "ZM_DEVICE_BASE");
-        entry.unit = ParseUnitProperty(UdevProperty(device, "ZM_UNIT"));
-        entry.friendlyName = UdevProperty(device, "ZM_FRIENDLY_NAME");
-        entry.product = UdevProperty(device, "product");
-        entry.bus = NumberProperty(device, "busnum");
-        entry.address = NumberProperty(device, "devnum");
+        entry.deviceBase = Usb2Property(device, "ZM_DEVICE_BASE");
+        entry.unit = ParseUnitProperty(Usb2Property(device, "ZM_UNIT"));
+        entry.friendlyName = Usb2Property(device, "ZM_FRIENDLY_NAME");
+        entry.product = device.product;
+        entry.bus = device.bus;
+        entry.path = device.path;
         devices.push_back(std::move(entry));
-    });
+    }
     return devices;
 }
 
 bool CUsbDeviceDirectory::Opens(const USBDEVICEENTRY& device) const
 {
-    libusb_context* context = nullptr;
-    if (libusb_init(&context) != 0)
-        return false;
-    bool opened = false;
-    libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(context, &list);
-    for (ssize_t i = 0; i < count && !opened; ++i) {
-        if (libusb_get_bus_number(list[i]) != device.bus || libusb_get_device_address(list[i]) != device.address)
-            continue;
-        libusb_device_handle* handle = nullptr;
-        if (libusb_open(list[i], &handle) == 0) {
-            libusb_close(handle);
-            opened = true;
-        }
+    // A camera opens only as the unit its tags name.
+    if (!device.deviceBase.empty()) {
+        if (device.unit < 0)
+            return false;
+        HUSB2 handle = nullptr;
+        const std::string path = Usb2DevicePath(device.deviceBase, device.unit);
+        const bool opened = Usb2OpenDevice(&handle, path.c_str()) != 0;
+        Usb2CloseDevice(&handle);
+        return opened;
     }
-    if (count >= 0)
-        libusb_free_device_list(list, 1);
-    libusb_exit(context);
-    return opened;
+    return GetUsbBackend().Open(device.path) != nullptr;
 }
 
 const CUsbDeviceDirectory& GetUsbDeviceDirectory()
 {
-    static const CUsbDeviceDirectory udevDirectory;
+    static const CUsbDeviceDirectory backendDirectory;
     const CUsbDeviceDirectory* directory = g_Directory.load();
-    return directory ? *directory : udevDirectory;
+    return directory ? *directory : backendDirectory;
 }
 
 void SetUsbDeviceDirectory(const CUsbDeviceDirectory* directory)

@@ -1,8 +1,12 @@
 #pragma once
-// The USB devices that discovery asks about, as udev shows them. A site's
-// udev rules (tools/udev/) tag the USB2 driver cameras with the device base
-// name of their model (ZM_DEVICE_BASE), their unit (ZM_UNIT) and a friendly
-// name (ZM_FRIENDLY_NAME). Tests install a directory of their own.
+// The USB devices that discovery asks about, as the USB backend lists them.
+// A site's udev rules (tools/udev/) tag the USB2 driver cameras with the
+// device base name of their model (ZM_DEVICE_BASE), their unit (ZM_UNIT) and
+// a friendly name (ZM_FRIENDLY_NAME); the tags are read by the same rule the
+// USB2 transport opens units by (drivers/direct/usb2/Usb2Units). Tests
+// install a directory of their own.
+#include "drivers/direct/usb2/Usb2Units.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,8 +16,9 @@ struct USBDEVICEENTRY {
     int32_t unit = -1;         // ZM_UNIT 0-7; -1 when missing or not a unit
     std::string friendlyName;  // ZM_FRIENDLY_NAME
     std::string product;       // the USB product string
-    int32_t bus = 0;           // where libusb finds it
+    int32_t bus = 0;           // where the backend finds it
     int32_t address = 0;
+    std::string path;          // what the USB backend opens
 };
 
 class CUsbDeviceDirectory {
@@ -21,14 +26,11 @@ public:
     virtual ~CUsbDeviceDirectory() = default;
     // Every USB device present.
     virtual std::vector<USBDEVICEENTRY> ListDevices() const;
-    // True when the device can be opened now (libusb).
+    // True when the device can be opened now.
     virtual bool Opens(const USBDEVICEENTRY& device) const;
 };
 
-// ZM_UNIT as a unit: "0" to "7", else -1.
-int32_t ParseUnitProperty(const std::string& text);
-
-// The process-wide directory (udev and libusb unless a test set another).
+// The process-wide directory (the USB backend unless a test set another).
 const CUsbDeviceDirectory& GetUsbDeviceDirectory();
-// Tests: null restores the udev directory. It must outlive its use.
+// Tests: null restores the backend's directory. It must outlive its use.
 void SetUsbDeviceDirectory(const CUsbDeviceDirectory* directory);

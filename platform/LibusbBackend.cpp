@@ -193,6 +193,23 @@ public:
             return USB_SPEED_UNKNOWN;
         }
     }
+    std::vector<uint8_t> BulkEndpoints() override
+    {
+        std::vector<uint8_t> endpoints;
+        libusb_config_descriptor* config = nullptr;
+        if (libusb_get_active_config_descriptor(libusb_get_device(m_Handle), &config) != 0)
+            return endpoints;
+        if (config->bNumInterfaces > 0 && config->interface[0].num_altsetting > 0) {
+            const libusb_interface_descriptor& setting = config->interface[0].altsetting[0];
+            for (uint8_t i = 0; i < setting.bNumEndpoints; ++i) {
+                const libusb_endpoint_descriptor& endpoint = setting.endpoint[i];
+                if ((endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK) == LIBUSB_TRANSFER_TYPE_BULK)
+                    endpoints.push_back(endpoint.bEndpointAddress);
+            }
+        }
+        libusb_free_config_descriptor(config);
+        return endpoints;
+    }
     void Forget(CLibusbUrb* urb)
     {
         std::lock_guard<std::mutex> guard(m_Lock);
@@ -284,6 +301,7 @@ std::vector<USBDEVICEINFO> CLibusbBackend::ListDevices()
         info.bus = std::atoi(UdevProperty(device, "busnum").c_str());
         info.ports = udev_device_get_sysname(device);
         info.serial = UdevProperty(device, "serial");
+        info.product = UdevProperty(device, "product");
         for (udev_list_entry* entry = udev_device_get_properties_list_entry(device); entry;
              entry = udev_list_entry_get_next(entry)) {
             const std::string name = udev_list_entry_get_name(entry);

@@ -53,6 +53,7 @@ struct USBDEVICEINFO {
     int32_t bus = 0;
     std::string ports;   // bus and port chain as sysfs names it, e.g. "2-1.4"
     std::string serial;  // the serial number string; "" when none
+    std::string product;  // the product string; "" when none
     std::map<std::string, std::string> properties;  // the ZM_* udev properties
     std::string path;    // what CUsbBackend::Open takes
 };
@@ -123,6 +124,9 @@ public:
     // Resets the port; the device may come back as another device.
     virtual int32_t Reset() = 0;
     virtual int32_t Speed() = 0;  // USBSPEED
+    // The bulk endpoint addresses of interface 0 in descriptor order; empty
+    // when they cannot be read.
+    virtual std::vector<uint8_t> BulkEndpoints() { return {}; }
 
 protected:
     virtual std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) = 0;

@@ -11,3 +11,19 @@ int32_t CZCMSdkLibKEZ::GetExposureSecondsMax(double*) { return 0; }
 int32_t CZCMSdkLibKEZ::GetSensorTemperature(double*) { return 0; }
 int32_t CZCMSdkLibKEZ::GetPertierMonitor() { return -1; }
 int32_t CZCMSdkLibKEZ::ApplyPixelClockMode() { return 0; }
+
+namespace {
+
+constexpr uint32_t kColorGainDefault = 14;
+
+}  // namespace
+
+int32_t CZCMSdkLibKEZ::SetColorGain(uint16_t reg, uint32_t value)
+{
+    return IsColorGainRegister(reg) ? CZCMSdkLib::WriteSensorRegister(reg, value & 0xFF) : 0;
+}
+
+uint32_t CZCMSdkLibKEZ::GetColorGainDefault(uint16_t reg)
+{
+    return IsColorGainRegister(reg) ? kColorGainDefault : 0;
+}

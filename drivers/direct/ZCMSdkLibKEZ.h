@@ -23,4 +23,9 @@ public:
     virtual int32_t GetPertierMonitor();
     // Kind 83: applies the clock mode that SetPixelClockMode kept as pending.
     virtual int32_t ApplyPixelClockMode();
+
+    // Registers 43-46: sensor register := value & 0xFF; default 14. Other
+    // registers 0.
+    int32_t SetColorGain(uint16_t reg, uint32_t value) override;
+    uint32_t GetColorGainDefault(uint16_t reg) override;
 };

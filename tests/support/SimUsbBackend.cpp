@@ -54,6 +54,21 @@ std::vector<std::shared_ptr<CSimFx3Device>> CSimUsbBackend::Devices() const
     return m_Devices;
 }
 
+void CSimUsbBackend::Plug(std::shared_ptr<CSimUsbPeripheral> device)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (device->m_Ports.empty())
+        device->m_Ports = "2-" + std::to_string(m_NextPort++);
+    device->SetClock(&m_Clock);
+    m_Peripherals.push_back(std::move(device));
+}
+
+std::vector<std::shared_ptr<CSimUsbPeripheral>> CSimUsbBackend::Peripherals() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Peripherals;
+}
+
 std::vector<USBDEVICEINFO> CSimUsbBackend::ListDevices()
 {
     std::vector<USBDEVICEINFO> list;
@@ -71,12 +86,25 @@ std::vector<USBDEVICEINFO> CSimUsbBackend::ListDevices()
         info.path = device->m_Ports;
         list.push_back(std::move(info));
     }
+    for (const auto& device : Peripherals()) {
+        if (device->IsUnplugged())
+            continue;
+        USBDEVICEINFO info = device->Info();
+        info.bus = 2;
+        info.ports = device->m_Ports;
+        info.path = device->m_Ports;
+        list.push_back(std::move(info));
+    }
     return list;
 }
 
 std::shared_ptr<CUsbDevice> CSimUsbBackend::Open(const std::string& path)
 {
     for (const auto& device : Devices()) {
+        if (device->m_Ports == path && !device->IsUnplugged())
+            return device->Open();
+    }
+    for (const auto& device : Peripherals()) {
         if (device->m_Ports == path && !device->IsUnplugged())
             return device->Open();
     }

@@ -1,0 +1,101 @@
+// The USB2 transport against the simulated camera of the tests. Frames:
+// one synchronous Usb2ReadPipe per frame after its request, as the capture
+// thread reads, against a plain loop on the same seam that keeps four frame
+// transfers queued. Commands: one register write (open, send, close).
+#include <benchmark/benchmark.h>
+
+#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/direct/usb2/Usb2Link.h"
+#include "tests/support/SimUsb2Device.h"
+#include "tests/support/Usb2BareCamera.h"
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+using zmtest::CSimUsb2Device;
+using zmtest::CUsb2BareCamera;
+
+constexpr uint32_t kPixels = 2592 * 1944;  // a multiple of 1024
+constexpr uint32_t kFrameBytes = kPixels * 2;
+constexpr int kQueued = 4;
+
+struct RIG {
+    RIG() : usb(clock), camera("ZB01")
+    {
+        device = usb.AddPeripheral(std::make_shared<CSimUsb2Device>(zmtest::SIMUSB2MODEL{"ZB01"}, 0));
+        camera.SetDeviceIndex(0);
+        camera.m_TransferSize = kPixels;
+        camera.WriteFrameSize();
+        camera.SetTransfer16Bit(1);
+    }
+    CFakeClock clock;
+    zmtest::CSimUsbBackend usb;
+    std::shared_ptr<CSimUsb2Device> device;
+    CUsb2BareCamera camera;
+};
+
+USB2_COMMAND_BLOCK Request()
+{
+    USB2_COMMAND_BLOCK block;
+    block.bytes[0] = USB2_CMD_REQUEST_FRAME;
+    return block;
+}
+
+void BM_usb2_frame_read_ours(benchmark::State& state)
+{
+    RIG rig;
+    std::vector<uint8_t> frame(kFrameBytes);
+    CUsb2Session session(rig.camera.m_Unit);
+    USB2_COMMAND_BLOCK request = Request();
+    for (auto _ : state) {
+        Usb2Send(session.Handle(), request);
+        if (Usb2ReadPipe(session.Handle(), USB2_PIPE_IMAGE, kFrameBytes, frame.data()) != USB2_OK) {
+            state.SkipWithError("a frame read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
+void BM_usb2_frame_read_ref(benchmark::State& state)
+{
+    RIG rig;
+    const std::shared_ptr<CUsbDevice> device = rig.usb.Open(rig.device->m_Ports);
+    std::vector<std::vector<uint8_t>> frames(kQueued, std::vector<uint8_t>(kFrameBytes));
+    std::deque<std::unique_ptr<CUsbBulkTransfer>> queued;
+    USB2_COMMAND_BLOCK request = Request();
+    size_t next = 0;
+    auto submit = [&] {
+        device->Bulk(0x01, request.bytes, USB2_BLOCK_BYTES, USB2_DEFAULT_TIMEOUT_MS);
+        queued.push_back(device->SubmitBulk(0x82, frames[next].data(), kFrameBytes));
+        next = (next + 1) % kQueued;
+    };
+    for (int i = 0; i < kQueued; ++i)
+        submit();
+    for (auto _ : state) {
+        std::unique_ptr<CUsbBulkTransfer> transfer = std::move(queued.front());
+        queued.pop_front();
+        if (!transfer->Wait(USB2_DEFAULT_TIMEOUT_MS) || transfer->Result().bytes != kFrameBytes) {
+            state.SkipWithError("a frame read failed");
+            break;
+        }
+        submit();
+    }
+}
+
+void BM_usb2_command(benchmark::State& state)
+{
+    RIG rig;
+    uint32_t value = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rig.camera.WriteSensorRegister(uint16_t(value++ & 0xFF), value));
+}
+
+}  // namespace
+
+BENCHMARK(BM_usb2_frame_read_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_usb2_frame_read_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_usb2_command)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

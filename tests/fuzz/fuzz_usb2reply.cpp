@@ -1,0 +1,185 @@
+// The USB2 register paths against a simulated camera driven by the input:
+// bytes 0-15 fill sensor registers 0-7 and board memory from 0x1800, then
+// each 4-byte record is an operation, two arguments and a fault (pipe, kind,
+// after how many transfers) set before it: register reads and writes, I/O,
+// data blocks, timing registers, serial writes, reply reads of any length,
+// frame reads of any size, unplug and replug. Every answer must be as the
+// paths promise: a read that answers 1 has the camera's value, one that
+// answers 0 leaves 0 (never the echoed command), refusals send nothing, no
+// output past its length, and every operation ends within its time-outs.
+#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "tests/fuzz/Fx3FuzzBench.h"
+#include "tests/support/SimUsb2Device.h"
+#include "tests/support/Usb2BareCamera.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kGuardByte = 0xE7;
+constexpr uint32_t kTimeoutMs = 200;
+// Four transfers and their cancels at the longest time-out (a replugged
+// unit starts with the default), plus the pauses.
+constexpr uint32_t kLongestOperationMs = 4 * (USB2_DEFAULT_TIMEOUT_MS + USB_CANCEL_WAIT_MS) + 40;
+
+using zmtest::CSimUsb2Device;
+using zmtest::CUsb2BareCamera;
+
+REGISTER_CAPS g_AllReadable[REGISTER_CAPS_PAGED_ENTRIES];
+
+bool Untouched(const uint8_t* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] != kGuardByte)
+            return false;
+    }
+    return true;
+}
+
+uint32_t SensorValue(CSimUsb2Device& device, uint32_t reg)
+{
+    std::lock_guard<std::mutex> guard(device.Lock());
+    return device.m_Sensor[reg];
+}
+
+void SetFault(CSimUsb2Device& device, uint8_t selector)
+{
+    const uint32_t pipe = selector & 3;
+    if (pipe < 3)
+        device.SetFault(pipe, (selector >> 2) % 7, 1, selector >> 5);
+}
+
+void CheckSensorRead(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t reg)
+{
+    const bool gone = device.IsUnplugged();
+    uint32_t value = 0xEEEEEEEE;
+    const int32_t done = camera.ReadSensorRegister(reg, &value);
+    if (done)
+        FuzzCheck(!gone && value == SensorValue(device, reg));
+    else
+        FuzzCheck(value == 0 || value == 0xEEEEEEEE);
+}
+
+void CheckRefusalSendsNothing(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a)
+{
+    const size_t before = device.Transcript().size();
+    uint8_t byte = 0x5A;
+    FuzzCheck(camera.ReadRegister16(uint16_t(0x1000 + a), &byte) == 0);
+    FuzzCheck(camera.ReadIo(uint8_t(8 + a % 200), &byte) == 0);
+    FuzzCheck(camera.WriteTimingRegister(192 + a % 64, 1) == 0);
+    FuzzCheck(byte == 0x5A && device.Transcript().size() == before);
+}
+
+void CheckDataBlock(CUsb2BareCamera& camera, uint8_t a, uint8_t b)
+{
+    uint8_t out[16];
+    std::memset(out, kGuardByte, sizeof(out));
+    const int32_t length = a % 9;
+    const int32_t status = camera.ReadDataBlock(0x51, 1 + a % 2, uint16_t(0x1800 + b), length, out);
+    FuzzCheck(status == USB2_OK || status == USB2_ERR_TRANSFER || status == USB2_ERR_NO_HANDLE);
+    const size_t zeroed = size_t(std::min(length, 4));
+    for (size_t i = 0; length > 4 || status != USB2_OK ? i < zeroed : false; ++i)
+        FuzzCheck(out[i] == 0);
+    FuzzCheck(Untouched(out + zeroed, sizeof(out) - zeroed));
+}
+
+void CheckRegisterBytes(CUsb2BareCamera& camera, uint8_t b)
+{
+    std::vector<uint8_t> out(64 + 64, kGuardByte);
+    CUsb2Session session(camera.m_Unit);
+    Usb2ReadRegister(session.Handle(), 3, out.data(), b);
+    FuzzCheck(Untouched(out.data() + 64, 64));
+    std::vector<uint8_t> source(300, 0x11);
+    Usb2WriteSerial(session.Handle(), int8_t(b), source.data());
+}
+
+void CheckFrameRead(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
+{
+    camera.m_TransferSize = 64u * (a % 8 + 1);
+    camera.WriteFrameSize();
+    camera.StartTransfer();
+    const uint32_t asked = uint32_t(int32_t(camera.m_TransferSize) + int8_t(b) % 64);
+    std::vector<uint8_t> frame(asked + 64, kGuardByte);
+    CUsb2Session session(camera.m_Unit);
+    const int32_t status = Usb2ReadPipe(session.Handle(), 2, asked, frame.data());
+    FuzzCheck(Untouched(frame.data() + asked, 64));
+    if (status == USB2_OK && asked == device.FrameBytes())
+        FuzzCheck(CSimUsb2Device::IsWholeFrame(frame.data(), asked, 2048, nullptr));
+}
+
+void Run(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, uint8_t b)
+{
+    uint32_t value = 0;
+    uint8_t byte = 0;
+    switch (op % 12) {
+    case 0:
+        CheckSensorRead(camera, device, a);
+        break;
+    case 1:
+        camera.WriteSensorRegister(a, uint32_t(b) << 8 | a);
+        break;
+    case 2:
+        camera.ReadRegister16(uint16_t(0x1800 + b), &byte);
+        break;
+    case 3:
+        camera.WriteRegister16(uint16_t(0x1800 + b), a);
+        break;
+    case 4:
+        camera.ReadIo(a % 8, &byte);
+        camera.WriteIo(b % 8, a);
+        break;
+    case 5:
+        CheckDataBlock(camera, a, b);
+        break;
+    case 6:
+        camera.WriteTimingRegister(a * 4 + b % 4, uint32_t(b) * 0x10101);
+        break;
+    case 7:
+        CheckRegisterBytes(camera, b);
+        break;
+    case 8:
+        if (a & 1)
+            device.Unplug();
+        else
+            device.Replug();
+        break;
+    case 9:
+        CheckFrameRead(camera, device, a, b);
+        break;
+    case 10:
+        Usb2ReadPaged(camera.m_Unit, g_AllReadable, uint32_t(a) << 2 | b % 4, &value);
+        Usb2WritePaged(camera.m_Unit, uint32_t(b) << 1, a);
+        break;
+    default:
+        CheckRefusalSendsNothing(camera, device, a);
+        break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CFakeClock clock;
+    for (REGISTER_CAPS& caps : g_AllReadable)
+        caps.readable = 1;
+    zmtest::CSimUsbBackend usb(clock);
+    auto device = usb.AddPeripheral(std::make_shared<CSimUsb2Device>(zmtest::SIMUSB2MODEL{"ZF99"}, 0));
+    for (size_t i = 0; i < 16 && i < size; ++i) {
+        if (i < 8)
+            device->m_Sensor[uint32_t(i)] = uint32_t(data[i]) * 0x0101;
+        else
+            device->m_Board[0x1800 + i - 8] = data[i];
+    }
+    CUsb2BareCamera camera("ZF99");
+    camera.SetDeviceIndex(0);
+    camera.SetTransferTimeout(kTimeoutMs);
+    for (size_t at = 16; at + 4 <= size; at += 4) {
+        SetFault(*device, data[at + 3]);
+        const uint32_t start = clock.Now();
+        Run(camera, *device, data[at], data[at + 1], data[at + 2]);
+        FuzzCheck(clock.Now() - start <= kLongestOperationMs);
+    }
+    return 0;
+}

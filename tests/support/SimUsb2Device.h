@@ -1,0 +1,191 @@
+#pragma once
+// A simulated USB2 driver camera behind the USB seam (CSimUsbBackend): tagged
+// with its model's device base name and its unit, three bulk endpoints (0x01
+// commands, 0x81 replies, 0x82 frames). It decodes every command code of the
+// wire protocol into register files whose layout the simulated model sets
+// (sensor register and value widths, byte order, the page register, timing
+// words, 8- or 16-bit FPGA registers), plus board memory on bus device 0x51,
+// I/O ports, the mode byte, the clock flag and the control bank. A command
+// that answers leaves one reply, given to every reply read until the next
+// command. After {1} or {2} it owes one frame of exactly the announced size
+// (command 9, doubled by command 10), ready at its rate on the test clock;
+// each raw line starts with the frame number, the rest is a (line, column)
+// pattern. Faults per pipe: short, time-out, stall, refused submission,
+// unplug at submission or in the middle of the transfer. Every transfer goes
+// to a transcript.
+#include "platform/UsbDevice.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/SimUsbBackend.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zmtest {
+
+// A test vendor id: no real maker's.
+constexpr uint16_t SIMUSB2_VENDOR_ID = 0xFFF2;
+
+enum SIMUSB2FAULT : int32_t {
+    SIMUSB2_NONE = 0,
+    SIMUSB2_SHORT,       // moves half the bytes
+    SIMUSB2_TIMEOUT,     // never ends until cancelled
+    SIMUSB2_STALL,
+    SIMUSB2_REFUSED,     // the submission is refused
+    SIMUSB2_UNPLUG,      // the device goes away at the submission
+    SIMUSB2_UNPLUG_MID,  // the device goes away in the middle of the transfer
+};
+
+// How command 4 and command 12 lay out a sensor register.
+enum SIMUSB2SERIAL : int32_t {
+    SIMUSB2_REG8 = 0,      // register, value high, value low
+    SIMUSB2_REG8_LE,       // register, value low, value high
+    SIMUSB2_REG8_BYTE,     // register, 8-bit value
+    SIMUSB2_ADDR16,        // address high, low, value high, low
+    SIMUSB2_ADDR16_BYTE,   // address high, low, 8-bit value
+};
+
+struct SIMUSB2MODEL {
+    std::string deviceBase;
+    int32_t serial = SIMUSB2_REG8;
+    bool paged = false;   // register 0xF0 selects the page of the 8-bit registers
+    bool timing = false;  // command 4 with 16, 26 or 32 bits (or 0x30 0xFE) is a timing word
+    bool fpga16 = false;  // FPGA values of 16 bits, low byte first
+};
+
+// One transfer as the device saw it.
+struct SIMUSB2TRANSFER {
+    int32_t handle = 0;  // which open of the device
+    uint32_t pipe = 0;
+    uint8_t code = 0;    // byte 0 of a command block; 0 for reads
+    size_t length = 0;   // bytes asked for
+    std::vector<uint8_t> data;  // pipe 0: the block sent
+    int32_t status = -1;        // USBSTATUS once ended
+    uint32_t bytes = 0;
+    uint32_t time = 0;          // test clock at the submission
+};
+
+class CSimUsb2Device : public CSimUsbPeripheral, public std::enable_shared_from_this<CSimUsb2Device> {
+public:
+    CSimUsb2Device(SIMUSB2MODEL model, int32_t unit);
+
+    // ---- identity (set before the device is listed) ----------------------------------
+    uint16_t m_VendorId = SIMUSB2_VENDOR_ID;
+    uint16_t m_ProductId = 0x0002;
+    std::map<std::string, std::string> m_Properties;  // ZM_DEVICE_BASE, ZM_UNIT from the constructor
+    std::vector<uint8_t> m_Endpoints{0x01, 0x81, 0x82};  // bulk endpoints in descriptor order
+    bool m_Openable = true;
+
+    // ---- register files (read and written under Lock()) -------------------------------
+    std::mutex& Lock() const { return m_Lock; }
+    std::map<uint32_t, uint32_t> m_Sensor;  // by (page x 256 +) register or address
+    std::map<uint32_t, uint32_t> m_Timing;  // timing-generator registers
+    std::map<uint32_t, uint32_t> m_Fpga;
+    std::vector<uint8_t> m_Board;           // 64 KiB on bus device 0x51
+    std::map<uint32_t, uint8_t> m_BusDevices;  // other bus devices: device x 256 + address
+    uint8_t m_Io[256] = {};
+    uint8_t m_Control[256] = {};
+    uint8_t m_Mode = 0;
+    uint8_t m_Clock = 0;
+    std::vector<uint32_t> m_Words;          // commands 49 and 50
+    uint32_t m_FrameSize = 0;               // command 9
+    bool m_Wide = false;                    // command 10
+    int32_t m_Resets = 0;
+    void PutBoardText(uint32_t address, const std::string& text);
+
+    // ---- frames -----------------------------------------------------------------------
+    // 0: a frame is ready as soon as it is owed; else at that rate on the test clock.
+    void SetFrameRate(int32_t fps);
+    // Bytes of one raw line of the pattern (at least 4).
+    void SetLineBytes(uint32_t bytes);
+    // The byte at offset of frame number `frame` with lines of lineBytes.
+    static uint8_t FrameByte(uint32_t frame, size_t offset, uint32_t lineBytes);
+    // Whether the bytes are one whole frame of the pattern; its number.
+    static bool IsWholeFrame(const uint8_t* data, size_t size, uint32_t lineBytes, uint32_t* frame);
+    uint32_t FramesSent() const;
+    uint32_t FrameBytes() const;  // what one frame is now
+
+    // ---- faults -------------------------------------------------------------------------
+    // The fault hits `times` transfers of the pipe (-1 all) once `after` more passed.
+    void SetFault(uint32_t pipe, int32_t fault, int32_t times = -1, int32_t after = 0);
+    void Unplug();
+    void Replug();
+    bool IsUnplugged() const override;
+
+    // ---- what happened ----------------------------------------------------------------------
+    std::vector<SIMUSB2TRANSFER> Transcript() const;
+    void ClearTranscript();
+    int32_t LiveHandles() const;  // opens of the device not yet let go
+    int32_t Opens() const;        // opens in all
+
+    // ---- the seam ---------------------------------------------------------------------------------
+    USBDEVICEINFO Info() const override;
+    std::shared_ptr<CUsbDevice> Open() override;
+    void SetClock(CFakeClock* clock) override;
+
+private:
+    friend class CSimUsb2Handle;
+    friend class CSimUsb2Urb;
+    struct URB;
+    struct FAULT {
+        int32_t fault = SIMUSB2_NONE;
+        int32_t times = 0;
+        int32_t after = 0;
+    };
+
+    std::shared_ptr<URB> Submit(int32_t handle, uint8_t endpoint, uint8_t* data, size_t length);
+    bool Wait(const std::shared_ptr<URB>& urb, uint32_t ms);
+    void Cancel(const std::shared_ptr<URB>& urb);
+    USBRESULT Result(const std::shared_ptr<URB>& urb) const;
+    void Closed();
+
+    // Under m_Lock.
+    int32_t PipeOf(uint8_t endpoint) const;
+    int32_t TakeFault(uint32_t pipe);
+    void Receive(const uint8_t* block, size_t length);
+    void Decode(const uint8_t* b);
+    void DecodeSerial(const uint8_t* b);
+    void AnswerRegister(const uint8_t* b);
+    void Answer(std::initializer_list<uint8_t> bytes);
+    void AnswerBytes(const uint8_t* bytes, size_t count);
+    void ServeReply(URB& urb);
+    bool ServeFrame(URB& urb, uint32_t deadline);
+    void StartFrame();
+    void End(URB& urb, USBRESULT result);
+    void EndAll(int32_t status);
+    uint32_t Now() const;
+    void AdvanceTo(uint32_t time);
+
+    mutable std::mutex m_Lock;
+    SIMUSB2MODEL m_Model;
+    CFakeClock* m_ClockSource = nullptr;
+    uint32_t m_Page = 0;
+    bool m_HasReply = false;
+    std::array<uint8_t, 64> m_Reply{};
+    std::map<uint32_t, FAULT> m_Faults;
+    std::map<uint32_t, int32_t> m_Passed;
+    std::vector<SIMUSB2TRANSFER> m_Transcript;
+    std::vector<std::shared_ptr<URB>> m_Pending;
+    // frames
+    int32_t m_Fps = 0;
+    uint32_t m_LineBytes = 2048;
+    uint32_t m_Owed = 0;
+    uint32_t m_NextFrameAt = 0;
+    uint32_t m_FrameNumber = 0;
+    uint32_t m_Sent = 0;
+    std::vector<uint8_t> m_Frame;  // the frame being sent
+    size_t m_FrameOffset = 0;
+    bool m_Sending = false;
+    std::vector<uint8_t> m_Template;  // the pattern without frame numbers
+    bool m_Unplugged = false;
+    int32_t m_Opens = 0;
+    int32_t m_Live = 0;
+};
+
+}  // namespace zmtest
