@@ -3,11 +3,14 @@
 // status poll and the image read) against one aligned direct read of the
 // same bytes, and the copy of the newest frame against memcpy. An RK64
 // (3856 x 2764) with chip 0x2C01 requests each frame: its frame read (the
-// start command and the image read) against the same direct read.
+// start command and the image read) against the same direct read. The KAI
+// row rebuild of a QH34 frame (4896 x 3264) plus the NH47's joining of two
+// halves and rebuild (6576 x 4384) against plain copies of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include "drivers/direct/RadUvaRK64USB3Sdk.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/direct/TwoOutputRows.h"
 #include "platform/BlockDevice.h"
 #include "tests/support/SimDiskCamera.h"
 
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -164,6 +168,43 @@ void BM_disk_latest_frame_ref(benchmark::State& state)
 
 }  // namespace
 
+// The frames of the two KAI paths: a QH34 frame and an NH47 frame.
+struct CKaiFrames {
+    static constexpr size_t kQH34 = size_t(4896) * 3264;
+    static constexpr size_t kNH47 = size_t(6576) * 4384;
+    std::vector<uint8_t> raw = std::vector<uint8_t>(kQH34, 3), slot = std::vector<uint8_t>(kQH34);
+    std::vector<uint8_t> first = std::vector<uint8_t>(kNH47 / 2, 1), second = std::vector<uint8_t>(kNH47 / 2, 2);
+    std::vector<uint8_t> assembly = std::vector<uint8_t>(kNH47), frame = std::vector<uint8_t>(kNH47);
+};
+
+void BM_kai_rebuild_ours(benchmark::State& state)
+{
+    CKaiFrames f;
+    for (auto _ : state) {
+        RebuildTwoOutputRows(f.raw.data(), f.slot.data(), 4896, 3264);
+        std::memcpy(f.assembly.data(), f.first.data(), f.first.size());
+        std::memcpy(f.assembly.data() + f.first.size(), f.second.data(), f.second.size());
+        RebuildTwoOutputRows(f.assembly.data(), f.frame.data(), 6576, 4384);
+        benchmark::DoNotOptimize(f.frame.data());
+        benchmark::DoNotOptimize(f.slot.data());
+    }
+}
+
+void BM_kai_rebuild_ref(benchmark::State& state)
+{
+    CKaiFrames f;
+    for (auto _ : state) {
+        std::memcpy(f.slot.data(), f.raw.data(), f.raw.size());
+        std::memcpy(f.assembly.data(), f.first.data(), f.first.size());
+        std::memcpy(f.assembly.data() + f.first.size(), f.second.data(), f.second.size());
+        std::memcpy(f.frame.data(), f.assembly.data(), f.assembly.size());
+        benchmark::DoNotOptimize(f.frame.data());
+        benchmark::DoNotOptimize(f.slot.data());
+    }
+}
+
+BENCHMARK(BM_kai_rebuild_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kai_rebuild_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_disk_frame_read_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_disk_frame_read_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_disk_frame_read_start_ours)->Unit(benchmark::kMillisecond);

@@ -3,13 +3,20 @@
 #include "drivers/direct/RadUvaHN28USB3Sdk.h"
 #include "drivers/direct/RadUvaHN63USB3Sdk.h"
 #include "drivers/direct/RadUvaHN79USB3Sdk.h"
+#include "drivers/direct/RadUvaNH47USB3Sdk.h"
+#include "drivers/direct/RadUvaNH97USB3Sdk.h"
+#include "drivers/direct/RadUvaPN35USB3Sdk.h"
 #include "drivers/direct/RadUvaQH28USB3Sdk.h"
 #include "drivers/direct/RadUvaQH32USB3Sdk.h"
+#include "drivers/direct/RadUvaQH34USB3Sdk.h"
 #include "drivers/direct/RadUvaQN76USB3Sdk.h"
 #include "drivers/direct/RadUvaQP32USB3Sdk.h"
+#include "drivers/direct/RadUvaRH67USB3Sdk.h"
 #include "drivers/direct/RadUvaRK64USB3Sdk.h"
+#include "drivers/direct/RadUvaRN34USB3Sdk.h"
 #include "drivers/direct/RadUvaRN83USB3Sdk.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/direct/RadUvaYP65USB3Sdk.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaUSB3J5SimpleSdk.h"
 #include "drivers/j5/Roic64Sdk.h"
@@ -40,6 +47,10 @@ constexpr DISKMAKER kDiskMakers[] = {
     {"CRadUvaQN76USB3Sdk", &MakeDisk<CRadUvaQN76USB3Sdk>},
     {"CRadUvaHN28USB3Sdk", &MakeDisk<CRadUvaHN28USB3Sdk>}, {"CRadUvaRN83USB3Sdk", &MakeDisk<CRadUvaRN83USB3Sdk>},
     {"CRadUvaHN63USB3Sdk", &MakeDisk<CRadUvaHN63USB3Sdk>}, {"CRadUvaHN79USB3Sdk", &MakeDisk<CRadUvaHN79USB3Sdk>},
+    {"CRadUvaPN35USB3Sdk", &MakeDisk<CRadUvaPN35USB3Sdk>}, {"CRadUvaRH67USB3Sdk", &MakeDisk<CRadUvaRH67USB3Sdk>},
+    {"CRadUvaYP65USB3Sdk", &MakeDisk<CRadUvaYP65USB3Sdk>}, {"CRadUvaRN34USB3Sdk", &MakeDisk<CRadUvaRN34USB3Sdk>},
+    {"CRadUvaQH34USB3Sdk", &MakeDisk<CRadUvaQH34USB3Sdk>}, {"CRadUvaNH47USB3Sdk", &MakeDisk<CRadUvaNH47USB3Sdk>},
+    {"CRadUvaNH97USB3Sdk", &MakeDisk<CRadUvaNH97USB3Sdk>},
 };
 }  // namespace
 
@@ -47,8 +58,8 @@ std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_uniq
 
 std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_unique<CRoic64Sdk>(); }
 
-// The USB2 and USB3 disk classes come with their drivers; until then their
-// kinds get no object. Of the disk cameras kinds 34-42 are built.
+// The USB2 classes come with their drivers; until then their kinds get no
+// object. Every disk camera kind (33-48) is built.
 std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char*, int32_t) { return nullptr; }
 
 std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char* className)

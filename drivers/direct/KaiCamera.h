@@ -3,11 +3,20 @@
 // 48) over their base class: binning through the timing generator's
 // read-out registers (written only when the mode changed, or after an
 // open), gain and exposure with each model's limits, kept by the object.
-// The window stays the full sensor.
-#include "drivers/direct/RadUvaUSB3Lib.h"
+// The window stays the full sensor. Capture reads each transfer into a
+// buffer of the object and rebuilds the two outputs' rows into the ring;
+// the NH47 (a CRadUvaUSB3KodakLib) joins two marked half transfers first.
 #include "drivers/direct/DiskCameraModels.h"
+#include "drivers/direct/RadUvaUSB3KodakLib.h"
+#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/direct/TwoOutputRows.h"
+#include "platform/Sleep.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 struct KAIMODEL {
     int32_t kind;
@@ -35,6 +44,14 @@ constexpr uint16_t KAI_GAIN_CONTROL = 0x3003;
 constexpr uint16_t KAI_GAIN = 0x0005;
 constexpr uint16_t KAI_EXPOSURE = 0x2004;
 constexpr int32_t KAI_MAX_MODE = 3;
+// The waits around the settings applied again after a start.
+constexpr uint32_t KAI_RESTART_PAUSE = 100;
+// The wait after a failed read before the next try.
+constexpr uint32_t KAI_RETRY_PAUSE = 10;
+// The mark of a half transfer (its first byte): the half in the low four
+// bits, the frame's tag in the high four.
+constexpr uint8_t KAI_FIRST_HALF = 0x0;
+constexpr uint8_t KAI_SECOND_HALF = 0xF;
 
 template <typename Base>
 class TKaiCamera : public Base {
@@ -95,6 +112,39 @@ public:
     }
     uint32_t GetExposureTime() override { return m_Exposure < 0 ? 0 : uint32_t(m_Exposure); }
 
+    // New buffers, the base's start, then the kept gain and exposure again
+    // (a value never set is left alone). 0, 1 while a capture thread runs,
+    // 20 when the start command failed.
+    int32_t StartCapture() override
+    {
+        if (this->CaptureRunning())
+            return USB3DISK_REFUSED;
+        MakeBuffers();
+        const int32_t result = Base::StartCapture();
+        Sleep(KAI_RESTART_PAUSE);
+        if (m_Gain >= 0)
+            SetGlobalGain(uint32_t(m_Gain));
+        Sleep(KAI_RESTART_PAUSE);
+        if (m_Exposure >= 0)
+            SetExposureTime(uint32_t(m_Exposure));
+        return result;
+    }
+
+    int32_t StartOneShot() override
+    {
+        if (this->CaptureRunning())
+            return USB3DISK_REFUSED;
+        MakeBuffers();
+        return Base::StartOneShot();
+    }
+
+    int32_t StopCapture() override
+    {
+        const int32_t result = Base::StopCapture();
+        FreeBuffers();
+        return result;
+    }
+
     // The timing generator's register write (the 16-bit form).
     int32_t WriteSensorRegister(uint16_t address, uint32_t value) override
     {
@@ -114,11 +164,99 @@ protected:
 
     int32_t WriteTimingRegister(uint16_t address, uint16_t value) { return this->WriteRegisterWord(address, value); }
 
+    // One transfer (a whole frame, or the NH47's half frame) into the
+    // object's buffer, the rows rebuilt into the slot once a frame is whole.
+    // The ring was made at the same start as the buffers: a slot holds the
+    // frame of their binning mode.
+    DISKREAD ReadIntoSlot(int32_t slot, uint8_t* buffer, uint32_t) override
+    {
+        if (!m_Transfer)
+            return DISKREAD::Failed;
+        uint8_t* transfer = m_Transfer->Data();
+        if (this->ReadImage(transfer, uint32_t(m_Transfer->Size())) != 1)
+            return Retry();
+        if constexpr (kHalves) {
+            if (!JoinHalf(slot, transfer))
+                return DISKREAD::NoFrame;
+            transfer = m_Assembly.data();
+        }
+        RebuildTwoOutputRows(transfer, buffer, m_FrameWidth, m_FrameHeight);
+        return DISKREAD::Frame;
+    }
+
     int32_t m_HalfWidth = 0;
     int32_t m_Gain = -1;
     int32_t m_Exposure = -1;
     int32_t m_ReadoutDirty = 1;
 
 private:
+    static constexpr bool kHalves = std::is_base_of_v<CRadUvaUSB3KodakLib, Base>;
+
+    // A disk that is gone ends capture; otherwise the next try comes after
+    // a short wait.
+    DISKREAD Retry()
+    {
+        if (this->DiskGone())
+            return DISKREAD::Failed;
+        Sleep(KAI_RETRY_PAUSE);
+        return DISKREAD::NoFrame;
+    }
+
+    // Copies a half into the assembly buffer by its mark and notes its tag
+    // for the slot: true when the slot's two halves carry the same tag.
+    bool JoinHalf(int32_t slot, const uint8_t* half)
+    {
+        const size_t bytes = m_FrameBytes / 2;
+        const int32_t tag = half[0] >> 4;
+        switch (half[0] & 0x0F) {
+        case KAI_FIRST_HALF:
+            std::memcpy(m_Assembly.data(), half, bytes);
+            m_FirstTag[slot] = tag;
+            break;
+        case KAI_SECOND_HALF:
+            std::memcpy(m_Assembly.data() + bytes, half, bytes);
+            m_SecondTag[slot] = tag;
+            break;
+        default:
+            return false;
+        }
+        if (m_SecondTag[slot] < 0 || m_SecondTag[slot] != m_FirstTag[slot])
+            return false;
+        m_FirstTag[slot] = m_SecondTag[slot] = -1;
+        return true;
+    }
+
+    // The buffers of the binning mode in force at the start; no thread runs.
+    void MakeBuffers()
+    {
+        FreeBuffers();
+        const int32_t divisor = CRadUvaUSB3Lib::BinningDivisor(this->m_RoiMode);
+        m_FrameWidth = this->m_RoiWidth / divisor;
+        m_FrameHeight = this->m_RoiHeight / divisor;
+        m_FrameBytes = uint32_t(m_FrameWidth) * uint32_t(m_FrameHeight);
+        if constexpr (kHalves) {
+            m_Assembly.assign(m_FrameBytes, 0);
+            m_Transfer = std::make_unique<CAlignedBuffer>(this->GetBinnedSize());
+        } else {
+            m_Transfer = std::make_unique<CAlignedBuffer>(this->GetFrameBufferSize());
+        }
+    }
+
+    void FreeBuffers()
+    {
+        m_Transfer.reset();
+        std::vector<uint8_t>().swap(m_Assembly);
+        std::fill(std::begin(m_FirstTag), std::end(m_FirstTag), -1);
+        std::fill(std::begin(m_SecondTag), std::end(m_SecondTag), -1);
+    }
+
+    std::unique_ptr<CAlignedBuffer> m_Transfer;
+    std::vector<uint8_t> m_Assembly;
+    int32_t m_FirstTag[USB3DISK_SLOTS] = {-1, -1, -1};
+    int32_t m_SecondTag[USB3DISK_SLOTS] = {-1, -1, -1};
+    int32_t m_FrameWidth = 0;
+    int32_t m_FrameHeight = 0;
+    uint32_t m_FrameBytes = 0;
+
     const KAIMODEL& m_Kai;
 };

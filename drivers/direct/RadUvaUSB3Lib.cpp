@@ -19,17 +19,6 @@ constexpr uint32_t kRateWindow = 1000;
 // How often a wait looks at the tick clock.
 constexpr auto kWaitSlice = std::chrono::milliseconds(1);
 
-// The disks whose identity passes the rule with pattern, in order, at most 16.
-std::vector<BLOCKDEVICE> CandidateDisks(const char* pattern)
-{
-    std::vector<BLOCKDEVICE> disks;
-    for (const BLOCKDEVICE& disk : GetBlockDeviceLister().ListUnusedUsbDisks()) {
-        if (int32_t(disks.size()) < USB3DISK_MAX_DISKS && IsDiskCameraValue(DiskEnumValue(disk), pattern))
-            disks.push_back(disk);
-    }
-    return disks;
-}
-
 // The divisor of a window mode for the transfer and the image size.
 int32_t TransferDivisor(int32_t mode)
 {
@@ -54,6 +43,16 @@ uint64_t CopiedFrameBytes(int32_t width, int32_t height, int32_t mode)
 
 }  // namespace
 
+std::vector<BLOCKDEVICE> CRadUvaUSB3Lib::CandidateDisks(const char* pattern, int32_t most)
+{
+    std::vector<BLOCKDEVICE> disks;
+    for (const BLOCKDEVICE& disk : GetBlockDeviceLister().ListUnusedUsbDisks()) {
+        if (int32_t(disks.size()) < most && IsDiskCameraValue(DiskEnumValue(disk), pattern))
+            disks.push_back(disk);
+    }
+    return disks;
+}
+
 CRadUvaUSB3Lib::~CRadUvaUSB3Lib()
 {
     CRadUvaUSB3Lib::CloseDevice();
@@ -77,7 +76,7 @@ void CRadUvaUSB3Lib::ConstructModel(const DISKCAMERAMODEL& model)
 
 int32_t CRadUvaUSB3Lib::CountDevices(const char* pattern)
 {
-    m_DeviceCount = int32_t(CandidateDisks(pattern).size());
+    m_DeviceCount = int32_t(CandidateDisks(pattern, USB3DISK_MAX_DISKS).size());
     m_DeviceIndex = 0;
     return 0;
 }
@@ -99,9 +98,10 @@ int32_t CRadUvaUSB3Lib::OpenDevice()
     if (m_Thread.joinable())
         StopCapture();
     m_hDisk.reset();
+    m_DiskGone = false;
     const CBlockDeviceLister& lister = GetBlockDeviceLister();
     int32_t matches = 0;
-    for (const BLOCKDEVICE& disk : CandidateDisks(m_Pattern)) {
+    for (const BLOCKDEVICE& disk : CandidateDisks(m_Pattern, USB3DISK_MAX_DISKS)) {
         std::unique_ptr<IBlockDevice> shared = lister.OpenBlockDevice(disk, BLOCKACCESS::ReadShared);
         if (!shared || !ReadsAsDiskCamera(*shared, m_ModelId))
             continue;
@@ -121,6 +121,11 @@ void CRadUvaUSB3Lib::CloseDevice()
 }
 
 // ---- sizes ------------------------------------------------------------------------------
+
+int32_t CRadUvaUSB3Lib::BinningDivisor(int32_t mode)
+{
+    return TransferDivisor(mode);
+}
 
 uint32_t CRadUvaUSB3Lib::GetFrameBufferSize()
 {
@@ -179,11 +184,8 @@ int32_t CRadUvaUSB3Lib::StartOneShot()
 
 int32_t CRadUvaUSB3Lib::StartCaptureThread(int32_t state, bool sendStart)
 {
-    {
-        std::lock_guard<std::mutex> turn(m_TurnLock);
-        if (m_Thread.joinable() && !m_ThreadEnded)
-            return USB3DISK_REFUSED;
-    }
+    if (CaptureRunning())
+        return USB3DISK_REFUSED;
     JoinThread();  // a thread that ended on an error
     {
         std::lock_guard<std::mutex> lock(m_SlotLock);
@@ -294,15 +296,17 @@ void CRadUvaUSB3Lib::CaptureThreadProc()
             CAlignedBuffer& buffer = *m_Slot[target].buffer;
             // A window that grew since the start is read no further than the slot.
             const uint32_t bytes = uint32_t(std::min<uint64_t>(buffer.Size(), GetFrameBufferSize()));
-            const bool read = ReadImage(buffer.Data(), bytes) == 1;
-            FinishTarget(target, read);
-            if (!read) {
+            const DISKREAD got = ReadIntoSlot(target, buffer.Data(), bytes);
+            FinishTarget(target, got == DISKREAD::Frame);
+            if (got == DISKREAD::Failed) {
                 m_State = USB3DISK_FAILED;
                 break;
             }
-            if (state == USB3DISK_ONE_FRAME)
-                m_State = USB3DISK_STOPPING;
-            CountFrame(since, frames);
+            if (got == DISKREAD::Frame) {
+                if (state == USB3DISK_ONE_FRAME)
+                    m_State = USB3DISK_STOPPING;
+                CountFrame(since, frames);
+            }
         }
         NoteTurn();
         if (m_State == USB3DISK_PAUSED)
@@ -311,6 +315,17 @@ void CRadUvaUSB3Lib::CaptureThreadProc()
     std::lock_guard<std::mutex> turn(m_TurnLock);
     m_ThreadEnded = true;
     m_Turned.notify_all();
+}
+
+DISKREAD CRadUvaUSB3Lib::ReadIntoSlot(int32_t, uint8_t* buffer, uint32_t bytes)
+{
+    return ReadImage(buffer, bytes) == 1 ? DISKREAD::Frame : DISKREAD::Failed;
+}
+
+bool CRadUvaUSB3Lib::CaptureRunning()
+{
+    std::lock_guard<std::mutex> turn(m_TurnLock);
+    return m_Thread.joinable() && !m_ThreadEnded;
 }
 
 void CRadUvaUSB3Lib::CountFrame(uint32_t& since, int32_t& frames)
@@ -388,8 +403,12 @@ bool CRadUvaUSB3Lib::CopySlot(int32_t slot, void* destination)
 // no larger than the frame the caller asked for (its buffer).
 bool CRadUvaUSB3Lib::FitsAskedFrame(const SLOT& slot)
 {
-    return slot.buffer->Size() >= GetFrameBufferSize()
-           && CopyBytes() <= CopiedFrameBytes(m_AskedWidth, m_AskedHeight, m_AskedMode);
+    return slot.buffer->Size() >= GetFrameBufferSize() && CopyFitsAskedFrame();
+}
+
+bool CRadUvaUSB3Lib::CopyFitsAskedFrame() const
+{
+    return CopyBytes() <= CopiedFrameBytes(m_AskedWidth, m_AskedHeight, m_AskedMode);
 }
 
 uint64_t CRadUvaUSB3Lib::CopyBytes() const
@@ -440,24 +459,37 @@ int32_t CRadUvaUSB3Lib::WaitForFrameEvent()
 
 int32_t CRadUvaUSB3Lib::ReadImage(uint8_t* buffer, uint32_t bytes)
 {
-    if (!m_hDisk || !m_PollSector->Data())
-        return 0;
-    uint8_t* status = m_PollSector->Data();
+    return m_hDisk && ReadImageOn(*m_hDisk, m_PollSector->Data(), buffer, bytes) ? 1 : 0;
+}
+
+bool CRadUvaUSB3Lib::ReadImageOn(CDiskCameraLink& disk, uint8_t* status, uint8_t* buffer, uint32_t bytes)
+{
+    if (!status)
+        return false;
     bool ready = false;
     for (int32_t poll = 0; poll < m_TransferTimeout && !ready; ++poll) {
-        if (m_hDisk->ReadStatus(status) != BLOCKIO::Done)
-            return 0;
+        if (!Transferred(disk.ReadStatus(status)))
+            return false;
         ready = status[USB3DISK_READY_FLAG] == 1;
     }
-    return ready && m_hDisk->ReadFrame(buffer, bytes) == BLOCKIO::Done ? 1 : 0;
+    return ready && Transferred(disk.ReadFrame(buffer, bytes));
+}
+
+bool CRadUvaUSB3Lib::Transferred(BLOCKIO result)
+{
+    m_DiskGone = result == BLOCKIO::Gone;
+    return result == BLOCKIO::Done;
 }
 
 // ---- registers ----------------------------------------------------------------------------
 
 bool CRadUvaUSB3Lib::SendCommand(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
 {
-    if (!m_hDisk)
-        return false;
+    return m_hDisk && SendCommandTo(*m_hDisk, b0, b1, b2, b3);
+}
+
+bool CRadUvaUSB3Lib::SendCommandTo(CDiskCameraLink& disk, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
+{
     CAlignedBuffer sector(USB3DISK_SECTOR);
     uint8_t* bytes = sector.Data();
     if (!bytes)
@@ -466,7 +498,7 @@ bool CRadUvaUSB3Lib::SendCommand(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
     bytes[1] = b1;
     bytes[2] = b2;
     bytes[3] = b3;
-    return m_hDisk->WriteCommand(bytes) == BLOCKIO::Done;
+    return disk.WriteCommand(bytes) == BLOCKIO::Done;
 }
 
 int32_t CRadUvaUSB3Lib::WriteRegister(uint16_t address, uint8_t value)

@@ -9,6 +9,7 @@
 #include "drivers/direct/DiskCameraLink.h"
 #include "drivers/direct/DiskCameraModels.h"
 #include "platform/BlockDevice.h"
+#include "platform/BlockDeviceList.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // m_State.
 enum : int32_t {
@@ -38,6 +40,9 @@ constexpr int32_t USB3DISK_MAX_DISKS = 16;
 constexpr int32_t USB3DISK_SLOTS = 3;
 constexpr int32_t USB3DISK_DEFAULT_TIMEOUT = 3000;
 constexpr uint32_t USB3DISK_PAUSE_WAIT_MS = 1000;
+
+// What one turn of the capture thread's read gave.
+enum class DISKREAD { Frame, NoFrame, Failed };
 
 class CRadUvaUSB3Lib {
 public:
@@ -97,6 +102,9 @@ public:
     // Waits up to a second for one turn of the capture thread: 1 when it
     // came, 0 on time-out or when another wait is in progress.
     virtual int32_t WaitForFrameEvent();
+    // The divisor of width and height of a window mode's transfer: 2, 4, 8
+    // for modes 1, 2, 3; else 1.
+    static int32_t BinningDivisor(int32_t mode);
     virtual uint32_t GetFrameBufferSize();
     virtual uint32_t GetImageSize();
     // One frame: status polls until the ready flag, then the image read.
@@ -164,12 +172,29 @@ protected:
         ResumeCapture(paused);
         return result;
     }
+    // One turn's read into a ring slot of bytes: Frame when the slot now
+    // holds a whole frame, NoFrame to go round again (the slot stays
+    // unfinished), Failed to end capture in the error state. The base reads
+    // the frame straight into the slot.
+    virtual DISKREAD ReadIntoSlot(int32_t slot, uint8_t* buffer, uint32_t bytes);
+    // True while a capture thread is running.
+    bool CaptureRunning();
+    // True when the last transfer found the disk gone, or none is open.
+    bool DiskGone() const { return !m_hDisk || m_DiskGone.load(); }
     // Makes the ring and starts the capture thread in state (1 continuous,
     // 2 one frame), after the start command when sendStart holds and a disk
     // is open. Results as StartCapture.
     int32_t StartCaptureThread(int32_t state, bool sendStart);
     // Writes one command sector of up to four leading bytes, the rest 0.
     bool SendCommand(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+    static bool SendCommandTo(CDiskCameraLink& disk, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+    // One frame from disk: status polls (into the sector status) until the
+    // ready flag, then the image read.
+    bool ReadImageOn(CDiskCameraLink& disk, uint8_t* status, uint8_t* buffer, uint32_t bytes);
+    // The disks whose identity passes the rule with pattern, in order, at most `most`.
+    static std::vector<BLOCKDEVICE> CandidateDisks(const char* pattern, int32_t most);
+    // The copy of the current window fits the frame the caller asked for.
+    bool CopyFitsAskedFrame() const;
     // Copies one frame out of a slot; models that lay frames out otherwise
     // override it, writing no more than CopyBytes.
     virtual void CopyOut(void* destination, const uint8_t* slot);
@@ -190,6 +215,9 @@ protected:
     int32_t m_DeviceIndex = 0;
 
 private:
+    std::atomic<bool> m_DiskGone{false};
+    // Notes whether the disk answered "gone"; true when the transfer was done.
+    bool Transferred(BLOCKIO result);
     std::atomic<int32_t> m_AskedWidth{0}, m_AskedHeight{0}, m_AskedMode{0};
 
     struct SLOT {

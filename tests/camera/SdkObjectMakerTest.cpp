@@ -10,17 +10,14 @@
 
 using namespace zmtest;
 
-TEST(SdkObjectMaker, MakesTheDiskCameraClassesOfKinds34To42)
+TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
 {
     CTempFolder folder;
     CSimDiskLister disks(folder.Path());  // no disks
     CSdkObjectMaker maker;
     for (const DISKCAMERAMODEL& row : kDiskCameraModels) {
         const std::unique_ptr<CRadUvaUSB3Lib> camera = maker.MakeUsb3Disk(row.className);
-        const bool built = row.kind >= 34 && row.kind <= 42;
-        ASSERT_EQ(camera != nullptr, built) << row.className;
-        if (!camera)
-            continue;
+        ASSERT_NE(camera, nullptr) << row.className;
         int32_t x, y, width, height, mode;
         camera->GetROI(&x, &y, &width, &height, &mode);
         EXPECT_EQ(width, row.width) << row.className;

@@ -1,55 +1,13 @@
 // The KAI-sensor disk cameras' settings against a simulated timing
 // generator: read-out registers written once per mode change or open, gain
 // and exposure limits, the gain-control rule.
-#include "drivers/direct/RadUvaNH47USB3Sdk.h"
-#include "drivers/direct/RadUvaPN35USB3Sdk.h"
-#include "drivers/direct/RadUvaQH34USB3Sdk.h"
-#include "drivers/direct/RadUvaRH67USB3Sdk.h"
-#include "drivers/direct/RadUvaRN34USB3Sdk.h"
-#include "drivers/direct/RadUvaYP65USB3Sdk.h"
-#include "tests/drivers/DiskCameraSupport.h"
-#include "tests/support/Watchdog.h"
+#include "tests/drivers/KaiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace zmtest;
 
 namespace {
-
-using WRITES = std::vector<std::pair<uint16_t, uint16_t>>;
-
-std::unique_ptr<CRadUvaUSB3Lib> MakeKai(int32_t kind)
-{
-    switch (kind) {
-    case 43:
-        return std::make_unique<CRadUvaPN35USB3Sdk>();
-    case 44:
-        return std::make_unique<CRadUvaRH67USB3Sdk>();
-    case 45:
-        return std::make_unique<CRadUvaYP65USB3Sdk>();
-    case 46:
-        return std::make_unique<CRadUvaRN34USB3Sdk>();
-    case 47:
-        return std::make_unique<CRadUvaQH34USB3Sdk>();
-    default:
-        return std::make_unique<CRadUvaNH47USB3Sdk>();
-    }
-}
-
-struct CKai {
-    explicit CKai(int32_t kind) : disk(bench.disks.AddCamera(DiskCameraModelOf(kind)->pattern, Model(kind))), camera(MakeKai(kind)) {}
-    static SIMDISKMODEL Model(int32_t kind)
-    {
-        SIMDISKMODEL model = ModelOfKind(kind);
-        model.registers16 = true;
-        return model;
-    }
-    CWatchdog watchdog;
-    CCountedSleeps sleeps;
-    CDiskBench bench;
-    CSimDiskCamera& disk;
-    std::unique_ptr<CRadUvaUSB3Lib> camera;
-};
 
 const WRITES kBinnedReadout = {{0x3000, 0}, {0x3001, 0}, {0x3002, 1}, {0x3000, 1}};
 

@@ -7,8 +7,14 @@
 // read as the camera, and no sector but the camera's three is touched.
 // Then one of the CMOS models runs its window, mirror and gain setters and
 // streams on the rest of the input, so that its chip version and the
-// registers it reads back (0x3040, 0x301A, 0x3044, 32, 34, 35) are fuzzed.
+// registers it reads back (0x3040, 0x301A, 0x3044, 32, 34, 35) are fuzzed,
+// or a KAI model (rows of two outputs; the NH47's halves with arbitrary
+// marks and tags) or the two-disk NH97 (frames with arbitrary first bytes)
+// streams at its sizes.
 #include "drivers/direct/DiskCameraModels.h"
+#include "drivers/direct/RadUvaNH47USB3Sdk.h"
+#include "drivers/direct/RadUvaNH97USB3Sdk.h"
+#include "drivers/direct/RadUvaPN35USB3Sdk.h"
 #include "drivers/direct/RadUvaQH28USB3Sdk.h"
 #include "drivers/direct/RadUvaQH32USB3Sdk.h"
 #include "drivers/direct/RadUvaQP32USB3Sdk.h"
@@ -131,6 +137,8 @@ void NoSleep(uint32_t) {}
 struct FUZZMODEL {
     int32_t kind;
     std::function<std::unique_ptr<CRadUvaUSB3Lib>()> make;
+    int32_t mode = 0;       // the binning the model streams at
+    bool fullFrame = false; // its sensor's window rather than the small one
 };
 
 const FUZZMODEL kModels[] = {
@@ -138,6 +146,9 @@ const FUZZMODEL kModels[] = {
     {37, [] { return std::make_unique<CRadUvaQH28USB3Sdk>(); }},
     {34, [] { return std::make_unique<CRadUvaQH32USB3Sdk>(); }},
     {36, [] { return std::make_unique<CRadUvaRK64USB3Sdk>(); }},
+    {43, [] { return std::make_unique<CRadUvaPN35USB3Sdk>(); }, 3, true},
+    {48, [] { return std::make_unique<CRadUvaNH47USB3Sdk>(); }, 3, true},
+    {33, [] { return std::make_unique<CRadUvaNH97USB3Sdk>(); }, 0, true},
 };
 
 // A model on a small window: its setters and a short stream.
@@ -149,7 +160,9 @@ void RunModel(CInput& input, int layout, const FUZZMODEL& model)
     {
         std::unique_ptr<CRadUvaUSB3Lib> camera = model.make();
         camera->SetTransferTimeout(3);
-        camera->SetROI(0, 0, kWidth, kHeight, 0);
+        const int32_t width = model.fullFrame ? row.width : kWidth;
+        const int32_t height = model.fullFrame ? row.height : kHeight;
+        camera->SetROI(0, 0, width, height, model.mode);
         camera->SetMirrorV(1);
         camera->GetMirrorV();
         camera->SetColorGain(0x305A, 40);
@@ -157,7 +170,8 @@ void RunModel(CInput& input, int layout, const FUZZMODEL& model)
         camera->GetColorGain(0x305A);
         camera->SetGlobalGain(200);
         camera->GetGlobalGain();
-        std::vector<uint8_t> frame(size_t(kWidth) * kHeight);
+        camera->SetExposureTime(0x012345);
+        std::vector<uint8_t> frame(size_t(width) * size_t(height));
         if (camera->StartCapture() == 0) {
             for (int i = 0; i < 4 && camera->WaitForFrame() != 1; ++i)
                 camera->GetLatestFrame(frame.data(), 0, 0, 0);

@@ -243,10 +243,10 @@ void CSimDiskCamera::MakeFrame()
         sequence = ++m_Sequence;
         fixed = m_FixedFrames && sequence > 1;
     }
-    if (!m_Frame)
-        m_Frame = std::make_unique<CAlignedBuffer>(WholeSectors(RowBytes(m_Model) * size_t(m_Model.height)));
     if (!fixed) {
         const std::vector<uint8_t> bytes = FrameBytes(uint32_t(sequence));
+        if (!m_Frame || m_Frame->Size() < bytes.size())
+            m_Frame = std::make_unique<CAlignedBuffer>(bytes.size());
         std::memcpy(m_Frame->Data(), bytes.data(), bytes.size());
         WriteSector(kImage, m_Frame->Data(), bytes.size());
     }
@@ -266,13 +266,26 @@ void CSimDiskCamera::WriteSector(uint64_t offset, const void* bytes, size_t size
     m_Media->Write(offset, bytes, size);
 }
 
+void CSimDiskCamera::SetFrameSource(FRAMESOURCE source)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_FrameSource = std::move(source);
+}
+
 std::vector<uint8_t> CSimDiskCamera::FrameBytes(uint32_t sequence) const
 {
     int32_t width = 0;
     int32_t height = 0;
+    FRAMESOURCE source;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         FrameSizeLocked(width, height);
+        source = m_FrameSource;
+    }
+    if (source) {
+        std::vector<uint8_t> bytes = source(sequence);
+        bytes.resize(WholeSectors(bytes.size()), 0);
+        return bytes;
     }
     const size_t row = std::max<size_t>(size_t(width), size_t(m_Model.rowBytes));
     std::vector<uint8_t> bytes(WholeSectors(row * size_t(height)), 0);
@@ -603,6 +616,30 @@ std::unique_ptr<IBlockDevice> CSimDiskLister::OpenBlockDevice(const BLOCKDEVICE&
             return attached->Open(access);
     }
     return nullptr;
+}
+
+std::vector<uint8_t> TwoOutputBytes(const std::vector<uint8_t>& picture, int32_t width, int32_t height)
+{
+    std::vector<uint8_t> bytes(picture.size());
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = picture.data() + size_t(y) * size_t(width);
+        uint8_t* out = bytes.data() + size_t(y) * size_t(width);
+        for (int32_t j = 0; j < width / 2; ++j) {
+            out[2 * j] = row[j];
+            out[2 * j + 1] = row[width - 1 - j];
+        }
+        if (width % 2)
+            out[width - 1] = row[width / 2];
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> HalfTransfer(const uint8_t* bytes, size_t count, uint8_t mark)
+{
+    std::vector<uint8_t> half(bytes, bytes + count);
+    if (!half.empty())
+        half[0] = mark;
+    return half;
 }
 
 }  // namespace zmtest

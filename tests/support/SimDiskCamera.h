@@ -93,6 +93,10 @@ public:
     void SetIdentity(const std::string& text, size_t offset, uint16_t modelCode);
     // Frames carry the same bytes after the first (only the ready flag moves).
     void SetFixedFrames(bool fixed);
+    // The bytes frame `sequence` carries from now on (padded to whole
+    // sectors), in place of the stamped rows; null restores those.
+    using FRAMESOURCE = std::function<std::vector<uint8_t>(uint32_t sequence)>;
+    void SetFrameSource(FRAMESOURCE source);
     // Register reads answer the value with its lowest bit turned over.
     void SetReadBacksDiffer(bool differ);
 
@@ -159,6 +163,7 @@ private:
     uint32_t m_SectorSize = 512;
     bool m_FixedFrames = false;
     bool m_ReadBacksDiffer = false;
+    FRAMESOURCE m_FrameSource;
     std::vector<std::pair<uint16_t, uint16_t>> m_RegisterWrites;
     int64_t m_StartCommands = 0;
     std::map<uint16_t, uint8_t> m_Registers8;
@@ -185,6 +190,14 @@ private:
     bool m_Quit = false;
     std::thread m_Thread;
 };
+
+// A picture of width x height bytes as a camera reading its sensor through
+// two outputs sends it: each row's pixels j and width - 1 - j as the pair j.
+std::vector<uint8_t> TwoOutputBytes(const std::vector<uint8_t>& picture, int32_t width, int32_t height);
+// One half-frame transfer of bytes (half of a frame's) whose first byte is
+// the mark: the half (0x0 first, 0xF second, else unknown) in the low four
+// bits, the frame's tag in the high four.
+std::vector<uint8_t> HalfTransfer(const uint8_t* bytes, size_t count, uint8_t mark);
 
 // Disks for the program's lister: cameras and user disks in name order.
 // While it lives it is the process-wide lister.

@@ -1,0 +1,218 @@
+#include "drivers/direct/DiskStream.h"
+
+#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "platform/Sleep.h"
+#include "platform/TickCount.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kPausedTurn = 10;
+constexpr int32_t kTags = 7;
+constexpr auto kWaitSlice = std::chrono::milliseconds(1);
+
+}  // namespace
+
+CDiskStream::~CDiskStream()
+{
+    Stop();
+}
+
+void CDiskStream::MakeRing(uint32_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    for (SLOT& slot : m_Slot) {
+        slot.buffer = std::make_unique<CAlignedBuffer>(bytes);
+        slot.counter = 0;
+        slot.tag = 0;
+    }
+    m_FrameCounter = 0;
+    m_LastDelivered = 0;
+    m_CopySlot = -1;
+}
+
+void CDiskStream::FreeRing()
+{
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    for (SLOT& slot : m_Slot) {
+        slot.buffer.reset();
+        slot.counter = 0;
+    }
+}
+
+void CDiskStream::Run(int32_t state, READ read, FRAMEDONE done)
+{
+    if (m_Thread.joinable())
+        m_Thread.join();  // a thread that ended by itself
+    m_State = state;
+    {
+        std::lock_guard<std::mutex> turn(m_TurnLock);
+        m_Ended = false;
+    }
+    m_Thread = std::thread([this, read = std::move(read), done = std::move(done)] { ThreadProc(read, done); });
+}
+
+bool CDiskStream::Running()
+{
+    std::lock_guard<std::mutex> turn(m_TurnLock);
+    return m_Thread.joinable() && !m_Ended;
+}
+
+bool CDiskStream::WaitEnded(uint32_t ms)
+{
+    const uint32_t start = GetTickCount();
+    std::unique_lock<std::mutex> turn(m_TurnLock);
+    while (!m_Ended) {
+        if (GetTickCount() - start >= ms)
+            return false;
+        m_Turned.wait_for(turn, kWaitSlice);
+    }
+    return true;
+}
+
+void CDiskStream::Stop()
+{
+    m_State = USB3DISK_STOPPING;
+    if (m_Thread.joinable())
+        m_Thread.join();
+    m_State = USB3DISK_IDLE;
+}
+
+void CDiskStream::SetState(int32_t state)
+{
+    int32_t now = m_State.load();
+    while (now != USB3DISK_FAILED && !m_State.compare_exchange_weak(now, state)) {
+    }
+}
+
+bool CDiskStream::Pause()
+{
+    int32_t running = USB3DISK_RUNNING;
+    return m_State.compare_exchange_strong(running, USB3DISK_PAUSED);
+}
+
+void CDiskStream::Resume()
+{
+    int32_t paused = USB3DISK_PAUSED;
+    m_State.compare_exchange_strong(paused, USB3DISK_RUNNING);
+}
+
+bool CDiskStream::WaitTurn(uint32_t ms)
+{
+    const uint32_t start = GetTickCount();
+    std::unique_lock<std::mutex> turn(m_TurnLock);
+    const uint64_t seen = m_Turns;
+    while (m_Turns == seen && !m_Ended) {
+        if (GetTickCount() - start >= ms)
+            return false;
+        m_Turned.wait_for(turn, kWaitSlice);
+    }
+    return true;
+}
+
+void CDiskStream::ThreadProc(READ read, FRAMEDONE done)
+{
+    for (int32_t state = m_State; state != USB3DISK_STOPPING; state = m_State) {
+        if (state == USB3DISK_RUNNING || state == USB3DISK_ONE_FRAME) {
+            const int32_t target = ClaimTarget(state);
+            CAlignedBuffer& buffer = *m_Slot[target].buffer;
+            if (!read(buffer.Data(), uint32_t(buffer.Size()))) {
+                m_State = USB3DISK_FAILED;
+                break;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_SlotLock);
+                m_Slot[target].tag = buffer.Data()[0] % kTags;
+                m_Slot[target].counter = ++m_FrameCounter;
+            }
+            if (state == USB3DISK_ONE_FRAME)
+                SetState(USB3DISK_STOPPING);
+            done();
+        }
+        NoteTurn(false);
+        if (m_State == USB3DISK_PAUSED)
+            Sleep(kPausedTurn);
+    }
+    NoteTurn(true);
+}
+
+void CDiskStream::NoteTurn(bool ended)
+{
+    std::lock_guard<std::mutex> turn(m_TurnLock);
+    ++m_Turns;
+    m_Ended = m_Ended || ended;
+    m_Turned.notify_all();
+}
+
+int32_t CDiskStream::NewestSlot() const
+{
+    int32_t newest = -1;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (m_Slot[i].counter > 0 && (newest < 0 || m_Slot[i].counter > m_Slot[newest].counter))
+            newest = i;
+    }
+    return newest;
+}
+
+int32_t CDiskStream::ClaimTarget(int32_t state)
+{
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    int32_t target = 0;
+    if (state != USB3DISK_ONE_FRAME) {
+        target = (NewestSlot() + 1) % 3;
+        if (target == m_CopySlot)
+            target = (target + 1) % 3;
+    }
+    m_Slot[target].counter = 0;
+    return target;
+}
+
+int32_t CDiskStream::CandidateTag() const
+{
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    int32_t tag = -1;
+    for (const SLOT& slot : m_Slot) {
+        if (slot.counter > m_LastDelivered)
+            tag = slot.tag;
+    }
+    return tag;
+}
+
+bool CDiskStream::CopyNewest(void* destination, size_t bytes)
+{
+    int32_t newest = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_SlotLock);
+        newest = NewestSlot();
+        if (newest < 0 || !m_Slot[newest].buffer)
+            return false;
+        m_CopySlot = newest;
+    }
+    return CopySlot(newest, destination, bytes);
+}
+
+bool CDiskStream::CopyFirst(void* destination, size_t bytes)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_SlotLock);
+        if (!m_Slot[0].buffer || m_Slot[0].counter <= 0)
+            return false;
+        m_CopySlot = 0;
+    }
+    return CopySlot(0, destination, bytes);
+}
+
+// The slot is claimed: the thread writes elsewhere while it is copied.
+bool CDiskStream::CopySlot(int32_t slot, void* destination, size_t bytes)
+{
+    const size_t size = std::min(bytes, m_Slot[slot].buffer->Size());
+    if (destination)
+        std::memcpy(destination, m_Slot[slot].buffer->Data(), size);
+    std::lock_guard<std::mutex> lock(m_SlotLock);
+    m_LastDelivered = m_Slot[slot].counter;
+    m_CopySlot = -1;
+    return true;
+}
