@@ -110,7 +110,7 @@ TEST(Usb2Capture, AStopDoesNotWaitOutTheTransferTimeOut)
     CWatchdog watchdog;
     CCaptureRig rig;
     ASSERT_EQ(rig.camera.SetTransferTimeout(60000), 1);
-    rig.device->SetFault(2, SIMUSB2_TIMEOUT);
+    rig.device->SetFault(2, SIMUSB2_HANG);
     const uint32_t start = rig.clock.Now();
     ASSERT_EQ(rig.camera.StartCapture(), 0);
     EXPECT_EQ(rig.camera.WaitForFrame(), 2);
