@@ -155,13 +155,18 @@ public:
     // colour) and steps the reader on.
     virtual int32_t ConvertRingBuffer(int32_t slot, void* buffer, int32_t color, int32_t autoWhite,
                                       int32_t outputKind);
-    // One frame taken synchronously: 0 done, 10 or 19 on failure.
-    virtual int32_t Snapshot() = 0;
+    // One frame taken synchronously: 0 done, 19 failed or short (an absent
+    // unit included), 10 for a unit never selected, 7 without buffers.
+    virtual int32_t Snapshot();
+    // Lets the single-frame handle go; a pending single-frame read is cancelled.
+    void CloseDevice();
     // Start-one-frame command: 1 once the unit opened, else 0.
     virtual int32_t StartTransfer();
-    virtual int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind) = 0;
-    // 21 when no one-shot transfer runs, else its last error (0: frame ready).
-    virtual int32_t EndSnapshot() = 0;
+    // Converts the last single frame; 14 for a null buffer, 7 without buffers.
+    virtual int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
+    // The last snapshot's status (0 ready, 19 failed); 21 before the unit's
+    // first snapshot and after CloseDevice.
+    virtual int32_t EndSnapshot();
     // Keeps the time-out and sets it for the unit's later transfers; 1 once
     // the unit opened, else 0.
     virtual int32_t SetTransferTimeout(uint32_t milliseconds);
@@ -280,6 +285,7 @@ public:
     std::atomic<uint32_t> m_FrameCount{0};     // frames of the last run
     std::atomic<int32_t> m_CaptureError{0};    // 0, 10 device did not open, 19 a frame transfer failed
     std::atomic<int32_t> m_CaptureAlternate{0};  // frame reads use the alternate control code
+    int32_t m_SnapshotAlternate = 0;
 
     // ---- ring hand-off: the capture thread writes, the reader holds ----------------------------
     std::atomic<int32_t> m_StopFlag{1};
@@ -348,6 +354,14 @@ private:
     std::mutex m_CaptureLinkLock;
     std::shared_ptr<CUsb2Link> m_CaptureLink;  // the run's link while its thread reads
     std::vector<uint8_t> m_TapLine;
+    // Failure code of an unopened unit: 10 never selected, else 19.
+    int32_t OpenFailure() const;
+    // The single-frame handle and the link of its pending read.
+    std::mutex m_DeviceLock;
+    HUSB2 m_hSnapshotDevice = nullptr;
+    std::shared_ptr<CUsb2Link> m_SnapshotLink;
+    std::atomic<int32_t> m_SnapshotStatus{USB2_ERR_RUNNING};
+    bool m_SnapshotUnfolded = false;
     int32_t m_Present[USB2_PROBED_UNITS] = {};
     int32_t m_TimingShadow[1024] = {};
 };

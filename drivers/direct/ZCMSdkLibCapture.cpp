@@ -77,11 +77,14 @@ void CZCMSdkLib::CancelRun()
 
 int32_t CZCMSdkLib::StopCapture()
 {
-    if (!m_CaptureThread.joinable())
+    if (!m_CaptureThread.joinable()) {
+        CloseDevice();
         return USB2_OK;
+    }
     m_StopFlag.store(1);
     CancelRun();
     m_CaptureThread.join();
+    CloseDevice();
     m_ErrorFlag.store(0);
     return m_CaptureError.load();
 }
@@ -121,7 +124,7 @@ void CZCMSdkLib::CaptureThreadProc()
     m_MeasuredFrameRate.store(0.0f);
     HUSB2 handle = nullptr;
     if (Usb2OpenDevice(&handle, m_DevicePath) != 1) {
-        m_CaptureError.store(USB2_ERR_NO_HANDLE);
+        m_CaptureError.store(OpenFailure());
     } else {
         {
             std::lock_guard<std::mutex> lock(m_CaptureLinkLock);
@@ -157,6 +160,74 @@ void CZCMSdkLib::CaptureThreadProc()
         m_ErrorFlag.store(1);
     m_StopFlag.store(1);
     m_CaptureEnd.Set();
+}
+
+int32_t CZCMSdkLib::OpenFailure() const
+{
+    return m_DevicePath[0] ? USB2_ERR_FRAME : USB2_ERR_NO_HANDLE;
+}
+
+// ---- single frames ---------------------------------------------------------------------------------
+
+int32_t CZCMSdkLib::Snapshot()
+{
+    if (!m_pTransferBuffer)
+        return USB2_ERR_MEMORY;
+    std::shared_ptr<CUsb2Link> link;
+    {
+        std::lock_guard<std::mutex> lock(m_DeviceLock);
+        if (!m_hSnapshotDevice && Usb2OpenDevice(&m_hSnapshotDevice, m_DevicePath) != 1) {
+            m_hSnapshotDevice = nullptr;
+            m_SnapshotStatus.store(USB2_ERR_FRAME);
+            return OpenFailure();
+        }
+        link = m_SnapshotLink = Usb2LinkOf(m_hSnapshotDevice);
+    }
+    StartTransfer();
+    const uint32_t bytes = uint32_t(FrameBytes());
+    uint32_t moved = 0;
+    const bool whole = link->Transfer(USB2_PIPE_IMAGE, m_pTransferBuffer.get(), bytes, &moved) == USB2_PRIM_OK &&
+                       moved == bytes;
+    m_SnapshotUnfolded = false;
+    {
+        std::lock_guard<std::mutex> lock(m_DeviceLock);
+        m_SnapshotLink.reset();
+    }
+    if (whole) {
+        m_SnapshotStatus.store(USB2_OK);
+        return USB2_OK;
+    }
+    CloseDevice();
+    m_SnapshotStatus.store(USB2_ERR_FRAME);
+    return USB2_ERR_FRAME;
+}
+
+void CZCMSdkLib::CloseDevice()
+{
+    std::lock_guard<std::mutex> lock(m_DeviceLock);
+    if (m_SnapshotLink)
+        m_SnapshotLink->Abort(USB2_PIPE_IMAGE);
+    Usb2CloseDevice(&m_hSnapshotDevice);
+    m_SnapshotStatus.store(USB2_ERR_RUNNING);
+}
+
+int32_t CZCMSdkLib::EndSnapshot()
+{
+    return m_SnapshotStatus.load();
+}
+
+int32_t CZCMSdkLib::GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind)
+{
+    if (!buffer)
+        return USB2_ERR_NULL_BUFFER;
+    if (!m_pTransferBuffer)
+        return USB2_ERR_MEMORY;
+    if (m_DualTap && !m_Transfer16Bit && !m_SnapshotUnfolded) {
+        m_TapLine.assign(size_t(m_ActiveWidth), 0);
+        UnfoldDualTapLines(m_pTransferBuffer.get(), m_TapLine.data());
+        m_SnapshotUnfolded = true;
+    }
+    return ConvertFrame(m_pTransferBuffer.get(), buffer, color, autoWhite, outputKind);
 }
 
 // ---- the reader ----------------------------------------------------------------------------------

@@ -94,15 +94,77 @@ TEST(Usb2Capture, FaultsEndTheRunWithTheirCode)
     }
 }
 
-TEST(Usb2Capture, AUnitThatDoesNotOpenEndsTheRunWith10)
+TEST(Usb2Capture, AnAbsentUnitFailsTheRunAndAnUnselectedOneAnswers10)
 {
     CWatchdog watchdog;
     CCaptureRig rig;
     rig.device->Unplug();
     ASSERT_EQ(rig.camera.StartCapture(), 0);
-    while (rig.camera.WaitForFrame() != 0)
+    while (rig.camera.WaitForFrame() >= 2)
         std::this_thread::yield();
-    EXPECT_EQ(rig.camera.StopCapture(), 10);
+    EXPECT_EQ(rig.camera.WaitForFrame(), 1);
+    EXPECT_EQ(rig.camera.StopCapture(), 19);
+
+    CUsb2BareCamera unselected("ZA12");
+    ASSERT_EQ(unselected.SetGeometry(64, 0, 64, 16, 0, 16, 2), 0);
+    ASSERT_EQ(unselected.StartCapture(), 0);
+    while (unselected.WaitForFrame() >= 2)
+        std::this_thread::yield();
+    EXPECT_EQ(unselected.WaitForFrame(), 0);
+    EXPECT_EQ(unselected.StopCapture(), 10);
+}
+
+TEST(Usb2Snapshot, SingleFramesAndTheirStatus)
+{
+    CWatchdog watchdog;
+    CCaptureRig rig;
+    EXPECT_EQ(rig.camera.EndSnapshot(), 21);
+    ASSERT_EQ(rig.camera.Snapshot(), 0);
+    EXPECT_EQ(rig.camera.EndSnapshot(), 0);
+    EXPECT_EQ(rig.camera.GetImage(nullptr, 0, 0, 1), 14);
+    ASSERT_EQ(rig.camera.GetImage(rig.frame.data(), 0, 0, 1), 0);
+    uint32_t first = 0;
+    ASSERT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kLine, &first));
+    ASSERT_EQ(rig.camera.Snapshot(), 0);
+    ASSERT_EQ(rig.camera.GetImage(rig.frame.data(), 0, 0, 1), 0);
+    uint32_t second = 0;
+    ASSERT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kLine, &second));
+    EXPECT_GT(second, first);
+
+    rig.device->SetFault(2, SIMUSB2_SHORT, 1);
+    EXPECT_EQ(rig.camera.Snapshot(), 19);
+    EXPECT_EQ(rig.camera.EndSnapshot(), 19);  // a triggered loop arms again on 19
+    EXPECT_EQ(rig.camera.Snapshot(), 0);
+    rig.camera.CloseDevice();
+    EXPECT_EQ(rig.camera.EndSnapshot(), 21);
+    rig.device->Unplug();
+    EXPECT_EQ(rig.camera.Snapshot(), 19);
+    EXPECT_EQ(rig.camera.EndSnapshot(), 19);
+
+    CUsb2BareCamera unselected("ZA12");
+    ASSERT_EQ(unselected.SetGeometry(64, 0, 64, 16, 0, 16, 2), 0);
+    EXPECT_EQ(unselected.Snapshot(), 10);
+    CUsb2BareCamera noBuffers("ZA12");
+    EXPECT_EQ(noBuffers.Snapshot(), 7);
+}
+
+TEST(Usb2Snapshot, CloseDeviceCancelsAPendingRead)
+{
+    CWatchdog watchdog;
+    CCaptureRig rig;
+    ASSERT_EQ(rig.camera.SetTransferTimeout(60000), 1);
+    rig.device->SetFault(2, SIMUSB2_HANG, 1);
+    int32_t result = -1;
+    std::thread taker([&] { result = rig.camera.Snapshot(); });
+    while (rig.On(2).empty())
+        std::this_thread::yield();
+    while (taker.joinable()) {
+        rig.camera.CloseDevice();  // until the read it cancels is pending
+        if (rig.On(2).back().status >= 0)
+            taker.join();
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(result, 19);
 }
 
 TEST(Usb2Capture, AStopDoesNotWaitOutTheTransferTimeOut)
