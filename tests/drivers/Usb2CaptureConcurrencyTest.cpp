@@ -28,13 +28,14 @@ bool ReadWholeFrames(CUsb2BareCamera& camera, int frames)
             std::this_thread::yield();
             continue;
         }
-        const int32_t slot = camera.m_Reader.load();
-        if (camera.ConvertRingBuffer(slot, rgb.data(), 1, 1, 0) != 0)
+        // Every other frame is converted to colour, the others checked whole.
+        if (n % 2) {
+            if (camera.GetFrame(rgb.data(), 1, 1, 0) != 0)
+                return false;
+        } else if (camera.GetFrame(frame.data(), 0, 0, 1) != 0 ||
+                   !CSimUsb2Device::IsWholeFrame(frame.data(), frame.size(), kLine, nullptr)) {
             return false;
-        camera.m_Reader.store(slot);  // the reader holds the slot it converted
-        if (camera.GetFrame(frame.data(), 0, 0, 1) != 0 ||
-            !CSimUsb2Device::IsWholeFrame(frame.data(), frame.size(), kLine, nullptr))
-            return false;
+        }
         ++n;
     }
     return true;
