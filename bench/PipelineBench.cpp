@@ -9,7 +9,9 @@
 // counts the frame size gives (one worker, three slots), Fit into
 // 1920 x 1080, reporting processed_fps, displayed_fps (both after a
 // warm-up of two seconds), dropped (frames captured but never processed)
-// and peak_mb. ZM_PIPELINE_SECONDS shortens the 20-second runs (5 at
+// peak_mb and allocs_per_frame (heap allocations of the display path, the
+// workers and the display thread, per drawn frame after the warm-up).
+// ZM_PIPELINE_SECONDS shortens the 20-second runs (5 at
 // least).
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,8 @@ constexpr int32_t kCameraFps = 60;
 // The rates are read after the pipeline's start (threads starting, the
 // rings' pages first touched); the drops count from the start.
 constexpr auto kWarmUp = std::chrono::seconds(2);
+// The threads of the display path, by the names the window gives them.
+constexpr const char* kDisplayPathThreads[] = {"-worker", "-display", nullptr};
 
 struct SETUP {
     int32_t Kind;
@@ -93,7 +97,7 @@ void PrepareWindow(CImageDlg& window, const SETUP& setup)
                      size_t(data.m_Stride));
         rng.fill(view, cv::RNG::UNIFORM, 0, setup.Color == 2 ? 256 : 65536);
     }
-    window.m_StillImage.Copy(setup.Color == 1 ? &window.m_DataImage[0] : &window.m_DisplayImage[0]);
+    window.m_Still.Replace(setup.Color == 1 ? window.m_DataImage[0] : window.m_DisplayImage[0]);
     window.ResetProcessedFrame();
 }
 
@@ -252,8 +256,10 @@ void Pipeline(benchmark::State& state, const SETUP& setup)
             Stamp(window);
             application.processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (processedAtSteady < 0 && std::chrono::steady_clock::now() >= steady)
+            if (processedAtSteady < 0 && std::chrono::steady_clock::now() >= steady) {
                 processedAtSteady = counter.m_Frames.load();
+                CountAllocationsOf(kDisplayPathThreads);
+            }
             if (std::chrono::steady_clock::now() >= sampleAt) {
                 displayed += window.m_DisplayFps.load();
                 ++samples;
@@ -262,6 +268,8 @@ void Pipeline(benchmark::State& state, const SETUP& setup)
         }
         const int64_t captured = window.m_CaptureCount.load();
         const int64_t processed = counter.m_Frames.load();
+        const int64_t allocs = g_ThreadAllocs.load();
+        CountAllocationsOf(nullptr);
         const double elapsed =
             double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - steady)
                        .count()) /
@@ -272,6 +280,8 @@ void Pipeline(benchmark::State& state, const SETUP& setup)
         state.counters["displayed_fps"] = samples ? displayed / samples : 0.0;
         state.counters["dropped"] = double(std::max<int64_t>(captured - processed, 0));
         state.counters["peak_mb"] = double(g_Peak.load()) / (1024.0 * 1024.0);
+        const double drawn = state.counters["displayed_fps"] * elapsed;
+        state.counters["allocs_per_frame"] = drawn >= 1.0 ? double(allocs) / drawn : 0.0;
         application.processEvents();
         theApp.m_Camera[0].ReleaseCamera();
     }

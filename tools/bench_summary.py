@@ -37,8 +37,9 @@ def main(paths):
                 loads[name] = (load.group(1), b["objects"], cpu)
     # A pipeline without a reference prints its own figures.
     for label, b in sorted(pipelines.items()):
-        print("BENCH %s processed_fps=%.1f displayed_fps=%.1f dropped=%d peak_mb=%.0f"
-              % (label, b["processed_fps"], b["displayed_fps"], b["dropped"], b["peak_mb"]))
+        print("BENCH %s processed_fps=%.1f displayed_fps=%.1f dropped=%d peak_mb=%.0f allocs_per_frame=%.1f"
+              % (label, b["processed_fps"], b["displayed_fps"], b["dropped"], b["peak_mb"],
+                 b.get("allocs_per_frame", float("nan"))))
         times.pop("BM_" + label, None)
     # Record loads print the time per 1000 objects.
     for name, (source, objects, cpu) in sorted(loads.items()):

@@ -46,8 +46,11 @@
 //   it holding both; nothing processes a slot's source picture a second
 //   time (ProcessWholeFrame reads the Bayer data and rewrites only the
 //   display image).
-// - m_StillImage: under m_StillLock; saves copy it and write the copy under
-//   no lock, the paint handler draws it holding the lock, never a ring slot.
+// - The still (m_Still, view/StillStore.h): m_StillImage under its
+//   m_StillLock; saves copy it and write the copy under no lock, the paint
+//   handler draws it holding the lock, never a ring slot.
+// - The recording's AVI frame copy: the recorder's (view/ImageRecorder.h),
+//   display thread only.
 // - The back buffer: under m_PaintLock. The navigator's copy: under
 //   theApp.m_NavigatorLock, which is held for copies only.
 // - Settings read per frame: one snapshot per pass from
@@ -61,6 +64,7 @@
 #include "platform/WinTypes.h"
 #include "view/DefectMask.h"
 #include "view/SlotReader.h"
+#include "view/StillStore.h"
 #include "view/ViewGeometry.h"
 
 #include <QWidget>
@@ -73,13 +77,9 @@
 #include <vector>
 
 // ---- recording (view/ImageDlgRecording.cpp) ------------------------------
-#include "imaging/DibImage.h"
+#include "view/ImageRecorder.h"
 
 #include <QTimer>
-#include <atomic>
-#include <ctime>
-#include <string>
-#include <vector>
 
 // ---- end of recording ------------------------------------------------------
 
@@ -310,7 +310,7 @@ public:
     // The display thread's loop: draws each newly processed slot until its
     // run flag is 0. Returns 1.
     int32_t DisplayLoop();
-    // Processes ring slot n into m_DisplayImage[n] and m_StillImage; 1 when
+    // Processes ring slot n into m_DisplayImage[n] and the still; 1 when
     // done.
     int32_t ProcessFrame(int32_t n);
     // A live colour frame demosaiced only where it was visible is
@@ -365,7 +365,7 @@ public:
     CDibImage m_DisplayImage[RING_SLOT_COUNT];  // display ring: 8-bit grey or 24-bit colour
     CDibImage m_DataImage[RING_SLOT_COUNT];     // data ring: 16-bit and Bayer raw frames
     CDibImage m_RawImage[RING_SLOT_COUNT];      // raw ring: frames that still need a conversion
-    CDibImage m_StillImage;                     // full-depth copy of the last frame, or the opened file
+    CStillStore m_Still;                        // the still picture and its lock
     std::atomic<int32_t> m_PartialProcess{0};   // 1: processing may keep to what is visible
     int32_t m_WorkerCount = MAX_WORKER_COUNT;   // 6 or 1
     int32_t m_SlotCount = RING_SLOT_COUNT;      // 18 or 3
@@ -490,10 +490,7 @@ private:
     void FinishRecording(bool report);
     void ReportRecordingFailure(int32_t error);
 
-    std::atomic<int32_t> m_RecordWidth{0};  // frame size the writer was opened with
-    std::atomic<int32_t> m_RecordHeight{0};
-    std::vector<uint8_t> m_RecordScratch;  // display thread: frames widened to 24 bits
-    bool m_RecordFailureShown = false;   // the check timer already reported it
+    CImageRecorder m_Recorder;
     // Last member: the window's destruction stops a running recording first.
     struct CRecordingStop {
         CImageDlg* Window;
@@ -508,7 +505,7 @@ public:
     // reports a failure in a box) or an interval or trigger save (no dialog,
     // no setting written, a failure reported in the status bar).
     enum class SaveSource { User, Automatic };
-    // Names the file and writes m_StillImage (through the save dialog for a
+    // Names the file and writes the still (through the save dialog for a
     // user's save unless Save.Auto is set). 1 when written, 0 when the write
     // failed or was cancelled.
     int SaveImage(SaveSource source);
@@ -527,7 +524,6 @@ public:
     // whether to write and may change both. Set by the dialogs (or a test);
     // without it a user's save that needs the dialog writes nothing.
     std::function<bool(std::u16string& path, int32_t& fileType)> m_AskSavePath;
-    std::mutex m_StillLock;                 // guards m_StillImage
     // Raised while a save runs; the capture loop pauses while it is above 0.
     std::atomic<int32_t> m_SavePause{0};
 
@@ -818,7 +814,6 @@ private:
     void ApplyTones(CDibImage& target, const RECT* area, const FRAMESETTINGS& settings);
     int32_t FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip,
                          const FRAMESETTINGS& settings);
-    void PublishStill(CDibImage& still, int64_t count);
     // Shows values in controls ids of the open image-settings dialog, on the
     // user-interface thread.
     void ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count);
@@ -855,7 +850,6 @@ private:
     // reader count held for the display thread until it takes it, a newer
     // slot replaces it, or the pipeline stops.
     std::atomic<uint64_t> m_HandedOver{0};
-    std::atomic<int64_t> m_StillCount{-1};     // capture count of m_StillImage, under m_StillLock
     CDibImage m_WorkerStill[MAX_WORKER_COUNT]; // each worker's own still image
     std::mutex m_ComposeLock;                  // m_ComposeBuffer, m_Upright; taken before m_PaintLock
     CDibImage m_ComposeBuffer;
@@ -871,16 +865,10 @@ public:
     CBandPool* BandPoolFor(const CDibImage& image);
 
 private:
-    // A still buffer for the callers of ProcessFrame, kept between calls:
-    // swapped into still, and back.
-    void TakeSpareStill(CDibImage& still);
-    void KeepSpareStill(CDibImage& still);
     // Copies source's rows into still, turned over with flip.
     void CopyToStill(const CDibImage& source, CDibImage& still, int32_t flip);
     std::once_flag m_BandPoolOnce;
     std::unique_ptr<CBandPool> m_BandPool;
-    std::mutex m_SpareStillLock;
-    CDibImage m_SpareStill;                    // under m_SpareStillLock
     // ==== end of processing and display ========================================
 
     // ==== video devices (view/ImageDlgVideoDevice.cpp) ========================

@@ -92,14 +92,14 @@ void CImageDlg::ShowComposedImage(const CDibImage& image)
 {
     {
         std::lock_guard capture(m_CaptureLock);
-        std::lock_guard still(m_StillLock);
+        const auto still = m_Still.Lock();
         CDibImage& display = m_DisplayImage[m_DisplaySlot];
         if (image.IsEmpty()) {
             display.Destroy();
-            m_StillImage.Destroy();
+            m_Still.Image(still).Destroy();
         } else {
             display.Copy(&image);
-            m_StillImage.Copy(&image);
+            m_Still.Image(still).Copy(&image);
             // Shown as a still image, as an opened file is: a stopped
             // window lays out at the camera's frame size, not the image's.
             theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode = CAPTURE_STILL;

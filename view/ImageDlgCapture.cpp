@@ -16,6 +16,9 @@
 #include <QCursor>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -36,6 +39,21 @@ constexpr int32_t kDotThreshold1 = 480;
 
 // The thread-local mark of the pipeline threads: the window they belong to.
 thread_local const CImageDlg* t_PipelineWindow = nullptr;
+
+// Names the calling pipeline thread as system tools show it:
+// "zm<camera>-capture", "zm<camera>-display", "zm<camera>-worker<k>".
+void NamePipelineThread(int32_t camera, int32_t index)
+{
+    char name[16];
+    const char* role = index == RUNFLAG_CAPTURE ? "capture" : index == RUNFLAG_DISPLAY ? "display" : "worker";
+    std::snprintf(name, sizeof name, "zm%c-%s", '0' + (camera & 1), role);
+    if (index >= RUNFLAG_WORKER0) {
+        const size_t end = std::strlen(name);
+        name[end] = char('0' + (index - RUNFLAG_WORKER0) % 10);
+        name[end + 1] = 0;
+    }
+    pthread_setname_np(pthread_self(), name);
+}
 
 CCameraContext& CameraOf(int32_t index)
 {
@@ -178,13 +196,13 @@ bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
     if (std::atomic_ref<int32_t>(camera.m_Color).load() != color)
         std::atomic_ref<int32_t>(camera.m_Color).store(color);
     std::lock_guard capture(m_CaptureLock);
-    std::lock_guard still(m_StillLock);
+    const auto still = m_Still.Lock();
     for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
         m_DisplayImage[n].Destroy();
         m_DataImage[n].Destroy();
         m_RawImage[n].Destroy();
     }
-    m_StillImage.Destroy();
+    m_Still.Image(still).Destroy();
     if (!CaptureSizeUsable(size))
         return false;
     const RINGGEOMETRY ring = ChooseRingGeometry(size);
@@ -213,7 +231,7 @@ bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
             return false;
     }
     m_MaskSet = color == 1 ? 1 : 0;
-    return m_StillImage.Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
+    return m_Still.Image(still).Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
 }
 
 bool CImageDlg::OpenCaptureUnit(CCameraContext& camera, std::unique_lock<std::mutex>& lock)
@@ -451,6 +469,7 @@ void CImageDlg::StartPipelineThreads()
 void CImageDlg::RunPipelineThread(int32_t index, CEvent* done)
 {
     t_PipelineWindow = this;
+    NamePipelineThread(m_CameraIndex, index);
     if (index == RUNFLAG_CAPTURE) {
         CaptureThreadProc(this);
         return;

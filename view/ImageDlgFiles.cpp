@@ -105,11 +105,11 @@ int CImageDlg::OpenImageFile(const char16_t* path)
     const int32_t slot = m_DisplaySlot;
     {
         std::lock_guard capture(m_CaptureLock);
-        std::lock_guard still(m_StillLock);
+        const auto still = m_Still.Lock();
         if (loaded.m_BitCount == 16) {
             camera.m_Color = 1;
             m_DisplayImage[slot].Create(loaded.m_Width, loaded.m_Height, 8);
-            m_StillImage.Copy(&loaded);
+            m_Still.Image(still).Copy(&loaded);
             IMGFLIPPARAM flip;
             flip.dataBits = camera.GetSensorBitDepth();
             flip.rightAligned = 1;
@@ -118,7 +118,7 @@ int CImageDlg::OpenImageFile(const char16_t* path)
             m_MaskSet = 1;
         } else {
             m_DisplayImage[slot].Copy(&loaded);
-            m_StillImage.Copy(&loaded);
+            m_Still.Image(still).Copy(&loaded);
             m_MaskSet = 0;
             camera.m_Color = loaded.m_BitCount == 8 ? 0 : 2;
         }
@@ -236,10 +236,7 @@ int CImageDlg::SaveImage(SaveSource source)
         theApp.m_Save.FilterIndex = fileType;
     }
     CDibImage still;
-    {
-        std::lock_guard lock(m_StillLock);
-        still.Copy(&m_StillImage);
-    }
+    m_Still.CopyTo(still);
     // Encoding and the flush to disk work on the copy, under no lock.
     const int written = WriteImageFile(path.c_str(), &still, user);
     if (!written)

@@ -108,8 +108,8 @@ void CImageDlg::ShowHoverCursors(POINT q)
     if (still && (calibrationShown || targetShown || profiles))
         InvalidatePicture();
     if (still && profiles) {
-        std::lock_guard lock(m_StillLock);
-        UpdateProfiles(&m_StillImage, 0);
+        const auto lock = m_Still.Lock();
+        UpdateProfiles(&m_Still.Image(lock), 0);
     }
 }
 

@@ -206,8 +206,9 @@ bool CImageDlg::OnPaint(QPainter& painter)
     // The still is the window's published picture; a capture start may
     // remake the rings meanwhile, never the still while its lock is held.
     {
-        std::lock_guard still(m_StillLock);
-        if (m_StillImage.IsEmpty() || !DrawOverlays(m_PaintBuffer, m_StillImage))
+        const auto lock = m_Still.Lock();
+        const CDibImage& still = m_Still.Image(lock);
+        if (still.IsEmpty() || !DrawOverlays(m_PaintBuffer, still))
             return false;
     }
     const QImage picture = m_PaintBuffer.MemoryView().mirrored(false, true);

@@ -144,8 +144,7 @@ void CImageDlg::ResetProcessedFrame()
     m_ProcessedPair.store(0);
     m_ProcessedCount.store(0);
     m_DisplaySlot.store(0);
-    // No lock: the capture start calls it while it holds m_StillLock.
-    m_StillCount.store(-1);
+    m_Still.ForgetCount();
 }
 
 bool CImageDlg::SlotHolds(int64_t count) const
@@ -216,9 +215,9 @@ int32_t CImageDlg::ProcessFrame(int32_t n)
     // pass, the triggered loop, saving) process what is current: their
     // still is as new as the newest frame captured.
     CDibImage still;
-    TakeSpareStill(still);
+    m_Still.TakeSpare(still);
     const int32_t result = ProcessSlot(n, m_CaptureCount.load(std::memory_order_acquire), still);
-    KeepSpareStill(still);
+    m_Still.KeepSpare(still);
     return result;
 }
 
@@ -233,9 +232,9 @@ int32_t CImageDlg::ProcessWholeFrame(int32_t n)
     if (m_PartialProcess.exchange(0) != 1)
         return 0;
     CDibImage still;
-    TakeSpareStill(still);
+    m_Still.TakeSpare(still);
     const int32_t result = ProcessSlot(n, m_CaptureCount.load(std::memory_order_acquire), still, SlotPass::Whole);
-    KeepSpareStill(still);
+    m_Still.KeepSpare(still);
     return result;
 }
 
@@ -307,7 +306,7 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still, SlotP
         FinishGrey16(display, data, still, flip, settings);
         FeedMultiFocus(&data);
         UpdateProfiles(&still, 0);
-        PublishStill(still, count);
+        m_Still.Publish(still, count, m_CaptureCount.load());
         return 1;
     }
     if (color == 1) {
@@ -334,26 +333,8 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still, SlotP
     }
     FeedMultiFocus(&tones);
     UpdateProfiles(&still, 0);
-    PublishStill(still, count);
+    m_Still.Publish(still, count, m_CaptureCount.load());
     return 1;
-}
-
-void CImageDlg::PublishStill(CDibImage& still, int64_t count)
-{
-    std::lock_guard lock(m_StillLock);
-    const int64_t current = m_StillCount.load();
-    // A still counted above the capture count is one of an earlier run.
-    if (count < current && current <= m_CaptureCount.load())
-        return;
-    if (m_StillImage.m_Width != still.m_Width || m_StillImage.m_Height != still.m_Height ||
-        m_StillImage.m_BitCount != still.m_BitCount) {
-        // A still of another layout (a file was opened meanwhile, or a new
-        // capture start) is not replaced by a frame of the old one.
-        if (!m_StillImage.IsEmpty())
-            return;
-    }
-    m_StillImage.Swap(still);
-    m_StillCount.store(count);
 }
 
 // ---- 16-bit grey with the tone stretch ---------------------------------------------------

@@ -40,18 +40,6 @@ CBandPool* CImageDlg::BandPoolFor(const CDibImage& image)
     return m_BandPool.get();
 }
 
-void CImageDlg::TakeSpareStill(CDibImage& still)
-{
-    std::lock_guard lock(m_SpareStillLock);
-    still.Swap(m_SpareStill);
-}
-
-void CImageDlg::KeepSpareStill(CDibImage& still)
-{
-    std::lock_guard lock(m_SpareStillLock);
-    m_SpareStill.Swap(still);
-}
-
 void CImageDlg::CopyToStill(const CDibImage& source, CDibImage& still, int32_t flip)
 {
     const int32_t rows = std::min(source.m_Height, still.m_Height);

@@ -1,73 +1,12 @@
 // The image window's recording: starting and stopping on the user-interface
-// thread, frames from the display thread, and the 500 ms failure check.
+// thread, frames from the display thread, and the 500 ms failure check, all
+// through the window's recorder.
 #include "view/ImageDlg.h"
 
 #include "app/AppMessages.h"
-#include "app/FileUtil.h"
 #include "app/ZurazuzApp.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemErrorText.h"
-#include "platform/TickCount.h"
-#include "platform/WideText.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <string_view>
-#include <unistd.h>
-
-namespace {
-
-constexpr uint32_t kRecordBitRate = 8000000;
-constexpr int kMaxNameTries = 999;
-
-// The folder part of a path, without the separator.
-std::u16string FolderOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u"/\\");
-    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
-}
-
-// The first of path, path "-2", path "-3" ... (before the extension) that
-// does not exist yet, created empty so that no other recording takes it.
-// Empty when none could be created.
-std::u16string ReserveRecordingFile(const std::u16string& path)
-{
-    const size_t folderEnd = path.find_last_of(u"/\\");
-    const size_t dot = path.find_last_of(u'.');
-    const size_t split = dot != std::u16string::npos && (folderEnd == std::u16string::npos || dot > folderEnd)
-                             ? dot
-                             : path.size();
-    for (int number = 1; number <= kMaxNameTries; ++number) {
-        std::u16string candidate = path;
-        if (number > 1) {
-            candidate = path.substr(0, split);
-            candidate += u'-';
-            candidate += FromUtf8(std::to_string(number));
-            candidate += path.substr(split);
-        }
-        const int handle = ::open(ToUtf8(candidate).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (handle >= 0) {
-            ::close(handle);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
-}
-
-// The file name without folder and extension.
-std::u16string StemOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u"/\\");
-    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of(u'.');
-    return dot == std::u16string::npos ? name : name.substr(0, dot);
-}
-
-}  // namespace
 
 int CImageDlg::ToggleRecording()
 {
@@ -83,59 +22,13 @@ int CImageDlg::ToggleRecording()
 
 std::u16string CImageDlg::BuildRecordingPath(const std::tm& time) const
 {
-    const int32_t camera = m_CameraIndex & 1;
-    char name[64];
-    if (theApp.m_TwoCameraMode && TextView(theApp.m_CurDir[0]) == TextView(theApp.m_CurDir[1]))
-        std::snprintf(name, sizeof name, "%4d%02d%02d%02d%02d%02d_%d", time.tm_year + 1900, time.tm_mon + 1,
-                      time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec, camera + 1);
-    else
-        std::snprintf(name, sizeof name, "%4d%02d%02d%02d%02d%02d", time.tm_year + 1900, time.tm_mon + 1,
-                      time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
-    const char* extension = theApp.m_Save.FilterIndexRec == RECORD_MP4   ? ".mp4"
-                            : theApp.m_Save.FilterIndexRec == RECORD_AVI ? ".avi"
-                                                                         : "";
-    return std::u16string(TextView(theApp.m_CurDir[camera])) + FromUtf8(name) + FromUtf8(extension);
+    return CImageRecorder::BuildPath(m_CameraIndex, time);
 }
 
 int CImageDlg::StartRecording(const char16_t* path)
 {
-    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    const int32_t writer = theApp.m_Save.FilterIndexRec;
-    // An unknown file type records nothing: the start fails.
-    if (!path || camera.m_Recording.load() || (writer != RECORD_MP4 && writer != RECORD_AVI))
+    if (!m_Recorder.Start(theApp.m_Camera[m_CameraIndex & 1], path, m_DisplayImage[0], m_DisplayFps.load()))
         return 0;
-    const std::u16string target(path, TextLength(path));
-    CFileUtil().CreateDirectoryPath(FolderOf(target).c_str());
-    const std::u16string file = ReserveRecordingFile(target);
-    if (file.empty())
-        return 0;
-    const CDibImage& frame = m_DisplayImage[0];
-    bool opened = false;
-    if (writer == RECORD_MP4) {
-        const double fps = m_DisplayFps.load();
-        const uint32_t rate = fps >= 1.0 && fps < 100000.0 ? uint32_t(fps) : 0;
-        opened = camera.m_Mp4Writer.Open(file.c_str(), uint32_t(frame.m_Width), uint32_t(frame.m_Height), rate,
-                                         kRecordBitRate, theApp.m_Save.UseGPU);
-    } else {
-        camera.m_AviWriter.m_Width = frame.m_Width;
-        camera.m_AviWriter.m_Height = frame.m_Height;
-        camera.m_AviWriter.m_BitCount = 24;
-        camera.m_AviWriter.m_Rate = 30;
-        opened = camera.m_AviWriter.Open(file.c_str()) != 0;
-    }
-    if (!opened) {
-        ::unlink(ToUtf8(file).c_str());
-        return 0;
-    }
-    CopyText(camera.m_RecordBaseName, StemOf(file));
-    m_RecordWidth = frame.m_Width;
-    m_RecordHeight = frame.m_Height;
-    m_RecordFailureShown = false;
-    camera.m_RecordFailed = 0;
-    camera.m_RecordError = 0;
-    camera.m_RecordWriter = writer;
-    camera.m_RecordStart = GetTickCount();
-    camera.m_Recording = 1;  // last: the display thread starts writing now
     if (!IsRecordCheckRunning())
         SetTimer(TIMER_RECORD_CHECK, RECORD_CHECK_PERIOD);
     return 1;
@@ -149,15 +42,10 @@ int CImageDlg::StopRecording()
 
 void CImageDlg::FinishRecording(bool report)
 {
-    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     KillTimer(TIMER_RECORD_CHECK);
-    // The flag goes first, so the display thread writes no further frame.
-    if (!camera.m_Recording.exchange(0))
-        return;
-    const bool finished = camera.FinishRecordingWriter(GetTickCount()) != 0;
-    camera.m_RecordStart = 0;
-    if (!finished && report && !m_RecordFailureShown)
-        ReportRecordingFailure(camera.m_RecordError.load());
+    const int32_t error = m_Recorder.Finish(theApp.m_Camera[m_CameraIndex & 1]);
+    if (error >= 0 && report)
+        ReportRecordingFailure(error);
 }
 
 int CImageDlg::WriteRecordingFrame(int32_t slot)
@@ -167,64 +55,22 @@ int CImageDlg::WriteRecordingFrame(int32_t slot)
 
 bool CImageDlg::TakeRecordingFrame(int32_t slot)
 {
-    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    if (!camera.m_Recording.load() || slot < 0 || slot >= int32_t(std::size(m_DisplayImage)))
+    if (slot < 0 || slot >= int32_t(std::size(m_DisplayImage)))
         return false;
-    const CDibImage& image = m_DisplayImage[slot];
-    if (image.IsEmpty())
-        return false;
-    if (image.m_Width != m_RecordWidth || image.m_Height != m_RecordHeight) {
-        // A capture restarted at another size: the writer's frame size no
-        // longer holds.
-        camera.NoteRecordingFailure(EINVAL);
-        return false;
-    }
-    if (camera.m_RecordWriter.load() == RECORD_MP4) {
-        // The writer converts the frame into its own buffer and encodes it
-        // on its own thread.
-        camera.m_Mp4Writer.WriteFrame(image.m_pBits, image.m_Stride, image.BytesPerPixel());
-        if (const int32_t error = camera.m_Mp4Writer.GetError())
-            camera.NoteRecordingFailure(error);
-        return false;
-    }
-    // The AVI frame is copied here and written to disk outside the slot's
-    // lock; grey frames give the first byte of each pixel to all three
-    // colours.
-    const int32_t stride = DibStride(image.m_Width, 24);
-    m_RecordScratch.resize(size_t(stride) * size_t(image.m_Height));
-    if (image.m_BitCount == 24) {
-        std::memcpy(m_RecordScratch.data(), image.m_pBits, m_RecordScratch.size());
-        return true;
-    }
-    const int32_t step = image.BytesPerPixel();
-    for (int32_t row = 0; row < image.m_Height; ++row) {
-        const uint8_t* in = image.Row(row);
-        uint8_t* out = m_RecordScratch.data() + size_t(row) * size_t(stride);
-        for (int32_t x = 0; x < image.m_Width; ++x, in += step, out += 3)
-            out[0] = out[1] = out[2] = in[0];
-    }
-    return true;
+    return m_Recorder.TakeFrame(theApp.m_Camera[m_CameraIndex & 1], m_DisplayImage[slot]);
 }
 
 int CImageDlg::WriteTakenRecordingFrame()
 {
-    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    const int result = camera.m_AviWriter.WriteFrame(m_RecordScratch.data());
-    // A writer closed by a stop in the meantime is no failure.
-    if (!result && camera.m_AviWriter.GetLastError() != EBADF)
-        camera.NoteRecordingFailure(camera.m_AviWriter.GetLastError());
-    return result;
+    return m_Recorder.WriteTakenFrame(theApp.m_Camera[m_CameraIndex & 1]);
 }
 
 void CImageDlg::OnRecordCheckTimer()
 {
-    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    if (!camera.m_Recording.load() || !camera.m_RecordFailed.load())
+    int32_t error = 0;
+    if (!m_Recorder.TakeFailure(theApp.m_Camera[m_CameraIndex & 1], error))
         return;
     KillTimer(TIMER_RECORD_CHECK);
-    const int32_t error = camera.m_RecordError.exchange(0);
-    camera.m_RecordFailed = 0;
-    m_RecordFailureShown = true;
     if (error)
         ReportRecordingFailure(error);
     // The main window stops this window's recording (a toggle would also

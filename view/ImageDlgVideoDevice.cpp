@@ -56,16 +56,16 @@ int32_t CImageDlg::StartDirectShowCapture()
 bool CImageDlg::MakeVideoImages(CCameraContext& camera)
 {
     std::lock_guard capture(m_CaptureLock);
-    std::lock_guard still(m_StillLock);
+    const auto still = m_Still.Lock();
     m_CaptureCount = 0;
     ResetProcessedFrame();
     CDibImage& display = m_DisplayImage[m_DisplaySlot.load()];
     display.Destroy();
-    m_StillImage.Destroy();
+    m_Still.Image(still).Destroy();
     if (camera.m_SizeEH <= 0 || camera.m_SizeEV <= 0 || !display.Create(camera.m_SizeEH, camera.m_SizeEV, kVideoBits))
         return false;
     std::memset(display.m_pBits, 0, display.ImageSize());
-    return m_StillImage.Copy(&display);
+    return m_Still.Image(still).Copy(&display);
 }
 
 int32_t CImageDlg::StopDirectShowCapture()

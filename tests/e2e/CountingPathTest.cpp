@@ -46,7 +46,7 @@ TEST_P(CountingPath, CountAndSaveTheCount)
     m_App.Run([&](CMainDlg& main) {
         CImageDlg& window = main.m_ImageDlg[0];
         m_App.DropFiles(window, {QString::fromStdString(source)});
-        ASSERT_FALSE(window.m_StillImage.IsEmpty());
+        ASSERT_FALSE(window.m_Still.Copy().IsEmpty());
 
         m_App.ClickItem(kItemAutoCount);
         auto* dialog = qobject_cast<CCounterSetDlg*>(theApp.m_CounterSetDlg);

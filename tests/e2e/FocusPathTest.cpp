@@ -128,10 +128,11 @@ TEST_P(FocusPath, ComposeSaveAndShow)
         // The panel's multi-focus item composes them.
         m_App.ClickItem(ITEM_MULTIFOCUS);
         const CImageDlg& window = main.m_ImageDlg[0];
-        ASSERT_FALSE(window.m_StillImage.IsEmpty());
-        ASSERT_EQ(window.m_StillImage.m_Width, kWidth);
-        ASSERT_EQ(window.m_StillImage.m_Height, kHeight);
-        EXPECT_EQ(window.m_StillImage.m_BitCount, 24);
+        const CDibImage still = window.m_Still.Copy();
+        ASSERT_FALSE(still.IsEmpty());
+        ASSERT_EQ(still.m_Width, kWidth);
+        ASSERT_EQ(still.m_Height, kHeight);
+        EXPECT_EQ(still.m_BitCount, 24);
         // Shown as a still image at 100 %: the picture is the image's size.
         const RECT picture = main.m_ImageDlg[0].GetPictureRect();
         EXPECT_EQ(picture.right - picture.left, kWidth);
@@ -140,7 +141,7 @@ TEST_P(FocusPath, ComposeSaveAndShow)
         // near black or white, not the grey of the blurred shots.
         for (int band = 0; band < kBands; ++band) {
             for (const int x : {kCell * 10 + 1, kCell * 11 + 1})
-                EXPECT_GT(std::abs(GreyAt(window.m_StillImage, x, BandRow(band)) - 128), 80) << band << " " << x;
+                EXPECT_GT(std::abs(GreyAt(still, x, BandRow(band)) - 128), 80) << band << " " << x;
         // and the window shows it.
         const QImage shown = main.m_ImageDlg[0].PictureControl()->grab().toImage();
         for (int band = 0; band < kBands; ++band) {

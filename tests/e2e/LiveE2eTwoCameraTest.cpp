@@ -179,8 +179,7 @@ TEST(TwoCameraPathE2eStill, LiveStartLeavesTheOtherWindowsOpenedFile)
         EXPECT_EQ(theApp.m_Camera[1].m_CaptureMode.load(), CAPTURE_STILL);
         CDibImage still;
         {
-            std::lock_guard lock(second.m_StillLock);
-            still.Copy(&second.m_StillImage);
+            second.m_Still.CopyTo(still);
         }
         CDibImage opened;
         ASSERT_TRUE(LoadImageFile(FromUtf8(file).c_str(), &opened, 8, 0));

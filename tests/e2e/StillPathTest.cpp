@@ -140,10 +140,10 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
     m_App.Run([&](CMainDlg& main) {
         m_App.Shot("start");
         m_App.DropFiles(Window(), {QString::fromStdString(source)});
-        ASSERT_FALSE(Window().m_StillImage.IsEmpty());
+        ASSERT_FALSE(Window().m_Still.Copy().IsEmpty());
         // Without a camera of more than 8 bits a 16-bit file opens reduced
         // to 8 bits (files open at the depth of the window's camera).
-        EXPECT_EQ(Window().m_StillImage.m_BitCount, c.bits == 16 ? 8 : c.bits);
+        EXPECT_EQ(Window().m_Still.Copy().m_BitCount, c.bits == 16 ? 8 : c.bits);
         m_App.Shot("dropped");
 
         MakeCalibration();

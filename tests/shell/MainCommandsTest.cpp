@@ -328,7 +328,7 @@ protected:
     {
         CDibImage picture;
         ASSERT_TRUE(picture.Create(8, 6, 8));
-        window.m_StillImage.Copy(&picture);
+        window.m_Still.Replace(picture);
     }
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
     QString HintPane() const { return m_Dialog->m_StatusBar->PaneText(PANE_HINT); }
@@ -368,10 +368,10 @@ TEST_F(MainFilesTest, OpenImageFileOpensInTheActiveWindow)
     const std::u16string path = FromUtf8(m_First / "shot.bmp");
     ASSERT_TRUE(SaveImageFile(path.c_str(), &picture, 90, 8, 1));
     EXPECT_EQ(Send(WM_OPEN_IMAGE_FILE, 0, LPARAM(path.c_str())), 1);
-    EXPECT_EQ(dialog.m_ImageDlg[0].m_StillImage.m_Width, 12);
+    EXPECT_EQ(dialog.m_ImageDlg[0].m_Still.Copy().m_Width, 12);
     EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_STILL);
     EXPECT_EQ(Send(WM_OPEN_IMAGE_FILE, 0, 0), 1);  // no path: nothing opens
-    EXPECT_EQ(dialog.m_ImageDlg[0].m_StillImage.m_Width, 12);
+    EXPECT_EQ(dialog.m_ImageDlg[0].m_Still.Copy().m_Width, 12);
 }
 
 TEST_F(MainFilesTest, AutomaticSaveFailureAndDamagedMeasurementsShowInTheStatusBar)

@@ -132,7 +132,7 @@ TEST_F(AllInFocusTest, ThreeCheckedFilesAreFused)
     EXPECT_EQ(Display().m_Width, kWidth);
     EXPECT_TRUE(SamePixels(Display(), FuseDirectly({&a, &b, &c})));
     // The window shows and saves the composed image.
-    EXPECT_TRUE(SamePixels(m_Window.m_StillImage, FuseDirectly({&a, &b, &c})));
+    EXPECT_TRUE(SamePixels(m_Window.m_Still.Copy(), FuseDirectly({&a, &b, &c})));
 }
 
 // Each position reaches the wait dialog's bar right after the main window.

@@ -52,11 +52,8 @@ TEST_F(ImageDlgCapture, RingsFollowColorAndTheFrameSize)
             EXPECT_EQ(m_Window->m_RawImage[n].m_BitCount, c.rawBits) << c.color;
         }
         EXPECT_EQ(m_Window->m_MaskSet, c.color == 1 ? 1 : 0);
-        {
-            // The workers write the still while capture runs.
-            std::lock_guard still(m_Window->m_StillLock);
-            EXPECT_EQ(m_Window->m_StillImage.m_BitCount, c.color == 1 ? 16 : c.displayBits);
-        }
+        // The workers write the still while capture runs: it is read as a copy.
+        EXPECT_EQ(m_Window->m_Still.Copy().m_BitCount, c.color == 1 ? 16 : c.displayBits);
         m_Window->StopCapture();
         m_Watchdog.reset();
         m_Pump.reset();

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 using namespace zmtest;
@@ -54,6 +55,7 @@ TEST(ImageDlgCounterConcurrency, CountsAWholeFrameWhileTheIntervalSaveReprocesse
     std::atomic<bool> stop{false};
     int wrong = 0;
     int counted = 0;
+    int runs = 0;
     {
         CPipelineThreads threads(window);
         std::thread capture([&] {
@@ -70,18 +72,21 @@ TEST(ImageDlgCounterConcurrency, CountsAWholeFrameWhileTheIntervalSaveReprocesse
         });
         while (window.GetProcessedFrame().Count < 2)
             QTest::qWait(1);
-        for (int i = 0; i < 200; ++i) {
+        // At least 200 counts, and on until the interval save has run
+        // among them.
+        for (int i = 0; i < 200 || !std::filesystem::exists(folder / "img0001.bmp"); ++i) {
             window.AutoCountByLevel(0);
             const int count = theApp.m_BlobCount.load();
             wrong += count != 1 && count != 3;
             counted += count > 0;
+            ++runs;
         }
         stop = true;
         capture.join();
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(counted, 200);
-    // The interval save ran meanwhile.
+    EXPECT_EQ(counted, runs);
+    // The interval save ran meanwhile, whole.
     EXPECT_FALSE(ReadFileBytes(folder / "img0001.bmp").empty());
     theApp.m_Save.IntervalRunning = 0;
     camera.m_BayerArea = 0;

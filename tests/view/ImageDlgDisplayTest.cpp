@@ -195,8 +195,10 @@ TEST(ImageDlgDisplay, IntervalSavesOncePerPeriodAcrossBothWindows)
     CImageDlg first, second;
     second.m_CameraIndex = 1;
     for (CImageDlg* window : {&first, &second}) {
-        window->m_StillImage.Create(8, 4, 8);
-        FillImage(window->m_StillImage, 9);
+        CDibImage still;
+        still.Create(8, 4, 8);
+        FillImage(still, 9);
+        window->m_Still.Replace(still);
     }
     // The first check starts the period (and may close one left from before).
     first.IntervalSave(clock.Now());

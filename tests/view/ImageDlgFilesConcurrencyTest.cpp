@@ -45,13 +45,12 @@ TEST(SaveConcurrency, SavesWhileTheStillImageIsReplaced)
 
     CImageDlg window;
     const CDibImage first = MakePattern(16, 8, 8, 8);
-    window.m_StillImage.Copy(&first);
+    window.m_Still.Replace(first);
     std::atomic<bool> done{false};
     std::thread refresher([&] {
         for (int i = 0; !done; ++i) {
             const CDibImage next = MakePattern(16 + i % 3, 8, 8, 8);
-            std::lock_guard lock(window.m_StillLock);
-            window.m_StillImage.Copy(&next);
+            window.m_Still.Replace(next);
         }
     });
     std::atomic<int> saved{0};
@@ -83,7 +82,7 @@ TEST(SaveConcurrency, BurntInSavesWhileTheObjectsChange)
 
     CImageDlg window;
     const CDibImage still = MakePattern(64, 48, 24, 8);
-    window.m_StillImage.Copy(&still);
+    window.m_Still.Replace(still);
     std::atomic<int> saved{0};
     std::thread saver([&] {
         for (int i = 0; i < 20; ++i)

@@ -208,7 +208,7 @@ TEST_F(ImageDlgFiles, AReadOnlyPictureOrRecordFileIsNeverReplaced)
 
 TEST_F(ImageDlgFiles, AutomaticSaveNamesByCounterAndNeverTouchesRunFlags)
 {
-    m_Window.m_StillImage.Copy(&static_cast<const CDibImage&>(MakePattern(8, 6, 8, 8)));
+    m_Window.m_Still.Replace(MakePattern(8, 6, 8, 8));
     theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
     for (auto& flag : m_Window.m_RunFlags)
         flag = RUN_RUNNING;
@@ -225,7 +225,7 @@ TEST_F(ImageDlgFiles, AutomaticSaveNamesByCounterAndNeverTouchesRunFlags)
 
 TEST_F(ImageDlgFiles, SavingAPartlyDemosaicedFrameAsksForTheWholeFrame)
 {
-    m_Window.m_StillImage.Copy(&static_cast<const CDibImage&>(MakePattern(8, 6, 8, 8)));
+    m_Window.m_Still.Replace(MakePattern(8, 6, 8, 8));
     theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
     theApp.m_Camera[0].m_Color = 2;
     m_Window.m_CaptureSlot = 1;
@@ -270,7 +270,7 @@ TEST_F(ImageDlgFiles, SavesOfOpenedPicturesWithBayerAreaWriteThemUnchanged)
         CDibImage saved;
         ASSERT_TRUE(LoadImageFile(Path(c.Saved).c_str(), &saved, camera.GetSensorBitDepth(), 0));
         EXPECT_EQ(zmtest::FirstPixelDifference(saved, opened), "");
-        EXPECT_EQ(zmtest::FirstPixelDifference(m_Window.m_StillImage, opened), "");
+        EXPECT_EQ(zmtest::FirstPixelDifference(m_Window.m_Still.Copy(), opened), "");
     }
     camera.m_Gamma = 0;
     camera.m_BayerArea = 0;
@@ -280,7 +280,7 @@ TEST_F(ImageDlgFiles, SavesOfOpenedPicturesWithBayerAreaWriteThemUnchanged)
 TEST_F(ImageDlgFiles, UserSaveAsksAndReportsAFailure)
 {
     CMessageBoxRecorder boxes;
-    m_Window.m_StillImage.Copy(&static_cast<const CDibImage&>(MakePattern(8, 6, 8, 8)));
+    m_Window.m_Still.Replace(MakePattern(8, 6, 8, 8));
     theApp.m_Save.Auto = 0;
     std::u16string proposed;
     m_Window.m_AskSavePath = [&](std::u16string& path, int32_t& type) {
@@ -314,7 +314,7 @@ TEST_F(ImageDlgFiles, OpeningReadsTheMesFileBeforeTheImageTrailer)
     ASSERT_EQ(m_Window.OpenImageFile(Path("a.bmp").c_str()), 1);
     EXPECT_EQ(ChainKinds(), std::vector<MEASUREKIND>{MK_CROSSLINE});
     EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode.load(), CAPTURE_STILL);
-    EXPECT_EQ(m_Window.m_StillImage.m_Width, 8);
+    EXPECT_EQ(m_Window.m_Still.Copy().m_Width, 8);
 
     // A ".mes" without trailer hides the image's own.
     WriteFileBytes(m_Folder / "a.mes", "no trailer");
@@ -333,7 +333,7 @@ TEST_F(ImageDlgFiles, SixteenBitFilesSwitchTheSaveType)
     WritePicture("deep.tif", 16, 12);
     ASSERT_EQ(m_Window.OpenImageFile(Path("deep.tif").c_str()), 1);
     EXPECT_EQ(theApp.m_Camera[0].m_Color, 1);
-    EXPECT_EQ(m_Window.m_StillImage.m_BitCount, 16);
+    EXPECT_EQ(m_Window.m_Still.Copy().m_BitCount, 16);
     EXPECT_EQ(m_Window.m_MaskSet, 1);
     EXPECT_EQ(m_Window.SaveImage(CImageDlg::SaveSource::Automatic), 1);
     EXPECT_FALSE(ReadFileBytes(m_Folder / "img0001.tif").empty());

@@ -83,8 +83,7 @@ PIPELINERESULT RunPipeline(CImageDlg& window, int32_t frames)
         CDibImage copy;
         while (!done.load()) {
             {
-                std::lock_guard lock(window.m_StillLock);
-                copy.Copy(&window.m_StillImage);
+                window.m_Still.CopyTo(copy);
             }
             if (!OneStamp(copy))
                 ++result.TornStills;

@@ -61,8 +61,7 @@ protected:
             data.m_pBits[i] = uint8_t(random());
         ASSERT_EQ(window.ProcessFrame(0), 1);
         display.Copy(&window.m_DisplayImage[0]);
-        std::lock_guard lock(window.m_StillLock);
-        still.Copy(&window.m_StillImage);
+        window.m_Still.CopyTo(still);
     }
 
     CWatchdog m_Watchdog{std::chrono::seconds(120)};

@@ -125,7 +125,7 @@ TEST_F(ProcessFixture, OneWorkerTakesEachNewestSlot)
         EXPECT_EQ(calls[i].FirstSample, int32_t(i + 1));
     }
     // The still is the newest frame.
-    EXPECT_EQ(m_Window.m_StillImage.Row(0)[0], 9);
+    EXPECT_EQ(m_Window.m_Still.Copy().Row(0)[0], 9);
 }
 
 TEST_F(ProcessFixture, TheProcessedPairOnlyMovesForwardWithinARun)
@@ -318,7 +318,7 @@ TEST_F(ProcessFixture, ToneStepsRunInTheirOrderAndKind129LeavesContrastAndBright
         }
         ASSERT_EQ(m_Window.ProcessFrame(0), 1);
         EXPECT_EQ(FirstPixelDifference(display, expected), "") << "kind " << c.kind << " gamma " << c.gamma;
-        EXPECT_EQ(FirstPixelDifference(m_Window.m_StillImage, expected), "");
+        EXPECT_EQ(FirstPixelDifference(m_Window.m_Still.Copy(), expected), "");
     }
     Camera().m_Contrast = Camera().m_Brightness = Camera().m_Sharpness = 0;
 }
@@ -342,7 +342,7 @@ TEST_F(ProcessFixture, NeutralTonesLeaveTheReductionOf16BitData)
     expected.ApplyOperation(ImgReduceTo8, &data, reinterpret_cast<IMGPARAM*>(&reduce));
     ASSERT_EQ(m_Window.ProcessFrame(0), 1);
     EXPECT_EQ(FirstPixelDifference(m_Window.m_DisplayImage[0], expected), "");
-    EXPECT_EQ(FirstPixelDifference(m_Window.m_StillImage, original), "");
+    EXPECT_EQ(FirstPixelDifference(m_Window.m_Still.Copy(), original), "");
 }
 
 TEST_F(ProcessFixture, StretchWithEqualMinAndMaxUsesRangeOne)
@@ -357,7 +357,8 @@ TEST_F(ProcessFixture, StretchWithEqualMinAndMaxUsesRangeOne)
     std::memcpy(m_Window.m_DataImage[0].Row(0), samples, sizeof samples);
     ASSERT_EQ(m_Window.ProcessFrame(0), 1);
     const int32_t bins = m_Window.GetHistogramSize();
-    const uint16_t* still = reinterpret_cast<const uint16_t*>(m_Window.m_StillImage.Row(0));
+    const CDibImage stillImage = m_Window.m_Still.Copy();
+    const uint16_t* still = reinterpret_cast<const uint16_t*>(stillImage.Row(0));
     EXPECT_EQ(still[0], 0);
     EXPECT_EQ(still[1], 0);
     EXPECT_EQ(still[2], bins - 1);
@@ -367,7 +368,7 @@ TEST_F(ProcessFixture, StretchWithEqualMinAndMaxUsesRangeOne)
     reduced.Create(4, 1, 8);
     IMGFLIPPARAM reduce;
     reduce.dataBits = camera.GetSensorBitDepth();
-    reduced.ApplyOperation(ImgReduceTo8, &m_Window.m_StillImage, reinterpret_cast<IMGPARAM*>(&reduce));
+    reduced.ApplyOperation(ImgReduceTo8, &stillImage, reinterpret_cast<IMGPARAM*>(&reduce));
     EXPECT_EQ(std::memcmp(display, reduced.Row(0), 4), 0);
     camera.m_HistogramMin = camera.m_HistogramMax = 0;
 }

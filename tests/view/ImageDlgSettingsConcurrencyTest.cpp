@@ -87,7 +87,10 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
     ASSERT_NE(changed, kLevel);
     RestoreImageSettings(camera, opened);
     PrepareRings(m_Window, 0, 32, 8, 2);
-    FillImage(m_Window.m_StillImage, kLevel);
+    {
+        const auto lock = m_Window.m_Still.Lock();
+        FillImage(m_Window.m_Still.Image(lock), kLevel);
+    }
 
     std::atomic<bool> done{false};
     std::atomic<int32_t> mixed{0};
@@ -107,8 +110,7 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
             CDibImage copy;
             while (!done.load()) {
                 {
-                    std::lock_guard lock(m_Window.m_StillLock);
-                    copy.Copy(&m_Window.m_StillImage);
+                    m_Window.m_Still.CopyTo(copy);
                 }
                 int32_t level = 0;
                 if (!Uniform(copy, level) || (level != kLevel && level != changed))

@@ -83,7 +83,7 @@ TEST_F(ImageDlgTest, NewWindowHasSixWorkersEighteenSlotsAndIdlePipeline)
     for (const auto& flag : window.m_RunFlags)
         EXPECT_EQ(flag.load(), RUN_STOPPED);
     EXPECT_EQ(window.m_TempTimerPeriod, 2000);
-    EXPECT_TRUE(window.m_StillImage.IsEmpty());
+    EXPECT_TRUE(window.m_Still.Copy().IsEmpty());
     EXPECT_EQ(window.objectName(), "102");
     ASSERT_NE(window.PictureControl(), nullptr);
     EXPECT_EQ(window.PictureControl()->objectName(), "1000");

@@ -91,7 +91,7 @@ void CMouseWindowFixture::ShowStill(int32_t bits, int32_t zoomPercent)
                 reinterpret_cast<uint16_t*>(data.PictureRow(y))[x] = uint16_t((x + y) * 64);
         }
     }
-    m_Window.m_StillImage.Copy(bits == 16 ? &data : &display);
+    m_Window.m_Still.Replace(bits == 16 ? data : display);
     m_Window.LayoutPicture();
 }
 

@@ -124,8 +124,10 @@ TEST_F(OverlayWindowTest, TargetWidthsWrittenBackOnTheUserInterfaceThread)
 TEST_F(OverlayWindowTest, StillWindowPaintsItsPictureLiveWindowDoesNot)
 {
     Show(100);
-    ASSERT_TRUE(m_Window.m_StillImage.Create(200, 150, 24));
-    std::memcpy(m_Window.m_StillImage.Row(0), m_Frame.Row(0), m_Frame.ImageSize());
+    CDibImage still;
+    ASSERT_TRUE(still.Create(200, 150, 24));
+    std::memcpy(still.Row(0), m_Frame.Row(0), m_Frame.ImageSize());
+    ASSERT_TRUE(m_Window.m_Still.Replace(still));
     QImage target(400, 400, QImage::Format_RGB32);
     target.fill(Qt::black);
     {

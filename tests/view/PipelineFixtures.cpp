@@ -57,7 +57,7 @@ void PrepareRings(CImageDlg& window, int32_t color, int32_t width, int32_t heigh
         else
             window.m_DataImage[n].Destroy();
     }
-    window.m_StillImage.Copy(color == 1 ? &window.m_DataImage[0] : &window.m_DisplayImage[0]);
+    window.m_Still.Replace(color == 1 ? window.m_DataImage[0] : window.m_DisplayImage[0]);
     window.m_CaptureCount = 0;
     window.m_CaptureSlot = 0;
     window.ResetProcessedFrame();

@@ -59,8 +59,7 @@ bool VideoWindowTest::WaitForFrames(int64_t count)
 CDibImage VideoWindowTest::Still()
 {
     CDibImage copy;
-    std::lock_guard lock(m_Window->m_StillLock);
-    copy.Copy(&m_Window->m_StillImage);
+    m_Window->m_Still.CopyTo(copy);
     return copy;
 }
 

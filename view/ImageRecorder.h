@@ -1,0 +1,59 @@
+#pragma once
+// The recording of one image window: opening its camera's writer at the
+// size of the display ring, the frames the display thread hands it, the
+// finish and the failure found by the 500 ms check.
+//
+// Pictures it owns
+// - m_RecordScratch, the AVI frame widened to 24 bits: the display thread's
+//   alone. TakeFrame fills it while the caller holds the slot's image lock;
+//   WriteTakenFrame writes it to disk with no lock held.
+// The writers are the camera's (CCameraContext::m_Mp4Writer, m_AviWriter):
+// Start and Finish run on the user-interface thread, and the camera's
+// m_Recording flag, set last by Start and cleared first by Finish, tells the
+// display thread whether to hand frames on.
+#include "imaging/DibImage.h"
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+class CCameraContext;
+
+class CImageRecorder {
+public:
+    // Starts recording camera to path with the writer of "Save.FilterIndexRec"
+    // for frames the size of frame (fps: the display rate, for MP4): creates
+    // its folder and takes the first free name (path, then "-2", "-3" ...
+    // before the extension). 1 when recording started; 0 when the option is
+    // unknown, a recording runs, or no name or writer could be had.
+    int32_t Start(CCameraContext& camera, const char16_t* path, const CDibImage& frame, double fps);
+    // Clears the camera's recording flag and finishes its writer; the error
+    // to report (the camera's last, may be 0) when the finish failed and no
+    // failure was reported yet, else -1 (nothing to report). Also -1 when no
+    // recording ran.
+    int32_t Finish(CCameraContext& camera);
+    // Display thread, the frame's slot lock held: hands image to the MP4
+    // writer, or copies it for the AVI writer (true: a copy waits for
+    // WriteTakenFrame). A frame of another size than the writer's is a
+    // failure of the recording.
+    bool TakeFrame(CCameraContext& camera, const CDibImage& image);
+    // Display thread, no lock held: writes the copy TakeFrame made. The AVI
+    // writer's result.
+    int32_t WriteTakenFrame(CCameraContext& camera);
+    // The check timer's step: 0 while the recording runs well; else the
+    // failure is marked reported and the answer is 1, with error set to the
+    // camera's error (0 when none is known).
+    int32_t TakeFailure(CCameraContext& camera, int32_t& error);
+    // The path of a recording of camera (0 or 1) started at time: the
+    // camera's save folder, the time stamp (with "_1"/"_2" when two cameras
+    // share the folder) and the extension of the option.
+    static std::u16string BuildPath(int32_t camera, const std::tm& time);
+
+private:
+    std::atomic<int32_t> m_RecordWidth{0};  // frame size the writer was opened with
+    std::atomic<int32_t> m_RecordHeight{0};
+    std::vector<uint8_t> m_RecordScratch;   // display thread: frames widened to 24 bits
+    bool m_RecordFailureShown = false;      // user-interface thread: the check already reported it
+};
