@@ -33,7 +33,12 @@ bool CZCMSdkLib::IsColorGainRegister(uint16_t reg)
 }
 
 CZCMSdkLib::CZCMSdkLib() = default;
-CZCMSdkLib::~CZCMSdkLib() = default;
+// A model that adds a step to the capture thread stops capture in its own
+// destructor; this one stops and joins whatever still runs.
+CZCMSdkLib::~CZCMSdkLib()
+{
+    CZCMSdkLib::StopCapture();
+}
 
 void CZCMSdkLib::SetDeviceBaseName(const char* name)
 {
@@ -94,7 +99,7 @@ int32_t CZCMSdkLib::GetMaxDeviceCount()
 
 uint16_t CZCMSdkLib::ConvertPixel16(uint16_t raw)
 {
-    return raw;
+    return Usb2Unpack(m_Unpack, raw);
 }
 
 int32_t CZCMSdkLib::SetTransfer16Bit(int32_t on16)

@@ -13,9 +13,44 @@
 // command opens the selected unit, exchanges one block and closes it again;
 // the unit's link is kept while the object has it selected.
 #include "drivers/direct/usb2/Usb2Unit.h"
+#include "platform/Event.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// How a model turns a transferred 16-bit word into its stored sample.
+enum class USB2_UNPACK : int32_t {
+    Identity = 0,  // the word as it came
+    Ten = 1,       // high 8 bits in the low byte, low 2 bits in bits 8-9
+    Twelve = 2,    // high 8 bits in the low byte, low 4 bits in bits 8-11
+};
+
+// What the white-balance and demosaic routines work on: the geometry of the
+// active area in the raw frame, the colour phase, the gains and the region
+// {left, top, right, bottom} (inclusive, from the first active pixel).
+struct USB2_CONVERT_PARAMS {
+    int32_t offsetX = 0;
+    int32_t activeWidth = 0;
+    int32_t rawWidth = 0;  // line stride in samples
+    int32_t offsetY = 0;
+    int32_t activeLines = 0;
+    int32_t rawLines = 0;
+    int32_t phase = 0;
+    const void* source = nullptr;
+    uint8_t* destination = nullptr;  // blue, green, red rows of 3 x region width bytes
+    double red = 1.0;
+    double green = 1.0;
+    double blue = 1.0;
+    int32_t readoutMode = 0;  // non-zero: the simple demosaic
+    int32_t region[4] = {};
+};
+
+// The sample a word gives under an unpack rule.
+uint16_t Usb2Unpack(USB2_UNPACK rule, uint16_t word);
 
 class CZCMSdkLib {
 public:
@@ -46,27 +81,92 @@ public:
     virtual int32_t GetDeviceIndex();
     virtual int32_t GetMaxDeviceCount();  // 8
 
+    // ---- geometry and frames ---------------------------------------------------
+    // Colour gains 1.0, phase, trigger, transfer depth and readout mode 0, and
+    // the default 1339 x 1040 raw frame with its 1280 x 1028 active area.
+    void SetDefaultGeometry();
+    // Default geometry, unit n (22 above 8 and nothing more), 8-bit transfer.
+    int32_t SelectDevice(int32_t n);
+    // Arguments as the model's table gives them (one field of a two-field
+    // camera): 3 bad widths or an active area past the line, 4 bad lines, 1
+    // fewer than two ring slots (the old buffers stay), 7 when a buffer
+    // cannot be made (no buffers then), else 0 after sending the frame size.
+    int32_t SetGeometry(int32_t rawWidth, int32_t offsetX, int32_t activeWidth, int32_t rawLines,
+                        int32_t offsetY, int32_t activeLines, int32_t ringCount);
+    void FreeBuffers();
+    // {left, top, right, bottom} inclusive from the first active pixel: 0
+    // when it has a size within the raw frame and lies inside the transfer
+    // buffer, else 5.
+    int32_t CheckRoi(const int32_t rect[4]) const;
+    // Colour phase of the first delivered pixel from the region and mirrors.
+    int32_t GetBayerPhase() const;
+    // Slot 1: the active area of a progressive frame, lines without gaps
+    // (16-bit samples through the model's unpack rule). Returns 0.
+    virtual int32_t ExtractImage(void* destination, const void* source);
+    // Slot 4: the active area of a two-field frame, fields interleaved.
+    virtual int32_t ExtractInterlacedImage(void* destination, const void* source);
+    // Rebuilds the active lines of an 8-bit frame read by two taps, in place
+    // (line: m_ActiveWidth bytes of scratch).
+    void UnfoldDualTapLines(uint8_t* frame, uint8_t* line) const;
+    // Bytes of one frame transfer at the current depth.
+    uint64_t FrameBytes() const;
+
+    // ---- conversion to 24-bit colour (blue, green, red) -----------------------------
+    // The whole active area of a progressive frame: grey, or demosaiced with
+    // the white balance (estimated first when autoWhite is set).
+    int32_t ConvertRoiToRgb24(uint8_t* destination, const void* source, int32_t color, int32_t autoWhite);
+    // 5 when CheckRoi refuses the region, 14 for a null pointer, else 0.
+    int32_t ConvertRoiToRgb24Ex(uint8_t* destination, const void* source, int32_t color, int32_t autoWhite,
+                                const int32_t region[4]);
+    // Red and blue factors from the class means (green 1.0); a class without
+    // samples or with mean 0 leaves the record's factors. Return 1.
+    static int32_t EstimateWhiteBalance8(USB2_CONVERT_PARAMS& params);
+    static int32_t EstimateWhiteBalance16(USB2_CONVERT_PARAMS& params);
+    // The region less two lines and columns at each side; 0 when the area is
+    // empty, else 1.
+    static int32_t DemosaicToRgb8(const USB2_CONVERT_PARAMS& params);
+    static int32_t DemosaicToRgb16(const USB2_CONVERT_PARAMS& params);
+    // Slot 3: the whole active area of a luma-chroma frame.
+    virtual int32_t ConvertToRgb(uint8_t* destination, const void* source, int32_t color, int32_t autoWhite);
+    // Slot 2: a region of a luma-chroma frame; 5, 14 or 0 like
+    // ConvertRoiToRgb24Ex.
+    virtual int32_t ConvertRegionToRgb(uint8_t* destination, const void* source, int32_t color,
+                                       int32_t autoWhite, const int32_t region[4]);
+
     // ---- capture ------------------------------------------------------------
-    // Slot 0: one raw 16-bit sample as the model stores it (unchanged here).
+    // Slot 0: one raw 16-bit sample as the model stores it (its unpack rule).
     virtual uint16_t ConvertPixel16(uint16_t raw);
     // Slot 6: keeps the flag and sends the transfer mode; answers 1.
     virtual int32_t SetTransfer16Bit(int32_t on16);
     // Sends the frame transfer size; answers 1 whether or not it was sent.
     int32_t WriteFrameSize();
-    // 0 started, 21 when a capture already runs.
-    virtual int32_t StartCapture() = 0;
-    virtual int32_t StopCapture() = 0;
-    // 1 capture error, 0 capture stopped, 2 no newer frame, 3 a newer frame.
-    virtual int32_t WaitForFrame() = 0;
+    // 0 started, 21 when a capture already runs, 7 without buffers or when
+    // the capture thread cannot be made.
+    virtual int32_t StartCapture();
+    // Ends the run (a pending frame read is cancelled) and joins its thread:
+    // the run's code (0, 10 or 19), 0 when none ran.
+    virtual int32_t StopCapture();
+    // 1 capture error, 0 capture stopped, 2 no newer frame, 3 a newer frame
+    // (the reader then holds the newest complete slot). Never waits.
+    virtual int32_t WaitForFrame();
     // Converts the frame at the reader position; 0 done, 14 for a null buffer.
-    virtual int32_t GetFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind) = 0;
-    // One frame taken synchronously: 0 done, 10 or 19 on failure.
-    virtual int32_t Snapshot() = 0;
+    virtual int32_t GetFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
+    // Slot 5: converts ring slot `slot` (kind 1 raw active area, else 24-bit
+    // colour) and steps the reader on.
+    virtual int32_t ConvertRingBuffer(int32_t slot, void* buffer, int32_t color, int32_t autoWhite,
+                                      int32_t outputKind);
+    // One frame taken synchronously: 0 done, 19 failed or short (an absent
+    // unit included), 10 for a unit never selected, 7 without buffers.
+    virtual int32_t Snapshot();
+    // Lets the single-frame handle go; a pending single-frame read is cancelled.
+    void CloseDevice();
     // Start-one-frame command: 1 once the unit opened, else 0.
     virtual int32_t StartTransfer();
-    virtual int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind) = 0;
-    // 21 when no one-shot transfer runs, else its last error (0: frame ready).
-    virtual int32_t EndSnapshot() = 0;
+    // Converts the last single frame; 14 for a null buffer, 7 without buffers.
+    virtual int32_t GetImage(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
+    // The last snapshot's status (0 ready, 19 failed); 21 before the unit's
+    // first snapshot and after CloseDevice.
+    virtual int32_t EndSnapshot();
     // Keeps the time-out and sets it for the unit's later transfers; 1 once
     // the unit opened, else 0.
     virtual int32_t SetTransferTimeout(uint32_t milliseconds);
@@ -155,6 +255,46 @@ public:
     std::atomic<float> m_MeasuredFrameRate{0.0f};  // by the capture thread
     std::atomic<int32_t> m_LineTagColumn{0};       // kept per raw line by the frame extractor
 
+    // ---- geometry ---------------------------------------------------------------------------------
+    int32_t m_RoiX = 0, m_RoiY = 0, m_RoiWidth = 0, m_RoiHeight = 0;  // programmed by the model
+    int32_t m_RawWidth = 0;
+    int32_t m_OffsetX = 0;
+    int32_t m_ActiveWidth = 0;
+    int32_t m_RawLines = 0;
+    int32_t m_OffsetY = 0;
+    int32_t m_ActiveLines = 0;
+    int32_t m_FieldLines = 0, m_FieldOffsetY = 0, m_FieldActiveLines = 0;
+    int64_t m_RawPixels = 0;
+    int64_t m_TransferPixels = 0;
+    int64_t m_RgbSize = 0;
+    int32_t m_Interlaced = 0;
+    double m_GainRed = 1.0, m_GainGreen = 1.0, m_GainBlue = 1.0;
+    int64_t m_RingSlotBytes = 0;
+    int32_t m_BayerPhase = 0;
+    int32_t m_RingCount = 0;
+    int32_t m_ScanMode = 1;  // 1 progressive, 3 interlaced
+    int32_t m_ReadoutMode = 0;
+    int32_t m_TriggerMode = 0;
+    int32_t m_DualTap = 0;
+    USB2_UNPACK m_Unpack = USB2_UNPACK::Identity;  // named by the model
+    std::unique_ptr<uint8_t[]> m_pTransferBuffer;  // 2 x m_TransferSize bytes
+    std::unique_ptr<uint8_t[]> m_pRgbBuffer;       // m_RgbSize bytes
+    std::vector<std::unique_ptr<uint8_t[]>> m_Ring;
+
+    // ---- the capture run ---------------------------------------------------------------------
+    std::atomic<uint32_t> m_FrameCount{0};     // frames of the last run
+    std::atomic<int32_t> m_CaptureError{0};    // 0, 10 device did not open, 19 a frame transfer failed
+    std::atomic<int32_t> m_CaptureAlternate{0};  // frame reads use the alternate control code
+    int32_t m_SnapshotAlternate = 0;
+
+    // ---- ring hand-off: the capture thread writes, the reader holds ----------------------------
+    std::atomic<int32_t> m_StopFlag{1};
+    std::atomic<int32_t> m_ErrorFlag{0};
+    std::atomic<int32_t> m_Writer{0};
+    std::atomic<int32_t> m_Reader{0};
+    // The writer's next slot: one past `slot`, passing over the reader's.
+    int32_t AdvanceWriter(int32_t slot);
+
     // ---- the unit ---------------------------------------------------------------------------------
     char m_DeviceBaseName[USB2_BASE_NAME_CHARS] = {};  // set by the model's constructor
     int32_t m_DeviceIndex = 0;
@@ -167,6 +307,14 @@ public:
     CUsb2Unit m_Unit;
 
 protected:
+    // Called by the capture thread after each frame read; nothing here.
+    virtual void AfterFrameRead() {}
+    // Makes the capture thread; false when it cannot be had.
+    virtual bool LaunchCaptureThread();
+    // The capture thread's body.
+    void CaptureThreadProc();
+    // A zeroed buffer, or null when it cannot be had.
+    virtual std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes);
     // The colour-gain registers 43-46.
     static bool IsColorGainRegister(uint16_t reg);
     // Keeps at most 15 characters of the model's device base name.
@@ -176,6 +324,44 @@ private:
     // Open, send, close: 1 once the unit opened (the send's status in sent).
     int32_t SendCommand(USB2_COMMAND_BLOCK& block, int32_t* sent = nullptr);
 
+    // Keeps the arguments and derives the frame sizes.
+    void KeepGeometry(int32_t rawWidth, int32_t offsetX, int32_t activeWidth, int32_t rawLines,
+                      int32_t offsetY, int32_t activeLines, int32_t ringCount);
+    // The buffers of the kept geometry; false (none kept) when one fails.
+    bool MakeBuffers();
+    USB2_CONVERT_PARAMS ConvertParams(const void* source, uint8_t* destination, const int32_t region[4]) const;
+    // The byte of each sample (the first of a 16-bit word) as blue, green, red.
+    void ConvertGrey(uint8_t* destination, const void* source, const int32_t region[4], bool fields) const;
+    void ConvertLumaChroma(uint8_t* destination, const void* source, const int32_t region[4]) const;
+    // The raw line of output line `line` of a region: consecutive from the
+    // first active line, or (fields) interleaved from the two fields.
+    int64_t SourceLine(int32_t top, int32_t line, bool fields) const;
+    void ExtractRows16(uint16_t* destination, const uint16_t* source, int64_t count) const;
+
+    // Converts a frame by the scan mode and output kind.
+    int32_t ConvertFrame(const uint8_t* frame, void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind);
+    // One frame into `slot`: 0 whole, 19 failed or short again, -1 short
+    // with the retry still there.
+    int32_t ReadFrame(HUSB2 handle, uint8_t* slot, uint32_t bytes, bool& retryLeft);
+    // Publishes the rate over windows of just over a second.
+    void CountFrame(uint32_t& windowStart, uint32_t& windowFrames);
+    // Cancels a pending frame read of the run until the thread ends.
+    void CancelRun();
+
+    std::mutex m_HandOff;  // the writer's and reader's slot choices
+    std::thread m_CaptureThread;
+    CEvent m_CaptureEnd{true};
+    std::mutex m_CaptureLinkLock;
+    std::shared_ptr<CUsb2Link> m_CaptureLink;  // the run's link while its thread reads
+    std::vector<uint8_t> m_TapLine;
+    // Failure code of an unopened unit: 10 never selected, else 19.
+    int32_t OpenFailure() const;
+    // The single-frame handle and the link of its pending read.
+    std::mutex m_DeviceLock;
+    HUSB2 m_hSnapshotDevice = nullptr;
+    std::shared_ptr<CUsb2Link> m_SnapshotLink;
+    std::atomic<int32_t> m_SnapshotStatus{USB2_ERR_RUNNING};
+    bool m_SnapshotUnfolded = false;
     int32_t m_Present[USB2_PROBED_UNITS] = {};
     int32_t m_TimingShadow[1024] = {};
 };

@@ -34,6 +34,7 @@ struct CSimUsb2Device::URB {
     bool stuck = false;
     bool halve = false;
     bool unplugMid = false;
+    bool hang = false;
     USBRESULT result{USB_COMPLETED, 0};
 };
 
@@ -63,7 +64,11 @@ public:
     {
         return {USB_STALL, 0};
     }
-    int32_t AbortEndpoint(uint8_t) override { return 1; }
+    int32_t AbortEndpoint(uint8_t endpoint) override
+    {
+        m_Device->Abort(endpoint);
+        return 1;
+    }
     int32_t ClearHalt(uint8_t) override { return m_Device->IsUnplugged() ? 0 : 1; }
     int32_t Reset() override { return 0; }
     int32_t Speed() override { return m_Device->IsUnplugged() ? USB_SPEED_UNKNOWN : USB_SPEED_HIGH; }
@@ -549,6 +554,10 @@ std::shared_ptr<CSimUsb2Device::URB> CSimUsb2Device::Submit(int32_t handle, uint
     case SIMUSB2_TIMEOUT:
         urb->stuck = true;
         break;
+    case SIMUSB2_HANG:
+        urb->stuck = true;
+        urb->hang = true;
+        break;
     case SIMUSB2_UNPLUG_MID:
         urb->unplugMid = true;
         break;
@@ -575,7 +584,9 @@ std::shared_ptr<CSimUsb2Device::URB> CSimUsb2Device::Submit(int32_t handle, uint
 
 bool CSimUsb2Device::Wait(const std::shared_ptr<URB>& urb, uint32_t ms)
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::unique_lock<std::mutex> guard(m_Lock);
+    if (urb->hang)
+        m_Ended.wait(guard, [&] { return urb->ended; });
     if (urb->ended)
         return true;
     const uint32_t deadline = Now() + ms;
@@ -617,6 +628,18 @@ void CSimUsb2Device::Cancel(const std::shared_ptr<URB>& urb)
     m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), urb), m_Pending.end());
 }
 
+void CSimUsb2Device::Abort(uint8_t endpoint)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const int32_t pipe = PipeOf(endpoint);
+    for (const auto& urb : m_Pending) {
+        if (int32_t(urb->pipe) == pipe)
+            End(*urb, {USB_CANCELLED, 0});
+    }
+    m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(), [](const auto& u) { return u->ended; }),
+                    m_Pending.end());
+}
+
 USBRESULT CSimUsb2Device::Result(const std::shared_ptr<URB>& urb) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
@@ -629,6 +652,7 @@ void CSimUsb2Device::End(URB& urb, USBRESULT result)
         return;
     urb.ended = true;
     urb.result = result;
+    m_Ended.notify_all();
     if (urb.transcript < m_Transcript.size()) {
         m_Transcript[urb.transcript].status = result.status;
         m_Transcript[urb.transcript].bytes = result.bytes;

@@ -40,6 +40,7 @@ enum SIMUSB2FAULT : int32_t {
     SIMUSB2_REFUSED,     // the submission is refused
     SIMUSB2_UNPLUG,      // the device goes away at the submission
     SIMUSB2_UNPLUG_MID,  // the device goes away in the middle of the transfer
+    SIMUSB2_HANG,        // holds its waiter, the test clock standing, until cancelled or aborted
 };
 
 // How command 4 and command 12 lay out a sensor register.
@@ -142,6 +143,8 @@ private:
     std::shared_ptr<URB> Submit(int32_t handle, uint8_t endpoint, uint8_t* data, size_t length);
     bool Wait(const std::shared_ptr<URB>& urb, uint32_t ms);
     void Cancel(const std::shared_ptr<URB>& urb);
+    // Cancels the pending transfers of the endpoint.
+    void Abort(uint8_t endpoint);
     USBRESULT Result(const std::shared_ptr<URB>& urb) const;
     void Closed();
 
@@ -163,6 +166,7 @@ private:
     void AdvanceTo(uint32_t time);
 
     mutable std::mutex m_Lock;
+    std::condition_variable m_Ended;  // a held transfer ended
     SIMUSB2MODEL m_Model;
     CFakeClock* m_ClockSource = nullptr;
     uint32_t m_Page = 0;

@@ -17,13 +17,6 @@ public:
     explicit TUsb2BareCamera(const char* deviceBase) { this->SetDeviceBaseName(deviceBase); }
 
     int32_t Open(int32_t) override { return 0; }
-    int32_t StartCapture() override { return 0; }
-    int32_t StopCapture() override { return 0; }
-    int32_t WaitForFrame() override { return 0; }
-    int32_t GetFrame(void*, int32_t, int32_t, int32_t) override { return 0; }
-    int32_t Snapshot() override { return 0; }
-    int32_t GetImage(void*, int32_t, int32_t, int32_t) override { return 0; }
-    int32_t EndSnapshot() override { return 0; }
     int32_t SetExposureTime(uint32_t) override { return 0; }
     uint32_t GetExposureTime() override { return 0; }
     uint32_t GetExposureTimeMin() override { return 0; }

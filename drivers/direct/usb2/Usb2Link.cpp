@@ -74,3 +74,9 @@ int32_t CUsb2Link::Transfer(uint32_t pipe, uint8_t* data, uint32_t size, uint32_
         m_Gone.store(true);
     return result.status == USB_COMPLETED || result.status == USB_SHORT ? USB2_PRIM_OK : USB2_PRIM_FAILED;
 }
+
+void CUsb2Link::Abort(uint32_t pipe)
+{
+    if (pipe < USB2_PIPE_COUNT)
+        m_Device->AbortEndpoint(m_Pipes[pipe]);
+}

@@ -28,6 +28,9 @@ public:
     // (whole or short; moved says how much), else USB2_PRIM_FAILED.
     int32_t Transfer(uint32_t pipe, uint8_t* data, uint32_t size, uint32_t* moved);
 
+    // Cancels every pending transfer of the pipe; each ends as failed.
+    void Abort(uint32_t pipe);
+
     void SetTimeout(uint32_t milliseconds) { m_TimeoutMs.store(milliseconds); }
     uint32_t Timeout() const { return m_TimeoutMs.load(); }
     // Held from a command's write to its last reply read.

@@ -1,0 +1,279 @@
+// The conversion of USB2 camera frames to 24-bit colour (blue, green, red):
+// grey replication, the white-balance estimate and the demosaic of the
+// progressive cameras, and the luma-chroma matrices of the converter boxes.
+#include "drivers/direct/ZCMSdkLib.h"
+
+#include <algorithm>
+
+namespace {
+
+// The 8-bit sample, or the 10-bit value of a 16-bit word (first byte in
+// memory the upper 8 bits, second byte's low 2 bits the lower ones).
+template <bool Wide>
+int32_t Sample(const USB2_CONVERT_PARAMS& p, int64_t line, int64_t column)
+{
+    const int64_t at = (p.offsetY + p.region[1] + line) * p.rawWidth + p.offsetX + p.region[0] + column;
+    const uint8_t* bytes = static_cast<const uint8_t*>(p.source);
+    if constexpr (Wide)
+        return bytes[2 * at] * 4 + (bytes[2 * at + 1] & 3);
+    else
+        return bytes[at];
+}
+
+struct MOSAIC {
+    int32_t redLine, redColumn;  // parities of the red samples; blue at the others
+};
+
+MOSAIC Mosaic(int32_t phase)
+{
+    return {phase & 1, phase & 2 ? 0 : 1};
+}
+
+bool IsGreen(const MOSAIC& m, int64_t line, int64_t column)
+{
+    return ((line & 1) == m.redLine) != ((column & 1) == m.redColumn);
+}
+
+// The 9-3-3-1 sum of the colour whose samples lie at the given parities,
+// around the centre of the cell with corners (y - 1, x - 1) and (y, x).
+template <bool Wide>
+int32_t CellColour(const USB2_CONVERT_PARAMS& p, int64_t y, int64_t x, int32_t line, int32_t column)
+{
+    const int64_t cy = (y & 1) == line ? y : y - 1;
+    const int64_t cx = (x & 1) == column ? x : x - 1;
+    const int64_t dy = cy == y ? -2 : 2;
+    const int64_t dx = cx == x ? -2 : 2;
+    return 9 * Sample<Wide>(p, cy, cx) + 3 * Sample<Wide>(p, cy + dy, cx) + 3 * Sample<Wide>(p, cy, cx + dx) +
+           Sample<Wide>(p, cy + dy, cx + dx);
+}
+
+// The sum of the two greens and the one red and blue sample of the cell
+// with corners (top, left) and (top + 1, left + 1).
+template <bool Wide>
+void CellSamples(const USB2_CONVERT_PARAMS& p, const MOSAIC& m, int64_t top, int64_t left, int32_t& green,
+                 int32_t& red, int32_t& blue)
+{
+    green = red = blue = 0;
+    for (int64_t line = top; line <= top + 1; ++line) {
+        for (int64_t column = left; column <= left + 1; ++column) {
+            const int32_t s = Sample<Wide>(p, line, column);
+            if (IsGreen(m, line, column))
+                green += s;
+            else if ((line & 1) == m.redLine)
+                red += s;
+            else
+                blue += s;
+        }
+    }
+}
+
+void Put(uint8_t* pixel, int64_t blue, int64_t green, int64_t red)
+{
+    pixel[0] = uint8_t(std::min<int64_t>(blue, 255));
+    pixel[1] = uint8_t(std::min<int64_t>(green, 255));
+    pixel[2] = uint8_t(std::min<int64_t>(red, 255));
+}
+
+template <bool Wide>
+int32_t Demosaic(const USB2_CONVERT_PARAMS& p)
+{
+    const int64_t width = int64_t(p.region[2]) - p.region[0] + 1;
+    const int64_t height = int64_t(p.region[3]) - p.region[1] + 1;
+    if (p.activeWidth <= 0 || p.activeLines <= 0 || width <= 0 || height <= 0)
+        return 0;
+    const MOSAIC m = Mosaic(p.phase);
+    const int64_t fr = int64_t(p.red * 128);
+    const int64_t fb = int64_t(p.blue * 128);
+    const int greenShift = Wide ? 3 : 1;
+    for (int64_t y = 2; y <= height - 3; ++y) {
+        uint8_t* row = p.destination + y * width * 3;
+        for (int64_t x = 2; x <= width - 3; ++x) {
+            int32_t green = 0, red = 0, blue = 0;
+            if (p.readoutMode == 0) {
+                CellSamples<Wide>(p, m, y - 1, x - 1, green, red, blue);
+                red = CellColour<Wide>(p, y, x, m.redLine, m.redColumn);
+                blue = CellColour<Wide>(p, y, x, 1 - m.redLine, 1 - m.redColumn);
+                const int shift = Wide ? 13 : 11;
+                Put(row + 3 * x, (blue * fb) >> shift, green >> greenShift, (red * fr) >> shift);
+            } else {
+                CellSamples<Wide>(p, m, y - 2, x - 2, green, red, blue);
+                const int shift = Wide ? 9 : 7;
+                Put(row + 3 * x, (blue * fb) >> shift, green >> greenShift, (red * fr) >> shift);
+            }
+        }
+    }
+    return 1;
+}
+
+template <bool Wide>
+int32_t EstimateWhiteBalance(USB2_CONVERT_PARAMS& p)
+{
+    const MOSAIC m = Mosaic(p.phase);
+    const int64_t width = int64_t(p.region[2]) - p.region[0] + 1;
+    const int64_t height = int64_t(p.region[3]) - p.region[1] + 1;
+    int64_t sum[3] = {}, count[3] = {};  // green, red, blue
+    for (int64_t line = 0; line < height; ++line) {
+        for (int64_t column = 0; column < width; ++column) {
+            const int k = IsGreen(m, line, column) ? 0 : (line & 1) == m.redLine ? 1 : 2;
+            sum[k] += Sample<Wide>(p, line, column);
+            ++count[k];
+        }
+    }
+    if (count[0] == 0 || count[1] == 0 || count[2] == 0 || sum[0] == 0 || sum[1] == 0 || sum[2] == 0)
+        return 1;
+    const double green = double(sum[0]) / double(count[0]);
+    p.red = green / (double(sum[1]) / double(count[1]));
+    p.blue = green / (double(sum[2]) / double(count[2]));
+    p.green = 1.0;
+    return 1;
+}
+
+uint8_t Limit(double value)
+{
+    return uint8_t(std::clamp(value, 0.0, 255.0));
+}
+
+}  // namespace
+
+// ---- progressive cameras ---------------------------------------------------------------------
+
+int32_t CZCMSdkLib::EstimateWhiteBalance8(USB2_CONVERT_PARAMS& params)
+{
+    return EstimateWhiteBalance<false>(params);
+}
+
+int32_t CZCMSdkLib::EstimateWhiteBalance16(USB2_CONVERT_PARAMS& params)
+{
+    return EstimateWhiteBalance<true>(params);
+}
+
+int32_t CZCMSdkLib::DemosaicToRgb8(const USB2_CONVERT_PARAMS& params)
+{
+    return Demosaic<false>(params);
+}
+
+int32_t CZCMSdkLib::DemosaicToRgb16(const USB2_CONVERT_PARAMS& params)
+{
+    return Demosaic<true>(params);
+}
+
+USB2_CONVERT_PARAMS CZCMSdkLib::ConvertParams(const void* source, uint8_t* destination,
+                                              const int32_t region[4]) const
+{
+    USB2_CONVERT_PARAMS p;
+    p.offsetX = m_OffsetX;
+    p.activeWidth = m_ActiveWidth;
+    p.rawWidth = m_RawWidth;
+    p.offsetY = m_OffsetY;
+    p.activeLines = m_ActiveLines;
+    p.rawLines = m_RawLines;
+    p.phase = m_BayerPhase;
+    p.source = source;
+    p.destination = destination;
+    p.red = m_GainRed;
+    p.green = 1.0;
+    p.blue = m_GainBlue;
+    p.readoutMode = m_ReadoutMode;
+    std::copy(region, region + 4, p.region);
+    return p;
+}
+
+void CZCMSdkLib::ConvertGrey(uint8_t* destination, const void* source, const int32_t region[4], bool fields) const
+{
+    const int64_t width = int64_t(region[2]) - region[0] + 1;
+    const int32_t height = region[3] - region[1] + 1;
+    const uint8_t* bytes = static_cast<const uint8_t*>(source);
+    const int64_t step = m_Transfer16Bit ? 2 : 1;
+    for (int32_t line = 0; line < height; ++line) {
+        const int64_t first = SourceLine(region[1], line, fields) * m_RawWidth + m_OffsetX + region[0];
+        for (int64_t x = 0; x < width; ++x) {
+            uint8_t* pixel = destination + (line * width + x) * 3;
+            pixel[0] = pixel[1] = pixel[2] = bytes[(first + x) * step];
+        }
+    }
+}
+
+int32_t CZCMSdkLib::ConvertRoiToRgb24(uint8_t* destination, const void* source, int32_t color, int32_t autoWhite)
+{
+    const int32_t region[4] = {0, 0, m_ActiveWidth - 1, m_ActiveLines - 1};
+    return ConvertRoiToRgb24Ex(destination, source, color, autoWhite, region);
+}
+
+int32_t CZCMSdkLib::ConvertRoiToRgb24Ex(uint8_t* destination, const void* source, int32_t color,
+                                        int32_t autoWhite, const int32_t region[4])
+{
+    if (CheckRoi(region) != USB2_OK)
+        return USB2_ERR_REGION;
+    if (!destination || !source)
+        return USB2_ERR_NULL_BUFFER;
+    if (!color) {
+        ConvertGrey(destination, source, region, false);
+        return USB2_OK;
+    }
+    USB2_CONVERT_PARAMS p = ConvertParams(source, destination, region);
+    if (autoWhite) {
+        m_Transfer16Bit ? EstimateWhiteBalance16(p) : EstimateWhiteBalance8(p);
+        m_GainRed = p.red;
+        m_GainGreen = 1.0;
+        m_GainBlue = p.blue;
+    }
+    p.red = m_GainRed / m_GainGreen;
+    p.green = 1.0;
+    p.blue = m_GainBlue / m_GainGreen;
+    m_Transfer16Bit ? DemosaicToRgb16(p) : DemosaicToRgb8(p);
+    return USB2_OK;
+}
+
+// ---- converter boxes -----------------------------------------------------------------------------
+
+int32_t CZCMSdkLib::ConvertToRgb(uint8_t* destination, const void* source, int32_t color, int32_t autoWhite)
+{
+    const int32_t region[4] = {0, 0, m_ActiveWidth - 1, m_ActiveLines - 1};
+    return ConvertRegionToRgb(destination, source, color, autoWhite, region);
+}
+
+int64_t CZCMSdkLib::SourceLine(int32_t top, int32_t line, bool fields) const
+{
+    if (!fields)
+        return int64_t(m_OffsetY) + top + line;
+    return (line & 1 ? int64_t(m_FieldLines) : 0) + m_FieldOffsetY + top + line / 2;
+}
+
+int32_t CZCMSdkLib::ConvertRegionToRgb(uint8_t* destination, const void* source, int32_t color, int32_t,
+                                       const int32_t region[4])
+{
+    if (CheckRoi(region) != USB2_OK)
+        return USB2_ERR_REGION;
+    if (!destination || !source)
+        return USB2_ERR_NULL_BUFFER;
+    if (!color || !m_Transfer16Bit)
+        ConvertGrey(destination, source, region, true);
+    else
+        ConvertLumaChroma(destination, source, region);
+    return USB2_OK;
+}
+
+void CZCMSdkLib::ConvertLumaChroma(uint8_t* destination, const void* source, const int32_t region[4]) const
+{
+    const int32_t width = region[2] - region[0] + 1;
+    const int32_t height = region[3] - region[1] + 1;
+    const uint8_t* bytes = static_cast<const uint8_t*>(source);
+    const bool fields = m_Interlaced != 0;
+    for (int32_t line = 0; line < height; ++line) {
+        const uint8_t* words = bytes + (SourceLine(region[1], line, fields) * m_RawWidth + m_OffsetX + region[0]) * 2;
+        uint8_t* row = destination + int64_t(line) * width * 3;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t pair = x & ~1;
+            const bool whole = pair + 1 < width;  // the last pixel of an odd width has no chroma partner
+            const double v = whole ? words[2 * pair + 1] - 128.0 : 0.0;
+            const double u = whole ? words[2 * pair + 3] - 128.0 : 0.0;
+            const double y = fields ? words[2 * x] : 1.164 * (words[2 * x] - 16.0);
+            const double red = fields ? y + 1.14 * v : y + 1.596 * v;
+            const double green = fields ? y - 0.395 * u - 0.581 * v : y - 0.391 * u - 0.813 * v;
+            const double blue = fields ? y + 2.032 * u : y + 2.018 * u;
+            row[3 * x] = Limit(blue);
+            row[3 * x + 1] = Limit(green);
+            row[3 * x + 2] = Limit(red);
+        }
+    }
+}
