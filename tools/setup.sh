@@ -49,19 +49,21 @@ zm_stage() {
 # The compiler cache, when ccache is there: the checkout's root is its base
 # folder and the working folder stays out of the hash, so a clone in another
 # folder reuses what this one compiled. Prints the CMake options that use it.
+# Precompiled headers only without the cache: a precompiled header weighs 60
+# to 220 MB, and the cache would store each one and hash it again for every
+# file that reads it, which costs more than it saves.
 zm_compiler_cache() {
   if ! command -v ccache >/dev/null; then
     echo "-UCMAKE_C_COMPILER_LAUNCHER"
     echo "-UCMAKE_CXX_COMPILER_LAUNCHER"
+    echo "-DCMAKE_DISABLE_PRECOMPILE_HEADERS=OFF"
     return 0
   fi
   ccache --max-size "${ZM_CCACHE_SIZE:-5G}" >/dev/null
-  # Each file's precompiled header weighs 60 to 220 MB: its hash is kept by
-  # inode rather than read again for every file that uses it. A miss takes
-  # its include list from the compiler's dependency file instead of running
-  # the preprocessor once more.
-  ccache --set-config inode_cache=true
+  # A miss takes its include list from the compiler's dependency file instead
+  # of running the preprocessor once more.
   ccache --set-config depend_mode=true
+  echo "-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON"
   local launcher="env;CCACHE_BASEDIR=$ZM_ROOT;CCACHE_NOHASHDIR=true"
   launcher+=";CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
   echo "-DCMAKE_C_COMPILER_LAUNCHER=$launcher"
