@@ -1,5 +1,7 @@
 #include "tests/e2e/LiveE2eApp.h"
 
+#include "tests/support/SimDiskModels.h"
+
 #include "tests/e2e/E2eInput.h"
 
 #include "camera/CameraKind.h"
@@ -105,7 +107,7 @@ void CLiveDevices::AttachDisks()
     m_DiskFolder = std::make_unique<CTempFolder>();
     m_DiskCameras = std::make_unique<CSimDiskLister>(m_DiskFolder->Path());
     m_DiskCameras->AddUserDisk();
-    m_DiskCameras->AddCamera(row.pattern, {row.modelCode, row.width, row.height, false, m_Cameras.Fps});
+    m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps));
     // A user disk whose identity reads like a camera's.
     m_DiskCameras->AddUserDisk({"", "", "ZORVIK", std::string("USB3.0_") + row.pattern, "1.00", "USER1"});
 }

@@ -38,9 +38,9 @@ enum class LiveLanguage { Japanese, English };
 // What discovery finds: USB3-J5 heads of one kind (FX3 table entries), or
 // USB2 driver units of one kind; each driver object the program makes is a
 // simulated camera of that family producing frames of the given shape. For
-// a disk-interface kind the USB disks are simulated: the camera's disk (of
-// the model's own frame) between two user disks, and the program's own
-// driver object finds it. For
+// a disk-interface kind the USB disks are simulated: the camera's disk (the
+// kind's own camera, SimDiskModelOfKind) between two user disks, and the
+// program's own driver object finds it. For
 // kind 1 the program's own video-device object is made: the test installs
 // its devices (TestVideoDevices.h).
 struct LIVECAMERAS {

@@ -1,10 +1,12 @@
 // A camera that shows up as a USB disk, from discovery to unplug: the
 // picker lists it among the user's disks, it opens and streams into the
 // image window, stop and live again, and an unplug ends the stream while
-// no user disk is ever written.
+// no user disk is ever written. Every CMOS and CCD disk model streams its
+// own camera's frames into the window.
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/direct/DiskCameraLink.h"
+#include "drivers/direct/DiskCameraModels.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"
@@ -18,7 +20,6 @@
 using namespace zmtest;
 
 namespace {
-
 
 constexpr int32_t kItemZoom = 3;
 
@@ -83,5 +84,27 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
             EXPECT_FALSE(io.write) << "user disk " << i;
         for (const SIMDISKOPEN& open : disks.Disk(i).Opens())
             EXPECT_EQ(open.access, BLOCKACCESS::ReadShared) << "user disk " << i;
+    }
+}
+
+TEST(LiveDiskCameraE2e, EveryCmosAndCcdModelStreamsRisingStampsIntoTheImageWindow)
+{
+    for (int32_t kind = CAMKIND_QH32_USB3; kind <= CAMKIND_HN79_USB3; ++kind) {
+        const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
+        SCOPED_TRACE(row.className);
+        CWatchdog watchdog(std::chrono::seconds(60));
+        CLiveE2eApp app("disk-models", LiveLanguage::English, {kind, 1, row.width, row.height, 20});
+        app.WriteSetting(u"Camera1", u"Size.EH", QString::number(row.width));
+        app.WriteSetting(u"Camera1", u"Size.EV", QString::number(row.height));
+        app.WriteSetting(u"Camera1", u"Color", "0");
+        const CSimDiskCamera& camera = app.Devices().DiskCameras()->Disk(1);
+        app.Run([&](CMainDlg& main) {
+            EXPECT_EQ(theApp.m_Camera[0].m_Kind, kind);
+            CImageDlg& window = main.m_ImageDlg[0];
+            ZoomToFull(app);
+            const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
+            ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
+            EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
+        });
     }
 }
