@@ -2,7 +2,8 @@
 // picker lists it among the user's disks, it opens and streams into the
 // image window, stop and live again, and an unplug ends the stream while
 // no user disk is ever written. Every CMOS and CCD disk model streams its
-// own camera's frames into the window.
+// own camera's frames into the window, and so do a KAI model (rows sent as
+// two outputs) and the NH47 (each frame in two marked halves).
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/direct/DiskCameraLink.h"
@@ -29,6 +30,29 @@ void ZoomToFull(CLiveE2eApp& app)
     for (int i = 0; i < 8 && app.Main().m_StatusBar->PaneText(PANE_ZOOM) != "100%"; ++i)
         app.ClickItem(kItemZoom);
     ASSERT_EQ(app.Main().m_StatusBar->PaneText(PANE_ZOOM), "100%");
+}
+
+// The frame number the camera stamped on the second row of the shown
+// picture (the NH47's mark takes the first byte of the first row).
+int64_t ShownStampOfRow1(const CImageDlg& window)
+{
+    const QImage picture = window.GetBackBuffer();
+    if (picture.width() < 4 || picture.height() < 2)
+        return -1;
+    uint32_t sequence = 0;
+    for (int i = 0; i < 4; ++i)
+        sequence |= uint32_t(qGray(picture.pixel(i, 1))) << (8 * i);
+    return sequence;
+}
+
+int64_t WaitForNewerStampOfRow1(const CImageDlg& window, int64_t after)
+{
+    int64_t shown = -1;
+    CLiveE2eApp::WaitFor([&] {
+        shown = ShownStampOfRow1(window);
+        return shown > after;
+    });
+    return shown;
 }
 
 bool AllStopped(const CImageDlg& window)
@@ -105,6 +129,30 @@ TEST(LiveDiskCameraE2e, EveryCmosAndCcdModelStreamsRisingStampsIntoTheImageWindo
             const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
             ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
             EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
+        });
+    }
+}
+
+TEST(LiveDiskCameraE2e, KaiRowsOfTwoOutputsAndNH47HalvesAreShownRebuiltWithRisingStamps)
+{
+    for (const int32_t kind : {int32_t(CAMKIND_PN35_USB3), int32_t(CAMKIND_NH47_USB3)}) {
+        const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
+        SCOPED_TRACE(row.className);
+        CWatchdog watchdog(std::chrono::seconds(60));
+        CLiveE2eApp app("disk-kai", LiveLanguage::English, {kind, 1, row.width, row.height, 10});
+        app.WriteSetting(u"Camera1", u"Size.EH", QString::number(row.width));
+        app.WriteSetting(u"Camera1", u"Size.EV", QString::number(row.height));
+        app.WriteSetting(u"Camera1", u"Color", "0");
+        const CSimDiskCamera& camera = app.Devices().DiskCameras()->Disk(1);
+        app.Run([&](CMainDlg& main) {
+            EXPECT_EQ(theApp.m_Camera[0].m_Kind, kind);
+            CImageDlg& window = main.m_ImageDlg[0];
+            ZoomToFull(app);
+            const int64_t first = WaitForNewerStampOfRow1(window, 0);
+            ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
+            EXPECT_GT(WaitForNewerStampOfRow1(window, first + 2), first + 2);
+            // Pixel 4 onwards of a rebuilt row is the level, not the second output's bytes.
+            EXPECT_EQ(qGray(window.GetBackBuffer().pixel(4, 1)), 0x40);
         });
     }
 }

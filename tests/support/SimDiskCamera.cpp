@@ -187,6 +187,11 @@ void CSimDiskCamera::AfterImageRead()
         ++m_ImageReads;
     }
     Firmware([this] {
+        if (m_SecondHalf) {
+            WriteSector(kImage, m_SecondHalf->Data(), m_SecondHalf->Size());
+            m_SecondHalf.reset();
+            return;
+        }
         if (!m_Ready)
             return;
         m_Ready = false;
@@ -241,7 +246,16 @@ void CSimDiskCamera::MakeFrame()
         fixed = m_FixedFrames && sequence > 1;
     }
     if (!fixed) {
-        const std::vector<uint8_t> bytes = FrameBytes(uint32_t(sequence));
+        std::vector<uint8_t> bytes = FrameBytes(uint32_t(sequence));
+        if (m_Model.halfTransfers) {
+            const size_t half = size_t(FrameWidth()) * size_t(FrameHeight()) / 2;
+            const uint8_t tag = uint8_t(sequence % 16 << 4);
+            const std::vector<uint8_t> second = HalfTransfer(bytes.data() + half, half, tag | 0x0F);
+            m_SecondHalf = std::make_unique<CAlignedBuffer>(half);
+            std::memcpy(m_SecondHalf->Data(), second.data(), half);
+            bytes = HalfTransfer(bytes.data(), half, tag);
+            bytes.resize(WholeSectors(half), 0);
+        }
         if (!m_Frame || m_Frame->Size() < bytes.size())
             m_Frame = std::make_unique<CAlignedBuffer>(bytes.size());
         std::memcpy(m_Frame->Data(), bytes.data(), bytes.size());
@@ -288,13 +302,16 @@ std::vector<uint8_t> CSimDiskCamera::FrameBytes(uint32_t sequence) const
         return bytes;
     }
     const size_t row = std::max<size_t>(size_t(width), size_t(m_Model.rowBytes));
-    std::vector<uint8_t> bytes(WholeSectors(row * size_t(height)), 0);
+    std::vector<uint8_t> bytes(row * size_t(height), 0);
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* line = bytes.data() + size_t(y) * row;
         std::memset(line, SIMDISK_FILL, row);
         std::memset(line, 0x40, size_t(width));
         std::memcpy(line, &sequence, std::min<size_t>(4, size_t(width)));
     }
+    if (m_Model.twoOutputs)
+        bytes = TwoOutputBytes(bytes, width, height);
+    bytes.resize(WholeSectors(bytes.size()), 0);
     return bytes;
 }
 

@@ -60,6 +60,10 @@ struct SIMDISKMODEL {
     bool framePerStart = false;  // each start command makes one frame
     bool freeRunning = false;    // frames come without a start command
     int32_t rowBytes = 0;        // bytes of a row sent, fill after the pixels (0: width)
+    bool twoOutputs = false;     // rows sent as two outputs (TwoOutputBytes)
+    // Each frame in two transfers of half its bytes, each marked in its
+    // first byte (HalfTransfer) with the frame's sequence modulo 16 as tag.
+    bool halfTransfers = false;
 };
 
 constexpr uint8_t SIMDISK_FILL = 0xF1;
@@ -176,6 +180,7 @@ private:
     std::unique_ptr<IBlockDevice> m_Media;
     std::unique_ptr<CAlignedBuffer> m_Status;
     std::unique_ptr<CAlignedBuffer> m_Frame;
+    std::unique_ptr<CAlignedBuffer> m_SecondHalf;  // sent once the first half was read
     std::vector<uint8_t> m_StatusOnDisk;
     bool m_Started = false;
     bool m_Ready = false;

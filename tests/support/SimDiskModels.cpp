@@ -15,6 +15,8 @@ struct SIMKIND {
     uint16_t chipVersion;  // a chip with a frame per start command, or 0
     bool freeRunning;
     int32_t rowBytes;
+    bool twoOutputs = false;
+    bool halfTransfers = false;
 };
 
 constexpr SIMKIND kKinds[] = {
@@ -27,6 +29,12 @@ constexpr SIMKIND kKinds[] = {
     {40, false, 0, true, 0},                    // RN83
     {41, true, 0, true, 0},                     // HN63
     {42, true, 0, true, 0},                     // HN79
+    {43, true, 0, false, 0, true},              // PN35
+    {44, true, 0, false, 0, true},              // RH67
+    {45, true, 0, false, 0, true},              // YP65
+    {46, true, 0, false, 0, true},              // RN34
+    {47, true, 0, false, 0, true},              // QH34
+    {48, true, 0, false, 0, true, true},        // NH47
 };
 
 }  // namespace
@@ -47,6 +55,8 @@ SIMDISKMODEL SimDiskModelOfKind(int32_t kind, int32_t fps)
         model.framePerStart = k.chipVersion != 0;
         model.freeRunning = k.freeRunning;
         model.rowBytes = k.rowBytes;
+        model.twoOutputs = k.twoOutputs;
+        model.halfTransfers = k.halfTransfers;
     }
     return model;
 }
