@@ -109,9 +109,9 @@ int32_t Demosaic(const USB2_CONVERT_PARAMS& p)
     return 1;
 }
 
-// The 8-bit demosaic row by row through the image library's 256-bit row
-// kernel, which gives the pixels of the rule above for gain factors of
-// 0 to 65535 (128 = 1.0).
+// The demosaic row by row through the image library's 256-bit row kernels,
+// which give the pixels of the rule above for gain factors of 0 to 65535
+// (128 = 1.0).
 bool VectorRowsTake(int32_t features, const USB2_CONVERT_PARAMS& p, int64_t fr, int64_t fb)
 {
     constexpr int64_t kVectorFactors = 65536;
@@ -144,6 +144,65 @@ int32_t DemosaicRows8(const USB2_CONVERT_PARAMS& p, int64_t fr, int64_t fb)
         DemosaicRow8Avx2Plain(pass, row, 2, int32_t(width - 2));
     }
     return 1;
+}
+
+// The 10-bit demosaic through the image library's 16-bit row kernel: runs
+// of up to kRun output columns, their source rows unpacked into 10-bit
+// samples; of the kernel's pixels (held to 1023) the upper 8 bits are kept,
+// which are the rule's (sum * factor) >> 13 and green sum >> 3.
+constexpr int64_t kRun = 256;
+
+int32_t DemosaicRows16(const USB2_CONVERT_PARAMS& p, int64_t fr, int64_t fb)
+{
+    const int64_t width = int64_t(p.region[2]) - p.region[0] + 1;
+    const int64_t height = int64_t(p.region[3]) - p.region[1] + 1;
+    if (p.activeWidth <= 0 || p.activeLines <= 0 || width <= 0 || height <= 0)
+        return 0;
+    const MOSAIC m = Mosaic(p.phase);
+    BayerPass pass{};
+    pass.factorB = int32_t(fb);
+    pass.factorR = int32_t(fr);
+    pass.maxValue = 1023;
+    pass.dstPixel = 6;
+    const uint16_t* first = static_cast<const uint16_t*>(p.source) +
+                            (int64_t(p.offsetY) + p.region[1]) * p.rawWidth + p.offsetX + p.region[0];
+    uint16_t samples[4][kRun + 4];
+    uint16_t pixels[3 * (kRun + 4)];
+    // Each run of columns goes down the rows with the last four source rows
+    // unpacked, one new row a step.
+    for (int64_t x = 2; x < width - 2; x += kRun) {
+        const int64_t count = std::min(kRun, width - 2 - x);
+        pass.colBit0 = int32_t(((x - 2) & 1) ^ m.redColumn);
+        const auto unpack = [&](int64_t line) {
+            Usb2UnpackRowAvx2(samples[line & 3], first + line * p.rawWidth + x - 2, count + 4,
+                              int32_t(USB2_UNPACK::Ten));
+        };
+        for (int64_t line = 0; line < 3 && line < height; ++line)
+            unpack(line);
+        for (int64_t y = 2; y <= height - 3; ++y) {
+            unpack(y + 1);
+            BayerRow row{};
+            for (int k = 0; k < 4; ++k)
+                row.src[k] = reinterpret_cast<const uint8_t*>(samples[(y - 2 + k) & 3]);
+            row.dst = reinterpret_cast<uint8_t*>(pixels);
+            row.rowBit = int32_t((y & 1) ^ m.redLine ^ 1);
+            DemosaicRow16Avx2(pass, row, 2, int32_t(count + 2));
+            uint8_t* out = p.destination + (y * width + x) * 3;
+            for (int64_t i = 0; i < 3 * count; ++i)
+                out[i] = uint8_t(pixels[6 + i] >> 2);
+        }
+    }
+    return 1;
+}
+
+template <bool Wide>
+int32_t DemosaicFor(int32_t features, const USB2_CONVERT_PARAMS& p)
+{
+    const int64_t fr = int64_t(p.red * 128);
+    const int64_t fb = int64_t(p.blue * 128);
+    if (!VectorRowsTake(features, p, fr, fb))
+        return Demosaic<Wide>(p);
+    return Wide ? DemosaicRows16(p, fr, fb) : DemosaicRows8(p, fr, fb);
 }
 
 template <bool Wide>
@@ -190,16 +249,12 @@ int32_t CZCMSdkLib::DemosaicToRgb8(const USB2_CONVERT_PARAMS& params)
 
 int32_t CZCMSdkLib::DemosaicToRgb8For(int32_t features, const USB2_CONVERT_PARAMS& params)
 {
-    const int64_t fr = int64_t(params.red * 128);
-    const int64_t fb = int64_t(params.blue * 128);
-    if (VectorRowsTake(features, params, fr, fb))
-        return DemosaicRows8(params, fr, fb);
-    return Demosaic<false>(params);
+    return DemosaicFor<false>(features, params);
 }
 
 int32_t CZCMSdkLib::DemosaicToRgb16(const USB2_CONVERT_PARAMS& params)
 {
-    return Demosaic<true>(params);
+    return DemosaicFor<true>(NativeCpuFeatures(), params);
 }
 
 USB2_CONVERT_PARAMS CZCMSdkLib::ConvertParams(const void* source, uint8_t* destination,
@@ -263,7 +318,7 @@ int32_t CZCMSdkLib::ConvertRoiToRgb24Ex(uint8_t* destination, const void* source
     p.red = m_GainRed / m_GainGreen;
     p.green = 1.0;
     p.blue = m_GainBlue / m_GainGreen;
-    m_Transfer16Bit ? DemosaicToRgb16(p) : DemosaicToRgb8For(m_CpuFeatures, p);
+    m_Transfer16Bit ? DemosaicFor<true>(m_CpuFeatures, p) : DemosaicFor<false>(m_CpuFeatures, p);
     return USB2_OK;
 }
 

@@ -1,6 +1,6 @@
 // The vector row kernels of the USB2 frame path give the plain kernels'
-// bytes: the 8-bit demosaic (each phase, odd sizes, regions, gains inside
-// and outside the vector range), grey from 8- and 16-bit transfers, and the
+// bytes: the 8- and 10-bit demosaic (each phase, odd sizes, regions, gains
+// inside and outside the vector range), grey from 8- and 16-bit transfers, and the
 // extraction through each unpack rule, the converter boxes' lines.
 #include "drivers/direct/kernels/Usb2RowKernels.h"
 #include "imaging/CpuInfo.h"
@@ -69,6 +69,43 @@ TEST(Usb2RowKernels, TheVectorDemosaicGivesThePlainPixels)
             p.destination = vector.data();
             ASSERT_EQ(CZCMSdkLib::DemosaicToRgb8For(CPU_SSE2 | CPU_AVX | CPU_AVX2, p), 1);
             ASSERT_EQ(plain, vector) << "width " << c.width << " phase " << phase << " red " << c.red;
+        }
+    }
+}
+
+// The whole colour path of a camera, both transfer depths (the 10-bit
+// mosaic through its runs of output columns), each phase, set and
+// estimated white balance, regions crossing a run's end.
+TEST(Usb2RowKernels, ColourFramesOfBothDepthsGiveThePlainPixels)
+{
+    if (!HasAvx2())
+        GTEST_SKIP() << "no 256-bit vectors here";
+    for (const int32_t width : {37, 300, 601}) {
+        for (const int32_t depth16 : {0, 1}) {
+            CUsb2BareCamera plain("ZA12"), vector("ZA12");
+            for (CUsb2BareCamera* camera : {&plain, &vector}) {
+                ASSERT_EQ(camera->SetGeometry(width + 6, 4, width, 24, 2, 20, 2), 0);
+                camera->m_Transfer16Bit = depth16;
+            }
+            plain.m_CpuFeatures = 0;
+            const std::vector<uint8_t> frame = Noise(size_t(plain.FrameBytes()), uint32_t(width + depth16));
+            for (int32_t phase = 0; phase < 4; ++phase) {
+                for (const int32_t autoWhite : {0, 1}) {
+                    for (CUsb2BareCamera* camera : {&plain, &vector}) {
+                        camera->m_BayerPhase = phase;
+                        camera->m_GainRed = 1.7;
+                        camera->m_GainBlue = 0.6;
+                    }
+                    std::vector<uint8_t> a(size_t(plain.m_RgbSize), 0xEE), b(a.size(), 0xEE);
+                    ASSERT_EQ(plain.ConvertRoiToRgb24(a.data(), frame.data(), 1, autoWhite), 0);
+                    ASSERT_EQ(vector.ConvertRoiToRgb24(b.data(), frame.data(), 1, autoWhite), 0);
+                    EXPECT_EQ(a, b) << "width " << width << " depth16 " << depth16 << " phase " << phase;
+                    const int32_t region[4] = {1, 3, width - 2, 18};
+                    ASSERT_EQ(plain.ConvertRoiToRgb24Ex(a.data(), frame.data(), 1, 0, region), 0);
+                    ASSERT_EQ(vector.ConvertRoiToRgb24Ex(b.data(), frame.data(), 1, 0, region), 0);
+                    EXPECT_EQ(a, b) << "region, width " << width << " depth16 " << depth16 << " phase " << phase;
+                }
+            }
         }
     }
 }
