@@ -16,21 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using namespace zmtest;
 
 namespace {
-
-constexpr int32_t kItemZoom = 3;
-
-// Clicks the panel's zoom item until the picture is shown at 100 %.
-void ZoomToFull(CLiveE2eApp& app)
-{
-    for (int i = 0; i < 8 && app.Main().m_StatusBar->PaneText(PANE_ZOOM) != "100%"; ++i)
-        app.ClickItem(kItemZoom);
-    ASSERT_EQ(app.Main().m_StatusBar->PaneText(PANE_ZOOM), "100%");
-}
 
 // The frame number the camera stamped on the second row of the shown
 // picture (the NH47's mark takes the first byte of the first row).
@@ -55,12 +43,6 @@ int64_t WaitForNewerStampOfRow1(const CImageDlg& window, int64_t after)
     return shown;
 }
 
-bool AllStopped(const CImageDlg& window)
-{
-    return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),
-                       [](const auto& flag) { return flag.load() == RUN_STOPPED; });
-}
-
 }  // namespace
 
 TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnUnplug)
@@ -81,7 +63,7 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
         CCameraContext& context = theApp.m_Camera[0];
 
         app.Shot("opened");
-        ZoomToFull(app);
+        app.ZoomTo("100%");
         app.Shot("zoomed");
         const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
         ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
@@ -96,7 +78,7 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
         EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, stopped + 2), stopped + 2);
 
         camera.Unplug();
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return AllStopped(window); }));
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
         app.Pump(200);
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(300);
@@ -125,7 +107,7 @@ TEST(LiveDiskCameraE2e, EveryCmosAndCcdModelStreamsRisingStampsIntoTheImageWindo
         app.Run([&](CMainDlg& main) {
             EXPECT_EQ(theApp.m_Camera[0].m_Kind, kind);
             CImageDlg& window = main.m_ImageDlg[0];
-            ZoomToFull(app);
+            app.ZoomTo("100%");
             const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
             ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
             EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
@@ -147,7 +129,7 @@ TEST(LiveDiskCameraE2e, KaiRowsOfTwoOutputsAndNH47HalvesAreShownRebuiltWithRisin
         app.Run([&](CMainDlg& main) {
             EXPECT_EQ(theApp.m_Camera[0].m_Kind, kind);
             CImageDlg& window = main.m_ImageDlg[0];
-            ZoomToFull(app);
+            app.ZoomTo("100%");
             const int64_t first = WaitForNewerStampOfRow1(window, 0);
             ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
             EXPECT_GT(WaitForNewerStampOfRow1(window, first + 2), first + 2);
