@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace zmtest;
 
 namespace {
@@ -93,35 +95,18 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
     }
 }
 
-TEST(LiveDiskCameraE2e, EveryCmosAndCcdModelStreamsRisingStampsIntoTheImageWindow)
+TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
 {
-    for (int32_t kind = CAMKIND_QH32_USB3; kind <= CAMKIND_HN79_USB3; ++kind) {
+    std::vector<int32_t> kinds;
+    for (int32_t kind = CAMKIND_QH32_USB3; kind <= CAMKIND_HN79_USB3; ++kind)
+        kinds.push_back(kind);
+    kinds.push_back(CAMKIND_PN35_USB3);  // rows sent as two outputs
+    kinds.push_back(CAMKIND_NH47_USB3);  // and each frame in two marked halves
+    for (const int32_t kind : kinds) {
         const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
         SCOPED_TRACE(row.className);
         CWatchdog watchdog(std::chrono::seconds(60));
-        CLiveE2eApp app("disk-models", LiveLanguage::English, {kind, 1, row.width, row.height, 20});
-        app.WriteSetting(u"Camera1", u"Size.EH", QString::number(row.width));
-        app.WriteSetting(u"Camera1", u"Size.EV", QString::number(row.height));
-        app.WriteSetting(u"Camera1", u"Color", "0");
-        const CSimDiskCamera& camera = app.Devices().DiskCameras()->Disk(1);
-        app.Run([&](CMainDlg& main) {
-            EXPECT_EQ(theApp.m_Camera[0].m_Kind, kind);
-            CImageDlg& window = main.m_ImageDlg[0];
-            app.ZoomTo("100%");
-            const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
-            ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
-            EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
-        });
-    }
-}
-
-TEST(LiveDiskCameraE2e, KaiRowsOfTwoOutputsAndNH47HalvesAreShownRebuiltWithRisingStamps)
-{
-    for (const int32_t kind : {int32_t(CAMKIND_PN35_USB3), int32_t(CAMKIND_NH47_USB3)}) {
-        const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
-        SCOPED_TRACE(row.className);
-        CWatchdog watchdog(std::chrono::seconds(60));
-        CLiveE2eApp app("disk-kai", LiveLanguage::English, {kind, 1, row.width, row.height, 10});
+        CLiveE2eApp app("disk-models", LiveLanguage::English, {kind, 1, row.width, row.height, 10});
         app.WriteSetting(u"Camera1", u"Size.EH", QString::number(row.width));
         app.WriteSetting(u"Camera1", u"Size.EV", QString::number(row.height));
         app.WriteSetting(u"Camera1", u"Color", "0");
@@ -133,7 +118,8 @@ TEST(LiveDiskCameraE2e, KaiRowsOfTwoOutputsAndNH47HalvesAreShownRebuiltWithRisin
             const int64_t first = WaitForNewerStampOfRow1(window, 0);
             ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
             EXPECT_GT(WaitForNewerStampOfRow1(window, first + 2), first + 2);
-            // Pixel 4 onwards of a rebuilt row is the level, not the second output's bytes.
+            // Pixel 4 onwards is the level: a KAI row is shown rebuilt, not
+            // as the two outputs' bytes.
             EXPECT_EQ(qGray(window.GetBackBuffer().pixel(4, 1)), 0x40);
         });
     }
