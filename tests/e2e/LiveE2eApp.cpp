@@ -323,22 +323,22 @@ bool CLiveE2eApp::WaitFor(const std::function<bool()>& condition, int ms)
 
 // ---- what the user sees -------------------------------------------------------------------
 
-int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window)
+int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window, int row)
 {
     const QImage picture = window.GetBackBuffer();
-    if (picture.width() < 4 || picture.height() < 1)
+    if (picture.width() < 4 || picture.height() <= row)
         return -1;
     uint32_t sequence = 0;
     for (int i = 0; i < 4; ++i)
-        sequence |= uint32_t(qGray(picture.pixel(i, 0))) << (8 * i);
+        sequence |= uint32_t(qGray(picture.pixel(i, row))) << (8 * i);
     return sequence;
 }
 
-int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after)
+int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after, int row)
 {
     int64_t shown = -1;
     WaitFor([&] {
-        shown = ShownSequence(window);
+        shown = ShownSequence(window, row);
         return shown > after;
     });
     return shown;

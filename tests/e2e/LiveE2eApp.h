@@ -131,12 +131,13 @@ public:
     static bool WaitFor(const std::function<bool()>& condition, int ms = 8000);
 
     // ---- what the user sees -----------------------------------------------------
-    // The sequence number of the frame shown at the picture's top left (as
-    // the simulated sensor writes it into each row's first samples) when the
-    // picture is shown at 100 % without scrolling; -1 without a picture.
-    static int64_t ShownSequence(const CImageDlg& window);
+    // The sequence number of the frame shown at the start of the picture's
+    // row (0: the top; as the simulated sensor writes it into each row's
+    // first samples) when the picture is shown at 100 % without scrolling;
+    // -1 without a picture.
+    static int64_t ShownSequence(const CImageDlg& window, int row = 0);
     // Waits until the picture shows a frame newer than `after`; its number.
-    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after);
+    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after, int row = 0);
     // Every thread of the window's pipeline has ended.
     static bool PipelineStopped(const CImageDlg& window);
     // The level of the picture's sample beyond the sequence number.

@@ -20,33 +20,6 @@
 
 using namespace zmtest;
 
-namespace {
-
-// The frame number the camera stamped on the second row of the shown
-// picture (the NH47's mark takes the first byte of the first row).
-int64_t ShownStampOfRow1(const CImageDlg& window)
-{
-    const QImage picture = window.GetBackBuffer();
-    if (picture.width() < 4 || picture.height() < 2)
-        return -1;
-    uint32_t sequence = 0;
-    for (int i = 0; i < 4; ++i)
-        sequence |= uint32_t(qGray(picture.pixel(i, 1))) << (8 * i);
-    return sequence;
-}
-
-int64_t WaitForNewerStampOfRow1(const CImageDlg& window, int64_t after)
-{
-    int64_t shown = -1;
-    CLiveE2eApp::WaitFor([&] {
-        shown = ShownStampOfRow1(window);
-        return shown > after;
-    });
-    return shown;
-}
-
-}  // namespace
-
 TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnUnplug)
 {
     CWatchdog watchdog(std::chrono::seconds(90));
@@ -115,9 +88,10 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
             EXPECT_EQ(theApp.m_Camera[0].m_Kind, kind);
             CImageDlg& window = main.m_ImageDlg[0];
             app.ZoomTo("100%");
-            const int64_t first = WaitForNewerStampOfRow1(window, 0);
+            // Stamps read on the second row: the NH47's mark takes the first byte.
+            const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0, 1);
             ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
-            EXPECT_GT(WaitForNewerStampOfRow1(window, first + 2), first + 2);
+            EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2, 1), first + 2);
             // Pixel 4 onwards is the level: a KAI row is shown rebuilt, not
             // as the two outputs' bytes.
             EXPECT_EQ(qGray(window.GetBackBuffer().pixel(4, 1)), 0x40);
