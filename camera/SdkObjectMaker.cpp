@@ -18,6 +18,8 @@
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "drivers/direct/RadUvaYP65USB3Sdk.h"
 #include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/direct/ZorCnvBoreSdk.h"
+#include "drivers/direct/ZorCnvSdk.h"
 #include "drivers/j5/RadUvaUSB3J5SimpleSdk.h"
 #include "drivers/j5/Roic64Sdk.h"
 #include "drivers/j5/ZorCy3Cam.h"
@@ -52,6 +54,16 @@ constexpr DISKMAKER kDiskMakers[] = {
     {"CRadUvaQH34USB3Sdk", &MakeDisk<CRadUvaQH34USB3Sdk>}, {"CRadUvaNH47USB3Sdk", &MakeDisk<CRadUvaNH47USB3Sdk>},
     {"CRadUvaNH97USB3Sdk", &MakeDisk<CRadUvaNH97USB3Sdk>},
 };
+// The converter boxes (kinds 129, 130), made with their ring count.
+std::unique_ptr<CZCMSdkLib> MakeConverterBox(const char* className, int32_t ringCount)
+{
+    if (std::strcmp(className, "CZorCnvSdk") == 0)
+        return std::make_unique<CZorCnvSdk>(ringCount);
+    if (std::strcmp(className, "CZorCnvBoreSdk") == 0)
+        return std::make_unique<CZorCnvBoreSdk>(ringCount);
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_unique<CCapture>(); }
@@ -60,7 +72,10 @@ std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_uniqu
 
 // The USB2 classes come with their drivers; until then their kinds get no
 // object. Every disk camera kind (33-48) is built.
-std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char*, int32_t) { return nullptr; }
+std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char* className, int32_t argument)
+{
+    return MakeConverterBox(className, argument);
+}
 
 std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char* className)
 {
