@@ -1,7 +1,5 @@
 #include "drivers/direct/ZorCnvBoreSdk.h"
 
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
-
 CZorCnvBoreSdk::CZorCnvBoreSdk(int32_t ringCount) : CZorCnvSdk(ringCount, "RU63", NoOpen{})
 {
     CZorCnvBoreSdk::Open(0, 1);
@@ -11,14 +9,7 @@ CZorCnvBoreSdk::~CZorCnvBoreSdk() = default;
 
 int32_t CZorCnvBoreSdk::ReadConverterRegister(int32_t reg, uint8_t* value)
 {
-    uint8_t ignored = 0;
-    uint8_t& out = value ? *value : ignored;
-    out = 0;
-    uint32_t read = 0;
-    if (reg < 0 || reg >= ZORCNV_REGISTERS || !Usb2ReadPath(m_Unit, USB2_PATH_BYTE_READ, uint32_t(reg), &read))
-        return 0;
-    out = uint8_t(read);
-    return 1;
+    return ReadDecoder(reg, value, false);
 }
 
 int32_t CZorCnvBoreSdk::WriteConverterRegister(int32_t reg, uint8_t)

@@ -53,16 +53,23 @@ CZorCnvSdk::~CZorCnvSdk() = default;
 
 // ---- the decoder's registers ----------------------------------------------------------------------
 
-int32_t CZorCnvSdk::ReadConverterRegister(int32_t reg, uint8_t* value)
+int32_t CZorCnvSdk::ReadDecoder(int32_t reg, uint8_t* value, bool checked)
 {
     uint8_t ignored = 0;
     uint8_t& out = value ? *value : ignored;
     out = 0;
+    if (!IsRegister(reg) || (checked && !RegisterMayRead(m_Caps, ZORCNV_REGISTERS, uint32_t(reg))))
+        return 0;
     uint32_t read = 0;
-    if (!IsRegister(reg) || !Usb2ReadChecked(m_Unit, USB2_PATH_BYTE_READ, m_Caps, ZORCNV_REGISTERS, uint32_t(reg), &read))
+    if (!Usb2ReadPath(m_Unit, USB2_PATH_BYTE_READ, uint32_t(reg), &read))
         return 0;
     out = uint8_t(read);
     return 1;
+}
+
+int32_t CZorCnvSdk::ReadConverterRegister(int32_t reg, uint8_t* value)
+{
+    return ReadDecoder(reg, value, true);
 }
 
 int32_t CZorCnvSdk::WriteConverterRegister(int32_t reg, uint8_t value)

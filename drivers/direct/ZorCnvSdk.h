@@ -79,6 +79,9 @@ protected:
     // Unit, reset, table, scan mode and the two-field geometry of one field
     // format; 22 for a unit above 8, else 0.
     int32_t OpenWithFormat(int32_t index, const ZORCNV_FORMAT& format, bool resetDecoder);
+    // Register 0-255 read (through the table when checked); the byte, 0
+    // when the read failed or was refused.
+    int32_t ReadDecoder(int32_t reg, uint8_t* value, bool checked);
     // A picture register (0-255 values only); the byte read.
     int32_t WritePicture(int32_t reg, int32_t value);
     int32_t ReadPicture(int32_t reg, uint8_t* value);

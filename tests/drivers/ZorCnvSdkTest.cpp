@@ -276,7 +276,7 @@ TEST(ConverterBox, FormatsGiveTheirTwoFieldGeometry)
 // A frame taken from the simulated box: its active area interleaved, even
 // lines from the first field and odd lines from the second, each line from
 // the first active line of its field on.
-void ExpectInterlacedStamps(bool fixed, int32_t format, int32_t firstLine, bool setUpDecoder)
+void ExpectInterlacedStamps(bool fixed, int32_t format, int32_t firstLine, bool setUpDecoder, bool wide = true)
 {
     CWatchdog watchdog;
     CConverterBoxRig rig(fixed);
@@ -285,19 +285,22 @@ void ExpectInterlacedStamps(bool fixed, int32_t format, int32_t firstLine, bool 
         rig.box->SetSamplingRate(format == 6 || format == 7 || format < 2 ? 1 : 0);
     }
     ASSERT_EQ(rig.box->Open(0, format), 0);
-    rig.box->SetTransfer16Bit(1);
+    rig.box->SetTransfer16Bit(wide ? 1 : 0);
     const int32_t width = rig.box->m_ActiveWidth;
     const int32_t height = rig.box->m_ActiveLines;
+    const int32_t step = wide ? 2 : 1;
     ASSERT_EQ(rig.box->Snapshot(), 0);
-    std::vector<uint16_t> raw(size_t(width) * size_t(height));
+    std::vector<uint8_t> raw(size_t(width) * size_t(height) * size_t(step));
     ASSERT_EQ(rig.box->GetImage(raw.data(), 0, 0, 1), 0);
     for (int32_t line = 0; line < height; ++line) {
-        const uint8_t* words = reinterpret_cast<const uint8_t*>(raw.data() + size_t(line) * size_t(width));
-        const SIMCNVSTAMP stamp = CSimConverterBox::ReadStamp(words, 2);
+        const uint8_t* samples = raw.data() + size_t(line) * size_t(width) * size_t(step);
+        const SIMCNVSTAMP stamp = CSimConverterBox::ReadStamp(samples, step);
         ASSERT_EQ(stamp.field, 1 + line % 2) << "line " << line;
         ASSERT_EQ(stamp.line, firstLine + line / 2) << "line " << line;
-        ASSERT_EQ(words[2 * SIMCNV_STAMP_SAMPLES], SIMCNV_COLOUR_LUMA) << "line " << line;
+        ASSERT_EQ(samples[step * SIMCNV_STAMP_SAMPLES], SIMCNV_COLOUR_LUMA) << "line " << line;
     }
+    if (!wide)
+        return;
     std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
     ASSERT_EQ(rig.box->GetImage(rgb.data(), 1, 0, 0), 0);
     const uint8_t* pixel = rgb.data() + 3 * (width / 2);
@@ -308,6 +311,7 @@ void ExpectInterlacedStamps(bool fixed, int32_t format, int32_t firstLine, bool 
 TEST(ConverterBoxFrames, FieldsInterleaveAt720x480) { ExpectInterlacedStamps(false, 2, 12, true); }
 TEST(ConverterBoxFrames, FieldsInterleaveAt768x576) { ExpectInterlacedStamps(false, 6, 14, true); }
 TEST(ConverterBoxFrames, FixedBoxFieldsInterleaveAt720x480) { ExpectInterlacedStamps(true, 0, 12, false); }
+TEST(ConverterBoxFrames, EightBitFieldsInterleave) { ExpectInterlacedStamps(true, 0, 12, false, false); }
 
 }  // namespace
 }  // namespace zmtest
