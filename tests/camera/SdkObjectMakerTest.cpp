@@ -35,7 +35,7 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
 
 // Of the USB2 classes the program makes the converter boxes (with their
 // ring count); every other USB2 kind gets no object from it, while the test
-// maker makes the test model for the HN78's class.
+// maker makes the test model for the HN78's class as well.
 TEST(SdkObjectMaker, MakesNoUsb2ClassThatIsNotBuiltAndTheTestMakerTheTestModel)
 {
     CFakeClock clock;
@@ -52,7 +52,7 @@ TEST(SdkObjectMaker, MakesNoUsb2ClassThatIsNotBuiltAndTheTestMakerTheTestModel)
         if (made)
             EXPECT_EQ(made->m_RingCount, 10) << row->className;
         const bool testModel = std::string(row->className) == CUsb2TestModel::kClassName;
-        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel) << row->className;
+        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel || box) << row->className;
     }
 }
 
