@@ -18,12 +18,13 @@
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "drivers/direct/RadUvaYP65USB3Sdk.h"
 #include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/direct/ZorCnvBoreSdk.h"
+#include "drivers/direct/ZorCnvSdk.h"
 #include "drivers/j5/RadUvaUSB3J5SimpleSdk.h"
 #include "drivers/j5/Roic64Sdk.h"
 #include "drivers/j5/ZorCy3Cam.h"
 #include "media/Capture.h"
 
-#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -60,7 +61,17 @@ struct USB2MAKER {
     std::unique_ptr<CZCMSdkLib> (*make)(int32_t argument);
 };
 
-constexpr std::array<USB2MAKER, 0> kUsb2Makers{};
+// The converter boxes (kinds 129, 130), made with their ring count.
+template <typename T>
+std::unique_ptr<CZCMSdkLib> MakeConverterBox(int32_t ringCount)
+{
+    return std::make_unique<T>(ringCount);
+}
+
+constexpr USB2MAKER kUsb2Makers[] = {
+    {"CZorCnvSdk", &MakeConverterBox<CZorCnvSdk>},
+    {"CZorCnvBoreSdk", &MakeConverterBox<CZorCnvBoreSdk>},
+};
 }  // namespace
 
 std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_unique<CCapture>(); }

@@ -33,9 +33,9 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
     }
 }
 
-// No USB2 model class is built into the program yet: every USB2 kind gets
-// no object from it, while the test maker makes the test model for the
-// HN78's class.
+// Of the USB2 classes the program makes the converter boxes (with their
+// ring count); every other USB2 kind gets no object from it, while the test
+// maker makes the test model for the HN78's class as well.
 TEST(SdkObjectMaker, MakesNoUsb2ClassThatIsNotBuiltAndTheTestMakerTheTestModel)
 {
     CFakeClock clock;
@@ -46,9 +46,13 @@ TEST(SdkObjectMaker, MakesNoUsb2ClassThatIsNotBuiltAndTheTestMakerTheTestModel)
         const SDKCLASS* row = FindSdkClass(kind);
         if (!row || row->family != CAMFAMILY::Usb2)
             continue;
-        EXPECT_EQ(program.MakeUsb2(row->className, row->argument), nullptr) << row->className;
+        const std::unique_ptr<CZCMSdkLib> made = program.MakeUsb2(row->className, row->argument);
+        const bool box = kind == 129 || kind == 130;
+        EXPECT_EQ(made != nullptr, box) << row->className;
+        if (made)
+            EXPECT_EQ(made->m_RingCount, 10) << row->className;
         const bool testModel = std::string(row->className) == CUsb2TestModel::kClassName;
-        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel) << row->className;
+        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel || box) << row->className;
     }
 }
 

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -117,6 +118,11 @@ public:
     // Whether the bytes are one whole frame of the pattern; its number.
     static bool IsWholeFrame(const uint8_t* data, size_t size, uint32_t lineBytes, uint32_t* frame,
                              uint32_t numberColumn = 0);
+    // A device with its own picture paints each frame (its number, the
+    // frame's bytes, 16-bit samples or not) instead of the pattern; the
+    // painter runs under Lock().
+    using FramePainter = std::function<void(uint32_t number, std::vector<uint8_t>& frame, bool wide)>;
+    void SetFramePainter(FramePainter painter);
     uint32_t FramesSent() const;
     uint32_t FrameBytes() const;  // what one frame is now
 
@@ -172,6 +178,7 @@ private:
     // Until the next frame is due or the deadline, whichever comes first.
     uint32_t WaitMs(uint32_t deadline) const;
     void StartFrame();
+    void PaintPattern(size_t bytes);
     void End(URB& urb, USBRESULT result);
     void EndAll(int32_t status);
     uint32_t Now() const;
@@ -201,6 +208,7 @@ private:
     size_t m_FrameOffset = 0;
     bool m_Sending = false;
     std::vector<uint8_t> m_Template;  // the pattern without frame numbers
+    FramePainter m_Painter;
     bool m_Unplugged = false;
     int32_t m_Opens = 0;
     int32_t m_Live = 0;
