@@ -1,6 +1,16 @@
 #include "camera/SdkObjectMaker.h"
 
 #include "drivers/direct/RadUvaHN28USB3Sdk.h"
+#include "drivers/direct/RadUvaHN78KEZSdk.h"
+#include "drivers/direct/RadUvaKP59KEZSdk.h"
+#include "drivers/direct/RadUvaNP47KEZSdk.h"
+#include "drivers/direct/RadUvaQH28KEZSdk.h"
+#include "drivers/direct/RadUvaQH32KEZSdk.h"
+#include "drivers/direct/RadUvaQK24KEZSdk.h"
+#include "drivers/direct/RadUvaQP32KEZSdk.h"
+#include "drivers/direct/RadUvaRK64KEZSdk.h"
+#include "drivers/direct/RadUvaYH26KEZSdk.h"
+#include "drivers/direct/RadUvaYH48KEZSdk.h"
 #include "drivers/direct/RadUvaHN63USB3Sdk.h"
 #include "drivers/direct/RadUvaHN79USB3Sdk.h"
 #include "drivers/direct/RadUvaNH47USB3Sdk.h"
@@ -52,6 +62,34 @@ constexpr DISKMAKER kDiskMakers[] = {
     {"CRadUvaQH34USB3Sdk", &MakeDisk<CRadUvaQH34USB3Sdk>}, {"CRadUvaNH47USB3Sdk", &MakeDisk<CRadUvaNH47USB3Sdk>},
     {"CRadUvaNH97USB3Sdk", &MakeDisk<CRadUvaNH97USB3Sdk>},
 };
+// ---- the KEZ-board CMOS models ----------------------------------------------------------------
+template <typename T>
+std::unique_ptr<CZCMSdkLib> MakeKez()
+{
+    return std::make_unique<T>();
+}
+
+struct USB2MAKER {
+    const char* className;
+    std::unique_ptr<CZCMSdkLib> (*make)();
+};
+
+constexpr USB2MAKER kKezMakers[] = {
+    {"CRadUvaYH48KEZSdk", &MakeKez<CRadUvaYH48KEZSdk>}, {"CRadUvaHN78KEZSdk", &MakeKez<CRadUvaHN78KEZSdk>},
+    {"CRadUvaKP59KEZSdk", &MakeKez<CRadUvaKP59KEZSdk>}, {"CRadUvaQK24KEZSdk", &MakeKez<CRadUvaQK24KEZSdk>},
+    {"CRadUvaNP47KEZSdk", &MakeKez<CRadUvaNP47KEZSdk>}, {"CRadUvaQH32KEZSdk", &MakeKez<CRadUvaQH32KEZSdk>},
+    {"CRadUvaQP32KEZSdk", &MakeKez<CRadUvaQP32KEZSdk>}, {"CRadUvaRK64KEZSdk", &MakeKez<CRadUvaRK64KEZSdk>},
+    {"CRadUvaQH28KEZSdk", &MakeKez<CRadUvaQH28KEZSdk>}, {"CRadUvaYH26KEZSdk", &MakeKez<CRadUvaYH26KEZSdk>},
+};
+
+std::unique_ptr<CZCMSdkLib> MakeKezUsb2(const char* className)
+{
+    for (const USB2MAKER& maker : kKezMakers) {
+        if (std::strcmp(className, maker.className) == 0)
+            return maker.make();
+    }
+    return nullptr;
+}
 }  // namespace
 
 std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_unique<CCapture>(); }
@@ -60,7 +98,10 @@ std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_uniqu
 
 // The USB2 classes come with their drivers; until then their kinds get no
 // object. Every disk camera kind (33-48) is built.
-std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char*, int32_t) { return nullptr; }
+std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char* className, int32_t)
+{
+    return MakeKezUsb2(className);
+}
 
 std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char* className)
 {
