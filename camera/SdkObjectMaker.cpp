@@ -62,45 +62,40 @@ constexpr DISKMAKER kDiskMakers[] = {
     {"CRadUvaQH34USB3Sdk", &MakeDisk<CRadUvaQH34USB3Sdk>}, {"CRadUvaNH47USB3Sdk", &MakeDisk<CRadUvaNH47USB3Sdk>},
     {"CRadUvaNH97USB3Sdk", &MakeDisk<CRadUvaNH97USB3Sdk>},
 };
-// ---- the KEZ-board CMOS models ----------------------------------------------------------------
+// The USB2 model classes built so far, with the argument their constructor
+// takes; a kind whose class is not here gets no object.
+struct USB2MAKER {
+    const char* className;
+    std::unique_ptr<CZCMSdkLib> (*make)(int32_t argument);
+};
+
+// The KEZ-board CMOS models take no argument.
 template <typename T>
-std::unique_ptr<CZCMSdkLib> MakeKez()
+std::unique_ptr<CZCMSdkLib> MakeKez(int32_t)
 {
     return std::make_unique<T>();
 }
 
-struct USB2MAKER {
-    const char* className;
-    std::unique_ptr<CZCMSdkLib> (*make)();
-};
-
-constexpr USB2MAKER kKezMakers[] = {
+constexpr USB2MAKER kUsb2Makers[] = {
     {"CRadUvaYH48KEZSdk", &MakeKez<CRadUvaYH48KEZSdk>}, {"CRadUvaHN78KEZSdk", &MakeKez<CRadUvaHN78KEZSdk>},
     {"CRadUvaKP59KEZSdk", &MakeKez<CRadUvaKP59KEZSdk>}, {"CRadUvaQK24KEZSdk", &MakeKez<CRadUvaQK24KEZSdk>},
     {"CRadUvaNP47KEZSdk", &MakeKez<CRadUvaNP47KEZSdk>}, {"CRadUvaQH32KEZSdk", &MakeKez<CRadUvaQH32KEZSdk>},
     {"CRadUvaQP32KEZSdk", &MakeKez<CRadUvaQP32KEZSdk>}, {"CRadUvaRK64KEZSdk", &MakeKez<CRadUvaRK64KEZSdk>},
     {"CRadUvaQH28KEZSdk", &MakeKez<CRadUvaQH28KEZSdk>}, {"CRadUvaYH26KEZSdk", &MakeKez<CRadUvaYH26KEZSdk>},
 };
-
-std::unique_ptr<CZCMSdkLib> MakeKezUsb2(const char* className)
-{
-    for (const USB2MAKER& maker : kKezMakers) {
-        if (std::strcmp(className, maker.className) == 0)
-            return maker.make();
-    }
-    return nullptr;
-}
 }  // namespace
 
 std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_unique<CCapture>(); }
 
 std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_unique<CRoic64Sdk>(); }
 
-// The USB2 classes come with their drivers; until then their kinds get no
-// object. Every disk camera kind (33-48) is built.
-std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char* className, int32_t)
+std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char* className, int32_t argument)
 {
-    return MakeKezUsb2(className);
+    for (const USB2MAKER& maker : kUsb2Makers) {
+        if (std::strcmp(className, maker.className) == 0)
+            return maker.make(argument);
+    }
+    return nullptr;
 }
 
 std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char* className)
