@@ -1,7 +1,5 @@
 #include "drivers/direct/RadUvaHN78KEZSdk.h"
 
-#include "platform/Sleep.h"
-
 #include <iterator>
 
 namespace {

@@ -1,7 +1,5 @@
 #include "drivers/direct/RadUvaQK24KEZSdk.h"
 
-#include "platform/Sleep.h"
-
 #include <cstring>
 
 namespace {

@@ -28,9 +28,6 @@ public:
     // Flags only, 0.
     int32_t SetMirrorH(int32_t on) override { return CZCMSdkLib::SetMirrorH(on); }
     int32_t SetMirrorV(int32_t on) override { return CZCMSdkLib::SetMirrorV(on); }
-    // FPGA register 15 (the KEZ base's).
-    int32_t SetPixelClockMode(int32_t mode) override { return CZCMSdkLibKEZ::SetPixelClockMode(mode); }
-    int32_t GetPixelClockMode(int32_t* mode) override { return CZCMSdkLibKEZ::GetPixelClockMode(mode); }
 
 protected:
     void InitSensor() override;

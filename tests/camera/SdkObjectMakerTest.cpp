@@ -36,7 +36,7 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
 
 // The program makes the USB2 model classes that are built (the KEZ-board
 // CMOS models) and no other, while the test maker makes the test model for
-// the HN78's class.
+// the HN78's class besides them.
 TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
 {
     const std::set<std::string> built = {
@@ -50,10 +50,11 @@ TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
         const SDKCLASS* row = FindSdkClass(kind);
         if (!row || row->family != CAMFAMILY::Usb2)
             continue;
-        EXPECT_EQ(program.MakeUsb2(row->className, row->argument) != nullptr, built.count(row->className) == 1)
-            << row->className;
+        const bool builtClass = built.count(row->className) == 1;
+        EXPECT_EQ(program.MakeUsb2(row->className, row->argument) != nullptr, builtClass) << row->className;
         const bool testModel = std::string(row->className) == CUsb2TestModel::kClassName;
-        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel) << row->className;
+        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel || builtClass)
+            << row->className;
     }
 }
 
