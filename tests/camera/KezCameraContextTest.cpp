@@ -20,10 +20,17 @@ namespace {
 
 constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 81, 82, 84};
 
+// The camera's object on a simulated camera. Without `open` the camera is
+// off the bus while the object is built (so no full-frame buffers are made)
+// and comes back afterwards.
 struct CKezContext {
-    explicit CKezContext(int32_t kind) : sim(AddSimKezCamera(usb, SimKezProfile(kind)))
+    explicit CKezContext(int32_t kind, bool open = true) : sim(AddSimKezCamera(usb, SimKezProfile(kind)))
     {
+        if (!open)
+            sim.device->Unplug();
         EXPECT_EQ(context.CreateSdkObject(kind, 0), 1) << kind;
+        if (!open)
+            sim.device->Replug();
     }
     uint32_t Sensor(uint32_t reg) const
     {
@@ -48,7 +55,7 @@ struct CKezContext {
 TEST(KezCameraContext, RangesAreTheModelTables)
 {
     for (const int32_t kind : kKinds) {
-        CKezContext camera(kind);
+        CKezContext camera(kind, false);
         CCameraContext& c = camera.context;
         ASSERT_NE(c.m_pUsb2, nullptr) << kind;
         const KEZMODEL& model = KezModel(kind);
@@ -69,7 +76,7 @@ TEST(KezCameraContext, RangesAreTheModelTables)
 TEST(KezCameraContext, TriggersArriveInTheModelsForm)
 {
     for (const int32_t kind : kKinds) {
-        CKezContext camera(kind);
+        CKezContext camera(kind, false);
         EXPECT_EQ(camera.context.SetExtTrigger(1, 1), 1) << kind;
         switch (kind) {
         case 75:

@@ -60,9 +60,8 @@ TEST(KezCameraBase, TheDepthSelectionFollowsTheModelsTable)
     };
     auto slot6 = [](auto* tag, int32_t kind) {
         return [kind]() {
-            CKezRig<std::remove_pointer_t<decltype(tag)>> rig(kind);
-            rig.camera->SelectDevice(0);
-            rig.Forget();
+            CKezRig<std::remove_pointer_t<decltype(tag)>> rig(kind, 0, false);
+            rig.BuildOffBus();
             EXPECT_EQ(rig.camera->SetTransfer16Bit(1), 1);
             EXPECT_EQ(rig.camera->m_Transfer16Bit, 1);
             EXPECT_EQ(rig.camera->SetTransfer16Bit(0), 1);

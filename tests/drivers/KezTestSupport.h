@@ -32,6 +32,16 @@ struct CKezRig {
             Build();
     }
     void Build() { camera = std::make_unique<Model>(); }
+    // Built while the camera is off the bus (no full-frame buffers are made),
+    // then the camera comes back and the object selects it.
+    void BuildOffBus()
+    {
+        sim.device->Unplug();
+        Build();
+        sim.device->Replug();
+        camera->SelectDevice(0);
+        Forget();
+    }
 
     // Sensor, FPGA: the simulated camera's register now.
     uint32_t Sensor(uint32_t reg) const
