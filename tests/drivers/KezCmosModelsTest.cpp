@@ -219,7 +219,7 @@ TEST(KezCmosModels, YH48Window)
 TEST(KezCmosModels, QH28WindowInModeTwo)
 {
     CKezRig<CRadUvaQH28KEZSdk> rig(83);
-    EXPECT_EQ(rig.camera->Open(0), 0);
+    rig.camera->SelectDevice(0);
     EXPECT_EQ(rig.camera->SetROI(0, 0, 4608, 3288, 2), 0);
     EXPECT_EQ(rig.Sensor(0x34C), 1152u);
     EXPECT_EQ(rig.Sensor(0x342), 2518u);
@@ -229,7 +229,8 @@ TEST(KezCmosModels, QH28WindowInModeTwo)
 
 TEST(KezCmosModels, QP32WindowEndsEightPastItsSize)
 {
-    CKezRig<CRadUvaQP32KEZSdk> rig(81);
+    CKezRig<CRadUvaQP32KEZSdk> rig(81, 0, false);
+    rig.BuildOffBus();
     EXPECT_EQ(rig.camera->SetROI(100, 50, 1000, 800, 5), 0);
     EXPECT_EQ(rig.Sensor(0x344), 108u);
     EXPECT_EQ(rig.Sensor(0x348), 108u + 1000 + 8);  // kept as the camera has it
@@ -443,7 +444,8 @@ TEST(KezCmosModels, TriggersOfTheModels)
         EXPECT_EQ(rig.Fpga(11), 1u);
     }
     {
-        CKezRig<CRadUvaRK64KEZSdk> rig(82);
+        CKezRig<CRadUvaRK64KEZSdk> rig(82, 0, false);
+        rig.BuildOffBus();
         EXPECT_EQ(rig.camera->SetExtTrigger(1, 1), 1);
         EXPECT_EQ(rig.Fpga(11), 0x25u);
         EXPECT_EQ(rig.Sensor(0x3160), 4u);
