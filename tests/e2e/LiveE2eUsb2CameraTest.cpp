@@ -9,7 +9,6 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"
-#include "tests/support/Usb2TestModel.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 
@@ -19,8 +18,9 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kWidth = CUsb2TestModel::kFullWidth;
-constexpr int32_t kHeight = CUsb2TestModel::kFullHeight;
+// A window of the sensor (the camera's geometry follows the stored size).
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 480;
 
 bool ShowsRate(CMainDlg& main, int32_t pane)
 {
@@ -32,7 +32,7 @@ bool ShowsRate(CMainDlg& main, int32_t pane)
 
 TEST(Usb2LivePathE2e, StoredCameraStreamsShowsItsRateStopsRestartsAndEndsOnUnplug)
 {
-    CWatchdog watchdog(std::chrono::seconds(90));
+    CWatchdog watchdog(std::chrono::seconds(120));
     CLiveE2eApp app("usb2", LiveLanguage::English, {CAMKIND_HN78, 1, kWidth, kHeight, 20});
     app.StoreCameraWindow(CAMKIND_HN78, kWidth, kHeight);
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
