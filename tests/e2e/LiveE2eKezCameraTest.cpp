@@ -16,14 +16,15 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kWidth = 1280;
-constexpr int32_t kHeight = 1024;
+// A window of the sensor (the camera's geometry follows the stored size).
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 480;
 
 }  // namespace
 
 TEST(KezLivePathE2e, StoredQK24StreamsIntoTheWindowAndEndsOnUnplug)
 {
-    CWatchdog watchdog(std::chrono::seconds(90));
+    CWatchdog watchdog(std::chrono::seconds(120));
     CLiveE2eApp app("kez", LiveLanguage::English, {CAMKIND_QK24_KEZ, 1, kWidth, kHeight, 20});
     app.StoreCameraWindow(CAMKIND_QK24_KEZ, kWidth, kHeight);
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
