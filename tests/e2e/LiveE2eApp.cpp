@@ -18,6 +18,7 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "media/Capture.h"
+#include "tests/support/SimKezProfiles.h"
 #include "tests/support/Usb2TestModel.h"
 #include "view/ImageDlg.h"
 
@@ -135,6 +136,8 @@ std::string CLiveDevices::Usb2DeviceBase() const
     const SDKCLASS* row = FindSdkClass(m_Cameras.Kind);
     if (base.empty() && row && std::string(row->className) == CUsb2TestModel::kClassName)
         return CUsb2TestModel::kDeviceBase;
+    if (base.empty())
+        return SimKezProfile(m_Cameras.Kind).model.deviceBase;  // a KEZ-board model's own
     return base;
 }
 
@@ -143,10 +146,19 @@ void CLiveDevices::AttachUsb2Cameras()
     SIMUSB2MODEL model = m_Cameras.Usb2Model;
     model.deviceBase = Usb2DeviceBase();
     const bool testModel = model.deviceBase == CUsb2TestModel::kDeviceBase;
+    // A KEZ-board camera takes its model's profile (register layout, depth
+    // and frame size from the FPGA); its raw lines are the image's.
+    const SIMKEZPROFILE kez = SimKezProfile(m_Cameras.Kind);
+    if (kez.kind != 0)
+        model.serial = kez.model.serial;
     for (int32_t unit = 0; unit < m_Cameras.Units; ++unit) {
         auto device = UsbBus().AddPeripheral(std::make_shared<CSimUsb2Device>(model, unit));
         device->SetRealTime(true);
         device->SetFrameRate(m_Cameras.Fps);
+        if (kez.kind != 0) {
+            device->SetBehaviour(std::make_shared<CSimKezBehaviour>(kez.counted, kez.model.serial == SIMUSB2_ADDR16));
+            device->SetLineBytes(uint32_t(m_Cameras.Width));
+        }
         if (testModel) {
             device->SetLineBytes(uint32_t(CUsb2TestModel::LineLength(m_Cameras.Width, 0)));
             device->SetNumberColumn(uint32_t(CUsb2TestModel::kOffsetX));
@@ -222,6 +234,13 @@ void CLiveE2eApp::StoreCamera(int32_t kind, int32_t device)
     WriteSetting(u"Camera1", u"Type", QString::number(kind));
     WriteSetting(u"Camera1", u"Device", QString::number(device));
     WriteSetting(u"Camera1", u"Color", "0");
+}
+
+void CLiveE2eApp::StoreCameraWindow(int32_t kind, int32_t width, int32_t height)
+{
+    StoreCamera(kind);
+    WriteSetting(u"Camera1", u"Size.EH", QString::number(width));
+    WriteSetting(u"Camera1", u"Size.EV", QString::number(height));
 }
 
 void CLiveE2eApp::InstallPicker()

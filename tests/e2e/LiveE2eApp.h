@@ -109,6 +109,8 @@ public:
     // The camera the program opens at start without the picker: camera 1 of
     // `kind` on `device`, shown as it comes (no colour decoding).
     void StoreCamera(int32_t kind, int32_t device = 0);
+    // As StoreCamera, with the window (format size) the camera opens at.
+    void StoreCameraWindow(int32_t kind, int32_t width, int32_t height);
     // The folder the images and recordings are saved into.
     const CTempFolder& Work() const { return m_Work; }
     CLiveDevices& Devices() { return m_Devices; }

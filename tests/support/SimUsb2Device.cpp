@@ -527,7 +527,19 @@ void CSimUsb2Device::Receive(const uint8_t* block, size_t length)
         return;
     uint8_t b[kBlock] = {};
     std::memcpy(b, block, std::min(length, kBlock));
+    if (m_Behaviour && m_Behaviour->Take(*this, b)) {
+        m_HasReply = false;
+        return;
+    }
     Decode(b);
+    if (m_Behaviour)
+        m_Behaviour->After(*this, b);
+}
+
+void CSimUsb2Device::SetBehaviour(std::shared_ptr<CSimUsb2Behaviour> behaviour)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Behaviour = std::move(behaviour);
 }
 
 void CSimUsb2Device::ServeReply(URB& urb)

@@ -62,6 +62,20 @@ struct SIMUSB2MODEL {
     bool fpga16 = false;  // FPGA values of 16 bits, low byte first
 };
 
+class CSimUsb2Device;
+
+// A model's own handling of command blocks over the generic decoding
+// (the per-model profiles of SimKezProfiles). Called under the device's lock.
+class CSimUsb2Behaviour {
+public:
+    virtual ~CSimUsb2Behaviour() = default;
+    // Before the generic decoding: true when the block was handled here
+    // (it then leaves no reply).
+    virtual bool Take(CSimUsb2Device& device, const uint8_t* block) = 0;
+    // After the generic decoding.
+    virtual void After(CSimUsb2Device& device, const uint8_t* block) = 0;
+};
+
 // One transfer as the device saw it.
 struct SIMUSB2TRANSFER {
     int32_t handle = 0;  // which open of the device
@@ -101,6 +115,8 @@ public:
     bool m_Wide = false;                    // command 10
     int32_t m_Resets = 0;
     void PutBoardText(uint32_t address, const std::string& text);
+    // A model's own handling of blocks (null: the generic decoding only).
+    void SetBehaviour(std::shared_ptr<CSimUsb2Behaviour> behaviour);
 
     // ---- frames -----------------------------------------------------------------------
     // 0: a frame is ready as soon as it is owed; else at that rate on the test clock.
@@ -187,6 +203,7 @@ private:
     mutable std::mutex m_Lock;
     std::condition_variable m_Ended;  // a held transfer ended
     SIMUSB2MODEL m_Model;
+    std::shared_ptr<CSimUsb2Behaviour> m_Behaviour;
     CFakeClock* m_ClockSource = nullptr;
     uint32_t m_Page = 0;
     bool m_HasReply = false;
