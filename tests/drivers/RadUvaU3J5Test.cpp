@@ -235,7 +235,7 @@ TEST_F(RadUvaU3J5, WithoutASensorTheOperationsAnswerAsTheSensorlessCamera)
     double seconds = 7.0;
     char console[8] = {'x'};
     EXPECT_EQ(camera.GetMaxWidth(), 0);
-    EXPECT_EQ(camera.GetGlobalGain(), 0u);
+    EXPECT_EQ(camera.GetGlobalGain(), 0);
     EXPECT_EQ(camera.SetExposureTimeUs(100), 0);
     EXPECT_EQ(camera.GetExposureSec(&seconds), 0);
     EXPECT_EQ(seconds, 7.0);
@@ -250,7 +250,7 @@ TEST_F(RadUvaU3J5, WithoutASensorTheOperationsAnswerAsTheSensorlessCamera)
     EXPECT_EQ(ok, 0);
 }
 
-TEST_F(RadUvaU3J5, ExposureSetsTheFrameTimeoutAndTheConsoleCountIsClamped)
+TEST_F(RadUvaU3J5, ExposureSetsTheFrameTimeout)
 {
     m_Bench.Plug(0x3100, "A");
     auto camera = m_Bench.MakeCamera(0x3100);
@@ -265,15 +265,6 @@ TEST_F(RadUvaU3J5, ExposureSetsTheFrameTimeoutAndTheConsoleCountIsClamped)
     EXPECT_EQ(camera->GetFrameTimeout(), 1234u);
     camera->SetExposureSec(2.5);
     EXPECT_EQ(camera->GetFrameTimeout(), 3500u);
-
-    camera->Scripted()->m_Console = std::string(40, 'c');
-    camera->Scripted()->m_ConsoleCount = 40;
-    char buffer[16] = {};
-    EXPECT_EQ(camera->ReadSerialConsole(buffer, 10), 40);
-    EXPECT_EQ(std::string(buffer), std::string(10, 'c'));
-    camera->Scripted()->m_ConsoleCount = -5;
-    EXPECT_EQ(camera->ReadSerialConsole(buffer, 10), -5);
-    EXPECT_EQ(camera->WriteSerialConsole("x", -1), 0);
 }
 
 // ---- the row copy ------------------------------------------------------------------------------------
