@@ -786,14 +786,14 @@ int32_t CRadUvaU3J5Base::SnapShot()
 {
     EndRunningCapture();  // the device serves one reader at a time
     m_Error = 0;
-    if (m_ProductId == J5_PRODUCT_KN58)
-        return SnapShotKn58();
-    if (IsJ5Group3310(m_ProductId))
-        return SnapShotLine();
     if (m_BuffersStale && m_Device)
         AllocateBuffers();
     if (!m_Device || !m_TransferBuffer)
         return 2;
+    if (m_ProductId == J5_PRODUCT_KN58)
+        return SnapShotKn58();
+    if (IsJ5Group3310(m_ProductId))
+        return SnapShotLine();
     const bool aux = m_ProductId == J5_PRODUCT_TIMESTAMPED;
     FX3FRAMEREQUEST request = {};
     request.ReceiveBuffer = m_TransferBuffer.get();
@@ -825,10 +825,6 @@ int32_t CRadUvaU3J5Base::SnapShot()
 
 int32_t CRadUvaU3J5Base::SnapShotLine()
 {
-    if (m_BuffersStale && m_Device)
-        AllocateBuffers();
-    if (!m_Device || !m_TransferBuffer)
-        return 2;
     m_Device->OpenDevice();
     int32_t ok = 0;
     ReadFpgaRegister(63, &ok);
@@ -860,8 +856,6 @@ int32_t CRadUvaU3J5Base::SnapShotLine()
 
 int32_t CRadUvaU3J5Base::SnapShotKn58()
 {
-    if (!m_Device || !m_TransferBuffer)
-        return 2;
     FX3FRAMEREQUEST request = {};
     request.ReceiveBuffer = m_TransferBuffer.get();
     request.BufferCapacity = m_TransferCapacity;

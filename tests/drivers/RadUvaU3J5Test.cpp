@@ -334,3 +334,86 @@ TEST_F(RadUvaU3J5, TheY54ZeltHeadOpensOnceItsHeadIsReadyOrAfterTenSeconds)
         EXPECT_EQ(camera->GetMaxWidth(), 640);
     }
 }
+
+// ---- snapshots and the frame reads with outputs --------------------------------------------------------
+
+namespace {
+
+// The sequence number every row of a 64-pixel-wide 8-bit frame starts with, 0 when rows differ.
+uint32_t RowSequence(const std::vector<uint8_t>& frame, int32_t width)
+{
+    uint32_t first = 0;
+    std::memcpy(&first, frame.data(), 4);
+    for (size_t row = width; row + 4 <= frame.size(); row += size_t(width)) {
+        uint32_t value = 0;
+        std::memcpy(&value, frame.data() + row, 4);
+        if (value != first)
+            return 0;
+    }
+    return first;
+}
+
+}  // namespace
+
+TEST_F(RadUvaU3J5, ASnapShotPutsOneFrameIntoSlotZeroForEveryHeadForm)
+{
+    // 0x3100 status packet and image, 0x3042 the auxiliary pipe, 0x3310 a
+    // line head's tagged read, 0x32D0 the KN58 head.
+    for (uint16_t productId : {0x3100, 0x3042, 0x3310, 0x32D0}) {
+        CJ5Bench bench;
+        auto device = bench.Plug(productId, "A");
+        device->Frames().SetSize(64, 48);
+        device->SetAuxBytes(64 * 48);
+        auto camera = bench.MakeCamera(productId);
+        ASSERT_EQ(camera->SelectAndOpen(0), 0) << productId;
+        EXPECT_EQ(camera->SnapShot(), 0) << productId;
+        EXPECT_EQ(camera->GetErrorFlag(), 0) << productId;
+        std::vector<uint8_t> frame(64 * 48);
+        EXPECT_EQ(camera->SnapShotToBuffer(frame.data(), 0, 0, 0, 1), 0);
+        if (productId != 0x3042)  // the auxiliary bytes are not a frame of the source
+            EXPECT_GT(RowSequence(frame, 64), 0u) << productId;
+        EXPECT_EQ(camera->SnapShotToBuffer(nullptr, 0, 0, 0, 1), -2);
+    }
+}
+
+TEST_F(RadUvaU3J5, ASnapShotGivesUpAfterTenFailedReads)
+{
+    auto device = m_Bench.Plug(0x3100, "A");
+    auto camera = m_Bench.MakeCamera(0x3100);
+    ASSERT_EQ(camera->SelectAndOpen(0), 0);
+    device->SetFault(FX3_EP_DATA_IN, SIMFX3_STALL);
+    device->ClearTranscript();
+    EXPECT_EQ(camera->SnapShot(), 0);
+    EXPECT_EQ(camera->GetErrorFlag(), 1);
+    EXPECT_EQ(device->RequestCount(0xC2) > 0, true);
+    device->SetFault(FX3_EP_DATA_IN, SIMFX3_NONE, 0);
+    EXPECT_EQ(camera->SnapShot(), 0);
+    EXPECT_EQ(camera->GetErrorFlag(), 0);  // each snapshot starts clean
+}
+
+TEST_F(RadUvaU3J5, TheFrameReadsGiveTheSlotRecords)
+{
+    auto device = m_Bench.Plug(0x32D0, "A");
+    device->Frames().SetSize(64, 48);
+    auto camera = m_Bench.MakeCamera(0x32D0);
+    ASSERT_EQ(camera->SelectAndOpen(0), 0);
+    const uint32_t before = m_Bench.m_Fx3.m_Clock.Now();
+    ASSERT_EQ(camera->SnapShot(), 0);
+    std::vector<uint8_t> frame(64 * 48);
+    uint64_t timestamp = 0;
+    int32_t frameNumber = -1;
+    EXPECT_EQ(camera->GetFrameWithInfo(frame.data(), &timestamp, &frameNumber, 1), 0);
+    const uint32_t sequence = device->Frames().Sequence();
+    EXPECT_EQ(frameNumber, int32_t(sequence & 0xFF));
+    EXPECT_GE(timestamp, before);
+    EXPECT_LE(timestamp, m_Bench.m_Fx3.m_Clock.Now());
+
+    int32_t outputs[5] = {-7, -7, -7, -7, -7};
+    EXPECT_EQ(camera->GetImage(nullptr, frame.size(), &outputs[0], &outputs[1], &outputs[2], &outputs[3],
+                               &outputs[4], 1, 1),
+              1);  // no destination: the outputs only
+    EXPECT_EQ(outputs[2], int32_t(sequence));  // word B is the packet's counter word
+    int32_t counter = -7;
+    EXPECT_EQ(camera->GetFrameEx(frame.data(), &counter, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 1), 0);
+    EXPECT_EQ(camera->GetImage(frame.data(), frame.size() - 1, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 1), 0);
+}
