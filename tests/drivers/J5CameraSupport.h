@@ -67,7 +67,7 @@ public:
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override { return *value = int32_t(reg) + 1, m_Answer; }
     int32_t IsBoardInfoAvailable(int32_t useGiven, int32_t version) override
     {
-        return useGiven == 0 && version == 0 ? 5 : 6;
+        return useGiven == 0 && version == 0 ? m_BoardInfo : -1;
     }
     int32_t AccessBoardRegister(int32_t function, void*) override { return function + 10; }
     int32_t GetROI(int32_t* x, int32_t* width, int32_t* y, int32_t* height, int32_t* mode) override
@@ -88,6 +88,7 @@ public:
     std::vector<int32_t> m_ClockModes;
     int32_t m_Written = 0;
     int32_t m_Answer = 1;
+    int32_t m_BoardInfo = 5;  // IsBoardInfoAvailable(0, 0)
 };
 
 class CTestJ5Camera : public CRadUvaU3J5Base {

@@ -417,3 +417,69 @@ TEST_F(RadUvaU3J5, TheFrameReadsGiveTheSlotRecords)
     EXPECT_EQ(camera->GetFrameEx(frame.data(), &counter, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 1), 0);
     EXPECT_EQ(camera->GetImage(frame.data(), frame.size() - 1, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 1), 0);
 }
+
+// ---- the copy out of a head's readout orientation --------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kHeadWidth = 64;
+constexpr int32_t kHeadHeight = 48;
+
+// The head's row number carried by each output row, -1 where the row does
+// not start with the frame's sequence number as sent.
+std::vector<int32_t> RowNumbers(const std::vector<uint8_t>& frame)
+{
+    std::vector<int32_t> numbers;
+    uint32_t first = 0;
+    std::memcpy(&first, frame.data(), 4);
+    for (int32_t y = 0; y < kHeadHeight; ++y) {
+        const uint8_t* row = frame.data() + size_t(y) * kHeadWidth;
+        uint32_t sequence = 0;
+        std::memcpy(&sequence, row, 4);
+        numbers.push_back(sequence == first && sequence != 0 ? row[4] | row[5] << 8 : -1);
+    }
+    return numbers;
+}
+
+std::vector<int32_t> Rows(std::initializer_list<std::pair<int32_t, int32_t>> spans)
+{
+    std::vector<int32_t> rows;
+    for (const auto& span : spans) {
+        for (int32_t y = span.first; span.second >= span.first ? y <= span.second : y >= span.second;
+             y += span.second >= span.first ? 1 : -1)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+// One frame of a simulated head through a snapshot, copied in the asked order.
+std::vector<int32_t> CopiedRows(uint16_t productId, int32_t orientation, int32_t topDown, int32_t boardInfo = 5)
+{
+    CJ5Bench bench;
+    auto device = bench.Plug(productId, "A");
+    device->ActAsHead(orientation);
+    auto camera = bench.MakeCamera(productId);
+    EXPECT_EQ(camera->SelectAndOpen(0), 0);
+    camera->Scripted()->m_Geometry.m_ReadoutOrientation = orientation;
+    camera->Scripted()->m_BoardInfo = boardInfo;
+    EXPECT_EQ(camera->SnapShot(), 0);
+    std::vector<uint8_t> frame(size_t(kHeadWidth) * kHeadHeight);
+    camera->SnapShotToBuffer(frame.data(), 0, 0, 0, topDown);
+    return RowNumbers(frame);
+}
+
+}  // namespace
+
+TEST_F(RadUvaU3J5, TheCopyTurnsEachHeadsReadoutIntoTheAskedRowOrder)
+{
+    const std::vector<int32_t> topDown = Rows({{0, kHeadHeight - 1}});
+    const std::vector<int32_t> bottomUp = Rows({{kHeadHeight - 1, 0}});
+    for (int32_t orientation : {0, 2, 3, 4}) {
+        EXPECT_EQ(CopiedRows(0x3100, orientation, 1), topDown) << orientation;
+        EXPECT_EQ(CopiedRows(0x3100, orientation, 0), bottomUp) << orientation;
+    }
+    // The KP73 head: rows reversed whatever is asked, or with the board
+    // information missing, row H - 2 first and row H - 1 left out.
+    EXPECT_EQ(CopiedRows(0x31E0, 0, 1), bottomUp);
+    EXPECT_EQ(CopiedRows(0x31E0, 0, 1, 0), Rows({{kHeadHeight - 2, kHeadHeight - 2}, {kHeadHeight - 2, 0}}));
+}
