@@ -49,6 +49,10 @@ struct LIVECAMERAS {
     int32_t Width = 320;
     int32_t Height = 240;
     int32_t Fps = 20;
+    // USB3-J5 kinds: the program's own driver object (with the product's own
+    // sensor driver) on the simulated heads instead of a simulated camera
+    // object. The heads then send frames of the size the driver gives them.
+    bool OwnJ5Driver = false;
 };
 
 class CLiveDevices : public CFakeDiscovery {
@@ -65,6 +69,7 @@ public:
 
 private:
     void ShapeSource(SIMCAMERA& sim) const;
+    void PrepareHeads();
     void AttachDisks();
     LIVECAMERAS m_Cameras;
     std::unique_ptr<CTempFolder> m_DiskFolder;
