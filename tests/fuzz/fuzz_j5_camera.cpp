@@ -1,11 +1,14 @@
 // The USB3-J5 camera object with its product's sensor driver against a head
-// that answers from the input: byte 0 picks the product, byte 1 a fault
-// (endpoint, kind, when), bytes 2-5 the payload length the status packets
-// announce (0: the frame's own), bytes 6-7 the region the sensor is given (width, height in
-// units of 8 pixels), and the rest the replies of the vendor requests in
-// order (device blocks, FPGA and sensor registers, the chip id, status
-// bytes), each a length byte and that many bytes. The camera opens, takes a
-// snapshot and copies it out: no copy may write beyond the frame it says.
+// that answers from the input: byte 0 picks the product (its high nibble the
+// head's readout orientation), byte 1 a fault (endpoint, kind, when), bytes
+// 2-5 the payload length the status packets announce (0: the frame's own),
+// bytes 6-7 the region the sensor is given (width, height in units of 8
+// pixels, the low 6 bits; bit 6 of byte 6 gives the sensor chip 2-byte
+// values), and the rest the replies of the vendor requests in order (device
+// blocks, FPGA and sensor registers, the chip id, status bytes), each a
+// length byte and that many bytes. The camera opens, takes a snapshot and
+// copies it out: no copy may write beyond the frame it says.
+#include "drivers/j5/J5Products.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/Sleep.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
@@ -14,7 +17,8 @@
 
 namespace {
 
-constexpr uint16_t kProducts[] = {0x3100, 0x3020, 0x3150, 0x31E0, 0x3310, 0x32D0, 0x3042, 0x3180, 0x3200, 0x3090};
+constexpr uint16_t kProducts[] = {0x3100, 0x3020, 0x3150, 0x31E0, 0x3310,
+                                  0x32D0, 0x3042, 0x3180, 0x3200, 0x3090};
 constexpr size_t kGuard = 4096;
 constexpr uint8_t kGuardByte = 0xE7;
 constexpr size_t kRepliesAt = 8;
@@ -86,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zmtest::CSimUsbBackend usb(clock);
         auto device = usb.Add(productId, "J5");
         device->ActAsHead(Byte(data, size, 0) >> 4);
+        // The sensor chip on the product's bus: 16-bit register numbers,
+        // values of 2 bytes when bit 6 of byte 6 is set, else 1.
+        if (const J5PRODUCT* product = FindJ5Product(productId))
+            device->AddI2cDevice(product->busAddress,
+                                 std::make_shared<zmtest::CSimSensorChip>(2, Byte(data, size, 6) & 0x40 ? 2 : 1));
         const uint32_t payload = U32(data, size, 2);
         device->SetPayloadBytes(payload == 0 ? -1 : int64_t(payload % (1 << 22)));
         for (size_t at = kRepliesAt; at < size;) {
@@ -98,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         camera.GetDeviceCount(productId);
         camera.SetProductId(productId);
         SetFault(*device, Byte(data, size, 1));
-        if (camera.SelectAndOpen(0) == 0 && camera.Sensor()) {
+        camera.SelectAndOpen(0);  // a sensor whose set-up failed stays, as after a real open
+        if (camera.Sensor()) {
             camera.Sensor()->m_Geometry.m_RoiWidth = 8 * (Byte(data, size, 6) % 64 + 1);
             camera.Sensor()->m_Geometry.m_RoiHeight = 8 * (Byte(data, size, 7) % 64 + 1);
             camera.AllocateBuffers();
