@@ -88,17 +88,22 @@ TEST_F(RadUvaU3J5, AnInstanceOrProductWithoutItsEntryOpensNothing)
     EXPECT_EQ(missing->SelectAndOpen(1), -1);
     EXPECT_EQ(missing->Sensor(), nullptr);
 
-    auto unknown = m_Bench.MakeCamera(0x3060);
-    EXPECT_EQ(unknown->GetDeviceCount(0x3060), 1);
-    EXPECT_EQ(unknown->SelectAndOpen(0), -1);
-    EXPECT_EQ(unknown->Sensor(), nullptr);
-    EXPECT_TRUE(unknown->m_Made.empty());
+    // Products without a row of the product table (0x3350 is camera kind
+    // 73's) are counted and never opened.
+    m_Bench.Plug(0x3350, "D");
+    for (uint16_t productId : {0x3060, 0x3350}) {
+        auto unknown = m_Bench.MakeCamera(productId);
+        EXPECT_EQ(unknown->GetDeviceCount(productId), 1);
+        EXPECT_EQ(unknown->SelectAndOpen(0), -1);
+        EXPECT_EQ(unknown->Sensor(), nullptr);
+        EXPECT_TRUE(unknown->m_Made.empty());
+    }
 
     auto nameless = m_Bench.MakeCamera(0x3150);
     m_Bench.Plug(0x3150, "C");
     nameless->GetDeviceCount(0x3150);
     char16_t name[64] = {};
-    EXPECT_EQ(nameless->GetDeviceName(2, name), 0);
+    EXPECT_EQ(nameless->GetDeviceName(3, name), 0);
 }
 
 TEST_F(RadUvaU3J5, AFailedOpenKeepsTheSensorOfTheOpenedCamera)
