@@ -375,8 +375,9 @@ TEST_F(RadUvaU3J5, ASnapShotPutsOneFrameIntoSlotZeroForEveryHeadForm)
         EXPECT_EQ(camera->GetErrorFlag(), 0) << productId;
         std::vector<uint8_t> frame(64 * 48);
         EXPECT_EQ(camera->SnapShotToBuffer(frame.data(), 0, 0, 0, 1), 0);
-        if (productId != 0x3042)  // the auxiliary bytes are not a frame of the source
+        if (productId != 0x3042) {  // the auxiliary bytes are not a frame of the source
             EXPECT_GT(RowSequence(frame, 64), 0u) << productId;
+        }
         EXPECT_EQ(camera->SnapShotToBuffer(nullptr, 0, 0, 0, 1), -2);
     }
 }
