@@ -16,8 +16,8 @@ constexpr int kWidth = 5520;
 constexpr int kHeight = 3680;
 
 struct FRAMES {
-    cv::Mat source{kHeight, kWidth, CV_16UC1};
-    cv::Mat destination{kHeight, kWidth, CV_16UC1};
+    cv::Mat source = cv::Mat(kHeight, kWidth, CV_16UC1);  // not a list of three values
+    cv::Mat destination = cv::Mat(kHeight, kWidth, CV_16UC1);
     FRAMES() { cv::randu(source, 0, 65535); }
 };
 
