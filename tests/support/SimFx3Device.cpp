@@ -714,6 +714,8 @@ void CSimFx3Device::Orient(std::vector<uint8_t>& frame) const
 std::vector<uint8_t> CSimFx3Device::MakeFrame()
 {
     std::vector<uint8_t> frame;
+    frame.swap(m_SpareFrame);  // the storage of a frame already sent: no fresh pages per frame
+    frame.clear();
     if (m_Head)
         ApplyHeadFormat();
     if (m_Frames.Start() || m_Frames.IsRunning()) {
@@ -874,6 +876,8 @@ void CSimFx3Device::Serve()
         std::copy_n(message.begin() + ptrdiff_t(m_DataInOffset), bytes, urb->data);
         m_DataInOffset += bytes;
         if (m_DataInOffset >= message.size() || urb->halve) {
+            if (message.size() > kStatusBytes)
+                m_SpareFrame.swap(message);
             m_DataIn.pop_front();
             m_DataInOffset = 0;
         }

@@ -285,6 +285,7 @@ private:
     std::vector<SIMFX3TRANSFER> m_Transcript;
     std::vector<std::shared_ptr<URB>> m_Pending;
     std::deque<std::vector<uint8_t>> m_DataIn;  // messages waiting on endpoint 0x81
+    std::vector<uint8_t> m_SpareFrame;          // a sent frame's storage, used again
     size_t m_DataInOffset = 0;
     std::map<uint64_t, uint8_t> m_Written;      // device memory written by tagged writes
     uint64_t m_WriteAddress = 0;
