@@ -9,6 +9,8 @@
 #include "camera/SdkClassTable.h"
 #include "dialogs/ControlDlg.h"
 #include "drivers/direct/DiskCameraModels.h"
+#include "drivers/j5/J5Products.h"
+#include "drivers/j5/sensors/SensorFactory.h"
 #include "dialogs/LoginSet.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "platform/PrivateProfile.h"
@@ -83,7 +85,24 @@ CLiveDevices::CLiveDevices(const LIVECAMERAS& cameras) : m_Cameras(cameras)
     const uint16_t productId = J5ProductIdOfKind(cameras.Kind);
     for (int32_t unit = 0; productId != 0 && unit < cameras.Units; ++unit)
         m_Fx3Cameras.push_back({productId, FriendlyNameOf(cameras.Kind), false});
+    if (cameras.OwnJ5Driver)
+        PrepareHeads();
     SetPresentOnBus(true);
+}
+
+// Each head in the readout orientation of its sensor, ready at once, with
+// frames at the real frame rate.
+void CLiveDevices::PrepareHeads()
+{
+    const J5PRODUCT* product = FindJ5Product(J5ProductIdOfKind(m_Cameras.Kind));
+    const std::unique_ptr<CSensorBase> sensor = product ? CreateSensor(product->sensorClass, nullptr, 0) : nullptr;
+    for (size_t i = 0; i < m_Fx3Cameras.size(); ++i) {
+        const std::shared_ptr<CSimFx3Device> head = Fx3Device(i);
+        head->ActAsHead(sensor ? sensor->m_Geometry.m_ReadoutOrientation : 0);
+        head->Fpga().m_Registers[22] = 1;  // the head-ready register of the ZELT heads
+        head->Frames().SetTriggerMode(false);
+        head->Frames().SetFrameRate(m_Cameras.Fps);
+    }
 }
 
 void CLiveDevices::SetPresentOnBus(bool present)
@@ -180,8 +199,10 @@ void CLiveDevices::ShapeSource(SIMCAMERA& sim) const
     sim.source.SetFrameRate(m_Cameras.Fps);
 }
 
-std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char*)
+std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char* className)
 {
+    if (m_Cameras.OwnJ5Driver)
+        return CSdkObjectMaker::MakeJ5(className);
     auto camera = std::make_unique<CSimJ5Camera>();
     ShapeSource(*camera);
     camera->SetAnswer("SetROI", 1);

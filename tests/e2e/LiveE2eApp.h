@@ -57,6 +57,10 @@ struct LIVECAMERAS {
     int32_t Height = 240;
     int32_t Fps = 20;
     SIMUSB2MODEL Usb2Model{};
+    // USB3-J5 kinds: the program's own driver object (with the product's own
+    // sensor driver) on the simulated heads instead of a simulated camera
+    // object. The heads then send frames of the size the driver gives them.
+    bool OwnJ5Driver = false;
 };
 
 class CLiveDevices : public CFakeDiscovery {
@@ -76,6 +80,7 @@ public:
 
 private:
     void ShapeSource(SIMCAMERA& sim) const;
+    void PrepareHeads();
     void AttachDisks();
     void AttachUsb2Cameras();
     std::string Usb2DeviceBase() const;
