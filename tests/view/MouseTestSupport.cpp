@@ -3,6 +3,7 @@
 #include "measure/DrawText.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
 #include <mutex>
@@ -37,6 +38,10 @@ CMouseWindowFixture::CMouseWindowFixture()
     m_Host.resize(400, 320);
     m_Host.show();
     m_Window.setGeometry(0, 0, 340, 260);
+    // The pointer stays where an earlier window left it: every test starts
+    // with it outside the window, so the first move over the picture is a move.
+    QCursor::setPos(m_Host.mapToGlobal(QPoint(m_Host.width() + 10, m_Host.height() + 10)));
+    QCoreApplication::processEvents();
 }
 
 CMouseWindowFixture::~CMouseWindowFixture()
@@ -113,12 +118,12 @@ void CMouseWindowFixture::Move(DPOINT p)
 {
     // Qt drops a move to where the pointer already is, and QTest takes the
     // point (0, 0) for the widget's centre: those are sent directly.
+    QWidget* picture = m_Window.PictureControl();
     const QPoint at = At(p);
-    if (at.isNull() || at == m_Last)
+    if (at.isNull() || picture->mapToGlobal(at) == QCursor::pos())
         Send(QEvent::MouseMove, Qt::NoButton, at);
     else
-        QTest::mouseMove(m_Window.PictureControl(), at);
-    m_Last = at;
+        QTest::mouseMove(picture, at);
 }
 
 void CMouseWindowFixture::Press(Qt::MouseButton button, DPOINT p)
@@ -129,7 +134,6 @@ void CMouseWindowFixture::Press(Qt::MouseButton button, DPOINT p)
         Send(QEvent::MouseButtonPress, button, at);
     else
         QTest::mousePress(m_Window.PictureControl(), button, Qt::NoModifier, at);
-    m_Last = at;
 }
 
 void CMouseWindowFixture::Release(Qt::MouseButton button, DPOINT p)
@@ -140,7 +144,6 @@ void CMouseWindowFixture::Release(Qt::MouseButton button, DPOINT p)
         Send(QEvent::MouseButtonRelease, button, at);
     else
         QTest::mouseRelease(m_Window.PictureControl(), button, Qt::NoModifier, at);
-    m_Last = at;
 }
 
 void CMouseWindowFixture::Click(Qt::MouseButton button, DPOINT p)

@@ -49,7 +49,6 @@ public:
 
     // A mouse event of the picture at window point at, sent straight to it.
     void Send(QEvent::Type type, Qt::MouseButton button, QPoint at);
-    QPoint m_Last{-1, -1};
     Qt::MouseButtons m_Buttons;
 
     QWidget m_Host;
