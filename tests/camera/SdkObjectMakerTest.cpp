@@ -33,23 +33,30 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
     }
 }
 
-// No USB2 model class is built into the program yet: every USB2 kind gets
-// no object from it, while the test maker makes the test model for the
-// HN78's class.
-TEST(SdkObjectMaker, MakesNoUsb2ClassThatIsNotBuiltAndTheTestMakerTheTestModel)
+// The program makes the plain USB2 models by their class names (an object
+// even without a camera), nothing for a class it does not know, while the
+// test maker makes the test model for the HN78's class.
+TEST(SdkObjectMaker, MakesThePlainUsb2ModelsByNameAndTheTestMakerTheTestModel)
 {
     CFakeClock clock;
     CSimUsbBackend usb(clock);
     CSdkObjectMaker program;
     CUsb2TestMaker tests;
-    for (int32_t kind = 0; kind < CAMKIND_COUNT; ++kind) {
-        const SDKCLASS* row = FindSdkClass(kind);
-        if (!row || row->family != CAMFAMILY::Usb2)
-            continue;
-        EXPECT_EQ(program.MakeUsb2(row->className, row->argument), nullptr) << row->className;
-        const bool testModel = std::string(row->className) == CUsb2TestModel::kClassName;
-        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel) << row->className;
+    for (const char* name : {"CRadUvaHN78Sdk", "CRadUvaKP47Sdk", "CRadUvaNP47Sdk", "CRadUvaQH32Sdk", "CRadUvaYK86Sdk",
+                             "CRadUvaQK54Sdk", "CRadUvaRH54Sdk", "CRadUvaRP24Sdk", "CRadUvaY34Sdk", "CRadUvaKP67Sdk"}) {
+        const SDKCLASS* row = nullptr;
+        for (int32_t kind = 0; kind < CAMKIND_COUNT && !row; ++kind) {
+            const SDKCLASS* candidate = FindSdkClass(kind);
+            if (candidate && std::string(candidate->className) == name)
+                row = candidate;
+        }
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_EQ(row->family, CAMFAMILY::Usb2) << name;
+        EXPECT_NE(program.MakeUsb2(name, row->argument), nullptr) << name;
     }
+    EXPECT_EQ(program.MakeUsb2("CRadUvaNoSuchSdk", 0), nullptr);
+    const std::unique_ptr<CZCMSdkLib> test = tests.MakeUsb2(CUsb2TestModel::kClassName, 0);
+    EXPECT_NE(dynamic_cast<CUsb2TestModel*>(test.get()), nullptr);
 }
 
 // The test model opens as a plain model: unit 0 probed by its tags, reset

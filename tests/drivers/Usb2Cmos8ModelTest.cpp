@@ -42,14 +42,24 @@ TEST(Usb2Cmos8Window, TransferGeometryAndSensorWindowFollowEachModel)
         {"CRadUvaQH32Sdk", "RUvo32QH", {{0, 0x1800}, {253, 0x00C0}}, 0, 0, 2592, 1944, 0, 608 + 2592 + 16, 608, 1954, 54, 16},
         {"CRadUvaQH32Sdk", "RUvo32QH", {{0, 0x1801}, {253, 0x00E0}}, 0, 0, 2592, 1944, 3, 608 + 324 + 62, 608, 253, 54, 16},
         {"CRadUvaQH32Sdk", "RUvo32QH", {{0, 0x1801}, {253, 0x00C0}}, 0, 0, 2592, 1944, 0, 884 + 2592 + 16, 884, 1954, 54, 16},
-        {"CRadUvaQH32Sdk", "RUvo32QH", {}, 0, 0, 2592, 1944, 0, 884 + 2592 + 16, 884, 1954, 54, 16},
+        {"CRadUvaQH32Sdk", "RUvo32QH", {{0, 0}, {253, 0}}, 0, 0, 2592, 1944, 0, 884 + 2592 + 16, 884, 1954, 54, 16},
         {"CRadUvaYK86Sdk", "RadUvaYK86", {}, 2, 4, 1000, 800, 1, 884 + 500 + 16, 884, 404, 58, 18},
         {"CRadUvaRP24Sdk", "RadUvaRP24", {}, 0, 0, 1280, 1024, 1, 640 + 21 + 699, 716, 542, -1, -1},
         {"CRadUvaRP24Sdk", "RadUvaRP24", {}, 0, 0, 200, 100, 0, 200 + 121 + 371, 388, 130, -1, -1},
     };
+    // One model per class, its programme run again for each sensor preset.
+    std::unique_ptr<CCmos8Rig> rig;
     for (const WINDOWCASE& c : cases) {
-        CCmos8Rig rig(c.base, c.sensor);
-        CUsb2Cmos8Model& model = rig.Make(c.className);
+        if (!rig || rig->typed->Model().deviceBase != std::string(c.base)) {
+            rig.reset();
+            rig = std::make_unique<CCmos8Rig>(c.base);
+            rig->Make(c.className);
+        }
+        for (const auto& [reg, value] : c.sensor)
+            rig->SetSensor(reg, value);
+        CUsb2Cmos8Model& model = *rig->typed;
+        if (!c.sensor.empty())
+            model.InitRegisters();
         SCOPED_TRACE(std::string(c.className) + " mode " + std::to_string(c.mode));
         ASSERT_EQ(model.SetROI(c.x, c.y, c.width, c.height, c.mode), 0);
         EXPECT_EQ(model.m_RawWidth, c.line);
@@ -58,13 +68,27 @@ TEST(Usb2Cmos8Window, TransferGeometryAndSensorWindowFollowEachModel)
         EXPECT_EQ(model.m_ActiveWidth, c.width >> c.mode);
         EXPECT_EQ(model.m_OffsetY, 0);
         if (c.row >= 0) {
-            EXPECT_EQ(rig.Sensor(1), uint32_t(c.row));
-            EXPECT_EQ(rig.Sensor(2), uint32_t(c.column));
-            EXPECT_EQ(rig.Sensor(3), uint32_t(c.height - 1));
-            EXPECT_EQ(rig.Sensor(4), uint32_t(c.width - 1));
+            EXPECT_EQ(rig->Sensor(1), uint32_t(c.row));
+            EXPECT_EQ(rig->Sensor(2), uint32_t(c.column));
+            EXPECT_EQ(rig->Sensor(3), uint32_t(c.height - 1));
+            EXPECT_EQ(rig->Sensor(4), uint32_t(c.width - 1));
         }
         EXPECT_EQ(model.m_RoiWidth, c.width);
     }
+}
+
+TEST(Usb2Cmos8Window, Qh32WithoutVersionRepliesUsesTheLongLineBlank)
+{
+    CCmos8Rig rig("RUvo32QH", {{0, 0x1801}, {253, 0x00E0}});
+    CUsb2Cmos8Model& model = rig.Make("CRadUvaQH32Sdk");
+    ASSERT_EQ(model.m_OffsetX, 608);
+    rig.device->SetFault(USB2_PIPE_REPLY, SIMUSB2_TIMEOUT);
+    model.InitRegisters();
+    EXPECT_EQ(model.m_ChipVersion, 0);
+    EXPECT_EQ(model.m_Revision, 0);
+    rig.device->SetFault(USB2_PIPE_REPLY, SIMUSB2_NONE);
+    ASSERT_EQ(model.SetROI(0, 0, 2592, 1944, 0), 0);
+    EXPECT_EQ(model.m_OffsetX, 884);
 }
 
 TEST(Usb2Cmos8Window, ReadoutBitsAndBlankingFollowTheMode)
