@@ -389,3 +389,26 @@ TEST(Usb2Cmos8Registers, GainsMaskAndTheQk54FamilyKeepsOnlyWhatWasWritten)
     EXPECT_EQ(qk.WriteSensorRegister(4, 1), 0);
     EXPECT_EQ(qk.ReadFpgaRegister(3, &value), 0);
 }
+
+TEST(Usb2Cmos8Pixels, Qh32SnapshotIn16BitsGivesTheTwelveBitSamplesOfItsWindow)
+{
+    CCmos8Rig rig("RUvo32QH");
+    CUsb2Cmos8Model& model = rig.Make("CRadUvaQH32Sdk");
+    model.SetTransfer16Bit(1);
+    ASSERT_EQ(model.SetROI(0, 0, 64, 48, 0), 0);
+    const uint32_t lineBytes = uint32_t(model.m_RawWidth) * 2;
+    rig.device->SetLineBytes(lineBytes);
+    ASSERT_EQ(model.Snapshot(), 0);
+    std::vector<uint16_t> image(size_t(model.m_ActiveWidth) * size_t(model.m_ActiveLines));
+    ASSERT_EQ(model.GetImage(image.data(), 0, 0, 1), 0);
+    for (int32_t line = 0; line < model.m_ActiveLines; line += 7) {
+        for (int32_t column = 0; column < model.m_ActiveWidth; column += 5) {
+            const size_t at = size_t(line) * lineBytes + size_t(model.m_OffsetX + column) * 2;
+            const uint16_t word = uint16_t(CSimUsb2Device::FrameByte(0, at, lineBytes) |
+                                           CSimUsb2Device::FrameByte(0, at + 1, lineBytes) << 8);
+            EXPECT_EQ(image[size_t(line) * size_t(model.m_ActiveWidth) + size_t(column)],
+                      ((word & 0xFF) << 4) + ((word >> 8) & 0xF))
+                << line << " " << column;
+        }
+    }
+}
