@@ -65,35 +65,26 @@ const READOUTROW& ReadoutRow(CMOS8FAMILY family)
     return kReadoutHn78;
 }
 
-// The transfer geometry and sensor window of a window.
-struct WINDOWPLAN {
-    int32_t line = 0, offsetX = 0, lines = 0, ring = 10;
-    int32_t rowStart = 0, columnStart = 0;
-    int32_t blank5 = -1, blank6 = -1;  // registers 5 and 6, -1 unwritten
-};
 
-// RP24's blank B, line add L and x offset X by divisor.
-WINDOWPLAN Rp24Plan(int32_t width, int32_t divisor, int32_t w)
+// RP24's blank B (register 5), line add L and x offset X by divisor.
+void Rp24Plan(CMOS8WINDOW& plan, int32_t width, int32_t divisor, int32_t w)
 {
-    int32_t b = 0, l = 0, x = 388;
+    int32_t b = 0;
+    int32_t l = 0;
     if (divisor == 1) {
         b = width < 300 ? 321 - width : 21;
         l = b + 371;
     } else if (divisor == 2) {
         b = width < 1280 ? 1280 - width : 21;
         l = b + 699;
-        x = 716;
     } else {
         b = 2148 - width;
         l = 2847 - width;
-        x = 716;
     }
-    WINDOWPLAN plan;
     plan.line = w + l;
-    plan.offsetX = x;
+    plan.offsetX = divisor == 1 ? 388 : 716;
     plan.blank5 = b;
     plan.blank6 = 69;
-    return plan;
 }
 
 }  // namespace
@@ -233,12 +224,12 @@ int32_t CUsb2Cmos8Model::SetROI(int32_t x, int32_t y, int32_t width, int32_t hei
     return 0;
 }
 
-bool CUsb2Cmos8Model::ApplyWindow(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
+CMOS8WINDOW CUsb2Cmos8Model::PlanWindow(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) const
 {
     const int32_t d = 1 << mode;
     const int32_t w = width / d;
     const int32_t h = height / d;
-    WINDOWPLAN plan;
+    CMOS8WINDOW plan;
     plan.rowStart = y + 12;
     plan.columnStart = x + 20;
     plan.lines = h + 20;
@@ -272,17 +263,19 @@ bool CUsb2Cmos8Model::ApplyWindow(int32_t x, int32_t y, int32_t width, int32_t h
         plan.rowStart = y + 54;
         plan.columnStart = x + 16;
         break;
-    case CMOS8FAMILY::RP24: {
-        const WINDOWPLAN rp24 = Rp24Plan(width, d, w);
-        plan.line = rp24.line;
-        plan.offsetX = rp24.offsetX;
-        plan.blank5 = rp24.blank5;
-        plan.blank6 = rp24.blank6;
+    case CMOS8FAMILY::RP24:
+        Rp24Plan(plan, width, d, w);
         plan.lines = h + 30;
         break;
     }
-    }
-    if (SetGeometry(plan.line, plan.offsetX, w, plan.lines, 0, h, plan.ring) != USB2_OK)
+    return plan;
+}
+
+bool CUsb2Cmos8Model::ApplyWindow(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
+{
+    const CMOS8WINDOW plan = PlanWindow(x, y, width, height, mode);
+    const int32_t h = height >> mode;
+    if (SetGeometry(plan.line, plan.offsetX, width >> mode, plan.lines, 0, h, plan.ring) != USB2_OK)
         return false;
     WriteSensorRegister(1, uint32_t(plan.rowStart));
     WriteSensorRegister(2, uint32_t(plan.columnStart));

@@ -32,6 +32,13 @@ struct CMOS8MODEL {
     uint32_t exposureDefault;  // 0: the table value of register 9
 };
 
+// The transfer geometry and sensor window of a window.
+struct CMOS8WINDOW {
+    int32_t line = 0, offsetX = 0, lines = 0, ring = 10;
+    int32_t rowStart = 0, columnStart = 0;
+    int32_t blank5 = -1, blank6 = -1;  // registers 5 and 6, -1 unwritten
+};
+
 class CUsb2Cmos8Model : public CZCMSdkLib {
 public:
     explicit CUsb2Cmos8Model(const CMOS8MODEL& model);
@@ -102,6 +109,7 @@ private:
     // The line blank P of the QH32 and YK86.
     int32_t LineBlank() const;
     void ReadoutBits(int32_t mode, uint32_t& first, uint32_t& second) const;
+    CMOS8WINDOW PlanWindow(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) const;
     // Transfer geometry and the sensor window for a kept window; false when
     // the buffers cannot be made.
     bool ApplyWindow(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode);

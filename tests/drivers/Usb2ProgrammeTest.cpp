@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace zmtest;
 
@@ -137,4 +138,31 @@ TEST(Usb2Programme, ProgrammeBOpensEveryRegisterAndWritesNothing)
     EXPECT_EQ(model.GetTableValue(241), 0u);
     EXPECT_EQ(model.GetTableValue(248), 1u);
     EXPECT_EQ(model.m_RegisterCaps[150].writable, 1);
+}
+
+TEST(Usb2Programme, TheVersionReadKeepsVersionRawValueAndRevision)
+{
+    std::map<uint16_t, uint32_t> sensor{{0, 0x1801}, {253, 0x04E5}};
+    std::vector<uint16_t> reads;
+    USB2PROGRAMMEACCESS access;
+    access.write = [](uint16_t, uint32_t) { return 0; };
+    access.writeRaw = access.write;
+    access.read = [&](uint16_t reg, uint32_t* value) {
+        reads.push_back(reg);
+        *value = sensor[reg];
+        return 1;
+    };
+    uint32_t vars[USB2_PROGRAMME_VARS] = {};
+    EXPECT_EQ(RunUsb2Programme(Usb2ProgrammeSteps(USB2PROGRAMME::K), access, vars), 1);
+    EXPECT_EQ(vars[USB2_VAR_CHIP], 0x1801u);
+    EXPECT_EQ(vars[USB2_VAR_RAW], 0x04E5u);
+    EXPECT_EQ(vars[USB2_VAR_REVISION], (0x04E5u >> 5) & 0x3F);
+    EXPECT_EQ(reads, (std::vector<uint16_t>{0, 253, 253}));
+    access.read = [](uint16_t, uint32_t* value) {
+        *value = 0xFFFF;  // a failed read's value is not kept
+        return 0;
+    };
+    RunUsb2Programme(Usb2ProgrammeSteps(USB2PROGRAMME::K), access, vars);
+    EXPECT_EQ(vars[USB2_VAR_CHIP], 0u);
+    EXPECT_EQ(vars[USB2_VAR_RAW], 0u);
 }

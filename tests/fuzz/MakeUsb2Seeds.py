@@ -12,7 +12,7 @@ NO_FAULT = 0xFF
 SENSOR_READ, SENSOR_WRITE, BOARD_READ, BOARD_WRITE, IO, DATA_BLOCK, TIMING, \
     REGISTER_BYTES, PLUG, FRAME, PAGED, REFUSALS, PROGRAMME = range(13)
 # Programmes and the chip versions the target sets (b % 4; b is register 253).
-PROG_A, PROG_B, PROG_C, PROG_C_ALL, PROG_D = range(5)
+PROG_A, PROG_B, PROG_C, PROG_C_ALL, PROG_D, PROG_K = range(6)
 CHIP_1611, CHIP_1621, CHIP_1800, CHIP_1801 = range(4)
 SHORT, TIMEOUT, STALL, REFUSED, UNPLUG, UNPLUG_MID = range(1, 7)
 
@@ -56,7 +56,7 @@ def main():
     for name, prog, b in (("prog_c_1621", PROG_C, 0xE1), ("prog_c_1611", PROG_C, 0xE0),
                           ("prog_call_1621", PROG_C_ALL, 0xE1), ("prog_d_1801_rev7", PROG_D, 0xE3),
                           ("prog_d_1801_rev6", PROG_D, 0xC3), ("prog_d_1800_rev7", PROG_D, 0xE2),
-                          ("prog_a", PROG_A, 0), ("prog_b", PROG_B, 0)):
+                          ("prog_a", PROG_A, 0), ("prog_b", PROG_B, 0), ("prog_k_1801", PROG_K, 0xE7)):
         seeds[name + ".bin"] = seed([(PROGRAMME, prog, b, NO_FAULT)])
     # A revision read whose reply fails, and a programme cut by an unplug.
     seeds["prog_d_reply_short.bin"] = seed([(PROGRAMME, PROG_D, 0xE3, fault(1, SHORT, 1))])

@@ -110,7 +110,7 @@ void CheckFrameRead(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, 
         FuzzCheck(CSimUsb2Device::IsWholeFrame(frame.data(), asked, 2048, nullptr));
 }
 
-// A programme (a % 5) on a sensor with chip version kChips[b % 4] and
+// A programme (a % 6) on a sensor with chip version kChips[b % 4] and
 // register 253 = b: the revision-7 block reaches the sensor only for chip
 // 0x1801 with revision 7 read back, the table allows what it wrote, and the
 // programme ends within its pauses and one faulted exchange.
@@ -131,7 +131,7 @@ void CheckProgramme(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, 
     access.writeRaw = [&](uint16_t reg, uint32_t value) { return camera.WriteSensorRegister(reg, value); };
     access.read = [&](uint16_t reg, uint32_t* value) { return camera.ReadSensorRegister(reg, value); };
     access.caps = caps;
-    const std::span<const USB2STEP> steps = Usb2ProgrammeSteps(USB2PROGRAMME(a % 5));
+    const std::span<const USB2STEP> steps = Usb2ProgrammeSteps(USB2PROGRAMME(a % 6));
     uint32_t vars[USB2_PROGRAMME_VARS] = {};
     FuzzCheck(RunUsb2Programme(steps, access, vars) == 1);
     const bool block = vars[USB2_VAR_CHIP] == 0x1801 && vars[USB2_VAR_REVISION] == 7;
@@ -145,7 +145,7 @@ void CheckProgramme(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, 
 uint32_t ProgrammePauses()
 {
     uint32_t ms = 0;
-    for (int32_t p = 0; p < 5; ++p) {
+    for (int32_t p = 0; p < 6; ++p) {
         for (const USB2STEP& step : Usb2ProgrammeSteps(USB2PROGRAMME(p)))
             ms += step.ms;
     }

@@ -36,9 +36,10 @@ struct USB2STEP {
     uint16_t count = 0;  // SkipUnless
 };
 
-constexpr size_t USB2_PROGRAMME_VARS = 2;
-constexpr uint8_t USB2_VAR_CHIP = 0;
-constexpr uint8_t USB2_VAR_REVISION = 1;
+constexpr size_t USB2_PROGRAMME_VARS = 3;
+constexpr uint8_t USB2_VAR_CHIP = 0;      // chip version
+constexpr uint8_t USB2_VAR_REVISION = 1;  // bits 5-10 of register 253
+constexpr uint8_t USB2_VAR_RAW = 2;       // register 253 as read
 
 // The model's register access a programme runs over.
 struct USB2PROGRAMMEACCESS {

@@ -57,6 +57,9 @@ constexpr std::array<USB2STEP, 36> MakeVersionBlockD()
 constexpr auto kGainsD = std::to_array<USB2STEP>({Usb2Write(43, 14, 10), Usb2Write(44, 14, 10), Usb2Write(45, 14, 10),
                                           Usb2Write(46, 14, 10), Usb2Write(53, 14, 10)});
 
+constexpr auto kProgrammeK = std::to_array<USB2STEP>(
+    {Usb2Read(USB2_VAR_CHIP, 0), Usb2Read(USB2_VAR_RAW, 253), Usb2Read(USB2_VAR_REVISION, 253, 5, 0x3F)});
+
 constexpr auto kProgrammeA = Usb2Steps(kResetPulse, kCapsA, kWritesA);
 constexpr auto kProgrammeB = Usb2Steps(kReset, std::to_array<USB2STEP>({Usb2CapsFill(0)}), kCapsA, kCapsB);
 constexpr auto kProgrammeC = Usb2Steps(kReset, kCapsA, kCapsC, kChipWritesC, kWritesA);
@@ -79,6 +82,8 @@ std::span<const USB2STEP> Usb2ProgrammeSteps(USB2PROGRAMME programme)
         return kProgrammeCAll;
     case USB2PROGRAMME::D:
         return kProgrammeD;
+    case USB2PROGRAMME::K:
+        return kProgrammeK;
     }
     return {};
 }

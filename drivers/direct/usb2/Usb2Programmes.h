@@ -12,6 +12,7 @@ enum class USB2PROGRAMME : int32_t {
     C,       // reset, the 2048-column table, writes by chip version, then as A
     CAll,    // C with every register first open at 0x0101
     D,       // reset, C's table, chip version and revision, the revision-7 block
+    K,       // the version read: chip version, register 253 and its revision bits
 };
 
 std::span<const USB2STEP> Usb2ProgrammeSteps(USB2PROGRAMME programme);
