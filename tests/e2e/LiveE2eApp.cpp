@@ -1,5 +1,7 @@
 #include "tests/e2e/LiveE2eApp.h"
 
+#include "tests/support/SimDiskModels.h"
+
 #include "tests/e2e/E2eInput.h"
 
 #include "camera/CameraKind.h"
@@ -120,7 +122,7 @@ void CLiveDevices::AttachDisks()
     m_DiskFolder = std::make_unique<CTempFolder>();
     m_DiskCameras = std::make_unique<CSimDiskLister>(m_DiskFolder->Path());
     m_DiskCameras->AddUserDisk();
-    m_DiskCameras->AddCamera(row.pattern, {row.modelCode, row.width, row.height, false, m_Cameras.Fps});
+    m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps));
     // A user disk whose identity reads like a camera's.
     m_DiskCameras->AddUserDisk({"", "", "ZORVIK", std::string("USB3.0_") + row.pattern, "1.00", "USER1"});
 }
@@ -321,22 +323,22 @@ bool CLiveE2eApp::WaitFor(const std::function<bool()>& condition, int ms)
 
 // ---- what the user sees -------------------------------------------------------------------
 
-int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window)
+int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window, int row)
 {
     const QImage picture = window.GetBackBuffer();
-    if (picture.width() < 4 || picture.height() < 1)
+    if (picture.width() < 4 || picture.height() <= row)
         return -1;
     uint32_t sequence = 0;
     for (int i = 0; i < 4; ++i)
-        sequence |= uint32_t(qGray(picture.pixel(i, 0))) << (8 * i);
+        sequence |= uint32_t(qGray(picture.pixel(i, row))) << (8 * i);
     return sequence;
 }
 
-int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after)
+int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after, int row)
 {
     int64_t shown = -1;
     WaitFor([&] {
-        shown = ShownSequence(window);
+        shown = ShownSequence(window, row);
         return shown > after;
     });
     return shown;

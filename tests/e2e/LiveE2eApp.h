@@ -39,8 +39,9 @@ enum class LiveLanguage { Japanese, English };
 // What discovery finds: USB3-J5 heads of one kind (FX3 table entries); each
 // driver object the program makes is a simulated camera of that family
 // producing frames of the given shape. For a disk-interface kind the USB
-// disks are simulated: the camera's disk (of the model's own frame) between
-// two user disks, and the program's own driver object finds it. For a USB2
+// disks are simulated: the camera's disk (the kind's own camera,
+// SimDiskModelOfKind) between two user disks, and the program's own driver
+// object finds it. For a USB2
 // kind the USB2 cameras are simulated on the USB bus (CSimUsb2Device, units
 // 0 to Units - 1, tagged with the device base name of Usb2Model, else of the
 // model table, else of the test model), sending frames at Fps on the steady
@@ -130,12 +131,13 @@ public:
     static bool WaitFor(const std::function<bool()>& condition, int ms = 8000);
 
     // ---- what the user sees -----------------------------------------------------
-    // The sequence number of the frame shown at the picture's top left (as
-    // the simulated sensor writes it into each row's first samples) when the
-    // picture is shown at 100 % without scrolling; -1 without a picture.
-    static int64_t ShownSequence(const CImageDlg& window);
+    // The sequence number of the frame shown at the start of the picture's
+    // row (0: the top; as the simulated sensor writes it into each row's
+    // first samples) when the picture is shown at 100 % without scrolling;
+    // -1 without a picture.
+    static int64_t ShownSequence(const CImageDlg& window, int row = 0);
     // Waits until the picture shows a frame newer than `after`; its number.
-    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after);
+    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after, int row = 0);
     // Every thread of the window's pipeline has ended.
     static bool PipelineStopped(const CImageDlg& window);
     // The level of the picture's sample beyond the sequence number.
