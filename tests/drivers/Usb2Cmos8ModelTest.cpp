@@ -238,6 +238,27 @@ TEST(Usb2Cmos8Mirrors, Qh32MirrorFlagsComeFromTheReadBackAndSetThePhase)
     EXPECT_EQ(model.m_BayerPhase, 1);
 }
 
+TEST(Usb2Cmos8Mirrors, Rh54StoresItsFlagsFirstAndLeavesThePhase)
+{
+    CCmos8Rig rig("RadUvaRH54");
+    CUsb2Cmos8Model& model = rig.Make("CRadUvaRH54Sdk");
+    rig.SetSensor(32, 0x0104);
+    const int32_t phase = model.m_BayerPhase;
+    EXPECT_EQ(model.SetMirrorV(2), 0);
+    EXPECT_EQ(model.m_MirrorV, 2);
+    EXPECT_EQ(rig.Sensor(32), 0x8184u);  // any non-zero is on; even height
+    EXPECT_EQ(model.SetMirrorH(1), 0);
+    EXPECT_EQ(model.m_MirrorH, 1);
+    EXPECT_EQ(rig.Sensor(32), 0xC184u);
+    EXPECT_EQ(model.m_BayerPhase, phase);
+    EXPECT_EQ(model.SetMirrorH(0), 0);
+    EXPECT_EQ(rig.Sensor(32), 0x8184u);
+    rig.device->ClearTranscript();
+    EXPECT_EQ(model.WriteFpgaRegister(15, 1), 0);  // below 16: refused unsent
+    EXPECT_TRUE(rig.Commands().empty());
+    EXPECT_EQ(model.WriteFpgaRegister(16, 0x1234), 1);
+}
+
 TEST(Usb2Cmos8Trigger, EachModelSetsItsTriggerBits)
 {
     struct CASE {
