@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using namespace zmtest;
@@ -33,26 +34,34 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
     }
 }
 
-// The program makes the plain USB2 models by their class names (an object
-// even without a camera), nothing for a class it does not know, while the
-// test maker makes the test model for the HN78's class.
-TEST(SdkObjectMaker, MakesThePlainUsb2ModelsByNameAndTheTestMakerTheTestModel)
+// The program makes the USB2 model classes that are built (the converter
+// boxes, with their ring count, the KEZ-board CMOS models, the plain models
+// with 8-bit sensor registers, the Y34 and the KP67) and no other, while the
+// test maker makes the test model for the HN78's class besides them.
+TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
 {
+    const std::set<std::string> built = {
+        "CRadUvaYH48KEZSdk", "CRadUvaHN78KEZSdk", "CRadUvaKP59KEZSdk", "CRadUvaQK24KEZSdk", "CRadUvaNP47KEZSdk",
+        "CRadUvaQH32KEZSdk", "CRadUvaQP32KEZSdk", "CRadUvaRK64KEZSdk", "CRadUvaYH26KEZSdk", "CRadUvaHN78Sdk",
+        "CRadUvaKP47Sdk",    "CRadUvaNP47Sdk",    "CRadUvaQH32Sdk",    "CRadUvaYK86Sdk",    "CRadUvaQK54Sdk",
+        "CRadUvaRH54Sdk",    "CRadUvaRP24Sdk",    "CRadUvaY34Sdk",     "CRadUvaKP67Sdk"};
     CFakeClock clock;
     CSimUsbBackend usb(clock);
     CSdkObjectMaker program;
     CUsb2TestMaker tests;
-    for (const char* name : {"CRadUvaHN78Sdk", "CRadUvaKP47Sdk", "CRadUvaNP47Sdk", "CRadUvaQH32Sdk", "CRadUvaYK86Sdk",
-                             "CRadUvaQK54Sdk", "CRadUvaRH54Sdk", "CRadUvaRP24Sdk", "CRadUvaY34Sdk", "CRadUvaKP67Sdk"}) {
-        const SDKCLASS* row = nullptr;
-        for (int32_t kind = 0; kind < CAMKIND_COUNT && !row; ++kind) {
-            const SDKCLASS* candidate = FindSdkClass(kind);
-            if (candidate && std::string(candidate->className) == name)
-                row = candidate;
-        }
-        ASSERT_NE(row, nullptr) << name;
-        EXPECT_EQ(row->family, CAMFAMILY::Usb2) << name;
-        EXPECT_NE(program.MakeUsb2(name, row->argument), nullptr) << name;
+    for (int32_t kind = 0; kind < CAMKIND_COUNT; ++kind) {
+        const SDKCLASS* row = FindSdkClass(kind);
+        if (!row || row->family != CAMFAMILY::Usb2)
+            continue;
+        const bool box = kind == 129 || kind == 130;
+        const bool builtClass = box || built.count(row->className) == 1;
+        const std::unique_ptr<CZCMSdkLib> made = program.MakeUsb2(row->className, row->argument);
+        EXPECT_EQ(made != nullptr, builtClass) << row->className;
+        if (made && box)
+            EXPECT_EQ(made->m_RingCount, 10) << row->className;
+        const bool testModel = std::string(row->className) == CUsb2TestModel::kClassName;
+        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel || builtClass)
+            << row->className;
     }
     EXPECT_EQ(program.MakeUsb2("CRadUvaNoSuchSdk", 0), nullptr);
     const std::unique_ptr<CZCMSdkLib> test = tests.MakeUsb2(CUsb2TestModel::kClassName, 0);

@@ -57,6 +57,10 @@ struct LIVECAMERAS {
     int32_t Height = 240;
     int32_t Fps = 20;
     SIMUSB2MODEL Usb2Model{};
+    // USB3-J5 kinds: the program's own driver object (with the product's own
+    // sensor driver) on the simulated heads instead of a simulated camera
+    // object. The heads then send frames of the size the driver gives them.
+    bool OwnJ5Driver = false;
 };
 
 class CLiveDevices : public CFakeDiscovery {
@@ -76,6 +80,7 @@ public:
 
 private:
     void ShapeSource(SIMCAMERA& sim) const;
+    void PrepareHeads();
     void AttachDisks();
     void AttachUsb2Cameras();
     std::string Usb2DeviceBase() const;
@@ -109,6 +114,8 @@ public:
     // The camera the program opens at start without the picker: camera 1 of
     // `kind` on `device`, shown as it comes (no colour decoding).
     void StoreCamera(int32_t kind, int32_t device = 0);
+    // As StoreCamera, with the window (format size) the camera opens at.
+    void StoreCameraWindow(int32_t kind, int32_t width, int32_t height);
     // The folder the images and recordings are saved into.
     const CTempFolder& Work() const { return m_Work; }
     CLiveDevices& Devices() { return m_Devices; }
