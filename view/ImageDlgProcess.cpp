@@ -440,7 +440,7 @@ int32_t CImageDlg::CorrectDefectsSoftware(CDibImage* image, const FRAMESETTINGS&
     IMGCORRPARAM correct;
     correct.bayerNeighbours8 = std::atomic_ref<int32_t>(camera.m_Color).load() == 2 ? 1 : 0;
     correct.threshold = kSoftwareDefectThreshold;
-    correct.bayerNeighbours = camera.IsMonochromeSensor() != 1 ? 1 : 0;
+    correct.bayerNeighbours = settings.MonochromeSensor != 1 ? 1 : 0;
     correct.reserved2 = settings.BayerMode;
     correct.gainR = settings.BayerRGain;
     correct.gainG = settings.BayerGGain;
