@@ -1,7 +1,10 @@
 // The USB2 transport against the simulated camera of the tests. Frames:
 // one synchronous Usb2ReadPipe per frame after its request, as the capture
 // thread reads, against a plain loop on the same seam that keeps four frame
-// transfers queued. Commands: one register write (open, send, close).
+// transfers queued. Capture: the time per 3488 x 2616 16-bit frame of the
+// camera's capture thread (ring, hand-off, rate) against a plain loop of
+// request and frame read on the same seam. Commands: one register write
+// (open, send, close).
 #include <benchmark/benchmark.h>
 
 #include "drivers/direct/usb2/Usb2RegisterPath.h"
@@ -10,6 +13,7 @@
 #include "tests/support/Usb2BareCamera.h"
 
 #include <deque>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,17 +89,68 @@ void BM_usb2_frame_read_ref(benchmark::State& state)
     }
 }
 
+constexpr int32_t kCaptureWidth = 3488;
+constexpr int32_t kCaptureLines = 2616;
+
+void ShapeCaptureFrame(CUsb2BareCamera& camera)
+{
+    camera.SetTransfer16Bit(1);
+    camera.SetGeometry(kCaptureWidth, 0, kCaptureWidth, kCaptureLines, 0, kCaptureLines, 4);
+}
+
+void BM_usb2_capture_ours(benchmark::State& state)
+{
+    RIG rig;
+    ShapeCaptureFrame(rig.camera);
+    if (rig.camera.StartCapture() != USB2_OK) {
+        state.SkipWithError("capture did not start");
+        return;
+    }
+    uint32_t seen = rig.camera.m_FrameCount.load();
+    for (auto _ : state) {
+        while (rig.camera.m_FrameCount.load() == seen && rig.camera.m_StopFlag.load() == 0)
+            std::this_thread::yield();
+        seen = rig.camera.m_FrameCount.load();
+    }
+    if (rig.camera.StopCapture() != USB2_OK)
+        state.SkipWithError("a frame read failed");
+}
+
+void BM_usb2_capture_ref(benchmark::State& state)
+{
+    RIG rig;
+    ShapeCaptureFrame(rig.camera);
+    const uint32_t bytes = uint32_t(rig.camera.FrameBytes());
+    std::vector<uint8_t> frame(bytes);
+    CUsb2Session session(rig.camera.m_Unit);
+    USB2_COMMAND_BLOCK request = Request();
+    for (auto _ : state) {
+        uint32_t moved = 0;
+        Usb2PipeTransfer(session.Handle(), USB2_PIPE_COMMAND, USB2_BLOCK_BYTES, request.bytes, &moved, 0);
+        if (Usb2PipeTransfer(session.Handle(), USB2_PIPE_IMAGE, bytes, frame.data(), &moved, 1) != USB2_PRIM_OK ||
+            moved != bytes) {
+            state.SkipWithError("a frame read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
 void BM_usb2_command(benchmark::State& state)
 {
     RIG rig;
     uint32_t value = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rig.camera.WriteSensorRegister(uint16_t(value++ & 0xFF), value));
+    for (auto _ : state) {
+        ++value;
+        benchmark::DoNotOptimize(rig.camera.WriteSensorRegister(uint16_t(value & 0xFF), value));
+    }
 }
 
 }  // namespace
 
 BENCHMARK(BM_usb2_frame_read_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_usb2_frame_read_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_usb2_capture_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_usb2_capture_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_usb2_command)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -23,6 +23,7 @@
 #include "drivers/j5/ZorCy3Cam.h"
 #include "media/Capture.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -52,15 +53,28 @@ constexpr DISKMAKER kDiskMakers[] = {
     {"CRadUvaQH34USB3Sdk", &MakeDisk<CRadUvaQH34USB3Sdk>}, {"CRadUvaNH47USB3Sdk", &MakeDisk<CRadUvaNH47USB3Sdk>},
     {"CRadUvaNH97USB3Sdk", &MakeDisk<CRadUvaNH97USB3Sdk>},
 };
+// The USB2 model classes built so far, with the argument their constructor
+// takes; a kind whose class is not here gets no object.
+struct USB2MAKER {
+    const char* className;
+    std::unique_ptr<CZCMSdkLib> (*make)(int32_t argument);
+};
+
+constexpr std::array<USB2MAKER, 0> kUsb2Makers{};
 }  // namespace
 
 std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_unique<CCapture>(); }
 
 std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_unique<CRoic64Sdk>(); }
 
-// The USB2 classes come with their drivers; until then their kinds get no
-// object. Every disk camera kind (33-48) is built.
-std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char*, int32_t) { return nullptr; }
+std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char* className, int32_t argument)
+{
+    for (const USB2MAKER& maker : kUsb2Makers) {
+        if (std::strcmp(className, maker.className) == 0)
+            return maker.make(argument);
+    }
+    return nullptr;
+}
 
 std::unique_ptr<CRadUvaUSB3Lib> CSdkObjectMaker::MakeUsb3Disk(const char* className)
 {

@@ -25,23 +25,31 @@ level_of() {
   esac
 }
 
+# One pass over every include of a folder's own headers: a process per line
+# made this check take minutes.
+LEVELS='platform=0 res=0 imaging=1 media=2 drivers=3 camera=4 measure=5 app=6 view=7 dialogs=8 shell=9'
 failures=0
 for folder in platform res imaging media drivers camera measure app view dialogs shell; do
   [ -d "$root/$folder" ] || continue
-  own=$(level_of "$folder")
-  while IFS= read -r hit; do
-    file=${hit%%:*}
-    rest=${hit#*:}
-    line=${rest%%:*}
-    target=$(sed -E 's/.*#include "([a-z0-9_]+)\/.*/\1/' <<<"$rest")
-    target_level=$(level_of "$target")
-    [ "$target_level" -lt 0 ] && continue
-    if [ "$target_level" -gt "$own" ] || { [ "$folder" = res ] && [ "$target" != res ] && [ "$target" != platform ]; }; then
-      echo "${file#"$root"/}:$line: $folder/ includes $target/, which lies above it"
-      failures=$((failures + 1))
-    fi
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9_]+/' "$root/$folder" \
-             --include='*.h' --include='*.cpp' --include='*.inc' | sed -E 's/^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*/\1:\2:#include /')
+  upward=$({ grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z0-9_]+/' "$root/$folder" \
+               --include='*.h' --include='*.cpp' --include='*.inc' || true; } |
+    awk -v folder="$folder" -v root="$root/" -v levels="$LEVELS" '
+      BEGIN { n = split(levels, pairs, " "); for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); level[kv[1]] = kv[2] } }
+      {
+        file = $0; sub(/:.*/, "", file)
+        rest = substr($0, length(file) + 2)
+        line = rest; sub(/:.*/, "", line)
+        target = rest; sub(/^[^"]*"/, "", target); sub(/\/.*/, "", target)
+        if (!(target in level)) next
+        if (level[target] > level[folder] || (folder == "res" && target != "res" && target != "platform")) {
+          if (index(file, root) == 1) file = substr(file, length(root) + 1)
+          print file ":" line ": " folder "/ includes " target "/, which lies above it"
+        }
+      }')
+  if [ -n "$upward" ]; then
+    echo "$upward"
+    failures=$((failures + $(wc -l <<<"$upward")))
+  fi
 done
 
 # The folder a library target of the program belongs to; empty for any

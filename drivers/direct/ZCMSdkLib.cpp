@@ -2,6 +2,7 @@
 
 #include "drivers/direct/usb2/Usb2RegisterPath.h"
 #include "drivers/direct/usb2/Usb2Units.h"
+#include "imaging/CpuInfo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +33,7 @@ bool CZCMSdkLib::IsColorGainRegister(uint16_t reg)
     return reg >= kColorGainFirst && reg <= kColorGainLast;
 }
 
-CZCMSdkLib::CZCMSdkLib() = default;
+CZCMSdkLib::CZCMSdkLib() : m_CpuFeatures(NativeCpuFeatures()) {}
 // A model that adds a step to the capture thread stops capture in its own
 // destructor; this one stops and joins whatever still runs.
 CZCMSdkLib::~CZCMSdkLib()

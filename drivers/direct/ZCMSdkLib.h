@@ -125,6 +125,8 @@ public:
     // The region less two lines and columns at each side; 0 when the area is
     // empty, else 1.
     static int32_t DemosaicToRgb8(const USB2_CONVERT_PARAMS& params);
+    // As DemosaicToRgb8 with the row kernels of a feature word (0: plain).
+    static int32_t DemosaicToRgb8For(int32_t features, const USB2_CONVERT_PARAMS& params);
     static int32_t DemosaicToRgb16(const USB2_CONVERT_PARAMS& params);
     // Slot 3: the whole active area of a luma-chroma frame.
     virtual int32_t ConvertToRgb(uint8_t* destination, const void* source, int32_t color, int32_t autoWhite);
@@ -277,6 +279,10 @@ public:
     int32_t m_TriggerMode = 0;
     int32_t m_DualTap = 0;
     USB2_UNPACK m_Unpack = USB2_UNPACK::Identity;  // named by the model
+    // The processor features that choose the row kernels of extraction and
+    // conversion: the processor's own from construction (0: the plain
+    // kernels; every level gives the same bytes).
+    int32_t m_CpuFeatures = 0;
     std::unique_ptr<uint8_t[]> m_pTransferBuffer;  // 2 x m_TransferSize bytes
     std::unique_ptr<uint8_t[]> m_pRgbBuffer;       // m_RgbSize bytes
     std::vector<std::unique_ptr<uint8_t[]>> m_Ring;

@@ -3,6 +3,10 @@
 // progressive cameras, and the luma-chroma matrices of the converter boxes.
 #include "drivers/direct/ZCMSdkLib.h"
 
+#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "imaging/CpuInfo.h"
+#include "imaging/kernels/DemosaicKernels.h"
+
 #include <algorithm>
 
 namespace {
@@ -105,6 +109,102 @@ int32_t Demosaic(const USB2_CONVERT_PARAMS& p)
     return 1;
 }
 
+// The demosaic row by row through the image library's 256-bit row kernels,
+// which give the pixels of the rule above for gain factors of 0 to 65535
+// (128 = 1.0).
+bool VectorRowsTake(int32_t features, const USB2_CONVERT_PARAMS& p, int64_t fr, int64_t fb)
+{
+    constexpr int64_t kVectorFactors = 65536;
+    return (features & CPU_AVX2) && p.readoutMode == 0 && fr >= 0 && fb >= 0 && fr < kVectorFactors &&
+           fb < kVectorFactors;
+}
+
+int32_t DemosaicRows8(const USB2_CONVERT_PARAMS& p, int64_t fr, int64_t fb)
+{
+    const int64_t width = int64_t(p.region[2]) - p.region[0] + 1;
+    const int64_t height = int64_t(p.region[3]) - p.region[1] + 1;
+    if (p.activeWidth <= 0 || p.activeLines <= 0 || width <= 0 || height <= 0)
+        return 0;
+    const MOSAIC m = Mosaic(p.phase);
+    // The kernel's blue lies where its row bit is 0 and its column bit 1.
+    BayerPass pass{};
+    pass.colBit0 = m.redColumn;
+    pass.factorB = int32_t(fb);
+    pass.factorR = int32_t(fr);
+    pass.maxValue = 255;
+    pass.dstPixel = 3;
+    const uint8_t* first = static_cast<const uint8_t*>(p.source) + (int64_t(p.offsetY) + p.region[1]) * p.rawWidth +
+                           p.offsetX + p.region[0];
+    for (int64_t y = 2; y <= height - 3; ++y) {
+        BayerRow row{};
+        for (int k = 0; k < 4; ++k)
+            row.src[k] = first + (y - 2 + k) * p.rawWidth;
+        row.dst = p.destination + y * width * 3;
+        row.rowBit = int32_t((y & 1) ^ m.redLine ^ 1);
+        DemosaicRow8Avx2Plain(pass, row, 2, int32_t(width - 2));
+    }
+    return 1;
+}
+
+// The 10-bit demosaic through the image library's 16-bit row kernel: runs
+// of up to kRun output columns, their source rows unpacked into 10-bit
+// samples; of the kernel's pixels (held to 1023) the upper 8 bits are kept,
+// which are the rule's (sum * factor) >> 13 and green sum >> 3.
+constexpr int64_t kRun = 256;
+
+int32_t DemosaicRows16(const USB2_CONVERT_PARAMS& p, int64_t fr, int64_t fb)
+{
+    const int64_t width = int64_t(p.region[2]) - p.region[0] + 1;
+    const int64_t height = int64_t(p.region[3]) - p.region[1] + 1;
+    if (p.activeWidth <= 0 || p.activeLines <= 0 || width <= 0 || height <= 0)
+        return 0;
+    const MOSAIC m = Mosaic(p.phase);
+    BayerPass pass{};
+    pass.factorB = int32_t(fb);
+    pass.factorR = int32_t(fr);
+    pass.maxValue = 1023;
+    pass.dstPixel = 6;
+    const uint16_t* first = static_cast<const uint16_t*>(p.source) +
+                            (int64_t(p.offsetY) + p.region[1]) * p.rawWidth + p.offsetX + p.region[0];
+    uint16_t samples[4][kRun + 4];
+    uint16_t pixels[3 * (kRun + 4)];
+    // Each run of columns goes down the rows with the last four source rows
+    // unpacked, one new row a step.
+    for (int64_t x = 2; x < width - 2; x += kRun) {
+        const int64_t count = std::min(kRun, width - 2 - x);
+        pass.colBit0 = int32_t(((x - 2) & 1) ^ m.redColumn);
+        const auto unpack = [&](int64_t line) {
+            Usb2UnpackRowAvx2(samples[line & 3], first + line * p.rawWidth + x - 2, count + 4,
+                              int32_t(USB2_UNPACK::Ten));
+        };
+        for (int64_t line = 0; line < 3 && line < height; ++line)
+            unpack(line);
+        for (int64_t y = 2; y <= height - 3; ++y) {
+            unpack(y + 1);
+            BayerRow row{};
+            for (int k = 0; k < 4; ++k)
+                row.src[k] = reinterpret_cast<const uint8_t*>(samples[(y - 2 + k) & 3]);
+            row.dst = reinterpret_cast<uint8_t*>(pixels);
+            row.rowBit = int32_t((y & 1) ^ m.redLine ^ 1);
+            DemosaicRow16Avx2(pass, row, 2, int32_t(count + 2));
+            uint8_t* out = p.destination + (y * width + x) * 3;
+            for (int64_t i = 0; i < 3 * count; ++i)
+                out[i] = uint8_t(pixels[6 + i] >> 2);
+        }
+    }
+    return 1;
+}
+
+template <bool Wide>
+int32_t DemosaicFor(int32_t features, const USB2_CONVERT_PARAMS& p)
+{
+    const int64_t fr = int64_t(p.red * 128);
+    const int64_t fb = int64_t(p.blue * 128);
+    if (!VectorRowsTake(features, p, fr, fb))
+        return Demosaic<Wide>(p);
+    return Wide ? DemosaicRows16(p, fr, fb) : DemosaicRows8(p, fr, fb);
+}
+
 template <bool Wide>
 int32_t EstimateWhiteBalance(USB2_CONVERT_PARAMS& p)
 {
@@ -128,11 +228,6 @@ int32_t EstimateWhiteBalance(USB2_CONVERT_PARAMS& p)
     return 1;
 }
 
-uint8_t Limit(double value)
-{
-    return uint8_t(std::clamp(value, 0.0, 255.0));
-}
-
 }  // namespace
 
 // ---- progressive cameras ---------------------------------------------------------------------
@@ -149,12 +244,17 @@ int32_t CZCMSdkLib::EstimateWhiteBalance16(USB2_CONVERT_PARAMS& params)
 
 int32_t CZCMSdkLib::DemosaicToRgb8(const USB2_CONVERT_PARAMS& params)
 {
-    return Demosaic<false>(params);
+    return DemosaicToRgb8For(NativeCpuFeatures(), params);
+}
+
+int32_t CZCMSdkLib::DemosaicToRgb8For(int32_t features, const USB2_CONVERT_PARAMS& params)
+{
+    return DemosaicFor<false>(features, params);
 }
 
 int32_t CZCMSdkLib::DemosaicToRgb16(const USB2_CONVERT_PARAMS& params)
 {
-    return Demosaic<true>(params);
+    return DemosaicFor<true>(NativeCpuFeatures(), params);
 }
 
 USB2_CONVERT_PARAMS CZCMSdkLib::ConvertParams(const void* source, uint8_t* destination,
@@ -183,13 +283,11 @@ void CZCMSdkLib::ConvertGrey(uint8_t* destination, const void* source, const int
     const int64_t width = int64_t(region[2]) - region[0] + 1;
     const int32_t height = region[3] - region[1] + 1;
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
-    const int64_t step = m_Transfer16Bit ? 2 : 1;
+    const int32_t step = m_Transfer16Bit ? 2 : 1;
+    const auto kernel = (m_CpuFeatures & CPU_AVX2) ? Usb2GreyRowAvx2 : Usb2GreyRowPlain;
     for (int32_t line = 0; line < height; ++line) {
         const int64_t first = SourceLine(region[1], line, fields) * m_RawWidth + m_OffsetX + region[0];
-        for (int64_t x = 0; x < width; ++x) {
-            uint8_t* pixel = destination + (line * width + x) * 3;
-            pixel[0] = pixel[1] = pixel[2] = bytes[(first + x) * step];
-        }
+        kernel(destination + line * width * 3, bytes + first * step, width, step);
     }
 }
 
@@ -220,7 +318,7 @@ int32_t CZCMSdkLib::ConvertRoiToRgb24Ex(uint8_t* destination, const void* source
     p.red = m_GainRed / m_GainGreen;
     p.green = 1.0;
     p.blue = m_GainBlue / m_GainGreen;
-    m_Transfer16Bit ? DemosaicToRgb16(p) : DemosaicToRgb8(p);
+    m_Transfer16Bit ? DemosaicFor<true>(m_CpuFeatures, p) : DemosaicFor<false>(m_CpuFeatures, p);
     return USB2_OK;
 }
 
@@ -259,21 +357,9 @@ void CZCMSdkLib::ConvertLumaChroma(uint8_t* destination, const void* source, con
     const int32_t height = region[3] - region[1] + 1;
     const uint8_t* bytes = static_cast<const uint8_t*>(source);
     const bool fields = m_Interlaced != 0;
+    const auto kernel = (m_CpuFeatures & CPU_AVX2) ? Usb2LumaChromaRowAvx2 : Usb2LumaChromaRowPlain;
     for (int32_t line = 0; line < height; ++line) {
         const uint8_t* words = bytes + (SourceLine(region[1], line, fields) * m_RawWidth + m_OffsetX + region[0]) * 2;
-        uint8_t* row = destination + int64_t(line) * width * 3;
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t pair = x & ~1;
-            const bool whole = pair + 1 < width;  // the last pixel of an odd width has no chroma partner
-            const double v = whole ? words[2 * pair + 1] - 128.0 : 0.0;
-            const double u = whole ? words[2 * pair + 3] - 128.0 : 0.0;
-            const double y = fields ? words[2 * x] : 1.164 * (words[2 * x] - 16.0);
-            const double red = fields ? y + 1.14 * v : y + 1.596 * v;
-            const double green = fields ? y - 0.395 * u - 0.581 * v : y - 0.391 * u - 0.813 * v;
-            const double blue = fields ? y + 2.032 * u : y + 2.018 * u;
-            row[3 * x] = Limit(blue);
-            row[3 * x + 1] = Limit(green);
-            row[3 * x + 2] = Limit(red);
-        }
+        kernel(destination + int64_t(line) * width * 3, words, width, fields);
     }
 }

@@ -2,6 +2,9 @@
 // active area and the hand-off of ring slots between writer and reader.
 #include "drivers/direct/ZCMSdkLib.h"
 
+#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "imaging/CpuInfo.h"
+
 #include <cstring>
 #include <new>
 
@@ -171,19 +174,8 @@ uint64_t CZCMSdkLib::FrameBytes() const
 
 void CZCMSdkLib::ExtractRows16(uint16_t* destination, const uint16_t* source, int64_t count) const
 {
-    switch (m_Unpack) {
-    case USB2_UNPACK::Identity:
-        std::memcpy(destination, source, size_t(count) * 2);
-        return;
-    case USB2_UNPACK::Ten:
-        for (int64_t i = 0; i < count; ++i)
-            destination[i] = uint16_t(((source[i] & 0xFF) << 2) | ((source[i] >> 8) & 0x3));
-        return;
-    case USB2_UNPACK::Twelve:
-        for (int64_t i = 0; i < count; ++i)
-            destination[i] = uint16_t(((source[i] & 0xFF) << 4) | ((source[i] >> 8) & 0xF));
-        return;
-    }
+    const auto kernel = (m_CpuFeatures & CPU_AVX2) ? Usb2UnpackRowAvx2 : Usb2UnpackRowPlain;
+    kernel(destination, source, count, int32_t(m_Unpack));
 }
 
 int32_t CZCMSdkLib::ExtractImage(void* destination, const void* source)

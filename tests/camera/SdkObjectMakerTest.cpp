@@ -1,12 +1,18 @@
-// The program's maker of driver objects: which disk-interface camera
-// classes it makes.
+// The program's maker of driver objects: which disk-interface camera and
+// USB2 classes it makes.
+#include "camera/SdkClassTable.h"
 #include "camera/SdkObjectMaker.h"
 #include "drivers/direct/DiskCameraModels.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "tests/support/SimDiskCamera.h"
+#include "tests/support/SimUsb2Device.h"
+#include "tests/support/SimUsbBackend.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Usb2TestModel.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace zmtest;
 
@@ -25,4 +31,58 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
         EXPECT_EQ(camera->GetMaxDeviceCount(), 0) << row.className;
         EXPECT_EQ(camera->Open(0), 1) << row.className;
     }
+}
+
+// No USB2 model class is built into the program yet: every USB2 kind gets
+// no object from it, while the test maker makes the test model for the
+// HN78's class.
+TEST(SdkObjectMaker, MakesNoUsb2ClassThatIsNotBuiltAndTheTestMakerTheTestModel)
+{
+    CFakeClock clock;
+    CSimUsbBackend usb(clock);
+    CSdkObjectMaker program;
+    CUsb2TestMaker tests;
+    for (int32_t kind = 0; kind < CAMKIND_COUNT; ++kind) {
+        const SDKCLASS* row = FindSdkClass(kind);
+        if (!row || row->family != CAMFAMILY::Usb2)
+            continue;
+        EXPECT_EQ(program.MakeUsb2(row->className, row->argument), nullptr) << row->className;
+        const bool testModel = std::string(row->className) == CUsb2TestModel::kClassName;
+        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel) << row->className;
+    }
+}
+
+// The test model opens as a plain model: unit 0 probed by its tags, reset
+// once, the full 1280 x 1024 window in the HN78's transfer geometry and
+// sensor window, the trigger off.
+TEST(SdkObjectMaker, TheTestModelOpensUnitZeroAtTheFullWindow)
+{
+    CFakeClock clock;
+    CSimUsbBackend usb(clock);
+    const auto device =
+        usb.AddPeripheral(std::make_shared<CSimUsb2Device>(SIMUSB2MODEL{CUsb2TestModel::kDeviceBase}, 0));
+    {
+        std::lock_guard<std::mutex> guard(device->Lock());
+        device->m_Sensor[30] = 0x1FF;
+    }
+    const std::unique_ptr<CZCMSdkLib> camera = MakeUsb2TestModel(CUsb2TestModel::kClassName);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->IsDevicePresent(0), 1);
+    EXPECT_EQ(camera->IsDevicePresent(1), 0);
+    EXPECT_EQ(camera->m_RawWidth, 1524);
+    EXPECT_EQ(camera->m_OffsetX, 241);
+    EXPECT_EQ(camera->m_ActiveWidth, 1280);
+    EXPECT_EQ(camera->m_RawLines, 1044);
+    EXPECT_EQ(camera->m_ActiveLines, 1024);
+    EXPECT_EQ(camera->m_RingCount, 10);
+    EXPECT_EQ(camera->m_BayerPhase, 0);
+    EXPECT_EQ(camera->Open(0), 0);  // again: no second reset
+    std::lock_guard<std::mutex> guard(device->Lock());
+    EXPECT_EQ(device->m_Resets, 1);
+    EXPECT_EQ(device->m_Sensor[1], 12u);
+    EXPECT_EQ(device->m_Sensor[2], 20u);
+    EXPECT_EQ(device->m_Sensor[3], 1023u);
+    EXPECT_EQ(device->m_Sensor[4], 1279u);
+    EXPECT_EQ(device->m_Sensor[30], 0xC3u);  // sub-sampling bits and trigger bit 8 cleared
+    EXPECT_EQ(device->m_FrameSize, 1524u * 1024u);  // lines up to the last active one
 }

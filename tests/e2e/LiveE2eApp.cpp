@@ -8,6 +8,7 @@
 #include "dialogs/ControlDlg.h"
 #include "drivers/direct/DiskCameraModels.h"
 #include "dialogs/LoginSet.h"
+#include "drivers/direct/ZCMSdkLib.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
@@ -15,6 +16,7 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "media/Capture.h"
+#include "tests/support/Usb2TestModel.h"
 #include "view/ImageDlg.h"
 
 #include <QApplication>
@@ -39,6 +41,8 @@ namespace {
 constexpr int kMainWidth = 1200;
 constexpr int kMainHeight = 800;
 constexpr int kPickerPollMs = 10;
+constexpr int32_t kItemZoom = 3;
+constexpr int kZoomSteps = 8;
 
 std::string ConfigFolderOf(const CTempFolder& home)
 {
@@ -68,6 +72,11 @@ CLiveDevices::CLiveDevices(const LIVECAMERAS& cameras) : m_Cameras(cameras)
         AttachDisks();
         return;
     }
+    if (CamKind::FamilyOf(cameras.Kind) == CAMFAMILY::Usb2) {
+        AttachUsb2Cameras();
+        SetPresentOnBus(true);
+        return;
+    }
     const uint16_t productId = J5ProductIdOfKind(cameras.Kind);
     for (int32_t unit = 0; productId != 0 && unit < cameras.Units; ++unit)
         m_Fx3Cameras.push_back({productId, FriendlyNameOf(cameras.Kind), false});
@@ -76,8 +85,14 @@ CLiveDevices::CLiveDevices(const LIVECAMERAS& cameras) : m_Cameras(cameras)
 
 void CLiveDevices::SetPresentOnBus(bool present)
 {
+    for (const auto& device : m_Usb2Devices) {
+        if (present)
+            device->Replug();
+        else
+            device->Unplug();
+    }
     const std::string name = FriendlyNameOf(m_Cameras.Kind);
-    const std::string base = ToUtf8(TextView(GetCameraModelInfo(m_Cameras.Kind).DeviceBaseName));
+    const std::string base = Usb2DeviceBase();
     const bool usb2 = J5ProductIdOfKind(m_Cameras.Kind) == 0;
     std::erase_if(m_UsbDevices, [&](const USBDEVICEENTRY& device) {
         return device.friendlyName == name || (usb2 && device.deviceBase == base);
@@ -110,6 +125,39 @@ void CLiveDevices::AttachDisks()
     m_DiskCameras->AddUserDisk({"", "", "ZORVIK", std::string("USB3.0_") + row.pattern, "1.00", "USER1"});
 }
 
+std::string CLiveDevices::Usb2DeviceBase() const
+{
+    if (!m_Cameras.Usb2Model.deviceBase.empty())
+        return m_Cameras.Usb2Model.deviceBase;
+    const std::string base = ToUtf8(TextView(GetCameraModelInfo(m_Cameras.Kind).DeviceBaseName));
+    const SDKCLASS* row = FindSdkClass(m_Cameras.Kind);
+    if (base.empty() && row && std::string(row->className) == CUsb2TestModel::kClassName)
+        return CUsb2TestModel::kDeviceBase;
+    return base;
+}
+
+void CLiveDevices::AttachUsb2Cameras()
+{
+    SIMUSB2MODEL model = m_Cameras.Usb2Model;
+    model.deviceBase = Usb2DeviceBase();
+    const bool testModel = model.deviceBase == CUsb2TestModel::kDeviceBase;
+    for (int32_t unit = 0; unit < m_Cameras.Units; ++unit) {
+        auto device = UsbBus().AddPeripheral(std::make_shared<CSimUsb2Device>(model, unit));
+        device->SetRealTime(true);
+        device->SetFrameRate(m_Cameras.Fps);
+        if (testModel) {
+            device->SetLineBytes(uint32_t(CUsb2TestModel::LineLength(m_Cameras.Width, 0)));
+            device->SetNumberColumn(uint32_t(CUsb2TestModel::kOffsetX));
+        }
+        m_Usb2Devices.push_back(std::move(device));
+    }
+}
+
+std::shared_ptr<CSimUsb2Device> CLiveDevices::Usb2Device(int32_t unit) const
+{
+    return unit >= 0 && size_t(unit) < m_Usb2Devices.size() ? m_Usb2Devices[size_t(unit)] : nullptr;
+}
+
 void CLiveDevices::ShapeSource(SIMCAMERA& sim) const
 {
     sim.units = m_Cameras.Units;
@@ -128,11 +176,9 @@ std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char*)
     return camera;
 }
 
-std::unique_ptr<CZCMSdkLib> CLiveDevices::MakeUsb2(const char*, int32_t)
+std::unique_ptr<CZCMSdkLib> CLiveDevices::MakeUsb2(const char* className, int32_t argument)
 {
-    auto camera = std::make_unique<CSimUsb2Camera>();
-    ShapeSource(*camera);
-    return camera;
+    return CUsb2TestMaker().MakeUsb2(className, argument);
 }
 
 std::unique_ptr<CCapture> CLiveDevices::MakeCapture()
@@ -166,6 +212,14 @@ CLiveE2eApp::~CLiveE2eApp()
 void CLiveE2eApp::WriteSetting(const char16_t* section, const char16_t* key, const QString& value)
 {
     WriteHomeSetting(m_Home.Path(), section, key, value);
+}
+
+void CLiveE2eApp::StoreCamera(int32_t kind, int32_t device)
+{
+    WriteSetting(u"Design", u"Login", "0");
+    WriteSetting(u"Camera1", u"Type", QString::number(kind));
+    WriteSetting(u"Camera1", u"Device", QString::number(device));
+    WriteSetting(u"Camera1", u"Color", "0");
 }
 
 void CLiveE2eApp::InstallPicker()
@@ -227,6 +281,13 @@ void CLiveE2eApp::ClickItem(int32_t index, Qt::MouseButton button)
     Pump(10);
 }
 
+void CLiveE2eApp::ZoomTo(const QString& text)
+{
+    for (int i = 0; i < kZoomSteps && Main().m_StatusBar->PaneText(PANE_ZOOM) != text; ++i)
+        ClickItem(kItemZoom);
+    ASSERT_EQ(Main().m_StatusBar->PaneText(PANE_ZOOM), text);
+}
+
 void CLiveE2eApp::ClickPane(int32_t pane, Qt::MouseButton button)
 {
     ClickStatusPane(Main(), pane, button);
@@ -281,6 +342,12 @@ int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after)
     return shown;
 }
 
+bool CLiveE2eApp::PipelineStopped(const CImageDlg& window)
+{
+    return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),
+                       [](const auto& flag) { return flag.load() == RUN_STOPPED; });
+}
+
 int32_t CLiveE2eApp::ShownLevel(const CImageDlg& window)
 {
     const QImage picture = window.GetBackBuffer();
@@ -307,6 +374,12 @@ SIMCAMERA* CLiveE2eApp::SimOf(int32_t index)
     if (auto* j5 = dynamic_cast<CSimJ5Camera*>(camera.m_pJ5.get()))
         return j5;
     return dynamic_cast<CSimUsb2Camera*>(camera.m_pUsb2.get());
+}
+
+CZCMSdkLib* CLiveE2eApp::Usb2Of(int32_t index)
+{
+    CCameraContext& camera = theApp.m_Camera[index & 1];
+    return CamKind::FamilyOf(camera.m_Kind) == CAMFAMILY::Usb2 ? camera.m_pUsb2.get() : nullptr;
 }
 
 std::vector<std::string> CLiveE2eApp::FilesIn(const std::string& folder, const std::string& pattern)

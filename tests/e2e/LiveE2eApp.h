@@ -16,6 +16,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SimCameras.h"
 #include "tests/support/SimDiskCamera.h"
+#include "tests/support/SimUsb2Device.h"
 #include "tests/support/TempFolder.h"
 
 #include <QPoint>
@@ -35,12 +36,17 @@ namespace zmtest {
 
 enum class LiveLanguage { Japanese, English };
 
-// What discovery finds: USB3-J5 heads of one kind (FX3 table entries), or
-// USB2 driver units of one kind; each driver object the program makes is a
-// simulated camera of that family producing frames of the given shape. For
-// a disk-interface kind the USB disks are simulated: the camera's disk (of
-// the model's own frame) between two user disks, and the program's own
-// driver object finds it. For
+// What discovery finds: USB3-J5 heads of one kind (FX3 table entries); each
+// driver object the program makes is a simulated camera of that family
+// producing frames of the given shape. For a disk-interface kind the USB
+// disks are simulated: the camera's disk (of the model's own frame) between
+// two user disks, and the program's own driver object finds it. For a USB2
+// kind the USB2 cameras are simulated on the USB bus (CSimUsb2Device, units
+// 0 to Units - 1, tagged with the device base name of Usb2Model, else of the
+// model table, else of the test model), sending frames at Fps on the steady
+// clock; the driver object is the program's own class, or the test model
+// (Usb2TestModel.h) for its kind. A test shapes the frames' raw lines
+// through Usb2Device() before Run (the test model's are set here). For
 // kind 1 the program's own video-device object is made: the test installs
 // its devices (TestVideoDevices.h).
 struct LIVECAMERAS {
@@ -49,6 +55,7 @@ struct LIVECAMERAS {
     int32_t Width = 320;
     int32_t Height = 240;
     int32_t Fps = 20;
+    SIMUSB2MODEL Usb2Model{};
 };
 
 class CLiveDevices : public CFakeDiscovery {
@@ -62,10 +69,16 @@ public:
     void SetPresentOnBus(bool present);
     // The simulated disks of a disk-interface kind; null for other kinds.
     CSimDiskLister* DiskCameras() { return m_DiskCameras.get(); }
+    // The simulated USB2 camera of unit `unit` of a USB2 kind; null for
+    // other kinds and units.
+    std::shared_ptr<CSimUsb2Device> Usb2Device(int32_t unit) const;
 
 private:
     void ShapeSource(SIMCAMERA& sim) const;
     void AttachDisks();
+    void AttachUsb2Cameras();
+    std::string Usb2DeviceBase() const;
+    std::vector<std::shared_ptr<CSimUsb2Device>> m_Usb2Devices;
     LIVECAMERAS m_Cameras;
     std::unique_ptr<CTempFolder> m_DiskFolder;
     std::unique_ptr<CSimDiskLister> m_DiskCameras;
@@ -92,6 +105,9 @@ public:
     void Run(const std::function<void(CMainDlg&)>& body);
 
     void WriteSetting(const char16_t* section, const char16_t* key, const QString& value);
+    // The camera the program opens at start without the picker: camera 1 of
+    // `kind` on `device`, shown as it comes (no colour decoding).
+    void StoreCamera(int32_t kind, int32_t device = 0);
     // The folder the images and recordings are saved into.
     const CTempFolder& Work() const { return m_Work; }
     CLiveDevices& Devices() { return m_Devices; }
@@ -103,6 +119,9 @@ public:
     // Clicks control-panel item index (scrolling the panel so it shows).
     void ClickItem(int32_t index, Qt::MouseButton button = Qt::LeftButton);
     void ClickPane(int32_t pane, Qt::MouseButton button = Qt::LeftButton);
+    // Clicks the panel's zoom item until the zoom pane shows `text` (a
+    // failed assertion when it never does).
+    void ZoomTo(const QString& text);
     // A mouse move to an image pixel of the window, then a left click there.
     void ClickImage(CImageDlg& window, double x, double y);
     // Lets queued calls and timers run for ms milliseconds.
@@ -117,6 +136,8 @@ public:
     static int64_t ShownSequence(const CImageDlg& window);
     // Waits until the picture shows a frame newer than `after`; its number.
     static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after);
+    // Every thread of the window's pipeline has ended.
+    static bool PipelineStopped(const CImageDlg& window);
     // The level of the picture's sample beyond the sequence number.
     static int32_t ShownLevel(const CImageDlg& window);
     // The picture's colour at an image pixel as the window shows it.
@@ -124,6 +145,9 @@ public:
     // The simulated camera behind camera record index.
     static CSimJ5Camera* J5Of(int32_t index);
     static SIMCAMERA* SimOf(int32_t index);
+    // The USB2 driver object behind camera record index; null for other
+    // families.
+    static CZCMSdkLib* Usb2Of(int32_t index);
 
     // The names in folder that match pattern, sorted.
     static std::vector<std::string> FilesIn(const std::string& folder, const std::string& pattern);

@@ -13,30 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using namespace zmtest;
-
-namespace {
-
-
-constexpr int32_t kItemZoom = 3;
-
-// Clicks the panel's zoom item until the picture is shown at 100 %.
-void ZoomToFull(CLiveE2eApp& app)
-{
-    for (int i = 0; i < 8 && app.Main().m_StatusBar->PaneText(PANE_ZOOM) != "100%"; ++i)
-        app.ClickItem(kItemZoom);
-    ASSERT_EQ(app.Main().m_StatusBar->PaneText(PANE_ZOOM), "100%");
-}
-
-bool AllStopped(const CImageDlg& window)
-{
-    return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),
-                       [](const auto& flag) { return flag.load() == RUN_STOPPED; });
-}
-
-}  // namespace
 
 TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnUnplug)
 {
@@ -56,7 +33,7 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
         CCameraContext& context = theApp.m_Camera[0];
 
         app.Shot("opened");
-        ZoomToFull(app);
+        app.ZoomTo("100%");
         app.Shot("zoomed");
         const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
         ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
@@ -71,7 +48,7 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
         EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, stopped + 2), stopped + 2);
 
         camera.Unplug();
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return AllStopped(window); }));
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
         app.Pump(200);
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(300);

@@ -62,14 +62,6 @@ bool Called(const CCallRecorder& camera, const std::string& call)
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-// Clicks the panel's zoom item until the zoom pane shows `text`.
-void ZoomTo(CLiveE2eApp& app, const QString& text)
-{
-    for (int i = 0; i < 8 && app.Main().m_StatusBar->PaneText(PANE_ZOOM) != text; ++i)
-        app.ClickItem(ITEM_ZOOM);
-    ASSERT_EQ(app.Main().m_StatusBar->PaneText(PANE_ZOOM), text);
-}
-
 // The frame the navigator draws over its copy of the picture.
 RECT NavigatorFrame(CMainDlg& main)
 {
@@ -93,7 +85,7 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         app.Shot("opened");
 
         // At 100 % the picture shows the frames' numbers rising.
-        ZoomTo(app, "100%");
+        app.ZoomTo("100%");
         const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
         ASSERT_GT(first, 0);
         const int64_t later = CLiveE2eApp::WaitForNewerPicture(window, first + 3);
@@ -128,12 +120,12 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
 
         // Fit, 100 % and 200 %; at 200 % the picture scrolls and the
         // navigator's frame follows.
-        ZoomTo(app, "Fit");
+        app.ZoomTo("Fit");
         EXPECT_GT(window.GetZoomFactor(), 1.0);
         app.Shot("fit");
-        ZoomTo(app, "100%");
+        app.ZoomTo("100%");
         EXPECT_DOUBLE_EQ(window.GetZoomFactor(), 1.0);
-        ZoomTo(app, "200%");
+        app.ZoomTo("200%");
         EXPECT_DOUBLE_EQ(window.GetZoomFactor(), 2.0);
         ASSERT_TRUE(window.HorizontalBar()->isVisible());
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return NavigatorFrame(main).right > 0; }));
@@ -148,7 +140,7 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
             return after.left > before.left && after.top > before.top;
         }));
         app.Shot("scrolled");
-        ZoomTo(app, "100%");
+        app.ZoomTo("100%");
 
         // Interval saving switched on in the options (the option pages
         // are built later; a stand-in applies them): counter names, BMP,
@@ -230,10 +222,7 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         // Unplugged: the pipeline ends and the picture stands still.
         camera->Unplug();
         app.Devices().SetPresentOnBus(false);
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] {
-            return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),
-                               [](const auto& flag) { return flag.load() == RUN_STOPPED; });
-        }));
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
         app.Pump(200);  // a frame being drawn as the camera went
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(500);

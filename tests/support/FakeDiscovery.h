@@ -58,6 +58,9 @@ public:
     uint32_t ElapsedMs() const { return m_Clock.Now() - m_Start; }
     // The simulated bridge of m_Fx3Cameras[i], plugged in at the first use.
     std::shared_ptr<CSimFx3Device> Fx3Device(size_t i);
+    // The process's USB backend while the fake lives (other simulated USB
+    // devices are plugged in here).
+    CSimUsbBackend& UsbBus() { return m_Usb; }
 
     // ---- sources --------------------------------------------------------------
     std::unique_ptr<CCapture> MakeCapture() override;

@@ -1,6 +1,7 @@
 #include "tests/support/SimUsb2Device.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -153,12 +154,16 @@ int32_t CSimUsb2Device::Opens() const
 
 uint32_t CSimUsb2Device::Now() const
 {
+    if (m_RealTime)
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
     return m_ClockSource ? m_ClockSource->Now() : 0;
 }
 
 void CSimUsb2Device::AdvanceTo(uint32_t time)
 {
-    if (m_ClockSource && int32_t(time - m_ClockSource->Now()) > 0)
+    if (!m_RealTime && m_ClockSource && int32_t(time - m_ClockSource->Now()) > 0)
         m_ClockSource->Set(time);
 }
 
@@ -235,25 +240,41 @@ void CSimUsb2Device::SetLineBytes(uint32_t bytes)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_LineBytes = std::max<uint32_t>(bytes, 4);
+    m_NumberColumn = std::min(m_NumberColumn, m_LineBytes - 4);
     m_Template.clear();
 }
 
-uint8_t CSimUsb2Device::FrameByte(uint32_t frame, size_t offset, uint32_t lineBytes)
+void CSimUsb2Device::SetNumberColumn(uint32_t byte)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_NumberColumn = std::min(byte, m_LineBytes - 4);
+    m_Template.clear();
+}
+
+void CSimUsb2Device::SetRealTime(bool on)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_RealTime = on;
+    m_NextFrameAt = Now();
+}
+
+uint8_t CSimUsb2Device::FrameByte(uint32_t frame, size_t offset, uint32_t lineBytes, uint32_t numberColumn)
 {
     const size_t line = offset / lineBytes;
     const size_t column = offset % lineBytes;
-    if (column < 4)
-        return uint8_t(frame >> (8 * column));
+    if (column >= numberColumn && column < numberColumn + 4)
+        return uint8_t(frame >> (8 * (column - numberColumn)));
     return uint8_t(line * 7 + column * 3 + 1);
 }
 
-bool CSimUsb2Device::IsWholeFrame(const uint8_t* data, size_t size, uint32_t lineBytes, uint32_t* frame)
+bool CSimUsb2Device::IsWholeFrame(const uint8_t* data, size_t size, uint32_t lineBytes, uint32_t* frame,
+                                  uint32_t numberColumn)
 {
-    if (size < 4)
+    if (size < size_t(numberColumn) + 4)
         return false;
-    const uint32_t number = Le32(data);
+    const uint32_t number = Le32(data + numberColumn);
     for (size_t offset = 0; offset < size; ++offset) {
-        if (data[offset] != FrameByte(number, offset, lineBytes))
+        if (data[offset] != FrameByte(number, offset, lineBytes, numberColumn))
             return false;
     }
     if (frame)
@@ -279,10 +300,10 @@ void CSimUsb2Device::StartFrame()
     if (m_Template.size() != bytes) {
         m_Template.resize(bytes);
         for (size_t offset = 0; offset < bytes; ++offset)
-            m_Template[offset] = FrameByte(0, offset, m_LineBytes);
+            m_Template[offset] = FrameByte(0, offset, m_LineBytes, m_NumberColumn);
     }
     m_Frame = m_Template;
-    for (size_t line = 0; line < bytes; line += m_LineBytes) {
+    for (size_t line = m_NumberColumn; line < bytes; line += m_LineBytes) {
         for (size_t i = 0; i < 4 && line + i < bytes; ++i)
             m_Frame[line + i] = uint8_t(m_FrameNumber >> (8 * i));
     }
@@ -299,7 +320,7 @@ bool CSimUsb2Device::ServeFrame(URB& urb, uint32_t deadline)
         if (m_Owed == 0 || m_FrameSize == 0)
             return false;
         const uint32_t readyAt = m_Fps > 0 && int32_t(m_NextFrameAt - Now()) > 0 ? m_NextFrameAt : Now();
-        if (int32_t(readyAt - deadline) > 0)
+        if (int32_t(readyAt - (m_RealTime ? Now() : deadline)) > 0)
             return false;
         AdvanceTo(readyAt);
         if (m_Fps > 0)
@@ -394,6 +415,7 @@ void CSimUsb2Device::Decode(const uint8_t* b)
     case 1:
     case 2:
         ++m_Owed;
+        m_Ended.notify_all();  // a real-time read waiting for its frame
         break;
     case 4:
         DecodeSerial(b);
@@ -582,6 +604,38 @@ std::shared_ptr<CSimUsb2Device::URB> CSimUsb2Device::Submit(int32_t handle, uint
     return urb;
 }
 
+bool CSimUsb2Device::TryServe(const std::shared_ptr<URB>& urb, uint32_t deadline)
+{
+    if (urb->ended)
+        return true;
+    if (!urb->stuck && urb->pipe == 2) {
+        // Earlier frame reads take their bytes first.
+        for (const auto& pending : m_Pending) {
+            if (pending->ended || pending->pipe != 2 || pending->stuck)
+                continue;
+            if (!ServeFrame(*pending, deadline) || pending == urb)
+                break;
+        }
+        m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(), [](const auto& u) { return u->ended; }),
+                        m_Pending.end());
+        return urb->ended;
+    }
+    if (!urb->stuck && urb->pipe == 1 && m_HasReply) {
+        ServeReply(*urb);
+        return true;
+    }
+    return false;
+}
+
+uint32_t CSimUsb2Device::WaitMs(uint32_t deadline) const
+{
+    const uint32_t now = Now();
+    uint32_t until = deadline;
+    if (m_Fps > 0 && m_Owed > 0 && !m_Sending && int32_t(m_NextFrameAt - until) < 0)
+        until = m_NextFrameAt;
+    return int32_t(until - now) > 0 ? until - now : 0;
+}
+
 bool CSimUsb2Device::Wait(const std::shared_ptr<URB>& urb, uint32_t ms)
 {
     std::unique_lock<std::mutex> guard(m_Lock);
@@ -598,25 +652,18 @@ bool CSimUsb2Device::Wait(const std::shared_ptr<URB>& urb, uint32_t ms)
         End(*urb, {USB_NO_DEVICE, uint32_t(urb->length / 2)});
         return true;
     }
-    if (!urb->stuck && urb->pipe == 2) {
-        // Earlier frame reads take their bytes first.
-        for (const auto& pending : m_Pending) {
-            if (pending->ended || pending->pipe != 2 || pending->stuck)
-                continue;
-            if (!ServeFrame(*pending, deadline) || pending == urb)
-                break;
+    while (!TryServe(urb, deadline)) {
+        if (!m_RealTime) {
+            AdvanceTo(deadline);
+            return false;
         }
-        m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(), [](const auto& u) { return u->ended; }),
-                        m_Pending.end());
-        if (urb->ended)
-            return true;
+        // The steady clock: wait for the frame's time, a command that owes
+        // one, a cancel or the deadline.
+        if (int32_t(deadline - Now()) <= 0)
+            return false;
+        m_Ended.wait_for(guard, std::chrono::milliseconds(std::max<uint32_t>(WaitMs(deadline), 1)));
     }
-    if (!urb->stuck && urb->pipe == 1 && m_HasReply) {
-        ServeReply(*urb);
-        return true;
-    }
-    AdvanceTo(deadline);
-    return false;
+    return true;
 }
 
 void CSimUsb2Device::Cancel(const std::shared_ptr<URB>& urb)

@@ -8,9 +8,10 @@
 // I/O ports, the mode byte, the clock flag and the control bank. A command
 // that answers leaves one reply, given to every reply read until the next
 // command. After {1} or {2} it owes one frame of exactly the announced size
-// (command 9, doubled by command 10), ready at its rate on the test clock;
-// each raw line starts with the frame number, the rest is a (line, column)
-// pattern. Faults per pipe: short, time-out, stall, refused submission,
+// (command 9, doubled by command 10), ready at its rate on the test clock
+// (or, for a live program, on the steady clock: SetRealTime); each raw line
+// holds the frame number at its number column (0 unless set), the rest is a
+// (line, column) pattern. Faults per pipe: short, time-out, stall, refused submission,
 // unplug at submission or in the middle of the transfer. Every transfer goes
 // to a transcript.
 #include "platform/UsbDevice.h"
@@ -105,10 +106,17 @@ public:
     void SetFrameRate(int32_t fps);
     // Bytes of one raw line of the pattern (at least 4).
     void SetLineBytes(uint32_t bytes);
+    // Where in each line the frame number's four bytes begin (the first
+    // active byte, say); kept within the line.
+    void SetNumberColumn(uint32_t byte);
+    // Frames come at their rate on the steady clock and a read without a
+    // frame waits out its time: the device of a live program.
+    void SetRealTime(bool on);
     // The byte at offset of frame number `frame` with lines of lineBytes.
-    static uint8_t FrameByte(uint32_t frame, size_t offset, uint32_t lineBytes);
+    static uint8_t FrameByte(uint32_t frame, size_t offset, uint32_t lineBytes, uint32_t numberColumn = 0);
     // Whether the bytes are one whole frame of the pattern; its number.
-    static bool IsWholeFrame(const uint8_t* data, size_t size, uint32_t lineBytes, uint32_t* frame);
+    static bool IsWholeFrame(const uint8_t* data, size_t size, uint32_t lineBytes, uint32_t* frame,
+                             uint32_t numberColumn = 0);
     uint32_t FramesSent() const;
     uint32_t FrameBytes() const;  // what one frame is now
 
@@ -159,6 +167,10 @@ private:
     void AnswerBytes(const uint8_t* bytes, size_t count);
     void ServeReply(URB& urb);
     bool ServeFrame(URB& urb, uint32_t deadline);
+    // Serves the transfer if it can be now; true once it ended.
+    bool TryServe(const std::shared_ptr<URB>& urb, uint32_t deadline);
+    // Until the next frame is due or the deadline, whichever comes first.
+    uint32_t WaitMs(uint32_t deadline) const;
     void StartFrame();
     void End(URB& urb, USBRESULT result);
     void EndAll(int32_t status);
@@ -179,6 +191,8 @@ private:
     // frames
     int32_t m_Fps = 0;
     uint32_t m_LineBytes = 2048;
+    uint32_t m_NumberColumn = 0;
+    bool m_RealTime = false;
     uint32_t m_Owed = 0;
     uint32_t m_NextFrameAt = 0;
     uint32_t m_FrameNumber = 0;

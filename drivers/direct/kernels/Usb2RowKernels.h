@@ -1,0 +1,22 @@
+#pragma once
+// Row kernels of the USB2 frame path: the grey replication of a line's first
+// sample bytes and the unpacking of 16-bit words by a model's rule. The plain
+// kernels are the rules as written; the 256-bit kernels give the same bytes.
+#include <cstdint>
+
+// Each of `count` pixels gets the byte at in[i * step] (step 1 or 2) as
+// blue, green and red.
+void Usb2GreyRowPlain(uint8_t* out, const uint8_t* in, int64_t count, int32_t step);
+void Usb2GreyRowAvx2(uint8_t* out, const uint8_t* in, int64_t count, int32_t step);
+
+// `count` words by the unpack rule (0 identity, 1 ten-bit, 2 twelve-bit).
+void Usb2UnpackRowPlain(uint16_t* out, const uint16_t* in, int64_t count, int32_t rule);
+void Usb2UnpackRowAvx2(uint16_t* out, const uint16_t* in, int64_t count, int32_t rule);
+
+// One line of a luma-chroma frame (luma in each word's first byte, the
+// pair's red and blue difference in the second bytes of its first and second
+// words) to `width` blue, green, red pixels: two fields as they come, or a
+// progressive frame with the video-range matrix. The last pixel of an odd
+// width has neutral chroma.
+void Usb2LumaChromaRowPlain(uint8_t* out, const uint8_t* words, int64_t width, bool fields);
+void Usb2LumaChromaRowAvx2(uint8_t* out, const uint8_t* words, int64_t width, bool fields);

@@ -1,0 +1,123 @@
+// The row kernels of the USB2 frame path with 256-bit vectors: 32 pixels or
+// 16 words a step, the rest by the plain kernels.
+#include <immintrin.h>
+
+#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "imaging/kernels/Avx2Store.h"
+
+#include <cstring>
+
+namespace {
+
+__m256i Load(const void* p)
+{
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
+}
+
+// The first bytes of 32 words, in order.
+__m256i FirstBytes(const uint8_t* words)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i packed = _mm256_packus_epi16(_mm256_and_si256(Load(words), low),
+                                               _mm256_and_si256(Load(words + 32), low));
+    return _mm256_permute4x64_epi64(packed, 0xD8);
+}
+
+template <int rule>
+__m256i Unpack(__m256i w)
+{
+    constexpr int shift = rule == 1 ? 2 : 4;
+    const __m256i high = _mm256_slli_epi16(_mm256_and_si256(w, _mm256_set1_epi16(0x00FF)), shift);
+    const __m256i low = _mm256_and_si256(_mm256_srli_epi16(w, 8), _mm256_set1_epi16(rule == 1 ? 0x3 : 0xF));
+    return _mm256_or_si256(high, low);
+}
+
+template <int rule>
+int64_t UnpackSteps(uint16_t* out, const uint16_t* in, int64_t count)
+{
+    int64_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Unpack<rule>(Load(in + i)));
+    return i;
+}
+
+__m128i Limit(__m256d value)
+{
+    const __m256d held = _mm256_min_pd(_mm256_max_pd(value, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+    return _mm256_cvttpd_epi32(held);
+}
+
+// Four pixels (two whole pairs) of a luma-chroma line, computed in double
+// precision in the plain kernel's order of operations.
+template <bool fields>
+void FourPixels(uint8_t* out, const uint8_t* words)
+{
+    const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(words));
+    const __m128i lumaAt = _mm_setr_epi8(0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6, -1, -1, -1);
+    const __m128i redAt = _mm_setr_epi8(1, -1, -1, -1, 1, -1, -1, -1, 5, -1, -1, -1, 5, -1, -1, -1);
+    const __m128i blueAt = _mm_setr_epi8(3, -1, -1, -1, 3, -1, -1, -1, 7, -1, -1, -1, 7, -1, -1, -1);
+    const __m256d luma = _mm256_cvtepi32_pd(_mm_shuffle_epi8(raw, lumaAt));
+    const __m256d half = _mm256_set1_pd(128.0);
+    const __m256d v = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(raw, redAt)), half);
+    const __m256d u = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(raw, blueAt)), half);
+    // Each product is rounded before it is added, as in the plain kernel:
+    // the empty statement keeps the compiler from fusing the two.
+    auto times = [](double k, __m256d x) {
+        __m256d product = _mm256_mul_pd(_mm256_set1_pd(k), x);
+        asm("" : "+x"(product));
+        return product;
+    };
+    __m256d y, red, green, blue;
+    if constexpr (fields) {
+        y = luma;
+        red = _mm256_add_pd(y, times(1.14, v));
+        green = _mm256_sub_pd(_mm256_sub_pd(y, times(0.395, u)), times(0.581, v));
+        blue = _mm256_add_pd(y, times(2.032, u));
+    } else {
+        y = times(1.164, _mm256_sub_pd(luma, _mm256_set1_pd(16.0)));
+        red = _mm256_add_pd(y, times(1.596, v));
+        green = _mm256_sub_pd(_mm256_sub_pd(y, times(0.391, u)), times(0.813, v));
+        blue = _mm256_add_pd(y, times(2.018, u));
+    }
+    const __m128i pixels = _mm_or_si128(_mm_or_si128(Limit(blue), _mm_slli_epi32(Limit(green), 8)),
+                                        _mm_slli_epi32(Limit(red), 16));
+    const __m128i packed =
+        _mm_shuffle_epi8(pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
+    std::memcpy(out + 8, &last, 4);
+}
+
+template <bool fields>
+int64_t LumaChromaSteps(uint8_t* out, const uint8_t* words, int64_t width)
+{
+    const int64_t whole = width & ~int64_t(1);
+    int64_t x = 0;
+    for (; x + 4 <= whole; x += 4)
+        FourPixels<fields>(out + 3 * x, words + 2 * x);
+    return x;
+}
+
+}  // namespace
+
+void Usb2GreyRowAvx2(uint8_t* out, const uint8_t* in, int64_t count, int32_t step)
+{
+    int64_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i v = step == 2 ? FirstBytes(in + 2 * x) : Load(in + x);
+        avx2::StoreBgr8(out + 3 * x, v, v, v);
+    }
+    Usb2GreyRowPlain(out + 3 * x, in + x * step, count - x, step);
+}
+
+void Usb2UnpackRowAvx2(uint16_t* out, const uint16_t* in, int64_t count, int32_t rule)
+{
+    const int64_t done = rule == 1 ? UnpackSteps<1>(out, in, count) : rule == 2 ? UnpackSteps<2>(out, in, count) : 0;
+    Usb2UnpackRowPlain(out + done, in + done, count - done, rule);
+}
+
+void Usb2LumaChromaRowAvx2(uint8_t* out, const uint8_t* words, int64_t width, bool fields)
+{
+    const int64_t done = fields ? LumaChromaSteps<true>(out, words, width) : LumaChromaSteps<false>(out, words, width);
+    Usb2LumaChromaRowPlain(out + 3 * done, words + 2 * done, width - done, fields);
+}

@@ -1,0 +1,56 @@
+// The plain row kernels of the USB2 frame path, one sample at a time.
+#include "drivers/direct/kernels/Usb2RowKernels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint8_t Limit(double value)
+{
+    return uint8_t(std::clamp(value, 0.0, 255.0));
+}
+
+}  // namespace
+
+void Usb2GreyRowPlain(uint8_t* out, const uint8_t* in, int64_t count, int32_t step)
+{
+    for (int64_t x = 0; x < count; ++x) {
+        uint8_t* pixel = out + x * 3;
+        pixel[0] = pixel[1] = pixel[2] = in[x * step];
+    }
+}
+
+void Usb2UnpackRowPlain(uint16_t* out, const uint16_t* in, int64_t count, int32_t rule)
+{
+    switch (rule) {
+    case 1:
+        for (int64_t i = 0; i < count; ++i)
+            out[i] = uint16_t(((in[i] & 0xFF) << 2) | ((in[i] >> 8) & 0x3));
+        return;
+    case 2:
+        for (int64_t i = 0; i < count; ++i)
+            out[i] = uint16_t(((in[i] & 0xFF) << 4) | ((in[i] >> 8) & 0xF));
+        return;
+    default:
+        std::memcpy(out, in, size_t(count) * 2);
+        return;
+    }
+}
+
+void Usb2LumaChromaRowPlain(uint8_t* out, const uint8_t* words, int64_t width, bool fields)
+{
+    for (int64_t x = 0; x < width; ++x) {
+        const int64_t pair = x & ~int64_t(1);
+        const bool whole = pair + 1 < width;  // the last pixel of an odd width has no chroma partner
+        const double v = whole ? words[2 * pair + 1] - 128.0 : 0.0;
+        const double u = whole ? words[2 * pair + 3] - 128.0 : 0.0;
+        const double y = fields ? words[2 * x] : 1.164 * (words[2 * x] - 16.0);
+        const double red = fields ? y + 1.14 * v : y + 1.596 * v;
+        const double green = fields ? y - 0.395 * u - 0.581 * v : y - 0.391 * u - 0.813 * v;
+        const double blue = fields ? y + 2.032 * u : y + 2.018 * u;
+        out[3 * x] = Limit(blue);
+        out[3 * x + 1] = Limit(green);
+        out[3 * x + 2] = Limit(red);
+    }
+}

@@ -1,0 +1,166 @@
+// The vector row kernels of the USB2 frame path give the plain kernels'
+// bytes: the 8- and 10-bit demosaic (each phase, odd sizes, regions, gains
+// inside and outside the vector range), grey from 8- and 16-bit transfers, and the
+// extraction through each unpack rule, the converter boxes' lines.
+#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "imaging/CpuInfo.h"
+#include "tests/support/Usb2BareCamera.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace zmtest {
+namespace {
+
+bool HasAvx2()
+{
+    return (NativeCpuFeatures() & CPU_AVX2) != 0;
+}
+
+std::vector<uint8_t> Noise(size_t bytes, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> data(bytes);
+    for (uint8_t& b : data)
+        b = uint8_t(random());
+    return data;
+}
+
+struct MOSAICCASE {
+    int32_t rawWidth, offsetX, width, lines, offsetY;
+    int32_t region[4];
+    double red, blue;
+};
+
+TEST(Usb2RowKernels, TheVectorDemosaicGivesThePlainPixels)
+{
+    if (!HasAvx2())
+        GTEST_SKIP() << "no 256-bit vectors here";
+    const MOSAICCASE cases[] = {
+        {64, 0, 64, 40, 0, {0, 0, 63, 39}, 1.0, 1.0},         // unit gains
+        {101, 3, 97, 37, 2, {0, 0, 96, 34}, 1.37, 0.81},     // odd sizes
+        {101, 3, 97, 37, 2, {1, 3, 70, 30}, 2.0, 1.5},       // a region with odd corners
+        {80, 4, 70, 20, 1, {5, 2, 42, 12}, 511.0, 0.0},      // the largest vector factor, zero
+        {80, 4, 70, 20, 1, {0, 0, 69, 18}, 600.0, 1.0},      // past the vector range: plain
+        {40, 0, 40, 9, 0, {0, 0, 30, 8}, 1.0, 1.2},          // rows shorter than a vector step
+    };
+    uint32_t seed = 1;
+    for (const MOSAICCASE& c : cases) {
+        const std::vector<uint8_t> frame = Noise(size_t(c.rawWidth) * (c.offsetY + c.lines), seed++);
+        const size_t out = size_t(c.region[2] - c.region[0] + 1) * size_t(c.region[3] - c.region[1] + 1) * 3;
+        for (int32_t phase = 0; phase < 4; ++phase) {
+            USB2_CONVERT_PARAMS p;
+            p.offsetX = c.offsetX;
+            p.activeWidth = c.width;
+            p.rawWidth = c.rawWidth;
+            p.offsetY = c.offsetY;
+            p.activeLines = c.lines;
+            p.rawLines = c.offsetY + c.lines;
+            p.phase = phase;
+            p.source = frame.data();
+            p.red = c.red;
+            p.blue = c.blue;
+            std::copy(c.region, c.region + 4, p.region);
+            std::vector<uint8_t> plain(out, 0xEE), vector(out, 0xEE);
+            p.destination = plain.data();
+            ASSERT_EQ(CZCMSdkLib::DemosaicToRgb8For(0, p), 1);
+            p.destination = vector.data();
+            ASSERT_EQ(CZCMSdkLib::DemosaicToRgb8For(CPU_SSE2 | CPU_AVX | CPU_AVX2, p), 1);
+            ASSERT_EQ(plain, vector) << "width " << c.width << " phase " << phase << " red " << c.red;
+        }
+    }
+}
+
+// The whole colour path of a camera, both transfer depths (the 10-bit
+// mosaic through its runs of output columns), each phase, set and
+// estimated white balance, regions crossing a run's end.
+TEST(Usb2RowKernels, ColourFramesOfBothDepthsGiveThePlainPixels)
+{
+    if (!HasAvx2())
+        GTEST_SKIP() << "no 256-bit vectors here";
+    for (const int32_t width : {37, 300, 601}) {
+        for (const int32_t depth16 : {0, 1}) {
+            CUsb2BareCamera plain("ZA12"), vector("ZA12");
+            for (CUsb2BareCamera* camera : {&plain, &vector}) {
+                ASSERT_EQ(camera->SetGeometry(width + 6, 4, width, 24, 2, 20, 2), 0);
+                camera->m_Transfer16Bit = depth16;
+            }
+            plain.m_CpuFeatures = 0;
+            const std::vector<uint8_t> frame = Noise(size_t(plain.FrameBytes()), uint32_t(width + depth16));
+            for (int32_t phase = 0; phase < 4; ++phase) {
+                for (const int32_t autoWhite : {0, 1}) {
+                    for (CUsb2BareCamera* camera : {&plain, &vector}) {
+                        camera->m_BayerPhase = phase;
+                        camera->m_GainRed = 1.7;
+                        camera->m_GainBlue = 0.6;
+                    }
+                    std::vector<uint8_t> a(size_t(plain.m_RgbSize), 0xEE), b(a.size(), 0xEE);
+                    ASSERT_EQ(plain.ConvertRoiToRgb24(a.data(), frame.data(), 1, autoWhite), 0);
+                    ASSERT_EQ(vector.ConvertRoiToRgb24(b.data(), frame.data(), 1, autoWhite), 0);
+                    EXPECT_EQ(a, b) << "width " << width << " depth16 " << depth16 << " phase " << phase;
+                    const int32_t region[4] = {1, 3, width - 2, 18};
+                    ASSERT_EQ(plain.ConvertRoiToRgb24Ex(a.data(), frame.data(), 1, 0, region), 0);
+                    ASSERT_EQ(vector.ConvertRoiToRgb24Ex(b.data(), frame.data(), 1, 0, region), 0);
+                    EXPECT_EQ(a, b) << "region, width " << width << " depth16 " << depth16 << " phase " << phase;
+                }
+            }
+        }
+    }
+}
+
+// Grey from both transfer depths and the extraction by each rule, at widths
+// around the vector step, whole frames and regions.
+TEST(Usb2RowKernels, GreyAndExtractionGiveThePlainBytes)
+{
+    if (!HasAvx2())
+        GTEST_SKIP() << "no 256-bit vectors here";
+    for (const int32_t width : {1, 31, 32, 33, 70, 129}) {
+        for (const int32_t depth16 : {0, 1}) {
+            for (const USB2_UNPACK rule : {USB2_UNPACK::Identity, USB2_UNPACK::Ten, USB2_UNPACK::Twelve}) {
+                CUsb2BareCamera plain("ZA12"), vector("ZA12");
+                for (CUsb2BareCamera* camera : {&plain, &vector}) {
+                    ASSERT_EQ(camera->SetGeometry(width + 5, 3, width, 12, 1, 9, 2), 0);
+                    camera->m_Transfer16Bit = depth16;
+                    camera->m_Unpack = rule;
+                }
+                plain.m_CpuFeatures = 0;
+                const std::vector<uint8_t> frame = Noise(size_t(plain.FrameBytes()), uint32_t(width));
+                const size_t rgb = size_t(plain.m_RgbSize);
+                std::vector<uint8_t> a(rgb, 0xEE), b(rgb, 0xEE);
+                ASSERT_EQ(plain.ConvertRoiToRgb24(a.data(), frame.data(), 0, 0), 0);
+                ASSERT_EQ(vector.ConvertRoiToRgb24(b.data(), frame.data(), 0, 0), 0);
+                EXPECT_EQ(a, b) << "grey, width " << width << " depth16 " << depth16;
+                const int32_t region[4] = {width / 3, 2, width - 1, 7};
+                ASSERT_EQ(plain.ConvertRoiToRgb24Ex(a.data(), frame.data(), 0, 0, region), 0);
+                ASSERT_EQ(vector.ConvertRoiToRgb24Ex(b.data(), frame.data(), 0, 0, region), 0);
+                EXPECT_EQ(a, b) << "grey region, width " << width;
+                std::vector<uint8_t> ea(size_t(width) * 9 * 2, 0xEE), eb(ea.size(), 0xEE);
+                plain.ExtractImage(ea.data(), frame.data());
+                vector.ExtractImage(eb.data(), frame.data());
+                EXPECT_EQ(ea, eb) << "extraction, width " << width << " rule " << int(rule);
+            }
+        }
+    }
+}
+
+// The converter boxes' luma-chroma lines, both matrices, odd and even
+// widths around the vector step, and every byte value in the samples.
+TEST(Usb2RowKernels, LumaChromaGivesThePlainPixels)
+{
+    if (!HasAvx2())
+        GTEST_SKIP() << "no 256-bit vectors here";
+    const std::vector<uint8_t> words = Noise(2 * 4096, 7);
+    for (const bool fields : {false, true}) {
+        for (const int64_t width : {1, 2, 3, 4, 5, 7, 8, 9, 30, 31, 4096}) {
+            std::vector<uint8_t> plain(size_t(width) * 3 + 8, 0xEE), vector(plain.size(), 0xEE);
+            Usb2LumaChromaRowPlain(plain.data(), words.data(), width, fields);
+            Usb2LumaChromaRowAvx2(vector.data(), words.data(), width, fields);
+            EXPECT_EQ(plain, vector) << "fields " << fields << " width " << width;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zmtest
