@@ -23,26 +23,58 @@ chmod 700 "$ZM_TEST_HOME/run"
 export XDG_CONFIG_HOME=$ZM_TEST_HOME/config XDG_RUNTIME_DIR=$ZM_TEST_HOME/run
 jobs=$(nproc)
 
-# Runs every test program of build folder $1 once in one process with its
-# tests shuffled: a test that passes only after (or only without) another
-# fails here. The seed is printed; ZM_SHUFFLE_SEED repeats an order.
-run_shuffled() {
-  local seed=${ZM_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
-  echo "== every test program in one process, shuffled with seed $seed"
-  export ZM_SHUFFLE_SEED=$seed
-  find "$1/tests" -maxdepth 1 -type f -name 'tests_*' -perm -u+x -print0 |
-    xargs -0 -r -n 1 -P "$jobs" bash -c '
+# Runs every test program of build folder $1, split into $2 parts by
+# GoogleTest's sharding, one process per part and $jobs processes at once;
+# further arguments go to every process. A process that fails prints its
+# output; one left waiting ends after $ZM_PROGRAM_TIMEOUT seconds.
+run_programs() {
+  local build=$1 shards=$2 program shard
+  shift 2
+  while IFS= read -r -d '' program; do
+    for ((shard = 0; shard < shards; shard++)); do
+      printf '%s\0%s\0' "$program" "$shard"
+    done
+  done < <(find "$build/tests" -maxdepth 1 -type f -name 'tests_*' -perm -u+x -print0 | sort -z) |
+    SHARDS=$shards xargs -0 -r -n 2 -P "$jobs" bash -c '
+      program=${*: -2:1} shard=${*: -1}
+      set -- "${@:1:$#-2}"
+      name="$(basename "$program") part $((shard + 1)) of $SHARDS"
       log=$(mktemp)
-      # A test left waiting by what another left behind ends the program.
-      if timeout 600 "$1" --gtest_shuffle --gtest_random_seed="$ZM_SHUFFLE_SEED" --gtest_brief=1 >"$log" 2>&1; then
-        echo "$(basename "$1"): passed"
+      if GTEST_TOTAL_SHARDS=$SHARDS GTEST_SHARD_INDEX=$shard \
+         timeout "${ZM_PROGRAM_TIMEOUT:-600}" "$program" --gtest_brief=1 "$@" >"$log" 2>&1; then
+        echo "$name: passed"
         rm -f "$log"
       else
-        echo "$(basename "$1"): FAILED with seed $ZM_SHUFFLE_SEED"
+        echo "$name: FAILED"
         cat "$log"
         rm -f "$log"
         exit 1
-      fi' _
+      fi' _ "$@"
+}
+
+# Each test program once more in one process with its tests shuffled: a test
+# that passes only after (or only without) another fails here. The seed is
+# printed; ZM_SHUFFLE_SEED repeats an order.
+run_shuffled() {
+  local seed=${ZM_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+  echo "== every test program in one process, shuffled with seed $seed"
+  run_programs "$1" 1 --gtest_shuffle --gtest_random_seed="$seed"
+}
+
+# Every test under a sanitizer. Started one process per test, the sanitizer's
+# and the libraries' start-up cost more than most tests themselves, so the
+# test programs run in a few parts each (each test's isolation is checked by
+# the plain run); the other tests (fuzz replays, layer and link checks) run
+# through ctest. A chosen subset runs through ctest as asked.
+run_sanitized() {
+  local build=$1
+  shift
+  if [ $# -gt 0 ]; then
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+    return
+  fi
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE gtest
+  ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2))
 }
 
 case $mode in
@@ -60,7 +92,7 @@ case $mode in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export LSAN_OPTIONS=suppressions=$ZM_ROOT/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    zm_stage test-asan ctest --test-dir "$ZM_ROOT/build-asan" --output-on-failure -j "$jobs" "$@"
+    zm_stage test-asan run_sanitized "$ZM_ROOT/build-asan" "$@"
     ;;
   tsan)
     # The concurrency tests and the end-to-end paths of live cameras; only

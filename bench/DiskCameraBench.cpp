@@ -73,12 +73,30 @@ zmtest::SIMDISKMODEL RequestedFrames()
     return model;
 }
 
+// Puts the camera's first frame into its image file, where the camera's own
+// frame lies once made: a range never written is a hole, which the file
+// system answers with zeros without reading the disk.
+bool LayDownFrame(const std::string& path, const zmtest::CSimDiskCamera& sim)
+{
+    const std::vector<uint8_t> bytes = sim.FrameBytes(1);
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0x20400) == ssize_t(bytes.size()) &&
+                         fdatasync(fd) == 0;
+    if (fd >= 0)
+        close(fd);
+    return written;
+}
+
 // One aligned direct read of the camera's frame bytes from its image file.
 void ReadDirect(benchmark::State& state, CDiskSetup& setup)
 {
     std::string path;
     for (const auto& entry : std::filesystem::directory_iterator(setup.folder.Path()))
         path = entry.path();
+    if (!LayDownFrame(path, setup.sim)) {
+        state.SkipWithError("no frame on disk");
+        return;
+    }
     const int fd = OpenBlockNode(path, O_RDONLY);
     CAlignedBuffer frame(setup.sim.TransferBytes());
     for (auto _ : state) {

@@ -93,8 +93,8 @@ constexpr KindSet kColorGainDefaultFromModel = "3-6, 17, 78-84, 98-101, 104-106"
 
 // The USB3-J5 object's member of each channel, in the order R, G1, G2, B.
 struct J5CHANNEL {
-    int32_t (CRadUvaU3J5Base::*set)(uint32_t);
-    uint32_t (CRadUvaU3J5Base::*get)();
+    int32_t (CRadUvaU3J5Base::*set)(int32_t);
+    int32_t (CRadUvaU3J5Base::*get)();
 };
 constexpr J5CHANNEL kJ5Channels[4] = {
     {&CRadUvaU3J5Base::SetColorGainR, &CRadUvaU3J5Base::GetColorGainR},
@@ -118,7 +118,7 @@ uint16_t ColorGainRegister(int32_t kind, int32_t channel)
 struct COLORGAINRANGE {
     std::span<const KINDVALUE> layer;
     KindSet fromModel;
-    uint32_t (CRadUvaU3J5Base::*j5)();
+    int32_t (CRadUvaU3J5Base::*j5)();
     uint32_t (CZCMSdkLib::*withRegister)(uint16_t);
     uint32_t (CZCMSdkLib::*withoutRegister)();
 };

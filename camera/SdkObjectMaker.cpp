@@ -1,6 +1,16 @@
 #include "camera/SdkObjectMaker.h"
 
 #include "drivers/direct/RadUvaHN28USB3Sdk.h"
+#include "drivers/direct/RadUvaHN78KEZSdk.h"
+#include "drivers/direct/RadUvaKP59KEZSdk.h"
+#include "drivers/direct/RadUvaNP47KEZSdk.h"
+#include "drivers/direct/RadUvaQH28KEZSdk.h"
+#include "drivers/direct/RadUvaQH32KEZSdk.h"
+#include "drivers/direct/RadUvaQK24KEZSdk.h"
+#include "drivers/direct/RadUvaQP32KEZSdk.h"
+#include "drivers/direct/RadUvaRK64KEZSdk.h"
+#include "drivers/direct/RadUvaYH26KEZSdk.h"
+#include "drivers/direct/RadUvaYH48KEZSdk.h"
 #include "drivers/direct/RadUvaHN63USB3Sdk.h"
 #include "drivers/direct/RadUvaHN79USB3Sdk.h"
 #include "drivers/direct/RadUvaNH47USB3Sdk.h"
@@ -18,12 +28,13 @@
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "drivers/direct/RadUvaYP65USB3Sdk.h"
 #include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/direct/ZorCnvBoreSdk.h"
+#include "drivers/direct/ZorCnvSdk.h"
 #include "drivers/j5/RadUvaUSB3J5SimpleSdk.h"
 #include "drivers/j5/Roic64Sdk.h"
 #include "drivers/j5/ZorCy3Cam.h"
 #include "media/Capture.h"
 
-#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -60,7 +71,29 @@ struct USB2MAKER {
     std::unique_ptr<CZCMSdkLib> (*make)(int32_t argument);
 };
 
-constexpr std::array<USB2MAKER, 0> kUsb2Makers{};
+// The converter boxes (kinds 129, 130), made with their ring count.
+template <typename T>
+std::unique_ptr<CZCMSdkLib> MakeConverterBox(int32_t ringCount)
+{
+    return std::make_unique<T>(ringCount);
+}
+
+// The KEZ-board CMOS models take no argument.
+template <typename T>
+std::unique_ptr<CZCMSdkLib> MakeKez(int32_t)
+{
+    return std::make_unique<T>();
+}
+
+constexpr USB2MAKER kUsb2Makers[] = {
+    {"CZorCnvSdk", &MakeConverterBox<CZorCnvSdk>},
+    {"CZorCnvBoreSdk", &MakeConverterBox<CZorCnvBoreSdk>},
+    {"CRadUvaYH48KEZSdk", &MakeKez<CRadUvaYH48KEZSdk>}, {"CRadUvaHN78KEZSdk", &MakeKez<CRadUvaHN78KEZSdk>},
+    {"CRadUvaKP59KEZSdk", &MakeKez<CRadUvaKP59KEZSdk>}, {"CRadUvaQK24KEZSdk", &MakeKez<CRadUvaQK24KEZSdk>},
+    {"CRadUvaNP47KEZSdk", &MakeKez<CRadUvaNP47KEZSdk>}, {"CRadUvaQH32KEZSdk", &MakeKez<CRadUvaQH32KEZSdk>},
+    {"CRadUvaQP32KEZSdk", &MakeKez<CRadUvaQP32KEZSdk>}, {"CRadUvaRK64KEZSdk", &MakeKez<CRadUvaRK64KEZSdk>},
+    {"CRadUvaQH28KEZSdk", &MakeKez<CRadUvaQH28KEZSdk>}, {"CRadUvaYH26KEZSdk", &MakeKez<CRadUvaYH26KEZSdk>},
+};
 }  // namespace
 
 std::unique_ptr<CCapture> CSdkObjectMaker::MakeCapture() { return std::make_unique<CCapture>(); }

@@ -1,5 +1,6 @@
 #include "dialogs/ModalDialogRunner.h"
 
+#include "dialogs/ImageSetDlgCnv.h"
 #include "platform/WinTypes.h"
 
 namespace {
@@ -10,19 +11,62 @@ ModalDialogAnswerer& Answerer()
     return answerer;
 }
 
+ModalDialogDriver& Driver()
+{
+    static ModalDialogDriver driver;
+    return driver;
+}
+
+template <class Dialog>
+std::unique_ptr<QDialog> Make(QWidget* owner)
+{
+    return std::make_unique<Dialog>(owner);
+}
+
+// The dialogs the runner makes itself, by template.
+struct BUILTDIALOG {
+    int32_t templateId;
+    std::unique_ptr<QDialog> (*make)(QWidget* owner);
+};
+
+constexpr BUILTDIALOG kBuiltDialogs[] = {
+    {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
+};
+
+ModalDialogFactory BuiltFactory(int32_t templateId)
+{
+    for (const BUILTDIALOG& built : kBuiltDialogs) {
+        if (built.templateId == templateId)
+            return built.make;
+    }
+    return {};
+}
+
 }  // namespace
 
 int RunModalDialog(int32_t templateId, QWidget* owner, const ModalDialogFactory& make)
 {
     if (Answerer())
         return Answerer()(templateId);
-    if (!make)
+    const ModalDialogFactory factory = make ? make : BuiltFactory(templateId);
+    if (!factory)
         return IDCANCEL;
-    std::unique_ptr<QDialog> dialog = make(owner);
-    return dialog && dialog->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    std::unique_ptr<QDialog> dialog = factory(owner);
+    if (!dialog)
+        return IDCANCEL;
+    if (Driver()) {
+        Driver()(templateId, *dialog);
+        return dialog->result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
+    return dialog->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 void SetModalDialogAnswerer(ModalDialogAnswerer answerer)
 {
     Answerer() = std::move(answerer);
+}
+
+void SetModalDialogDriver(ModalDialogDriver driver)
+{
+    Driver() = std::move(driver);
 }

@@ -37,8 +37,15 @@ using ModalDialogFactory = std::function<std::unique_ptr<QDialog>(QWidget* owner
 // IDOK or IDCANCEL.
 using ModalDialogAnswerer = std::function<int(int32_t templateId)>;
 
-// Runs dialog templateId made by make (none: not built yet, IDCANCEL) and
-// returns IDOK or IDCANCEL.
+// Tests: the dialog is made as the program makes it and handed to the
+// driver instead of being shown; the driver ends it as a user would.
+using ModalDialogDriver = std::function<void(int32_t templateId, QDialog& dialog)>;
+
+// Runs dialog templateId made by make, or by the runner's own factory of
+// that template (none: not built yet, IDCANCEL), and returns IDOK or
+// IDCANCEL.
 int RunModalDialog(int32_t templateId, QWidget* owner, const ModalDialogFactory& make = {});
 // Tests: every dialog answered by answerer, none shown; empty restores.
 void SetModalDialogAnswerer(ModalDialogAnswerer answerer);
+// Tests: every dialog made and handed to driver; empty restores.
+void SetModalDialogDriver(ModalDialogDriver driver);

@@ -11,6 +11,9 @@ namespace {
 // The kind-60 sensor delivers one of two fixed frames.
 constexpr SIZE kKind60Full = {4000, 3000};
 constexpr SIZE kKind60Reduced = {2048, 1080};
+// The converter boxes deliver the frame of the format that the window's size
+// chose, never their nominal default frame.
+constexpr KindSet kFormatFrameKinds = "129, 130";
 
 // Fit scales of both axes; false when the picture or the image is empty.
 bool FitScales(const VIEWSTATE& view, int32_t imageWidth, int32_t imageHeight, double* fx, double* fy)
@@ -217,6 +220,8 @@ int32_t FrameSizeMismatch(const FRAMESIZEINPUT& in)
         const SIZE expected = in.SubSample != 0 ? kKind60Reduced : kKind60Full;
         return in.SlotWidth != expected.cx || in.SlotHeight != expected.cy;
     }
+    if (kFormatFrameKinds.Has(in.Kind))
+        return 0;
     if (!in.SupportsRoi && (in.SlotWidth != in.DefaultWidth || in.SlotHeight != in.DefaultHeight))
         return 1;
     if (in.BinningScaled && in.SlotWidth != in.DefaultWidth / SubsampleFactor(in.SubSample))

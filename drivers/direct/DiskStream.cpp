@@ -1,5 +1,6 @@
 #include "drivers/direct/DiskStream.h"
 
+#include "drivers/direct/DiskRingSlots.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
@@ -149,23 +150,14 @@ void CDiskStream::NoteTurn(bool ended)
 
 int32_t CDiskStream::NewestSlot() const
 {
-    int32_t newest = -1;
-    for (int32_t i = 0; i < 3; ++i) {
-        if (m_Slot[i].counter > 0 && (newest < 0 || m_Slot[i].counter > m_Slot[newest].counter))
-            newest = i;
-    }
-    return newest;
+    return NewestRingSlot(RingNumbers(m_Slot, &SLOT::counter));
 }
 
 int32_t CDiskStream::ClaimTarget(int32_t state)
 {
     std::lock_guard<std::mutex> lock(m_SlotLock);
-    int32_t target = 0;
-    if (state != USB3DISK_ONE_FRAME) {
-        target = (NewestSlot() + 1) % 3;
-        if (target == m_CopySlot)
-            target = (target + 1) % 3;
-    }
+    const int32_t target =
+        NextRingTarget(RingNumbers(m_Slot, &SLOT::counter), m_CopySlot, state == USB3DISK_ONE_FRAME);
     m_Slot[target].counter = 0;
     return target;
 }

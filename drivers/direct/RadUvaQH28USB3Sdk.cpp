@@ -12,11 +12,8 @@ constexpr int32_t kHeight = 3288;
 constexpr int32_t kMaxMode = 20;
 constexpr uint16_t kReadMode = 0x3040;
 constexpr int32_t kMirrorBitV = 1 << 15;
-constexpr uint16_t kExposure = 0x0202;
-constexpr uint16_t kGlobalGain = 0x305E;
-constexpr int32_t kGainLimit = 125;
-constexpr uint16_t kGainFlag = 0x1000;
-constexpr uint16_t kColorTop = 0x107D;
+// Gains up to 125, bit 12 set; a larger colour gain as 0x107D.
+constexpr CMOSGAINFORM kGains = {125, 0x1000, 0x1000, 0x107D};
 constexpr uint32_t kRestartPause = 100;
 constexpr uint16_t kRestartControl = 0x301A;
 constexpr uint16_t kRestartControlUnread = 0x10DC;
@@ -174,8 +171,7 @@ int32_t CRadUvaQH28USB3Sdk::GetMirrorV()
 
 int32_t CRadUvaQH28USB3Sdk::SetExposureTime(uint32_t lines)
 {
-    const uint16_t value = uint16_t(lines) == 0 ? 1 : uint16_t(lines);
-    return KeepAndWrite(m_Exposure, value, kExposure, value);
+    return KeepExposure(m_Exposure, lines);
 }
 
 uint32_t CRadUvaQH28USB3Sdk::GetExposureTime()
@@ -185,8 +181,7 @@ uint32_t CRadUvaQH28USB3Sdk::GetExposureTime()
 
 int32_t CRadUvaQH28USB3Sdk::SetGlobalGain(uint32_t gain)
 {
-    const int32_t value = std::min<int32_t>(uint16_t(gain), kGainLimit);
-    return KeepAndWrite(m_Gain, value, kGlobalGain, uint16_t(value | kGainFlag));
+    return KeepGlobalGain(m_Gain, gain, kGains);
 }
 
 uint32_t CRadUvaQH28USB3Sdk::GetGlobalGain()
@@ -196,15 +191,10 @@ uint32_t CRadUvaQH28USB3Sdk::GetGlobalGain()
 
 int32_t CRadUvaQH28USB3Sdk::SetColorGain(uint16_t address, uint32_t gain)
 {
-    const int32_t channel = ColorChannel(address);
-    if (channel < 0)
-        return 0;
-    const uint16_t value = uint16_t(gain) <= kGainLimit ? uint16_t(uint16_t(gain) | kGainFlag) : kColorTop;
-    return KeepAndWrite(m_ColorGain[channel], value, address, value);
+    return KeepColorGain(m_ColorGain, address, gain, kGains);
 }
 
 uint32_t CRadUvaQH28USB3Sdk::GetColorGain(uint16_t address)
 {
-    const int32_t channel = ColorChannel(address);
-    return channel < 0 ? 0 : KeptValue(m_ColorGain[channel], kGainFlag);
+    return KeptColorGain(m_ColorGain, address, kGains);
 }

@@ -137,8 +137,7 @@ int32_t CRadUvaQH32USB3Sdk::WritePaused(uint16_t address, uint32_t value)
 
 int32_t CRadUvaQH32USB3Sdk::SetExposureTime(uint32_t lines)
 {
-    const uint16_t value = uint16_t(lines);
-    return WritePaused(kExposure, value == 0 ? 1 : value);
+    return WritePaused(kExposure, ExposureLines(lines));
 }
 
 uint32_t CRadUvaQH32USB3Sdk::GetExposureTime()

@@ -15,11 +15,8 @@ constexpr uint16_t kMirrorBitH = 1 << 14;
 constexpr uint16_t kMirrorBitV = 1 << 15;
 constexpr uint16_t kMirrorState = 0x0100;
 constexpr uint16_t kPixelClock = 0x0304;
-constexpr uint16_t kExposure = 0x0202;
-constexpr uint16_t kGlobalGain = 0x305E;
-constexpr uint16_t kGainFlag = 0x1000;
-constexpr uint16_t kGainTop = 0x107F;
-constexpr uint32_t kGainLimit = 128;
+// Every gain, global and colour, up to 127 with bit 12, else 0x107F.
+constexpr CMOSGAINFORM kGains = {127, 0x1000, 0x1000, 0x107F};
 constexpr uint16_t kGainMask = 0x7F;
 
 // The read-out of a window mode: the read-mode bits kept and set, the
@@ -215,30 +212,28 @@ int32_t CRadUvaQP32USB3Sdk::WritePaused(uint16_t address, uint16_t value)
 
 int32_t CRadUvaQP32USB3Sdk::SetExposureTime(uint32_t lines)
 {
-    const uint16_t value = uint16_t(lines);
-    return WritePaused(kExposure, value == 0 ? 1 : value);
+    return WritePaused(kCmosExposureRegister, ExposureLines(lines));
 }
 
 uint32_t CRadUvaQP32USB3Sdk::GetExposureTime()
 {
-    return ReadPaused(kExposure, 0xFFFF);
+    return ReadPaused(kCmosExposureRegister, 0xFFFF);
 }
 
-// The global and the colour gains: the gain with bit 12, 0x107F from 128 on.
+// The global and the colour gains alike: the gain with bit 12, 0x107F from 128 on.
 int32_t CRadUvaQP32USB3Sdk::WriteGain(uint16_t address, uint32_t gain)
 {
-    const uint16_t value = uint16_t(gain);
-    return WritePaused(address, value < kGainLimit ? uint16_t(value | kGainFlag) : kGainTop);
+    return WritePaused(address, ColorGainWord(gain, kGains));
 }
 
 int32_t CRadUvaQP32USB3Sdk::SetGlobalGain(uint32_t gain)
 {
-    return WriteGain(kGlobalGain, gain);
+    return WriteGain(kCmosGlobalGainRegister, gain);
 }
 
 uint32_t CRadUvaQP32USB3Sdk::GetGlobalGain()
 {
-    return ReadPaused(kGlobalGain, kGainMask);
+    return ReadPaused(kCmosGlobalGainRegister, kGainMask);
 }
 
 int32_t CRadUvaQP32USB3Sdk::SetColorGain(uint16_t address, uint32_t gain)

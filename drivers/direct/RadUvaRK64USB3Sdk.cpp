@@ -15,12 +15,9 @@ constexpr uint16_t kRestartControl = 0x301A;
 constexpr uint16_t kRestartControlUnread = 0x10DC;
 constexpr uint16_t kMirrorBitH = 1 << 14;
 constexpr uint16_t kMirrorBitV = 1 << 15;
-constexpr uint16_t kExposure = 0x0202;
-constexpr uint16_t kGlobalGain = 0x305E;
-constexpr int32_t kGainLimit = 127;
-constexpr uint16_t kGlobalGainFlags = 0x1100;
-constexpr uint16_t kColorFlag = 0x1000;
-constexpr uint16_t kColorTop = 0x107F;
+// Gains up to 127; the global gain with bits 8 and 12, a colour gain with
+// bit 12, a larger colour gain as 0x107F.
+constexpr CMOSGAINFORM kGains = {127, 0x1100, 0x1000, 0x107F};
 constexpr uint32_t kReplyPause = 1;
 
 // The read-out of a window mode: read-mode bits kept and set, and the
@@ -186,8 +183,7 @@ int32_t CRadUvaRK64USB3Sdk::GetMirrorV()
 
 int32_t CRadUvaRK64USB3Sdk::SetExposureTime(uint32_t lines)
 {
-    const uint16_t value = uint16_t(lines) == 0 ? 1 : uint16_t(lines);
-    return KeepAndWrite(m_Exposure, value, kExposure, value);
+    return KeepExposure(m_Exposure, lines);
 }
 
 uint32_t CRadUvaRK64USB3Sdk::GetExposureTime()
@@ -197,8 +193,7 @@ uint32_t CRadUvaRK64USB3Sdk::GetExposureTime()
 
 int32_t CRadUvaRK64USB3Sdk::SetGlobalGain(uint32_t gain)
 {
-    const int32_t value = std::min<int32_t>(uint16_t(gain), kGainLimit);
-    return KeepAndWrite(m_Gain, value, kGlobalGain, uint16_t(value | kGlobalGainFlags));
+    return KeepGlobalGain(m_Gain, gain, kGains);
 }
 
 uint32_t CRadUvaRK64USB3Sdk::GetGlobalGain()
@@ -208,15 +203,10 @@ uint32_t CRadUvaRK64USB3Sdk::GetGlobalGain()
 
 int32_t CRadUvaRK64USB3Sdk::SetColorGain(uint16_t address, uint32_t gain)
 {
-    const int32_t channel = ColorChannel(address);
-    if (channel < 0)
-        return 0;
-    const uint16_t value = uint16_t(gain) <= kGainLimit ? uint16_t(uint16_t(gain) | kColorFlag) : kColorTop;
-    return KeepAndWrite(m_ColorGain[channel], value, address, value);
+    return KeepColorGain(m_ColorGain, address, gain, kGains);
 }
 
 uint32_t CRadUvaRK64USB3Sdk::GetColorGain(uint16_t address)
 {
-    const int32_t channel = ColorChannel(address);
-    return channel < 0 ? 0 : KeptValue(m_ColorGain[channel], kColorFlag);
+    return KeptColorGain(m_ColorGain, address, kGains);
 }

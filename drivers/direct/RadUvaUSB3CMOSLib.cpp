@@ -2,6 +2,8 @@
 
 #include "platform/Sleep.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kVerifyRounds = 10;
@@ -16,6 +18,17 @@ int32_t CRadUvaUSB3CMOSLib::ColorChannel(uint16_t address)
             return int32_t(i);
     }
     return -1;
+}
+
+uint16_t CRadUvaUSB3CMOSLib::ExposureLines(uint32_t lines)
+{
+    return uint16_t(lines) == 0 ? 1 : uint16_t(lines);
+}
+
+uint16_t CRadUvaUSB3CMOSLib::ColorGainWord(uint32_t gain, const CMOSGAINFORM& form)
+{
+    const uint16_t value = uint16_t(gain);
+    return value <= form.limit ? uint16_t(value | form.colorFlags) : form.colorTop;
 }
 
 int32_t CRadUvaUSB3CMOSLib::OpenReadingChip(uint16_t& chip)
@@ -63,4 +76,32 @@ int32_t CRadUvaUSB3CMOSLib::KeepAndWrite(int32_t& kept, int32_t value, uint16_t 
 uint32_t CRadUvaUSB3CMOSLib::KeptValue(int32_t kept, uint32_t clear)
 {
     return kept < 0 ? 0 : uint32_t(kept) & ~clear;
+}
+
+int32_t CRadUvaUSB3CMOSLib::KeepExposure(int32_t& kept, uint32_t lines)
+{
+    const uint16_t value = ExposureLines(lines);
+    return KeepAndWrite(kept, value, kCmosExposureRegister, value);
+}
+
+int32_t CRadUvaUSB3CMOSLib::KeepGlobalGain(int32_t& kept, uint32_t gain, const CMOSGAINFORM& form)
+{
+    const int32_t value = std::min<int32_t>(uint16_t(gain), form.limit);
+    return KeepAndWrite(kept, value, kCmosGlobalGainRegister, uint16_t(value | form.globalFlags));
+}
+
+int32_t CRadUvaUSB3CMOSLib::KeepColorGain(int32_t (&kept)[4], uint16_t address, uint32_t gain,
+                                          const CMOSGAINFORM& form)
+{
+    const int32_t channel = ColorChannel(address);
+    if (channel < 0)
+        return 0;
+    const uint16_t value = ColorGainWord(gain, form);
+    return KeepAndWrite(kept[channel], value, address, value);
+}
+
+uint32_t CRadUvaUSB3CMOSLib::KeptColorGain(const int32_t (&kept)[4], uint16_t address, const CMOSGAINFORM& form)
+{
+    const int32_t channel = ColorChannel(address);
+    return channel < 0 ? 0 : KeptValue(kept[channel], form.colorFlags);
 }

@@ -1,6 +1,7 @@
 #include "drivers/direct/RadUvaUSB3Lib.h"
 
 #include "drivers/direct/DiskEnumValue.h"
+#include "drivers/direct/DiskRingSlots.h"
 #include "platform/BlockDeviceList.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <vector>
+
+static_assert(USB3DISK_SLOTS == std::tuple_size_v<DISKRINGNUMBERS>);
 
 namespace {
 
@@ -255,26 +258,16 @@ void CRadUvaUSB3Lib::FreeRing()
 
 int32_t CRadUvaUSB3Lib::NewestSlot() const
 {
-    int32_t newest = -1;
-    for (int32_t i = 0; i < USB3DISK_SLOTS; ++i) {
-        if (m_Slot[i].sequence > 0 && (newest < 0 || m_Slot[i].sequence > m_Slot[newest].sequence))
-            newest = i;
-    }
-    return newest;
+    return NewestRingSlot(RingNumbers(m_Slot, &SLOT::sequence));
 }
 
-// The slot the thread fills next: slot 0 for one frame; else the one after
-// the newest, passing over a slot that a caller is copying. Its sequence
-// goes to 0 so that no caller takes it while it is being written.
+// The slot the thread fills next (NextRingTarget). Its sequence goes to 0
+// so that no caller takes it while it is being written.
 int32_t CRadUvaUSB3Lib::ClaimTarget(int32_t state)
 {
     std::lock_guard<std::mutex> lock(m_SlotLock);
-    int32_t target = 0;
-    if (state != USB3DISK_ONE_FRAME) {
-        target = (NewestSlot() + 1) % USB3DISK_SLOTS;
-        if (target == m_CopySlot)
-            target = (target + 1) % USB3DISK_SLOTS;
-    }
+    const int32_t target =
+        NextRingTarget(RingNumbers(m_Slot, &SLOT::sequence), m_CopySlot, state == USB3DISK_ONE_FRAME);
     m_Slot[target].sequence = 0;
     return target;
 }

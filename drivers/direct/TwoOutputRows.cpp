@@ -1,5 +1,8 @@
 #include "drivers/direct/TwoOutputRows.h"
 
+#include "drivers/direct/TwoOutputRowsKernels.h"
+#include "imaging/CpuInfo.h"
+
 #include <cstddef>
 
 #ifdef __SSE2__
@@ -41,19 +44,52 @@ int32_t RebuildPairs(const uint8_t*, uint8_t*, int32_t, int32_t)
 }
 #endif
 
+// The pairs from j on, one at a time, and an odd row's middle pixel.
+void RebuildRest(const uint8_t* in, uint8_t* row, int32_t width, int32_t j)
+{
+    const int32_t half = width / 2;
+    for (; j < half; ++j) {
+        row[j] = in[2 * j];
+        row[width - 1 - j] = in[2 * j + 1];
+    }
+    if (width % 2)
+        row[half] = in[width - 1];
+}
+
+TwoOutputRowKernel KernelFor(int32_t cpuFeatures)
+{
+#if defined(__SSE2__)
+    if (cpuFeatures & CPU_AVX2)
+        return RebuildTwoOutputRowAvx2;
+    if (cpuFeatures & CPU_SSE2)
+        return RebuildTwoOutputRowSse2;
+#endif
+    return RebuildTwoOutputRowPlain;
+}
+
 }  // namespace
+
+void RebuildTwoOutputRowPlain(const uint8_t* in, uint8_t* row, int32_t width)
+{
+    RebuildRest(in, row, width, 0);
+}
+
+void RebuildTwoOutputRowSse2(const uint8_t* in, uint8_t* row, int32_t width)
+{
+    RebuildRest(in, row, width, RebuildPairs(in, row, width, width / 2));
+}
+
+void RebuildTwoOutputRowsFor(int32_t cpuFeatures, const uint8_t* raw, uint8_t* frame, int32_t width, int32_t height)
+{
+    const TwoOutputRowKernel kernel = KernelFor(cpuFeatures);
+    for (int32_t r = 0; r < height; ++r)
+        kernel(raw + size_t(r) * size_t(width), frame + size_t(r) * size_t(width), width);
+#ifdef __SSE2__
+    _mm_sfence();  // the streamed stores are seen before the frame is handed on
+#endif
+}
 
 void RebuildTwoOutputRows(const uint8_t* raw, uint8_t* frame, int32_t width, int32_t height)
 {
-    const int32_t half = width / 2;
-    for (int32_t r = 0; r < height; ++r) {
-        const uint8_t* in = raw + size_t(r) * size_t(width);
-        uint8_t* row = frame + size_t(r) * size_t(width);
-        for (int32_t j = RebuildPairs(in, row, width, half); j < half; ++j) {
-            row[j] = in[2 * j];
-            row[width - 1 - j] = in[2 * j + 1];
-        }
-        if (width % 2)
-            row[half] = in[width - 1];
-    }
+    RebuildTwoOutputRowsFor(NativeCpuFeatures(), raw, frame, width, height);
 }

@@ -258,6 +258,18 @@ int32_t CZCMSdkLib::Open(int32_t index, int32_t format)
 
 int32_t CZCMSdkLib::SetVideoStandard(int32_t) { return 0; }
 int32_t CZCMSdkLib::SetSamplingRate(int32_t) { return 0; }
+int32_t CZCMSdkLib::GetVideoStandard() { return 0; }
+int32_t CZCMSdkLib::GetSamplingRate() { return 0; }
+int32_t CZCMSdkLib::SetChannel(int32_t) { return 0; }
+int32_t CZCMSdkLib::GetChannel() { return 0; }
+int32_t CZCMSdkLib::SetBrightness(int32_t) { return 0; }
+int32_t CZCMSdkLib::GetBrightness(uint8_t*) { return 0; }
+int32_t CZCMSdkLib::SetContrast(int32_t) { return 0; }
+int32_t CZCMSdkLib::GetContrast(uint8_t*) { return 0; }
+int32_t CZCMSdkLib::SetHue(int32_t) { return 0; }
+int32_t CZCMSdkLib::GetHue(uint8_t*) { return 0; }
+int32_t CZCMSdkLib::SetSaturation(int32_t) { return 0; }
+int32_t CZCMSdkLib::GetSaturation(uint8_t*) { return 0; }
 int32_t CZCMSdkLib::SetExposureTime(uint32_t, int32_t) { return 0; }
 int32_t CZCMSdkLib::SetGlobalGain(uint32_t, int32_t) { return 0; }
 uint32_t CZCMSdkLib::GetColorGainMax() { return 0; }

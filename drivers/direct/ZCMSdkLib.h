@@ -70,6 +70,22 @@ public:
     // and sampling rate (1: 640- and 768-pixel lines, 0: 720).
     virtual int32_t SetVideoStandard(int32_t flag);
     virtual int32_t SetSamplingRate(int32_t flag);
+    // Converter boxes: the video decoder's settings as their settings
+    // dialog reaches them. Standard 0 NTSC, 1 PAL, 2 PAL(M), 3 SECAM;
+    // sampling 1 square pixels, 0 BT.601; input channel 0-5; picture values
+    // 0-255 (a getter's byte is 0 when it could not be read).
+    virtual int32_t GetVideoStandard();
+    virtual int32_t GetSamplingRate();
+    virtual int32_t SetChannel(int32_t input);
+    virtual int32_t GetChannel();
+    virtual int32_t SetBrightness(int32_t value);
+    virtual int32_t GetBrightness(uint8_t* value);
+    virtual int32_t SetContrast(int32_t value);
+    virtual int32_t GetContrast(uint8_t* value);
+    virtual int32_t SetHue(int32_t value);
+    virtual int32_t GetHue(uint8_t* value);
+    virtual int32_t SetSaturation(int32_t value);
+    virtual int32_t GetSaturation(uint8_t* value);
     // Keeps unit n (0-8) and its device path; 22 for other units.
     int32_t SetDeviceIndex(int32_t n);
     // Sends the reset command; 1 once the unit opened, else 0.

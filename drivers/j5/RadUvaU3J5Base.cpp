@@ -361,12 +361,3 @@ int32_t CRadUvaU3J5Base::ReadEeprom(uint16_t address, uint8_t* byte)
 {
     return m_Device ? m_Device->ReadEeprom(address, byte) : 0;
 }
-
-int32_t CRadUvaU3J5Base::GetSensorCapsA() { return m_Sensor ? m_Sensor->m_Geometry.m_CapsA : 0; }
-int32_t CRadUvaU3J5Base::GetSensorCapsB() { return m_Sensor ? m_Sensor->m_Geometry.m_CapsB : 0; }
-int32_t CRadUvaU3J5Base::GetMaxWidth() { return m_Sensor ? m_Sensor->m_Geometry.m_MaxWidth : 0; }
-int32_t CRadUvaU3J5Base::GetMaxHeight() { return m_Sensor ? m_Sensor->m_Geometry.m_MaxHeight : 0; }
-int32_t CRadUvaU3J5Base::GetEffectiveWidth() { return m_Sensor ? m_Sensor->m_Geometry.m_EffectiveWidth : 0; }
-int32_t CRadUvaU3J5Base::GetEffectiveHeight() { return m_Sensor ? m_Sensor->m_Geometry.m_EffectiveHeight : 0; }
-int32_t CRadUvaU3J5Base::GetEffectiveOffsetX() { return m_Sensor ? m_Sensor->m_Geometry.m_EffectiveOffsetX : 0; }
-int32_t CRadUvaU3J5Base::GetEffectiveOffsetY() { return m_Sensor ? m_Sensor->m_Geometry.m_EffectiveOffsetY : 0; }

@@ -25,179 +25,49 @@ public:
     CRadUvaU3J5Base(const CRadUvaU3J5Base&) = delete;
     CRadUvaU3J5Base& operator=(const CRadUvaU3J5Base&) = delete;
 
-    // ---- device -----------------------------------------------------------------
-    // Creates the FX3 device object on the given driver interface (16 bytes),
-    // or on the default one when null, after releasing a previous one; 1.
-    virtual int32_t CreateDevice(const uint8_t* interfaceId);
-    // Entries of the shared FX3 device table (productId 0) or its usable
-    // entries of that product id; 0 without a device object.
-    virtual int32_t GetDeviceCount(uint16_t productId);
-    virtual int32_t SetProductId(uint16_t productId);  // 1
-    // Stops capture and opens the index-th device of the product id; 0 or -1.
-    virtual int32_t SelectAndOpen(int32_t index);
-    virtual int32_t IsDevicePresent(int32_t index);
-    virtual int32_t GetOpenedInstance();
-    virtual int32_t GetMaxDeviceCount();  // 32
+    // The operations of slots 1 to 203, in slot order.
+#define J5_OWN(slot, ...) virtual __VA_ARGS__;
+#define J5_FIXED(slot, name, answer) virtual int32_t name();
+#define J5_LATER(slot, name, params) virtual int32_t name params;
+#define J5_GEOMETRY(slot, name, member) virtual int32_t name();
+#define J5_PASS(slot, name, sensorOp, params, args, without) virtual int32_t name params;
+#define J5_VOID(slot, name) virtual void name();
+#define J5_VALUE(slot, name) virtual int32_t name();
+#define J5_CHANNEL_VALUE(slot, name) virtual int32_t name(int32_t channel);
+#define J5_GUARDED(slot, name) virtual int32_t name();
+#define J5_POINTER(slot, name) virtual int32_t name(int32_t* value);
+#include "drivers/j5/RadUvaU3J5SlotTable.h"
+#undef J5_OWN
+#undef J5_FIXED
+#undef J5_LATER
+#undef J5_GEOMETRY
+#undef J5_PASS
+#undef J5_VOID
+#undef J5_VALUE
+#undef J5_CHANNEL_VALUE
+#undef J5_GUARDED
+#undef J5_POINTER
 
-    // ---- capture ------------------------------------------------------------------
-    // Mode 0 continuous, 1 one frame, 2 one triggered frame; 1 started, 0 failed.
-    virtual int32_t StartCapture(int32_t mode);
-    // Cancels the pending transfer and joins the capture thread, forced or
-    // not; 1.
-    virtual int32_t StopCapture(int32_t force);
-    virtual void SetFrameTimeout(uint32_t milliseconds);
-    uint32_t GetFrameTimeout() const { return m_FrameTimeout.load(); }
-    // 1 error, 2 time-out or no newer frame, 3 a newer frame.
-    virtual int32_t WaitForFrame(uint32_t milliseconds);
-    // Copies the newest frame, rows top-down when asked, and marks it taken; 0.
-    virtual int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t outputKind,
-                                   int32_t topDown);
+    // ---- state the access layer and the tests read ---------------------------------------------
+    // The frames of the last second counted by the capture thread.
     virtual float GetMeasuredFrameRate();
-    virtual int32_t SetBitDepth(int32_t on16);
-    virtual int32_t CheckColorModeA(int32_t mode);
-    virtual int32_t CheckColorModeB(int32_t mode);
-    virtual int32_t SetPixelClockMode(int32_t mode);
-    virtual int32_t GetPixelClockMode(int32_t* mode);
-    // Non-zero when accepted.
-    virtual int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode);
-    virtual int32_t SetMirrorH(int32_t on);
-    virtual int32_t SetMirrorV(int32_t on);
-    virtual int32_t SetExtTrigger(int32_t mode, int32_t option);
-
-    // ---- identity and size ----------------------------------------------------------
-    // One EEPROM byte; non-zero on success.
-    virtual int32_t ReadEeprom(uint16_t address, uint8_t* byte);
-    virtual int32_t GetMaxWidth();
-    virtual int32_t GetMaxHeight();
-
-    // ---- global gain ----------------------------------------------------------------------
-    virtual int32_t SetGlobalGain(uint32_t value);
-    virtual uint32_t GetGlobalGain();
-    virtual uint32_t GetGlobalGainMin();
-    virtual uint32_t GetGlobalGainMax();
-    virtual uint32_t GetGlobalGainDefault();
-
-    // ---- exposure in units of 100 us; also sets the frame time-out ------------------------------
-    virtual int32_t SetExposureTimeUs(uint32_t units);
-    virtual uint32_t GetExposureTimeUs();
-    virtual uint32_t GetExposureTimeUsMin();
-    virtual uint32_t GetExposureTimeUsMax();
-    virtual uint32_t GetExposureTimeUsDefault();
-
-    // ---- exposure in seconds; the getters return non-zero on success ------------------------------
-    virtual int32_t IsExposureSecAvailable();
-    virtual int32_t SetExposureSec(double seconds);
-    virtual int32_t GetExposureSec(double* seconds);
-    virtual int32_t GetExposureSecMin(double* seconds);
-    virtual int32_t GetExposureSecMax(double* seconds);
-
-    // ---- colour-channel gains: one range and one default for all channels ----------------------------
-    virtual int32_t SetColorGainR(uint32_t value);
-    virtual uint32_t GetColorGainR();
-    virtual int32_t SetColorGainG1(uint32_t value);
-    virtual uint32_t GetColorGainG1();
-    virtual int32_t SetColorGainG2(uint32_t value);
-    virtual uint32_t GetColorGainG2();
-    virtual int32_t SetColorGainB(uint32_t value);
-    virtual uint32_t GetColorGainB();
-    virtual uint32_t GetColorGainMin();
-    virtual uint32_t GetColorGainMax();
-    virtual uint32_t GetColorGainDefault();
-
-    // ---- registers -------------------------------------------------------------------------------------
-    // Sensor registers through the FPGA's I2C bridge; the read returns the
-    // 16-bit value and sets *ok non-zero on success.
-    virtual int32_t WriteSensorRegister(int32_t bus, uint16_t address, uint32_t value);
-    virtual uint16_t ReadSensorRegister(int32_t bus, uint16_t address, int32_t* ok);
-    // FPGA registers; the read sets *ok to 1 on success.
-    virtual int32_t WriteFpgaRegister(uint8_t reg, uint8_t value);
-    virtual uint8_t ReadFpgaRegister(uint8_t reg, int32_t* ok);
-
-    // ---- camera modes ----------------------------------------------------------------------------------
-    virtual int32_t SetHdrMode(int32_t mode);
-    virtual int32_t IsHdrModeAvailable();
-    virtual int32_t SetGlobalReset(int32_t value);
-    virtual int32_t SetSensorTemperature(int32_t value);
-    virtual int32_t SetDefectPixelCorrection(int32_t value);
-    virtual int32_t SetDefectPixelThreshold(uint16_t value);
-    virtual int32_t SetPeltier(int32_t value);
-    virtual int32_t IsPeltierAvailable();
-    virtual int32_t IsTemperatureAvailable();
-    // Sensor temperature in degrees Celsius; non-zero when read.
-    virtual int32_t GetTemperature(double* celsius);
-    virtual int32_t IsSensorTempOffsetAvailable();
-    // The sensor temperature offset kept in the camera's EEPROM, in degrees
-    // Celsius; non-zero when read.
-    virtual int32_t GetSensorTempOffset(double* celsius);
-    virtual int32_t IsFpgaTemperatureAvailable();
-    virtual int32_t GetFpgaTemperature(double* celsius);
-    // 2 for an IMX535 sensor in its binning mode, else 0.
-    virtual int32_t GetSensorModeCode();
-
-    // ---- camera object -----------------------------------------------------------------------
-    // 1 when the sensor initialised.
-    virtual int32_t InitCamera();
-    virtual int32_t Close();  // 1
-    virtual int32_t ReadDeviceInfo(uint8_t* block);
-    virtual int32_t ReadDeviceInfo2(uint8_t* block);
-    virtual int32_t GetGeometry(SENSORGEOMETRY* geometry);
-    virtual int32_t Open(int32_t instance);  // 1 or 0
-    // The name of a table entry into a buffer of 64 characters; 1 when written.
-    virtual int32_t GetDeviceName(int32_t index, char16_t* name);
-    virtual int32_t GetProductId();
-    virtual int32_t GetDeviceVendorId(int32_t index);
-    virtual int32_t GetDeviceProductId(int32_t index);
-    virtual int32_t GetDeviceInstance(int32_t index);
-    virtual int32_t UsesTimestampedCapture();
-    virtual int32_t IsModelGroup3310();
-    virtual int32_t WriteEeprom(uint16_t address, uint8_t byte);
-    virtual int32_t GetSensorCapsA();
-    virtual int32_t GetSensorCapsB();
-    virtual int32_t GetEffectiveWidth();
-    virtual int32_t GetEffectiveHeight();
-    virtual int32_t GetEffectiveOffsetX();
-    virtual int32_t GetEffectiveOffsetY();
-
-    // ---- capture engine ---------------------------------------------------------------------------
-    // Mode 0 continuous, 1 one frame, 2 one triggered frame, 3 a status packet only.
-    virtual int32_t SetCaptureMode(int32_t mode);
-    virtual int32_t ResetPipes();
-    // 1 allocated and the FPGA told the size; 0 otherwise (always for 0x3042).
-    virtual int32_t AllocateBuffers();
-    virtual int32_t ReadTriggerCounter();
-    // The newest frame (slot 0 with slot0) in the caller's row order; 1, 0
-    // when the size is below the frame bytes or the region changed since
-    // the frame was taken. Outputs may be null.
-    virtual int32_t GetImage(void* destination, uint64_t size, int32_t* counter, int32_t* wordA, int32_t* wordB,
-                             int32_t* wordC, int32_t* wordD, int32_t slot0, int32_t topDown);
+    uint32_t GetFrameTimeout() const { return m_FrameTimeout.load(); }
     uint64_t GetFrameBytes() const;
     int32_t GetRingCount() const { return m_Ring.Count(); }
     uint32_t GetTransferCapacity() const { return m_TransferCapacity; }
     int32_t GetCaptureMode() const { return m_CaptureMode.load(); }
     int32_t IsCapturing() const { return m_Running.load() ? 1 : 0; }
     int32_t GetTriggeredFrameCount() const { return m_TriggeredFrames.load(); }
+    int32_t GetErrorFlag() const { return m_Error.load(); }
     CSensorBase* Sensor() const { return m_Sensor.get(); }
     CZorCy3Cam* Device() const { return m_Device.get(); }
-
-    // ---- camera-level registers ------------------------------------------------------------------
-    // 1 once FPGA register 2 shows bit 1 clear within the time.
-    virtual int32_t WaitFpgaReady(uint32_t milliseconds);
-    // 0x3200: a new exposure waits for the capture thread while it runs.
+    // 0x3200: a new exposure waits for the capture thread.
     int32_t HasPendingExposure() const { return m_PendingExposureFlag.load(); }
-    virtual int32_t ReadSerialConsole(char* buffer, int32_t length);
-    virtual int32_t WriteSerialConsole(const char* text, int32_t length);
 
 protected:
     // The sensor object of a product; tests put a scripted one in its place.
     virtual std::unique_ptr<CSensorBase> MakeSensor(SENSORCLASS sensorClass, CControllerBase* controller,
                                                     uint8_t busAddress);
-    // The slot operations forwarded to the sensor: the sensor's answer, or
-    // `without` when there is none.
-    template <typename F>
-    int32_t Forward(int32_t without, F&& call)
-    {
-        return m_Sensor ? call(*m_Sensor) : without;
-    }
 
 private:
     struct RATEMETER {
@@ -218,12 +88,20 @@ private:
     J5ROWCOPY RowCopyOf(const J5FRAMELAYOUT& layout, int32_t topDown);
     // Sleeps up to `ms` in short steps; false once capture is being stopped.
     bool SleepUnlessStopped(uint32_t ms);
+    // The snapshot forms of the line heads and the KN58 head.
+    int32_t SnapShotLine();
+    int32_t SnapShotKn58();
+    // Stops a running capture thread, or joins one that ended by itself.
+    void EndRunningCapture();
+    // The newest frame (slot 0 with slot0) in the asked row order, with its
+    // record; 0 when the ring is empty or the region changed since.
+    int32_t ReadRingFrame(void* destination, bool slot0, int32_t topDown, J5SLOTRECORD* record);
+    J5SLOTRECORD RecordOf(const uint8_t* packet) const;
+    // A sensor read of the register into the value; 0 with *ok untouched on failure.
+    int32_t ReadThroughSensor(int32_t (CSensorBase::*read)(uint32_t, int32_t*), int32_t reg, int32_t* ok);
 
     // Capture thread.
     void CaptureThreadProc();
-    int32_t CaptureLoop();
-    int32_t CaptureLoopTimestamped();
-    int32_t CaptureLoopContinuous();
     void ApplyPendingExposure();
     bool RecoverStatusFailure(int32_t& failures, bool& gaveUp);
     bool RecoverImageFailure(int32_t& failures);
@@ -231,7 +109,6 @@ private:
     void DeliverFrame(const uint8_t* packet);
     void CountFrame(bool always);
     void EndThread();
-    void SignalFrame();
     void StartThreadPriority();
 
     std::unique_ptr<CZorCy3Cam> m_Device;

@@ -23,6 +23,8 @@ constexpr uint32_t kRecoveryMs = 20000;
 constexpr uint32_t kRateWindowMs = 1000;
 constexpr uint32_t kStopStepMs = 10;
 constexpr uint16_t kEndpointResetVersion = 4351;
+constexpr uint32_t kSnapShotWaitMs = 3000;
+constexpr int32_t kKn58SnapShotAttempts = 5;
 
 uint32_t ReadU32(const uint8_t* bytes)
 {
@@ -220,10 +222,7 @@ void CRadUvaU3J5Base::WriteWindowStart(CControllerBase& controller, const J5FRAM
 
 int32_t CRadUvaU3J5Base::StartCapture(int32_t mode)
 {
-    if (m_Running.load())
-        StopCapture(1);
-    else if (m_Thread.joinable())
-        m_Thread.join();  // ended by itself
+    EndRunningCapture();
     if (!SetCaptureMode(mode))
         return 0;
     if (m_BuffersStale)
@@ -276,6 +275,14 @@ int32_t CRadUvaU3J5Base::StopCapture(int32_t)
     m_FrameRate = 0.0f;
     m_FirstFrame = 1;
     return 1;
+}
+
+void CRadUvaU3J5Base::EndRunningCapture()
+{
+    if (m_Running.load())
+        StopCapture(1);
+    else if (m_Thread.joinable())
+        m_Thread.join();  // ended by itself
 }
 
 bool CRadUvaU3J5Base::SleepUnlessStopped(uint32_t ms)
@@ -333,7 +340,11 @@ int32_t CRadUvaU3J5Base::ReadTriggerCounter()
     return 1;
 }
 
-void CRadUvaU3J5Base::SetFrameTimeout(uint32_t milliseconds) { m_FrameTimeout = milliseconds; }
+int32_t CRadUvaU3J5Base::SetFrameTimeout(uint32_t milliseconds)
+{
+    m_FrameTimeout = milliseconds;
+    return 1;
+}
 
 // ---- capture thread -------------------------------------------------------------------------------
 
@@ -392,7 +403,7 @@ void CRadUvaU3J5Base::CountFrame(bool store)
     m_RateMeter.since = now;
 }
 
-void CRadUvaU3J5Base::DeliverFrame(const uint8_t* packet)
+J5SLOTRECORD CRadUvaU3J5Base::RecordOf(const uint8_t* packet) const
 {
     J5SLOTRECORD record;
     record.counter = int32_t(m_LastCounter.load());
@@ -406,6 +417,12 @@ void CRadUvaU3J5Base::DeliverFrame(const uint8_t* packet)
             record.frameNumber = packet[4];
         }
     }
+    return record;
+}
+
+void CRadUvaU3J5Base::DeliverFrame(const uint8_t* packet)
+{
+    const J5SLOTRECORD record = RecordOf(packet);
     uint8_t* slotBuffer = nullptr;
     const int32_t slot = m_Ring.BeginWrite(&slotBuffer);
     if (slot < 0)
@@ -693,33 +710,178 @@ J5ROWCOPY CRadUvaU3J5Base::RowCopyOf(const J5FRAMELAYOUT& layout, int32_t topDow
     return copy;
 }
 
-int32_t CRadUvaU3J5Base::GetImage(void* destination, uint64_t size, int32_t* counter, int32_t* wordA,
-                                  int32_t* wordB, int32_t* wordC, int32_t* wordD, int32_t slot0, int32_t topDown)
+int32_t CRadUvaU3J5Base::ReadRingFrame(void* destination, bool slot0, int32_t topDown, J5SLOTRECORD* record)
 {
     const J5FRAMELAYOUT layout = m_Ring.Layout();
-    if (size < layout.frameBytes)
-        return 0;
     if (!(CurrentLayout() == layout))
         return 0;  // the region or depth changed since: the slot holds the old size
-    int32_t* outputs[5] = {counter, wordA, wordB, wordC, wordD};
     const J5ROWCOPY copy = RowCopyOf(layout, topDown);
-    const bool read = m_Ring.Read(slot0 != 0, [&](const uint8_t* frame, const J5FRAMELAYOUT&, const J5SLOTRECORD& record) {
+    const bool read = m_Ring.Read(slot0, [&](const uint8_t* frame, const J5FRAMELAYOUT&, const J5SLOTRECORD& slot) {
         if (destination)
             CopyJ5Rows(static_cast<uint8_t*>(destination), frame, copy);
-        const int32_t values[5] = {record.counter, record.words[0], record.words[1], record.words[2], record.words[3]};
-        for (int32_t i = 0; i < 5; ++i) {
-            if (outputs[i])
-                *outputs[i] = values[i];
-        }
+        if (record)
+            *record = slot;
     });
     return read ? 1 : 0;
 }
 
+int32_t CRadUvaU3J5Base::GetImage(void* destination, uint64_t size, int32_t* counter, int32_t* wordA,
+                                  int32_t* wordB, int32_t* wordC, int32_t* wordD, int32_t slot0, int32_t topDown)
+{
+    if (size < m_Ring.Layout().frameBytes)
+        return 0;
+    J5SLOTRECORD record;
+    if (!ReadRingFrame(destination, slot0 != 0, topDown, &record))
+        return 0;
+    int32_t* outputs[5] = {counter, wordA, wordB, wordC, wordD};
+    const int32_t values[5] = {record.counter, record.words[0], record.words[1], record.words[2], record.words[3]};
+    for (int32_t i = 0; i < 5; ++i) {
+        if (outputs[i])
+            *outputs[i] = values[i];
+    }
+    return 1;
+}
+
 int32_t CRadUvaU3J5Base::GetLatestFrame(void* buffer, int32_t, int32_t, int32_t, int32_t topDown)
 {
-    GetImage(buffer, m_Ring.Layout().frameBytes, nullptr, nullptr, nullptr, nullptr, nullptr, 0, topDown);
+    ReadRingFrame(buffer, false, topDown, nullptr);
     m_Ring.MarkRead();
     return 0;
+}
+
+int32_t CRadUvaU3J5Base::GetFrameEx(void* destination, int32_t* counter, int32_t* wordA, int32_t* wordB,
+                                    int32_t* wordC, int32_t* wordD, int32_t, int32_t, int32_t, int32_t topDown)
+{
+    GetImage(destination, m_Ring.Layout().frameBytes, counter, wordA, wordB, wordC, wordD, 0, topDown);
+    m_Ring.MarkRead();
+    return 0;
+}
+
+int32_t CRadUvaU3J5Base::GetFrameWithInfo(void* destination, uint64_t* timestamp, int32_t* frameNumber,
+                                          int32_t slot0)
+{
+    J5SLOTRECORD record;
+    bool copied = ReadRingFrame(destination, false, 1, &record) != 0;
+    if (slot0)
+        copied = m_Ring.Read(true, [&](const uint8_t*, const J5FRAMELAYOUT&, const J5SLOTRECORD& slot) { record = slot; });
+    if (copied && timestamp)
+        *timestamp = record.timestamp;
+    if (copied && frameNumber)
+        *frameNumber = record.frameNumber;
+    m_Ring.MarkRead();
+    return 0;
+}
+
+int32_t CRadUvaU3J5Base::SnapShotToBuffer(void* destination, int32_t, int32_t, int32_t, int32_t topDown)
+{
+    if (!destination)
+        return -2;
+    ReadRingFrame(destination, true, topDown, nullptr);
+    return 0;
+}
+
+// ---- snapshots: one frame into slot 0 on the caller's thread --------------------------------------------
+
+int32_t CRadUvaU3J5Base::SnapShot()
+{
+    EndRunningCapture();  // the device serves one reader at a time
+    m_Error = 0;
+    if (m_BuffersStale && m_Device)
+        AllocateBuffers();
+    if (!m_Device || !m_TransferBuffer)
+        return 2;
+    if (m_ProductId == J5_PRODUCT_KN58)
+        return SnapShotKn58();
+    if (IsJ5Group3310(m_ProductId))
+        return SnapShotLine();
+    const bool aux = m_ProductId == J5_PRODUCT_TIMESTAMPED;
+    FX3FRAMEREQUEST request = {};
+    request.ReceiveBuffer = m_TransferBuffer.get();
+    request.BufferCapacity = m_TransferCapacity;
+    request.AuxLength = uint32_t(m_Ring.Layout().frameBytes);
+    if (aux)
+        m_Device->SendVendorCommandC0();
+    m_Device->OpenDevice();
+    const uint32_t start = GetTickCount();
+    for (int32_t failures = 0;;) {
+        const bool read = aux ? m_Device->ReadAuxPipe(&request) != 0
+                              : m_Device->ReadStatusPacket(&request) && m_Device->ReadImage(&request, kSnapShotWaitMs);
+        if (read) {
+            J5SLOTRECORD record = RecordOf(aux ? nullptr : request.StatusPacket);
+            record.counter = aux ? record.counter : request.StatusPacket[32];
+            m_Ring.WriteSlot0(m_TransferBuffer.get(), m_Ring.Layout().frameBytes, record);
+            break;
+        }
+        if (++failures >= kLoopGiveUp || GetTickCount() - start >= kTimestampedGiveUpMs) {
+            m_Error = 1;
+            break;
+        }
+        if (aux)
+            m_Device->ResetDevice();
+    }
+    m_Device->CloseDevice();
+    return 0;
+}
+
+int32_t CRadUvaU3J5Base::SnapShotLine()
+{
+    m_Device->OpenDevice();
+    int32_t ok = 0;
+    ReadFpgaRegister(63, &ok);
+    ApplyPendingExposure();
+    if (m_CaptureMode.load() == 3) {
+        m_LastCounter = 0;
+    } else {
+        FX3FRAMEREQUEST request = {};
+        request.ReceiveBuffer = m_TransferBuffer.get();
+        request.BufferCapacity = m_TransferCapacity;
+        uint64_t count = m_Ring.Layout().frameBytes;
+        // On the caller's thread nothing could end an endless wait for a
+        // trigger: every mode waits the frame time-out.
+        if (m_Device->ReadImageRequest(&request, &count, m_FrameTimeout.load())) {
+            m_Ring.WriteSlot0(m_TransferBuffer.get(), m_Ring.Layout().frameBytes, RecordOf(nullptr));
+        } else {
+            m_Device->CloseDevice();
+            ResetPipes();
+            m_Error = 1;
+        }
+    }
+    m_Device->CloseDevice();
+    if (m_Error.load())
+        m_Ring.Signal();
+    ReadFpgaRegister(112, &ok);
+    ReadFpgaRegister(114, &ok);
+    return m_Error.load();
+}
+
+int32_t CRadUvaU3J5Base::SnapShotKn58()
+{
+    FX3FRAMEREQUEST request = {};
+    request.ReceiveBuffer = m_TransferBuffer.get();
+    request.BufferCapacity = m_TransferCapacity;
+    m_Device->OpenDevice();
+    bool done = false;
+    for (int32_t attempt = 0; attempt < kKn58SnapShotAttempts && !done; ++attempt) {
+        if (attempt > 0) {
+            m_Device->CloseDevice();
+            m_Device->ResetEndpoint(FX3_EP_DATA_IN);
+            m_Device->OpenDevice();
+        }
+        ApplyPendingExposure();
+        if (!m_Device->ReadStatusPacket(&request))
+            continue;
+        if (m_CaptureMode.load() == 3) {
+            m_LastCounter = ReadU32(request.StatusPacket + 32);
+            done = true;
+        } else if (m_Device->ReadImage(&request, m_FrameTimeout.load())) {
+            m_Ring.WriteSlot0(m_TransferBuffer.get(), m_Ring.Layout().frameBytes, RecordOf(request.StatusPacket));
+            done = true;
+        }
+    }
+    if (!done)
+        m_Error = 1;
+    m_Device->CloseDevice();
+    return m_Error.load();
 }
 
 float CRadUvaU3J5Base::GetMeasuredFrameRate() { return m_FrameRate.load(); }

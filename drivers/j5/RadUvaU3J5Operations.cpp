@@ -1,12 +1,15 @@
-// The operations of the USB3-J5 camera that forward to its sensor, the
-// exposure rules of the camera object and its FPGA and sensor-board
-// register paths. Without a sensor each answers as the sensor-less camera.
+// The operation table of the USB3-J5 camera: the rows that forward to the
+// sensor, made from the slot table, and the camera-level work of the
+// exposure, pixel-clock, register and console slots. Without a sensor each
+// answers as the sensor-less camera and writes no output.
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -15,81 +18,146 @@ constexpr uint32_t kShortExposureTimeoutMs = 5000;
 constexpr double kLongExposureSec = 2.0;
 constexpr uint32_t kBoardWaitMs = 3000;
 constexpr uint16_t kQ57ZeltProduct = 0x3200;
+constexpr uint16_t kConsoleProduct = 0x3180;
+constexpr int32_t kConsoleBytes = 256;
+constexpr int32_t kSuperSpeed = 4;
+constexpr int32_t kFastClockMode = 2;
 
-// A sensor getter of one int into an unsigned answer; 0 when refused.
-template <typename Getter>
-uint32_t ValueOf(CSensorBase& sensor, Getter getter)
+// The slot numbers of the table, which must run 0 (the destructor) to 203.
+#define J5_OWN(slot, ...) slot,
+#define J5_FIXED(slot, name, answer) slot,
+#define J5_LATER(slot, name, params) slot,
+#define J5_GEOMETRY(slot, name, member) slot,
+#define J5_PASS(slot, name, sensorOp, params, args, without) slot,
+#define J5_VOID(slot, name) slot,
+#define J5_VALUE(slot, name) slot,
+#define J5_CHANNEL_VALUE(slot, name) slot,
+#define J5_GUARDED(slot, name) slot,
+#define J5_POINTER(slot, name) slot,
+constexpr int32_t kSlots[] = {
+    0,
+#include "drivers/j5/RadUvaU3J5SlotTable.h"
+};
+#undef J5_OWN
+#undef J5_FIXED
+#undef J5_LATER
+#undef J5_GEOMETRY
+#undef J5_PASS
+#undef J5_VOID
+#undef J5_VALUE
+#undef J5_CHANNEL_VALUE
+#undef J5_GUARDED
+#undef J5_POINTER
+
+constexpr bool SlotsRunInOrder()
 {
-    int32_t value = 0;
-    return (sensor.*getter)(&value) ? uint32_t(value) : 0;
+    for (size_t i = 0; i < std::size(kSlots); ++i) {
+        if (kSlots[i] != int32_t(i))
+            return false;
+    }
+    return true;
 }
+static_assert(std::size(kSlots) == 204, "the camera has 204 slots");
+static_assert(SlotsRunInOrder(), "the slot table lists every slot once, in order");
 
 }  // namespace
 
-// ---- features that come with the acquisition settings and thermal control -----------------
-// Until then they answer 0 and change nothing.
-int32_t CRadUvaU3J5Base::SetBitDepth(int32_t) { return 0; }
-int32_t CRadUvaU3J5Base::SetPixelClockMode(int32_t) { return 0; }
-int32_t CRadUvaU3J5Base::GetPixelClockMode(int32_t*) { return 0; }
-int32_t CRadUvaU3J5Base::SetROI(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
-int32_t CRadUvaU3J5Base::SetMirrorH(int32_t) { return 0; }
-int32_t CRadUvaU3J5Base::SetMirrorV(int32_t) { return 0; }
-int32_t CRadUvaU3J5Base::SetExtTrigger(int32_t, int32_t) { return 0; }
-int32_t CRadUvaU3J5Base::SetSensorTemperature(int32_t) { return 0; }
-int32_t CRadUvaU3J5Base::SetDefectPixelThreshold(uint16_t) { return 0; }
-int32_t CRadUvaU3J5Base::SetPeltier(int32_t) { return 0; }
-int32_t CRadUvaU3J5Base::IsPeltierAvailable() { return 0; }
-int32_t CRadUvaU3J5Base::IsTemperatureAvailable() { return 0; }
-int32_t CRadUvaU3J5Base::GetTemperature(double*) { return 0; }
-int32_t CRadUvaU3J5Base::IsSensorTempOffsetAvailable() { return 0; }
-int32_t CRadUvaU3J5Base::GetSensorTempOffset(double*) { return 0; }
-int32_t CRadUvaU3J5Base::IsFpgaTemperatureAvailable() { return 0; }
-int32_t CRadUvaU3J5Base::GetFpgaTemperature(double*) { return 0; }
+// ---- the rows made from the table ----------------------------------------------------------------
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define J5_OWN(slot, ...)
+#define J5_FIXED(slot, name, answer)                                                                   \
+    int32_t CRadUvaU3J5Base::name() { return answer; }
+#define J5_LATER(slot, name, params)                                                                   \
+    int32_t CRadUvaU3J5Base::name params { return 0; }
+#define J5_GEOMETRY(slot, name, member)                                                                \
+    int32_t CRadUvaU3J5Base::name() { return m_Sensor ? m_Sensor->m_Geometry.member : 0; }
+#define J5_PASS(slot, name, sensorOp, params, args, without)                                           \
+    int32_t CRadUvaU3J5Base::name params { return m_Sensor ? m_Sensor->sensorOp args : (without); }
+#define J5_VOID(slot, name)                                                                            \
+    void CRadUvaU3J5Base::name()                                                                       \
+    {                                                                                                  \
+        if (m_Sensor)                                                                                  \
+            m_Sensor->name();                                                                          \
+    }
+#define J5_VALUE(slot, name)                                                                           \
+    int32_t CRadUvaU3J5Base::name()                                                                    \
+    {                                                                                                  \
+        int32_t value = 0;                                                                             \
+        if (m_Sensor)                                                                                  \
+            m_Sensor->name(&value);                                                                    \
+        return value;                                                                                  \
+    }
+#define J5_CHANNEL_VALUE(slot, name)                                                                   \
+    int32_t CRadUvaU3J5Base::name(int32_t channel)                                                     \
+    {                                                                                                  \
+        int32_t value = 0;                                                                             \
+        if (m_Sensor)                                                                                  \
+            m_Sensor->name(channel, &value);                                                           \
+        return value;                                                                                  \
+    }
+#define J5_GUARDED(slot, name)                                                                         \
+    int32_t CRadUvaU3J5Base::name()                                                                    \
+    {                                                                                                  \
+        int32_t value = 0;                                                                             \
+        return m_Sensor && m_Sensor->name(&value) ? value : 0;                                         \
+    }
+#define J5_POINTER(slot, name)                                                                         \
+    int32_t CRadUvaU3J5Base::name(int32_t* out)                                                        \
+    {                                                                                                  \
+        int32_t value = 0;                                                                             \
+        if (!m_Sensor || !m_Sensor->name(&value))                                                      \
+            return 0;                                                                                  \
+        if (out)                                                                                       \
+            *out = value;                                                                              \
+        return 1;                                                                                      \
+    }
+#include "drivers/j5/RadUvaU3J5SlotTable.h"
+#undef J5_OWN
+#undef J5_FIXED
+#undef J5_LATER
+#undef J5_GEOMETRY
+#undef J5_PASS
+#undef J5_VOID
+#undef J5_VALUE
+#undef J5_CHANNEL_VALUE
+#undef J5_GUARDED
+#undef J5_POINTER
+#pragma GCC diagnostic pop
 
-// ---- forwarded to the sensor ---------------------------------------------------------------------
+// ---- pixel clock, region, exposure ---------------------------------------------------------------------
 
-int32_t CRadUvaU3J5Base::CheckColorModeA(int32_t)
+int32_t CRadUvaU3J5Base::SetPixelClockMode(int32_t mode)
 {
-    return Forward(0, [](CSensorBase& s) { return s.CheckColorModeA(); });
+    if (!m_Sensor)
+        return 0;
+    if (m_ProductId != J5_PRODUCT_TIMESTAMPED && mode == kFastClockMode && m_Device) {
+        int32_t speed = 0;
+        if (m_Device->GetDeviceSpeed(&speed) && speed != kSuperSpeed)
+            mode = 0;  // the fast clock needs a SuperSpeed link
+    }
+    return m_Sensor->SetPixelClockMode(mode);
 }
 
-int32_t CRadUvaU3J5Base::CheckColorModeB(int32_t)
+int32_t CRadUvaU3J5Base::GetROI(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* mode)
 {
-    return Forward(0, [](CSensorBase& s) { return s.CheckColorModeB(); });
-}
-
-int32_t CRadUvaU3J5Base::SetGlobalGain(uint32_t value)
-{
-    return Forward(0, [value](CSensorBase& s) { return s.SetGlobalGain(int32_t(value)); });
-}
-
-uint32_t CRadUvaU3J5Base::GetGlobalGain()
-{
-    return uint32_t(Forward(0, [](CSensorBase& s) { return int32_t(ValueOf(s, &CSensorBase::GetGlobalGain)); }));
-}
-
-uint32_t CRadUvaU3J5Base::GetGlobalGainMin()
-{
-    return uint32_t(Forward(0, [](CSensorBase& s) { return int32_t(ValueOf(s, &CSensorBase::GetGlobalGainMin)); }));
-}
-
-uint32_t CRadUvaU3J5Base::GetGlobalGainMax()
-{
-    return uint32_t(Forward(0, [](CSensorBase& s) { return int32_t(ValueOf(s, &CSensorBase::GetGlobalGainMax)); }));
-}
-
-uint32_t CRadUvaU3J5Base::GetGlobalGainDefault()
-{
-    return uint32_t(
-        Forward(0, [](CSensorBase& s) { return int32_t(ValueOf(s, &CSensorBase::GetGlobalGainDefault)); }));
+    int32_t region[5] = {};  // x, width, y, height, mode as the sensor orders them
+    if (!m_Sensor || !m_Sensor->GetROI(&region[0], &region[1], &region[2], &region[3], &region[4]))
+        return 0;
+    int32_t* outputs[5] = {x, width, y, height, mode};
+    for (int32_t i = 0; i < 5; ++i) {
+        if (outputs[i])
+            *outputs[i] = region[i];
+    }
+    return 1;
 }
 
 int32_t CRadUvaU3J5Base::SetExposureTimeUs(uint32_t units)
 {
-    m_FrameTimeout = units <= kShortExposureUnits ? kShortExposureTimeoutMs : units / 5;
     if (!m_Sensor)
         return 0;
-    if (m_ProductId == kQ57ZeltProduct && m_Running.load()) {
+    m_FrameTimeout = units <= kShortExposureUnits ? kShortExposureTimeoutMs : units / 5;
+    if (m_ProductId == kQ57ZeltProduct) {
         // The head takes a new exposure only between frames: the capture
         // thread applies it before its next read.
         m_PendingExposure = int32_t(units);
@@ -99,146 +167,85 @@ int32_t CRadUvaU3J5Base::SetExposureTimeUs(uint32_t units)
     return m_Sensor->SetExposureTimeUs(int32_t(units));
 }
 
-uint32_t CRadUvaU3J5Base::GetExposureTimeUs()
-{
-    return uint32_t(Forward(0, [](CSensorBase& s) { return int32_t(ValueOf(s, &CSensorBase::GetExposureTimeUs)); }));
-}
-
-uint32_t CRadUvaU3J5Base::GetExposureTimeUsMin()
-{
-    return uint32_t(
-        Forward(0, [](CSensorBase& s) { return int32_t(ValueOf(s, &CSensorBase::GetExposureTimeUsMin)); }));
-}
-
-uint32_t CRadUvaU3J5Base::GetExposureTimeUsMax()
-{
-    return uint32_t(
-        Forward(0, [](CSensorBase& s) { return int32_t(ValueOf(s, &CSensorBase::GetExposureTimeUsMax)); }));
-}
-
-uint32_t CRadUvaU3J5Base::GetExposureTimeUsDefault()
-{
-    return uint32_t(
-        Forward(0, [](CSensorBase& s) { return int32_t(ValueOf(s, &CSensorBase::GetExposureTimeUsDefault)); }));
-}
-
-int32_t CRadUvaU3J5Base::IsExposureSecAvailable()
-{
-    return Forward(0, [](CSensorBase& s) { return s.IsExposureSecAvailable(); });
-}
-
 int32_t CRadUvaU3J5Base::SetExposureSec(double seconds)
 {
+    if (!m_Sensor)
+        return 0;
     if (std::isfinite(seconds) && seconds > kLongExposureSec)
         m_FrameTimeout = uint32_t(std::min((seconds + 1.0) * 1000.0, double(UINT32_MAX)));
-    return Forward(0, [seconds](CSensorBase& s) { return s.SetExposureSec(seconds); });
+    return m_Sensor->SetExposureSec(seconds);
 }
 
-int32_t CRadUvaU3J5Base::GetExposureSec(double* seconds)
+// ---- sensor registers ---------------------------------------------------------------------------------
+
+int32_t CRadUvaU3J5Base::ReadThroughSensor(int32_t (CSensorBase::*read)(uint32_t, int32_t*), int32_t reg,
+                                           int32_t* ok)
 {
-    return seconds ? Forward(0, [seconds](CSensorBase& s) { return s.GetExposureSec(seconds); }) : 0;
+    int32_t value = 0;
+    if (!m_Sensor || !((*m_Sensor).*read)(uint32_t(reg), &value))
+        return 0;
+    if (ok)
+        *ok = 1;
+    return value;
 }
 
-int32_t CRadUvaU3J5Base::GetExposureSecMin(double* seconds)
+int32_t CRadUvaU3J5Base::ReadSensorRegister(int32_t, int32_t reg, int32_t* ok)
 {
-    return seconds ? Forward(0, [seconds](CSensorBase& s) { return s.GetExposureSecMin(seconds); }) : 0;
+    return ReadThroughSensor(&CSensorBase::ReadSensorRegister, reg, ok);
 }
 
-int32_t CRadUvaU3J5Base::GetExposureSecMax(double* seconds)
+int32_t CRadUvaU3J5Base::ReadSensorRegisterChecked(int32_t, int32_t reg, int32_t* ok)
 {
-    return seconds ? Forward(0, [seconds](CSensorBase& s) { return s.GetExposureSecMax(seconds); }) : 0;
+    return ReadThroughSensor(&CSensorBase::ReadSensorRegisterChecked, reg, ok);
 }
 
-int32_t CRadUvaU3J5Base::SetColorGainR(uint32_t v)
+int32_t CRadUvaU3J5Base::AccessBoardRegister(int32_t sensorIndex, int32_t function, void* data)
 {
-    return Forward(0, [v](CSensorBase& s) { return s.SetColorGainR(int32_t(v)); });
+    // A camera has one sensor object: index 0.
+    if (!m_Sensor || sensorIndex != 0)
+        return 0;
+    return m_Sensor->AccessBoardRegister(function, data);
 }
 
-int32_t CRadUvaU3J5Base::SetColorGainG1(uint32_t v)
-{
-    return Forward(0, [v](CSensorBase& s) { return s.SetColorGainG1(int32_t(v)); });
-}
-
-int32_t CRadUvaU3J5Base::SetColorGainG2(uint32_t v)
-{
-    return Forward(0, [v](CSensorBase& s) { return s.SetColorGainG2(int32_t(v)); });
-}
-
-int32_t CRadUvaU3J5Base::SetColorGainB(uint32_t v)
-{
-    return Forward(0, [v](CSensorBase& s) { return s.SetColorGainB(int32_t(v)); });
-}
-
-#define ZM_J5_GETTER(name)                                                                             \
-    uint32_t CRadUvaU3J5Base::name()                                                                   \
-    {                                                                                                  \
-        return uint32_t(Forward(0, [](CSensorBase& s) { return int32_t(ValueOf(s, &CSensorBase::name)); })); \
-    }
-ZM_J5_GETTER(GetColorGainR)
-ZM_J5_GETTER(GetColorGainG1)
-ZM_J5_GETTER(GetColorGainG2)
-ZM_J5_GETTER(GetColorGainB)
-ZM_J5_GETTER(GetColorGainMin)
-ZM_J5_GETTER(GetColorGainMax)
-ZM_J5_GETTER(GetColorGainDefault)
-#undef ZM_J5_GETTER
-
-int32_t CRadUvaU3J5Base::SetHdrMode(int32_t mode)
-{
-    return Forward(0, [mode](CSensorBase& s) { return s.SetHdrMode(mode); });
-}
-
-int32_t CRadUvaU3J5Base::IsHdrModeAvailable()
-{
-    return Forward(0, [](CSensorBase& s) { return s.IsHdrModeAvailable(); });
-}
-
-int32_t CRadUvaU3J5Base::SetGlobalReset(int32_t value)
-{
-    return Forward(0, [value](CSensorBase& s) { return s.SetGlobalReset(value); });
-}
-
-int32_t CRadUvaU3J5Base::SetDefectPixelCorrection(int32_t value)
-{
-    return Forward(0, [value](CSensorBase& s) { return s.SetDefectPixelCorrection(value); });
-}
-
-int32_t CRadUvaU3J5Base::GetSensorModeCode()
-{
-    return Forward(0, [](CSensorBase& s) { return s.GetSensorModeCode(); });
-}
+// ---- the Y87REDE head's console -----------------------------------------------------------------------
 
 int32_t CRadUvaU3J5Base::ReadSerialConsole(char* buffer, int32_t length)
 {
-    if (!buffer || length <= 0 || !m_Sensor)
+    if (!m_Sensor || m_ProductId != kConsoleProduct)
         return 0;
-    char received[256] = {};
-    const int32_t count = m_Sensor->ReadSerialConsole(received, int32_t(sizeof received));
-    const int32_t copied = std::clamp(std::min(count, length), 0, int32_t(sizeof received));
+    char received[kConsoleBytes] = {};
+    const int32_t count = m_Sensor->ReadSerialConsole(received, kConsoleBytes);
+    // The head's count is not trusted beyond the buffer it was given.
+    const int32_t copied = buffer && length > 0 ? std::min(std::clamp(count, 0, kConsoleBytes), length) : 0;
     std::copy(received, received + copied, buffer);
     return count;
 }
 
 int32_t CRadUvaU3J5Base::WriteSerialConsole(const char* text, int32_t length)
 {
-    if (!text || length < 0 || !m_Sensor)
+    if (!m_Sensor || m_ProductId != kConsoleProduct || !text || length < 0 || length == INT32_MAX)
         return 0;
-    return m_Sensor->WriteSerialConsole(text, length);
+    std::vector<char> data(size_t(length) + 1, 0);  // the closing zero byte is sent too
+    std::copy(text, text + length, data.begin());
+    return m_Sensor->WriteSerialConsole(data.data(), length + 1);
 }
+
+void CRadUvaU3J5Base::WriteLog(const char*) {}
 
 // ---- camera-level registers ------------------------------------------------------------------------
 
-int32_t CRadUvaU3J5Base::WriteFpgaRegister(uint8_t reg, uint8_t value)
+int32_t CRadUvaU3J5Base::WriteFpgaRegister(int32_t reg, int32_t value)
 {
     if (!m_Device || m_ProductId == J5_PRODUCT_TIMESTAMPED)
         return 0;
-    return m_Device->WriteFpgaRegister(reg, value);
+    return m_Device->WriteFpgaRegister(uint8_t(reg), uint8_t(value));
 }
 
-uint8_t CRadUvaU3J5Base::ReadFpgaRegister(uint8_t reg, int32_t* ok)
+int32_t CRadUvaU3J5Base::ReadFpgaRegister(int32_t reg, int32_t* ok)
 {
     uint8_t value = 0;
-    const bool read = m_Device && m_ProductId != J5_PRODUCT_TIMESTAMPED && m_Device->ReadFpgaRegister(reg, &value);
+    const bool read =
+        m_Device && m_ProductId != J5_PRODUCT_TIMESTAMPED && m_Device->ReadFpgaRegister(uint8_t(reg), &value);
     if (ok)
         *ok = read ? 1 : 0;
     return read ? value : 0;
@@ -249,7 +256,7 @@ int32_t CRadUvaU3J5Base::WaitFpgaReady(uint32_t milliseconds)
     const uint32_t start = GetTickCount();
     while (GetTickCount() - start < milliseconds) {
         int32_t ok = 0;
-        const uint8_t status = ReadFpgaRegister(2, &ok);
+        const int32_t status = ReadFpgaRegister(2, &ok);
         if (!ok)
             return 0;
         if ((status & 0x02) == 0)
@@ -259,28 +266,26 @@ int32_t CRadUvaU3J5Base::WaitFpgaReady(uint32_t milliseconds)
     return 0;
 }
 
-int32_t CRadUvaU3J5Base::WriteSensorRegister(int32_t bus, uint16_t address, uint32_t value)
+int32_t CRadUvaU3J5Base::WriteSensorBoardWord(int32_t device, int32_t reg, int32_t value)
 {
     if (!WaitFpgaReady(kBoardWaitMs) || !m_Sensor || !m_Sensor->m_Controller)
         return 0;
-    const uint8_t bytes[4] = {uint8_t(address >> 8), uint8_t(address), uint8_t(value >> 8), uint8_t(value)};
-    return m_Sensor->m_Controller->I2cWrite(uint8_t(bus * 2), bytes, 4, kBoardWaitMs);
+    const uint8_t bytes[4] = {uint8_t(reg >> 8), uint8_t(reg), uint8_t(value >> 8), uint8_t(value)};
+    return m_Sensor->m_Controller->I2cWrite(uint8_t(device * 2), bytes, 4, kBoardWaitMs);
 }
 
-uint16_t CRadUvaU3J5Base::ReadSensorRegister(int32_t bus, uint16_t address, int32_t* ok)
+int32_t CRadUvaU3J5Base::ReadSensorBoardWord(int32_t device, int32_t reg, int32_t* value)
 {
-    if (ok)
-        *ok = 0;
     if (!WaitFpgaReady(kBoardWaitMs) || !m_Sensor || !m_Sensor->m_Controller)
         return 0;
     CControllerBase& controller = *m_Sensor->m_Controller;
-    const uint8_t bytes[2] = {uint8_t(address >> 8), uint8_t(address)};
-    const int32_t written = controller.I2cWrite(uint8_t(bus * 2), bytes, 2, kBoardWaitMs);
+    const uint8_t bytes[2] = {uint8_t(reg >> 8), uint8_t(reg)};
+    const int32_t written = controller.I2cWrite(uint8_t(device * 2), bytes, 2, kBoardWaitMs);
     Sleep(1);
-    uint8_t value[2] = {};
-    if (!written || !controller.I2cRead(uint8_t(bus * 2), value, 2, kBoardWaitMs))
+    uint8_t word[2] = {};
+    if (!written || !controller.I2cRead(uint8_t(device * 2), word, 2, kBoardWaitMs))
         return 0;
-    if (ok)
-        *ok = 1;
-    return uint16_t(value[0] * 256 + value[1]);
+    if (value)
+        *value = word[0] * 256 + word[1];
+    return 1;
 }

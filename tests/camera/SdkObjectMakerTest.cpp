@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using namespace zmtest;
@@ -33,11 +34,14 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
     }
 }
 
-// No USB2 model class is built into the program yet: every USB2 kind gets
-// no object from it, while the test maker makes the test model for the
-// HN78's class.
-TEST(SdkObjectMaker, MakesNoUsb2ClassThatIsNotBuiltAndTheTestMakerTheTestModel)
+// The program makes the USB2 model classes that are built (the converter
+// boxes, with their ring count, and the KEZ-board CMOS models) and no other,
+// while the test maker makes the test model for the HN78's class besides them.
+TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
 {
+    const std::set<std::string> built = {
+        "CRadUvaYH48KEZSdk", "CRadUvaHN78KEZSdk", "CRadUvaKP59KEZSdk", "CRadUvaQK24KEZSdk", "CRadUvaNP47KEZSdk",
+        "CRadUvaQH32KEZSdk", "CRadUvaQP32KEZSdk", "CRadUvaRK64KEZSdk", "CRadUvaYH26KEZSdk"};
     CFakeClock clock;
     CSimUsbBackend usb(clock);
     CSdkObjectMaker program;
@@ -46,9 +50,15 @@ TEST(SdkObjectMaker, MakesNoUsb2ClassThatIsNotBuiltAndTheTestMakerTheTestModel)
         const SDKCLASS* row = FindSdkClass(kind);
         if (!row || row->family != CAMFAMILY::Usb2)
             continue;
-        EXPECT_EQ(program.MakeUsb2(row->className, row->argument), nullptr) << row->className;
+        const bool box = kind == 129 || kind == 130;
+        const bool builtClass = box || built.count(row->className) == 1;
+        const std::unique_ptr<CZCMSdkLib> made = program.MakeUsb2(row->className, row->argument);
+        EXPECT_EQ(made != nullptr, builtClass) << row->className;
+        if (made && box)
+            EXPECT_EQ(made->m_RingCount, 10) << row->className;
         const bool testModel = std::string(row->className) == CUsb2TestModel::kClassName;
-        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel) << row->className;
+        EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel || builtClass)
+            << row->className;
     }
 }
 

@@ -3,6 +3,7 @@
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
 #include "dialogs/CounterSetDlg.h"
+#include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
@@ -40,6 +41,7 @@ std::vector<NAMEDDIALOG> MakeDialogs()
     dialogs.push_back({"grid", std::make_unique<CLineSetDlg>()});
     dialogs.push_back({"circle", std::make_unique<CTargetSetDlg>()});
     dialogs.push_back({"counter", std::make_unique<CCounterSetDlg>()});
+    dialogs.push_back({"imagecnv", std::make_unique<CImageSetDlgCnv>()});
     auto text = std::make_unique<CTextDlg>();
     text->m_Edit->setPlainText(QString::fromUtf8("寸法 12.5 mm\nline two"));
     dialogs.push_back({"text", std::move(text)});

@@ -49,6 +49,32 @@ public:
         std::copy(m_Console.begin(), m_Console.begin() + shown, buffer);
         return m_ConsoleCount;
     }
+    int32_t WriteSerialConsole(const char* text, int32_t length) override
+    {
+        m_ConsoleSent.assign(text, text + length);
+        return 1;
+    }
+    int32_t SetPixelClockMode(int32_t mode) override
+    {
+        m_ClockModes.push_back(mode);
+        return 1;
+    }
+    // The getters of the forwarding forms write m_Written and answer m_Answer.
+    int32_t GetGlobalGain(int32_t* value) override { return *value = m_Written, m_Answer; }
+    int32_t GetMirrorH(int32_t* value) override { return *value = m_Written, m_Answer; }
+    int32_t GetPgaGain(int32_t* value) override { return *value = m_Written, m_Answer; }
+    int32_t GetChannelGain(int32_t channel, int32_t* value) override { return *value = m_Written + channel, m_Answer; }
+    int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override { return *value = int32_t(reg) + 1, m_Answer; }
+    int32_t IsBoardInfoAvailable(int32_t useGiven, int32_t version) override
+    {
+        return useGiven == 0 && version == 0 ? m_BoardInfo : -1;
+    }
+    int32_t AccessBoardRegister(int32_t function, void*) override { return function + 10; }
+    int32_t GetROI(int32_t* x, int32_t* width, int32_t* y, int32_t* height, int32_t* mode) override
+    {
+        *x = 1, *width = 2, *y = 3, *height = 4, *mode = 5;
+        return m_Answer;
+    }
 
     int32_t m_Present = 1;
     int32_t m_InitResult = 1;
@@ -58,6 +84,11 @@ public:
     std::thread::id m_ExposureThread;
     std::string m_Console;
     int32_t m_ConsoleCount = 0;
+    std::string m_ConsoleSent;
+    std::vector<int32_t> m_ClockModes;
+    int32_t m_Written = 0;
+    int32_t m_Answer = 1;
+    int32_t m_BoardInfo = 5;  // IsBoardInfoAvailable(0, 0)
 };
 
 class CTestJ5Camera : public CRadUvaU3J5Base {

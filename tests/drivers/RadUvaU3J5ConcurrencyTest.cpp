@@ -175,3 +175,53 @@ TEST_F(RadUvaU3J5Concurrency, StartStopCyclesWithAReaderNeverShowATornFrame)
     EXPECT_EQ(torn.load(), 0);
     EXPECT_GT(copies.load(), 0);
 }
+
+TEST_F(RadUvaU3J5Concurrency, EachLoopRecoversUntilItsGiveUpCount)
+{
+    const struct {
+        uint16_t productId;
+        uint8_t endpoint;
+        int32_t failedTransfers;
+        int32_t answer;  // of the waits that follow
+    } cases[] = {
+        // A status read tries 15 transfers: 4 failed reads keep streaming, the 5th gives up.
+        {0x3100, FX3_EP_DATA_IN, 4 * 15, 3},
+        {0x3100, FX3_EP_DATA_IN, 5 * 15, 1},
+        // The line heads' loop gives up at 10 failed reads.
+        {0x3310, FX3_EP_DATA_IN, 9, 3},
+        {0x3310, FX3_EP_DATA_IN, 10, 1},
+        // The auxiliary loop counts 10 failures before it gives up at the next.
+        {0x3042, FX3_EP_AUX_IN, 10, 3},
+        {0x3042, FX3_EP_AUX_IN, 11, 1},
+        // The KN58 head recovers once (its 20 s wait on the test clock), not twice.
+        {0x32D0, FX3_EP_DATA_IN, 1, 3},
+        {0x32D0, FX3_EP_DATA_IN, 2, 1},
+    };
+    for (const auto& c : cases) {
+        CJ5Bench bench;
+        auto device = bench.Plug(c.productId, "A");
+        device->Frames().SetSize(kWidth, kHeight);
+        device->SetAuxBytes(uint32_t(kWidth * kHeight));
+        auto camera = bench.MakeCamera(c.productId);
+        ASSERT_EQ(camera->SelectAndOpen(0), 0);
+        device->SetFault(c.endpoint, SIMFX3_STALL, c.failedTransfers);
+        ASSERT_EQ(camera->StartCapture(0), 1);
+        EXPECT_EQ(WaitForAnswer(*camera), c.answer) << std::hex << c.productId << std::dec << " " << c.failedTransfers;
+        EXPECT_EQ(camera->StopCapture(0), 1);
+    }
+}
+
+TEST_F(RadUvaU3J5Concurrency, AFrameEvery50msOfTheTestClockMeasures20PerSecond)
+{
+    Open(0x3100);
+    m_Device->SetFrameRate(20);
+    ASSERT_EQ(m_Camera->StartCapture(0), 1);
+    float rate = 0.0f;
+    for (int32_t frame = 0; frame < 100 && rate == 0.0f; ++frame) {
+        ASSERT_EQ(WaitForAnswer(*m_Camera), 3);
+        m_Camera->GetLatestFrame(m_Frame.data(), 0, 0, 0, 1);
+        rate = m_Camera->GetMeasuredFrameRate();
+    }
+    EXPECT_FLOAT_EQ(rate, 20.0f);
+    m_Camera->StopCapture(1);
+}

@@ -88,17 +88,22 @@ TEST_F(RadUvaU3J5, AnInstanceOrProductWithoutItsEntryOpensNothing)
     EXPECT_EQ(missing->SelectAndOpen(1), -1);
     EXPECT_EQ(missing->Sensor(), nullptr);
 
-    auto unknown = m_Bench.MakeCamera(0x3060);
-    EXPECT_EQ(unknown->GetDeviceCount(0x3060), 1);
-    EXPECT_EQ(unknown->SelectAndOpen(0), -1);
-    EXPECT_EQ(unknown->Sensor(), nullptr);
-    EXPECT_TRUE(unknown->m_Made.empty());
+    // Products without a row of the product table (0x3350 is camera kind
+    // 73's) are counted and never opened.
+    m_Bench.Plug(0x3350, "D");
+    for (uint16_t productId : {0x3060, 0x3350}) {
+        auto unknown = m_Bench.MakeCamera(productId);
+        EXPECT_EQ(unknown->GetDeviceCount(productId), 1);
+        EXPECT_EQ(unknown->SelectAndOpen(0), -1);
+        EXPECT_EQ(unknown->Sensor(), nullptr);
+        EXPECT_TRUE(unknown->m_Made.empty());
+    }
 
     auto nameless = m_Bench.MakeCamera(0x3150);
     m_Bench.Plug(0x3150, "C");
     nameless->GetDeviceCount(0x3150);
     char16_t name[64] = {};
-    EXPECT_EQ(nameless->GetDeviceName(2, name), 0);
+    EXPECT_EQ(nameless->GetDeviceName(3, name), 0);
 }
 
 TEST_F(RadUvaU3J5, AFailedOpenKeepsTheSensorOfTheOpenedCamera)
@@ -235,7 +240,7 @@ TEST_F(RadUvaU3J5, WithoutASensorTheOperationsAnswerAsTheSensorlessCamera)
     double seconds = 7.0;
     char console[8] = {'x'};
     EXPECT_EQ(camera.GetMaxWidth(), 0);
-    EXPECT_EQ(camera.GetGlobalGain(), 0u);
+    EXPECT_EQ(camera.GetGlobalGain(), 0);
     EXPECT_EQ(camera.SetExposureTimeUs(100), 0);
     EXPECT_EQ(camera.GetExposureSec(&seconds), 0);
     EXPECT_EQ(seconds, 7.0);
@@ -250,7 +255,7 @@ TEST_F(RadUvaU3J5, WithoutASensorTheOperationsAnswerAsTheSensorlessCamera)
     EXPECT_EQ(ok, 0);
 }
 
-TEST_F(RadUvaU3J5, ExposureSetsTheFrameTimeoutAndTheConsoleCountIsClamped)
+TEST_F(RadUvaU3J5, ExposureSetsTheFrameTimeout)
 {
     m_Bench.Plug(0x3100, "A");
     auto camera = m_Bench.MakeCamera(0x3100);
@@ -265,15 +270,6 @@ TEST_F(RadUvaU3J5, ExposureSetsTheFrameTimeoutAndTheConsoleCountIsClamped)
     EXPECT_EQ(camera->GetFrameTimeout(), 1234u);
     camera->SetExposureSec(2.5);
     EXPECT_EQ(camera->GetFrameTimeout(), 3500u);
-
-    camera->Scripted()->m_Console = std::string(40, 'c');
-    camera->Scripted()->m_ConsoleCount = 40;
-    char buffer[16] = {};
-    EXPECT_EQ(camera->ReadSerialConsole(buffer, 10), 40);
-    EXPECT_EQ(std::string(buffer), std::string(10, 'c'));
-    camera->Scripted()->m_ConsoleCount = -5;
-    EXPECT_EQ(camera->ReadSerialConsole(buffer, 10), -5);
-    EXPECT_EQ(camera->WriteSerialConsole("x", -1), 0);
 }
 
 // ---- the row copy ------------------------------------------------------------------------------------
@@ -342,4 +338,154 @@ TEST_F(RadUvaU3J5, TheY54ZeltHeadOpensOnceItsHeadIsReadyOrAfterTenSeconds)
         EXPECT_GE(bench.m_Fx3.m_Clock.Now() - start, uint32_t(c.reads == 10 ? 10000 : 2000));
         EXPECT_EQ(camera->GetMaxWidth(), 640);
     }
+}
+
+// ---- snapshots and the frame reads with outputs --------------------------------------------------------
+
+namespace {
+
+// The sequence number every row of a 64-pixel-wide 8-bit frame starts with, 0 when rows differ.
+uint32_t RowSequence(const std::vector<uint8_t>& frame, int32_t width)
+{
+    uint32_t first = 0;
+    std::memcpy(&first, frame.data(), 4);
+    for (size_t row = width; row + 4 <= frame.size(); row += size_t(width)) {
+        uint32_t value = 0;
+        std::memcpy(&value, frame.data() + row, 4);
+        if (value != first)
+            return 0;
+    }
+    return first;
+}
+
+}  // namespace
+
+TEST_F(RadUvaU3J5, ASnapShotPutsOneFrameIntoSlotZeroForEveryHeadForm)
+{
+    // 0x3100 status packet and image, 0x3042 the auxiliary pipe, 0x3310 a
+    // line head's tagged read, 0x32D0 the KN58 head.
+    for (uint16_t productId : {0x3100, 0x3042, 0x3310, 0x32D0}) {
+        CJ5Bench bench;
+        auto device = bench.Plug(productId, "A");
+        device->Frames().SetSize(64, 48);
+        device->SetAuxBytes(64 * 48);
+        auto camera = bench.MakeCamera(productId);
+        ASSERT_EQ(camera->SelectAndOpen(0), 0) << productId;
+        EXPECT_EQ(camera->SnapShot(), 0) << productId;
+        EXPECT_EQ(camera->GetErrorFlag(), 0) << productId;
+        std::vector<uint8_t> frame(64 * 48);
+        EXPECT_EQ(camera->SnapShotToBuffer(frame.data(), 0, 0, 0, 1), 0);
+        if (productId != 0x3042) {  // the auxiliary bytes are not a frame of the source
+            EXPECT_GT(RowSequence(frame, 64), 0u) << productId;
+        }
+        EXPECT_EQ(camera->SnapShotToBuffer(nullptr, 0, 0, 0, 1), -2);
+    }
+}
+
+TEST_F(RadUvaU3J5, ASnapShotGivesUpAfterTenFailedReads)
+{
+    auto device = m_Bench.Plug(0x3100, "A");
+    auto camera = m_Bench.MakeCamera(0x3100);
+    ASSERT_EQ(camera->SelectAndOpen(0), 0);
+    device->SetFault(FX3_EP_DATA_IN, SIMFX3_STALL);
+    device->ClearTranscript();
+    EXPECT_EQ(camera->SnapShot(), 0);
+    EXPECT_EQ(camera->GetErrorFlag(), 1);
+    EXPECT_EQ(device->RequestCount(0xC2) > 0, true);
+    device->SetFault(FX3_EP_DATA_IN, SIMFX3_NONE, 0);
+    EXPECT_EQ(camera->SnapShot(), 0);
+    EXPECT_EQ(camera->GetErrorFlag(), 0);  // each snapshot starts clean
+}
+
+TEST_F(RadUvaU3J5, TheFrameReadsGiveTheSlotRecords)
+{
+    auto device = m_Bench.Plug(0x32D0, "A");
+    device->Frames().SetSize(64, 48);
+    auto camera = m_Bench.MakeCamera(0x32D0);
+    ASSERT_EQ(camera->SelectAndOpen(0), 0);
+    const uint32_t before = m_Bench.m_Fx3.m_Clock.Now();
+    ASSERT_EQ(camera->SnapShot(), 0);
+    std::vector<uint8_t> frame(64 * 48);
+    uint64_t timestamp = 0;
+    int32_t frameNumber = -1;
+    EXPECT_EQ(camera->GetFrameWithInfo(frame.data(), &timestamp, &frameNumber, 1), 0);
+    const uint32_t sequence = device->Frames().Sequence();
+    EXPECT_EQ(frameNumber, int32_t(sequence & 0xFF));
+    EXPECT_GE(timestamp, before);
+    EXPECT_LE(timestamp, m_Bench.m_Fx3.m_Clock.Now());
+
+    int32_t outputs[5] = {-7, -7, -7, -7, -7};
+    EXPECT_EQ(camera->GetImage(nullptr, frame.size(), &outputs[0], &outputs[1], &outputs[2], &outputs[3],
+                               &outputs[4], 1, 1),
+              1);  // no destination: the outputs only
+    EXPECT_EQ(outputs[2], int32_t(sequence));  // word B is the packet's counter word
+    int32_t counter = -7;
+    EXPECT_EQ(camera->GetFrameEx(frame.data(), &counter, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 1), 0);
+    EXPECT_EQ(camera->GetImage(frame.data(), frame.size() - 1, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 1), 0);
+}
+
+// ---- the copy out of a head's readout orientation --------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kHeadWidth = 64;
+constexpr int32_t kHeadHeight = 48;
+
+// The head's row number carried by each output row, -1 where the row does
+// not start with the frame's sequence number as sent.
+std::vector<int32_t> RowNumbers(const std::vector<uint8_t>& frame)
+{
+    std::vector<int32_t> numbers;
+    uint32_t first = 0;
+    std::memcpy(&first, frame.data(), 4);
+    for (int32_t y = 0; y < kHeadHeight; ++y) {
+        const uint8_t* row = frame.data() + size_t(y) * kHeadWidth;
+        uint32_t sequence = 0;
+        std::memcpy(&sequence, row, 4);
+        numbers.push_back(sequence == first && sequence != 0 ? row[4] | row[5] << 8 : -1);
+    }
+    return numbers;
+}
+
+std::vector<int32_t> Rows(std::initializer_list<std::pair<int32_t, int32_t>> spans)
+{
+    std::vector<int32_t> rows;
+    for (const auto& span : spans) {
+        for (int32_t y = span.first; span.second >= span.first ? y <= span.second : y >= span.second;
+             y += span.second >= span.first ? 1 : -1)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+// One frame of a simulated head through a snapshot, copied in the asked order.
+std::vector<int32_t> CopiedRows(uint16_t productId, int32_t orientation, int32_t topDown, int32_t boardInfo = 5)
+{
+    CJ5Bench bench;
+    auto device = bench.Plug(productId, "A");
+    device->ActAsHead(orientation);
+    auto camera = bench.MakeCamera(productId);
+    EXPECT_EQ(camera->SelectAndOpen(0), 0);
+    camera->Scripted()->m_Geometry.m_ReadoutOrientation = orientation;
+    camera->Scripted()->m_BoardInfo = boardInfo;
+    EXPECT_EQ(camera->SnapShot(), 0);
+    std::vector<uint8_t> frame(size_t(kHeadWidth) * kHeadHeight);
+    camera->SnapShotToBuffer(frame.data(), 0, 0, 0, topDown);
+    return RowNumbers(frame);
+}
+
+}  // namespace
+
+TEST_F(RadUvaU3J5, TheCopyTurnsEachHeadsReadoutIntoTheAskedRowOrder)
+{
+    const std::vector<int32_t> topDown = Rows({{0, kHeadHeight - 1}});
+    const std::vector<int32_t> bottomUp = Rows({{kHeadHeight - 1, 0}});
+    for (int32_t orientation : {0, 2, 3, 4}) {
+        EXPECT_EQ(CopiedRows(0x3100, orientation, 1), topDown) << orientation;
+        EXPECT_EQ(CopiedRows(0x3100, orientation, 0), bottomUp) << orientation;
+    }
+    // The KP73 head: rows reversed whatever is asked, or with the board
+    // information missing, row H - 2 first and row H - 1 left out.
+    EXPECT_EQ(CopiedRows(0x31E0, 0, 1), bottomUp);
+    EXPECT_EQ(CopiedRows(0x31E0, 0, 1, 0), Rows({{kHeadHeight - 2, kHeadHeight - 2}, {kHeadHeight - 2, 0}}));
 }

@@ -1,5 +1,7 @@
 #include "tests/e2e/LiveE2eApp.h"
 
+#include "tests/support/SimDiskModels.h"
+
 #include "tests/e2e/E2eInput.h"
 
 #include "camera/CameraKind.h"
@@ -7,6 +9,8 @@
 #include "camera/SdkClassTable.h"
 #include "dialogs/ControlDlg.h"
 #include "drivers/direct/DiskCameraModels.h"
+#include "drivers/j5/J5Products.h"
+#include "drivers/j5/sensors/SensorFactory.h"
 #include "dialogs/LoginSet.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "platform/PrivateProfile.h"
@@ -16,6 +20,7 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "media/Capture.h"
+#include "tests/support/SimKezProfiles.h"
 #include "tests/support/Usb2TestModel.h"
 #include "view/ImageDlg.h"
 
@@ -80,7 +85,24 @@ CLiveDevices::CLiveDevices(const LIVECAMERAS& cameras) : m_Cameras(cameras)
     const uint16_t productId = J5ProductIdOfKind(cameras.Kind);
     for (int32_t unit = 0; productId != 0 && unit < cameras.Units; ++unit)
         m_Fx3Cameras.push_back({productId, FriendlyNameOf(cameras.Kind), false});
+    if (cameras.OwnJ5Driver)
+        PrepareHeads();
     SetPresentOnBus(true);
+}
+
+// Each head in the readout orientation of its sensor, ready at once, with
+// frames at the real frame rate.
+void CLiveDevices::PrepareHeads()
+{
+    const J5PRODUCT* product = FindJ5Product(J5ProductIdOfKind(m_Cameras.Kind));
+    const std::unique_ptr<CSensorBase> sensor = product ? CreateSensor(product->sensorClass, nullptr, 0) : nullptr;
+    for (size_t i = 0; i < m_Fx3Cameras.size(); ++i) {
+        const std::shared_ptr<CSimFx3Device> head = Fx3Device(i);
+        head->ActAsHead(sensor ? sensor->m_Geometry.m_ReadoutOrientation : 0);
+        head->Fpga().m_Registers[22] = 1;  // the head-ready register of the ZELT heads
+        head->Frames().SetTriggerMode(false);
+        head->Frames().SetFrameRate(m_Cameras.Fps);
+    }
 }
 
 void CLiveDevices::SetPresentOnBus(bool present)
@@ -120,7 +142,7 @@ void CLiveDevices::AttachDisks()
     m_DiskFolder = std::make_unique<CTempFolder>();
     m_DiskCameras = std::make_unique<CSimDiskLister>(m_DiskFolder->Path());
     m_DiskCameras->AddUserDisk();
-    m_DiskCameras->AddCamera(row.pattern, {row.modelCode, row.width, row.height, false, m_Cameras.Fps});
+    m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps));
     // A user disk whose identity reads like a camera's.
     m_DiskCameras->AddUserDisk({"", "", "ZORVIK", std::string("USB3.0_") + row.pattern, "1.00", "USER1"});
 }
@@ -133,6 +155,8 @@ std::string CLiveDevices::Usb2DeviceBase() const
     const SDKCLASS* row = FindSdkClass(m_Cameras.Kind);
     if (base.empty() && row && std::string(row->className) == CUsb2TestModel::kClassName)
         return CUsb2TestModel::kDeviceBase;
+    if (base.empty())
+        return SimKezProfile(m_Cameras.Kind).model.deviceBase;  // a KEZ-board model's own
     return base;
 }
 
@@ -141,10 +165,19 @@ void CLiveDevices::AttachUsb2Cameras()
     SIMUSB2MODEL model = m_Cameras.Usb2Model;
     model.deviceBase = Usb2DeviceBase();
     const bool testModel = model.deviceBase == CUsb2TestModel::kDeviceBase;
+    // A KEZ-board camera takes its model's profile (register layout, depth
+    // and frame size from the FPGA); its raw lines are the image's.
+    const SIMKEZPROFILE kez = SimKezProfile(m_Cameras.Kind);
+    if (kez.kind != 0)
+        model.serial = kez.model.serial;
     for (int32_t unit = 0; unit < m_Cameras.Units; ++unit) {
         auto device = UsbBus().AddPeripheral(std::make_shared<CSimUsb2Device>(model, unit));
         device->SetRealTime(true);
         device->SetFrameRate(m_Cameras.Fps);
+        if (kez.kind != 0) {
+            device->SetBehaviour(std::make_shared<CSimKezBehaviour>(kez.counted, kez.model.serial == SIMUSB2_ADDR16));
+            device->SetLineBytes(uint32_t(m_Cameras.Width));
+        }
         if (testModel) {
             device->SetLineBytes(uint32_t(CUsb2TestModel::LineLength(m_Cameras.Width, 0)));
             device->SetNumberColumn(uint32_t(CUsb2TestModel::kOffsetX));
@@ -166,8 +199,10 @@ void CLiveDevices::ShapeSource(SIMCAMERA& sim) const
     sim.source.SetFrameRate(m_Cameras.Fps);
 }
 
-std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char*)
+std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char* className)
 {
+    if (m_Cameras.OwnJ5Driver)
+        return CSdkObjectMaker::MakeJ5(className);
     auto camera = std::make_unique<CSimJ5Camera>();
     ShapeSource(*camera);
     camera->SetAnswer("SetROI", 1);
@@ -220,6 +255,13 @@ void CLiveE2eApp::StoreCamera(int32_t kind, int32_t device)
     WriteSetting(u"Camera1", u"Type", QString::number(kind));
     WriteSetting(u"Camera1", u"Device", QString::number(device));
     WriteSetting(u"Camera1", u"Color", "0");
+}
+
+void CLiveE2eApp::StoreCameraWindow(int32_t kind, int32_t width, int32_t height)
+{
+    StoreCamera(kind);
+    WriteSetting(u"Camera1", u"Size.EH", QString::number(width));
+    WriteSetting(u"Camera1", u"Size.EV", QString::number(height));
 }
 
 void CLiveE2eApp::InstallPicker()
@@ -321,22 +363,22 @@ bool CLiveE2eApp::WaitFor(const std::function<bool()>& condition, int ms)
 
 // ---- what the user sees -------------------------------------------------------------------
 
-int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window)
+int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window, int row)
 {
     const QImage picture = window.GetBackBuffer();
-    if (picture.width() < 4 || picture.height() < 1)
+    if (picture.width() < 4 || picture.height() <= row)
         return -1;
     uint32_t sequence = 0;
     for (int i = 0; i < 4; ++i)
-        sequence |= uint32_t(qGray(picture.pixel(i, 0))) << (8 * i);
+        sequence |= uint32_t(qGray(picture.pixel(i, row))) << (8 * i);
     return sequence;
 }
 
-int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after)
+int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after, int row)
 {
     int64_t shown = -1;
     WaitFor([&] {
-        shown = ShownSequence(window);
+        shown = ShownSequence(window, row);
         return shown > after;
     });
     return shown;

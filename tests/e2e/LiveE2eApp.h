@@ -39,8 +39,9 @@ enum class LiveLanguage { Japanese, English };
 // What discovery finds: USB3-J5 heads of one kind (FX3 table entries); each
 // driver object the program makes is a simulated camera of that family
 // producing frames of the given shape. For a disk-interface kind the USB
-// disks are simulated: the camera's disk (of the model's own frame) between
-// two user disks, and the program's own driver object finds it. For a USB2
+// disks are simulated: the camera's disk (the kind's own camera,
+// SimDiskModelOfKind) between two user disks, and the program's own driver
+// object finds it. For a USB2
 // kind the USB2 cameras are simulated on the USB bus (CSimUsb2Device, units
 // 0 to Units - 1, tagged with the device base name of Usb2Model, else of the
 // model table, else of the test model), sending frames at Fps on the steady
@@ -56,6 +57,10 @@ struct LIVECAMERAS {
     int32_t Height = 240;
     int32_t Fps = 20;
     SIMUSB2MODEL Usb2Model{};
+    // USB3-J5 kinds: the program's own driver object (with the product's own
+    // sensor driver) on the simulated heads instead of a simulated camera
+    // object. The heads then send frames of the size the driver gives them.
+    bool OwnJ5Driver = false;
 };
 
 class CLiveDevices : public CFakeDiscovery {
@@ -75,6 +80,7 @@ public:
 
 private:
     void ShapeSource(SIMCAMERA& sim) const;
+    void PrepareHeads();
     void AttachDisks();
     void AttachUsb2Cameras();
     std::string Usb2DeviceBase() const;
@@ -108,6 +114,8 @@ public:
     // The camera the program opens at start without the picker: camera 1 of
     // `kind` on `device`, shown as it comes (no colour decoding).
     void StoreCamera(int32_t kind, int32_t device = 0);
+    // As StoreCamera, with the window (format size) the camera opens at.
+    void StoreCameraWindow(int32_t kind, int32_t width, int32_t height);
     // The folder the images and recordings are saved into.
     const CTempFolder& Work() const { return m_Work; }
     CLiveDevices& Devices() { return m_Devices; }
@@ -130,12 +138,13 @@ public:
     static bool WaitFor(const std::function<bool()>& condition, int ms = 8000);
 
     // ---- what the user sees -----------------------------------------------------
-    // The sequence number of the frame shown at the picture's top left (as
-    // the simulated sensor writes it into each row's first samples) when the
-    // picture is shown at 100 % without scrolling; -1 without a picture.
-    static int64_t ShownSequence(const CImageDlg& window);
+    // The sequence number of the frame shown at the start of the picture's
+    // row (0: the top; as the simulated sensor writes it into each row's
+    // first samples) when the picture is shown at 100 % without scrolling;
+    // -1 without a picture.
+    static int64_t ShownSequence(const CImageDlg& window, int row = 0);
     // Waits until the picture shows a frame newer than `after`; its number.
-    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after);
+    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after, int row = 0);
     // Every thread of the window's pipeline has ended.
     static bool PipelineStopped(const CImageDlg& window);
     // The level of the picture's sample beyond the sequence number.

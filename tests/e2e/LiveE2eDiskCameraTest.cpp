@@ -1,10 +1,13 @@
 // A camera that shows up as a USB disk, from discovery to unplug: the
 // picker lists it among the user's disks, it opens and streams into the
 // image window, stop and live again, and an unplug ends the stream while
-// no user disk is ever written.
+// no user disk is ever written. Every CMOS and CCD disk model streams its
+// own camera's frames into the window, and so do a KAI model (rows sent as
+// two outputs) and the NH47 (each frame in two marked halves).
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/direct/DiskCameraLink.h"
+#include "drivers/direct/DiskCameraModels.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"
@@ -12,6 +15,8 @@
 #include "view/ImageDlg.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace zmtest;
 
@@ -60,5 +65,36 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
             EXPECT_FALSE(io.write) << "user disk " << i;
         for (const SIMDISKOPEN& open : disks.Disk(i).Opens())
             EXPECT_EQ(open.access, BLOCKACCESS::ReadShared) << "user disk " << i;
+    }
+}
+
+TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
+{
+    std::vector<int32_t> kinds;
+    for (int32_t kind = CAMKIND_QH32_USB3; kind <= CAMKIND_HN79_USB3; ++kind)
+        kinds.push_back(kind);
+    kinds.push_back(CAMKIND_PN35_USB3);  // rows sent as two outputs
+    kinds.push_back(CAMKIND_NH47_USB3);  // and each frame in two marked halves
+    for (const int32_t kind : kinds) {
+        const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
+        SCOPED_TRACE(row.className);
+        CWatchdog watchdog(std::chrono::seconds(60));
+        CLiveE2eApp app("disk-models", LiveLanguage::English, {kind, 1, row.width, row.height, 10});
+        app.WriteSetting(u"Camera1", u"Size.EH", QString::number(row.width));
+        app.WriteSetting(u"Camera1", u"Size.EV", QString::number(row.height));
+        app.WriteSetting(u"Camera1", u"Color", "0");
+        const CSimDiskCamera& camera = app.Devices().DiskCameras()->Disk(1);
+        app.Run([&](CMainDlg& main) {
+            EXPECT_EQ(theApp.m_Camera[0].m_Kind, kind);
+            CImageDlg& window = main.m_ImageDlg[0];
+            app.ZoomTo("100%");
+            // Stamps read on the second row: the NH47's mark takes the first byte.
+            const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0, 1);
+            ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
+            EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2, 1), first + 2);
+            // Pixel 4 onwards is the level: a KAI row is shown rebuilt, not
+            // as the two outputs' bytes.
+            EXPECT_EQ(qGray(window.GetBackBuffer().pixel(4, 1)), 0x40);
+        });
     }
 }

@@ -34,9 +34,7 @@ TEST(Usb2LivePathE2e, StoredCameraStreamsShowsItsRateStopsRestartsAndEndsOnUnplu
 {
     CWatchdog watchdog(std::chrono::seconds(120));
     CLiveE2eApp app("usb2", LiveLanguage::English, {CAMKIND_HN78, 1, kWidth, kHeight, 20});
-    app.StoreCamera(CAMKIND_HN78);
-    app.WriteSetting(u"Camera1", u"Size.EH", QString::number(kWidth));
-    app.WriteSetting(u"Camera1", u"Size.EV", QString::number(kHeight));
+    app.StoreCameraWindow(CAMKIND_HN78, kWidth, kHeight);
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
     app.Run([&](CMainDlg& main) {

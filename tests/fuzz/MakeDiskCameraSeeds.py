@@ -5,6 +5,23 @@ lays out the disks (bits 0-1: disks - 1, bits 2-5: which are cameras, bits
 2 the identification sector followed by its ready bit, else the bytes that
 follow) and each write one (0 failed, 1 gone, else done):
 /usr/bin/python3 tests/fuzz/MakeDiskCameraSeeds.py
+
+The model_*.bin seeds take one camera model down its paths (the seed's size
+modulo 7 picks the model) and were recorded by RecordDiskCameraSeeds.cpp
+(see its head for the build), each kept from the longest of three runs:
+  model_rk64_chip_verified.bin     3 1 0x2C01 0 2 -1 0x3040=0x0041 0x301A=0x10DC
+  model_rk64_never_confirms.bin    3 1 0x2C01 1 1 -1 0x3040=0x0041 0x301A=0x10DC
+  model_rk64_other_chip.bin        3 1 0x1234 0 2 -1 0x3040=0xC041
+  model_qh28_chip_mirrored.bin     1 1 0x2E00 0 2 -1 0x3040=0x8041 0x301A=0x10DC
+  model_qh28_other_chip.bin        1 1 0x1234 0 2 -1 0x3040=0x0041
+  model_qh32_chip.bin              2 1 0x1801 0 2 -1 32=0x8000 34=0x0011 35=0x0011
+  model_qh32_other_chip.bin        2 0 0x1234 0 2 -1 32=0x80 34=0x11 35=0x11
+  model_qp32_read_backs.bin        0 0 0 0 2 -1 0x3040=0xC041 0x301A=0x10DC 0x3044=0x0400
+  model_pn35_frame.bin             4 1 0 0 1 -1
+  model_nh47_first_half_tag5.bin   5 1 0 0 0 0x50   (a run whose seed ends in the mark)
+  model_nh47_unknown_mark.bin      5 1 0 0 0 0x53   (the same)
+  model_nh97_first_byte_200.bin    LAYOUT=13: 6 1 0 0 0 200
+This script leaves them as they are.
 """
 import os
 

@@ -29,6 +29,13 @@
 #include <mutex>
 #include <vector>
 
+// RecordDiskCameraSeeds.cpp answers through disks of its own (it names them
+// here) and learns when the model's run begins.
+#ifndef ZM_FUZZ_DISK
+#define ZM_FUZZ_DISK CFuzzDisk
+#define ZM_FUZZ_MODEL_RUN_BEGINS()
+#endif
+
 namespace {
 
 constexpr uint16_t kCode = 0x0270;
@@ -117,7 +124,7 @@ public:
     std::vector<BLOCKDEVICE> ListUnusedUsbDisks() const override { return m_Disks; }
     std::unique_ptr<IBlockDevice> OpenBlockDevice(const BLOCKDEVICE&, BLOCKACCESS access) const override
     {
-        return std::make_unique<CFuzzDisk>(m_Input, access == BLOCKACCESS::ReadWriteExclusive, m_Code);
+        return std::make_unique<ZM_FUZZ_DISK>(m_Input, access == BLOCKACCESS::ReadWriteExclusive, m_Code);
     }
 
 private:
@@ -210,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         camera.GetImage(frame.data(), 0, 0, 0);
     }
     SetBlockDeviceLister(nullptr);
+    ZM_FUZZ_MODEL_RUN_BEGINS();
     RunModel(input, data[0], kModels[size % std::size(kModels)]);
     SetSleepFunction(nullptr);
     return 0;

@@ -135,13 +135,15 @@ public:
     }
     int32_t SetPixelClockMode(int32_t mode) override { return Reply("SetPixelClockMode", mode); }
     int32_t GetPixelClockMode(int32_t* mode) override { return ReplyOut("GetPixelClockMode", mode); }
-    int32_t SetGlobalGain(uint32_t value) override { return Reply("SetGlobalGain", value); }
-    uint32_t GetGlobalGain() override { return Reply("GetGlobalGain"); }
 };
 
 // ...and those that the USB2 and USB3 disk objects also have.
 template <class Base>
 class TRecordingUnitCamera : public TRecordingCamera<Base> {
+public:
+    int32_t SetGlobalGain(uint32_t value) override { return this->Reply("SetGlobalGain", value); }
+    uint32_t GetGlobalGain() override { return this->Reply("GetGlobalGain"); }
+
 protected:
     using CCallRecorder::Reply;
     using CCallRecorder::ReplyOut;
@@ -311,7 +313,7 @@ public:
     int32_t GetOpenedInstance() override { return Reply("GetOpenedInstance"); }
     int32_t StartCapture(int32_t mode) override { return Reply("StartCapture", mode); }
     int32_t StopCapture(int32_t mode) override { return Reply("StopCapture", mode); }
-    void SetFrameTimeout(uint32_t ms) override { Reply("SetFrameTimeout", ms); }
+    int32_t SetFrameTimeout(uint32_t ms) override { return Reply("SetFrameTimeout", ms); }
     int32_t WaitForFrame(uint32_t ms) override { return Reply("WaitForFrame", ms); }
     int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind, int32_t reserved) override
     {
@@ -324,43 +326,45 @@ public:
     int32_t ReadEeprom(uint16_t address, uint8_t* byte) override { return ReplyOut("ReadEeprom", byte, address); }
     int32_t GetMaxWidth() override { return Reply("GetMaxWidth"); }
     int32_t GetMaxHeight() override { return Reply("GetMaxHeight"); }
-    uint32_t GetGlobalGainMin() override { return Reply("GetGlobalGainMin"); }
-    uint32_t GetGlobalGainMax() override { return Reply("GetGlobalGainMax"); }
-    uint32_t GetGlobalGainDefault() override { return Reply("GetGlobalGainDefault"); }
+    int32_t SetGlobalGain(int32_t value) override { return Reply("SetGlobalGain", value); }
+    int32_t GetGlobalGain() override { return Reply("GetGlobalGain"); }
+    int32_t GetGlobalGainMin() override { return Reply("GetGlobalGainMin"); }
+    int32_t GetGlobalGainMax() override { return Reply("GetGlobalGainMax"); }
+    int32_t GetGlobalGainDefault() override { return Reply("GetGlobalGainDefault"); }
     int32_t SetExposureTimeUs(uint32_t us) override { return Reply("SetExposureTimeUs", us); }
-    uint32_t GetExposureTimeUs() override { return Reply("GetExposureTimeUs"); }
-    uint32_t GetExposureTimeUsMin() override { return Reply("GetExposureTimeUsMin"); }
-    uint32_t GetExposureTimeUsMax() override { return Reply("GetExposureTimeUsMax"); }
-    uint32_t GetExposureTimeUsDefault() override { return Reply("GetExposureTimeUsDefault"); }
+    int32_t GetExposureTimeUs() override { return Reply("GetExposureTimeUs"); }
+    int32_t GetExposureTimeUsMin() override { return Reply("GetExposureTimeUsMin"); }
+    int32_t GetExposureTimeUsMax() override { return Reply("GetExposureTimeUsMax"); }
+    int32_t GetExposureTimeUsDefault() override { return Reply("GetExposureTimeUsDefault"); }
     int32_t IsExposureSecAvailable() override { return Reply("IsExposureSecAvailable"); }
     int32_t SetExposureSec(double seconds) override { return Reply("SetExposureSec", seconds); }
     int32_t GetExposureSec(double* seconds) override { return ReplyOut("GetExposureSec", seconds); }
     int32_t GetExposureSecMin(double* seconds) override { return ReplyOut("GetExposureSecMin", seconds); }
     int32_t GetExposureSecMax(double* seconds) override { return ReplyOut("GetExposureSecMax", seconds); }
-    int32_t SetColorGainR(uint32_t value) override { return Reply("SetColorGainR", value); }
-    uint32_t GetColorGainR() override { return Reply("GetColorGainR"); }
-    int32_t SetColorGainG1(uint32_t value) override { return Reply("SetColorGainG1", value); }
-    uint32_t GetColorGainG1() override { return Reply("GetColorGainG1"); }
-    int32_t SetColorGainG2(uint32_t value) override { return Reply("SetColorGainG2", value); }
-    uint32_t GetColorGainG2() override { return Reply("GetColorGainG2"); }
-    int32_t SetColorGainB(uint32_t value) override { return Reply("SetColorGainB", value); }
-    uint32_t GetColorGainB() override { return Reply("GetColorGainB"); }
-    uint32_t GetColorGainMin() override { return Reply("GetColorGainMin"); }
-    uint32_t GetColorGainMax() override { return Reply("GetColorGainMax"); }
-    uint32_t GetColorGainDefault() override { return Reply("GetColorGainDefault"); }
-    int32_t WriteSensorRegister(int32_t bus, uint16_t address, uint32_t value) override
+    int32_t SetColorGainR(int32_t value) override { return Reply("SetColorGainR", value); }
+    int32_t GetColorGainR() override { return Reply("GetColorGainR"); }
+    int32_t SetColorGainG1(int32_t value) override { return Reply("SetColorGainG1", value); }
+    int32_t GetColorGainG1() override { return Reply("GetColorGainG1"); }
+    int32_t SetColorGainG2(int32_t value) override { return Reply("SetColorGainG2", value); }
+    int32_t GetColorGainG2() override { return Reply("GetColorGainG2"); }
+    int32_t SetColorGainB(int32_t value) override { return Reply("SetColorGainB", value); }
+    int32_t GetColorGainB() override { return Reply("GetColorGainB"); }
+    int32_t GetColorGainMin() override { return Reply("GetColorGainMin"); }
+    int32_t GetColorGainMax() override { return Reply("GetColorGainMax"); }
+    int32_t GetColorGainDefault() override { return Reply("GetColorGainDefault"); }
+    int32_t WriteSensorRegister(int32_t bus, int32_t address, int32_t value) override
     {
         return Reply("WriteSensorRegister", bus, address, value);
     }
-    uint16_t ReadSensorRegister(int32_t bus, uint16_t address, int32_t* ok) override
+    int32_t ReadSensorRegister(int32_t bus, int32_t address, int32_t* ok) override
     {
         return ReplyOut("ReadSensorRegister", ok, bus, address);
     }
-    int32_t WriteFpgaRegister(uint8_t reg, uint8_t value) override
+    int32_t WriteFpgaRegister(int32_t reg, int32_t value) override
     {
         return Reply("WriteFpgaRegister", reg, value);
     }
-    uint8_t ReadFpgaRegister(uint8_t reg, int32_t* ok) override { return ReplyOut("ReadFpgaRegister", ok, reg); }
+    int32_t ReadFpgaRegister(int32_t reg, int32_t* ok) override { return ReplyOut("ReadFpgaRegister", ok, reg); }
     int32_t SetHdrMode(int32_t mode) override { return Reply("SetHdrMode", mode); }
     int32_t IsHdrModeAvailable() override { return Reply("IsHdrModeAvailable"); }
     int32_t SetGlobalReset(int32_t value) override { return Reply("SetGlobalReset", value); }
@@ -369,7 +373,7 @@ public:
     {
         return Reply("SetDefectPixelCorrection", value);
     }
-    int32_t SetDefectPixelThreshold(uint16_t value) override
+    int32_t SetDefectPixelThreshold(int32_t value) override
     {
         return Reply("SetDefectPixelThreshold", value);
     }

@@ -315,8 +315,9 @@ int32_t CSimJ5Camera::ReadEeprom(uint16_t address, uint8_t* byte)
     return ReadInto(memory, address, byte);
 }
 
-uint8_t CSimJ5Camera::ReadFpgaRegister(uint8_t reg, int32_t* ok)
+int32_t CSimJ5Camera::ReadFpgaRegister(int32_t wideReg, int32_t* ok)
 {
+    const uint8_t reg = uint8_t(wideReg);
     Reply("ReadFpgaRegister", reg);
     uint8_t value = 0;
     const int32_t read = ReadInto(fpga, reg, &value);
@@ -325,15 +326,18 @@ uint8_t CSimJ5Camera::ReadFpgaRegister(uint8_t reg, int32_t* ok)
     return value;
 }
 
-int32_t CSimJ5Camera::WriteFpgaRegister(uint8_t reg, uint8_t value)
+int32_t CSimJ5Camera::WriteFpgaRegister(int32_t wideReg, int32_t wideValue)
 {
+    const uint8_t reg = uint8_t(wideReg);
+    const uint8_t value = uint8_t(wideValue);
     Reply("WriteFpgaRegister", reg, value);
     fpga.Write(reg, value);
     return 1;
 }
 
-uint16_t CSimJ5Camera::ReadSensorRegister(int32_t bus, uint16_t address, int32_t* ok)
+int32_t CSimJ5Camera::ReadSensorRegister(int32_t bus, int32_t wideAddress, int32_t* ok)
 {
+    const uint16_t address = uint16_t(wideAddress);
     Reply("ReadSensorRegister", bus, address);
     uint16_t value = 0;
     const int32_t read = ReadInto(sensor, address, &value);
@@ -342,8 +346,10 @@ uint16_t CSimJ5Camera::ReadSensorRegister(int32_t bus, uint16_t address, int32_t
     return value;
 }
 
-int32_t CSimJ5Camera::WriteSensorRegister(int32_t bus, uint16_t address, uint32_t value)
+int32_t CSimJ5Camera::WriteSensorRegister(int32_t bus, int32_t wideAddress, int32_t wideValue)
 {
+    const uint16_t address = uint16_t(wideAddress);
+    const uint32_t value = uint32_t(wideValue);
     Reply("WriteSensorRegister", bus, address, value);
     sensor.Write(address, value);
     return 1;
@@ -356,8 +362,9 @@ int32_t CSimJ5Camera::SetExposureTimeUs(uint32_t us)
     return 1;
 }
 
-int32_t CSimJ5Camera::SetGlobalGain(uint32_t value)
+int32_t CSimJ5Camera::SetGlobalGain(int32_t wideValue)
 {
+    const uint32_t value = uint32_t(wideValue);
     Reply("SetGlobalGain", value);
     source.SetGain(value);
     return 1;

@@ -76,14 +76,14 @@ public:
     int32_t GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind, int32_t reserved) override;
     float GetMeasuredFrameRate() override;  // the answer set, else the frames of the last second
     int32_t ReadEeprom(uint16_t address, uint8_t* byte) override;
-    uint8_t ReadFpgaRegister(uint8_t reg, int32_t* ok) override;
-    int32_t WriteFpgaRegister(uint8_t reg, uint8_t value) override;
-    uint16_t ReadSensorRegister(int32_t bus, uint16_t address, int32_t* ok) override;
-    int32_t WriteSensorRegister(int32_t bus, uint16_t address, uint32_t value) override;
+    int32_t ReadFpgaRegister(int32_t reg, int32_t* ok) override;
+    int32_t WriteFpgaRegister(int32_t reg, int32_t value) override;
+    int32_t ReadSensorRegister(int32_t bus, int32_t address, int32_t* ok) override;
+    int32_t WriteSensorRegister(int32_t bus, int32_t address, int32_t value) override;
     int32_t GetMaxWidth() override { return source.Width(); }
     int32_t GetMaxHeight() override { return source.Height(); }
     int32_t SetExposureTimeUs(uint32_t us) override;
-    int32_t SetGlobalGain(uint32_t value) override;
+    int32_t SetGlobalGain(int32_t value) override;
     int32_t SetExtTrigger(int32_t mode, int32_t option) override;
 };
 

@@ -50,6 +50,8 @@ public:
         return m_Disk.Transfer(offset, bytes, false, [&] {
             if (offset == kStatus)
                 m_Disk.BeforeStatusRead();
+            else if (offset < kStatus + kSector && offset + bytes > kStatus)
+                m_Disk.Firmware([this] { m_Disk.FlushStatus(); });
             const BLOCKIO result = m_Reader->Read(offset, buffer, bytes);
             if (offset == kImage && result == BLOCKIO::Done)
                 m_Disk.AfterImageRead();
@@ -62,7 +64,7 @@ public:
         return m_Disk.Transfer(offset, bytes, true, [&] {
             const BLOCKIO result = m_Reader->Write(offset, buffer, bytes);
             if (offset == kCommand && result == BLOCKIO::Done)
-                m_Disk.AfterCommand();
+                m_Disk.AfterCommand(static_cast<const uint8_t*>(buffer));
             return result;
         });
     }
@@ -90,9 +92,8 @@ CSimDiskCamera::CSimDiskCamera(const std::string& folder, const BLOCKDEVICE& ide
     }
     m_Media = AdoptBlockDescriptor(OpenBlockNode(m_Path, O_RDWR), 512);
     m_Status = std::make_unique<CAlignedBuffer>(kSector);
-    m_Command = std::make_unique<CAlignedBuffer>(kSector);
+    m_StatusOnDisk.assign(kSector, model.modelCode ? 0 : kUserByte);
     m_Started = model.freeRunning && model.modelCode;
-    m_Thread = std::thread([this] { FirmwareLoop(); });
     if (model.modelCode)
         SetIdentity(kSignature, 0, model.modelCode);
     SetWord(0, model.chipVersion);
@@ -101,12 +102,6 @@ CSimDiskCamera::CSimDiskCamera(const std::string& folder, const BLOCKDEVICE& ide
 CSimDiskCamera::~CSimDiskCamera()
 {
     ReleaseReads();
-    {
-        std::lock_guard<std::mutex> jobs(m_JobLock);
-        m_Quit = true;
-        m_JobChanged.notify_all();
-    }
-    m_Thread.join();
     unlink(m_Path.c_str());
 }
 
@@ -162,21 +157,27 @@ void CSimDiskCamera::BeforeStatusRead()
         }
     }
     Firmware([this] {
-        bool never = false;
-        {
-            std::lock_guard<std::mutex> lock(m_Lock);
-            never = m_NeverReady;
-        }
-        if (!m_Started || never || m_Ready || m_Model.framePerStart)
-            return;
-        const uint64_t nowUs = uint64_t(GetTickCount()) * 1000 + m_DebtUs;
-        if (m_Model.fps > 0 && nowUs < m_DueUs) {
-            m_DebtUs += kPollCostUs;
-            return;
-        }
-        m_DueUs = nowUs + (m_Model.fps > 0 ? 1000000 / uint64_t(m_Model.fps) : 0);
-        MakeFrame();
+        PollFrame();
+        FlushStatus();
     });
+}
+
+void CSimDiskCamera::PollFrame()
+{
+    bool never = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        never = m_NeverReady;
+    }
+    if (!m_Started || never || m_Ready || m_Model.framePerStart)
+        return;
+    const uint64_t nowUs = uint64_t(GetTickCount()) * 1000 + m_DebtUs;
+    if (m_Model.fps > 0 && nowUs < m_DueUs) {
+        m_DebtUs += kPollCostUs;
+        return;
+    }
+    m_DueUs = nowUs + (m_Model.fps > 0 ? 1000000 / uint64_t(m_Model.fps) : 0);
+    MakeFrame();
 }
 
 void CSimDiskCamera::AfterImageRead()
@@ -186,21 +187,25 @@ void CSimDiskCamera::AfterImageRead()
         ++m_ImageReads;
     }
     Firmware([this] {
+        if (m_SecondHalf) {
+            WriteSector(kImage, m_SecondHalf->Data(), m_SecondHalf->Size());
+            m_SecondHalf.reset();
+            return;
+        }
         if (!m_Ready)
             return;
         m_Ready = false;
+        std::lock_guard<std::mutex> lock(m_Lock);
         m_Status->Data()[256] = 0;
-        WriteStatus();
     });
 }
 
-void CSimDiskCamera::AfterCommand()
+void CSimDiskCamera::AfterCommand(const uint8_t* sector)
 {
-    Firmware([this] {
-        if (m_Media->Read(kCommand, m_Command->Data(), kSector) != BLOCKIO::Done)
-            return;
-        Answer(m_Command->Data());
-        if (m_Command->Data()[0] == 16 && m_Model.framePerStart && m_Model.modelCode)
+    const std::vector<uint8_t> command(sector, sector + kSector);
+    Firmware([&] {
+        Answer(command.data());
+        if (command[0] == 16 && m_Model.framePerStart && m_Model.modelCode)
             MakeFrame();
     });
 }
@@ -228,10 +233,7 @@ void CSimDiskCamera::Answer(const uint8_t* command)
         const uint16_t value = uint16_t(m_Registers16[uint16_t(command[2] << 8 | command[3])] ^ differ);
         m_Status->Data()[258] = uint8_t(value);
         m_Status->Data()[259] = uint8_t(value >> 8);
-    } else {
-        return;
     }
-    WriteSector(kStatus, m_Status->Data(), kSector);
 }
 
 void CSimDiskCamera::MakeFrame()
@@ -244,21 +246,33 @@ void CSimDiskCamera::MakeFrame()
         fixed = m_FixedFrames && sequence > 1;
     }
     if (!fixed) {
-        const std::vector<uint8_t> bytes = FrameBytes(uint32_t(sequence));
+        std::vector<uint8_t> bytes = FrameBytes(uint32_t(sequence));
+        if (m_Model.halfTransfers) {
+            const size_t half = size_t(FrameWidth()) * size_t(FrameHeight()) / 2;
+            const uint8_t tag = uint8_t(sequence % 16 << 4);
+            const std::vector<uint8_t> second = HalfTransfer(bytes.data() + half, half, tag | 0x0F);
+            m_SecondHalf = std::make_unique<CAlignedBuffer>(half);
+            std::memcpy(m_SecondHalf->Data(), second.data(), half);
+            bytes = HalfTransfer(bytes.data(), half, tag);
+            bytes.resize(WholeSectors(half), 0);
+        }
         if (!m_Frame || m_Frame->Size() < bytes.size())
             m_Frame = std::make_unique<CAlignedBuffer>(bytes.size());
         std::memcpy(m_Frame->Data(), bytes.data(), bytes.size());
         WriteSector(kImage, m_Frame->Data(), bytes.size());
     }
     m_Ready = true;
+    std::lock_guard<std::mutex> lock(m_Lock);
     m_Status->Data()[256] = 1;
-    WriteStatus();
 }
 
-void CSimDiskCamera::WriteStatus()
+void CSimDiskCamera::FlushStatus()
 {
     std::lock_guard<std::mutex> lock(m_Lock);
+    if (std::memcmp(m_Status->Data(), m_StatusOnDisk.data(), kSector) == 0)
+        return;
     WriteSector(kStatus, m_Status->Data(), kSector);
+    m_StatusOnDisk.assign(m_Status->Data(), m_Status->Data() + kSector);
 }
 
 void CSimDiskCamera::WriteSector(uint64_t offset, const void* bytes, size_t size)
@@ -288,13 +302,16 @@ std::vector<uint8_t> CSimDiskCamera::FrameBytes(uint32_t sequence) const
         return bytes;
     }
     const size_t row = std::max<size_t>(size_t(width), size_t(m_Model.rowBytes));
-    std::vector<uint8_t> bytes(WholeSectors(row * size_t(height)), 0);
+    std::vector<uint8_t> bytes(row * size_t(height), 0);
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* line = bytes.data() + size_t(y) * row;
         std::memset(line, SIMDISK_FILL, row);
         std::memset(line, 0x40, size_t(width));
         std::memcpy(line, &sequence, std::min<size_t>(4, size_t(width)));
     }
+    if (m_Model.twoOutputs)
+        bytes = TwoOutputBytes(bytes, width, height);
+    bytes.resize(WholeSectors(bytes.size()), 0);
     return bytes;
 }
 
@@ -341,28 +358,8 @@ size_t CSimDiskCamera::TransferBytes() const
 
 void CSimDiskCamera::Firmware(const std::function<void()>& job)
 {
-    std::unique_lock<std::mutex> jobs(m_JobLock);
-    m_Jobs.push_back(job);
-    const uint64_t ticket = ++m_JobsPosted;
-    m_JobChanged.notify_all();
-    m_JobChanged.wait(jobs, [&] { return m_JobsDone >= ticket || m_Quit; });
-}
-
-void CSimDiskCamera::FirmwareLoop()
-{
-    std::unique_lock<std::mutex> jobs(m_JobLock);
-    for (;;) {
-        m_JobChanged.wait(jobs, [this] { return m_Quit || !m_Jobs.empty(); });
-        if (m_Quit)
-            return;
-        const std::function<void()> job = m_Jobs.front();
-        m_Jobs.pop_front();
-        jobs.unlock();
-        job();
-        jobs.lock();
-        ++m_JobsDone;
-        m_JobChanged.notify_all();
-    }
+    std::lock_guard<std::mutex> firmware(m_FirmwareLock);
+    job();
 }
 
 // ---- faults --------------------------------------------------------------------------
@@ -426,7 +423,6 @@ void CSimDiskCamera::SetIdentity(const std::string& text, size_t offset, uint16_
         std::memcpy(sector + offset, text.data(), std::min(text.size(), 256 - std::min<size_t>(offset, 256)));
         sector[26] = uint8_t(modelCode);
         sector[27] = uint8_t(modelCode >> 8);
-        WriteSector(kStatus, sector, kSector);
     });
 }
 

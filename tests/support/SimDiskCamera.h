@@ -1,8 +1,11 @@
 #pragma once
 // A USB disk as the program sees it: a disk-image file in a folder, read
 // and written through the program's own descriptor reader. A camera disk
-// carries the identification sector and has a firmware thread behind it
-// that answers each command sector before the write returns:
+// carries the identification sector and firmware behind it that answers
+// each command sector before the write returns, one transfer at a time (it
+// runs on the thread of the transfer, under its own lock). The firmware
+// writes its status sector to the file only when it has changed and a read
+// is about to see it, as a camera's answers cost the host nothing until read:
 //   16      frames start (a free-running camera needs none); they come on the tick clock at the set rate, each
 //           not-ready status poll costing 100 us of camera time. Every row
 //           of a frame begins with the frame's sequence number (32 bits,
@@ -22,13 +25,11 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zmtest {
@@ -59,6 +60,10 @@ struct SIMDISKMODEL {
     bool framePerStart = false;  // each start command makes one frame
     bool freeRunning = false;    // frames come without a start command
     int32_t rowBytes = 0;        // bytes of a row sent, fill after the pixels (0: width)
+    bool twoOutputs = false;     // rows sent as two outputs (TwoOutputBytes)
+    // Each frame in two transfers of half its bytes, each marked in its
+    // first byte (HalfTransfer) with the frame's sequence modulo 16 as tag.
+    bool halfTransfers = false;
 };
 
 constexpr uint8_t SIMDISK_FILL = 0xF1;
@@ -130,18 +135,19 @@ private:
     BLOCKIO Transfer(uint64_t offset, size_t bytes, bool write, const std::function<BLOCKIO()>& io);
     void BeforeStatusRead();
     void AfterImageRead();
-    void AfterCommand();
+    void AfterCommand(const uint8_t* sector);
     void Released(bool exclusive);
-    // Runs job on the firmware thread and waits for it.
+    // Runs job as the firmware, one job at a time.
     void Firmware(const std::function<void()>& job);
-    void FirmwareLoop();
-    // Firmware thread only.
+    // Firmware only (under m_FirmwareLock).
+    void PollFrame();
     void Answer(const uint8_t* command);
     void MakeFrame();
     // Under m_Lock.
     uint16_t WordLocked(uint16_t address) const;
     void FrameSizeLocked(int32_t& width, int32_t& height) const;
-    void WriteStatus();
+    // Writes the status sector when it differs from the file's.
+    void FlushStatus();
     void WriteSector(uint64_t offset, const void* bytes, size_t size);
 
     const BLOCKDEVICE m_Identity;
@@ -170,11 +176,12 @@ private:
     std::map<uint16_t, uint16_t> m_Registers16;
     std::vector<uint8_t> m_LastCommand;
 
-    // Firmware state (firmware thread, under m_Lock where read outside).
+    // Firmware state (under m_FirmwareLock; under m_Lock too where read outside).
     std::unique_ptr<IBlockDevice> m_Media;
     std::unique_ptr<CAlignedBuffer> m_Status;
     std::unique_ptr<CAlignedBuffer> m_Frame;
-    std::unique_ptr<CAlignedBuffer> m_Command;
+    std::unique_ptr<CAlignedBuffer> m_SecondHalf;  // sent once the first half was read
+    std::vector<uint8_t> m_StatusOnDisk;
     bool m_Started = false;
     bool m_Ready = false;
     int64_t m_Sequence = 0;
@@ -182,13 +189,7 @@ private:
     uint64_t m_DueUs = 0;
     uint16_t m_PendingAddress = 0;
 
-    std::mutex m_JobLock;
-    std::condition_variable m_JobChanged;
-    std::deque<std::function<void()>> m_Jobs;
-    uint64_t m_JobsDone = 0;
-    uint64_t m_JobsPosted = 0;
-    bool m_Quit = false;
-    std::thread m_Thread;
+    std::mutex m_FirmwareLock;  // taken before m_Lock
 };
 
 // A picture of width x height bytes as a camera reading its sensor through

@@ -661,9 +661,63 @@ USBRESULT CSimFx3Device::Dispatch(uint8_t request, uint16_t value, uint16_t inde
 
 // ---- bulk endpoints ---------------------------------------------------------------------------
 
+void CSimFx3Device::ActAsHead(int32_t orientation)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Head = true;
+    m_Orientation = orientation;
+}
+
+// The size and depth the FPGA was told; a change restarts the frame source.
+void CSimFx3Device::ApplyHeadFormat()
+{
+    const uint8_t* r = m_Fpga->m_Registers;
+    const bool kp73 = m_ProductId == 0x31E0;
+    const int32_t width = kp73 ? r[156] | r[157] << 8 : r[68] | r[69] << 8;
+    const int32_t height = kp73 ? r[154] | r[155] << 8 : r[64] | r[65] << 8;
+    const int32_t depth = r[60] == 2 ? 16 : 8;
+    if (width == 0 || height == 0)
+        return;
+    if (width == m_Frames.Width() && height == m_Frames.Height() && depth == m_HeadDepth)
+        return;
+    m_Frames.Stop();
+    m_Frames.SetSize(width, height);
+    m_Frames.SetDepth(depth);
+    m_HeadDepth = depth;
+}
+
+// The rows as the head reads them out; each row carries its number (bytes
+// 4 and 5, low byte first) after the frame's sequence number.
+void CSimFx3Device::Orient(std::vector<uint8_t>& frame) const
+{
+    const size_t pixel = size_t(m_HeadDepth / 8);
+    const size_t row = size_t(m_Frames.Width()) * pixel;
+    const size_t rows = row ? frame.size() / row : 0;
+    for (size_t y = 0; row >= 6 && y < rows; ++y) {
+        frame[y * row + 4] = uint8_t(y);
+        frame[y * row + 5] = uint8_t(y >> 8);
+    }
+    if (m_Orientation == 3 || m_Orientation == 4) {
+        for (size_t y = 0; y < rows / 2; ++y)
+            std::swap_ranges(frame.begin() + ptrdiff_t(y * row), frame.begin() + ptrdiff_t((y + 1) * row),
+                             frame.begin() + ptrdiff_t((rows - 1 - y) * row));
+    }
+    if (m_Orientation == 2 || m_Orientation == 4) {
+        for (size_t y = 0; y < rows; ++y) {
+            uint8_t* line = frame.data() + y * row;
+            for (size_t a = 0, b = row - pixel; a < b; a += pixel, b -= pixel)
+                std::swap_ranges(line + a, line + a + pixel, line + b);
+        }
+    }
+}
+
 std::vector<uint8_t> CSimFx3Device::MakeFrame()
 {
     std::vector<uint8_t> frame;
+    frame.swap(m_SpareFrame);  // the storage of a frame already sent: no fresh pages per frame
+    frame.clear();
+    if (m_Head)
+        ApplyHeadFormat();
     if (m_Frames.Start() || m_Frames.IsRunning()) {
         m_Frames.Trigger();
         uint32_t seen = m_FrameSeen;
@@ -671,6 +725,10 @@ std::vector<uint8_t> CSimFx3Device::MakeFrame()
             frame.resize(m_Frames.FrameBytes());
             m_Frames.CopyNewest(frame.data(), frame.size(), m_FrameSeen);
         }
+    }
+    if (m_Head && !frame.empty()) {
+        Orient(frame);
+        ++m_Fpga->m_Registers[8];  // the trigger counter
     }
     return frame;
 }
@@ -818,6 +876,8 @@ void CSimFx3Device::Serve()
         std::copy_n(message.begin() + ptrdiff_t(m_DataInOffset), bytes, urb->data);
         m_DataInOffset += bytes;
         if (m_DataInOffset >= message.size() || urb->halve) {
+            if (message.size() > kStatusBytes)
+                m_SpareFrame.swap(message);
             m_DataIn.pop_front();
             m_DataInOffset = 0;
         }

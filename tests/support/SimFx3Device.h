@@ -197,6 +197,17 @@ public:
     static uint8_t MemoryPattern(uint64_t address);
     uint8_t MemoryAt(uint64_t address) const;
 
+    // ---- as a camera head ----------------------------------------------------------------
+    // Frames then take their size from the FPGA size registers (68/69 the
+    // width, 64/65 the height, low byte first; 156/157 and 154/155 on the
+    // 0x31E0 head) and their depth from register 60 (2: 16 bits, else 8), and
+    // leave the head in its readout orientation: 3 and 4 send the rows
+    // bottom-up, 2 and 4 each row mirrored; every row carries its number in
+    // bytes 4 and 5 (low byte first), after the frame's sequence number (bytes
+    // 0 to 3), before the head turns it. Every frame sent adds one to the
+    // trigger counter, FPGA register 8 (a script of register 8 still wins).
+    void ActAsHead(int32_t orientation);
+
     // ---- faults --------------------------------------------------------------------------
     // Endpoint 0 stands for the vendor requests. The fault hits `times`
     // transfers (-1 all) once `after` more transfers of the endpoint passed.
@@ -246,6 +257,8 @@ private:
     void LingerAfterAddress(std::unique_lock<std::mutex>& guard, uint8_t bus);
     void Receive(const uint8_t* data, size_t length);
     std::vector<uint8_t> MakeFrame();
+    void ApplyHeadFormat();
+    void Orient(std::vector<uint8_t>& frame) const;
     void QueueFrame();
     void QueueRequestedBytes(uint64_t address, uint32_t length);
     void Serve();
@@ -272,6 +285,7 @@ private:
     std::vector<SIMFX3TRANSFER> m_Transcript;
     std::vector<std::shared_ptr<URB>> m_Pending;
     std::deque<std::vector<uint8_t>> m_DataIn;  // messages waiting on endpoint 0x81
+    std::vector<uint8_t> m_SpareFrame;          // a sent frame's storage, used again
     size_t m_DataInOffset = 0;
     std::map<uint64_t, uint8_t> m_Written;      // device memory written by tagged writes
     uint64_t m_WriteAddress = 0;
@@ -284,6 +298,9 @@ private:
     int64_t m_PayloadBytes = -1;
     uint32_t m_AuxBytes = 256;
     bool m_Unplugged = false;
+    bool m_Head = false;
+    int32_t m_Orientation = 0;
+    int32_t m_HeadDepth = 8;
     int32_t m_Resets = 0;
     int32_t m_Opens = 0;
     CSimFrameSource m_Frames;

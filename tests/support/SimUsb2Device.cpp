@@ -294,9 +294,14 @@ uint32_t CSimUsb2Device::FrameBytes() const
     return m_FrameSize * (m_Wide ? 2 : 1);
 }
 
-void CSimUsb2Device::StartFrame()
+void CSimUsb2Device::SetFramePainter(FramePainter painter)
 {
-    const size_t bytes = size_t(m_FrameSize) * (m_Wide ? 2 : 1);
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Painter = std::move(painter);
+}
+
+void CSimUsb2Device::PaintPattern(size_t bytes)
+{
     if (m_Template.size() != bytes) {
         m_Template.resize(bytes);
         for (size_t offset = 0; offset < bytes; ++offset)
@@ -306,6 +311,17 @@ void CSimUsb2Device::StartFrame()
     for (size_t line = m_NumberColumn; line < bytes; line += m_LineBytes) {
         for (size_t i = 0; i < 4 && line + i < bytes; ++i)
             m_Frame[line + i] = uint8_t(m_FrameNumber >> (8 * i));
+    }
+}
+
+void CSimUsb2Device::StartFrame()
+{
+    const size_t bytes = size_t(m_FrameSize) * (m_Wide ? 2 : 1);
+    if (m_Painter) {
+        m_Frame.assign(bytes, 0);
+        m_Painter(m_FrameNumber, m_Frame, m_Wide);
+    } else {
+        PaintPattern(bytes);
     }
     m_FrameOffset = 0;
     m_Sending = true;
@@ -511,7 +527,19 @@ void CSimUsb2Device::Receive(const uint8_t* block, size_t length)
         return;
     uint8_t b[kBlock] = {};
     std::memcpy(b, block, std::min(length, kBlock));
+    if (m_Behaviour && m_Behaviour->Take(*this, b)) {
+        m_HasReply = false;
+        return;
+    }
     Decode(b);
+    if (m_Behaviour)
+        m_Behaviour->After(*this, b);
+}
+
+void CSimUsb2Device::SetBehaviour(std::shared_ptr<CSimUsb2Behaviour> behaviour)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Behaviour = std::move(behaviour);
 }
 
 void CSimUsb2Device::ServeReply(URB& urb)

@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,20 @@ struct SIMUSB2MODEL {
     bool paged = false;   // register 0xF0 selects the page of the 8-bit registers
     bool timing = false;  // command 4 with 16, 26 or 32 bits (or 0x30 0xFE) is a timing word
     bool fpga16 = false;  // FPGA values of 16 bits, low byte first
+};
+
+class CSimUsb2Device;
+
+// A model's own handling of command blocks over the generic decoding
+// (the per-model profiles of SimKezProfiles). Called under the device's lock.
+class CSimUsb2Behaviour {
+public:
+    virtual ~CSimUsb2Behaviour() = default;
+    // Before the generic decoding: true when the block was handled here
+    // (it then leaves no reply).
+    virtual bool Take(CSimUsb2Device& device, const uint8_t* block) = 0;
+    // After the generic decoding.
+    virtual void After(CSimUsb2Device& device, const uint8_t* block) = 0;
 };
 
 // One transfer as the device saw it.
@@ -100,6 +115,8 @@ public:
     bool m_Wide = false;                    // command 10
     int32_t m_Resets = 0;
     void PutBoardText(uint32_t address, const std::string& text);
+    // A model's own handling of blocks (null: the generic decoding only).
+    void SetBehaviour(std::shared_ptr<CSimUsb2Behaviour> behaviour);
 
     // ---- frames -----------------------------------------------------------------------
     // 0: a frame is ready as soon as it is owed; else at that rate on the test clock.
@@ -117,6 +134,11 @@ public:
     // Whether the bytes are one whole frame of the pattern; its number.
     static bool IsWholeFrame(const uint8_t* data, size_t size, uint32_t lineBytes, uint32_t* frame,
                              uint32_t numberColumn = 0);
+    // A device with its own picture paints each frame (its number, the
+    // frame's bytes, 16-bit samples or not) instead of the pattern; the
+    // painter runs under Lock().
+    using FramePainter = std::function<void(uint32_t number, std::vector<uint8_t>& frame, bool wide)>;
+    void SetFramePainter(FramePainter painter);
     uint32_t FramesSent() const;
     uint32_t FrameBytes() const;  // what one frame is now
 
@@ -172,6 +194,7 @@ private:
     // Until the next frame is due or the deadline, whichever comes first.
     uint32_t WaitMs(uint32_t deadline) const;
     void StartFrame();
+    void PaintPattern(size_t bytes);
     void End(URB& urb, USBRESULT result);
     void EndAll(int32_t status);
     uint32_t Now() const;
@@ -180,6 +203,7 @@ private:
     mutable std::mutex m_Lock;
     std::condition_variable m_Ended;  // a held transfer ended
     SIMUSB2MODEL m_Model;
+    std::shared_ptr<CSimUsb2Behaviour> m_Behaviour;
     CFakeClock* m_ClockSource = nullptr;
     uint32_t m_Page = 0;
     bool m_HasReply = false;
@@ -201,6 +225,7 @@ private:
     size_t m_FrameOffset = 0;
     bool m_Sending = false;
     std::vector<uint8_t> m_Template;  // the pattern without frame numbers
+    FramePainter m_Painter;
     bool m_Unplugged = false;
     int32_t m_Opens = 0;
     int32_t m_Live = 0;

@@ -278,6 +278,9 @@ TEST(ViewGeometry, FrameSizeCheck)
         {"binning matches, software subsample", {19, 1, 1024, 1024, 2048, 2048, 1, 1, 1}, 1},
         {"ROI kind, software subsample", {4, 1, 640, 512, 640, 512, 1, 0, 1}, 1},
         {"ROI kind, hardware does it", {4, 1, 320, 256, 640, 512, 1, 0, 0}, 0},
+        // A converter box sends its format's frame, the window's size.
+        {"converter box", {129, 0, 720, 480, 860, 570, 0, 0, 0}, 0},
+        {"fixed converter box", {130, 0, 720, 480, 860, 570, 0, 0, 0}, 0},
     };
     for (const ROW& r : rows) {
         SCOPED_TRACE(r.name);

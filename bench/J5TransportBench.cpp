@@ -1,0 +1,142 @@
+// The USB3-J5 capture thread on a simulated head of 5520 x 3680 pixels of
+// 16 bits (sent as 11040 x 3680 bytes), one frame after another: the frames
+// the capture thread puts into its ring, read back by their numbers, against
+// a plain loop on the same USB seam that makes the same requests (the
+// status poll, the 64-byte status packet, the payload in 512 KiB pieces with
+// four queued) and copies each frame once into a ring slot. The capture
+// side adds a line with its MB/s, frames a second and frames dropped.
+#include <benchmark/benchmark.h>
+
+#include "drivers/j5/RadUvaU3J5Base.h"
+#include "platform/Sleep.h"
+#include "tests/support/SimUsbBackend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kProduct = 0x3150;  // a head whose FPGA holds its settings
+constexpr int32_t kRowBytes = 5520 * 2;
+constexpr int32_t kRows = 3680;
+constexpr size_t kFrameBytes = size_t(kRowBytes) * kRows;
+constexpr uint32_t kChunk = 0x80000;
+constexpr size_t kQueued = 4;
+constexpr int32_t kRingSlots = 4;
+
+CFakeClock* g_Clock = nullptr;
+
+void AdvanceClock(uint32_t ms)
+{
+    g_Clock->Advance(ms);
+}
+
+struct RIG {
+    RIG() : usb(clock)
+    {
+        g_Clock = &clock;
+        SetSleepFunction(AdvanceClock);
+        device = usb.Add(kProduct, "Y54ZELT");
+        device->ActAsHead(0);
+        device->Fpga().m_Registers[22] = 1;  // the head is ready
+    }
+    ~RIG() { SetSleepFunction(nullptr); }
+    CFakeClock clock;
+    zmtest::CSimUsbBackend usb;
+    std::shared_ptr<zmtest::CSimFx3Device> device;
+};
+
+void BM_j5_transport_ours(benchmark::State& state)
+{
+    RIG rig;
+    CRadUvaU3J5Base camera;
+    camera.CreateDevice(nullptr);
+    camera.GetDeviceCount(kProduct);
+    camera.SetProductId(kProduct);
+    if (camera.SelectAndOpen(0) != 0) {
+        state.SkipWithError("the head did not open");
+        return;
+    }
+    camera.Sensor()->m_Geometry.m_RoiWidth = kRowBytes;  // 16-bit pixels as bytes
+    camera.Sensor()->m_Geometry.m_RoiHeight = kRows;
+    camera.AllocateBuffers();
+    camera.StartCapture(0);
+    int32_t last = -1;
+    int64_t frames = 0;
+    int64_t dropped = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        while (camera.WaitForFrame(3000) == 2) {
+        }
+        int32_t counter = 0;
+        camera.GetFrameEx(nullptr, &counter, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 1);
+        if (last >= 0 && counter > last + 1)
+            dropped += counter - last - 1;
+        frames += last >= 0 && counter > last ? counter - last : 1;
+        last = counter;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    camera.StopCapture(1);
+    std::fprintf(stderr, "BENCH j5_transport_rate mb_s=%.0f fps=%.1f dropped=%lld goal_mb_s=400\n",
+                 double(frames) * double(kFrameBytes) / 1e6 / seconds, double(frames) / seconds,
+                 static_cast<long long>(dropped));
+}
+
+// The payload in pieces, four queued; false when a piece did not come whole.
+bool ReadPayload(CUsbDevice& device, uint8_t* buffer, uint32_t payload)
+{
+    std::deque<std::unique_ptr<CUsbBulkTransfer>> queue;
+    uint32_t submitted = 0;
+    uint32_t received = 0;
+    while (received < payload) {
+        while (queue.size() < kQueued && submitted < payload) {
+            const uint32_t piece = std::min(kChunk, payload - submitted);
+            queue.push_back(device.SubmitBulk(0x81, buffer + submitted, piece));
+            submitted += piece;
+        }
+        const uint32_t expected = std::min(kChunk, payload - received);
+        if (!queue.front()->Wait(3000) || queue.front()->Result().bytes != expected)
+            return false;
+        received += expected;
+        queue.pop_front();
+    }
+    return true;
+}
+
+void BM_j5_transport_ref(benchmark::State& state)
+{
+    RIG rig;
+    // The size the driver tells the FPGA.
+    for (const auto& [reg, value] : {std::pair{68, kRowBytes & 0xFF}, {69, kRowBytes >> 8}, {64, kRows & 0xFF},
+                                     {65, kRows >> 8}})
+        rig.device->Fpga().m_Registers[reg] = uint8_t(value);
+    const std::shared_ptr<CUsbDevice> device = rig.usb.Open(rig.device->m_Ports);
+    std::vector<uint8_t> transfer((kRows + 128) * size_t(kRowBytes + 128));
+    std::vector<std::vector<uint8_t>> ring(kRingSlots, std::vector<uint8_t>(transfer.size()));
+    uint8_t area[64] = {};
+    uint8_t status[64] = {};
+    int32_t slot = 0;
+    for (auto _ : state) {
+        device->Control(0x42, 0xC2, 0, 0, area, sizeof area, 3000);
+        uint32_t payload = 0;
+        const bool read = device->Bulk(0x81, status, sizeof status, 400).bytes == sizeof status &&
+                          (std::memcpy(&payload, status + 16, 4), payload <= transfer.size()) &&
+                          ReadPayload(*device, transfer.data(), payload);
+        if (!read) {
+            state.SkipWithError("a frame read failed");
+            break;
+        }
+        std::memcpy(ring[slot].data(), transfer.data(), kFrameBytes);
+        slot = (slot + 1) % kRingSlots;
+        benchmark::DoNotOptimize(ring[slot].data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_j5_transport_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_j5_transport_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

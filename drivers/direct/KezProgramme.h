@@ -1,0 +1,27 @@
+#pragma once
+// Sensor programmes that the KEZ models hold only in part: the code knows
+// their length, their place, their framing and the words it is given; the
+// other words come from the model's camera data file (CameraDataFile.h).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct KEZGIVENWORD {
+    size_t index;
+    uint16_t value;
+};
+
+// The hole name of word i, by address (first + 2i, "0x3d08") or by step
+// ("step4").
+std::string KezWordByAddress(uint32_t first, size_t index);
+std::string KezWordByStep(size_t index);
+
+// The count words of the programme from "<model>-<programme>.txt": every
+// given word as given, every other from its row. False (one debug-log line
+// written) when the file is missing or fails a check, or a word does not
+// fit in 16 bits.
+bool LoadKezProgramme(std::string_view model, std::string_view programme, size_t count,
+                      const std::vector<KEZGIVENWORD>& given, std::string (*name)(size_t),
+                      std::vector<uint16_t>& words);

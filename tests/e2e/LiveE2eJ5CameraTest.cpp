@@ -1,0 +1,81 @@
+// A USB3-J5 camera through the program's own driver objects: discovery finds
+// the head on the bus, the picker lists it, the camera object opens it with
+// its sensor driver and the image window shows its frames; unplugged the
+// picture stands, plugged in again it comes back on the same table entry.
+#include "camera/CameraKind.h"
+#include "dialogs/ControlItems.h"
+#include "drivers/j5/RadUvaU3J5Base.h"
+#include "shell/MainDlg.h"
+#include "shell/MainStatusBar.h"
+#include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/Watchdog.h"
+#include "view/ImageDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace zmtest;
+
+namespace {
+
+constexpr int32_t kItemZoom = 3;
+
+void ZoomToFull(CLiveE2eApp& app)
+{
+    for (int i = 0; i < 8 && app.Main().m_StatusBar->PaneText(PANE_ZOOM) != "100%"; ++i)
+        app.ClickItem(kItemZoom);
+    ASSERT_EQ(app.Main().m_StatusBar->PaneText(PANE_ZOOM), "100%");
+}
+
+bool AllStopped(const CImageDlg& window)
+{
+    return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),
+                       [](const auto& flag) { return flag.load() == RUN_STOPPED; });
+}
+
+}  // namespace
+
+TEST(LiveJ5CameraE2e, TheProgramsOwnDriverShowsAY54ZeltHeadAndComesBackAfterAnUnplug)
+{
+    CWatchdog watchdog(std::chrono::seconds(90));
+    LIVECAMERAS cameras{CAMKIND_Y54ZELT_J5, 1, 640, 512, 20};
+    cameras.OwnJ5Driver = true;
+    CLiveE2eApp app("j5", LiveLanguage::English, cameras);
+    app.WriteSetting(u"Camera1", u"Color", "0");
+    app.Run([&](CMainDlg& main) {
+        ASSERT_EQ(app.PickerLines().size(), 1);
+        EXPECT_EQ(app.PickerLines()[0], QString::fromUtf16(u"USB3.0 - RadUva-Y54ZELT"));
+        CCameraContext& context = theApp.m_Camera[0];
+        ASSERT_EQ(context.m_Kind, CAMKIND_Y54ZELT_J5);
+        ASSERT_NE(context.m_pJ5, nullptr);
+        ASSERT_EQ(CLiveE2eApp::J5Of(0), nullptr);  // not a simulated camera object
+        ASSERT_NE(context.m_pJ5->Sensor(), nullptr);
+        EXPECT_EQ(context.m_pJ5->GetMaxWidth(), 640);
+        CImageDlg& window = main.m_ImageDlg[0];
+        app.Shot("opened");
+
+        ZoomToFull(app);
+        const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
+        ASSERT_GT(first, 0);
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
+        app.Shot("live");
+        const int32_t entry = context.m_pJ5->Device()->GetSelectedIndex();
+
+        const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
+        head->Unplug();
+        app.Devices().SetPresentOnBus(false);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return AllStopped(window); }));
+        app.Pump(200);
+        const int64_t lost = CLiveE2eApp::ShownSequence(window);
+        app.Pump(300);
+        EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);
+        app.Shot("unplugged");
+
+        head->Replug();
+        app.Devices().SetPresentOnBus(true);
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, lost + 2), lost + 2);
+        EXPECT_EQ(context.m_pJ5->Device()->GetSelectedIndex(), entry);
+        app.Shot("replugged");
+    });
+}

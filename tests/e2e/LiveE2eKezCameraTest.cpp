@@ -1,0 +1,59 @@
+// A KEZ-board camera from start to unplug: the QK24-KEZ stored as the
+// camera to open, found on the bus, opened by the program's own class (its
+// window, exposure and blanking in the FPGA, one line more per frame that
+// the extraction drops), streaming into the image window, and ended by an
+// unplug.
+#include "camera/CameraKind.h"
+#include "drivers/direct/ZCMSdkLib.h"
+#include "shell/MainDlg.h"
+#include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/Watchdog.h"
+#include "view/ImageDlg.h"
+
+#include <gtest/gtest.h>
+
+using namespace zmtest;
+
+namespace {
+
+// A window of the sensor (the camera's geometry follows the stored size).
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 480;
+
+}  // namespace
+
+TEST(KezLivePathE2e, StoredQK24StreamsIntoTheWindowAndEndsOnUnplug)
+{
+    CWatchdog watchdog(std::chrono::seconds(120));
+    CLiveE2eApp app("kez", LiveLanguage::English, {CAMKIND_QK24_KEZ, 1, kWidth, kHeight, 20});
+    app.StoreCameraWindow(CAMKIND_QK24_KEZ, kWidth, kHeight);
+    const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
+    ASSERT_NE(device, nullptr);
+    app.Run([&](CMainDlg& main) {
+        EXPECT_TRUE(app.PickerLines().isEmpty());  // opened without the picker
+        EXPECT_EQ(theApp.m_Camera[0].m_Kind, CAMKIND_QK24_KEZ);
+        const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->m_ActiveWidth, kWidth);
+        EXPECT_EQ(camera->m_ActiveLines, kHeight + 1);  // the line the extraction drops
+        {
+            std::lock_guard<std::mutex> guard(device->Lock());
+            EXPECT_EQ(device->m_Fpga[141] | device->m_Fpga[142] << 8, uint32_t(kWidth));
+            EXPECT_EQ(device->m_Fpga[137] | device->m_Fpga[138] << 8, uint32_t(kHeight));
+        }
+        CImageDlg& window = main.m_ImageDlg[0];
+        app.ZoomTo("100%");
+        const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
+        ASSERT_GT(first, 0) << "frames sent " << device->FramesSent();
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
+        app.Shot("live");
+
+        device->Unplug();
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
+        app.Pump(200);
+        const int64_t lost = CLiveE2eApp::ShownSequence(window);
+        app.Pump(300);
+        EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);
+    });
+    EXPECT_EQ(device->LiveHandles(), 0);
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""Writes the seeds of fuzz_kez_replies (model byte, 24 register bytes, then
+operation records of op, two arguments and a fault byte) into
+corpus/kez_replies/:
+/usr/bin/python3 tests/fuzz/MakeKezSeeds.py
+"""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+NO_FAULT = 0xFF
+
+OPEN, WINDOW, EXPOSURE, GAIN, CLOCK, TRIGGER, MIRRORS, CORRUPT, DEPTH, PLUG = range(10)
+SHORT, TIMEOUT, STALL, REFUSED, UNPLUG, UNPLUG_MID = range(1, 7)
+MODELS = ["YH48", "HN78", "KP59", "QK24", "NP47", "QH32", "YH26"]
+
+
+def fault(pipe, kind, after=0):
+    return pipe | kind << 2 | after << 5
+
+
+def seed(model, records, registers=bytes([0x13] + [0] * 23)):
+    body = b"".join(bytes([op, a, b, f]) for op, a, b, f in records)
+    return bytes([model]) + registers + body
+
+
+EVERY = [
+    (WINDOW, 2, 2, NO_FAULT), (WINDOW, 40, 17, NO_FAULT), (EXPOSURE, 3, 0xE8, NO_FAULT),
+    (GAIN, 9, 0, NO_FAULT), (CLOCK, 2, 0, NO_FAULT), (TRIGGER, 1, 1, NO_FAULT),
+    (MIRRORS, 1, 0, NO_FAULT), (CORRUPT, 3, 0x10, NO_FAULT), (DEPTH, 1, 0, NO_FAULT),
+    (WINDOW, 0, 2, NO_FAULT), (OPEN, 0, 0, NO_FAULT), (OPEN, 1, 0, NO_FAULT),
+]
+
+
+def main():
+    out = os.path.join(HERE, "corpus", "kez_replies")
+    os.makedirs(out, exist_ok=True)
+    seeds = {}
+    for index, name in enumerate(MODELS):
+        seeds[f"every_{name}.bin"] = seed(index, EVERY)
+    for pipe in range(2):
+        for kind in (SHORT, STALL, UNPLUG):
+            records = [(WINDOW, 20, 9, fault(pipe, kind, 2)), (TRIGGER, 1, 1, fault(pipe, kind, 1)),
+                       (PLUG, 0, 0, NO_FAULT), (OPEN, 0, 0, fault(pipe, kind, 3))]
+            seeds[f"fault_p{pipe}_k{kind}.bin"] = seed(3 * pipe + kind % 3, records)
+    seeds["unlisted_chip.bin"] = seed(0, EVERY, bytes([0x10] + [0xFF] * 23))
+    for name, data in seeds.items():
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()

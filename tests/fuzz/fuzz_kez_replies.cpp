@@ -1,0 +1,158 @@
+// The KEZ-board CMOS cameras against a simulated camera whose registers the
+// input sets: byte 0 picks the model (kinds 75-80, 84), bytes 1-24 are the
+// power-on values of the registers the models read back (chip version,
+// mode, window, mirror, trigger and FPGA registers), then each 4-byte record
+// is an operation, two arguments and a fault (pipe, kind, after how many
+// transfers) set before it: Open, SetROI, exposure, gain and colour gain,
+// clock, trigger, mirrors, 8/16 bits, register values changed under the
+// camera's feet, unplug and replug. Whatever the replies, nothing may crash
+// or overrun, every operation ends within its pauses and time-outs, an
+// accepted window leaves a transfer geometry that the frame-size copy
+// announces, and a window outside the model's table is refused without a
+// transfer.
+#include "drivers/direct/RadUvaHN78KEZSdk.h"
+#include "drivers/direct/RadUvaKP59KEZSdk.h"
+#include "drivers/direct/RadUvaNP47KEZSdk.h"
+#include "drivers/direct/RadUvaQH32KEZSdk.h"
+#include "drivers/direct/RadUvaQK24KEZSdk.h"
+#include "drivers/direct/RadUvaYH26KEZSdk.h"
+#include "drivers/direct/RadUvaYH48KEZSdk.h"
+#include "tests/fuzz/Fx3FuzzBench.h"
+#include "tests/support/SimKezProfiles.h"
+
+#include <memory>
+
+namespace {
+
+using zmtest::CSimUsb2Device;
+
+constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 84};
+// The longest operation: the YH48 trigger's four verified writes of a
+// second each, or an Open with its pauses, plus a fault's time-out.
+constexpr uint32_t kLongestOperationMs = 4 * 1000 + 4 * 2200 + 2 * (USB2_DEFAULT_TIMEOUT_MS + 1000);
+constexpr uint16_t kReadBack[] = {0, 13, 30, 32, 34, 35, 53, 11, 1, 175, 71, 7,
+                                  0x3040, 0x3032, 0x301A, 0x30D4, 0x3064, 0x30B0, 0x302, 0x306E};
+constexpr uint16_t kFpgaReadBack[] = {15, 137, 138, 29};
+
+std::unique_ptr<CRadUvaKEZCmosSdk> Make(int32_t kind)
+{
+    switch (kind) {
+    case 75:
+        return std::make_unique<CRadUvaYH48KEZSdk>();
+    case 76:
+        return std::make_unique<CRadUvaHN78KEZSdk>();
+    case 77:
+        return std::make_unique<CRadUvaKP59KEZSdk>();
+    case 78:
+        return std::make_unique<CRadUvaQK24KEZSdk>();
+    case 79:
+        return std::make_unique<CRadUvaNP47KEZSdk>();
+    case 80:
+        return std::make_unique<CRadUvaQH32KEZSdk>();
+    default:
+        return std::make_unique<CRadUvaYH26KEZSdk>();
+    }
+}
+
+void SetFault(CSimUsb2Device& device, uint8_t selector)
+{
+    const uint32_t pipe = selector & 3;
+    if (pipe < 3)
+        device.SetFault(pipe, (selector >> 2) % 7, 1, selector >> 5);
+}
+
+void CheckWindow(CRadUvaKEZCmosSdk& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
+{
+    const KEZMODEL& model = camera.Model();
+    const int32_t x = a * 8 - 16, y = b * 4 - 8;
+    const int32_t width = (a * 37 + b) % (model.fullWidth + 8), height = (a ^ b) * 9 % (model.fullHeight + 8);
+    const int32_t mode = b % 22;
+    const size_t before = device.Transcript().size();
+    const int32_t answer = camera.SetROI(x, y, width, height, mode);
+    FuzzCheck(answer == 0 || answer == 1);
+    if (!KezWindowAccepted(model, x, y, width, height, mode))
+        FuzzCheck(answer == 1 && device.Transcript().size() == before);
+    if (answer == 0)
+        FuzzCheck(camera.m_ActiveWidth >= 1 && camera.m_TransferSize > 0 && camera.FrameSizeCopy() == camera.m_TransferSize);
+}
+
+void Corrupt(CSimUsb2Device& device, uint8_t a, uint8_t b)
+{
+    std::lock_guard<std::mutex> guard(device.Lock());
+    device.m_Sensor[kReadBack[a % std::size(kReadBack)]] = uint32_t(a) << 8 | b;
+    device.m_Fpga[kFpgaReadBack[b % std::size(kFpgaReadBack)]] = a;
+}
+
+void Run(CRadUvaKEZCmosSdk& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, uint8_t b)
+{
+    int32_t mode = 0;
+    switch (op % 10) {
+    case 0: {
+        const int32_t result = camera.Open(a % 3);
+        FuzzCheck(result == 0 || result == USB2_ERR_FRAME);
+        break;
+    }
+    case 1:
+        CheckWindow(camera, device, a, b);
+        break;
+    case 2:
+        camera.SetExposureTime(uint32_t(a) << 8 | b);
+        camera.GetExposureTime();
+        break;
+    case 3:
+        camera.SetGlobalGain(a);
+        camera.GetGlobalGain();
+        camera.GetColorGain(43);
+        camera.GetColorGain(0x3056);
+        break;
+    case 4:
+        camera.SetPixelClockMode(a % 4);
+        camera.GetPixelClockMode(&mode);
+        FuzzCheck(mode >= 0 && mode <= 255);
+        break;
+    case 5:
+        camera.SetExtTrigger(a & 1, b & 1);
+        break;
+    case 6:
+        camera.SetMirrorH(a & 1);
+        camera.SetMirrorV(b & 1);
+        break;
+    case 7:
+        Corrupt(device, a, b);
+        break;
+    case 8:
+        FuzzCheck(camera.SetTransfer16Bit(a & 1) == 1);
+        break;
+    default:
+        if (a & 1)
+            device.Unplug();
+        else
+            device.Replug();
+        break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CFakeClock clock;
+    if (size < 1)
+        return 0;
+    zmtest::CSimUsbBackend usb(clock);
+    const int32_t kind = kKinds[data[0] % std::size(kKinds)];
+    zmtest::SIMKEZPROFILE profile = zmtest::SimKezProfile(kind);
+    for (size_t i = 0; i < std::size(kReadBack) && 1 + i < size; ++i)
+        profile.sensor[kReadBack[i]] = uint32_t(data[1 + i]) * 0x0101;
+    for (size_t i = 0; i < std::size(kFpgaReadBack) && 21 + i < size; ++i)
+        profile.fpga[kFpgaReadBack[i]] = data[21 + i];
+    const zmtest::SIMKEZCAMERA sim = zmtest::AddSimKezCamera(usb, profile);
+    std::unique_ptr<CRadUvaKEZCmosSdk> camera = Make(kind);
+    for (size_t at = 25; at + 4 <= size; at += 4) {
+        SetFault(*sim.device, data[at + 3]);
+        const uint32_t start = clock.Now();
+        Run(*camera, *sim.device, data[at], data[at + 1], data[at + 2]);
+        FuzzCheck(clock.Now() - start <= kLongestOperationMs);
+    }
+    return 0;
+}

@@ -1,0 +1,107 @@
+#include "tests/support/SimKezProfiles.h"
+
+namespace zmtest {
+
+namespace {
+
+struct KEZPROFILEROW {
+    int32_t kind;
+    const char* deviceBase;
+    int32_t serial;
+    bool counted;
+};
+
+constexpr KEZPROFILEROW kRows[] = {
+    {75, "RUvo48YHKEZ", SIMUSB2_REG8, false},   {76, "RUvo78HNKEZ", SIMUSB2_REG8, false},
+    {77, "RUvoKP59KEZ", SIMUSB2_REG8, true},    {78, "RUvoQK24KEZ", SIMUSB2_REG8, false},
+    {79, "RUvoNP47KEZ", SIMUSB2_REG8, false},   {80, "RUvo32QHKEZ", SIMUSB2_REG8, false},
+    {81, "RUvo32QPKEZ", SIMUSB2_ADDR16, false}, {82, "RUvo64RKKEZ", SIMUSB2_ADDR16, false},
+    {83, "RUvo28QHKEZ", SIMUSB2_ADDR16, false}, {84, "RUvoYH26KEZ", SIMUSB2_ADDR16, false},
+};
+
+constexpr uint8_t kSerialWrite = 4;
+constexpr uint8_t kCountedBlock = 3;
+constexpr uint8_t kTransferMode = 10;
+constexpr uint8_t kFpgaWrite = 37;
+constexpr uint32_t kFpgaDepth = 14;
+
+uint32_t FrameSizeOf(CSimUsb2Device& device)
+{
+    uint32_t size = 0;
+    for (uint32_t i = 0; i < 4; ++i)
+        size |= (device.m_Fpga[i] & 0xFF) << (8 * i);
+    return size;
+}
+
+}  // namespace
+
+SIMKEZPROFILE SimKezProfile(int32_t kind, uint32_t chipVersion)
+{
+    SIMKEZPROFILE profile;
+    for (const KEZPROFILEROW& row : kRows) {
+        if (row.kind != kind)
+            continue;
+        profile.kind = kind;
+        profile.model.deviceBase = row.deviceBase;
+        profile.model.serial = row.serial;
+        profile.counted = row.counted;
+    }
+    profile.sensor[0] = chipVersion;
+    return profile;
+}
+
+int32_t CSimKezBehaviour::WritesSeen(uint32_t reg) const
+{
+    const auto found = m_Writes.find(reg);
+    return found == m_Writes.end() ? 0 : found->second;
+}
+
+bool CSimKezBehaviour::Take(CSimUsb2Device& device, const uint8_t* b)
+{
+    if (b[0] != kSerialWrite)
+        return false;
+    if (m_Counted && b[1] != kCountedBlock)
+        return true;  // not a block this sensor knows
+    const bool counted = m_Counted;
+    if (counted && !(b[2] & 0x80))
+        return true;  // a read request: the sensor answers nothing
+    const uint32_t reg = counted ? b[2] & 0x7Fu : (m_WideAddress ? uint32_t(b[1]) << 8 | b[2] : b[1]);
+    ++m_Writes[reg];
+    auto refusal = m_Refusals.find(reg);
+    if (refusal != m_Refusals.end() && refusal->second != 0) {
+        if (refusal->second > 0)
+            --refusal->second;
+        return true;
+    }
+    if (counted) {
+        device.m_Sensor[reg] = uint32_t(b[3]) << 8 | b[4];
+        return true;
+    }
+    return false;
+}
+
+void CSimKezBehaviour::After(CSimUsb2Device& device, const uint8_t* b)
+{
+    if (b[0] == kTransferMode)
+        device.m_Wide = (device.m_Fpga[kFpgaDepth] & 1) != 0;
+    if (b[0] != kFpgaWrite)
+        return;
+    if (b[1] == kFpgaDepth)
+        device.m_Wide = (b[2] & 1) != 0;
+    else if (b[1] < 4)
+        device.m_FrameSize = FrameSizeOf(device);
+}
+
+SIMKEZCAMERA AddSimKezCamera(CSimUsbBackend& usb, const SIMKEZPROFILE& profile, int32_t unit)
+{
+    SIMKEZCAMERA camera;
+    camera.device = std::make_shared<CSimUsb2Device>(profile.model, unit);
+    camera.behaviour = std::make_shared<CSimKezBehaviour>(profile.counted, profile.model.serial == SIMUSB2_ADDR16);
+    camera.device->m_Sensor = profile.sensor;
+    camera.device->m_Fpga = profile.fpga;
+    camera.device->SetBehaviour(camera.behaviour);
+    usb.AddPeripheral(camera.device);
+    return camera;
+}
+
+}  // namespace zmtest
