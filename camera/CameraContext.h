@@ -126,6 +126,10 @@ public:
     void PublishFrameSettings();
     // The snapshot last published (never null).
     std::shared_ptr<const FRAMESETTINGS> FrameSettings() const;
+    // Reads the sensor's colour type from the device (IsMonochromeSensor)
+    // for the snapshots published from now on; the capture start calls it,
+    // so a settings change on the user-interface thread reads no device.
+    void ReadSensorType();
     // The tone stretch's range, both ends from one store.
     void StoreHistogramRange(HISTOGRAMRANGE range);
     HISTOGRAMRANGE LoadHistogramRange() const;
@@ -367,4 +371,5 @@ private:
     mutable std::mutex m_FrameSettingsLock;
     std::shared_ptr<const FRAMESETTINGS> m_FrameSettings{std::make_shared<const FRAMESETTINGS>()};
     std::atomic<uint64_t> m_HistogramRange{0};  // Min in the high half, Max in the low half
+    std::atomic<int32_t> m_MonochromeSensor{-1};  // as ReadSensorType last read it
 };

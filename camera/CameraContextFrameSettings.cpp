@@ -37,6 +37,7 @@ void CCameraContext::PublishFrameSettings()
     s->FlipV = NeedSoftwareFlipV();
     s->RawImage = m_RawImage;
     s->HistogramFlg = m_HistogramFlg;
+    s->MonochromeSensor = m_MonochromeSensor.load();
     for (size_t t = 0; t < std::size(m_ToneTable8); ++t)
         std::copy(std::begin(m_ToneTable8[t]), std::end(m_ToneTable8[t]), s->ToneTable8[t]);
     std::copy(std::begin(m_ToneTable10), std::end(m_ToneTable10), s->ToneTable10);
@@ -52,6 +53,11 @@ std::shared_ptr<const FRAMESETTINGS> CCameraContext::FrameSettings() const
 {
     std::lock_guard lock(m_FrameSettingsLock);
     return m_FrameSettings;
+}
+
+void CCameraContext::ReadSensorType()
+{
+    m_MonochromeSensor.store(IsMonochromeSensor());
 }
 
 void CCameraContext::StoreHistogramRange(HISTOGRAMRANGE range)

@@ -22,6 +22,9 @@ struct FRAMESETTINGS {
     int32_t FlipV = 0;  // the vertical flip done in software (NeedSoftwareFlipV)
     int32_t RawImage = 0;
     int32_t HistogramFlg = 0;
+    // IsMonochromeSensor() as the last capture start read it (-1: unknown):
+    // a frame never reads the device.
+    int32_t MonochromeSensor = -1;
     uint8_t ToneTable8[4][256] = {};
     uint16_t ToneTable10[1024] = {};
 };

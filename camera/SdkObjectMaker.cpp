@@ -1,5 +1,6 @@
 #include "camera/SdkObjectMaker.h"
 
+#include "drivers/direct/PlainUsb2Models.h"
 #include "drivers/direct/RadUvaHN28USB3Sdk.h"
 #include "drivers/direct/RadUvaHN78KEZSdk.h"
 #include "drivers/direct/RadUvaKP59KEZSdk.h"
@@ -102,6 +103,8 @@ std::unique_ptr<CRoic64Sdk> CSdkObjectMaker::MakeRoic() { return std::make_uniqu
 
 std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char* className, int32_t argument)
 {
+    if (std::unique_ptr<CZCMSdkLib> plain = MakePlainUsb2Model(className))
+        return plain;
     for (const USB2MAKER& maker : kUsb2Makers) {
         if (std::strcmp(className, maker.className) == 0)
             return maker.make(argument);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,8 +13,11 @@ namespace {
 // machine leaves its share to the others.
 constexpr int32_t kBandsPerThread = 4;
 
-// One call in progress; it lives on the calling thread's stack.
+// One call in progress; it lives on the calling thread's stack and is a
+// link of the pool's list of calls (no allocation per call).
 struct BANDJOB {
+    BANDJOB* older = nullptr;   // links of the list, under the pool's lock
+    BANDJOB* newer = nullptr;
     const BANDBODY* body = nullptr;
     int32_t items = 0;
     int32_t bandSize = 1;
@@ -62,8 +64,7 @@ public:
     void Run(BANDJOB& job)
     {
         std::unique_lock lock(m_Lock);
-        m_Jobs.push_back(&job);
-        const auto place = std::prev(m_Jobs.end());
+        Append(job);
         if (job.helperLimit >= Count())
             m_Wake.notify_all();
         else
@@ -75,10 +76,25 @@ public:
             RunBand(lock, job, from, to);
         }
         m_Done.wait(lock, [&] { return job.running == 0; });
-        m_Jobs.erase(place);
+        Remove(job);
     }
 
 private:
+    // The list of calls, oldest first; called with m_Lock held.
+    void Append(BANDJOB& job)
+    {
+        job.older = m_Newest;
+        job.newer = nullptr;
+        (m_Newest ? m_Newest->newer : m_Oldest) = &job;
+        m_Newest = &job;
+    }
+    void Remove(BANDJOB& job)
+    {
+        (job.older ? job.older->newer : m_Oldest) = job.newer;
+        (job.newer ? job.newer->older : m_Newest) = job.older;
+        job.older = job.newer = nullptr;
+    }
+
     // Runs one band without the lock; relocks and records its end.
     static void RunBand(std::unique_lock<std::mutex>& lock, BANDJOB& job, int32_t from, int32_t to)
     {
@@ -98,7 +114,7 @@ private:
     // Called with m_Lock held: the oldest call with a band a helper may take.
     BANDJOB* OpenJob() const
     {
-        for (BANDJOB* job : m_Jobs)
+        for (BANDJOB* job = m_Oldest; job; job = job->newer)
             if (job->HasBands() && job->helpersOn < job->helperLimit)
                 return job;
         return nullptr;
@@ -125,7 +141,8 @@ private:
     std::mutex m_Lock;  // guards the calls and their counters
     std::condition_variable m_Wake;
     std::condition_variable m_Done;
-    std::list<BANDJOB*> m_Jobs;
+    BANDJOB* m_Oldest = nullptr;  // the calls in progress
+    BANDJOB* m_Newest = nullptr;
     bool m_Stop = false;
     std::vector<std::thread> m_Threads;
 };

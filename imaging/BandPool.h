@@ -19,11 +19,29 @@
 // The destructor of a pool that owns its threads stops and joins them; it
 // must not run while a call on it (or on a pool sharing it) is in progress.
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <type_traits>
 
-// Body of one band: the items [from, to).
-using BANDBODY = std::function<void(int32_t from, int32_t to)>;
+// Body of one band: the items [from, to). A reference to the caller's
+// callable (a lambda as a rule), which must outlive the call: no copy and
+// no heap, so a call costs no allocation.
+class BANDBODY {
+public:
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, BANDBODY> && std::is_invocable_v<F&, int32_t, int32_t>)
+    BANDBODY(F&& body) noexcept  // implicit, as from a lambda
+        : m_Body(const_cast<void*>(static_cast<const void*>(std::addressof(body)))),
+          m_Call([](void* callable, int32_t from, int32_t to) {
+              (*static_cast<std::remove_reference_t<F>*>(callable))(from, to);
+          })
+    {
+    }
+    void operator()(int32_t from, int32_t to) const { m_Call(m_Body, from, to); }
+
+private:
+    void* m_Body;
+    void (*m_Call)(void* callable, int32_t from, int32_t to);
+};
 
 class CBandPool {
 public:

@@ -8,7 +8,6 @@
 #include <climits>
 #include <new>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -195,6 +194,9 @@ int64_t DetectAndRecord(const CRoiSamples<T>& px, const DefectRun& run, IMGCORRP
 
 // Columns below this many a strip are not worth a thread.
 constexpr int32_t kMinStripColumns = 512;
+// Strips of one pass at most: their progress lives on the stack, so a pass
+// costs no allocation.
+constexpr int32_t kMaxStrips = 64;
 
 struct alignas(64) STRIPPROGRESS {
     std::atomic<int32_t> rowsDone{0};
@@ -202,9 +204,9 @@ struct alignas(64) STRIPPROGRESS {
 
 class CStripWave {
 public:
-    CStripWave(int32_t from, int32_t to, int32_t strips) : m_From(from), m_To(to), m_Progress(size_t(strips)) {}
+    CStripWave(int32_t from, int32_t to, int32_t strips) : m_From(from), m_To(to), m_Strips(strips) {}
 
-    int32_t Strips() const { return int32_t(m_Progress.size()); }
+    int32_t Strips() const { return m_Strips; }
     int32_t Left(int32_t strip) const { return m_From + int32_t(int64_t(m_To - m_From) * strip / Strips()); }
     int32_t Right(int32_t strip) const { return Left(strip + 1); }
 
@@ -225,7 +227,8 @@ public:
 
 private:
     int32_t m_From, m_To;
-    std::vector<STRIPPROGRESS> m_Progress;
+    int32_t m_Strips;
+    STRIPPROGRESS m_Progress[kMaxStrips];
 };
 
 // The pass in strips on the pool's threads. A thread given several strips
@@ -237,7 +240,7 @@ int64_t DetectInStrips(const CRoiSamples<T>& px, const DefectRun& run, IMGCORRPA
 {
     const PASSLIMITS limits = Limits<T>(run, D);
     const int32_t threads = pool ? pool->Helpers() + 1 : 1;
-    const int32_t strips = std::clamp((limits.to - limits.from) / kMinStripColumns, 1, threads);
+    const int32_t strips = std::clamp((limits.to - limits.from) / kMinStripColumns, 1, std::min(threads, kMaxStrips));
     CStripWave wave(limits.from, limits.to, strips);
     std::atomic<int64_t> total{0};
     RunBands(pool, strips, 1, [&](int32_t first, int32_t end) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QThread>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -23,9 +24,50 @@ namespace {
 
 const QEvent::Type kCallEvent = QEvent::Type(QEvent::registerEventType());
 
+// The memory of call events, recycled: a thread that posts a call for
+// every frame (a repaint request) allocates nothing once a few events have
+// been delivered. Holds at most kKeptBlocks free blocks of one size.
+class CEventBlocks {
+public:
+    void* Take(size_t size)
+    {
+        {
+            std::lock_guard lock(m_Lock);
+            if (m_Free > 0)
+                return m_Blocks[--m_Free];
+        }
+        return ::operator new(size);
+    }
+    void Give(void* block)
+    {
+        {
+            std::lock_guard lock(m_Lock);
+            if (m_Free < kKeptBlocks) {
+                m_Blocks[m_Free++] = block;
+                return;
+            }
+        }
+        ::operator delete(block);
+    }
+
+    // Never destroyed: Qt deletes events still queued when the application
+    // object goes, which may be after static destructors began.
+    static CEventBlocks& Instance()
+    {
+        static CEventBlocks* blocks = new CEventBlocks;
+        return *blocks;
+    }
+
+private:
+    static constexpr int32_t kKeptBlocks = 64;
+    std::mutex m_Lock;
+    void* m_Blocks[kKeptBlocks] = {};
+    int32_t m_Free = 0;
+};
+
 // One queued call. Everything in it is written before it is posted; the
 // receiving thread acquires it before it runs or frees it.
-class CCallEvent : public QEvent {
+class CCallEvent final : public QEvent {
 public:
     CCallEvent(QObject* context, std::function<void()> work)
         : QEvent(kCallEvent), m_Context(context), m_Work(std::move(work))
@@ -33,6 +75,9 @@ public:
     }
     // Also reached when Qt drops the event unrun, on whichever thread that is.
     ~CCallEvent() override { ZM_TSAN_ACQUIRE(this); }
+
+    static void* operator new(size_t size) { return CEventBlocks::Instance().Take(size); }
+    static void operator delete(void* block) { CEventBlocks::Instance().Give(block); }
 
     void Run()
     {

@@ -51,6 +51,9 @@
 //   handler draws it holding the lock, never a ring slot.
 // - The recording's AVI frame copy: the recorder's (view/ImageRecorder.h),
 //   display thread only.
+// - Each worker's still buffer and the sharpening copies: the frame
+//   processor's (m_Processor, view/FrameProcessor.h), each one thread's
+//   alone; a worker's buffer is swapped into the still under m_StillLock.
 // - The back buffer: under m_PaintLock. The navigator's copy: under
 //   theApp.m_NavigatorLock, which is held for copies only.
 // - Settings read per frame: one snapshot per pass from
@@ -63,6 +66,7 @@
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
 #include "view/DefectMask.h"
+#include "view/FrameProcessor.h"
 #include "view/SlotReader.h"
 #include "view/StillStore.h"
 #include "view/ViewGeometry.h"
@@ -158,7 +162,6 @@ class QTimer;
 // ---- pipeline constants ---------------------------------------------------------
 
 constexpr int32_t RING_SLOT_COUNT = 18;   // slots of each ring
-constexpr int32_t MAX_WORKER_COUNT = 6;   // processing workers started at most
 
 // m_RunFlags: the capture thread, the display thread, then workers 0 to 5.
 enum : int32_t {
@@ -811,7 +814,6 @@ private:
                        const FRAMESETTINGS& settings);
     bool AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block);
     void MirrorSensorGains();
-    void ApplyTones(CDibImage& target, const RECT* area, const FRAMESETTINGS& settings);
     int32_t FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip,
                          const FRAMESETTINGS& settings);
     // Shows values in controls ids of the open image-settings dialog, on the
@@ -850,7 +852,7 @@ private:
     // reader count held for the display thread until it takes it, a newer
     // slot replaces it, or the pipeline stops.
     std::atomic<uint64_t> m_HandedOver{0};
-    CDibImage m_WorkerStill[MAX_WORKER_COUNT]; // each worker's own still image
+    CFrameProcessor m_Processor;               // the workers' stills, the tone steps, the band pool
     std::mutex m_ComposeLock;                  // m_ComposeBuffer, m_Upright; taken before m_PaintLock
     CDibImage m_ComposeBuffer;
     QImage m_Upright;                          // the next back buffer, made upright
@@ -858,17 +860,13 @@ private:
     std::atomic<int32_t> m_RepaintPending{0};
     std::atomic<int32_t> m_ProfilesPending{0};
 public:
-    // The band pool of a frame's operations (view/ImageDlgProcessBands.cpp):
+    // The band pool of a frame's operations (the frame processor's):
     // windows with few workers run the operations of large frames in row
     // bands on it, made on first use, stopped with the window. Null for
     // other windows, small frames and machines of three cores or fewer.
     CBandPool* BandPoolFor(const CDibImage& image);
 
 private:
-    // Copies source's rows into still, turned over with flip.
-    void CopyToStill(const CDibImage& source, CDibImage& still, int32_t flip);
-    std::once_flag m_BandPoolOnce;
-    std::unique_ptr<CBandPool> m_BandPool;
     // ==== end of processing and display ========================================
 
     // ==== video devices (view/ImageDlgVideoDevice.cpp) ========================

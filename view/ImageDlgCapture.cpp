@@ -170,6 +170,7 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<s
     ApplyPictureSettings(camera, color);
     PrepareDefectData(camera);
     // The workers of this run start from the settings as they are now.
+    camera.ReadSensorType();
     camera.PublishFrameSettings();
     theApp.m_Save.FilterIndex = theApp.m_Save.FileType[color == 1 ? 1 : 0];
     if (camera.m_Kind != CAMKIND_Q57ZELT_J5) {

@@ -32,7 +32,7 @@ std::atomic<uint64_t> g_LastIntervalSave{0};
 
 // Turns image's memory rows upright into picture, which keeps its memory
 // from frame to frame: it is made again only when the size or the layout
-// changes (or a paint still holds the picture it had).
+// changes.
 void TurnUpright(const CDibImage& image, QImage& picture)
 {
     const bool grey = image.m_BitCount == 8;
@@ -208,7 +208,12 @@ int32_t CImageDlg::DrawFrame(const CDibImage* image)
         if (!result)
             return 0;
         // The picture is turned into the buffer the back buffer gave back
-        // last time: no frame makes a new one.
+        // last time, or while a paint still holds that one into the drawing
+        // thread's spare (a paint holds one picture at a time): no frame
+        // makes a new one.
+        thread_local QImage spare;
+        if (!m_Upright.isDetached())
+            m_Upright.swap(spare);
         TurnUpright(m_ComposeBuffer, m_Upright);
         std::lock_guard paint(m_PaintLock);
         m_BackBuffer.swap(m_Upright);

@@ -190,7 +190,7 @@ int32_t CImageDlg::ProcessWorker(int32_t k)
                 continue;
             {
                 std::lock_guard images(m_SlotImageLock[n]);
-                ProcessSlot(n, count, m_WorkerStill[k]);
+                ProcessSlot(n, count, m_Processor.WorkerStill(k));
             }
             if (PublishProcessed(count, n))
                 HandOverSlot(count, n);
@@ -206,6 +206,11 @@ int32_t CImageDlg::ProcessWorker(int32_t k)
 }
 
 // ---- one slot ---------------------------------------------------------------------------
+
+CBandPool* CImageDlg::BandPoolFor(const CDibImage& image)
+{
+    return m_Processor.BandPoolFor(image, m_WorkerCount);
+}
 
 int32_t CImageDlg::ProcessFrame(int32_t n)
 {
@@ -300,7 +305,7 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still, SlotP
         ProcessColour(display, data, raw, flip, partial ? &area : nullptr, settings);
     }
     CDibImage& tones = color == 1 ? data : display;
-    ApplyTones(tones, partial ? &bottomUp : nullptr, settings);
+    m_Processor.ApplyTones(camera, tones, partial ? &bottomUp : nullptr, settings, BandPoolFor(tones));
 
     if (color == 1 && camera.IsInGaAsKind() && settings.HistogramFlg) {
         FinishGrey16(display, data, still, flip, settings);
@@ -324,12 +329,12 @@ int32_t CImageDlg::ProcessSlot(int32_t n, int64_t count, CDibImage& still, SlotP
         const IMGDESC to = display.Describe(nullptr);
         const IMGDESC from = data.Describe(nullptr);
         ImgReduceTo8For(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&reduce), BandPoolFor(data));
-        CopyToStill(data, still, flip);
+        CFrameProcessor::CopyToStill(data, still, flip, BandPoolFor(data));
         CorrectDefectsSoftware(&display, settings);
     } else {
         if (settings.HistogramFlg)
             StretchHistogram(&display, &display, &still, flip, camera.IsJ5Kind() ? 0 : 1, settings);
-        CopyToStill(display, still, 0);
+        CFrameProcessor::CopyToStill(display, still, 0, BandPoolFor(display));
     }
     FeedMultiFocus(&tones);
     UpdateProfiles(&still, 0);
@@ -440,7 +445,7 @@ int32_t CImageDlg::CorrectDefectsSoftware(CDibImage* image, const FRAMESETTINGS&
     IMGCORRPARAM correct;
     correct.bayerNeighbours8 = std::atomic_ref<int32_t>(camera.m_Color).load() == 2 ? 1 : 0;
     correct.threshold = kSoftwareDefectThreshold;
-    correct.bayerNeighbours = camera.IsMonochromeSensor() != 1 ? 1 : 0;
+    correct.bayerNeighbours = settings.MonochromeSensor != 1 ? 1 : 0;
     correct.reserved2 = settings.BayerMode;
     correct.gainR = settings.BayerRGain;
     correct.gainG = settings.BayerGGain;

@@ -1,6 +1,6 @@
 // CImageDlg: the colour steps of frame processing (sensor decoding, the
 // camera's own white balance of kind 105, one-shot white balance and
-// demosaicing of Bayer frames) and the tone adjustments of every frame.
+// demosaicing of Bayer frames).
 //
 // The camera settings written here (the gains, the white-balance request)
 // are also written by the settings dialogs: the workers write them through
@@ -17,7 +17,6 @@
 #include "platform/ThreadCall.h"
 
 #include <array>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -155,46 +154,4 @@ void CImageDlg::DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip,
     }
     ImgDemosaicFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&block), BandPoolFor(display));
     m_PartialProcess.store(1);
-}
-
-void CImageDlg::ApplyTones(CDibImage& target, const RECT* area, const FRAMESETTINGS& settings)
-{
-    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    const bool converterBox = camera.m_Kind == CAMKIND_CNV;
-    IMGLUTPARAM block;
-    InitImgLutParam(&block);
-    block.dataBits = camera.GetSensorBitDepth();
-    block.rightAligned = camera.IsJ5Kind() ? 0 : 1;
-    block.gamma = settings.Gamma;
-    block.lutGrey = settings.ToneTable8[0];
-    block.lutRed = settings.ToneTable8[1];
-    block.lutGreen = settings.ToneTable8[2];
-    block.lutBlue = settings.ToneTable8[3];
-    block.lut16 = settings.ToneTable10;
-    block.contrast = settings.Contrast;
-    block.sharpStrength = settings.Sharpness;
-    block.brightness = settings.Brightness;
-    CBandPool* pool = BandPoolFor(target);
-    const auto apply = [&](int32_t mode, const CDibImage* source) {
-        block.mode = mode;
-        const IMGDESC to = target.Describe(area);
-        const IMGDESC from = source->Describe(area);
-        ImgApplyLutFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&block), pool);
-    };
-    if (settings.Gamma != 100)
-        apply(LUT_GAMMA, &target);
-    if (settings.Contrast && !converterBox)
-        apply(LUT_CONTRAST, &target);
-    if (settings.Sharpness) {
-        // Each thread keeps its copy of the frame for the next one.
-        thread_local CDibImage copy;
-        if ((copy.m_Width != target.m_Width || copy.m_Height != target.m_Height ||
-             copy.m_BitCount != target.m_BitCount) &&
-            !copy.CreateLike(target))
-            return;
-        std::memcpy(copy.m_pBits, target.m_pBits, target.ImageSize());
-        apply(LUT_SHARPEN, &copy);
-    }
-    if (settings.Brightness && !converterBox)
-        apply(LUT_BRIGHTNESS, &target);
 }

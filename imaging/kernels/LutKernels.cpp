@@ -23,6 +23,14 @@ void LutRowBytesPlain(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t*
 namespace {
 
 constexpr size_t kPairTableFrom = size_t(1) << 18;
+constexpr size_t kPairEntries = 65536;
+
+// The pair table memory of a thread, kept between calls.
+struct PAIRTABLE {
+    std::vector<uint16_t> entries;
+    bool inUse = false;
+};
+thread_local PAIRTABLE t_PairTable;
 
 }  // namespace
 
@@ -30,22 +38,35 @@ CByteLut::CByteLut(const uint8_t* lut, size_t totalBytes) : m_Lut(lut)
 {
     if (totalBytes < kPairTableFrom)
         return;
+    std::vector<uint16_t>* table = &m_OwnPairs;
+    if (!t_PairTable.inUse) {
+        t_PairTable.inUse = m_ThreadTable = true;
+        table = &t_PairTable.entries;
+    }
+    table->resize(kPairEntries);
     // Entry (high << 8 | low) holds the two mapped bytes in the same order
     // (little-endian words).
-    m_Pairs.resize(65536);
+    uint16_t* pairs = table->data();
     for (uint32_t high = 0; high < 256; ++high)
         for (uint32_t low = 0; low < 256; ++low)
-            m_Pairs[high << 8 | low] = uint16_t(lut[low] | lut[high] << 8);
+            pairs[high << 8 | low] = uint16_t(lut[low] | lut[high] << 8);
+    m_Pairs = pairs;
+}
+
+CByteLut::~CByteLut()
+{
+    if (m_ThreadTable)
+        t_PairTable.inUse = false;
 }
 
 void CByteLut::Row(const uint8_t* src, uint8_t* dst, size_t n) const
 {
-    if (m_Pairs.empty()) {
+    if (!m_Pairs) {
         LutRowBytesPlain(src, dst, n, m_Lut);
         return;
     }
     static_assert(std::endian::native == std::endian::little);
-    const uint16_t* pairs = m_Pairs.data();
+    const uint16_t* pairs = m_Pairs;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t v;

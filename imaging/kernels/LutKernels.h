@@ -13,15 +13,23 @@ void LutRowBytesPlain(const uint8_t* src, uint8_t* dst, size_t n, const uint8_t*
 // The same lookup for whole frames: two bytes at a time through a table of
 // byte pairs (128 KB, built once per call), which halves the work per byte.
 // Small images, where building the pair table would cost more than it
-// saves, use the byte table alone.
+// saves, use the byte table alone. The pair table is built in memory the
+// constructing thread keeps from call to call (a frame allocates nothing);
+// a second table alive on that thread at once gets its own. Row may run on
+// any thread while the object lives.
 class CByteLut {
 public:
     CByteLut(const uint8_t* lut, size_t totalBytes);
+    ~CByteLut();
+    CByteLut(const CByteLut&) = delete;
+    CByteLut& operator=(const CByteLut&) = delete;
     void Row(const uint8_t* src, uint8_t* dst, size_t n) const;
 
 private:
     const uint8_t* m_Lut;
-    std::vector<uint16_t> m_Pairs;
+    const uint16_t* m_Pairs = nullptr;  // null: the byte table alone
+    bool m_ThreadTable = false;         // m_Pairs is the thread's kept table
+    std::vector<uint16_t> m_OwnPairs;
 };
 
 // Colour pixels of 3 or 4 bytes: blue, green and red each through their own

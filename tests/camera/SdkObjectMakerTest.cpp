@@ -35,13 +35,16 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
 }
 
 // The program makes the USB2 model classes that are built (the converter
-// boxes, with their ring count, and the KEZ-board CMOS models) and no other,
-// while the test maker makes the test model for the HN78's class besides them.
+// boxes, with their ring count, the KEZ-board CMOS models, the plain models
+// with 8-bit sensor registers, the Y34 and the KP67) and no other, while the
+// test maker makes the test model for the HN78's class besides them.
 TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
 {
     const std::set<std::string> built = {
         "CRadUvaYH48KEZSdk", "CRadUvaHN78KEZSdk", "CRadUvaKP59KEZSdk", "CRadUvaQK24KEZSdk", "CRadUvaNP47KEZSdk",
-        "CRadUvaQH32KEZSdk", "CRadUvaQP32KEZSdk", "CRadUvaRK64KEZSdk", "CRadUvaYH26KEZSdk"};
+        "CRadUvaQH32KEZSdk", "CRadUvaQP32KEZSdk", "CRadUvaRK64KEZSdk", "CRadUvaYH26KEZSdk", "CRadUvaHN78Sdk",
+        "CRadUvaKP47Sdk",    "CRadUvaNP47Sdk",    "CRadUvaQH32Sdk",    "CRadUvaYK86Sdk",    "CRadUvaQK54Sdk",
+        "CRadUvaRH54Sdk",    "CRadUvaRP24Sdk",    "CRadUvaY34Sdk",     "CRadUvaKP67Sdk"};
     CFakeClock clock;
     CSimUsbBackend usb(clock);
     CSdkObjectMaker program;
@@ -60,6 +63,9 @@ TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
         EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel || builtClass)
             << row->className;
     }
+    EXPECT_EQ(program.MakeUsb2("CRadUvaNoSuchSdk", 0), nullptr);
+    const std::unique_ptr<CZCMSdkLib> test = tests.MakeUsb2(CUsb2TestModel::kClassName, 0);
+    EXPECT_NE(dynamic_cast<CUsb2TestModel*>(test.get()), nullptr);
 }
 
 // The test model opens as a plain model: unit 0 probed by its tags, reset

@@ -213,7 +213,7 @@ std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char* className)
 
 std::unique_ptr<CZCMSdkLib> CLiveDevices::MakeUsb2(const char* className, int32_t argument)
 {
-    return CUsb2TestMaker().MakeUsb2(className, argument);
+    return CSdkObjectMaker::MakeUsb2(className, argument);
 }
 
 std::unique_ptr<CCapture> CLiveDevices::MakeCapture()

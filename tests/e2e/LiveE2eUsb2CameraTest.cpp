@@ -3,6 +3,7 @@
 // opened on the real USB2 base and transport, streaming into the image
 // window with the camera's measured rate in the status bar, stopped and
 // live again, and ended by an unplug.
+#include "drivers/direct/RadUvaHN78Sdk.h"
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/direct/ZCMSdkLib.h"
@@ -43,6 +44,7 @@ TEST(Usb2LivePathE2e, StoredCameraStreamsShowsItsRateStopsRestartsAndEndsOnUnplu
         EXPECT_EQ(context.m_Kind, CAMKIND_HN78);
         const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
         ASSERT_NE(camera, nullptr);
+        EXPECT_NE(dynamic_cast<const CRadUvaHN78Sdk*>(camera), nullptr);  // the program's own model
         EXPECT_EQ(camera->m_ActiveWidth, kWidth);
         EXPECT_EQ(camera->m_ActiveLines, kHeight);
         CImageDlg& window = main.m_ImageDlg[0];

@@ -10,7 +10,10 @@ NO_FAULT = 0xFF
 
 # Operations as the target numbers them.
 SENSOR_READ, SENSOR_WRITE, BOARD_READ, BOARD_WRITE, IO, DATA_BLOCK, TIMING, \
-    REGISTER_BYTES, PLUG, FRAME, PAGED, REFUSALS = range(12)
+    REGISTER_BYTES, PLUG, FRAME, PAGED, REFUSALS, PROGRAMME = range(13)
+# Programmes and the chip versions the target sets (b % 4; b is register 253).
+PROG_A, PROG_B, PROG_C, PROG_C_ALL, PROG_D, PROG_K = range(6)
+CHIP_1611, CHIP_1621, CHIP_1800, CHIP_1801 = range(4)
 SHORT, TIMEOUT, STALL, REFUSED, UNPLUG, UNPLUG_MID = range(1, 7)
 
 
@@ -48,6 +51,22 @@ def main():
                                        (PLUG, 0, 0, NO_FAULT), (SENSOR_READ, 1, 0, NO_FAULT)])
     seeds["miscut_frames.bin"] = seed([(FRAME, 2, 0xC0, NO_FAULT), (FRAME, 2, 0x3F, NO_FAULT),
                                        (FRAME, 7, 0, NO_FAULT), (FRAME, 0, 0x80, NO_FAULT)])
+    # Chip versions and revisions: register 253 = b, chip = b % 4, so
+    # 0xE3 is chip 0x1801 with revision 7, 0xC3 revision 6, 0xE2 chip 0x1800.
+    for name, prog, b in (("prog_c_1621", PROG_C, 0xE1), ("prog_c_1611", PROG_C, 0xE0),
+                          ("prog_call_1621", PROG_C_ALL, 0xE1), ("prog_d_1801_rev7", PROG_D, 0xE3),
+                          ("prog_d_1801_rev6", PROG_D, 0xC3), ("prog_d_1800_rev7", PROG_D, 0xE2),
+                          ("prog_a", PROG_A, 0), ("prog_b", PROG_B, 0), ("prog_k_1801", PROG_K, 0xE7)):
+        seeds[name + ".bin"] = seed([(PROGRAMME, prog, b, NO_FAULT)])
+    # A revision read whose reply fails, and a programme cut by an unplug.
+    seeds["prog_d_reply_short.bin"] = seed([(PROGRAMME, PROG_D, 0xE3, fault(1, SHORT, 1))])
+    seeds["prog_d_unplug_mid.bin"] = seed([(PROGRAMME, PROG_D, 0xE3, fault(0, UNPLUG, 7)),
+                                           (PLUG, 0, 0, NO_FAULT), (PROGRAMME, PROG_D, 0xE3, NO_FAULT)])
+    # Read-modify-write replies: read a readout register, write it changed,
+    # read it back (the trigger and mirror bits).
+    seeds["rmw_trigger_mirror.bin"] = seed([(SENSOR_READ, 30, 0, NO_FAULT), (SENSOR_WRITE, 30, 0x81, NO_FAULT),
+                                            (SENSOR_READ, 30, 0, NO_FAULT), (SENSOR_READ, 32, 0, fault(1, TIMEOUT)),
+                                            (SENSOR_WRITE, 32, 0xC0, NO_FAULT), (SENSOR_READ, 32, 0, NO_FAULT)])
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)

@@ -3,10 +3,12 @@
 // each 4-byte record is an operation, two arguments and a fault (pipe, kind,
 // after how many transfers) set before it: register reads and writes, I/O,
 // data blocks, timing registers, serial writes, reply reads of any length,
-// frame reads of any size, unplug and replug. Every answer must be as the
+// frame reads of any size, unplug and replug, and the start-up programmes
+// over chip versions, revisions and read-modify-write replies. Every answer must be as the
 // paths promise: a read that answers 1 has the camera's value, one that
 // answers 0 leaves 0 (never the echoed command), refusals send nothing, no
 // output past its length, and every operation ends within its time-outs.
+#include "drivers/direct/usb2/Usb2Programmes.h"
 #include "drivers/direct/usb2/Usb2RegisterPath.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/SimUsb2Device.h"
@@ -108,11 +110,53 @@ void CheckFrameRead(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, 
         FuzzCheck(CSimUsb2Device::IsWholeFrame(frame.data(), asked, 2048, nullptr));
 }
 
+// A programme (a % 6) on a sensor with chip version kChips[b % 4] and
+// register 253 = b: the revision-7 block reaches the sensor only for chip
+// 0x1801 with revision 7 read back, the table allows what it wrote, and the
+// programme ends within its pauses and one faulted exchange.
+void CheckProgramme(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
+{
+    constexpr uint16_t kChips[4] = {0x1611, 0x1621, 0x1800, 0x1801};
+    {
+        std::lock_guard<std::mutex> guard(device.Lock());
+        device.m_Sensor[0] = kChips[b % 4];
+        device.m_Sensor[253] = b;
+        device.m_Sensor[127] = 0;
+    }
+    static REGISTER_CAPS caps[REGISTER_CAPS_ENTRIES];
+    USB2PROGRAMMEACCESS access;
+    access.write = [&](uint16_t reg, uint32_t value) {
+        return Usb2WriteChecked(camera.m_Unit, USB2_PATH_SENSOR8_WRITE, caps, REGISTER_CAPS_ENTRIES, reg, value);
+    };
+    access.writeRaw = [&](uint16_t reg, uint32_t value) { return camera.WriteSensorRegister(reg, value); };
+    access.read = [&](uint16_t reg, uint32_t* value) { return camera.ReadSensorRegister(reg, value); };
+    access.caps = caps;
+    const std::span<const USB2STEP> steps = Usb2ProgrammeSteps(USB2PROGRAMME(a % 6));
+    uint32_t vars[USB2_PROGRAMME_VARS] = {};
+    FuzzCheck(RunUsb2Programme(steps, access, vars) == 1);
+    const bool block = vars[USB2_VAR_CHIP] == 0x1801 && vars[USB2_VAR_REVISION] == 7;
+    FuzzCheck(SensorValue(device, 127) != 0xFF00 || block);
+    FuzzCheck(vars[USB2_VAR_REVISION] <= 0x3F);
+    if (SensorValue(device, 127) == 0xFF00)
+        FuzzCheck(caps[127].writable == 1);
+}
+
+// The pauses of every programme together.
+uint32_t ProgrammePauses()
+{
+    uint32_t ms = 0;
+    for (int32_t p = 0; p < 6; ++p) {
+        for (const USB2STEP& step : Usb2ProgrammeSteps(USB2PROGRAMME(p)))
+            ms += step.ms;
+    }
+    return ms;
+}
+
 void Run(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, uint8_t b)
 {
     uint32_t value = 0;
     uint8_t byte = 0;
-    switch (op % 12) {
+    switch (op % 13) {
     case 0:
         CheckSensorRead(camera, device, a);
         break;
@@ -151,6 +195,9 @@ void Run(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t op, uint8_t a,
         Usb2ReadPaged(camera.m_Unit, g_AllReadable, uint32_t(a) << 2 | b % 4, &value);
         Usb2WritePaged(camera.m_Unit, uint32_t(b) << 1, a);
         break;
+    case 12:
+        CheckProgramme(camera, device, a, b);
+        break;
     default:
         CheckRefusalSendsNothing(camera, device, a);
         break;
@@ -179,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetFault(*device, data[at + 3]);
         const uint32_t start = clock.Now();
         Run(camera, *device, data[at], data[at + 1], data[at + 2]);
-        FuzzCheck(clock.Now() - start <= kLongestOperationMs);
+        FuzzCheck(clock.Now() - start <= kLongestOperationMs + ProgrammePauses());
     }
     return 0;
 }

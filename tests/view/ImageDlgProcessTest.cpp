@@ -400,6 +400,50 @@ TEST_F(ProcessFixture, StretchOf16BitSamplesStaysInRangeForWideHistograms)
     camera.m_HistogramMin = camera.m_HistogramMax = 0;
 }
 
+namespace {
+
+// Columns alternating 100 and 200: two apart (a colour sensor's Bayer
+// neighbours) every pixel matches; one apart each differs from the mean of
+// its four neighbours by 50.
+int32_t PixelsChangedInAlternatingColumns(CImageDlg& window)
+{
+    CDibImage image;
+    image.Create(16, 16, 8);
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            image.Row(y)[x] = x % 2 ? 200 : 100;
+    if (window.CorrectDefectsSoftware(&image) != 1)
+        return -1;
+    int32_t changed = 0;
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            changed += image.Row(y)[x] != (x % 2 ? 200 : 100) ? 1 : 0;
+    return changed;
+}
+
+}  // namespace
+
+TEST_F(ProcessFixture, TheDefectPassTakesTheSensorTypeReadAtTheCaptureStart)
+{
+    CCameraContext& camera = Camera();
+    CRecordingJ5* j5 = InstallJ5(camera, 60);
+    j5->SetAnswer("GetMaxWidth", 4000);  // wide enough to be corrected
+    j5->SetAnswer("ReadEeprom", 1);
+    j5->SetOutput("ReadEeprom", 1);      // a monochrome sensor
+    camera.ReadSensorType();
+    camera.PublishFrameSettings();
+    // The memory now says colour, but frames never read it.
+    j5->SetOutput("ReadEeprom", 2);
+    j5->ClearCalls();
+    EXPECT_GT(PixelsChangedInAlternatingColumns(m_Window), 0);
+    for (const std::string& call : j5->Calls())
+        EXPECT_EQ(call.find("ReadEeprom"), std::string::npos) << call;
+    // The next start reads the colour sensor: Bayer neighbours.
+    camera.ReadSensorType();
+    camera.PublishFrameSettings();
+    EXPECT_EQ(PixelsChangedInAlternatingColumns(m_Window), 0);
+}
+
 TEST_F(ProcessFixture, InGaAsKind6IsCorrectedOnlyWhileShiftIsHeld)
 {
     CCameraContext& camera = Camera();

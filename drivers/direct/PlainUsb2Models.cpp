@@ -1,0 +1,46 @@
+#include "drivers/direct/PlainUsb2Models.h"
+
+#include "drivers/direct/RadUvaHN78Sdk.h"
+#include "drivers/direct/RadUvaKP47Sdk.h"
+#include "drivers/direct/RadUvaKP67Sdk.h"
+#include "drivers/direct/RadUvaNP47Sdk.h"
+#include "drivers/direct/RadUvaQH32Sdk.h"
+#include "drivers/direct/RadUvaQK54Sdk.h"
+#include "drivers/direct/RadUvaRH54Sdk.h"
+#include "drivers/direct/RadUvaRP24Sdk.h"
+#include "drivers/direct/RadUvaY34Sdk.h"
+#include "drivers/direct/RadUvaYK86Sdk.h"
+
+#include <cstring>
+
+namespace {
+
+template <class Model>
+std::unique_ptr<CZCMSdkLib> Make()
+{
+    return std::make_unique<Model>();
+}
+
+struct PLAINMAKER {
+    const char* className;
+    std::unique_ptr<CZCMSdkLib> (*make)();
+};
+
+constexpr PLAINMAKER kMakers[] = {
+    {"CRadUvaHN78Sdk", &Make<CRadUvaHN78Sdk>}, {"CRadUvaKP47Sdk", &Make<CRadUvaKP47Sdk>},
+    {"CRadUvaNP47Sdk", &Make<CRadUvaNP47Sdk>}, {"CRadUvaQH32Sdk", &Make<CRadUvaQH32Sdk>},
+    {"CRadUvaYK86Sdk", &Make<CRadUvaYK86Sdk>}, {"CRadUvaQK54Sdk", &Make<CRadUvaQK54Sdk>},
+    {"CRadUvaRH54Sdk", &Make<CRadUvaRH54Sdk>}, {"CRadUvaRP24Sdk", &Make<CRadUvaRP24Sdk>},
+    {"CRadUvaY34Sdk", &Make<CRadUvaY34Sdk>},   {"CRadUvaKP67Sdk", &Make<CRadUvaKP67Sdk>},
+};
+
+}  // namespace
+
+std::unique_ptr<CZCMSdkLib> MakePlainUsb2Model(const char* className)
+{
+    for (const PLAINMAKER& maker : kMakers) {
+        if (className && std::strcmp(className, maker.className) == 0)
+            return maker.make();
+    }
+    return nullptr;
+}

@@ -1,0 +1,10 @@
+#include "drivers/direct/RadUvaQH32Sdk.h"
+
+namespace {
+
+constexpr CMOS8MODEL kModel{"RUvo32QH", CMOS8FAMILY::QH32, 2592, 1944, 2592, 1944, USB2_UNPACK::Twelve,
+                           CMOS8ACCESS::Plain, USB2PROGRAMME::D, false, false, 0};
+
+}  // namespace
+
+CRadUvaQH32Sdk::CRadUvaQH32Sdk() : CUsb2Cmos8Model(kModel) {}
