@@ -35,7 +35,8 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
 }
 
 // The program makes the USB2 model classes that are built (the converter
-// boxes, with their ring count, the KEZ-board CMOS models, the plain models
+// boxes, with their ring count, the KEZ-board CMOS, CCD and timing-programme
+// models, the plain models
 // with 8-bit sensor registers, the Y34 and the KP67) and no other, while the
 // test maker makes the test model for the HN78's class besides them.
 TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
@@ -44,7 +45,9 @@ TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
         "CRadUvaYH48KEZSdk", "CRadUvaHN78KEZSdk", "CRadUvaKP59KEZSdk", "CRadUvaQK24KEZSdk", "CRadUvaNP47KEZSdk",
         "CRadUvaQH32KEZSdk", "CRadUvaQP32KEZSdk", "CRadUvaRK64KEZSdk", "CRadUvaYH26KEZSdk", "CRadUvaHN78Sdk",
         "CRadUvaKP47Sdk",    "CRadUvaNP47Sdk",    "CRadUvaQH32Sdk",    "CRadUvaYK86Sdk",    "CRadUvaQK54Sdk",
-        "CRadUvaRH54Sdk",    "CRadUvaRP24Sdk",    "CRadUvaY34Sdk",     "CRadUvaKP67Sdk"};
+        "CRadUvaRH54Sdk",    "CRadUvaRP24Sdk",    "CRadUvaY34Sdk",     "CRadUvaKP67Sdk",    "CRadUvaYH62KEZSdk",
+        "CRadUvaY29UVKEZSdk", "CRadUvaNH94KEZSdk", "CRadUvaQK43KEZSdk", "CRadUvaQN76KEZSdk", "CRadUvaRH47KEZSdk",
+        "CRadUvaHN63KEZSdk", "CRadUvaNP36KEZSdk", "CRadUvaHN79KEZSdk", "CRadUvaRH24KEZSdk", "CRadUvaRH43KEZSdk"};
     CFakeClock clock;
     CSimUsbBackend usb(clock);
     CSdkObjectMaker program;
