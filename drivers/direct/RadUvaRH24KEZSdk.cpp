@@ -64,6 +64,11 @@ bool Refuse(const char* model, const char* why)
 
 }  // namespace
 
+const KEZRHMODEL& CRadUvaRH24KEZSdk::ModelRow()
+{
+    return kRow;
+}
+
 CRadUvaRH24KEZSdk::CRadUvaRH24KEZSdk(int32_t variant) : CRadUvaRH24KEZSdk(variant, kRow) {}
 
 CRadUvaRH24KEZSdk::CRadUvaRH24KEZSdk(int32_t variant, const KEZRHMODEL& row) : m_Row(row)

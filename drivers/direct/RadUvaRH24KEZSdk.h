@@ -45,6 +45,8 @@ public:
     static constexpr size_t kSequencerEntries = 1536;
 
     explicit CRadUvaRH24KEZSdk(int32_t variant);
+    // The model's row.
+    static const KEZRHMODEL& ModelRow();
 
     // 0; the code of SelectDevice; 19 when the unit does not open at all
     // (nothing sent).

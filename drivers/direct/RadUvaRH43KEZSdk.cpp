@@ -15,6 +15,11 @@ constexpr uint16_t kMirrorRegister = 2;
 
 }  // namespace
 
+const KEZRHMODEL& CRadUvaRH43KEZSdk::ModelRow()
+{
+    return kRow;
+}
+
 CRadUvaRH43KEZSdk::CRadUvaRH43KEZSdk(int32_t variant) : CRadUvaRH24KEZSdk(variant, kRow) {}
 
 int32_t CRadUvaRH43KEZSdk::SetMirrorH(int32_t on)

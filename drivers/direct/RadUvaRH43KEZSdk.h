@@ -6,6 +6,7 @@
 class CRadUvaRH43KEZSdk : public CRadUvaRH24KEZSdk {
 public:
     explicit CRadUvaRH43KEZSdk(int32_t variant);
+    static const KEZRHMODEL& ModelRow();
     // Register 2 bit 1 (horizontal) or bit 0 (vertical) cleared for on, set
     // for off, between register 1 := 1 and := 0; the flag kept; always 0.
     int32_t SetMirrorH(int32_t on) override;

@@ -49,8 +49,10 @@ inline std::string KezCcdTimingText(const KEZCCDMODEL& model, uint32_t changed =
 
 // "<model>-programme.txt" of RH24/RH43-KEZ: sequencer values 0x1000 + the
 // address's low bits, the given first entries, and a base table of the
-// telling rows plus every other register from 100 to 160 (value 7).
-inline std::string KezRhProgrammeText(const KEZRHMODEL& row)
+// telling rows plus registers from 100 on (value 7), register << 16 | value;
+// `edit` may change the base table's entries before they are written.
+inline std::string KezRhProgrammeText(const KEZRHMODEL& row, void (*edit)(std::vector<uint32_t>&) = nullptr,
+                                      uint32_t firstSequencerValue = ~0u)
 {
     CameraDataRows rows;
     for (const uint32_t first : {0x8000u, 0x8800u}) {
@@ -62,6 +64,8 @@ inline std::string KezRhProgrammeText(const KEZRHMODEL& row)
                 if (row.firstSequencer[g][0] == address)
                     value = row.firstSequencer[g][1];
             }
+            if (address == 0x8000 && firstSequencerValue != ~0u)
+                value = firstSequencerValue;
             rows.push_back({KezWordByAddress(address, 0), value});
         }
     }
@@ -73,14 +77,17 @@ inline std::string KezRhProgrammeText(const KEZRHMODEL& row)
             base.push_back(reg << 16 | 7);
     }
     std::sort(base.begin(), base.end());
+    if (edit)
+        edit(base);
     for (size_t s = 0; s < base.size(); ++s)
         rows.push_back({KezWordByStep(s), base[s]});
     return CameraDataText(rows);
 }
 
-// The writes of the transcript's command blocks.
+// The writes of the transcript's command blocks (sensor16: 04 address high,
+// low, value high, low, as the RH24/RH43 sensors take them).
 template <class Rig>
-std::vector<std::string> KezWrites(const Rig& rig, KEZCCDPATH path)
+std::vector<std::string> KezWrites(const Rig& rig, KEZCCDPATH path, bool sensor16 = false)
 {
     std::vector<std::string> writes;
     for (const SIMUSB2TRANSFER& t : rig.sim.device->Transcript()) {
@@ -95,7 +102,10 @@ std::vector<std::string> KezWrites(const Rig& rig, KEZCCDPATH path)
         if (b[0] != 4)
             continue;
         const uint32_t word = b[2] | uint32_t(b[3]) << 8 | uint32_t(b[4]) << 16 | uint32_t(b[5]) << 24;
-        if (path == KEZCCDPATH::QK43 && b[1] == 0x20) {
+        if (sensor16) {
+            reg = uint32_t(b[1]) << 8 | b[2];
+            value = uint32_t(b[3]) << 8 | b[4];
+        } else if (path == KEZCCDPATH::QK43 && b[1] == 0x20) {
             reg = b[3];
             value = b[5];
         } else if (b[1] == 0x30 && b[2] == 0xFE) {
@@ -107,12 +117,9 @@ std::vector<std::string> KezWrites(const Rig& rig, KEZCCDPATH path)
         } else if (path == KEZCCDPATH::Register16) {
             reg = uint32_t(b[2]) << 8 | b[3];
             value = uint32_t(b[4]) << 8 | b[5];
-        } else if (path == KEZCCDPATH::Sensor8) {
+        } else {
             reg = b[2];
             value = b[3];
-        } else {
-            reg = uint32_t(b[1]) << 8 | b[2];
-            value = uint32_t(b[3]) << 8 | b[4];
         }
         writes.push_back(std::to_string(reg) + "=" + std::to_string(value));
     }
