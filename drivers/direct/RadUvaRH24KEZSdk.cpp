@@ -121,7 +121,7 @@ int32_t CRadUvaRH24KEZSdk::Open(int32_t index)
     m_ProgrammeFlag = 0;
     ResetDevice();
     if (!m_ProgrammeFlag)
-        RunProgramme();
+        InitRegisters();
     SetROI(0, 0, m_Row.fullWidth, m_Row.fullHeight, 0);
     SetMirrorV(0);
     SetExtTrigger(0);
@@ -185,11 +185,11 @@ bool CRadUvaRH24KEZSdk::LoadProgramme(std::vector<uint32_t>& pairs) const
     return true;
 }
 
-void CRadUvaRH24KEZSdk::RunProgramme()
+int32_t CRadUvaRH24KEZSdk::InitRegisters()
 {
     std::vector<uint32_t> pairs;
     if (!LoadProgramme(pairs))
-        return;
+        return 0;
     for (const uint32_t pair : pairs)
         WriteSensorRegister(uint16_t(pair >> 16), pair & 0xFFFF);
     if (m_Row.fpgaTail) {
@@ -197,6 +197,7 @@ void CRadUvaRH24KEZSdk::RunProgramme()
             WriteFpgaRegister(uint16_t(write[0]), write[1]);
     }
     m_ProgrammeFlag = 1;
+    return 1;
 }
 
 // ---- window and exposure ------------------------------------------------------------------------------

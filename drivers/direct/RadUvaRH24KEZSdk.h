@@ -85,6 +85,9 @@ public:
     int32_t Microseconds(uint32_t lines) const;
     // The programme's pairs in order (62 := 0 first); false without a good file.
     bool LoadProgramme(std::vector<uint32_t>& pairs) const;
+    // Writes the programme (and the RH24's FPGA tail) and sets the
+    // programme flag: 1, or 0 with nothing sent without a good file.
+    int32_t InitRegisters();
 
 protected:
     CRadUvaRH24KEZSdk(int32_t variant, const KEZRHMODEL& row);
@@ -96,7 +99,6 @@ protected:
     const KEZRHMODEL& m_Row;
 
 private:
-    void RunProgramme();
     void RefreshLineLength();
     void KeepUnits(uint32_t lines);
 
