@@ -92,7 +92,11 @@ void BM_kez_programme_rh24_ours(benchmark::State& state)
 void BM_kez_programme_rh24_ref(benchmark::State& state)
 {
     PROGRAMMERIG rig;
-    const std::shared_ptr<CUsbDevice> device = rig.usb.Open(rig.sim.device->Info().path);
+    const std::shared_ptr<CUsbDevice> device = rig.usb.Open(rig.sim.device->m_Ports);
+    if (!device) {
+        state.SkipWithError("the device did not open");
+        return;
+    }
     USB2_COMMAND_BLOCK block;
     block.bytes[0] = USB2_CMD_SERIAL_WRITE;
     for (auto _ : state) {
