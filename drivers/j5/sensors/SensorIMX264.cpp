@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorIMX264.h"
 
+#include "drivers/j5/sensors/SensorInitProgrammes.h"
+
 CSensorIMX264::CSensorIMX264(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_IMX264, controller, busAddress)
 {
@@ -12,4 +14,19 @@ int32_t CSensorIMX264::AccessBoardRegister(int32_t function, void* data)
     if (function != 0)
         return 0;
     return ApplyFrameRate(data, m_Geometry.m_RoiMode == 1 ? 0.29182724252491693 : 0.13235880398671096, 46);
+}
+
+int32_t CSensorIMX264::InitSensor()
+{
+    if (!WaitSonyReadiness())
+        return 0;
+    WriteSensorRegisterChecked(0x412, 8);
+    WriteSensorRegisterChecked(0x454, 0xF0);
+    WriteSensorRegisterChecked(0x455, 0);
+    const int32_t code = ReadSonyModelCode(*this);
+    if (code >= 0)
+        m_CameraModel = code == 250 || code == 252 ? 59 : code == 264 ? 57 : 58;
+    RunClosingSteps();
+    RunBoardVersionStep(309, false);
+    return 1;
 }

@@ -9,3 +9,12 @@ void CSensorIMX992::SetCameraModel(uint32_t model)
 {
     SetPairedCameraModel(model, 129);
 }
+
+int32_t CSensorIMX992::InitSensor()
+{
+    WriteSensorRegisterChecked(0x702, 0);
+    SetBlackLevel(m_Geometry.m_BlackLevel.Default);
+    ReadConversionGain(0x50, 0x5F);
+    RunClosingSteps();
+    return 1;
+}

@@ -9,3 +9,12 @@ void CSensorIMX993::SetCameraModel(uint32_t model)
 {
     SetPairedCameraModel(model, 131);
 }
+
+int32_t CSensorIMX993::InitSensor()
+{
+    WriteSensorRegisterChecked(0x702, 0);
+    SetBlackLevel(m_Geometry.m_BlackLevel.Default);
+    ReadConversionGain(0x50, 0x5F);
+    RunClosingSteps();
+    return 1;
+}

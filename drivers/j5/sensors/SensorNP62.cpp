@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorNP62.h"
 
+#include "platform/Sleep.h"
+
 #include <algorithm>
 
 CSensorNP62::CSensorNP62(CControllerBase* controller, uint8_t busAddress)
@@ -56,5 +58,34 @@ int32_t CSensorNP62::ApplyPreset(int32_t preset)
     WriteFpgaWord(0x2C, row.Fourth);
     m_Controller->WriteFpgaRegister(0x2E, row.Fifth);
     m_Controller->WriteFpgaRegister(0x30, 1);
+    return 1;
+}
+
+int32_t CSensorNP62::InitSensor()
+{
+    if (!m_Controller)
+        return 1;
+    m_Controller->WriteFpgaRegister(52, 1);
+    m_Controller->WriteFpgaRegister(82, 133);
+    m_Controller->WriteFpgaRegister(63, 0);
+    SendBoardCommand(242, 0);
+    SendBoardCommand(22, 0x0100025A3FFFull);
+    return 1;
+}
+
+int32_t CSensorNP62::SendBoardCommand(uint8_t command, uint64_t argument)
+{
+    if (!m_Controller)
+        return 1;
+    m_Controller->WriteFpgaRegister(32, command);
+    for (uint8_t i = 0; i < 7; ++i)
+        m_Controller->WriteFpgaRegister(uint8_t(33 + i), uint8_t(argument >> (8 * (6 - i))));
+    m_Controller->WriteFpgaRegister(49, 7);
+    uint8_t strobe = 0;
+    m_Controller->ReadFpgaRegister(48, &strobe);
+    Sleep(10);
+    m_Controller->WriteFpgaRegister(48, uint8_t(strobe | 1));
+    m_Controller->WriteFpgaRegister(48, uint8_t(strobe & 0xFE));
+    Sleep(10);
     return 1;
 }
