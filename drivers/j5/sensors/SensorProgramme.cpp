@@ -73,6 +73,12 @@ bool FillSensorProgramme(std::string_view model, std::vector<SENSORSTEP>& steps)
     return true;
 }
 
+std::vector<std::string> SensorProgrammeHoles(std::span<const SENSORSTEP> steps)
+{
+    std::vector<HOLESPOT> spots;
+    return RequestOf(std::vector<SENSORSTEP>(steps.begin(), steps.end()), spots).holes;
+}
+
 void RunSensorProgramme(CSensorBase& sensor, std::span<const SENSORSTEP> steps)
 {
     for (const SENSORSTEP& step : steps) {

@@ -7,6 +7,7 @@
 // value could misprogram a head.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,10 @@ inline constexpr std::string_view kSensorInitProgramme = "init";
 // any other hole by its step ("step12", "step12.reg" for a withheld
 // address). False, with one debug line, when the file is missing or refused.
 bool FillSensorProgramme(std::string_view model, std::vector<SENSORSTEP>& steps);
+
+// The names of the holes of `steps`, in order, as the camera data file
+// gives them.
+std::vector<std::string> SensorProgrammeHoles(std::span<const SENSORSTEP> steps);
 
 // Sends the steps in order; no write result is checked.
 void RunSensorProgramme(CSensorBase& sensor, std::span<const SENSORSTEP> steps);
