@@ -360,6 +360,7 @@ protected:
     // cannot be read.
     int32_t CheckColorModeBByBoard();
 
+public:
     // ---- initialisation steps shared by several classes ----------------------------------------
     // Up to 300 reads of FPGA register 2, 10 ms apart, until one succeeds
     // with (value & mask) == 0; false without a controller or after the last.

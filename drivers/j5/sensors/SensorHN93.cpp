@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorHN93.h"
 
+#include "drivers/j5/sensors/SensorInitProgrammes.h"
+
 CSensorHN93::CSensorHN93(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_HN93, controller, busAddress)
 {
@@ -7,10 +9,5 @@ CSensorHN93::CSensorHN93(CControllerBase* controller, uint8_t busAddress)
 
 int32_t CSensorHN93::InitSensor()
 {
-    int32_t gain = 0;
-    if (GetGlobalGain(&gain))
-        m_Geometry.m_GlobalGain.Value = gain;
-    TakeHeadExposure();
-    RunClosingSteps();
-    return 1;
+    return InitFromHeadSettings(*this);
 }

@@ -14,17 +14,11 @@ int32_t CSensorIMX250::AccessBoardRegister(int32_t function, void* data)
 
 int32_t CSensorIMX250::InitSensor()
 {
-    if (!WaitSonyReadiness())
-        return 0;
-    WriteSensorRegisterChecked(0x412, 8);
-    WriteSensorRegisterChecked(0x454, 0xF0);
-    WriteSensorRegisterChecked(0x455, 0);
-    const int32_t code = ReadSonyModelCode(*this);
-    if (code == 264)
-        m_CameraModel = 57;
-    else if (code == 265)
-        m_CameraModel = 58;
-    RunClosingSteps();
-    RunBoardVersionStep(309, false);
-    return 1;
+    constexpr SONYWRITE kWrites[] = {{0x412, 8}, {0x454, 0xF0}, {0x455, 0}};
+    return InitSonyBoardHead(*this, kWrites, [](CSensorBase& sensor, int32_t code) {
+        if (code == 264)
+            sensor.m_CameraModel = 57;
+        else if (code == 265)
+            sensor.m_CameraModel = 58;
+    });
 }

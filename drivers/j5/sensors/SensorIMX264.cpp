@@ -18,15 +18,8 @@ int32_t CSensorIMX264::AccessBoardRegister(int32_t function, void* data)
 
 int32_t CSensorIMX264::InitSensor()
 {
-    if (!WaitSonyReadiness())
-        return 0;
-    WriteSensorRegisterChecked(0x412, 8);
-    WriteSensorRegisterChecked(0x454, 0xF0);
-    WriteSensorRegisterChecked(0x455, 0);
-    const int32_t code = ReadSonyModelCode(*this);
-    if (code >= 0)
-        m_CameraModel = code == 250 || code == 252 ? 59 : code == 264 ? 57 : 58;
-    RunClosingSteps();
-    RunBoardVersionStep(309, false);
-    return 1;
+    constexpr SONYWRITE kWrites[] = {{0x412, 8}, {0x454, 0xF0}, {0x455, 0}};
+    return InitSonyBoardHead(*this, kWrites, [](CSensorBase& sensor, int32_t code) {
+        sensor.m_CameraModel = code == 250 || code == 252 ? 59 : code == 264 ? 57 : 58;
+    });
 }

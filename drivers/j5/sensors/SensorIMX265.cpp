@@ -15,12 +15,6 @@ int32_t CSensorIMX265::AccessBoardRegister(int32_t function, void* data)
 
 int32_t CSensorIMX265::InitSensor()
 {
-    if (!WaitSonyReadiness())
-        return 0;
-    WriteSensorRegisterChecked(0x412, 8);
-    WriteSensorRegisterChecked(0x454, 0x50);
-    ReadSonyModelCode(*this);
-    RunClosingSteps();
-    RunBoardVersionStep(309, false);
-    return 1;
+    constexpr SONYWRITE kWrites[] = {{0x412, 8}, {0x454, 0x50}};
+    return InitSonyBoardHead(*this, kWrites, nullptr);
 }

@@ -217,3 +217,52 @@ int32_t ReadSonyModelCode(CSensorBase& sensor)
         return -1;
     return ((high << 2) & 0x1FF) | ((low >> 6) & 3);
 }
+
+int32_t InitSonyBoardHead(CSensorBase& sensor, std::span<const SONYWRITE> writes, SONYMODELRULE rule)
+{
+    if (!sensor.WaitSonyReadiness())
+        return 0;
+    for (const SONYWRITE& write : writes)
+        sensor.WriteSensorRegisterChecked(write.reg, write.value);
+    const int32_t code = ReadSonyModelCode(sensor);
+    if (rule && code >= 0)
+        rule(sensor, code);
+    sensor.RunClosingSteps();
+    sensor.RunBoardVersionStep(309, false);
+    return 1;
+}
+
+int32_t InitImx99xHead(CSensorBase& sensor, bool boardVariant)
+{
+    SENSORGEOMETRY& g = sensor.m_Geometry;
+    sensor.WriteSensorRegisterChecked(0x702, 0);
+    const bool bit14 = boardVariant && sensor.GetBoardVersionBit14() != 0;
+    if (boardVariant)
+        g.m_BlackLevel.Default = bit14 ? 15 : 60;
+    sensor.SetBlackLevel(g.m_BlackLevel.Default);
+    sensor.ReadConversionGain(0x50, 0x5F);
+    sensor.RunClosingSteps();
+    if (boardVariant)
+        g.m_ExposureSecMin = bit14 ? 0.000014252 : 0.000020333;
+    return 1;
+}
+
+int32_t InitZeltHead(CSensorBase& sensor)
+{
+    // Without a controller there is no head to wait for.
+    if (sensor.m_Controller)
+        sensor.WaitHeadRegister22();
+    sensor.TakeHeadExposure();
+    sensor.RunClosingSteps();
+    return 1;
+}
+
+int32_t InitFromHeadSettings(CSensorBase& sensor)
+{
+    int32_t gain = 0;
+    if (sensor.GetGlobalGain(&gain))
+        sensor.m_Geometry.m_GlobalGain.Value = gain;
+    sensor.TakeHeadExposure();
+    sensor.RunClosingSteps();
+    return 1;
+}

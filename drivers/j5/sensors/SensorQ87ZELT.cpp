@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorQ87ZELT.h"
 
+#include "drivers/j5/sensors/SensorInitProgrammes.h"
+
 CSensorQ87ZELT::CSensorQ87ZELT(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_Q87ZELT, controller, busAddress)
 {
@@ -7,9 +9,5 @@ CSensorQ87ZELT::CSensorQ87ZELT(CControllerBase* controller, uint8_t busAddress)
 
 int32_t CSensorQ87ZELT::InitSensor()
 {
-    if (m_Controller)
-        WaitHeadRegister22();
-    TakeHeadExposure();
-    RunClosingSteps();
-    return 1;
+    return InitZeltHead(*this);
 }

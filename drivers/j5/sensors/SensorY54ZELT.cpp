@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorY54ZELT.h"
 
+#include "drivers/j5/sensors/SensorInitProgrammes.h"
+
 CSensorY54ZELT::CSensorY54ZELT(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_Y54ZELT, controller, busAddress)
 {
@@ -7,10 +9,5 @@ CSensorY54ZELT::CSensorY54ZELT(CControllerBase* controller, uint8_t busAddress)
 
 int32_t CSensorY54ZELT::InitSensor()
 {
-    // Without a controller there is no head to wait for.
-    if (m_Controller)
-        WaitHeadRegister22();
-    TakeHeadExposure();
-    RunClosingSteps();
-    return 1;
+    return InitZeltHead(*this);
 }
