@@ -5,12 +5,14 @@
 // operation fails), and a clock that sleeps move and that every look at it
 // moves by 1 ms, as time passes between two bus transfers.
 #include "drivers/j5/ControllerBase.h"
+#include "drivers/j5/sensors/SensorFactory.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class CFuzzClock {
 public:
@@ -69,3 +71,13 @@ private:
     size_t m_Size;
     size_t m_At = 0;
 };
+
+// The sensor of class byte data[0] (bit 7: timestamped capture) on the
+// controller.
+inline std::unique_ptr<CSensorBase> MakeFuzzSensor(uint8_t classByte, CControllerBase& controller)
+{
+    auto sensor = CreateSensor(SENSORCLASS(classByte % SENSOR_CLASS_COUNT), &controller, 0x48);
+    if (classByte & 0x80)
+        sensor->SetTriggerState(0x10000);
+    return sensor;
+}

@@ -3,7 +3,6 @@
 // byte 0 picks the class (bit 7: timestamped capture), the rest answers the
 // bus. Every probe and sequence ends on the test clock, answers 0 or 1, and
 // leaves the read-back values in their ranges.
-#include "drivers/j5/sensors/SensorFactory.h"
 #include "drivers/j5/sensors/SensorIMX183.h"
 #include "drivers/j5/sensors/SensorKN58.h"
 #include "drivers/j5/sensors/SensorKP73UV.h"
@@ -18,10 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CFuzzClock clock;
     CFuzzController controller(data + 1, size - 1);
-    const SENSORCLASS sensorClass = SENSORCLASS(data[0] % SENSOR_CLASS_COUNT);
-    auto sensor = CreateSensor(sensorClass, &controller, 0x48);
-    if (data[0] & 0x80)
-        sensor->SetTriggerState(0x10000);
+    auto sensor = MakeFuzzSensor(data[0], controller);
     const int32_t present = sensor->IsSensorPresent();
     FuzzCheck(present == 0 || present == 1);
     const int32_t init = sensor->InitSensor();

@@ -3,9 +3,6 @@
 // takes one byte (odd: the operation fails) and a read takes its data bytes
 // after it; when the input runs out every operation fails. A read writes its
 // value only when it succeeds, and a converter reply stays in its buffer.
-#include "drivers/j5/sensors/SensorFactory.h"
-#include "platform/Sleep.h"
-#include "platform/TickCount.h"
 #include "tests/fuzz/FuzzSensorController.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 
@@ -30,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CFuzzClock clock;
     CFuzzController controller(data + 1, size - 1);
-    const SENSORCLASS sensorClass = SENSORCLASS(data[0] % SENSOR_CLASS_COUNT);
-    auto sensor = CreateSensor(sensorClass, &controller, 0x48);
-    if (data[0] & 0x80)
-        sensor->SetTriggerState(0x10000);
+    auto sensor = MakeFuzzSensor(data[0], controller);
     for (uint32_t reg : {0x3000u, 0x8012u, 0x45u, 0xC5u}) {
         int32_t value = kSentinel;
         CheckRead(sensor->ReadSensorRegister(reg, &value), value);

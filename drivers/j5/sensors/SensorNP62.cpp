@@ -1,7 +1,5 @@
 #include "drivers/j5/sensors/SensorNP62.h"
 
-#include "platform/Sleep.h"
-
 #include <algorithm>
 
 CSensorNP62::CSensorNP62(CControllerBase* controller, uint8_t busAddress)
@@ -75,17 +73,10 @@ int32_t CSensorNP62::InitSensor()
 
 int32_t CSensorNP62::SendBoardCommand(uint8_t command, uint64_t argument)
 {
-    if (!m_Controller)
-        return 1;
-    m_Controller->WriteFpgaRegister(32, command);
+    // The line heads' command frame: FPGA 32-39, count 7 in 49, strobe on 48.
+    uint8_t frame[8] = {command};
     for (uint8_t i = 0; i < 7; ++i)
-        m_Controller->WriteFpgaRegister(uint8_t(33 + i), uint8_t(argument >> (8 * (6 - i))));
-    m_Controller->WriteFpgaRegister(49, 7);
-    uint8_t strobe = 0;
-    m_Controller->ReadFpgaRegister(48, &strobe);
-    Sleep(10);
-    m_Controller->WriteFpgaRegister(48, uint8_t(strobe | 1));
-    m_Controller->WriteFpgaRegister(48, uint8_t(strobe & 0xFE));
-    Sleep(10);
+        frame[1 + i] = uint8_t(argument >> (8 * (6 - i)));
+    SendLineFrame(frame);
     return 1;
 }
