@@ -11,12 +11,14 @@
 #include "tests/drivers/SensorTestSupport.h"
 #include "tests/support/CameraDataFiles.h"
 #include "tests/support/SensorSpy.h"
+#include "tests/support/TestPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 
 using ::testing::ElementsAre;
@@ -675,5 +677,56 @@ TEST(SensorInit, ProbesGiveUpAtTheirLimits)
         const uint32_t start = bench.m_Clock.Now();
         EXPECT_EQ(sensor->InitSensor(), 1);
         EXPECT_EQ(bench.m_Clock.Now() - start, 10000u) << g_SensorCatalogue[c].Name;
+    }
+}
+
+// ---- golden transcripts ------------------------------------------------------------------------------------
+
+namespace {
+
+Lines ReadTranscript(const std::string& name)
+{
+    std::ifstream file(TestDataDir() + "/sensor_init/" + name);
+    EXPECT_TRUE(file) << name;
+    Lines lines;
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty() && line[0] != '#')
+            lines.push_back(line);
+    return lines;
+}
+
+struct GOLDENCASE {
+    const char* file;
+    SENSORCLASS sensorClass;
+    uint8_t bus;
+    int32_t addressBytes;
+    int32_t valueBytes;
+    std::vector<std::pair<uint32_t, uint32_t>> registers;
+    uint32_t triggerMode;
+};
+
+}  // namespace
+
+TEST(SensorInit, SequencesSendTheirGoldenTranscripts)
+{
+    const GOLDENCASE cases[] = {
+        {"mt9p001_1801_e0.txt", SENSOR_MT9P001, 0x90, 1, 2, {{0x00, 0x1801}, {0xFD, 0xE0}}, 15},
+        {"mt9p001_other_revision.txt", SENSOR_MT9P001, 0x90, 1, 2, {{0x00, 0x1801}, {0xFD, 0x100}}, 15},
+        {"mt9j001_block.txt", SENSOR_MT9J001, 0x20, 2, 2, {}, 15},
+        {"mt9j001_timestamped.txt", SENSOR_MT9J001, 0x20, 2, 2, {}, 0x10000},
+        {"np62.txt", SENSOR_NP62, 0x48, 0, 0, {}, 15},
+    };
+    for (const GOLDENCASE& c : cases) {
+        CInitBench bench;
+        if (c.addressBytes) {
+            auto chip = bench.AddChip(c.bus, c.addressBytes, c.valueBytes);
+            for (auto [reg, value] : c.registers)
+                chip->m_Registers[reg] = value;
+        }
+        auto sensor = bench.Sensor(c.sensorClass, c.bus);
+        sensor->SetTriggerState(c.triggerMode);
+        bench.Take();
+        ASSERT_EQ(sensor->InitSensor(), 1) << c.file;
+        EXPECT_EQ(bench.Take(), ReadTranscript(c.file)) << c.file;
     }
 }
