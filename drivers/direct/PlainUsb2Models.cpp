@@ -3,6 +3,7 @@
 #include "drivers/direct/RadUvaHN36Sdk.h"
 #include "drivers/direct/RadUvaHN63Sdk.h"
 #include "drivers/direct/RadUvaHN67Sdk.h"
+#include "drivers/direct/RadUvaHN72Sdk.h"
 #include "drivers/direct/RadUvaHN78Sdk.h"
 #include "drivers/direct/RadUvaHN83Sdk.h"
 #include "drivers/direct/RadUvaKP47Sdk.h"
@@ -17,7 +18,9 @@
 #include "drivers/direct/RadUvaQH47Sdk.h"
 #include "drivers/direct/RadUvaQK54Sdk.h"
 #include "drivers/direct/RadUvaQN84Sdk.h"
+#include "drivers/direct/RadUvaQP32Sdk.h"
 #include "drivers/direct/RadUvaRH54Sdk.h"
+#include "drivers/direct/RadUvaRK64Sdk.h"
 #include "drivers/direct/RadUvaRN39Sdk.h"
 #include "drivers/direct/RadUvaRN83Sdk.h"
 #include "drivers/direct/RadUvaRP24Sdk.h"
@@ -47,6 +50,8 @@ constexpr PLAINMAKER kMakers[] = {
     {"CRadUvaYK86Sdk", &Make<CRadUvaYK86Sdk>}, {"CRadUvaQK54Sdk", &Make<CRadUvaQK54Sdk>},
     {"CRadUvaRH54Sdk", &Make<CRadUvaRH54Sdk>}, {"CRadUvaRP24Sdk", &Make<CRadUvaRP24Sdk>},
     {"CRadUvaY34Sdk", &Make<CRadUvaY34Sdk>},   {"CRadUvaKP67Sdk", &Make<CRadUvaKP67Sdk>},
+    {"CRadUvaQP32Sdk", &Make<CRadUvaQP32Sdk>}, {"CRadUvaRK64Sdk", &Make<CRadUvaRK64Sdk>},
+    {"CRadUvaHN72Sdk", &Make<CRadUvaHN72Sdk>},
     // The CCD models.
     {"CRadUvaRP35Sdk", &Make<CRadUvaRP35Sdk>},
     {"CRadUvaYK83Sdk", &Make<CRadUvaYK83Sdk>},
