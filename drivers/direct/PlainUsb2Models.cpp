@@ -9,13 +9,16 @@
 #include "drivers/direct/RadUvaKP47Sdk.h"
 #include "drivers/direct/RadUvaKP67Sdk.h"
 #include "drivers/direct/RadUvaNH24Sdk.h"
+#include "drivers/direct/RadUvaNH82Sdk.h"
 #include "drivers/direct/RadUvaNH96Sdk.h"
 #include "drivers/direct/RadUvaNP36Sdk.h"
 #include "drivers/direct/RadUvaNP47Sdk.h"
+#include "drivers/direct/RadUvaPK65Sdk.h"
 #include "drivers/direct/RadUvaQH32Sdk.h"
 #include "drivers/direct/RadUvaQH36Sdk.h"
 #include "drivers/direct/RadUvaQH39Sdk.h"
 #include "drivers/direct/RadUvaQH47Sdk.h"
+#include "drivers/direct/RadUvaQK49Sdk.h"
 #include "drivers/direct/RadUvaQK54Sdk.h"
 #include "drivers/direct/RadUvaQN84Sdk.h"
 #include "drivers/direct/RadUvaQP32Sdk.h"
@@ -26,8 +29,10 @@
 #include "drivers/direct/RadUvaRP24Sdk.h"
 #include "drivers/direct/RadUvaRP35Sdk.h"
 #include "drivers/direct/RadUvaY34Sdk.h"
+#include "drivers/direct/RadUvaYH48Sdk.h"
 #include "drivers/direct/RadUvaYK83Sdk.h"
 #include "drivers/direct/RadUvaYK86Sdk.h"
+#include "drivers/direct/RadUvaYP34Sdk.h"
 
 #include <cstring>
 
@@ -52,6 +57,9 @@ constexpr PLAINMAKER kMakers[] = {
     {"CRadUvaY34Sdk", &Make<CRadUvaY34Sdk>},   {"CRadUvaKP67Sdk", &Make<CRadUvaKP67Sdk>},
     {"CRadUvaQP32Sdk", &Make<CRadUvaQP32Sdk>}, {"CRadUvaRK64Sdk", &Make<CRadUvaRK64Sdk>},
     {"CRadUvaHN72Sdk", &Make<CRadUvaHN72Sdk>},
+    {"CRadUvaYH48Sdk", &Make<CRadUvaYH48Sdk>}, {"CRadUvaNH82Sdk", &Make<CRadUvaNH82Sdk>},
+    {"CRadUvaYP34Sdk", &Make<CRadUvaYP34Sdk>}, {"CRadUvaPK65Sdk", &Make<CRadUvaPK65Sdk>},
+    {"CRadUvaQK49Sdk", &Make<CRadUvaQK49Sdk>},
     // The CCD models.
     {"CRadUvaRP35Sdk", &Make<CRadUvaRP35Sdk>},
     {"CRadUvaYK83Sdk", &Make<CRadUvaYK83Sdk>},

@@ -83,7 +83,7 @@ int32_t CUsb2CcdModel::Open(int32_t index)
 
 void CUsb2CcdModel::FillCapsTable()
 {
-    LoadUsb2CapsTable(m_Model.name, m_RegisterCaps);
+    LoadUsb2CapsTable(m_Model.name, "L", m_RegisterCaps);
 }
 
 int32_t CUsb2CcdModel::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)

@@ -46,12 +46,12 @@ CameraDataError FillFromRows(const std::vector<CAMERADATAROW>& rows, REGISTER_CA
 
 }  // namespace
 
-bool LoadUsb2CapsTable(std::string_view model, REGISTER_CAPS* caps)
+bool LoadUsb2CapsTable(std::string_view model, std::string_view list, REGISTER_CAPS* caps)
 {
     std::memset(caps, 0, sizeof(REGISTER_CAPS) * REGISTER_CAPS_ENTRIES);
     std::vector<CAMERADATAROW> rows;
     const bool loaded = LoadCameraDataRows(
-        model, "L", [caps](const std::vector<CAMERADATAROW>& parsed) { return FillFromRows(parsed, caps); }, rows);
+        model, list, [caps](const std::vector<CAMERADATAROW>& parsed) { return FillFromRows(parsed, caps); }, rows);
     if (!loaded)
         std::memset(caps, 0, sizeof(REGISTER_CAPS) * REGISTER_CAPS_ENTRIES);
     return loaded;
