@@ -1,5 +1,6 @@
 #include "drivers/direct/Usb2Cmos16Model.h"
 
+#include "drivers/direct/Usb2ModelAccess.h"
 #include "drivers/direct/usb2/Usb2PixelClock.h"
 #include "drivers/direct/usb2/Usb2Programmes.h"
 #include "drivers/direct/usb2/Usb2RegisterPath.h"
@@ -117,10 +118,7 @@ int32_t CUsb2Cmos16Model::Open(int32_t index)
 
 int32_t CUsb2Cmos16Model::InitRegisters()
 {
-    USB2PROGRAMMEACCESS access;
-    access.write = [this](uint16_t reg, uint32_t value) { return WriteSensorRegister(reg, value); };
-    access.writeRaw = access.write;
-    access.read = [this](uint16_t reg, uint32_t* value) { return ReadSensorRegister(reg, value); };
+    const USB2PROGRAMMEACCESS access = Usb2ModelAccess(*this);
     switch (m_Model.kind) {
     case CMOS16KIND::QP32:
         return SendUsb2List(m_Model.name, Usb2ListShape(USB2LIST::E), access) ? 1 : 0;
@@ -140,10 +138,7 @@ int32_t CUsb2Cmos16Model::InitRegisters()
 int32_t CUsb2Cmos16Model::MIR_Initialize()
 {
     std::fputs("MIR_Initialize\r\n", stderr);
-    USB2PROGRAMMEACCESS access;
-    access.write = [this](uint16_t reg, uint32_t value) { return WriteSensorRegister(reg, value); };
-    access.writeRaw = access.write;
-    access.read = [this](uint16_t reg, uint32_t* value) { return ReadSensorRegister(reg, value); };
+    const USB2PROGRAMMEACCESS access = Usb2ModelAccess(*this);
     std::vector<USB2LISTROW> list;
     const USB2LISTSHAPE& shape = Usb2ListShape(USB2LIST::MirInitRegister);
     if (!LoadUsb2List(m_Model.name, shape, list))

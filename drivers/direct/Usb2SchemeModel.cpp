@@ -1,5 +1,6 @@
 #include "drivers/direct/Usb2SchemeModel.h"
 
+#include "drivers/direct/Usb2ModelAccess.h"
 #include "drivers/direct/Usb2YuvFrame.h"
 #include "drivers/direct/YH48Sensor.h"
 #include "drivers/direct/usb2/Usb2CapsTable.h"
@@ -39,15 +40,6 @@ struct NHROW {
 };
 constexpr NHROW kNhRows[7] = {{660, 679, 9, 16}, {2692, 835, 10, 45}, {1968, 751, 10, 5}, {2162, 944, 10, 5},
                               {2108, 891, 10, 15}, {1084, 454, 5, 3},  {641, 338, 8, 7}};
-
-USB2PROGRAMMEACCESS AccessOf(CZCMSdkLib& model)
-{
-    USB2PROGRAMMEACCESS access;
-    access.write = [&model](uint16_t reg, uint32_t value) { return model.WriteSensorRegister(reg, value); };
-    access.writeRaw = access.write;
-    access.read = [&model](uint16_t reg, uint32_t* value) { return model.ReadSensorRegister(reg, value); };
-    return access;
-}
 
 }  // namespace
 
@@ -142,7 +134,7 @@ void CUsb2SchemeModel::RunProgrammeF()
     char version[16];
     std::snprintf(version, sizeof version, "%x", unsigned(chip));
     const std::string stem = std::string("F") + (known ? version : "default");
-    const USB2PROGRAMMEACCESS access = AccessOf(*this);
+    const USB2PROGRAMMEACCESS access = Usb2ModelAccess(*this);
     for (int32_t n = 1; n <= kYh48Lists; ++n) {
         const std::string name = stem + "-" + std::to_string(n);
         const USB2LISTSHAPE shape{.list = name.c_str(), .addressMax = 0xFF, .pauseMs = 1};
@@ -168,7 +160,7 @@ void CUsb2SchemeModel::RunProgrammeJ()
     }
     uint32_t revision = 0;
     ReadSensorRegister(kYpRevision, &revision);
-    const USB2PROGRAMMEACCESS access = AccessOf(*this);
+    const USB2PROGRAMMEACCESS access = Usb2ModelAccess(*this);
     if (revision == 0x40 || revision == 0x41)
         SendUsb2List(m_Model.name, Usb2ListShape(revision == 0x40 ? USB2LIST::J40 : USB2LIST::J41), access);
     WriteSensorRegister(0, 255);
@@ -182,12 +174,12 @@ void CUsb2SchemeModel::RunProgrammeI()
     for (REGISTER_CAPS& entry : m_RegisterCaps)
         entry = {0x0101, 1, 1};
     m_RegisterCaps[0].value = 0x1229;
-    SendUsb2List(m_Model.name, Usb2ListShape(USB2LIST::I), AccessOf(*this));
+    SendUsb2List(m_Model.name, Usb2ListShape(USB2LIST::I), Usb2ModelAccess(*this));
 }
 
 void CUsb2SchemeModel::RunModeList()
 {
-    const USB2PROGRAMMEACCESS access = AccessOf(*this);
+    const USB2PROGRAMMEACCESS access = Usb2ModelAccess(*this);
     if (SendUsb2List(m_Model.name, Usb2ListShape(Usb2ModeList(m_NhReadoutMode)), access))
         RunUsb2List(Usb2ModeEndBlock(m_NhReadoutMode), USB2LISTSHAPE{}, access);
     WriteSensorRegister(0x4708, 0);

@@ -1,12 +1,9 @@
 // The plain USB2 CCD models against a simulated camera whose command-4
 // blocks are timing-generator words: windows, triggers, gain and exposure
 // setters, the QN84's register words and the QH47's exposure steps.
-#include "drivers/direct/PlainUsb2Models.h"
 #include "drivers/direct/Usb2CcdModel.h"
+#include "tests/drivers/Usb2ModelRig.h"
 #include "tests/support/CameraDataFiles.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/SimUsb2Device.h"
-#include "tests/support/SimUsbBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -18,43 +15,12 @@ using namespace zmtest;
 
 namespace {
 
-struct CCcdRig {
+// A camera whose command-4 blocks are timing-generator words.
+struct CCcdRig : CUsb2ModelRig<CUsb2CcdModel> {
     explicit CCcdRig(const std::string& base, int32_t serial = SIMUSB2_REG8)
-        : device(usb.AddPeripheral(std::make_shared<CSimUsb2Device>(SIMUSB2MODEL{base, serial, false, true}, 0)))
+        : CUsb2ModelRig(SIMUSB2MODEL{base, serial, false, true})
     {
     }
-    CUsb2CcdModel& Make(const char* className)
-    {
-        model = MakePlainUsb2Model(className);
-        typed = dynamic_cast<CUsb2CcdModel*>(model.get());
-        return *typed;
-    }
-    uint32_t Timing(uint32_t reg) const
-    {
-        std::lock_guard<std::mutex> lock(device->Lock());
-        return device->m_Timing[reg];
-    }
-    uint32_t Sensor(uint32_t reg) const
-    {
-        std::lock_guard<std::mutex> lock(device->Lock());
-        return device->m_Sensor[reg];
-    }
-    // The command blocks of a code, cut after `bytes` bytes.
-    std::vector<std::vector<uint8_t>> Blocks(uint8_t code, size_t bytes) const
-    {
-        std::vector<std::vector<uint8_t>> blocks;
-        for (const SIMUSB2TRANSFER& transfer : device->Transcript()) {
-            if (transfer.pipe == USB2_PIPE_COMMAND && transfer.code == code)
-                blocks.emplace_back(transfer.data.begin(), transfer.data.begin() + bytes);
-        }
-        return blocks;
-    }
-
-    CFakeClock clock;
-    CSimUsbBackend usb{clock};
-    std::shared_ptr<CSimUsb2Device> device;
-    std::unique_ptr<CZCMSdkLib> model;
-    CUsb2CcdModel* typed = nullptr;
 };
 
 }  // namespace
@@ -308,9 +274,8 @@ TEST(Usb2CcdQh47, ExposureStepsNeedTheTableFromTheCameraData)
     std::vector<std::vector<uint8_t>> writes = rig.Blocks(USB2_CMD_SERIAL_WRITE, 4);
     EXPECT_EQ(writes, (std::vector<std::vector<uint8_t>>{{4, 12, 0, 0}, {4, 13, 839 & 0xFF, 839 >> 8}, {4, 11, 1, 0}}));
     std::vector<uint32_t> times;
-    for (const SIMUSB2TRANSFER& transfer : rig.device->Transcript())
-        if (transfer.pipe == USB2_PIPE_COMMAND)
-            times.push_back(transfer.time);
+    for (const SIMUSB2TRANSFER& transfer : rig.Commands())
+        times.push_back(transfer.time);
     ASSERT_EQ(times.size(), 3u);
     EXPECT_EQ(times[1] - times[0], 50u);
     EXPECT_EQ(times[2] - times[1], 50u);

@@ -2,12 +2,9 @@
 // HN72) against a simulated camera: windows inside the grouped-parameter
 // hold, start-up lists from camera data files, mirrors, trigger, clock,
 // gain and exposure.
-#include "drivers/direct/PlainUsb2Models.h"
 #include "drivers/direct/Usb2Cmos16Model.h"
+#include "tests/drivers/Usb2ModelRig.h"
 #include "tests/support/CameraDataFiles.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/SimUsb2Device.h"
-#include "tests/support/SimUsbBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -20,44 +17,21 @@ using namespace zmtest;
 
 namespace {
 
-struct CCmos16Rig {
-    explicit CCmos16Rig(const std::string& base)
-        : device(usb.AddPeripheral(std::make_shared<CSimUsb2Device>(SIMUSB2MODEL{base, SIMUSB2_ADDR16}, 0)))
-    {
-    }
-    CUsb2Cmos16Model& Make(const char* className)
-    {
-        model = MakePlainUsb2Model(className);
-        typed = dynamic_cast<CUsb2Cmos16Model*>(model.get());
-        return *typed;
-    }
-    uint32_t Sensor(uint32_t reg) const
-    {
-        std::lock_guard<std::mutex> lock(device->Lock());
-        return device->m_Sensor[reg];
-    }
-    void SetSensor(uint32_t reg, uint32_t value) const
-    {
-        std::lock_guard<std::mutex> lock(device->Lock());
-        device->m_Sensor[reg] = value;
-    }
-    // The 16-bit-address writes (address, value) in order.
-    std::vector<std::pair<uint32_t, uint32_t>> Writes() const
-    {
-        std::vector<std::pair<uint32_t, uint32_t>> writes;
-        for (const SIMUSB2TRANSFER& t : device->Transcript()) {
-            if (t.pipe == USB2_PIPE_COMMAND && t.code == USB2_CMD_SERIAL_WRITE)
-                writes.emplace_back(uint32_t(t.data[1]) << 8 | t.data[2], uint32_t(t.data[3]) << 8 | t.data[4]);
-        }
-        return writes;
-    }
+using CCmos16Rig = CUsb2ModelRig<CUsb2Cmos16Model>;
 
-    CFakeClock clock;
-    CSimUsbBackend usb{clock};
-    std::shared_ptr<CSimUsb2Device> device;
-    std::unique_ptr<CZCMSdkLib> model;
-    CUsb2Cmos16Model* typed = nullptr;
-};
+// The 16-bit-address writes (address, value) in order.
+std::vector<std::pair<uint32_t, uint32_t>> Writes16(const CCmos16Rig& rig)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> writes;
+    for (const std::vector<uint8_t>& b : rig.Blocks(USB2_CMD_SERIAL_WRITE, 5))
+        writes.emplace_back(uint32_t(b[1]) << 8 | b[2], uint32_t(b[3]) << 8 | b[4]);
+    return writes;
+}
+
+SIMUSB2MODEL Addr16(const char* base)
+{
+    return SIMUSB2MODEL{base, SIMUSB2_ADDR16};
+}
 
 std::string Hex(uint32_t value)
 {
@@ -87,7 +61,7 @@ TEST(Usb2Cmos16Window, GroupedHoldWindowsOfTheQp32AndRk64)
         {"CRadUvaRK64Sdk", "RUvo64RK", 3840, 2748, 5, 3952, 3840, 2891, 3952, 3895, 2755, 2891, 0x200},
     };
     for (const CASE& c : cases) {
-        CCmos16Rig rig(c.base);
+        CCmos16Rig rig(Addr16(c.base));
         CUsb2Cmos16Model& model = rig.Make(c.className);
         ASSERT_EQ(model.SetROI(0, 0, c.width, c.height, c.mode), 0) << c.className << " " << c.width;
         EXPECT_EQ(model.m_RawWidth, c.line) << c.className << " " << c.width;
@@ -101,12 +75,12 @@ TEST(Usb2Cmos16Window, GroupedHoldWindowsOfTheQp32AndRk64)
         EXPECT_EQ(rig.Sensor(0x0340), c.frameLength);
         EXPECT_EQ(rig.Sensor(0x3040) & 0x3FFF, c.readMode) << c.className;
         EXPECT_EQ(rig.Sensor(0x0104), 0u) << "the hold is released";
-        const auto writes = rig.Writes();
+        const auto writes = Writes16(rig);
         ASSERT_FALSE(writes.empty());
         EXPECT_EQ(writes.back(), (std::pair<uint32_t, uint32_t>{0x0104, 0}));
     }
     // QP32 mode 5 keeps the read mode as read and transfers the full window.
-    CCmos16Rig rig("RUvo32QP");
+    CCmos16Rig rig(Addr16("RUvo32QP"));
     CUsb2Cmos16Model& model = rig.Make("CRadUvaQP32Sdk");
     rig.SetSensor(0x3040, 0x1234);
     ASSERT_EQ(model.SetROI(0, 0, 3488, 2616, 5), 0);
@@ -120,7 +94,7 @@ TEST(Usb2Cmos16Window, GroupedHoldWindowsOfTheQp32AndRk64)
 
 TEST(Usb2Cmos16Window, Hn72WindowsAndItsRefusedFullWidth)
 {
-    CCmos16Rig rig("RUvoHN72");
+    CCmos16Rig rig(Addr16("RUvoHN72"));
     CUsb2Cmos16Model& model = rig.Make("CRadUvaHN72Sdk");
     ASSERT_EQ(model.SetROI(0, 0, 1920, 1080, 0), 0);
     EXPECT_EQ(model.m_RawWidth, 2032);
@@ -137,7 +111,7 @@ TEST(Usb2Cmos16Window, Hn72WindowsAndItsRefusedFullWidth)
     // transfer bound refuses them before anything is sent.
     rig.device->ClearTranscript();
     EXPECT_EQ(model.SetROI(0, 0, 3664, 2748, 0), 1);
-    EXPECT_TRUE(rig.Writes().empty());
+    EXPECT_TRUE(Writes16(rig).empty());
     EXPECT_EQ(model.m_RawWidth, 1520);
     rig.SetSensor(34, 0x55);
     ASSERT_EQ(model.SetROI(0, 0, 1920, 1080, 3), 0);
@@ -147,12 +121,12 @@ TEST(Usb2Cmos16Window, Hn72WindowsAndItsRefusedFullWidth)
 TEST(Usb2Cmos16Registers, GainExposureAndClock)
 {
     {
-        CCmos16Rig rig("RUvo64RK");
+        CCmos16Rig rig(Addr16("RUvo64RK"));
         CUsb2Cmos16Model& model = rig.Make("CRadUvaRK64Sdk");
         ASSERT_EQ(model.SetROI(0, 0, 1000, 1000, 0), 0);
         rig.device->ClearTranscript();
         ASSERT_EQ(model.SetExposureTime(100), 1);
-        EXPECT_EQ(rig.Writes(), (std::vector<std::pair<uint32_t, uint32_t>>{{0x3166, 573}, {0x0202, 100}}));
+        EXPECT_EQ(Writes16(rig), (std::vector<std::pair<uint32_t, uint32_t>>{{0x3166, 573}, {0x0202, 100}}));
         EXPECT_EQ(model.GetExposureTime(), 100u);
         ASSERT_EQ(model.SetGlobalGain(500), 1);
         EXPECT_EQ(rig.Sensor(0x305E), 0x117Fu);
@@ -165,7 +139,7 @@ TEST(Usb2Cmos16Registers, GainExposureAndClock)
         EXPECT_EQ(mode, 1);
         rig.device->ClearTranscript();
         EXPECT_EQ(model.SetPixelClockMode(0), 0) << "the slow divider comes from the camera data";
-        EXPECT_TRUE(rig.Writes().empty());
+        EXPECT_TRUE(Writes16(rig).empty());
         CCameraDataHome home;
         home.Write("RK64-clock.txt", CameraDataText({{"off", 2}}));
         ASSERT_EQ(model.SetPixelClockMode(0), 1);
@@ -173,7 +147,7 @@ TEST(Usb2Cmos16Registers, GainExposureAndClock)
         ASSERT_EQ(model.GetPixelClockMode(&mode), 1);
         EXPECT_EQ(mode, 0);
     }
-    CCmos16Rig rig("RUvo32QP");
+    CCmos16Rig rig(Addr16("RUvo32QP"));
     CUsb2Cmos16Model& model = rig.Make("CRadUvaQP32Sdk");
     ASSERT_EQ(model.SetGlobalGain(200), 1);
     EXPECT_EQ(rig.Sensor(0x305E), 0x107Fu);
@@ -189,7 +163,7 @@ TEST(Usb2Cmos16Registers, GainExposureAndClock)
 TEST(Usb2Cmos16Start, StartUpListsComeFromTheCameraData)
 {
     {
-        CCmos16Rig rig("RUvo32QP");
+        CCmos16Rig rig(Addr16("RUvo32QP"));
         rig.Make("CRadUvaQP32Sdk");
         EXPECT_EQ(rig.device->m_Resets, 1);
         EXPECT_EQ(rig.Sensor(0x301A) & ~2u, 0u) << "no list E file: the list is not sent";
@@ -204,9 +178,9 @@ TEST(Usb2Cmos16Start, StartUpListsComeFromTheCameraData)
     e.push_back({"0x301a", 4572});
     CCameraDataHome home;
     home.Write("QP32-E.txt", CameraDataText(e));
-    CCmos16Rig rig("RUvo32QP");
+    CCmos16Rig rig(Addr16("RUvo32QP"));
     rig.Make("CRadUvaQP32Sdk");
-    const auto writes = rig.Writes();
+    const auto writes = Writes16(rig);
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes.front(), (std::pair<uint32_t, uint32_t>{0x301A, 4304}));
     EXPECT_EQ(rig.Sensor(0x3016), 0x101u);
@@ -215,7 +189,7 @@ TEST(Usb2Cmos16Start, StartUpListsComeFromTheCameraData)
 
 TEST(Usb2Cmos16Mirrors, Rk64WorksFromItsShadowAndTriggerSetsTheModeBit)
 {
-    CCmos16Rig rig("RUvo64RK");
+    CCmos16Rig rig(Addr16("RUvo64RK"));
     CUsb2Cmos16Model& model = rig.Make("CRadUvaRK64Sdk");
     EXPECT_EQ(model.m_ReadModeShadow, 0) << "cleared after the constructor's opening";
     EXPECT_EQ(model.SetMirrorH(1), 0);

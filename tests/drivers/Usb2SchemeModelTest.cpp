@@ -1,13 +1,10 @@
 // The plain USB2 CMOS models with register schemes of their own (YH48,
 // NH82, YP34, PK65, QK49) against a simulated camera, and the YCbCr frame
 // conversion of the PK65.
-#include "drivers/direct/PlainUsb2Models.h"
 #include "drivers/direct/Usb2SchemeModel.h"
 #include "drivers/direct/Usb2YuvFrame.h"
+#include "tests/drivers/Usb2ModelRig.h"
 #include "tests/support/CameraDataFiles.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/SimUsb2Device.h"
-#include "tests/support/SimUsbBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -19,40 +16,13 @@ using namespace zmtest;
 
 namespace {
 
-struct CSchemeRig {
+// A camera of the model's register scheme.
+struct CSchemeRig : CUsb2ModelRig<CUsb2SchemeModel> {
     CSchemeRig(const std::string& base, int32_t serial, bool paged = false)
-        : device(usb.AddPeripheral(std::make_shared<CSimUsb2Device>(SIMUSB2MODEL{base, serial, paged}, 0)))
+        : CUsb2ModelRig(SIMUSB2MODEL{base, serial, paged})
     {
     }
-    CUsb2SchemeModel& Make(const char* className)
-    {
-        model = MakePlainUsb2Model(className);
-        typed = dynamic_cast<CUsb2SchemeModel*>(model.get());
-        return *typed;
-    }
-    uint32_t Sensor(uint32_t reg) const
-    {
-        std::lock_guard<std::mutex> lock(device->Lock());
-        return device->m_Sensor[reg];
-    }
-    void SetSensor(uint32_t reg, uint32_t value) const
-    {
-        std::lock_guard<std::mutex> lock(device->Lock());
-        device->m_Sensor[reg] = value;
-    }
-    size_t CommandCount() const
-    {
-        size_t count = 0;
-        for (const SIMUSB2TRANSFER& t : device->Transcript())
-            count += t.pipe == USB2_PIPE_COMMAND ? 1 : 0;
-        return count;
-    }
-
-    CFakeClock clock;
-    CSimUsbBackend usb{clock};
-    std::shared_ptr<CSimUsb2Device> device;
-    std::unique_ptr<CZCMSdkLib> model;
-    CUsb2SchemeModel* typed = nullptr;
+    size_t CommandCount() const { return Commands().size(); }
 };
 
 }  // namespace
