@@ -317,3 +317,45 @@ TEST(Usb2CcdWindow, FullWindowsWhoseActiveAreaRunsPastTheLineAreRefusedByTheTran
         EXPECT_EQ(model.SetROI(0, 0, width, height, 0), 1) << className;
     }
 }
+
+TEST(Usb2CcdYk83, GainAndExposureAreRefreshedFromTheStatusBlock)
+{
+    CCameraDataHome home;
+    home.Write("YK83-L.txt", CameraDataText({{"0x0", 128}, {"0x1", 100}}));
+    SIMUSB2MODEL scheme{"RUvoYK83", SIMUSB2_REG8_LE};
+    scheme.statusBlock = true;
+    CUsb2ModelRig<CUsb2CcdModel> rig(scheme);
+    CUsb2CcdModel& model = rig.Make("CRadUvaYK83Sdk");
+    ASSERT_EQ(model.SetGlobalGain(300), 1);
+    EXPECT_EQ(rig.Sensor(0), 255u);
+    ASSERT_EQ(model.SetExposureTime(2000), 1);
+    EXPECT_EQ(rig.Sensor(1), 1067u);
+    // The camera's own values win: byte 0 the gain, bytes 2-3 the exposure.
+    rig.SetSensor(0, 77);
+    rig.SetSensor(1, 0x0533);
+    EXPECT_EQ(model.GetGlobalGain(), 77u);
+    EXPECT_EQ(model.GetExposureTime(), 0x133u);
+    uint32_t value = 0;
+    EXPECT_EQ(model.ReadSensorRegister(0, &value), 0) << "the YK83 reads through its status block only";
+}
+
+TEST(Usb2CcdHn83, DualTapLinesUnfoldWithAndWithoutMirror)
+{
+    CUsb2ModelRig<CUsb2CcdModel> rig(SIMUSB2MODEL{"RUvoHN83", SIMUSB2_REG8, false, true});
+    CUsb2CcdModel& model = rig.Make("CRadUvaHN83Sdk");
+    ASSERT_EQ(model.SetROI(0, 0, 7, 3, 0), 0);
+    EXPECT_EQ(model.m_DualTap, 1);
+    for (const int32_t mirror : {0, 1}) {
+        model.m_MirrorH = mirror;
+        std::vector<uint8_t> frame(size_t(model.m_RawWidth) * size_t(model.m_RawLines), 0);
+        uint8_t* row = frame.data() + size_t(model.m_OffsetY) * size_t(model.m_RawWidth) + size_t(model.m_OffsetX);
+        // The taps interleave the line from both ends: a0 b0 a1 b1 a2 b2 c.
+        const uint8_t read[] = {10, 60, 11, 50, 12, 40, 30};
+        std::copy(std::begin(read), std::end(read), row);
+        std::vector<uint8_t> scratch(size_t(model.m_ActiveWidth));
+        model.UnfoldDualTapLines(frame.data(), scratch.data());
+        const std::vector<uint8_t> expected = mirror ? std::vector<uint8_t>{60, 50, 40, 30, 12, 11, 10}
+                                                     : std::vector<uint8_t>{10, 11, 12, 30, 40, 50, 60};
+        EXPECT_EQ(std::vector<uint8_t>(row, row + 7), expected) << "mirror " << mirror;
+    }
+}
