@@ -133,9 +133,11 @@ TEST(Usb2RegisterList, AListWhoseFileIsMissingOrOutOfShapeSendsNothing)
     wide[2].first = "0x12345";
     CameraDataRows named = ListE();
     named[2].first = "step2";
+    CameraDataRows signedAddress = ListE();
+    signedAddress[2].first = "0x+5";
     const CASE cases[] = {{"no file", {}},          {"42 writes", shorter},     {"first row", wrongFirst},
                           {"a set missing", noSet}, {"a set twice", setTwice}, {"given rows out of order", outOfOrder},
-                          {"a 17-bit address", wide}, {"a step name", named}};
+                          {"a 17-bit address", wide}, {"a step name", named}, {"a signed address", signedAddress}};
     for (const CASE& c : cases) {
         CCameraDataHome home;
         if (!c.rows.empty())

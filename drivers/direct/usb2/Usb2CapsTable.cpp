@@ -2,6 +2,8 @@
 
 #include "platform/CameraDataFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,9 +23,10 @@ bool EntryRegister(std::string_view name, bool& readable, uint32_t& reg)
     if (name.size() < 3 || name.size() > 4 || name.substr(0, 2) != "0x")
         return false;
     const std::string digits(name.substr(2));
-    char* end = nullptr;
-    reg = uint32_t(std::strtoul(digits.c_str(), &end, 16));
-    return end && *end == '\0' && reg < REGISTER_CAPS_ENTRIES;
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uint8_t(c)) != 0; }))
+        return false;
+    reg = uint32_t(std::strtoul(digits.c_str(), nullptr, 16));
+    return reg < REGISTER_CAPS_ENTRIES;
 }
 
 CameraDataError FillFromRows(const std::vector<CAMERADATAROW>& rows, REGISTER_CAPS* caps)

@@ -3,6 +3,7 @@
 #include "platform/Sleep.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -12,12 +13,13 @@ constexpr std::string_view kSetPrefix = "set";
 // A normalised name "0x<hex>" as an address.
 bool AddressOf(std::string_view name, uint32_t& address)
 {
-    if (name.size() < 3 || name.substr(0, 2) != "0x")
+    if (name.size() < 3 || name.size() > 10 || name.substr(0, 2) != "0x")
         return false;
-    char* end = nullptr;
     const std::string text(name.substr(2));
-    address = uint32_t(std::strtoul(text.c_str(), &end, 16));
-    return end && *end == '\0' && !text.empty() && text.size() <= 8;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(uint8_t(c)) != 0; }))
+        return false;
+    address = uint32_t(std::strtoul(text.c_str(), nullptr, 16));
+    return true;
 }
 
 bool HasInOrder(std::span<const USB2LISTROW> list, std::span<const USB2LISTROW> rows)
