@@ -530,6 +530,19 @@ int32_t CUsb2SchemeModel::SetSensorModeBit(int32_t flag)
     return WriteSensorRegister(456, flag ? value | 4 : value & ~4u);
 }
 
+int32_t CUsb2SchemeModel::WriteSplitRegister(int32_t index, uint32_t value)
+{
+    if (index != 0 && index != 1)
+        return 0;
+    uint32_t low = 0;
+    if (!ReadSensorRegister(3, &low))
+        return 0;
+    const uint32_t shift = index == 0 ? 0 : 2;
+    const int32_t high = WriteSensorRegister(index == 0 ? 2 : 1, value >> 2);
+    const uint32_t bits = (low & ~(3u << shift)) | (value & 3) << shift;
+    return high && WriteSensorRegister(3, bits) ? 1 : 0;
+}
+
 // ---- YH48 switches ------------------------------------------------------------------------------------------
 
 int32_t CUsb2SchemeModel::SetAutoGain(int32_t on)

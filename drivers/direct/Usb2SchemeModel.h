@@ -66,6 +66,10 @@ public:
     // YH48: bit 1 (gain) and bit 0 (exposure) of register 175, kept.
     int32_t SetAutoGain(int32_t on) override;
     int32_t SetAutoExposure(int32_t on);
+    // YP34: a 10-bit value split over a register and two bits of register 3
+    // (index 0: register 2 and bits 0-1; index 1: register 1 and bits 2-3);
+    // 1 when every step succeeded, 0 for other indexes.
+    int32_t WriteSplitRegister(int32_t index, uint32_t value);
     // YH48: I/O port 5 read; 1 (kept) when it reads 0, else 0.
     int32_t ReadSensorVariant();
 

@@ -121,8 +121,9 @@ TEST(Usb2SchemeYp34, TableFromCameraDataWindowClockAndExposure)
         EXPECT_EQ(rig.CommandCount(), 0u);
     }
     CCameraDataHome home;
-    home.Write("YP34-J-table.txt", CameraDataText({{"rw0x0", 0x10}, {"rw0x1", 0}, {"rw0x4", 3}, {"rw0xb", 0},
-                                                   {"rw0x10", 2}, {"rw0x11", 0x80}, {"rw0x12", 0}}));
+    home.Write("YP34-J-table.txt", CameraDataText({{"rw0x0", 0x10}, {"rw0x1", 0}, {"rw0x2", 0}, {"rw0x3", 0},
+                                                   {"rw0x4", 3}, {"rw0xb", 0}, {"rw0x10", 2}, {"rw0x11", 0x80},
+                                                   {"rw0x12", 0}}));
     CSchemeRig rig("VIruRA96", SIMUSB2_REG8_BYTE);
     CUsb2SchemeModel& model = rig.Make("CRadUvaYP34Sdk");
     EXPECT_EQ(rig.Sensor(0), 255u);
@@ -146,6 +147,14 @@ TEST(Usb2SchemeYp34, TableFromCameraDataWindowClockAndExposure)
     EXPECT_EQ(rig.Sensor(4), 0xFCu);
     EXPECT_EQ(model.GetExposureTime(), 100u);
     EXPECT_EQ(model.GetGlobalGainDefault(), 0x10u);
+    rig.SetSensor(3, 0xF0);
+    ASSERT_EQ(model.WriteSplitRegister(1, 0x3FE), 1);
+    EXPECT_EQ(rig.Sensor(1), 0xFFu);
+    EXPECT_EQ(rig.Sensor(3), 0xF8u);
+    ASSERT_EQ(model.WriteSplitRegister(0, 0x101), 1);
+    EXPECT_EQ(rig.Sensor(2), 0x40u);
+    EXPECT_EQ(rig.Sensor(3), 0xF9u);
+    EXPECT_EQ(model.WriteSplitRegister(2, 1), 0);
 }
 
 TEST(Usb2SchemePk65, WindowAndYuvFrames)
