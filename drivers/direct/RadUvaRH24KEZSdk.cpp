@@ -135,13 +135,24 @@ int32_t CRadUvaRH24KEZSdk::Open(int32_t index)
     return USB2_OK;
 }
 
+namespace {
+
+// The programme's step of base-table entry k: 62 := 0 is step 0, the
+// sequencer tables steps 1 to 3072.
+size_t BaseStep(size_t k)
+{
+    return 1 + 2 * CRadUvaRH24KEZSdk::kSequencerEntries + k;
+}
+
+}  // namespace
+
 bool CRadUvaRH24KEZSdk::LoadProgramme(std::vector<uint32_t>& pairs) const
 {
     const std::vector<uint32_t> addresses = SequencerAddresses();
-    const size_t steps = m_Row.baseEntries - 2;
+    const size_t entries = m_Row.baseEntries;
     std::vector<std::string> names;
-    std::vector<bool> given(addresses.size() + steps, false);
-    std::vector<uint32_t> values(addresses.size() + steps, 0);
+    std::vector<bool> given(addresses.size() + 2 * entries, false);
+    std::vector<uint32_t> values(given.size(), 0);
     for (size_t i = 0; i < addresses.size(); ++i) {
         names.push_back(KezWordByAddress(addresses[i], 0));
         for (size_t g = 0; g < m_Row.firstSequencerCount; ++g) {
@@ -151,37 +162,48 @@ bool CRadUvaRH24KEZSdk::LoadProgramme(std::vector<uint32_t>& pairs) const
             }
         }
     }
-    for (size_t s = 0; s < steps; ++s)
-        names.push_back(KezWordByStep(s));
+    // Each base-table entry is a register hole and a value hole; the two
+    // closing entries are given.
+    const uint32_t closing[2][2] = {{kProgrammeRegister, 1}, {kClosingRegister, 1}};
+    for (size_t k = 0; k < entries; ++k) {
+        const std::string step = KezWordByStep(BaseStep(k));
+        names.push_back(step + ".reg");
+        names.push_back(step);
+        if (k + 2 >= entries) {
+            const size_t at = addresses.size() + 2 * k;
+            given[at] = given[at + 1] = true;
+            values[at] = closing[k + 2 - entries][0];
+            values[at + 1] = closing[k + 2 - entries][1];
+        }
+    }
     if (!LoadKezValues(m_Row.model, "programme", names, given, values))
         return false;
     pairs.assign({uint32_t(kProgrammeRegister) << 16});
-    for (size_t i = 0; i < addresses.size(); ++i) {
+    for (size_t i = 0; i < values.size(); ++i) {
         if (values[i] > 0xFFFF)
-            return Refuse(m_Row.model, "a sequencer value wider than 16 bits");
-        pairs.push_back(addresses[i] << 16 | values[i]);
+            return Refuse(m_Row.model, "a register or value wider than 16 bits");
     }
+    for (size_t i = 0; i < addresses.size(); ++i)
+        pairs.push_back(addresses[i] << 16 | values[i]);
     size_t telling = 0;
-    uint32_t previous = 0;
-    for (size_t s = 0; s < steps; ++s) {
-        const uint32_t entry = values[addresses.size() + s];
-        const uint32_t reg = entry >> 16;
-        if ((s > 0 && reg <= previous) || reg >= kClosingRegister || reg == kProgrammeRegister)
+    for (size_t k = 0; k + 2 < entries; ++k) {
+        const uint32_t reg = values[addresses.size() + 2 * k];
+        const uint32_t value = values[addresses.size() + 2 * k + 1];
+        if ((k > 0 && reg <= (pairs.back() >> 16)) || reg >= kClosingRegister || reg == kProgrammeRegister)
             return Refuse(m_Row.model, "base-table registers not ascending below 255 (62 closes the table)");
         for (size_t t = 0; t < m_Row.tellingCount; ++t) {
             if (m_Row.telling[t][0] != reg)
                 continue;
-            if (m_Row.telling[t][1] != (entry & 0xFFFF))
+            if (m_Row.telling[t][1] != value)
                 return Refuse(m_Row.model, "a base-table row differs from its given value");
             ++telling;
         }
-        previous = reg;
-        pairs.push_back(entry);
+        pairs.push_back(reg << 16 | value);
     }
     if (telling != m_Row.tellingCount)
         return Refuse(m_Row.model, "a given base-table row is missing");
-    pairs.push_back(uint32_t(kProgrammeRegister) << 16 | 1);
-    pairs.push_back(uint32_t(kClosingRegister) << 16 | 1);
+    for (const auto& entry : closing)
+        pairs.push_back(entry[0] << 16 | entry[1]);
     return true;
 }
 

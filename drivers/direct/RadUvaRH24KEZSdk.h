@@ -8,9 +8,11 @@
 //
 // The table values are the sensor's programme data, read from
 // "<model>-programme.txt": the sequencer tables by address ("0x8000"), the
-// base table by step ("step0", register << 16 | value, ascending, before
-// the closing 62 := 1 and 255 := 1); the given first entries and telling
-// rows are checked. Without a good file the programme is not sent.
+// base table by the programme's step, a register and a value hole each
+// ("step3073.reg", "step3073": 62 := 0 is step 0, the sequencer tables steps
+// 1-3072), registers ascending below 255 before the given closing 62 := 1
+// and 255 := 1; the given first entries and telling rows are checked.
+// Without a good file the programme is not sent.
 #include "drivers/direct/ZCMSdkLibKEZ.h"
 
 #include <cstdint>

@@ -49,8 +49,9 @@ inline std::string KezCcdTimingText(const KEZCCDMODEL& model, uint32_t changed =
 
 // "<model>-programme.txt" of RH24/RH43-KEZ: sequencer values 0x1000 + the
 // address's low bits, the given first entries, and a base table of the
-// telling rows plus registers from 100 on (value 7), register << 16 | value;
-// `edit` may change the base table's entries before they are written.
+// telling rows plus registers from 100 on (value 7), register << 16 | value,
+// written as the register and value holes of steps 3073 on; `edit` may
+// change the base table's entries before they are written.
 inline std::string KezRhProgrammeText(const KEZRHMODEL& row, void (*edit)(std::vector<uint32_t>&) = nullptr,
                                       uint32_t firstSequencerValue = ~0u)
 {
@@ -79,8 +80,11 @@ inline std::string KezRhProgrammeText(const KEZRHMODEL& row, void (*edit)(std::v
     std::sort(base.begin(), base.end());
     if (edit)
         edit(base);
-    for (size_t s = 0; s < base.size(); ++s)
-        rows.push_back({KezWordByStep(s), base[s]});
+    for (size_t s = 0; s < base.size(); ++s) {
+        const std::string step = KezWordByStep(3073 + s);
+        rows.push_back({step + ".reg", base[s] >> 16});
+        rows.push_back({step, base[s] & 0xFFFF});
+    }
     return CameraDataText(rows);
 }
 

@@ -107,7 +107,6 @@ TEST(KezTimingProgramme, WithoutAGoodFileNothingOfTheProgrammeIsSent)
         KezRhProgrammeText(row, [](std::vector<uint32_t>& b) { b.back() = 62u << 16 | 1; }),
         KezRhProgrammeText(row, [](std::vector<uint32_t>& b) { b.back() = 255u << 16 | 1; }),
         KezRhProgrammeText(row, [](std::vector<uint32_t>& b) { b[Fourteen(b)] = 13u << 16 | 124; }),
-        KezRhProgrammeText(row, [](std::vector<uint32_t>& b) { b.back() = 254u << 16 | 0x10000; }),
         KezRhProgrammeText(row, nullptr, 10),
     };
     for (const std::string& text : bad) {
