@@ -209,7 +209,7 @@ constexpr uint32_t HOUSEKEEPING_PERIOD = 100;
 constexpr uint32_t FPS_PERIOD = 1000;
 constexpr uint32_t OVERHEAT_FIRST_PERIOD = 300000;
 
-class CImageDlg : public QWidget, public ICaptureFrameSink {
+class CImageDlg : public QWidget, public ICaptureFrameSink, private IFrameTools {
     Q_OBJECT
 public:
     explicit CImageDlg(QWidget* parent = nullptr);
@@ -369,7 +369,11 @@ public:
     CDibImage m_DataImage[RING_SLOT_COUNT];     // data ring: 16-bit and Bayer raw frames
     CDibImage m_RawImage[RING_SLOT_COUNT];      // raw ring: frames that still need a conversion
     CStillStore m_Still;                        // the still picture and its lock
-    std::atomic<int32_t> m_PartialProcess{0};   // 1: processing may keep to what is visible
+private:
+    CFrameProcessor m_Processor{*this};         // per-frame work, the workers' stills, the band pool
+public:
+    // 1: processing may keep to what is visible (the frame processor's).
+    std::atomic<int32_t>& m_PartialProcess = m_Processor.PartialProcess();
     int32_t m_WorkerCount = MAX_WORKER_COUNT;   // 6 or 1
     int32_t m_SlotCount = RING_SLOT_COUNT;      // 18 or 3
     std::atomic<int64_t> m_CaptureCount{0};     // frames written since the last capture start
@@ -760,11 +764,12 @@ public:
     // not the active camera's window or there is no image.
     int32_t UpdateFocusValue(const CDibImage* image);
     int32_t ComputeDisplayHistogram(const CDibImage* image);
-    // The demosaic variant: 1 with SSE2, 2 with SSE3, 3 with AVX in the
-    // feature word (the highest wins); kind 141 keeps current; a gain above
-    // 200 forces 0.
+    // The demosaic variant (the frame processor's).
     static int32_t DemosaicVariant(int32_t features, int32_t kind, int32_t current, int32_t gainR, int32_t gainG,
-                                   int32_t gainB);
+                                   int32_t gainB)
+    {
+        return CFrameProcessor::DemosaicVariant(features, kind, current, gainR, gainG, gainB);
+    }
     // The newest processed slot and the capture count it belongs to, read
     // together; they only move forward (one compare-exchange of both).
     struct PROCESSEDFRAME {
@@ -785,8 +790,9 @@ public:
     // Draws the back buffer into the picture control in live and triggered
     // modes; false when there is none. User-interface thread.
     bool PaintBackBuffer(QPainter& painter);
-    // Whether Shift is held down, as the user-interface thread last saw it.
-    static std::atomic<int32_t> s_ShiftDown;
+    // Whether Shift is held down, as the user-interface thread last saw it
+    // (the frame processor's).
+    static inline std::atomic<int32_t>& s_ShiftDown = CFrameProcessor::s_ShiftDown;
     // The display thread's steps after drawing a frame taken at clock t:
     // the interval save (one per "AutoSave.Timer" period across both
     // windows), and the display rate with the navigator's copy once a
@@ -801,24 +807,18 @@ private:
     // Processes slot n for the frame of capture count `count` with still as
     // the worker's own still image; the still is published when no newer one
     // was.
-    // A whole pass (ProcessWholeFrame) leaves the frame's data as they are.
-    enum class SlotPass { Frame, Whole };
+    using SlotPass = CFrameProcessor::SlotPass;
     int32_t ProcessSlot(int32_t n, int64_t count, CDibImage& still, SlotPass pass = SlotPass::Frame);
-    // The area of processing for an image of width x height: the visible
-    // rectangle grown by 2 and clipped, false (whole image) when partial
-    // processing is off or it covers everything.
-    bool PartialArea(int32_t width, int32_t height, const FRAMESETTINGS& settings, RECT* topDown) const;
-    int32_t ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area,
-                          const FRAMESETTINGS& settings);
-    void DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area,
-                       const FRAMESETTINGS& settings);
-    bool AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block);
-    void MirrorSensorGains();
-    int32_t FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip,
-                         const FRAMESETTINGS& settings);
+    // What the frame processor works with for this window.
+    CFrameProcessor::FRAMEJOB FrameJob() const;
+    // The window's part of the frame processor's work (IFrameTools).
+    void ToolsTakeFrame(const CDibImage& image) override;
+    void ToolsTakeFinishedFrame(const CDibImage& tones, const CDibImage& still) override;
+    VIEWSTATE PublishedView() const override { return GetViewState(); }
     // Shows values in controls ids of the open image-settings dialog, on the
     // user-interface thread.
-    void ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count);
+    void ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count) override;
+    void RepublishFrameSettings(CCameraContext& camera) override;
     void InvalidateTool(QPointer<QWidget>* tool);
     // Whether the frame of capture count `count` is still in its slot (the
     // capture thread has not begun to refill it).
@@ -852,7 +852,6 @@ private:
     // reader count held for the display thread until it takes it, a newer
     // slot replaces it, or the pipeline stops.
     std::atomic<uint64_t> m_HandedOver{0};
-    CFrameProcessor m_Processor;               // the workers' stills, the tone steps, the band pool
     std::mutex m_ComposeLock;                  // m_ComposeBuffer, m_Upright; taken before m_PaintLock
     CDibImage m_ComposeBuffer;
     QImage m_Upright;                          // the next back buffer, made upright
