@@ -5,4 +5,6 @@
 class CSensorGLUX9701 : public CSensorBase {
 public:
     CSensorGLUX9701(CControllerBase* controller, uint8_t busAddress);
+    // Sensor registers 392 (low) and 393 (high), both read checked.
+    int32_t GetTemperature(double* celsius) override;
 };

@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorRK94.h"
 
+#include "drivers/j5/sensors/HeadThermal.h"
+
 #include <algorithm>
 
 CSensorRK94::CSensorRK94(CControllerBase* controller, uint8_t busAddress)
@@ -32,4 +34,10 @@ int32_t CSensorRK94::WriteSensorRegisterAlt(uint32_t code, uint64_t payload)
 int32_t CSensorRK94::AccessBoardRegister(int32_t function, void* data)
 {
     return std::max(AccessLineBoardWord(function, data), 0);
+}
+
+int32_t CSensorRK94::GetTemperature(double* celsius)
+{
+    constexpr uint8_t kDieTemperatureLow = 142;
+    return j5thermal::ReadFpgaDieTemperature(m_Controller, kDieTemperatureLow, celsius);
 }
