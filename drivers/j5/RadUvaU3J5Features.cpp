@@ -4,6 +4,7 @@
 // the thermal readings the camera answers itself (the sensor temperature
 // offset in the EEPROM, the FPGA die temperature).
 #include "drivers/j5/J5Features.h"
+#include "drivers/j5/J5TestPattern.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/sensors/HeadThermal.h"
 #include "platform/Sleep.h"
@@ -34,25 +35,6 @@ constexpr uint64_t kLinePatternPayload = 0x2000000000;
 
 // The sensor temperature offset: a float in EEPROM bytes 72 to 75, byte 72 first.
 constexpr uint16_t kTempOffsetAddress = 72;
-
-// The columns of the expected pictures, repeating with the period.
-struct PATTERNCOLUMNS {
-    int32_t period;
-    uint8_t eight[16];
-    uint16_t sixteen[16];
-};
-
-constexpr PATTERNCOLUMNS kStripes{4, {0xFF, 0x55, 0xAA, 0x00}, {4095, 1365, 2730, 0}};
-constexpr PATTERNCOLUMNS kPairs{
-    16,
-    {0xFF, 0xFF, 0xFC, 0xFC, 0xC3, 0xC3, 0x33, 0x33, 0xAA, 0xAA, 0x55, 0x55, 0x00, 0x00, 0xFF, 0xFF},
-    {4095, 4095, 4032, 4032, 3132, 3132, 819, 819, 2730, 2730, 1365, 1365, 0, 0, 4095, 4095}};
-
-// The pattern ids the expected picture is known for.
-const PATTERNCOLUMNS* ColumnsOf(int32_t patternId)
-{
-    return patternId == 2 ? &kStripes : patternId == 3 ? &kPairs : nullptr;
-}
 
 // Ids 2 to 9 select patterns 1 to 8, ids 10 and 11 themselves, others none.
 uint32_t SelectorOf(int32_t patternId)
@@ -270,28 +252,12 @@ int32_t CRadUvaU3J5Base::GetPatternGenerator(int32_t* on)
 
 int32_t CRadUvaU3J5Base::MakeTestPattern(void* buffer, uint64_t bytes)
 {
-    const PATTERNCOLUMNS* columns = ColumnsOf(m_PatternId.load());
-    if (Features().pattern != J5_PATTERN_SENSOR || !columns || !m_Sensor || !buffer)
+    if (Features().pattern != J5_PATTERN_SENSOR || !m_Sensor)
         return 0;
-    const int64_t width = m_Sensor->m_Geometry.m_RoiWidth;
-    const int64_t height = m_Sensor->m_Geometry.m_RoiHeight;
-    const bool wide = m_PixelFormat == 1 || m_PixelFormat == 2;
-    if (width < 0 || height < 0 || uint64_t(width * height * (wide ? 2 : 1)) > bytes)
-        return 0;
-    uint8_t* pixels = static_cast<uint8_t*>(buffer);  // 16-bit values low byte first
-    for (int64_t y = 0; y < height; ++y) {
-        for (int64_t x = 0; x < width; ++x) {
-            const int32_t column = int32_t(x % columns->period);
-            if (wide) {
-                const uint16_t value = columns->sixteen[column];
-                pixels[2 * (y * width + x)] = uint8_t(value);
-                pixels[2 * (y * width + x) + 1] = uint8_t(value >> 8);
-            } else {
-                pixels[y * width + x] = columns->eight[column];
-            }
-        }
-    }
-    return 1;
+    const SENSORGEOMETRY& geometry = m_Sensor->m_Geometry;
+    const int32_t bytesPerPixel = m_PixelFormat == 1 || m_PixelFormat == 2 ? 2 : 1;
+    return MakeJ5TestPattern(m_PatternId.load(), geometry.m_RoiWidth, geometry.m_RoiHeight, bytesPerPixel, buffer,
+                             bytes);
 }
 
 // ---- thermal readings of the camera ---------------------------------------------------------------------
