@@ -19,28 +19,6 @@ using WRITES = std::vector<std::pair<uint8_t, uint8_t>>;
 
 constexpr uint16_t kUserByte = 0x1080;
 
-// A head of the product with its own sensor object made by the open
-// (whatever the sensor's start answers), its FPGA write list and EEPROM
-// log emptied.
-struct HEAD {
-    std::shared_ptr<CSimFx3Device> device;
-    std::unique_ptr<CTestJ5Camera> camera;
-    CSimFpga& Fpga() { return device->Fpga(); }
-};
-
-HEAD OpenHead(CJ5Bench& bench, uint16_t productId, const std::function<void(CSimFx3Device&)>& prepare = {})
-{
-    HEAD head{bench.Plug(productId, "A"), bench.MakeCamera(productId)};
-    if (prepare)
-        prepare(*head.device);
-    head.camera->m_UseScripted = false;
-    head.camera->Open(0);
-    EXPECT_NE(head.camera->Sensor(), nullptr) << std::hex << productId;
-    head.Fpga().m_Writes.clear();
-    head.device->m_EepromWrites.clear();
-    return head;
-}
-
 // Board version words with bit 15 set: the IMX99x boards that correct defects.
 void CorrectingBoard(CSimFx3Device& device) { device.Fpga().m_Registers[0x11] = 0x80; }
 // A KP73UV board that keeps its line timing (revision bit 15).
@@ -79,7 +57,7 @@ TEST_F(RadUvaU3J5Features, CorrectionByProductId)
     for (const CASE& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.product << " available " << c.available);
         CJ5Bench bench;
-        HEAD head = OpenHead(bench, c.product, [&](CSimFx3Device& device) {
+        J5HEAD head = OpenJ5Head(bench, c.product, [&](CSimFx3Device& device) {
             if (c.prepare)
                 c.prepare(device);
             device.Fpga().m_Registers[c.reg] = c.before;
@@ -100,7 +78,7 @@ TEST_F(RadUvaU3J5Features, CorrectionByProductId)
 
 TEST_F(RadUvaU3J5Features, SwitchingToTheStateTheHeadHoldsWritesNothing)
 {
-    HEAD head = OpenHead(m_Bench, 0x3150, [](CSimFx3Device& device) { device.Fpga().m_Registers[144] = 15; });
+    J5HEAD head = OpenJ5Head(m_Bench, 0x3150, [](CSimFx3Device& device) { device.Fpga().m_Registers[144] = 15; });
     EXPECT_EQ(head.camera->SetDefectPixelCorrection(1), 1);
     EXPECT_TRUE(head.Fpga().m_Writes.empty());
     head.Fpga().m_Registers[144] = 14;  // any other value is off
@@ -126,7 +104,7 @@ TEST_F(RadUvaU3J5Features, WithoutASensorTheProductIdStillDecides)
 
 TEST_F(RadUvaU3J5Features, EveryDefectSlotOfAnImx993AnswersZero)
 {
-    HEAD head = OpenHead(m_Bench, 0x33C0, CorrectingBoard);
+    J5HEAD head = OpenJ5Head(m_Bench, 0x33C0, CorrectingBoard);
     CRadUvaU3J5Base& camera = *head.camera;
     int32_t value = 77;
     EXPECT_EQ(camera.IsDefectPixelCorrectionAvailable(), 0);
@@ -154,7 +132,7 @@ TEST_F(RadUvaU3J5Features, Kp73KeepsTheHeadLevelInAnEmptyUserByte)
     for (const CASE& c : cases) {
         SCOPED_TRACE(int(c.userByte));
         CJ5Bench bench;
-        HEAD head = OpenHead(bench, 0x31E0, [&](CSimFx3Device& device) {
+        J5HEAD head = OpenJ5Head(bench, 0x31E0, [&](CSimFx3Device& device) {
             device.Fpga().m_Registers[0x90] = 3;
             device.m_Eeprom[kUserByte] = c.userByte;
         });
@@ -166,7 +144,7 @@ TEST_F(RadUvaU3J5Features, Kp73KeepsTheHeadLevelInAnEmptyUserByte)
 
 TEST_F(RadUvaU3J5Features, Kp73SwitchesOnAtLevelFiveWhenTheUserByteCannotBeRead)
 {
-    HEAD head = OpenHead(m_Bench, 0x31E0, OwnTimingBoard);
+    J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, OwnTimingBoard);
     head.device->m_EepromUnreadable = {kUserByte};
     EXPECT_EQ(head.camera->SetDefectPixelCorrection(1), 1);
     EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{0x90, 5}}));
@@ -174,7 +152,7 @@ TEST_F(RadUvaU3J5Features, Kp73SwitchesOnAtLevelFiveWhenTheUserByteCannotBeRead)
 
 TEST_F(RadUvaU3J5Features, Kp73AboveLevelEightIsRefused)
 {
-    HEAD head = OpenHead(m_Bench, 0x31E0, OwnTimingBoard);
+    J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, OwnTimingBoard);
     EXPECT_EQ(head.camera->Sensor()->SetDefectPixelCorrection(9), 0);
     EXPECT_EQ(head.camera->Sensor()->SetDefectPixelCorrection(0x105), 1);  // the low 8 bits: level 5
     EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{0x90, 5}}));
@@ -182,7 +160,7 @@ TEST_F(RadUvaU3J5Features, Kp73AboveLevelEightIsRefused)
 
 TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
 {
-    HEAD head = OpenHead(m_Bench, 0x31E0, [](CSimFx3Device& device) {
+    J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, [](CSimFx3Device& device) {
         device.Fpga().m_Registers[0x13] = 0x10;  // bit 12: keeps its timing too
     });
     auto* sensor = dynamic_cast<CSensorKP73UV*>(head.camera->Sensor());
@@ -191,7 +169,7 @@ TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
     EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{0x90, 2}}));
 
     CJ5Bench bench;
-    HEAD plain = OpenHead(bench, 0x31E0, [](CSimFx3Device& device) {
+    J5HEAD plain = OpenJ5Head(bench, 0x31E0, [](CSimFx3Device& device) {
         device.Fpga().m_Registers[0x13] = 0x01;
         device.Fpga().m_Registers[102] = 0x34;
         device.Fpga().m_Registers[103] = 0xC5;  // 14 bits: 0x0534
@@ -212,7 +190,7 @@ TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
 
 TEST_F(RadUvaU3J5Features, Kp73LineLengthKeepsItsValueWhenTheHeadStaysBusy)
 {
-    HEAD head = OpenHead(m_Bench, 0x31E0, [](CSimFx3Device& device) {
+    J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, [](CSimFx3Device& device) {
         device.Fpga().m_Registers[0x13] = 0x01;
         device.Fpga().m_Registers[102] = 0x34;
         device.Fpga().SetConversion(1000, -1);
@@ -229,7 +207,7 @@ TEST_F(RadUvaU3J5Features, Kp73LineLengthKeepsItsValueWhenTheHeadStaysBusy)
 
 TEST_F(RadUvaU3J5Features, Kp73WritesNoEepromAddressButTheUserByte)
 {
-    HEAD head = OpenHead(m_Bench, 0x31E0, [](CSimFx3Device& device) {
+    J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, [](CSimFx3Device& device) {
         device.Fpga().m_Registers[0x90] = 6;
         device.m_Eeprom[kUserByte] = 0xFF;
     });
@@ -282,7 +260,7 @@ TEST_F(RadUvaU3J5Features, ThresholdOrderAndMaximumByProductId)
     for (const CASE& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.product);
         CJ5Bench bench;
-        HEAD head = OpenHead(bench, c.product, CorrectingBoard);
+        J5HEAD head = OpenJ5Head(bench, c.product, CorrectingBoard);
         CRadUvaU3J5Base& camera = *head.camera;
         head.Fpga().m_Registers[209] = 0x80;
         int32_t untouched = -5;
@@ -300,7 +278,7 @@ TEST_F(RadUvaU3J5Features, ThresholdOrderAndMaximumByProductId)
 
 TEST_F(RadUvaU3J5Features, ThresholdFollowsTheCorrectionOnImx99xAndFailsOnAFailedStep)
 {
-    HEAD head = OpenHead(m_Bench, 0x3370);  // no bit 15: no correction, no threshold
+    J5HEAD head = OpenJ5Head(m_Bench, 0x3370);  // no bit 15: no correction, no threshold
     int32_t threshold = -1;
     EXPECT_EQ(head.camera->SetDefectPixelThreshold(0x1234), 0);
     EXPECT_EQ(head.camera->GetDefectPixelThreshold(&threshold), 0);
@@ -308,7 +286,7 @@ TEST_F(RadUvaU3J5Features, ThresholdFollowsTheCorrectionOnImx99xAndFailsOnAFaile
     EXPECT_TRUE(head.Fpga().m_Writes.empty());
 
     CJ5Bench bench;
-    HEAD line = OpenHead(bench, 0x3310);
+    J5HEAD line = OpenJ5Head(bench, 0x3310);
     line.Fpga().Script(210, {-1});
     EXPECT_EQ(line.camera->GetDefectPixelThreshold(&threshold), 0);
     EXPECT_EQ(threshold, -1);
@@ -347,7 +325,7 @@ TEST_F(RadUvaU3J5Features, PatternIdsReachTheSensorsGeneratorInOrder)
         SCOPED_TRACE(c.id);
         CJ5Bench bench;
         auto chip = std::make_shared<CTimedChip>(bench.m_Fx3.m_Clock);
-        HEAD head = OpenHead(bench, 0x33E0, [&](CSimFx3Device& device) { device.AddI2cDevice(0x48, chip); });
+        J5HEAD head = OpenJ5Head(bench, 0x33E0, [&](CSimFx3Device& device) { device.AddI2cDevice(0x48, chip); });
         chip->m_Writes.clear();
         chip->m_Times.clear();
         EXPECT_EQ(head.camera->SetPatternId(c.id), 1);
@@ -375,7 +353,7 @@ TEST_F(RadUvaU3J5Features, PatternIdsReachTheSensorsGeneratorInOrder)
 
 TEST_F(RadUvaU3J5Features, LineHeadPatternIsOneCommandAndItsStateIsKept)
 {
-    HEAD head = OpenHead(m_Bench, 0x3310);
+    J5HEAD head = OpenJ5Head(m_Bench, 0x3310);
     head.Fpga().m_Commands.clear();
     EXPECT_EQ(head.camera->IsPatternGeneratorAvailable(), 1);
     EXPECT_EQ(head.camera->EnablePatternGenerator(1), 1);
@@ -394,7 +372,7 @@ TEST_F(RadUvaU3J5Features, LineHeadPatternIsOneCommandAndItsStateIsKept)
 
 TEST_F(RadUvaU3J5Features, ProductsWithoutAGeneratorRefuseEveryPatternSlot)
 {
-    HEAD head = OpenHead(m_Bench, 0x3150);
+    J5HEAD head = OpenJ5Head(m_Bench, 0x3150);
     int32_t on = 9;
     uint8_t picture[4] = {1, 2, 3, 4};
     EXPECT_EQ(head.camera->IsPatternGeneratorAvailable(), 0);
@@ -408,7 +386,7 @@ TEST_F(RadUvaU3J5Features, ProductsWithoutAGeneratorRefuseEveryPatternSlot)
 
 TEST_F(RadUvaU3J5Features, ExpectedPictureOfTheCamerasRegion)
 {
-    HEAD head = OpenHead(m_Bench, 0x33E0);
+    J5HEAD head = OpenJ5Head(m_Bench, 0x33E0);
     head.camera->Sensor()->m_Geometry.m_RoiWidth = 6;
     head.camera->Sensor()->m_Geometry.m_RoiHeight = 2;
     head.camera->SetPatternId(2);
