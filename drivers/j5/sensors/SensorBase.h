@@ -10,6 +10,7 @@
 #include "drivers/j5/sensors/SensorCatalogue.h"
 #include "drivers/j5/sensors/TimingShadow.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -274,7 +275,7 @@ public:
     CControllerBase* m_Controller;
     uint8_t m_BusAddress;
     uint32_t m_TriggerMode = 15;
-    uint16_t m_BoardVersion = 0;
+    std::atomic<uint16_t> m_BoardVersion{0};  // read lazily by the owner, a worker and the UI thread
     uint32_t m_CameraModel = 0;
     int32_t m_TriggerOption = 0;
     int32_t m_HdrModeEx = 0;
