@@ -9,8 +9,6 @@
 #include "drivers/j5/sensors/HeadThermal.h"
 #include "platform/Sleep.h"
 
-#include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -32,9 +30,6 @@ constexpr uint32_t kPatternPauseMs = 10;
 // The line head's generator: one command frame.
 constexpr int32_t kLinePatternCode = 0xF1;
 constexpr uint64_t kLinePatternPayload = 0x2000000000;
-
-// The sensor temperature offset: a float in EEPROM bytes 72 to 75, byte 72 first.
-constexpr uint16_t kTempOffsetAddress = 72;
 
 // Ids 2 to 9 select patterns 1 to 8, ids 10 and 11 themselves, others none.
 uint32_t SelectorOf(int32_t patternId)
@@ -266,16 +261,7 @@ int32_t CRadUvaU3J5Base::IsSensorTempOffsetAvailable() { return Features().tempe
 
 int32_t CRadUvaU3J5Base::GetSensorTempOffset(double* offset)
 {
-    if (!offset || !IsSensorTempOffsetAvailable())
-        return 0;
-    uint8_t bytes[sizeof(float)] = {};
-    for (uint16_t i = 0; i < sizeof bytes; ++i) {
-        if (!ReadEeprom(uint16_t(kTempOffsetAddress + i), &bytes[i]))
-            return 0;
-    }
-    float value = 0.0f;
-    std::memcpy(&value, bytes, sizeof value);
-    return j5thermal::AnswerCelsius(value, offset);
+    return IsSensorTempOffsetAvailable() ? j5thermal::ReadEepromTempOffset(m_Device.get(), offset) : 0;
 }
 
 int32_t CRadUvaU3J5Base::IsFpgaTemperatureAvailable() { return Features().fpgaTemperatureLow ? 1 : 0; }

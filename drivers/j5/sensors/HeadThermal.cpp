@@ -4,6 +4,7 @@
 #include "platform/Sleep.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace j5thermal {
 
@@ -21,6 +22,7 @@ constexpr int32_t kSonyCodeAttempts = 5;
 constexpr uint32_t kSonyLatch = 1928;
 constexpr uint32_t kSonyCodeLowRegister = 1680;
 constexpr uint32_t kSonyCodeHighRegister = 1681;
+constexpr uint16_t kTempOffsetAddress = 72;
 
 // Two FPGA registers, low byte first, into a word; false when either read fails.
 bool ReadWord(CControllerBase* controller, uint8_t lowRegister, uint16_t* word)
@@ -162,6 +164,18 @@ int32_t ReadFpgaDieTemperature(CControllerBase* controller, uint8_t lowRegister,
 {
     uint16_t code = 0;
     return ReadWord(controller, lowRegister, &code) ? AnswerCelsius(FpgaDieCelsius(code), celsius) : 0;
+}
+
+int32_t ReadEepromTempOffset(CControllerBase* controller, double* offset)
+{
+    uint8_t bytes[sizeof(float)] = {};
+    for (uint16_t i = 0; i < sizeof bytes; ++i) {
+        if (!controller || !controller->ReadEeprom(uint16_t(kTempOffsetAddress + i), &bytes[i]))
+            return 0;
+    }
+    float value = 0.0f;
+    std::memcpy(&value, bytes, sizeof value);
+    return AnswerCelsius(value, offset);
 }
 
 }  // namespace j5thermal

@@ -56,4 +56,8 @@ int32_t BoardOffersDefectCorrection(CSensorBase& sensor);
 // first; 0 when either read fails.
 int32_t ReadFpgaDieTemperature(CControllerBase* controller, uint8_t lowRegister, double* celsius);
 
+// The sensor temperature offset: a float in EEPROM bytes 72 to 75, byte 72
+// first; 0 when a byte cannot be read or the float is no number.
+int32_t ReadEepromTempOffset(CControllerBase* controller, double* offset);
+
 }  // namespace j5thermal
