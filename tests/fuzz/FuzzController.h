@@ -4,6 +4,8 @@
 // data bytes after it; when the input runs out every operation fails. With
 // a clock of its own that every sleep moves.
 #include "drivers/j5/ControllerBase.h"
+#include "platform/Sleep.h"
+#include "platform/TickCount.h"
 
 #include <atomic>
 #include <cstddef>
@@ -16,6 +18,23 @@ inline std::atomic<uint32_t> g_Now{0};
 inline void AdvanceClock(uint32_t ms) { g_Now.fetch_add(ms); }
 
 inline uint32_t ReadClock() { return g_Now.load(); }
+
+// Sleeps move the fuzz clock, and the tick count reads it, while it lives.
+class CFuzzClockScope {
+public:
+    CFuzzClockScope()
+    {
+        SetSleepFunction(AdvanceClock);
+        SetTickSource(ReadClock);
+    }
+    ~CFuzzClockScope()
+    {
+        SetTickSource(nullptr);
+        SetSleepFunction(nullptr);
+    }
+    CFuzzClockScope(const CFuzzClockScope&) = delete;
+    CFuzzClockScope& operator=(const CFuzzClockScope&) = delete;
+};
 
 class CFuzzController : public CControllerBase {
 public:

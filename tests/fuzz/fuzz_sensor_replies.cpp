@@ -4,8 +4,6 @@
 // after it; when the input runs out every operation fails. A read writes its
 // value only when it succeeds, and a converter reply stays in its buffer.
 #include "drivers/j5/sensors/SensorFactory.h"
-#include "platform/Sleep.h"
-#include "platform/TickCount.h"
 #include "tests/fuzz/FuzzController.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 
@@ -29,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    SetSleepFunction(zmfuzz::AdvanceClock);
-    SetTickSource(zmfuzz::ReadClock);
+    zmfuzz::CFuzzClockScope clock;
     zmfuzz::CFuzzController controller(data + 1, size - 1);
     const SENSORCLASS sensorClass = SENSORCLASS(data[0] % SENSOR_CLASS_COUNT);
     auto sensor = CreateSensor(sensorClass, &controller, 0x48);
@@ -53,7 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint16_t version = 0;
     sensor->GetBoardVersion(&version);
     sensor->CheckColorModeB();
-    SetTickSource(nullptr);
-    SetSleepFunction(nullptr);
     return 0;
 }

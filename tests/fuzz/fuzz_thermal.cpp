@@ -6,8 +6,6 @@
 #include "drivers/j5/sensors/HeadThermal.h"
 #include "drivers/j5/sensors/SensorFactory.h"
 #include "drivers/j5/sensors/SensorQ57ZELT.h"
-#include "platform/Sleep.h"
-#include "platform/TickCount.h"
 #include "tests/fuzz/FuzzController.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 
@@ -77,12 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    SetSleepFunction(zmfuzz::AdvanceClock);
-    SetTickSource(zmfuzz::ReadClock);
+    zmfuzz::CFuzzClockScope clock;
     zmfuzz::CFuzzController controller(data + 1, size - 1);
     for (size_t i = 0; i < kReadingCount; ++i)
         kReadings[(data[0] + i) % kReadingCount](controller);
-    SetTickSource(nullptr);
-    SetSleepFunction(nullptr);
     return 0;
 }

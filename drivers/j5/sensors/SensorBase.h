@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -257,6 +258,9 @@ public:
     // ---- shared helpers -------------------------------------------------------------------------
     // The board version word, read once (FPGA 0x11 high, 0x10 low) and cached.
     int32_t GetBoardVersion(uint16_t* version);
+    // A board word read once and kept: up to 10 reads 100 ms apart until one
+    // answers; a word of 0 counts as not read.
+    int32_t KeptBoardWord(std::atomic<uint16_t>& kept, const std::function<bool(uint16_t*)>& read, uint16_t* word);
     int32_t IsLegacyBoard();  // version at most 272
     int32_t WriteFpgaRegisterVerified(uint8_t reg, uint8_t value);
     int32_t WriteFpgaRegisterVerifiedHiRes(uint8_t reg, uint8_t value);

@@ -2,15 +2,12 @@
 
 #include "drivers/j5/sensors/HeadThermal.h"
 #include "drivers/j5/sensors/ThermalFormulas.h"
-#include "platform/Sleep.h"
 
 namespace {
 
 constexpr uint8_t kLevelRegister = 0x90;
 constexpr int32_t kMaxLevel = 8;
 constexpr uint8_t kRevisionLow = 0x12;
-constexpr int32_t kRevisionAttempts = 10;
-constexpr uint32_t kRevisionPauseMs = 100;
 constexpr uint16_t kOwnTimingBoards = 0x9000;  // bit 15 or 12: the board keeps its line timing
 constexpr uint8_t kLineLengthLow = 0xE6;
 constexpr uint8_t kLineLengthMask = 0x3F;
@@ -32,17 +29,8 @@ CSensorKP73UV::CSensorKP73UV(CControllerBase* controller, uint8_t busAddress)
 
 int32_t CSensorKP73UV::GetBoardRevisionWord(uint16_t* word)
 {
-    if (!word)
-        return 0;
-    for (int32_t attempt = 0; m_BoardRevisionWord == 0 && m_Controller && attempt < kRevisionAttempts; ++attempt) {
-        if (ReadFpgaWord(kRevisionLow, &m_BoardRevisionWord))
-            break;
-        Sleep(kRevisionPauseMs);
-    }
-    if (m_BoardRevisionWord == 0)
-        return 0;
-    *word = m_BoardRevisionWord;
-    return 1;
+    return KeptBoardWord(m_BoardRevisionWord, [this](uint16_t* value) { return ReadFpgaWord(kRevisionLow, value) != 0; },
+                         word);
 }
 
 // The head's line length after a change: strobe 8, the head idle, then

@@ -18,7 +18,7 @@ public:
     int32_t GetBoardRevisionWord(uint16_t* word);
 
     int32_t m_HeadLineLength = 0;
-    uint16_t m_BoardRevisionWord = 0;
+    std::atomic<uint16_t> m_BoardRevisionWord{0};
 
 private:
     void SwitchLineTiming(bool corrected);
