@@ -362,7 +362,7 @@ TEST_F(J5Thermal, SensorTemperatureOffsetFromTheEeprom)
         J5HEAD head = OpenJ5Head(bench, 0x32D0, [&](CSimFx3Device& device) {
             std::memcpy(&device.m_Eeprom[72], c.bytes, 4);
             if (c.unreadable >= 0)
-                device.m_EepromUnreadable = {uint16_t(c.unreadable)};
+                device.m_UnreadableEeprom = {uint16_t(c.unreadable)};
         });
         double offset = kUntouched;
         EXPECT_EQ(head.camera->IsSensorTempOffsetAvailable(), 1);

@@ -21,8 +21,14 @@ constexpr uint16_t kUserByte = 0x1080;
 
 // Board version words with bit 15 set: the IMX99x boards that correct defects.
 void CorrectingBoard(CSimFx3Device& device) { device.Fpga().m_Registers[0x11] = 0x80; }
+// The KP73UV board revision word in FPGA 0x12 and 0x13, the same byte in both.
+void Kp73Revision(CSimFx3Device& device, uint8_t byte)
+{
+    device.Fpga().m_Registers[0x12] = byte;
+    device.Fpga().m_Registers[0x13] = byte;
+}
 // A KP73UV board that keeps its line timing (revision bit 15).
-void OwnTimingBoard(CSimFx3Device& device) { device.Fpga().m_Registers[0x13] = 0x80; }
+void OwnTimingBoard(CSimFx3Device& device) { Kp73Revision(device, 0x80); }
 
 class RadUvaU3J5Features : public ::testing::Test {
 protected:
@@ -145,7 +151,7 @@ TEST_F(RadUvaU3J5Features, Kp73KeepsTheHeadLevelInAnEmptyUserByte)
 TEST_F(RadUvaU3J5Features, Kp73SwitchesOnAtLevelFiveWhenTheUserByteCannotBeRead)
 {
     J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, OwnTimingBoard);
-    head.device->m_EepromUnreadable = {kUserByte};
+    head.device->m_UnreadableEeprom = {kUserByte};
     EXPECT_EQ(head.camera->SetDefectPixelCorrection(1), 1);
     EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{0x90, 5}}));
 }
@@ -161,7 +167,7 @@ TEST_F(RadUvaU3J5Features, Kp73AboveLevelEightIsRefused)
 TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
 {
     J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, [](CSimFx3Device& device) {
-        device.Fpga().m_Registers[0x13] = 0x10;  // bit 12: keeps its timing too
+        Kp73Revision(device, 0x10);  // bit 12: keeps its timing too
     });
     auto* sensor = dynamic_cast<CSensorKP73UV*>(head.camera->Sensor());
     ASSERT_NE(sensor, nullptr);
@@ -170,7 +176,7 @@ TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
 
     CJ5Bench bench;
     J5HEAD plain = OpenJ5Head(bench, 0x31E0, [](CSimFx3Device& device) {
-        device.Fpga().m_Registers[0x13] = 0x01;
+        Kp73Revision(device, 0x01);
         device.Fpga().m_Registers[102] = 0x34;
         device.Fpga().m_Registers[103] = 0xC5;  // 14 bits: 0x0534
         device.Fpga().SetConversion(3, -1);
@@ -191,7 +197,7 @@ TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
 TEST_F(RadUvaU3J5Features, Kp73LineLengthKeepsItsValueWhenTheHeadStaysBusy)
 {
     J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, [](CSimFx3Device& device) {
-        device.Fpga().m_Registers[0x13] = 0x01;
+        Kp73Revision(device, 0x01);
         device.Fpga().m_Registers[102] = 0x34;
         device.Fpga().SetConversion(1000, -1);
     });

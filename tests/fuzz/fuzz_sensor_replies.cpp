@@ -3,11 +3,9 @@
 // takes one byte (odd: the operation fails) and a read takes its data bytes
 // after it; when the input runs out every operation fails. A read writes its
 // value only when it succeeds, and a converter reply stays in its buffer.
-#include "drivers/j5/sensors/SensorFactory.h"
-#include "tests/fuzz/FuzzController.h"
+#include "tests/fuzz/FuzzSensorController.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace {
@@ -27,12 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    zmfuzz::CFuzzClockScope clock;
-    zmfuzz::CFuzzController controller(data + 1, size - 1);
-    const SENSORCLASS sensorClass = SENSORCLASS(data[0] % SENSOR_CLASS_COUNT);
-    auto sensor = CreateSensor(sensorClass, &controller, 0x48);
-    if (data[0] & 0x80)
-        sensor->SetTriggerState(0x10000);
+    CFuzzClock clock;
+    CFuzzController controller(data + 1, size - 1);
+    auto sensor = MakeFuzzSensor(data[0], controller);
     for (uint32_t reg : {0x3000u, 0x8012u, 0x45u, 0xC5u}) {
         int32_t value = kSentinel;
         CheckRead(sensor->ReadSensorRegister(reg, &value), value);

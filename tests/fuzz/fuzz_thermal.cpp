@@ -1,12 +1,12 @@
 // Every temperature reading of the USB3-J5 heads and the camera's EEPROM
 // offset against a controller whose register, EEPROM and sensor answers
-// (and failures) come from the input (FuzzController). Byte 0 picks the
+// (and failures) come from the input (FuzzSensorController). Byte 0 picks the
 // reading to start with; the others follow on the rest of the input. Each
 // reading answers 0 with its output untouched, or 1 with a finite value.
 #include "drivers/j5/sensors/HeadThermal.h"
 #include "drivers/j5/sensors/SensorFactory.h"
 #include "drivers/j5/sensors/SensorQ57ZELT.h"
-#include "tests/fuzz/FuzzController.h"
+#include "tests/fuzz/FuzzSensorController.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 
 #include <cmath>
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    zmfuzz::CFuzzClockScope clock;
-    zmfuzz::CFuzzController controller(data + 1, size - 1);
+    CFuzzClock clock;
+    CFuzzController controller(data + 1, size - 1);
     for (size_t i = 0; i < kReadingCount; ++i)
         kReadings[(data[0] + i) % kReadingCount](controller);
     return 0;

@@ -1,5 +1,7 @@
 #include "tests/support/SimFx3Device.h"
 
+#include <set>
+
 #include <algorithm>
 #include <cstring>
 
@@ -65,8 +67,8 @@ private:
 // written goes to the log, reads of the unreadable addresses are refused.
 class CSimEeprom : public CSimI2cDevice {
 public:
-    CSimEeprom(std::vector<uint8_t>& memory, std::vector<uint16_t>& writes, std::vector<uint16_t>& unreadable)
-        : m_Memory(memory), m_WriteLog(writes), m_Unreadable(unreadable)
+    CSimEeprom(std::vector<uint8_t>& memory, const std::set<uint16_t>& unreadable, std::vector<uint16_t>& writes)
+        : m_Memory(memory), m_Unreadable(unreadable), m_WriteLog(writes)
     {
     }
     bool Write(const uint8_t* data, size_t count) override
@@ -82,18 +84,17 @@ public:
     }
     bool Read(uint8_t* data, size_t count) override
     {
-        for (size_t i = 0; i < count; ++i) {
-            if (std::find(m_Unreadable.begin(), m_Unreadable.end(), m_Pointer) != m_Unreadable.end())
-                return false;
+        if (m_Unreadable.count(m_Pointer))
+            return false;
+        for (size_t i = 0; i < count; ++i)
             data[i] = m_Memory[m_Pointer++];
-        }
         return true;
     }
 
 private:
     std::vector<uint8_t>& m_Memory;
+    const std::set<uint16_t>& m_Unreadable;
     std::vector<uint16_t>& m_WriteLog;
-    std::vector<uint16_t>& m_Unreadable;
     uint16_t m_Pointer = 0;
 };
 
@@ -393,7 +394,7 @@ CSimFx3Device::CSimFx3Device(uint16_t productId, const std::string& model, const
     m_Info[24] = 0x01;  // firmware version 1.0
     m_I2c[kFpgaBus] = m_Fpga;
     m_I2c[kAuxBus] = std::make_shared<CSimRegisterFile>(m_Aux);
-    m_I2c[kEepromBus] = std::make_shared<CSimEeprom>(m_Eeprom, m_EepromWrites, m_EepromUnreadable);
+    m_I2c[kEepromBus] = std::make_shared<CSimEeprom>(m_Eeprom, m_UnreadableEeprom, m_EepromWrites);
     if (!serial.empty())
         SetSerialInEeprom(serial);
     m_Frames.SetTriggerMode(true);

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,8 +195,8 @@ public:
     CSimFpga& Fpga() { return *m_Fpga; }
     uint8_t m_Aux[256] = {};
     std::vector<uint8_t> m_Eeprom;  // 64 KiB, 0xFF when new
-    std::vector<uint16_t> m_EepromWrites;       // the address of every byte written, in order
-    std::vector<uint16_t> m_EepromUnreadable;   // addresses whose reads are refused
+    std::set<uint16_t> m_UnreadableEeprom;  // addresses whose reads fail
+    std::vector<uint16_t> m_EepromWrites;   // the address of every byte written, in order
     void SetSerialInEeprom(const std::string& text);
     void AddI2cDevice(uint8_t address, std::shared_ptr<CSimI2cDevice> device);
     // The replies of 0xC3 in order; the last one stays.

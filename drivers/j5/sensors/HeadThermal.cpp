@@ -1,7 +1,6 @@
 #include "drivers/j5/sensors/HeadThermal.h"
 
 #include "drivers/j5/sensors/ThermalFormulas.h"
-#include "platform/Sleep.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,7 +13,6 @@ constexpr uint8_t kResultLow = 0xA9;
 constexpr uint8_t kResultHigh = 0xAA;
 constexpr uint8_t kStartConversion = 1;
 constexpr uint8_t kFetchResult = 2;
-constexpr uint32_t kBusyPauseMs = 5;
 
 constexpr uint16_t kDefectCorrectionBoardBit = 0x8000;
 constexpr uint8_t kSonyCodeLow = 229;
@@ -87,19 +85,6 @@ int32_t ChangeCoolerBits(CControllerBase* controller, uint8_t mask, bool on)
         return 0;
     value = on ? uint8_t(value | mask) : uint8_t(value & ~mask);
     return controller->WriteFpgaRegister(COOLER_REGISTER, value) ? 1 : 0;
-}
-
-bool WaitHeadIdle(CControllerBase* controller)
-{
-    for (int32_t round = 0; controller && round < HEAD_WAIT_ROUNDS; ++round) {
-        uint8_t busy = 0;
-        if (!controller->ReadFpgaRegister(HEAD_BUSY_REGISTER, &busy))
-            return false;
-        if (!(busy & 1))
-            return true;
-        Sleep(kBusyPauseMs);
-    }
-    return false;
 }
 
 int32_t StartConversion(CControllerBase* controller)

@@ -14,9 +14,6 @@ constexpr uint8_t COOLER_REGISTER = 151;
 constexpr uint8_t COOLER_ON_BIT = 0x01;
 constexpr uint8_t COOLER_AUX_BIT = 0x02;
 constexpr uint8_t HEAD_STROBE_REGISTER = 0xA0;
-constexpr uint8_t HEAD_BUSY_REGISTER = 0x20;
-// Rounds of the waits on the head's busy flag before a reading fails.
-constexpr int32_t HEAD_WAIT_ROUNDS = 100;
 
 // A temperature into *celsius when it is a number; 0 (nothing written) for
 // NaN, an infinity or a null pointer.
@@ -27,10 +24,6 @@ int32_t ReadCoolerBit(CControllerBase* controller);
 // The bits of `mask` set (on) or cleared in the cooler register, read
 // first; 0 when the read or the write fails.
 int32_t ChangeCoolerBits(CControllerBase* controller, uint8_t mask, bool on);
-
-// Polls the busy flag 5 ms apart until bit 0 is clear; false when a read
-// fails or the flag stays set for HEAD_WAIT_ROUNDS polls.
-bool WaitHeadIdle(CControllerBase* controller);
 
 // Strobe 1, then strobe 2: the head converts; 0 when a write fails.
 int32_t StartConversion(CControllerBase* controller);

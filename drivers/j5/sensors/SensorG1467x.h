@@ -5,6 +5,7 @@
 class CSensorG1467x : public CSensorBase {
 public:
     CSensorG1467x(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 
     // The cooler (head register 81 bit 0), the thermistor's temperature and
     // the temperature controller's set point (head registers 80/83, commands

@@ -114,3 +114,20 @@ int32_t CSensorIMX535::GetTemperature(double* celsius)
         return 0;
     return j5thermal::AnswerCelsius(j5thermal::Imx535Celsius(value), celsius);
 }
+
+int32_t CSensorIMX535::InitSensor()
+{
+    WriteSensorRegisterChecked(0x702, 8);
+    SetBlackLevel(m_Geometry.m_BlackLevel.Default);
+    ReadConversionGain(16, 31);
+    uint32_t modeRegister = 0;
+    if (m_CameraModel >= 56 && m_CameraModel <= 59)
+        modeRegister = 0x349;
+    else if (m_CameraModel == 62 || m_CameraModel == 133)
+        modeRegister = 0xA17;
+    int32_t value = 0;
+    if (modeRegister && ReadSensorRegister(modeRegister, &value))
+        m_Geometry.m_SensorMode = (value & 0x80) ? 1 : 2;
+    RunClosingSteps();
+    return 1;
+}

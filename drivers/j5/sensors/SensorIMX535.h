@@ -8,6 +8,7 @@ public:
     // A conversion started in register 1942, awaited there (up to 101
     // reads), then the result in register 1940.
     int32_t GetTemperature(double* celsius) override;
+    int32_t InitSensor() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
     int32_t ReadSensorRegisterChecked(uint32_t reg, int32_t* value) override;

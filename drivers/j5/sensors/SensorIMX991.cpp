@@ -1,6 +1,7 @@
 #include "drivers/j5/sensors/SensorIMX991.h"
 
 #include "drivers/j5/sensors/HeadThermal.h"
+#include "drivers/j5/sensors/SensorInitProgrammes.h"
 
 CSensorIMX991::CSensorIMX991(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_IMX991, controller, busAddress)
@@ -30,3 +31,8 @@ int32_t CSensorIMX991::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kT
 int32_t CSensorIMX991::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
 int32_t CSensorIMX991::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
 int32_t CSensorIMX991::IsDefectPixelCorrectionAvailable() { return j5thermal::BoardOffersDefectCorrection(*this); }
+
+int32_t CSensorIMX991::InitSensor()
+{
+    return InitImx99xHead(*this, true);
+}

@@ -1,6 +1,7 @@
 #include "drivers/j5/sensors/SensorIMX992.h"
 
 #include "drivers/j5/sensors/HeadThermal.h"
+#include "drivers/j5/sensors/SensorInitProgrammes.h"
 
 CSensorIMX992::CSensorIMX992(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_IMX992, controller, busAddress)
@@ -26,3 +27,8 @@ int32_t CSensorIMX992::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier
 int32_t CSensorIMX992::SetPeltierAuxBit(int32_t on) { return j5thermal::SonySetPeltierAuxBit(*this, kThermal, on); }
 int32_t CSensorIMX992::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
 int32_t CSensorIMX992::IsDefectPixelCorrectionAvailable() { return j5thermal::BoardOffersDefectCorrection(*this); }
+
+int32_t CSensorIMX992::InitSensor()
+{
+    return InitImx99xHead(*this, false);
+}

@@ -1,6 +1,7 @@
 #include "drivers/j5/sensors/SensorIMX993.h"
 
 #include "drivers/j5/sensors/HeadThermal.h"
+#include "drivers/j5/sensors/SensorInitProgrammes.h"
 
 CSensorIMX993::CSensorIMX993(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_IMX993, controller, busAddress)
@@ -25,3 +26,8 @@ int32_t CSensorIMX993::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kT
 int32_t CSensorIMX993::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
 int32_t CSensorIMX993::SetPeltierAuxBit(int32_t on) { return j5thermal::SonySetPeltierAuxBit(*this, kThermal, on); }
 int32_t CSensorIMX993::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
+
+int32_t CSensorIMX993::InitSensor()
+{
+    return InitImx99xHead(*this, false);
+}

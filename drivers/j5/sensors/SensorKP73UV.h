@@ -5,7 +5,14 @@
 class CSensorKP73UV : public CSensorBase {
 public:
     CSensorKP73UV(CControllerBase* controller, uint8_t busAddress);
-
+    int32_t IsSensorPresent() override;
+    int32_t InitSensor() override;
+    // FPGA registers 18 (high) and 19 (low), read once.
+    int32_t GetBoardRevisionWord(uint16_t* word);
+    // The board-information request, then registers 102/103.
+    int32_t ReadHeadLineLength(int32_t* length);
+    void WriteHeadLineLength(int32_t length);
+    void ReadBoardInfo();
     // The head's defect-pixel correction level 0 to 8 in FPGA 0x90; boards
     // without bit 15 or 12 in their revision word switch their line timing
     // with it.
@@ -14,13 +21,11 @@ public:
     // The head's conversion result; 0 when a transfer fails or the head
     // stays busy.
     int32_t GetTemperature(double* celsius) override;
-    // FPGA 0x13 high and 0x12 low, read once (10 attempts 100 ms apart) and kept.
-    int32_t GetBoardRevisionWord(uint16_t* word);
 
     int32_t m_HeadLineLength = 0;
-    std::atomic<uint16_t> m_BoardRevisionWord{0};
+    uint16_t m_BoardRevisionWord = 0;
 
 private:
+    bool WaitRequestComplete();
     void SwitchLineTiming(bool corrected);
-    void ReadHeadLineLength();
 };

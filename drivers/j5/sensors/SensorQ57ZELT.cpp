@@ -123,3 +123,9 @@ void CSensorQ57ZELT::StopWorkerThread()
 }
 
 int32_t CSensorQ57ZELT::IsWorkerThreadRunning() { return m_WorkerRun.load() ? 1 : 0; }
+
+int32_t CSensorQ57ZELT::InitSensor()
+{
+    RunClosingSteps();
+    return 1;
+}

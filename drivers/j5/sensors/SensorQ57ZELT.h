@@ -10,6 +10,7 @@ public:
     CSensorQ57ZELT(CControllerBase* controller, uint8_t busAddress);
     // Stops the sampling worker and waits for it.
     ~CSensorQ57ZELT() override;
+    int32_t InitSensor() override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
     // Bit 0 of FPGA 129 cleared for 100 ms; 0 without a controller or when 129 cannot be read.
     int32_t RestartHead();

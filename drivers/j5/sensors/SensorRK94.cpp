@@ -1,6 +1,7 @@
 #include "drivers/j5/sensors/SensorRK94.h"
 
 #include "drivers/j5/sensors/HeadThermal.h"
+#include "platform/Sleep.h"
 
 #include <algorithm>
 
@@ -40,4 +41,22 @@ int32_t CSensorRK94::GetTemperature(double* celsius)
 {
     constexpr uint8_t kDieTemperatureLow = 142;
     return j5thermal::ReadFpgaDieTemperature(m_Controller, kDieTemperatureLow, celsius);
+}
+
+int32_t CSensorRK94::InitSensor()
+{
+    for (int32_t attempt = 0; m_Controller && attempt < 1000; ++attempt) {
+        uint8_t status = 0;
+        if (m_Controller->ReadDeviceStatus(&status) && status != 0) {
+            m_Controller->WriteFpgaRegister(52, 1);
+            m_Controller->WriteFpgaRegister(141, 1);
+            uint8_t format = 0;
+            m_Controller->ReadFpgaRegister(110, &format);
+            m_BytesPerPixel = (format & 2) ? 2 : 1;
+            ReadFpgaRegisterBank();
+            return 1;
+        }
+        Sleep(30);
+    }
+    return 0;
 }
