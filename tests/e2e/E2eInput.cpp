@@ -41,10 +41,25 @@ std::string MakeHomeFolder(const std::string& home, const char* name)
     return path;
 }
 
-void WriteHomeSetting(const std::string& home, const char16_t* section, const char16_t* key, const QString& value)
+namespace {
+
+QString HomeSettingsFolder(const std::string& home)
 {
     const QString folder = QString::fromStdString(home + "/config/Zorvik/ZorMeasure-InGaAs");
     QDir().mkpath(folder);
+    return folder;
+}
+
+}  // namespace
+
+std::string HomeKeyStorePath(const std::string& home)
+{
+    return (HomeSettingsFolder(home) + QStringLiteral("/UserKeys.ini")).toStdString();
+}
+
+void WriteHomeSetting(const std::string& home, const char16_t* section, const char16_t* key, const QString& value)
+{
+    const QString folder = HomeSettingsFolder(home);
     const std::u16string file = (folder + QStringLiteral("/ZorMeasure.ini")).toStdU16String();
     WritePrivateProfileStringW(section, key, value.toStdU16String().c_str(), file.c_str());
 }
