@@ -96,7 +96,9 @@ SIMKEZCAMERA AddSimKezCamera(CSimUsbBackend& usb, const SIMKEZPROFILE& profile, 
 {
     SIMKEZCAMERA camera;
     camera.device = std::make_shared<CSimUsb2Device>(profile.model, unit);
-    camera.behaviour = std::make_shared<CSimKezBehaviour>(profile.counted, profile.model.serial == SIMUSB2_ADDR16);
+    camera.behaviour = profile.behaviour ? profile.behaviour
+                                         : std::make_shared<CSimKezBehaviour>(profile.counted,
+                                                                              profile.model.serial == SIMUSB2_ADDR16);
     camera.device->m_Sensor = profile.sensor;
     camera.device->m_Fpga = profile.fpga;
     camera.device->SetBehaviour(camera.behaviour);

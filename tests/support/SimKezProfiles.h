@@ -18,12 +18,15 @@
 
 namespace zmtest {
 
+class CSimKezBehaviour;
+
 struct SIMKEZPROFILE {
     int32_t kind = 0;
     SIMUSB2MODEL model;
     bool counted = false;  // sensor blocks {3, reg | 0x80, hi, lo}; reads {3, reg} answer nothing
     std::map<uint32_t, uint32_t> sensor;
     std::map<uint32_t, uint32_t> fpga;
+    std::shared_ptr<CSimKezBehaviour> behaviour;  // a model's own decoding (null: the board's)
 };
 
 // The profile of a kind of 75-84; chipVersion goes to sensor register 0.
