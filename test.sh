@@ -34,7 +34,7 @@ run_programs() {
     for ((shard = 0; shard < shards; shard++)); do
       printf '%s\0%s\0' "$program" "$shard"
     done
-  done < <(find "$build/tests" -maxdepth 1 -type f -name 'tests_*' ! -name "${ZM_PROGRAMS_EXCEPT:-}" -perm -u+x -print0 | sort -z) |
+  done < <(find "$build/tests" -maxdepth 1 -type f -name 'tests_*' -perm -u+x -print0 | sort -z) |
     SHARDS=$shards xargs -0 -r -n 2 -P "$jobs" bash -c '
       program=${*: -2:1} shard=${*: -1}
       set -- "${@:1:$#-2}"
@@ -66,11 +66,6 @@ run_shuffled() {
 # test programs run in a few parts each (each test's isolation is checked by
 # the plain run); the other tests (fuzz replays, layer and link checks) run
 # through ctest. A chosen subset runs through ctest as asked.
-# The end-to-end program is left out here for now, and says so: under
-# AddressSanitizer the USB3-J5 live case does not see its head come back
-# after an unplug when the disk cameras' case ran before it in the same
-# process, a fault still being looked for; they run in the plain and
-# ThreadSanitizer stages.
 run_sanitized() {
   local build=$1 rc=0
   shift
@@ -79,8 +74,7 @@ run_sanitized() {
     return
   fi
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE '^gtest_' || rc=1
-  echo "== NOT RUN under AddressSanitizer: tests_e2e (a known fault after an unplug under it)"
-  ZM_PROGRAMS_EXCEPT=tests_e2e ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2)) || rc=1
+  ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2)) || rc=1
   return $rc
 }
 

@@ -291,6 +291,32 @@ TEST_F(ZorCy3Cam, FramesAtARateComeOnTheTestClock)
     EXPECT_EQ(Elapsed(start), 300u);
 }
 
+TEST_F(ZorCy3Cam, BridgeUnpluggedBetweenStatusAndImageSendsTheNextFrameWhenBack)
+{
+    m_Device->Frames().SetSize(64, 48);
+    std::vector<uint8_t> buffer(64 * 48);
+    FX3FRAMEREQUEST request = FrameRequest(buffer, 0);
+    ASSERT_EQ(m_Camera->ReadStatusPacket(&request), 1);
+    const uint32_t lost = request.PacketWord;
+    m_Device->Unplug();
+    EXPECT_EQ(m_Camera->ReadImage(&request, 1000), 0);
+    m_Camera->CloseDevice();
+    m_Device->Replug();
+
+    // The frame under way went with the power: the next status packet is a
+    // newer frame's, not bytes of the lost one.
+    request = FrameRequest(buffer, 0);
+    ASSERT_EQ(m_Camera->ReadStatusPacket(&request), 1);
+    uint32_t payload = 0;
+    std::memcpy(&payload, request.StatusPacket + 16, 4);
+    EXPECT_EQ(payload, 64u * 48u);
+    EXPECT_GT(request.PacketWord, lost);
+    ASSERT_EQ(m_Camera->ReadImage(&request, 1000), 1);
+    uint32_t number = 0;
+    std::memcpy(&number, buffer.data() + 47 * 64, 4);
+    EXPECT_EQ(number, request.PacketWord);
+}
+
 TEST_F(ZorCy3Cam, ImagePayloadIsReadWholeInQueuedChunks)
 {
     m_Device->Frames().SetSize(1024, 1536);  // 1.5 MiB

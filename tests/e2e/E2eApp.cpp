@@ -10,8 +10,6 @@
 #include "view/ImageDlg.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -39,15 +37,6 @@ constexpr int kMainTop = 40;
 constexpr int kPollMs = 5;
 constexpr int kGiveUpMs = 10000;
 
-// A folder of home, made (private, as runtime folders must be).
-std::string FolderOf(const CTempFolder& home, const char* name)
-{
-    const std::string path = home / name;
-    QDir().mkpath(QString::fromStdString(path));
-    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return path;
-}
-
 }  // namespace
 
 std::string ImageCaseName(const ::testing::TestParamInfo<E2EIMAGECASE>& info)
@@ -59,11 +48,11 @@ std::string ImageCaseName(const ::testing::TestParamInfo<E2EIMAGECASE>& info)
 CE2eApp::CE2eApp(std::string path, E2eLanguage language)
     : m_Path(std::move(path)),
       m_Language(language),
-      m_ConfigHome("XDG_CONFIG_HOME", FolderOf(m_Home, "config")),
+      m_ConfigHome("XDG_CONFIG_HOME", MakeHomeFolder(m_Home.Path(), "config")),
       m_HomeEnv("HOME", m_Home.Path()),
       // The instance guard of each test's program is its own: tests run
       // side by side.
-      m_RuntimeEnv("XDG_RUNTIME_DIR", FolderOf(m_Home, "run"))
+      m_RuntimeEnv("XDG_RUNTIME_DIR", MakeHomeFolder(m_Home.Path(), "run"))
 {
     // The strip's folder: the work folder, as if chosen before.
     WriteSetting(u"Option", u"CurDir", QString::fromStdString(m_Work.Path() + "/"));

@@ -7,6 +7,7 @@
 #include "shell/MainStatusBar.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,6 +31,14 @@ void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button)
 {
     const RECT r = main.m_StatusBar->PaneRect(pane);
     QTest::mouseClick(main.m_StatusBar, button, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+std::string MakeHomeFolder(const std::string& home, const char* name)
+{
+    const std::string path = home + "/" + name;
+    QDir().mkpath(QString::fromStdString(path));
+    QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 namespace {

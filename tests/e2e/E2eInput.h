@@ -18,6 +18,9 @@ namespace zmtest {
 void ClickPanelItem(CMainDlg& main, int32_t index, Qt::MouseButton button);
 // Clicks the middle of a status-bar pane.
 void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button);
+// A folder of home, made and private to its owner (as a runtime folder
+// must be); its path.
+std::string MakeHomeFolder(const std::string& home, const char* name);
 // Writes one key of the settings file the program reads under home.
 void WriteHomeSetting(const std::string& home, const char16_t* section, const char16_t* key, const QString& value);
 // The key store (per-model image settings) of the program run with HOME at home.

@@ -26,7 +26,6 @@
 #include "view/ImageDlg.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -49,12 +48,6 @@ constexpr int kMainHeight = 800;
 constexpr int kPickerPollMs = 10;
 constexpr int32_t kItemZoom = 3;
 constexpr int kZoomSteps = 8;
-
-std::string ConfigFolderOf(const CTempFolder& home)
-{
-    QDir().mkpath(QString::fromStdString(home / "config"));
-    return home / "config";
-}
 
 std::string FriendlyNameOf(int32_t kind)
 {
@@ -242,8 +235,12 @@ std::unique_ptr<CCapture> CLiveDevices::MakeCapture()
 CLiveE2eApp::CLiveE2eApp(std::string path, LiveLanguage language, const LIVECAMERAS& cameras)
     : m_Path(std::move(path)),
       m_Language(language),
-      m_ConfigHome("XDG_CONFIG_HOME", ConfigFolderOf(m_Home)),
+      m_ConfigHome("XDG_CONFIG_HOME", MakeHomeFolder(m_Home.Path(), "config")),
       m_HomeEnv("HOME", m_Home.Path()),
+      // The instance guard of each test's program is its own: tests run
+      // side by side, and a guard held by another would end the program
+      // before its window.
+      m_RuntimeEnv("XDG_RUNTIME_DIR", MakeHomeFolder(m_Home.Path(), "run")),
       m_Devices(cameras)
 {
     const QString folder = QString::fromStdString(m_Work.Path()) + "/";
@@ -310,7 +307,9 @@ void CLiveE2eApp::Run(const std::function<void(CMainDlg&)>& body)
     const char* argv[] = {"ZorMeasure", English() ? "/English" : "/Japanese"};
     theApp.SetCommandLine(2, const_cast<char**>(argv));
     InstallPicker();
-    theApp.SetMainWindowRunner([this, &body] {
+    bool shown = false;
+    theApp.SetMainWindowRunner([this, &body, &shown] {
+        shown = true;
         CMainDlg dialog;
         m_Main = &dialog;
         CMainDlg::s_FirstShow = false;
@@ -329,6 +328,7 @@ void CLiveE2eApp::Run(const std::function<void(CMainDlg&)>& body)
         theApp.m_MediaStarted = false;
     });
     theApp.InitInstance();
+    EXPECT_TRUE(shown) << "the program ended before its main window showed";
     theApp.SetMainWindowRunner(nullptr);
     theApp.SetCameraPicker(nullptr);
     ForgetProcessState();

@@ -181,6 +181,7 @@ private:
     CTempFolder m_Work;
     CScopedEnv m_ConfigHome;
     CScopedEnv m_HomeEnv;
+    CScopedEnv m_RuntimeEnv;
     CLiveDevices m_Devices;
     CMessageBoxRecorder m_Boxes;
     PickerAnswer m_PickerAnswer;

@@ -480,8 +480,7 @@ void CSimFx3Device::Release()
 void CSimFx3Device::Unplug()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    m_Unplugged = true;
-    EndAll(USB_NO_DEVICE);
+    LosePower();
 }
 
 void CSimFx3Device::Replug()
@@ -641,8 +640,7 @@ USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t 
             result = {USB_TIMED_OUT, 0};
             break;
         case SIMFX3_UNPLUG:
-            m_Unplugged = true;
-            EndAll(USB_NO_DEVICE);
+            LosePower();
             break;
         case SIMFX3_SHORT:
             result = Dispatch(request, value, index, data, length);
@@ -909,8 +907,7 @@ std::shared_ptr<CSimFx3Device::URB> CSimFx3Device::Submit(uint8_t endpoint, uint
         End(*urb, {USB_STALL, 0});
         return urb;
     case SIMFX3_UNPLUG:
-        m_Unplugged = true;
-        EndAll(USB_NO_DEVICE);
+        LosePower();
         End(*urb, {USB_NO_DEVICE, 0});
         return urb;
     case SIMFX3_STUCK:
@@ -995,6 +992,18 @@ void CSimFx3Device::EndAll(int32_t status)
     for (const auto& urb : m_Pending)
         End(*urb, {status, 0});
     m_Pending.clear();
+}
+
+// Under m_Lock: gone from the bus, the bridge's buffers with it.
+void CSimFx3Device::LosePower()
+{
+    m_Unplugged = true;
+    EndAll(USB_NO_DEVICE);
+    m_DataIn.clear();
+    m_DataInOffset = 0;
+    m_RequestFrame.clear();
+    m_RequestFrameOffset = 0;
+    m_WriteLeft = 0;
 }
 
 bool CSimFx3Device::Wait(const std::shared_ptr<URB>& urb, uint32_t ms)

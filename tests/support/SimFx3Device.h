@@ -240,6 +240,10 @@ public:
     // transfers (-1 all) once `after` more transfers of the endpoint passed.
     void SetFault(uint8_t endpoint, int32_t fault, int32_t times = -1, int32_t after = 0);
     void Release();  // held transfers end as they would have
+    // Unplugged, every pending transfer ends with no device and what the
+    // bridge held to send or was receiving (a frame under way, a request's
+    // bytes) is lost with its power: plugged in again, it sends from the
+    // next frame on.
     void Unplug();
     void Replug();
     bool IsUnplugged() const;
@@ -291,6 +295,7 @@ private:
     void Serve();
     void End(URB& urb, USBRESULT result);
     void EndAll(int32_t status);
+    void LosePower();
     void AdvanceTo(uint32_t time);
     uint32_t Now() const;
 
