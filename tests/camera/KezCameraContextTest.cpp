@@ -5,10 +5,7 @@
 #include "camera/CameraContext.h"
 #include "drivers/direct/KezModelTable.h"
 #include "drivers/direct/ZCMSdkLib.h"
-#include "tests/support/CameraDataFiles.h"
-#include "tests/support/FakeClock.h"
-#include "tests/support/SimKezProfiles.h"
-#include "tests/support/SimUsbBackend.h"
+#include "tests/camera/KezContext.h"
 
 #include <gtest/gtest.h>
 
@@ -20,42 +17,12 @@ namespace {
 
 constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 81, 82, 84};
 
-// The camera's object on a simulated camera. Without `open` the camera is
-// off the bus while the object is built (so no full-frame buffers are made)
-// and comes back afterwards.
-struct CKezContext {
-    explicit CKezContext(int32_t kind, bool open = true) : sim(AddSimKezCamera(usb, SimKezProfile(kind)))
-    {
-        if (!open)
-            sim.device->Unplug();
-        EXPECT_EQ(context.CreateSdkObject(kind, 0), 1) << kind;
-        if (!open)
-            sim.device->Replug();
-    }
-    uint32_t Sensor(uint32_t reg) const
-    {
-        std::lock_guard<std::mutex> guard(sim.device->Lock());
-        return sim.device->m_Sensor[reg];
-    }
-    uint32_t Fpga(uint32_t reg) const
-    {
-        std::lock_guard<std::mutex> guard(sim.device->Lock());
-        return sim.device->m_Fpga[reg];
-    }
-
-    CCameraDataHome data;
-    CFakeClock clock;
-    CSimUsbBackend usb{clock};
-    SIMKEZCAMERA sim;
-    CCameraContext context;
-};
-
 }  // namespace
 
 TEST(KezCameraContext, RangesAreTheModelTables)
 {
     for (const int32_t kind : kKinds) {
-        CKezContext camera(kind, false);
+        CKezContext camera(SimKezProfile(kind), false);
         CCameraContext& c = camera.context;
         ASSERT_NE(c.m_pUsb2, nullptr) << kind;
         const KEZMODEL& model = KezModel(kind);
@@ -76,7 +43,7 @@ TEST(KezCameraContext, RangesAreTheModelTables)
 TEST(KezCameraContext, TriggersArriveInTheModelsForm)
 {
     for (const int32_t kind : kKinds) {
-        CKezContext camera(kind, false);
+        CKezContext camera(SimKezProfile(kind), false);
         EXPECT_EQ(camera.context.SetExtTrigger(1, 1), 1) << kind;
         switch (kind) {
         case 75:
@@ -111,7 +78,7 @@ TEST(KezCameraContext, TriggersArriveInTheModelsForm)
 
 TEST(KezCameraContext, WindowGainAndExposureReachTheCamera)
 {
-    CKezContext camera(78);
+    CKezContext camera(SimKezProfile(78), true);
     CCameraContext& c = camera.context;
     EXPECT_EQ(c.SetGlobalGain(9), 1);
     EXPECT_EQ(c.GetGlobalGain(), 9u);

@@ -3,10 +3,8 @@
 // limits and defaults it answers, and the trigger in each model's form.
 #include "camera/CameraContext.h"
 #include "drivers/direct/ZCMSdkLib.h"
-#include "tests/support/CameraDataFiles.h"
-#include "tests/support/FakeClock.h"
+#include "tests/camera/KezContext.h"
 #include "tests/support/SimKezCcdProfiles.h"
-#include "tests/support/SimUsbBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -33,31 +31,12 @@ constexpr KINDROW kRows[] = {
 
 // The kind's object made by the access layer while its camera is off the
 // bus (no full-frame buffers), then the camera back and unit 0 selected.
-struct CCcdContext {
-    explicit CCcdContext(int32_t kind) : sim(AddSimKezCamera(usb, SimKezCcdProfile(kind)))
+struct CCcdContext : CKezContext {
+    explicit CCcdContext(int32_t kind) : CKezContext(SimKezCcdProfile(kind), false)
     {
-        sim.device->Unplug();
-        EXPECT_EQ(context.CreateSdkObject(kind, 0), 1) << kind;
-        sim.device->Replug();
         if (context.m_pUsb2)
             context.m_pUsb2->SelectDevice(0);
     }
-    uint32_t Register(uint32_t reg) const
-    {
-        std::lock_guard<std::mutex> guard(sim.device->Lock());
-        return sim.device->m_Sensor[reg];
-    }
-    uint32_t Fpga(uint32_t reg) const
-    {
-        std::lock_guard<std::mutex> guard(sim.device->Lock());
-        return sim.device->m_Fpga[reg];
-    }
-
-    CCameraDataHome data;
-    CFakeClock clock;
-    CSimUsbBackend usb{clock};
-    SIMKEZCAMERA sim;
-    CCameraContext context;
 };
 
 }  // namespace
@@ -78,8 +57,8 @@ TEST(KezCcdCameraContext, LimitsDefaultsAndTheTriggerOfEachKind)
         EXPECT_EQ(c.SetExtTrigger(1, 1), 1) << row.kind;
         EXPECT_EQ(camera.Fpga(11), row.fpga11) << row.kind;
         if (row.register11 >= 0)
-            EXPECT_EQ(camera.Register(11), uint32_t(row.register11)) << row.kind;
+            EXPECT_EQ(camera.Sensor(11), uint32_t(row.register11)) << row.kind;
         if (row.kind <= 12)
-            EXPECT_EQ(camera.Register(1), 1u) << row.kind;
+            EXPECT_EQ(camera.Sensor(1), 1u) << row.kind;
     }
 }
