@@ -39,16 +39,6 @@ public:
 #define J5_GUARDED(slot, name) virtual int32_t name();
 #define J5_POINTER(slot, name) virtual int32_t name(int32_t* value);
 #include "drivers/j5/RadUvaU3J5SlotTable.h"
-#undef J5_OWN
-#undef J5_FIXED
-#undef J5_LATER
-#undef J5_GEOMETRY
-#undef J5_PASS
-#undef J5_VOID
-#undef J5_VALUE
-#undef J5_CHANNEL_VALUE
-#undef J5_GUARDED
-#undef J5_POINTER
 
     // ---- state the access layer and the tests read ---------------------------------------------
     // The frames of the last second counted by the capture thread.

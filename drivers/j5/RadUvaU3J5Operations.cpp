@@ -38,16 +38,6 @@ constexpr int32_t kSlots[] = {
     0,
 #include "drivers/j5/RadUvaU3J5SlotTable.h"
 };
-#undef J5_OWN
-#undef J5_FIXED
-#undef J5_LATER
-#undef J5_GEOMETRY
-#undef J5_PASS
-#undef J5_VOID
-#undef J5_VALUE
-#undef J5_CHANNEL_VALUE
-#undef J5_GUARDED
-#undef J5_POINTER
 
 constexpr bool SlotsRunInOrder()
 {
@@ -113,16 +103,6 @@ static_assert(SlotsRunInOrder(), "the slot table lists every slot once, in order
         return 1;                                                                                      \
     }
 #include "drivers/j5/RadUvaU3J5SlotTable.h"
-#undef J5_OWN
-#undef J5_FIXED
-#undef J5_LATER
-#undef J5_GEOMETRY
-#undef J5_PASS
-#undef J5_VOID
-#undef J5_VALUE
-#undef J5_CHANNEL_VALUE
-#undef J5_GUARDED
-#undef J5_POINTER
 #pragma GCC diagnostic pop
 
 // ---- pixel clock, region, exposure ---------------------------------------------------------------------

@@ -3,7 +3,8 @@
 // these positions, so the order is part of the interface. Included twice
 // without a guard: inside the class, where every row declares its
 // operation, and in RadUvaU3J5Operations.cpp, where the forwarding rows
-// define theirs. The includer defines the row macros:
+// define theirs. The includer defines the row macros; the table undefines
+// them at its end:
 //
 //   J5_OWN(slot, declaration)        camera-level logic, defined by hand
 //   J5_FIXED(slot, name, answer)     () -> a fixed answer
@@ -296,3 +297,14 @@ J5_OWN(201, int32_t SetPatternId(int32_t patternId))
 // 0 for a buffer of fewer bytes, which stays untouched.
 J5_OWN(202, int32_t MakeTestPattern(void* buffer, uint64_t bytes))
 J5_OWN(203, void WriteLog(const char* text))  // does nothing
+
+#undef J5_OWN
+#undef J5_FIXED
+#undef J5_LATER
+#undef J5_GEOMETRY
+#undef J5_PASS
+#undef J5_VOID
+#undef J5_VALUE
+#undef J5_CHANNEL_VALUE
+#undef J5_GUARDED
+#undef J5_POINTER

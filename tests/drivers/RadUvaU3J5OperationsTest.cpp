@@ -70,16 +70,6 @@ std::vector<SLOTANSWER> TableAnswers(CRadUvaU3J5Base& camera, SENTINELS& s)
 #define J5_GUARDED(slot, name) answers.push_back({#name, camera.name(), 0});
 #define J5_POINTER(slot, name) answers.push_back({#name, CallWithSentinels(camera, s, &CRadUvaU3J5Base::name), 0});
 #include "drivers/j5/RadUvaU3J5SlotTable.h"
-#undef J5_OWN
-#undef J5_FIXED
-#undef J5_LATER
-#undef J5_GEOMETRY
-#undef J5_PASS
-#undef J5_VOID
-#undef J5_VALUE
-#undef J5_CHANNEL_VALUE
-#undef J5_GUARDED
-#undef J5_POINTER
     return answers;
 }
 
