@@ -221,16 +221,6 @@ std::u16string Numbered(const char16_t* name, int32_t number)
     return text;
 }
 
-bool HasSection(const CProfileFile& file, const std::u16string& name)
-{
-    const std::u16string folded = FoldProfileName(name);
-    for (const std::u16string& section : file.SectionNames()) {
-        if (FoldProfileName(section) == folded)
-            return true;
-    }
-    return false;
-}
-
 // The number of the sections to read for camera `index`: its own, or the
 // other camera's when the file holds only those.
 int32_t SectionNumberToRead(const CProfileFile& file, int32_t index)
@@ -238,7 +228,7 @@ int32_t SectionNumberToRead(const CProfileFile& file, int32_t index)
     const int32_t own = index + 1;
     const int32_t other = 3 - own;
     const auto holds = [&](int32_t number) {
-        return HasSection(file, Numbered(u"Filter", number)) || HasSection(file, Numbered(u"Analog", number));
+        return file.HasSection(Numbered(u"Filter", number)) || file.HasSection(Numbered(u"Analog", number));
     };
     return !holds(own) && holds(other) ? other : own;
 }

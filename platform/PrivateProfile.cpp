@@ -234,6 +234,11 @@ CProfileFile::Section& CProfileFile::SectionFor(std::u16string_view name)
     return m_Sections.back();
 }
 
+bool CProfileFile::HasSection(std::u16string_view name) const
+{
+    return m_SectionIndex.count(Fold(name)) != 0;
+}
+
 std::vector<std::u16string> CProfileFile::SectionNames() const
 {
     std::vector<std::u16string> names;

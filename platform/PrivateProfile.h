@@ -63,6 +63,7 @@ public:
     // line. Returns false for a null section.
     bool WriteString(const char16_t* section, const char16_t* key, const char16_t* value);
     bool WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+    bool HasSection(std::u16string_view name) const;
     // The section names in file order (the first of each folded name).
     std::vector<std::u16string> SectionNames() const;
     // Adds an empty section at the end of the file unless it is there.
