@@ -93,7 +93,7 @@ int32_t CZCMSdkLib::ReadFrame(HUSB2 handle, uint8_t* slot, uint32_t bytes, bool&
 {
     USB2_COMMAND_BLOCK request = FrameRequest();
     uint32_t moved = 0;
-    Usb2PipeTransfer(handle, USB2_PIPE_COMMAND, USB2_BLOCK_BYTES, request.bytes, &moved, 0);
+    Usb2Send(handle, request);  // under the unit's command lock: no other command's reply is lost to it
     const int32_t status = m_CaptureAlternate.load()
                                ? Usb2PipeTransferAlt(handle, USB2_PIPE_IMAGE, bytes, slot, &moved, 1)
                                : Usb2PipeTransfer(handle, USB2_PIPE_IMAGE, bytes, slot, &moved, 1);
@@ -136,10 +136,10 @@ void CZCMSdkLib::CaptureThreadProc()
         int32_t slot = m_Writer.load();
         while (m_StopFlag.load() == 0) {
             const int32_t result = ReadFrame(handle, m_Ring[size_t(slot)].get(), bytes, retryLeft);
-            AfterFrameRead();
+            const bool dropped = AfterFrameRead(handle);
             if (m_StopFlag.load() != 0)
                 break;  // a stop cancels the pending read: the run ends without error
-            if (result == kShortRetry)
+            if (dropped || result == kShortRetry)
                 continue;
             if (result != USB2_OK) {
                 m_CaptureError.store(USB2_ERR_FRAME);
