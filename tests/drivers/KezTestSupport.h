@@ -31,6 +31,12 @@ struct CKezRig {
         if (build)
             Build();
     }
+    // A camera of the test's own making (AddSimQN93Camera, say) on the bus.
+    explicit CKezRig(SIMKEZCAMERA (*add)(CSimUsbBackend&), bool build = true) : sim(add(usb))
+    {
+        if (build)
+            Build();
+    }
     void Build() { camera = std::make_unique<Model>(); }
     // Built while the camera is off the bus (no full-frame buffers are made),
     // then the camera comes back and the object selects it.

@@ -17,6 +17,7 @@ constexpr KEZPROFILEROW kRows[] = {
     {79, "RUvoNP47KEZ", SIMUSB2_REG8, false},   {80, "RUvo32QHKEZ", SIMUSB2_REG8, false},
     {81, "RUvo32QPKEZ", SIMUSB2_ADDR16, false}, {82, "RUvo64RKKEZ", SIMUSB2_ADDR16, false},
     {83, "RUvo28QHKEZ", SIMUSB2_ADDR16, false}, {84, "RUvoYH26KEZ", SIMUSB2_ADDR16, false},
+    {91, "RUvoRP78KEZ", SIMUSB2_ADDR16_BYTE, false}, {92, "ZCamyn47KEZ", SIMUSB2_ADDR16_BYTE, false},
 };
 
 constexpr uint8_t kSerialWrite = 4;
@@ -96,7 +97,8 @@ SIMKEZCAMERA AddSimKezCamera(CSimUsbBackend& usb, const SIMKEZPROFILE& profile, 
 {
     SIMKEZCAMERA camera;
     camera.device = std::make_shared<CSimUsb2Device>(profile.model, unit);
-    camera.behaviour = std::make_shared<CSimKezBehaviour>(profile.counted, profile.model.serial == SIMUSB2_ADDR16);
+    const bool wideAddress = profile.model.serial == SIMUSB2_ADDR16 || profile.model.serial == SIMUSB2_ADDR16_BYTE;
+    camera.behaviour = std::make_shared<CSimKezBehaviour>(profile.counted, wideAddress);
     camera.device->m_Sensor = profile.sensor;
     camera.device->m_Fpga = profile.fpga;
     camera.device->SetBehaviour(camera.behaviour);

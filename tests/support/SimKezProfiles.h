@@ -1,5 +1,5 @@
 #pragma once
-// Simulated KEZ-board cameras (kinds 75-84): the generic simulated USB2
+// Simulated KEZ-board cameras (kinds 75-84, 91, 92): the generic simulated USB2
 // camera with a per-model profile. The profile gives the sensor's register
 // layout (8-bit numbers, 16-bit addresses, or KP59's counted blocks that
 // never answer), the sensor's and the FPGA's power-on registers (the chip
@@ -26,7 +26,7 @@ struct SIMKEZPROFILE {
     std::map<uint32_t, uint32_t> fpga;
 };
 
-// The profile of a kind of 75-84; chipVersion goes to sensor register 0.
+// The profile of a kind of 75-84, 91 or 92; chipVersion goes to sensor register 0.
 SIMKEZPROFILE SimKezProfile(int32_t kind, uint32_t chipVersion = 0);
 
 class CSimKezBehaviour : public CSimUsb2Behaviour {
