@@ -21,6 +21,7 @@
 #include "shell/MainStatusBar.h"
 #include "media/Capture.h"
 #include "tests/support/SimKezProfiles.h"
+#include "tests/support/SimQN93Board.h"
 #include "tests/support/Usb2TestModel.h"
 #include "view/ImageDlg.h"
 
@@ -174,8 +175,11 @@ void CLiveDevices::AttachUsb2Cameras()
         auto device = UsbBus().AddPeripheral(std::make_shared<CSimUsb2Device>(model, unit));
         device->SetRealTime(true);
         device->SetFrameRate(m_Cameras.Fps);
-        if (kez.kind != 0) {
+        if (kez.kind == CAMKIND_QH28_KEZ)
+            EquipSimQN93(*device);  // the newer board, with its auxiliary device
+        else if (kez.kind != 0)
             device->SetBehaviour(std::make_shared<CSimKezBehaviour>(kez.counted, kez.model.serial == SIMUSB2_ADDR16));
+        if (kez.kind != 0) {
             device->SetLineBytes(uint32_t(m_Cameras.Width));
         }
         if (testModel) {

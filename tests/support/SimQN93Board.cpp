@@ -31,15 +31,23 @@ bool CSimQN93Behaviour::Take(CSimUsb2Device& device, const uint8_t* b)
     return CSimKezBehaviour::Take(device, b);
 }
 
+std::shared_ptr<CSimQN93Behaviour> EquipSimQN93(CSimUsb2Device& device, uint32_t version, uint32_t revision)
+{
+    auto behaviour = std::make_shared<CSimQN93Behaviour>();
+    {
+        std::lock_guard<std::mutex> guard(device.Lock());
+        device.m_Sensor[0] = version;
+        device.m_Sensor[2] = revision;
+    }
+    device.SetBehaviour(behaviour);
+    return behaviour;
+}
+
 SIMKEZCAMERA AddSimQN93Camera(CSimUsbBackend& usb, uint32_t version, uint32_t revision, int32_t unit)
 {
-    SIMKEZPROFILE profile = SimKezProfile(83, version);
-    profile.sensor[2] = revision;
     SIMKEZCAMERA camera;
-    camera.device = std::make_shared<CSimUsb2Device>(profile.model, unit);
-    camera.behaviour = std::make_shared<CSimQN93Behaviour>();
-    camera.device->m_Sensor = profile.sensor;
-    camera.device->SetBehaviour(camera.behaviour);
+    camera.device = std::make_shared<CSimUsb2Device>(SimKezProfile(83).model, unit);
+    camera.behaviour = EquipSimQN93(*camera.device, version, revision);
     usb.AddPeripheral(camera.device);
     return camera;
 }

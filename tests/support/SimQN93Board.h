@@ -37,5 +37,8 @@ public:
 SIMKEZCAMERA AddSimQN93Camera(CSimUsbBackend& usb, uint32_t version = 0x2E01, uint32_t revision = 0x3006,
                               int32_t unit = 0);
 CSimQN93Behaviour& QN93Board(const SIMKEZCAMERA& camera);
+// Makes a simulated device of kind 83 this board (before it is used).
+std::shared_ptr<CSimQN93Behaviour> EquipSimQN93(CSimUsb2Device& device, uint32_t version = 0x2E01,
+                                                uint32_t revision = 0x3006);
 
 }  // namespace zmtest
