@@ -1,5 +1,6 @@
 // The KEZ-board CMOS cameras against a simulated camera whose registers the
-// input sets: byte 0 picks the model (kinds 75-80, 84), bytes 1-24 are the
+// input sets: byte 0 picks the model (kinds 75-80, 84, 83 on its newer
+// board, 91, 92), bytes 1-24 are the
 // power-on values of the registers the models read back (chip version,
 // mode, window, mirror, trigger and FPGA registers), then each 4-byte record
 // is an operation, two arguments and a fault (pipe, kind, after how many
@@ -9,16 +10,22 @@
 // or overrun, every operation ends within its pauses and time-outs, an
 // accepted window leaves a transfer geometry that the frame-size copy
 // announces, and a window outside the model's table is refused without a
-// transfer.
+// transfer. On the kind-83 board bytes 1 and 2 also choose the sensor's
+// revision registers, byte 3 the auxiliary device's lock bit per read and
+// byte 4 the frame requests whose frame it reports faulty.
 #include "drivers/direct/RadUvaHN78KEZSdk.h"
 #include "drivers/direct/RadUvaKP59KEZSdk.h"
 #include "drivers/direct/RadUvaNP47KEZSdk.h"
 #include "drivers/direct/RadUvaQH32KEZSdk.h"
 #include "drivers/direct/RadUvaQK24KEZSdk.h"
+#include "drivers/direct/RadUvaQN93KEZSdk.h"
+#include "drivers/direct/RadUvaRP78KEZSdk.h"
 #include "drivers/direct/RadUvaYH26KEZSdk.h"
 #include "drivers/direct/RadUvaYH48KEZSdk.h"
+#include "drivers/direct/RadUvaYN47KEZSdk.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/SimKezProfiles.h"
+#include "tests/support/SimQN93Board.h"
 
 #include <memory>
 
@@ -26,7 +33,7 @@ namespace {
 
 using zmtest::CSimUsb2Device;
 
-constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 84};
+constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 84, 83, 91, 92};
 // The longest operation: the YH48 trigger's four verified writes of a
 // second each, or an Open with its pauses, plus a fault's time-out.
 constexpr uint32_t kLongestOperationMs = 4 * 1000 + 4 * 2200 + 2 * (USB2_DEFAULT_TIMEOUT_MS + 1000);
@@ -34,7 +41,7 @@ constexpr uint16_t kReadBack[] = {0, 13, 30, 32, 34, 35, 53, 11, 1, 175, 71, 7,
                                   0x3040, 0x3032, 0x301A, 0x30D4, 0x3064, 0x30B0, 0x302, 0x306E};
 constexpr uint16_t kFpgaReadBack[] = {15, 137, 138, 29};
 
-std::unique_ptr<CRadUvaKEZCmosSdk> Make(int32_t kind)
+std::unique_ptr<CZCMSdkLibKEZ> Make(int32_t kind)
 {
     switch (kind) {
     case 75:
@@ -49,9 +56,38 @@ std::unique_ptr<CRadUvaKEZCmosSdk> Make(int32_t kind)
         return std::make_unique<CRadUvaNP47KEZSdk>();
     case 80:
         return std::make_unique<CRadUvaQH32KEZSdk>();
+    case 83:
+        return std::make_unique<CRadUvaQN93KEZSdk>();
+    case 91:
+        return std::make_unique<CRadUvaRP78KEZSdk>();
+    case 92:
+        return std::make_unique<CRadUvaYN47KEZSdk>();
     default:
         return std::make_unique<CRadUvaYH26KEZSdk>();
     }
+}
+
+// Whether the model takes the window: the table's models by their row,
+// the others by their own limits (kind 83 only once its revision is known).
+bool WindowTaken(CZCMSdkLibKEZ& camera, int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
+{
+    if (auto* table = dynamic_cast<CRadUvaKEZCmosSdk*>(&camera)) {
+        auto* qn93 = dynamic_cast<CRadUvaQN93KEZSdk*>(&camera);
+        if (qn93 && qn93->SensorRevision() == CRadUvaQN93KEZSdk::kRevisionUnknown)
+            return false;
+        return KezWindowAccepted(table->Model(), x, y, width, height, mode);
+    }
+    const auto& row = dynamic_cast<CRadUvaRP78KEZSdk&>(camera).Row();
+    return x >= 0 && y >= 0 && width >= 4 && height >= 3 && x + width <= row.fullWidth
+           && y + height <= row.fullHeight && mode >= 0 && mode <= 1;
+}
+
+std::pair<int32_t, int32_t> FullFrame(CZCMSdkLibKEZ& camera)
+{
+    if (auto* table = dynamic_cast<CRadUvaKEZCmosSdk*>(&camera))
+        return {table->Model().fullWidth, table->Model().fullHeight};
+    const auto& row = dynamic_cast<CRadUvaRP78KEZSdk&>(camera).Row();
+    return {row.fullWidth, row.fullHeight};
 }
 
 void SetFault(CSimUsb2Device& device, uint8_t selector)
@@ -61,16 +97,17 @@ void SetFault(CSimUsb2Device& device, uint8_t selector)
         device.SetFault(pipe, (selector >> 2) % 7, 1, selector >> 5);
 }
 
-void CheckWindow(CRadUvaKEZCmosSdk& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
+void CheckWindow(CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
 {
-    const KEZMODEL& model = camera.Model();
+    const auto [fullWidth, fullHeight] = FullFrame(camera);
     const int32_t x = a * 8 - 16, y = b * 4 - 8;
-    const int32_t width = (a * 37 + b) % (model.fullWidth + 8), height = (a ^ b) * 9 % (model.fullHeight + 8);
+    const int32_t width = (a * 37 + b) % (fullWidth + 8), height = (a ^ b) * 9 % (fullHeight + 8);
     const int32_t mode = b % 22;
     const size_t before = device.Transcript().size();
+    const bool taken = WindowTaken(camera, x, y, width, height, mode);
     const int32_t answer = camera.SetROI(x, y, width, height, mode);
     FuzzCheck(answer == 0 || answer == 1);
-    if (!KezWindowAccepted(model, x, y, width, height, mode))
+    if (!taken)
         FuzzCheck(answer == 1 && device.Transcript().size() == before);
     if (answer == 0)
         FuzzCheck(camera.m_ActiveWidth >= 1 && camera.m_TransferSize > 0 && camera.FrameSizeCopy() == camera.m_TransferSize);
@@ -83,13 +120,14 @@ void Corrupt(CSimUsb2Device& device, uint8_t a, uint8_t b)
     device.m_Fpga[kFpgaReadBack[b % std::size(kFpgaReadBack)]] = a;
 }
 
-void Run(CRadUvaKEZCmosSdk& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, uint8_t b)
+void Run(CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, uint8_t b)
 {
     int32_t mode = 0;
     switch (op % 10) {
     case 0: {
         const int32_t result = camera.Open(a % 3);
-        FuzzCheck(result == 0 || result == USB2_ERR_FRAME);
+        const bool revisionUnknown = result == 1 && dynamic_cast<CRadUvaQN93KEZSdk*>(&camera);
+        FuzzCheck(result == 0 || result == USB2_ERR_FRAME || revisionUnknown);
         break;
     }
     case 1:
@@ -107,6 +145,7 @@ void Run(CRadUvaKEZCmosSdk& camera, CSimUsb2Device& device, uint8_t op, uint8_t 
         break;
     case 4:
         camera.SetPixelClockMode(a % 4);
+        camera.ApplyPixelClockMode();
         camera.GetPixelClockMode(&mode);
         FuzzCheck(mode >= 0 && mode <= 255);
         break;
@@ -132,6 +171,30 @@ void Run(CRadUvaKEZCmosSdk& camera, CSimUsb2Device& device, uint8_t op, uint8_t 
     }
 }
 
+// The kind-83 board with the revision, lock bits and faulty frames of the
+// input's first bytes.
+zmtest::SIMKEZCAMERA Kind83Board(zmtest::CSimUsbBackend& usb, zmtest::SIMKEZPROFILE profile, const uint8_t* data,
+                                 size_t size)
+{
+    auto byte = [&](size_t i) -> uint8_t { return i < size ? data[i] : 0; };
+    profile.sensor[0] = byte(1) & 0x80 ? profile.sensor[0] : 0x2E00u | (byte(1) & 1);
+    profile.sensor[2] = byte(2) & 0x80 ? profile.sensor[2] : 0x3006u;
+    const zmtest::SIMKEZCAMERA sim = zmtest::AddSimQN93Camera(usb, profile.sensor[0], profile.sensor[2]);
+    {
+        std::lock_guard<std::mutex> guard(sim.device->Lock());
+        sim.device->m_Sensor.insert(profile.sensor.begin(), profile.sensor.end());
+        sim.device->m_Fpga = profile.fpga;
+        zmtest::CSimQN93Behaviour& board = zmtest::QN93Board(sim);
+        const uint8_t lock = byte(3), faults = byte(4);
+        board.m_Locked = [lock](int32_t read) { return (lock >> (read % 8) & 1) != 0; };
+        for (uint32_t request = 0; request < 8; ++request) {
+            if (faults >> request & 1)
+                board.m_FaultRequests.insert(request + 1);
+        }
+    }
+    return sim;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -146,8 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         profile.sensor[kReadBack[i]] = uint32_t(data[1 + i]) * 0x0101;
     for (size_t i = 0; i < std::size(kFpgaReadBack) && 21 + i < size; ++i)
         profile.fpga[kFpgaReadBack[i]] = data[21 + i];
-    const zmtest::SIMKEZCAMERA sim = zmtest::AddSimKezCamera(usb, profile);
-    std::unique_ptr<CRadUvaKEZCmosSdk> camera = Make(kind);
+    const zmtest::SIMKEZCAMERA sim = kind == 83 ? Kind83Board(usb, profile, data, size)
+                                                : zmtest::AddSimKezCamera(usb, profile);
+    std::unique_ptr<CZCMSdkLibKEZ> camera = Make(kind);
     for (size_t at = 25; at + 4 <= size; at += 4) {
         SetFault(*sim.device, data[at + 3]);
         const uint32_t start = clock.Now();
