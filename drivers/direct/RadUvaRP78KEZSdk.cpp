@@ -185,20 +185,23 @@ void CRadUvaRP78KEZSdk::RunStartup()
 bool CRadUvaRP78KEZSdk::LoadStartupList(std::vector<KEZNAMEDWRITE>& writes) const
 {
     CAMERADATAREQUEST request;
-    for (size_t i = 0; i < m_Row.startupWrites; ++i)
+    for (size_t i = 0; i < m_Row.startupWrites; ++i) {
+        request.holes.push_back(KezWordByStep(i) + ".reg");
         request.holes.push_back(KezWordByStep(i));
+    }
     std::vector<uint32_t> values;
-    if (!LoadCameraData(m_Row.model, kStartupProgramme, request, values) || values.size() != m_Row.startupWrites)
+    if (!LoadCameraData(m_Row.model, kStartupProgramme, request, values) || values.size() != 2 * m_Row.startupWrites)
         return false;
     writes.clear();
-    for (uint32_t row : values) {
-        const uint32_t address = row >> 8;
-        if (address < kFirstListAddress || address > kLastListAddress) {
-            std::fprintf(stderr, "camera data %s-%s.txt: address 0x%x outside the sensor's list; not sent\n",
-                         m_Row.model, kStartupProgramme, unsigned(address));
+    for (size_t i = 0; i < values.size(); i += 2) {
+        const uint32_t address = values[i], value = values[i + 1];
+        if (address < kFirstListAddress || address > kLastListAddress || value > 0xFF) {
+            std::fprintf(stderr, "camera data %s-%s.txt: step %zu (0x%x := 0x%x) is not a sensor start-up write; "
+                         "the list is not sent\n", m_Row.model, kStartupProgramme, i / 2, unsigned(address),
+                         unsigned(value));
             return false;
         }
-        writes.push_back({uint16_t(address), uint8_t(row & 0xFF)});
+        writes.push_back({uint16_t(address), uint8_t(value)});
     }
     for (size_t i = 0; i < m_Row.namedCount; ++i) {
         if (!NamedWriteHeld(writes, m_Row.named[i])) {

@@ -7,9 +7,10 @@
 // picks its row.
 //
 // The sensor's start-up list is given only in part: its 199 (200) writes
-// come from "<model>-startup.txt", one row a step ("step0" ... as
-// address << 8 | value); the named writes must be among them. Without a
-// good file the list is left out and Open goes on.
+// come from "<model>-startup.txt", each step n as the rows "step<n>.reg"
+// (its address, 0x201-0x129E) and "step<n>" (its 8-bit value); the writes
+// the code names must be among them with their values. Without a good file
+// the list is left out and Open goes on.
 //
 // The frame sent is the sensor's window rounded up to a multiple of 4 in
 // both directions (mode 1: the whole binned frame); the frame delivered is

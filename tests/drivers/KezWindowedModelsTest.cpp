@@ -48,14 +48,17 @@ uint16_t Stamp(size_t line, size_t column)
 }
 
 // A start-up list of `count` writes: the named ones first, then test
-// writes to 0x300 + i with value i.
-std::string StartupText(size_t count, const std::vector<KEZNAMEDWRITE>& named)
+// writes to 0x300 + i with value i (the last to lastAddress when given).
+std::string StartupText(size_t count, const std::vector<KEZNAMEDWRITE>& named, uint32_t lastAddress = 0)
 {
     CameraDataRows rows;
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t row =
-            i < named.size() ? uint32_t(named[i].address) << 8 | named[i].value : (0x300u + uint32_t(i)) << 8 | (i & 0xFF);
-        rows.push_back({KezWordByStep(i), row});
+        const bool isNamed = i < named.size();
+        uint32_t address = isNamed ? named[i].address : 0x300u + uint32_t(i);
+        if (lastAddress && i + 1 == count)
+            address = lastAddress;
+        rows.push_back({KezWordByStep(i) + ".reg", address});
+        rows.push_back({KezWordByStep(i), isNamed ? named[i].value : uint32_t(i & 0xFF)});
     }
     return CameraDataText(rows);
 }
@@ -262,11 +265,13 @@ TEST(KezWindowedModels, StartupListComesFromTheDataFileOrIsLeftOut)
 
     }
 
-    // A file that contradicts a named write, or has too few rows: the list
-    // is left out, the rest of the start-up is sent.
+    // A file that contradicts a named write, has too few rows, or writes
+    // outside the sensor's list: the list is left out, the rest of the
+    // start-up is sent.
     std::vector<KEZNAMEDWRITE> wrong = kNamedRP78;
     wrong[1].value = 145;
-    for (const std::string& text : {StartupText(199, wrong), StartupText(198, kNamedRP78)}) {
+    for (const std::string& text :
+         {StartupText(199, wrong), StartupText(198, kNamedRP78), StartupText(199, kNamedRP78, 0x129F)}) {
         CKezRig<CRadUvaRP78KEZSdk> bad(91, 0, false);
         bad.data.Write("RP78-KEZ-startup.txt", text);
         bad.Build();
