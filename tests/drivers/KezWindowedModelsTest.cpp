@@ -16,22 +16,24 @@ using namespace zmtest;
 
 namespace {
 
-// Little-endian value over count consecutive sensor (or FPGA) registers.
-template <class Rig>
-uint32_t SensorBytes(const Rig& rig, uint32_t first, int count)
+// Little-endian value over count consecutive registers of one file.
+template <class Read>
+uint32_t Bytes(Read read, uint32_t first, int count)
 {
     uint32_t value = 0;
     for (int i = 0; i < count; ++i)
-        value |= (rig.Sensor(first + i) & 0xFF) << (8 * i);
+        value |= (read(first + i) & 0xFF) << (8 * i);
     return value;
+}
+template <class Rig>
+uint32_t SensorBytes(const Rig& rig, uint32_t first, int count)
+{
+    return Bytes([&](uint32_t reg) { return rig.Sensor(reg); }, first, count);
 }
 template <class Rig>
 uint32_t FpgaBytes(const Rig& rig, uint32_t first, int count)
 {
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value |= (rig.Fpga(first + i) & 0xFF) << (8 * i);
-    return value;
+    return Bytes([&](uint32_t reg) { return rig.Fpga(reg); }, first, count);
 }
 
 template <class Rig>
