@@ -67,9 +67,10 @@ run_shuffled() {
 # the plain run); the other tests (fuzz replays, layer and link checks) run
 # through ctest. A chosen subset runs through ctest as asked.
 # The end-to-end program is left out here for now, and says so: under
-# AddressSanitizer every live end-to-end test stops at the program's start
-# (a bad pointer freed in CZurazuzApp::LoadResourceModules), a fault still
-# being looked for; they run in the plain and ThreadSanitizer stages.
+# AddressSanitizer the USB3-J5 live case does not see its head come back
+# after an unplug when the disk cameras' case ran before it in the same
+# process, a fault still being looked for; they run in the plain and
+# ThreadSanitizer stages.
 run_sanitized() {
   local build=$1 rc=0
   shift
@@ -78,7 +79,7 @@ run_sanitized() {
     return
   fi
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE '^gtest_' || rc=1
-  echo "== NOT RUN under AddressSanitizer: tests_e2e (a known fault at the program's start under it)"
+  echo "== NOT RUN under AddressSanitizer: tests_e2e (a known fault after an unplug under it)"
   ZM_PROGRAMS_EXCEPT=tests_e2e ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2)) || rc=1
   return $rc
 }

@@ -64,8 +64,11 @@ zm_compiler_cache() {
   # of running the preprocessor once more.
   ccache --set-config depend_mode=true
   echo "-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON"
+  # A header changed while a file that reads it compiles (a checkout or a
+  # merge during a build) must not be stored as if the object came from the
+  # new text: ccache's own check of the headers' times stays on.
   local launcher="env;CCACHE_BASEDIR=$ZM_ROOT;CCACHE_NOHASHDIR=true"
-  launcher+=";CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+  launcher+=";CCACHE_SLOPPINESS=time_macros;ccache"
   echo "-DCMAKE_C_COMPILER_LAUNCHER=$launcher"
   echo "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"
 }

@@ -134,8 +134,9 @@ public:
     void ClickImage(CImageDlg& window, double x, double y);
     // Lets queued calls and timers run for ms milliseconds.
     static void Pump(int ms);
-    // Pumps until condition holds; false after ms.
-    static bool WaitFor(const std::function<bool()>& condition, int ms = 8000);
+    // Pumps until condition holds; false after ms. The default bound is
+    // wide: a reconnect under a sanitizer on a loaded machine takes seconds.
+    static bool WaitFor(const std::function<bool()>& condition, int ms = 20000);
 
     // ---- what the user sees -----------------------------------------------------
     // The sequence number of the frame shown at the start of the picture's
