@@ -93,7 +93,14 @@ int32_t CZCMSdkLib::ReadFrame(HUSB2 handle, uint8_t* slot, uint32_t bytes, bool&
 {
     USB2_COMMAND_BLOCK request = FrameRequest();
     uint32_t moved = 0;
-    Usb2Send(handle, request);  // under the unit's command lock: no other command's reply is lost to it
+    {
+        // Another thread's register command holds this lock from its block
+        // to its reply: the request must not fall in between, or the camera
+        // drops that reply.
+        const std::shared_ptr<CUsb2Link> link = Usb2LinkOf(handle);
+        std::lock_guard<std::mutex> guard(link->CommandLock());
+        Usb2PipeTransfer(handle, USB2_PIPE_COMMAND, USB2_BLOCK_BYTES, request.bytes, &moved, 0);
+    }
     const int32_t status = m_CaptureAlternate.load()
                                ? Usb2PipeTransferAlt(handle, USB2_PIPE_IMAGE, bytes, slot, &moved, 1)
                                : Usb2PipeTransfer(handle, USB2_PIPE_IMAGE, bytes, slot, &moved, 1);

@@ -1,4 +1,5 @@
-// Two threads that send commands to one USB2 unit each get their own reply.
+// Threads that send commands to one USB2 unit each get their own reply, also
+// while the unit's capture thread asks for frame after frame.
 #include "tests/drivers/Usb2TestSupport.h"
 #include "tests/support/Watchdog.h"
 
@@ -36,6 +37,25 @@ TEST(Usb2CommandConcurrency, TwoThreadsReadingOneUnitGetTheirOwnValues)
     second.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(rig.device->LiveHandles(), 1);
+}
+
+TEST(Usb2CommandConcurrency, RegisterReadsGetTheirRepliesWhileTheCaptureThreadAsksForFrames)
+{
+    CWatchdog watchdog;
+    CUsb2Rig rig;
+    rig.device->SetLineBytes(64);
+    ASSERT_EQ(rig.camera.SetGeometry(64, 0, 64, 16, 0, 16, 3), 0);
+    rig.device->m_Sensor[1] = 0x1111;
+    ASSERT_EQ(rig.camera.StartCapture(), 0);
+    int32_t wrong = 0;
+    for (int i = 0; i < 500; ++i) {
+        uint32_t value = 0;
+        if (!rig.camera.ReadSensorRegister(1, &value) || value != 0x1111)
+            ++wrong;
+    }
+    EXPECT_EQ(rig.camera.StopCapture(), 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(rig.On(2).size(), 0u) << "frames moved meanwhile";
 }
 
 }  // namespace
