@@ -34,7 +34,8 @@ TEST(KezQN93Concurrency, RegisterReadsDuringAThousandFramesWithFaultsGetTheirOwn
     }
     ASSERT_EQ(rig.camera->StartCapture(), 0);
     int32_t wrong = 0, failed = 0, reads = 0;
-    while (rig.camera->m_FrameCount.load() < 1000 && rig.camera->WaitForFrame() != 1) {
+    // The capture runs until stopped: reads go on until both numbers are reached.
+    while ((rig.camera->m_FrameCount.load() < 1000 || reads < 300) && rig.camera->WaitForFrame() != 1) {
         uint32_t sensor = 0, aux = 0, fpga = 0;
         const bool done = rig.camera->ReadSensorRegister(0x3012, &sensor) &&
                           rig.camera->ReadSensorRegister(0x8021, &aux) && rig.camera->ReadFpgaRegister(30, &fpga);
@@ -44,7 +45,7 @@ TEST(KezQN93Concurrency, RegisterReadsDuringAThousandFramesWithFaultsGetTheirOwn
     }
     EXPECT_EQ(rig.camera->StopCapture(), 0);
     EXPECT_GE(rig.camera->m_FrameCount.load(), 1000u);
-    EXPECT_GT(reads, 0);
+    EXPECT_GE(reads, 300);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(failed, 0);
     std::lock_guard<std::mutex> guard(rig.sim.device->Lock());
