@@ -84,11 +84,10 @@ TEST(KezLivePathE2e, StoredKind83KeepsStreamingThroughAnAuxiliaryFault)
         {
             std::lock_guard<std::mutex> guard(device->Lock());
             board->m_FaultRequests = {board->m_Requests + 2};
-            board->m_Restarts = 0;
         }
         const int64_t past = CLiveE2eApp::WaitForNewerPicture(window, first + 6);
         EXPECT_GT(past, first + 6);
         std::lock_guard<std::mutex> guard(device->Lock());
-        EXPECT_EQ(board->m_Restarts, 1);
+        EXPECT_EQ(board->m_FrameLogicResets, 1);  // the fault was seen and handled once
     });
 }

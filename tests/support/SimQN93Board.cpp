@@ -5,6 +5,7 @@ namespace zmtest {
 namespace {
 
 constexpr uint8_t kRequestFrame = 2;
+constexpr uint8_t kFpgaWrite = 37;
 constexpr uint8_t kBusWrite = 0x40;
 constexpr uint8_t kBusRead = 0x41;
 constexpr uint8_t kLock = 10;
@@ -18,6 +19,8 @@ bool CSimQN93Behaviour::Take(CSimUsb2Device& device, const uint8_t* b)
 {
     if (b[0] == kRequestFrame)
         ++m_Requests;
+    if (b[0] == kFpgaWrite && b[1] == 0 && b[2] == 255)
+        ++m_FrameLogicResets;
     const bool aux = b[1] == SIMQN93_AUX_DEVICE;
     if (aux && b[0] == kBusWrite && b[3] == kRestart && b[4] == 3)
         ++m_Restarts;

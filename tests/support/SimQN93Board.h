@@ -5,7 +5,8 @@
 // simulator's bus-device file; its lock bit (bit 7 of register 10) is
 // scripted per read, its fault register 17 per frame request (the n-th
 // request {2} since the start), and each write of 3 to register 40 counts
-// as a restart.
+// as a restart; each write of 255 to FPGA register 0 as a reset of the
+// frame logic.
 #include "tests/support/SimKezProfiles.h"
 
 #include <cstdint>
@@ -26,6 +27,7 @@ public:
 
     // Read under the device's lock.
     int32_t m_Restarts = 0;
+    int32_t m_FrameLogicResets = 0;  // FPGA 0 := 255
     int32_t m_LockReads = 0;
     uint32_t m_Requests = 0;
 
