@@ -4,8 +4,10 @@
 #include "app/ZurazuzApp.h"
 
 #include "app/FileUtil.h"
+#include "app/ModelSettings.h"
 #include "app/WaitProtocol.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "platform/KeyStore.h"
 #include "platform/MessageBox.h"
 #include "platform/UserFolders.h"
 #include "platform/WideText.h"
@@ -23,6 +25,9 @@ constexpr uint32_t IDS_DOT_FILTER_OFF = 3206;
 
 // The kinds that read a configuration file of their unit.
 constexpr KindSet kConfigFileKinds = "3, 4, 5, 7, 11, 14, 15, 17, 22";
+// The kinds whose stored image settings the parameter-panel hosts own; the
+// others belong to the single-page image settings dialog.
+constexpr KindSet kHostReaderKinds = "2-31, 66";
 // The kinds whose colour models cannot be shown.
 constexpr KindSet kMonochromeOnlyKinds = "7, 8, 11, 12";
 constexpr int32_t COLORTYPE_COLOR = 2;
@@ -207,8 +212,9 @@ void CZurazuzApp::ChooseCamera2Device()
     }
 }
 
-// The size presets and the stored image settings come with the camera
-// settings dialogs; until then the stored size stays and preset 0 is used.
+// The size presets come with the camera settings dialogs; until then the
+// stored size stays and preset 0 is used. Once open, the camera takes its
+// model's stored image settings (or their defaults).
 bool CZurazuzApp::OpenCamera(int index)
 {
     CCameraContext& camera = m_Camera[index];
@@ -222,6 +228,9 @@ bool CZurazuzApp::OpenCamera(int index)
         camera.m_SensorTempOffset = 0.0;
     else if (camera.m_SensorTempOffset == 0.0 && j5->GetSensorTempOffset(&offset))
         camera.m_SensorTempOffset = offset;
+    const CKeyStore store(UserKeysPath(TextView(m_DataFolder)));
+    ReadModelSettings(store, camera, kHostReaderKinds.Has(camera.m_Kind) ? SETTINGSOWNER::Host : SETTINGSOWNER::Dialog);
+    camera.PublishFrameSettings();
     return true;
 }
 

@@ -33,14 +33,14 @@ struct STEPPEDQUOTIENT {
     int64_t stepRemainder;
     int64_t divisor;
 
+    // Without a branch: whether the remainder wraps follows the slope, which
+    // a branch predictor cannot.
     void Advance()
     {
-        value += stepValue;
         remainder += stepRemainder;
-        if (remainder >= divisor) {
-            remainder -= divisor;
-            ++value;
-        }
+        const int64_t wraps = remainder >= divisor ? 1 : 0;
+        value += stepValue + wraps;
+        remainder -= divisor & -wraps;
     }
 };
 

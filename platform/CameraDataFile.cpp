@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -159,6 +160,8 @@ const char* CameraDataErrorText(CameraDataError error)
         return "a hole is not filled";
     case CameraDataError::Contradicts:
         return "a row contradicts a value the programme gives";
+    case CameraDataError::Shape:
+        return "the rows are not of the list's length or lack rows it gives";
     }
     return "refused";
 }
@@ -171,21 +174,16 @@ uint32_t CameraDataCrc32(std::string_view data)
     return crc ^ 0xFFFFFFFFu;
 }
 
-CameraDataError ParseCameraData(std::string_view text, const CAMERADATAREQUEST& request,
-                                std::vector<uint32_t>& values)
+// Calls take(row) for each row that is not empty after its comment is cut;
+// stops at the first error.
+template <class Take>
+CameraDataError ForEachRow(std::string_view text, Take&& take)
 {
-    values.assign(request.holes.size(), 0);
     if (text.size() > kMaxCameraDataFileBytes)
         return CameraDataError::TooLarge;
     std::string_view rows, last;
     if (!SplitLastLine(text, rows, last) || !ChecksumMatches(rows, last))
         return CameraDataError::Checksum;
-    std::vector<std::string> holes, given;
-    for (const std::string& hole : request.holes)
-        holes.push_back(NormalName(hole));
-    for (const CAMERADATAREQUEST::GIVEN& g : request.given)
-        given.push_back(NormalName(g.name));
-    std::vector<bool> filled(holes.size(), false);
     while (!rows.empty()) {
         const size_t newline = rows.find('\n');
         std::string_view row = rows.substr(0, newline);
@@ -193,14 +191,48 @@ CameraDataError ParseCameraData(std::string_view text, const CAMERADATAREQUEST& 
         row = Trim(row.substr(0, row.find('#')));
         if (row.empty())
             continue;
-        const CameraDataError error = TakeRow(row, holes, given, request, values, filled);
+        const CameraDataError error = take(row);
         if (error != CameraDataError::None)
             return error;
     }
+    return CameraDataError::None;
+}
+
+CameraDataError ParseCameraData(std::string_view text, const CAMERADATAREQUEST& request,
+                                std::vector<uint32_t>& values)
+{
+    values.assign(request.holes.size(), 0);
+    std::vector<std::string> holes, given;
+    for (const std::string& hole : request.holes)
+        holes.push_back(NormalName(hole));
+    for (const CAMERADATAREQUEST::GIVEN& g : request.given)
+        given.push_back(NormalName(g.name));
+    std::vector<bool> filled(holes.size(), false);
+    const CameraDataError error = ForEachRow(
+        text, [&](std::string_view row) { return TakeRow(row, holes, given, request, values, filled); });
+    if (error != CameraDataError::None)
+        return error;
     for (const bool f : filled)
         if (!f)
             return CameraDataError::Unfilled;
     return CameraDataError::None;
+}
+
+CameraDataError ParseCameraDataRows(std::string_view text, std::vector<CAMERADATAROW>& rows)
+{
+    rows.clear();
+    const CameraDataError error = ForEachRow(text, [&rows](std::string_view row) {
+        std::string_view nameText, valueText;
+        CAMERADATAROW taken;
+        if (!SplitRow(row, nameText, valueText) || !ParseHex(valueText, taken.value))
+            return CameraDataError::Syntax;
+        taken.name = NormalName(nameText);
+        rows.push_back(std::move(taken));
+        return CameraDataError::None;
+    });
+    if (error != CameraDataError::None)
+        rows.clear();
+    return error;
 }
 
 std::string CameraDataFileName(std::string_view model, std::string_view programme)
@@ -208,8 +240,13 @@ std::string CameraDataFileName(std::string_view model, std::string_view programm
     return std::string(model) + "-" + std::string(programme) + ".txt";
 }
 
-bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,
-                    std::vector<uint32_t>& values)
+namespace {
+
+// Finds the programme's file (the first folder that has one is the one: a
+// bad file is not passed over), reads it and hands its text to parse; one
+// debug-log line when it is missing or refused.
+template <class Parse>
+bool LoadCameraDataText(std::string_view model, std::string_view programme, Parse&& parse)
 {
     const std::string name = CameraDataFileName(model, programme);
     const std::string folders[] = {ToUtf8(GetDataFolder()) + "/ZorMeasure/camera-data/",
@@ -220,16 +257,39 @@ bool LoadCameraData(std::string_view model, std::string_view programme, const CA
         struct stat info {};
         if (::stat((folder + name).c_str(), &info) != 0)
             continue;
-        // The first file found is the one: a bad one is not passed over.
         path = folder + name;
         std::string text;
-        error = ReadWholeFile(path, text, kMaxCameraDataFileBytes) ? ParseCameraData(text, request, values)
+        error = ReadWholeFile(path, text, kMaxCameraDataFileBytes) ? parse(std::string_view(text))
                                                                    : CameraDataError::TooLarge;
         break;
     }
     if (error == CameraDataError::None)
         return true;
-    values.clear();
     std::fprintf(stderr, "camera data %s: %s; the programme is not sent\n", path.c_str(), CameraDataErrorText(error));
     return false;
+}
+
+}  // namespace
+
+bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,
+                    std::vector<uint32_t>& values)
+{
+    const bool loaded = LoadCameraDataText(
+        model, programme, [&](std::string_view text) { return ParseCameraData(text, request, values); });
+    if (!loaded)
+        values.clear();
+    return loaded;
+}
+
+bool LoadCameraDataRows(std::string_view model, std::string_view programme,
+                        const std::function<CameraDataError(const std::vector<CAMERADATAROW>&)>& check,
+                        std::vector<CAMERADATAROW>& rows)
+{
+    const bool loaded = LoadCameraDataText(model, programme, [&](std::string_view text) {
+        const CameraDataError error = ParseCameraDataRows(text, rows);
+        return error != CameraDataError::None ? error : check ? check(rows) : CameraDataError::None;
+    });
+    if (!loaded)
+        rows.clear();
+    return loaded;
 }

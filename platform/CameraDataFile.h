@@ -14,6 +14,7 @@
 // names are compared without regard to case, and hex may carry "0x".
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,7 @@ enum class CameraDataError {
     Twice,         // a hole filled more than once
     Unfilled,      // a hole without a row
     Contradicts,   // a row that differs from a given value
+    Shape,         // a list's rows are not of its length or lack its given rows
 };
 // A short English text for the debug log.
 const char* CameraDataErrorText(CameraDataError error);
@@ -56,6 +58,17 @@ uint32_t CameraDataCrc32(std::string_view data);
 CameraDataError ParseCameraData(std::string_view text, const CAMERADATAREQUEST& request,
                                 std::vector<uint32_t>& values);
 
+// A register list kept whole in its file: the rows in file order, each a
+// name (as compared: lower case, a number as 0x<hex>) and its value. The
+// same address may come many times; what a list must hold is its caller's
+// check.
+struct CAMERADATAROW {
+    std::string name;
+    uint32_t value = 0;
+};
+// Checks size, checksum and row syntax; rows in file order.
+CameraDataError ParseCameraDataRows(std::string_view text, std::vector<CAMERADATAROW>& rows);
+
 // The file name of a programme's data: "<model>-<programme>.txt".
 std::string CameraDataFileName(std::string_view model, std::string_view programme);
 
@@ -63,3 +76,8 @@ std::string CameraDataFileName(std::string_view model, std::string_view programm
 // to the debug log naming the file and the reason, and returns false.
 bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,
                     std::vector<uint32_t>& values);
+// Finds, reads and parses a register list's file and checks its rows with
+// check (None to accept); on failure as LoadCameraData, rows cleared.
+bool LoadCameraDataRows(std::string_view model, std::string_view programme,
+                        const std::function<CameraDataError(const std::vector<CAMERADATAROW>&)>& check,
+                        std::vector<CAMERADATAROW>& rows);

@@ -234,6 +234,22 @@ CProfileFile::Section& CProfileFile::SectionFor(std::u16string_view name)
     return m_Sections.back();
 }
 
+std::vector<std::u16string> CProfileFile::SectionNames() const
+{
+    std::vector<std::u16string> names;
+    for (size_t i = 0; i < m_Sections.size(); ++i) {
+        const auto s = m_SectionIndex.find(Fold(m_Sections[i].name));
+        if (s != m_SectionIndex.end() && s->second == i)
+            names.push_back(m_Sections[i].name);
+    }
+    return names;
+}
+
+void CProfileFile::AddSection(std::u16string_view name)
+{
+    SectionFor(name);
+}
+
 bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value)
 {
     Section& target = SectionFor(section);
@@ -319,6 +335,11 @@ bool CProfileFile::Save() const
 bool CProfileFile::SaveAs(const std::string& path) const
 {
     return WriteFileAtomic(path, Serialize());
+}
+
+std::u16string FoldProfileName(std::u16string_view name)
+{
+    return Fold(name);
 }
 
 // ---- Win32-named forms --------------------------------------------------------

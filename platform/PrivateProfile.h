@@ -63,6 +63,10 @@ public:
     // line. Returns false for a null section.
     bool WriteString(const char16_t* section, const char16_t* key, const char16_t* value);
     bool WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+    // The section names in file order (the first of each folded name).
+    std::vector<std::u16string> SectionNames() const;
+    // Adds an empty section at the end of the file unless it is there.
+    void AddSection(std::u16string_view name);
 
 private:
     enum class LineKind : uint8_t { Other, Key };
@@ -101,6 +105,10 @@ uint32_t GetPrivateProfileStringW(const char16_t* section, const char16_t* key, 
 // Returns 1 when the file was written, 0 otherwise.
 int32_t WritePrivateProfileStringW(const char16_t* section, const char16_t* key, const char16_t* value,
                                    const char16_t* file);
+
+// A section or key name as the profile functions compare names: by simple
+// case folding.
+std::u16string FoldProfileName(std::u16string_view name);
 
 // ---- numbers in profile texts (C locale, whatever the user's locale) -------
 

@@ -35,15 +35,9 @@ CRadUvaKP67Sdk::CRadUvaKP67Sdk()
 
 int32_t CRadUvaKP67Sdk::Open(int32_t index)
 {
-    const int32_t selected = SelectDevice(index);
-    if (selected != USB2_OK)
-        return selected;
-    const bool flagged = index < USB2_PROBED_UNITS;
-    if (!flagged || !m_Initialised[index]) {
-        ResetDevice();
-        if (flagged)
-            m_Initialised[index] = 1;
-    }
+    const int32_t opened = OpenUnit(index, m_Initialised, [] {});
+    if (opened != USB2_OK)
+        return opened;
     SetWindow(0, 0, kWidth, kHeight, 0);
     return USB2_OK;
 }

@@ -46,5 +46,5 @@ public:
     uint16_t m_Gain = 0;
     uint32_t m_SensorWord = 0;
     uint16_t m_Exposure = 0;
-    int32_t m_Initialised[USB2_PROBED_UNITS] = {};
+    CUsb2UnitFlags m_Initialised;
 };

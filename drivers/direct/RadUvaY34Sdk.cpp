@@ -23,18 +23,13 @@ CRadUvaY34Sdk::CRadUvaY34Sdk()
 
 int32_t CRadUvaY34Sdk::Open(int32_t index)
 {
-    const int32_t selected = SelectDevice(index);
-    if (selected != USB2_OK)
-        return selected;
-    const bool flagged = index < USB2_PROBED_UNITS;
-    if (!flagged || !m_Initialised[index]) {
-        ResetDevice();
+    const int32_t opened = OpenUnit(index, m_Initialised, [this] {
         WriteTimingBlock(kFirstBlock);
         m_ShutterStep = 0;
         m_Gain = 0;
-        if (flagged)
-            m_Initialised[index] = 1;
-    }
+    });
+    if (opened != USB2_OK)
+        return opened;
     SetWindow(0, 0, kWidth, kHeight);
     return USB2_OK;
 }

@@ -52,7 +52,7 @@ public:
     static constexpr uint32_t kGainMax = 767;
     static constexpr uint32_t kExposureMax = 524;
 
-    int32_t m_Initialised[USB2_PROBED_UNITS] = {};
+    CUsb2UnitFlags m_Initialised;
     std::array<uint8_t, 9> m_TimingBlock{};
     int32_t m_ShutterStep = 0;
     uint16_t m_Gain = 0;

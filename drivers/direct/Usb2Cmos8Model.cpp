@@ -89,7 +89,7 @@ void Rp24Plan(CMOS8WINDOW& plan, int32_t width, int32_t divisor, int32_t w)
 
 }  // namespace
 
-CUsb2Cmos8Model::CUsb2Cmos8Model(const CMOS8MODEL& model) : m_Model(model)
+CUsb2Cmos8Model::CUsb2Cmos8Model(const CMOS8MODEL& model) : m_Initialised(model.perUnitFlags), m_Model(model)
 {
     SetDeviceBaseName(model.deviceBase);
     m_Unpack = model.unpack;
@@ -102,10 +102,8 @@ void CUsb2Cmos8Model::Start()
 {
     ProbeDevices();
     Open(0);
-    if (m_Model.clearFlagsAfterConstruction) {
-        for (int32_t& flag : m_Initialised)
-            flag = 0;
-    }
+    if (m_Model.clearFlagsAfterConstruction)
+        m_Initialised.Clear();
 }
 
 bool CUsb2Cmos8Model::IsQk54Family() const
@@ -118,28 +116,13 @@ bool CUsb2Cmos8Model::IsQh32Family() const
     return m_Model.family == CMOS8FAMILY::QH32 || m_Model.family == CMOS8FAMILY::YK86;
 }
 
-bool CUsb2Cmos8Model::UnitOpens()
-{
-    CUsb2Session session(m_Unit);
-    return bool(session);
-}
-
 // ---- open ------------------------------------------------------------------------------------
 
 int32_t CUsb2Cmos8Model::Open(int32_t index)
 {
-    const int32_t selected = SelectDevice(index);
-    if (selected != USB2_OK)
-        return selected;
-    if (!UnitOpens())
-        return USB2_ERR_FRAME;
-    const bool flagged = m_Model.perUnitFlags && index < USB2_PROBED_UNITS;
-    if (!flagged || !m_Initialised[index]) {
-        ResetDevice();
-        InitRegisters();
-        if (flagged)
-            m_Initialised[index] = 1;
-    }
+    const int32_t opened = OpenUnit(index, m_Initialised, [this] { InitRegisters(); });
+    if (opened != USB2_OK)
+        return opened;
     SetROI(0, 0, m_Model.openWidth, m_Model.openHeight, 0);
     OpenedState();
     return USB2_OK;

@@ -90,7 +90,7 @@ public:
 
     const CMOS8MODEL& Model() const { return m_Model; }
     REGISTER_CAPS m_RegisterCaps[REGISTER_CAPS_ENTRIES] = {};
-    int32_t m_Initialised[USB2_PROBED_UNITS] = {};
+    CUsb2UnitFlags m_Initialised;
     uint16_t m_ChipVersion = 0;
     uint8_t m_Revision = 0;
     int32_t m_TriggerVariant = 0;
@@ -120,7 +120,6 @@ private:
     int32_t SetMirrorFlip(int32_t on);
     int32_t SetMirrorReadBack(uint16_t bit, int32_t on, int32_t& flag);
     int32_t WriteUnchecked(uint16_t reg, uint32_t value);
-    bool UnitOpens();
 
     const CMOS8MODEL& m_Model;
 };

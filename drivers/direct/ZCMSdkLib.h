@@ -13,6 +13,7 @@
 // command opens the selected unit, exchanges one block and closes it again;
 // the unit's link is kept while the object has it selected.
 #include "drivers/direct/usb2/Usb2Unit.h"
+#include "drivers/direct/usb2/Usb2UnitFlags.h"
 #include "platform/Event.h"
 
 #include <atomic>
@@ -343,6 +344,21 @@ protected:
     static bool IsColorGainRegister(uint16_t reg);
     // Keeps at most 15 characters of the model's device base name.
     void SetDeviceBaseName(const char* name);
+    // The first steps of a plain model's Open: selects unit n, answers 19
+    // when it cannot be opened at all (nothing sent), else resets it and runs
+    // firstOpen() when the unit's flag says so; 0, or the selection's code.
+    template <class FirstOpen>
+    int32_t OpenUnit(int32_t n, CUsb2UnitFlags& flags, FirstOpen&& firstOpen)
+    {
+        const int32_t opened = SelectOpenableDevice(n);
+        if (opened == 0 && flags.TakeFirstOpen(n)) {
+            ResetDevice();
+            firstOpen();
+        }
+        return opened;
+    }
+    // SelectDevice, then 19 when the unit does not open.
+    int32_t SelectOpenableDevice(int32_t n);
 
 private:
     // Open, send, close: 1 once the unit opened (the send's status in sent).

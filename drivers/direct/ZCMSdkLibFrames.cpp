@@ -67,6 +67,15 @@ int32_t CZCMSdkLib::SelectDevice(int32_t n)
     return USB2_OK;
 }
 
+int32_t CZCMSdkLib::SelectOpenableDevice(int32_t n)
+{
+    const int32_t selected = SelectDevice(n);
+    if (selected != USB2_OK)
+        return selected;
+    CUsb2Session session(m_Unit);
+    return session ? USB2_OK : USB2_ERR_FRAME;
+}
+
 int32_t CZCMSdkLib::SetGeometry(int32_t rawWidth, int32_t offsetX, int32_t activeWidth, int32_t rawLines,
                                 int32_t offsetY, int32_t activeLines, int32_t ringCount)
 {

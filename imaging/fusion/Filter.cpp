@@ -273,7 +273,10 @@ int32_t CFilter::RunLines(Op op, const LINES& source, const LINES& destination, 
         length &= ~1;
     const bool filter = tapCount > 0 && length >= 2;
     const int32_t blocks = (count + B - 1) / B;
-    const int32_t group = m_Pool && m_Pool->Helpers() > 0 ? (m_Pool->Helpers() + 1) * BlocksPerThread : 1;
+    // On a pool, the blocks go to the threads in groups between two progress
+    // counts; without a receiver, all in one group.
+    const bool pooled = m_Pool && m_Pool->Helpers() > 0;
+    const int32_t group = !pooled ? 1 : m_Progress ? (m_Pool->Helpers() + 1) * BlocksPerThread : std::max(blocks, 1);
     for (int32_t first = 0; first < blocks; first += group) {
         const int32_t end = std::min(blocks, first + group);
         if (filter && group == 1)

@@ -131,20 +131,23 @@ int32_t CFusionImage::AddImage(int32_t bitCount, const void* pixels)
         ForwardTransform(static_cast<const uint8_t*>(pixels), RowBytes(bitCount, m_Width), bitCount / 8, m_Width,
                          from, to, m_Container->m_Planes);
     });
-    int32_t result = FUSION::FUSION_OK;
-    for (int32_t i = 0; i < CFusionImageContainer::PlaneCount; ++i)
-        result = m_Container->m_Engines[i]->AddImage(m_Container->m_Planes[i]);
-    return result;
+    int32_t results[CFusionImageContainer::PlaneCount] = {};
+    ForEachPlane([&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i)
+            results[i] = m_Container->m_Engines[i]->AddImage(m_Container->m_Planes[i]);
+    });
+    return results[CFusionImageContainer::PlaneCount - 1];
 }
 
 void CFusionImage::GetResult(int32_t bitCount, void* pixels)
 {
     if (!pixels || !KnownBitCount(bitCount) || m_Width <= 0 || m_Height <= 0)
         return;
-    for (int32_t i = 0; i < CFusionImageContainer::PlaneCount; ++i) {
-        if (m_Container->m_Engines[i])
-            m_Container->m_Engines[i]->GetResult(m_Container->m_Planes[i]);
-    }
+    ForEachPlane([&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i)
+            if (m_Container->m_Engines[i])
+                m_Container->m_Engines[i]->GetResult(m_Container->m_Planes[i]);
+    });
     RunBands(m_Pool, m_Height, MinBandRows, [&](int32_t from, int32_t to) {
         InverseTransform(m_Container->m_Planes, m_Width, from, to, static_cast<uint8_t*>(pixels),
                          RowBytes(bitCount, m_Width), bitCount / 8);
@@ -164,4 +167,16 @@ void CFusionImage::SetPool(CBandPool* pool)
     for (auto& engine : m_Container->m_Engines)
         if (engine)
             engine->SetPool(pool);
+}
+
+void CFusionImage::ForEachPlane(const BANDBODY& work) const
+{
+    // A progress receiver hears its engine on the calling thread.
+    bool heard = false;
+    for (const auto& engine : m_Container->m_Engines)
+        heard = heard || (engine && engine->GetProgressReceiver());
+    if (heard)
+        work(0, CFusionImageContainer::PlaneCount);
+    else
+        RunBands(m_Pool, CFusionImageContainer::PlaneCount, 1, work);
 }

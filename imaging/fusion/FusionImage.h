@@ -8,7 +8,8 @@
 // ((width * 24 + 31) / 32) * 4 bytes) or 32-bit ones (four bytes a pixel, rows
 // of width * 4 bytes), rows in memory order. One object is used by one thread
 // at a time; with a band pool, the conversions and the engines' work run in
-// row bands on its threads, with the same pixels as without.
+// row bands on its threads, with the same pixels as without; the three
+// planes' engines, which share nothing, then work at the same time.
 #include <cstdint>
 #include <memory>
 
@@ -54,6 +55,11 @@ public:
     static int64_t PaddedSide(int32_t side);
 
 private:
+    // Runs work over the planes [from, to): the three engines at once on the
+    // pool, or one after the other on the calling thread when an engine has
+    // a progress receiver.
+    void ForEachPlane(const BANDBODY& work) const;
+
     int32_t m_Height = 0;
     int32_t m_Width = 0;
     int32_t m_PaddedHeight = 0;

@@ -10,8 +10,9 @@
 // The plain kernel: every pixel of the span.
 void FlatFieldSpan16Plain(uint16_t* pixels, const uint16_t* dark, const uint16_t* bright, int32_t count,
                           int32_t step, int32_t shift, double scale);
-// Four pixels at a time; returns the pixels done (count rounded down to a
-// multiple of four), the rest is left to the plain kernel.
+// Eight pixels at a time; returns the pixels done (count rounded down to a
+// multiple of eight), the rest is left to the plain kernel. Scales other
+// than 2^1 .. 2^16 are all left to it.
 int32_t FlatFieldSpan16Avx2(uint16_t* pixels, const uint16_t* dark, const uint16_t* bright, int32_t count,
                             int32_t step, int32_t shift, double scale);
 // The span with the best kernel of the features.

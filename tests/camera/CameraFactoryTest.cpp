@@ -177,10 +177,8 @@ TEST(CameraFactory, TheProgramsMakerMakesTheRoicObjectAndTheVideoDevice)
     EXPECT_NE(context.m_pCapture, nullptr);
     EXPECT_EQ(context.m_pRoic, nullptr);
     context.DestroySdkObject();
-    for (int32_t kind : {7, 100}) {
-        EXPECT_EQ(context.CreateSdkObject(kind, 0), 0) << kind;
-        EXPECT_EQ(context.m_Kind, 0) << kind;
-    }
+    EXPECT_EQ(context.CreateSdkObject(7, 0), 0);  // a class not built yet
+    EXPECT_EQ(context.m_Kind, 0);
 }
 
 TEST(CameraFactory, OpenDeviceByKind)

@@ -35,8 +35,8 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
 }
 
 // The program makes the USB2 model classes that are built (the converter
-// boxes, with their ring count, the KEZ-board CMOS models, the plain models
-// with 8-bit sensor registers, the Y34 and the KP67) and no other, while the
+// boxes, with their ring count, the KEZ-board CMOS models and the plain
+// models) and no other, while the
 // test maker makes the test model for the HN78's class besides them.
 TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
 {
@@ -44,8 +44,12 @@ TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
         "CRadUvaYH48KEZSdk", "CRadUvaHN78KEZSdk", "CRadUvaKP59KEZSdk", "CRadUvaQK24KEZSdk", "CRadUvaNP47KEZSdk",
         "CRadUvaQH32KEZSdk", "CRadUvaQP32KEZSdk", "CRadUvaRK64KEZSdk", "CRadUvaYH26KEZSdk", "CRadUvaHN78Sdk",
         "CRadUvaKP47Sdk",    "CRadUvaNP47Sdk",    "CRadUvaQH32Sdk",    "CRadUvaYK86Sdk",    "CRadUvaQK54Sdk",
-        "CRadUvaRH54Sdk",    "CRadUvaRP24Sdk",    "CRadUvaY34Sdk",     "CRadUvaKP67Sdk",    "CRadUvaQN93KEZSdk",
-        "CRadUvaRP78KEZSdk", "CRadUvaYN47KEZSdk"};
+        "CRadUvaRH54Sdk",    "CRadUvaRP24Sdk",    "CRadUvaY34Sdk",     "CRadUvaKP67Sdk",    "CRadUvaQP32Sdk",
+        "CRadUvaRK64Sdk",    "CRadUvaHN72Sdk",    "CRadUvaYH48Sdk",    "CRadUvaNH82Sdk",    "CRadUvaYP34Sdk",
+        "CRadUvaPK65Sdk",    "CRadUvaQK49Sdk",    "CRadUvaRP35Sdk",    "CRadUvaYK83Sdk",    "CRadUvaHN67Sdk",
+        "CRadUvaNH24Sdk",    "CRadUvaQH39Sdk",    "CRadUvaQH47Sdk",    "CRadUvaQH36Sdk",    "CRadUvaQN84Sdk",
+        "CRadUvaRN83Sdk",    "CRadUvaHN63Sdk",    "CRadUvaHN83Sdk",    "CRadUvaNH96Sdk",    "CRadUvaNP36Sdk",
+        "CRadUvaRN39Sdk",    "CRadUvaHN36Sdk",    "CRadUvaQN93KEZSdk", "CRadUvaRP78KEZSdk", "CRadUvaYN47KEZSdk"};
     CFakeClock clock;
     CSimUsbBackend usb(clock);
     CSdkObjectMaker program;

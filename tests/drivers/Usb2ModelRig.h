@@ -26,7 +26,12 @@ struct SENSORWRITE {
 template <class Model = CZCMSdkLib>
 struct CUsb2ModelRig {
     CUsb2ModelRig(const std::string& base, const std::map<uint32_t, uint32_t>& sensor = {})
-        : device(usb.AddPeripheral(std::make_shared<CSimUsb2Device>(SIMUSB2MODEL{base}, 0)))
+        : CUsb2ModelRig(SIMUSB2MODEL{base}, sensor)
+    {
+    }
+    // A camera of another register scheme (the simulator's model).
+    explicit CUsb2ModelRig(const SIMUSB2MODEL& scheme, const std::map<uint32_t, uint32_t>& sensor = {})
+        : device(usb.AddPeripheral(std::make_shared<CSimUsb2Device>(scheme, 0)))
     {
         for (const auto& [reg, value] : sensor)
             device->m_Sensor[reg] = value;
@@ -56,6 +61,21 @@ struct CUsb2ModelRig {
                 writes.push_back({transfer.data[1], uint32_t(transfer.data[2]) << 8 | transfer.data[3], transfer.time});
         }
         return writes;
+    }
+    // The command blocks of a code, cut after `bytes` bytes.
+    std::vector<std::vector<uint8_t>> Blocks(uint8_t code, size_t bytes) const
+    {
+        std::vector<std::vector<uint8_t>> blocks;
+        for (const SIMUSB2TRANSFER& transfer : Commands()) {
+            if (transfer.code == code)
+                blocks.emplace_back(transfer.data.begin(), transfer.data.begin() + bytes);
+        }
+        return blocks;
+    }
+    uint32_t Timing(uint32_t reg) const
+    {
+        std::lock_guard<std::mutex> lock(device->Lock());
+        return device->m_Timing[reg];
     }
     uint32_t Sensor(uint32_t reg) const
     {

@@ -106,3 +106,21 @@ TEST(Usb2PlainModels, EachClassNameMakesItsModelOnItsDeviceBase)
     EXPECT_EQ(MakePlainUsb2Model("CRadUvaNoSuchSdk"), nullptr);
     EXPECT_EQ(MakePlainUsb2Model(nullptr), nullptr);
 }
+
+TEST(Usb2PlainModels, OpenOfAUnitThatDoesNotOpenAnswers19AndSendsNothing)
+{
+    {
+        CUsb2ModelRig<CRadUvaY34Sdk> rig("RadUvaY34");
+        CRadUvaY34Sdk& model = rig.Make("CRadUvaY34Sdk");
+        rig.device->ClearTranscript();
+        EXPECT_EQ(model.Open(1), USB2_ERR_FRAME);
+        EXPECT_EQ(model.Open(9), USB2_ERR_UNIT);
+        EXPECT_TRUE(rig.Commands().empty());
+        EXPECT_EQ(model.Open(0), USB2_OK);
+    }
+    CUsb2ModelRig<CRadUvaKP67Sdk> rig("RUvoOther");
+    CRadUvaKP67Sdk absent;  // the constructor's open of an absent unit is ignored
+    EXPECT_EQ(absent.Open(0), USB2_ERR_FRAME);
+    EXPECT_EQ(absent.Open(0), USB2_ERR_FRAME) << "no flag was set by a unit that never opened";
+    EXPECT_TRUE(rig.Commands().empty());
+}

@@ -32,10 +32,25 @@ void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button)
     QTest::mouseClick(main.m_StatusBar, button, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
-void WriteHomeSetting(const std::string& home, const char16_t* section, const char16_t* key, const QString& value)
+namespace {
+
+QString HomeSettingsFolder(const std::string& home)
 {
     const QString folder = QString::fromStdString(home + "/config/Zorvik/ZorMeasure-InGaAs");
     QDir().mkpath(folder);
+    return folder;
+}
+
+}  // namespace
+
+std::string HomeKeyStorePath(const std::string& home)
+{
+    return (HomeSettingsFolder(home) + QStringLiteral("/UserKeys.ini")).toStdString();
+}
+
+void WriteHomeSetting(const std::string& home, const char16_t* section, const char16_t* key, const QString& value)
+{
+    const QString folder = HomeSettingsFolder(home);
     const std::u16string file = (folder + QStringLiteral("/ZorMeasure.ini")).toStdU16String();
     WritePrivateProfileStringW(section, key, value.toStdU16String().c_str(), file.c_str());
 }

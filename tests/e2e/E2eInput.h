@@ -20,6 +20,8 @@ void ClickPanelItem(CMainDlg& main, int32_t index, Qt::MouseButton button);
 void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button);
 // Writes one key of the settings file the program reads under home.
 void WriteHomeSetting(const std::string& home, const char16_t* section, const char16_t* key, const QString& value);
+// The key store (per-model image settings) of the program run with HOME at home.
+std::string HomeKeyStorePath(const std::string& home);
 // The file of a tour screenshot, <folder>/<path>-<nn>-<step>-<ja|en>.png;
 // empty when ZM_TOUR_SHOTS names no folder. The folder is made.
 QString TourShotName(const std::string& path, int number, const char* step, bool english);

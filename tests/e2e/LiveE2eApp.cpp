@@ -253,6 +253,11 @@ void CLiveE2eApp::WriteSetting(const char16_t* section, const char16_t* key, con
     WriteHomeSetting(m_Home.Path(), section, key, value);
 }
 
+std::string CLiveE2eApp::KeyStorePath() const
+{
+    return HomeKeyStorePath(m_Home.Path());
+}
+
 void CLiveE2eApp::StoreCamera(int32_t kind, int32_t device)
 {
     WriteSetting(u"Design", u"Login", "0");

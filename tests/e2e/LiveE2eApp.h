@@ -111,6 +111,8 @@ public:
     void Run(const std::function<void(CMainDlg&)>& body);
 
     void WriteSetting(const char16_t* section, const char16_t* key, const QString& value);
+    // The key store holding the cameras' per-model image settings.
+    std::string KeyStorePath() const;
     // The camera the program opens at start without the picker: camera 1 of
     // `kind` on `device`, shown as it comes (no colour decoding).
     void StoreCamera(int32_t kind, int32_t device = 0);

@@ -5,10 +5,12 @@
 // in colour from the luma-chroma words; and the control panel's filter item
 // opens the box's settings dialog, whose channel and brightness changes
 // reach the box and whose Cancel puts box and settings back.
+#include "app/ModelSettings.h"
 #include "camera/CameraKind.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ModalDialogRunner.h"
 #include "drivers/direct/ZCMSdkLib.h"
+#include "platform/KeyStore.h"
 #include "shell/MainDlg.h"
 #include "tests/e2e/E2eInput.h"
 #include "tests/e2e/LiveE2eApp.h"
@@ -62,21 +64,19 @@ public:
     std::shared_ptr<CSimUsb2Device> m_Device;
 };
 
-// The picture shows the box's fields interleaved: even lines from field 1,
-// odd lines from field 2, each from the field's first active line on. The
-// grey picture of the fixed box comes out bottom-up (the window's grey path
-// flips only by the mirror setting), so its lines are counted from the
-// bottom.
+// The picture shows the box's fields interleaved, top line first: even
+// lines from field 1, odd lines from field 2, each from the field's first
+// active line on (the grey picture of the fixed box too: its model starts
+// with the vertical mirror on, which turns the box's top-first lines
+// upright).
 void ExpectFieldsInterleaved(const CImageDlg& window, const BOXRUN& run)
 {
     const QImage picture = window.GetBackBuffer();
     ASSERT_EQ(picture.height(), run.height);
-    const bool bottomUp = run.color == 0;
     for (int row = 0; row < run.height; ++row) {
-        const int line = bottomUp ? run.height - 1 - row : row;
         const SIMCNVSTAMP stamp = ShownStamp(picture, row);
-        ASSERT_EQ(stamp.field, 1 + line % 2) << "row " << row;
-        ASSERT_EQ(stamp.line, run.firstLine + line / 2) << "row " << row;
+        ASSERT_EQ(stamp.field, 1 + row % 2) << "row " << row;
+        ASSERT_EQ(stamp.line, run.firstLine + row / 2) << "row " << row;
     }
 }
 
@@ -134,8 +134,11 @@ TEST(ConverterLivePathE2e, PanelOpensTheBoxDialogAndCancelPutsBoxAndSettingsBack
     CWatchdog watchdog(std::chrono::seconds(90));
     const BOXRUN run{CAMKIND_CNV, 720, 480, 2, 12};
     CBoxApp box(run, "cnvdialog");
-    box.m_App.WriteSetting(u"Filter1", u"Brightness", "12");
-    box.m_App.WriteSetting(u"Filter1", u"Sharpness", "4");
+    // The model's kept filter settings, as a confirmed settings dialog
+    // leaves them.
+    CKeyStore store(box.m_App.KeyStorePath());
+    ASSERT_TRUE(store.Write({{ModelSettingsKey(run.kind) + u"\\Filter",
+                              {KEYVALUE::Dword(u"Brightness", 12), KEYVALUE::Dword(u"Sharpness", 4)}}}));
     CSimUsb2Device& device = *box.m_Device;
     box.m_App.Run([&](CMainDlg&) {
         CCameraContext& camera = theApp.m_Camera[0];

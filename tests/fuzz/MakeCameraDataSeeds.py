@@ -3,7 +3,8 @@
 
 Texts for a request of the holes 0x2a and step7 with the given value
 0x10 = 5: a good file, comments and blank lines, a hole filled twice, a
-contradicted value, a wrong checksum, no final newline, CR LF line ends:
+contradicted value, a wrong checksum, no final newline, CR LF line ends;
+and a whole register list with a repeated address and a read-modify-write:
 /usr/bin/python3 tests/fuzz/MakeCameraDataSeeds.py
 """
 import os
@@ -29,6 +30,7 @@ def main():
         "nonewline.txt": signed(["0x2a 1", "step7 2"])[:-1],
         "crlf.txt": signed(["0x2a 1", "step7 2"], "\r\n"),
         "empty.txt": b"",
+        "list.txt": signed(["0x301a 10d0", "0x3100 1", "set0x3080 80", "0x301a 10d8"]),
     }
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as out:

@@ -13,9 +13,9 @@ IDENTITY, TEN, TWELVE = range(3)
 
 
 def seed(raw_width, offset_x, active_width, raw_lines, offset_y, active_lines, ring, flags, unpack,
-         region, frame=bytes(range(7, 250, 3))):
+         region, frame=bytes(range(7, 250, 3)), yuv=0):
     header = struct.pack("<HhHHhHBBBB4h", raw_width, offset_x, active_width, raw_lines, offset_y,
-                         active_lines, ring, flags, unpack, 0, *region)
+                         active_lines, ring, flags, unpack, yuv, *region)
     assert len(header) == 24
     return header + frame
 
@@ -44,6 +44,14 @@ SEEDS = {
     "region_past.bin": seed(40, 4, 32, 30, 2, 24, 3, COLOR, IDENTITY, (0, 0, 35, 40)),
     "region_negative.bin": seed(40, 4, 32, 30, 2, 24, 3, 0, IDENTITY, (-1, 0, 31, 23)),
     "region_empty.bin": seed(40, 4, 32, 30, 2, 24, 3, COLOR, IDENTITY, (5, 5, 4, 4)),
+    # YCbCr lines (byte 15): the PK65's full-frame shape scaled down (line
+    # length width + 524 in 16-bit words, its own start and tail, most of
+    # them past the frame), and small starts and tails that fit.
+    "yuv_pk65.bin": seed(100 + 524, 0, 100, 100, 0, 100, 2, WIDE | COLOR, IDENTITY, (0, 0, 99, 99),
+                         bytes([128, 100, 128, 200]), 1),
+    "yuv_small.bin": seed(64, 0, 40, 30, 0, 30, 2, WIDE | COLOR, IDENTITY, (0, 0, 39, 29),
+                          bytes([90, 30, 200, 31]), 8),
+    "yuv_grey_odd.bin": seed(64, 0, 39, 30, 0, 30, 2, WIDE, IDENTITY, (0, 0, 38, 29), bytes([1, 2, 3]), 3),
 }
 
 

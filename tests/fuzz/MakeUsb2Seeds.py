@@ -10,7 +10,10 @@ NO_FAULT = 0xFF
 
 # Operations as the target numbers them.
 SENSOR_READ, SENSOR_WRITE, BOARD_READ, BOARD_WRITE, IO, DATA_BLOCK, TIMING, \
-    REGISTER_BYTES, PLUG, FRAME, PAGED, REFUSALS, PROGRAMME = range(13)
+    REGISTER_BYTES, PLUG, FRAME, PAGED, REFUSALS, PROGRAMME, SCHEME_READ = range(14)
+# The scheme reads (a % 3): the status block, a byte at a 16-bit address
+# (b & 1: 0x3818, else 0x3703), the mode byte after writing b.
+STATUS_BLOCK, ADDRESS16_BYTE, MODE_BYTE = range(3)
 # Programmes and the chip versions the target sets (b % 4; b is register 253).
 PROG_A, PROG_B, PROG_C, PROG_C_ALL, PROG_D, PROG_K = range(6)
 CHIP_1611, CHIP_1621, CHIP_1800, CHIP_1801 = range(4)
@@ -67,6 +70,17 @@ def main():
     seeds["rmw_trigger_mirror.bin"] = seed([(SENSOR_READ, 30, 0, NO_FAULT), (SENSOR_WRITE, 30, 0x81, NO_FAULT),
                                             (SENSOR_READ, 30, 0, NO_FAULT), (SENSOR_READ, 32, 0, fault(1, TIMEOUT)),
                                             (SENSOR_WRITE, 32, 0xC0, NO_FAULT), (SENSOR_READ, 32, 0, NO_FAULT)])
+    # The YK83's status block, the NH82's reads of 0x3703 and 0x3818, the
+    # mode bytes of the RK64 and HN72 trigger (bit 5) with and without faults.
+    seeds["status_block.bin"] = seed([(SCHEME_READ, STATUS_BLOCK, 0, NO_FAULT),
+                                      (SCHEME_READ, STATUS_BLOCK, 0, fault(1, SHORT)),
+                                      (SCHEME_READ, STATUS_BLOCK, 0, fault(1, TIMEOUT, 1))])
+    seeds["nh82_reads.bin"] = seed([(SCHEME_READ, ADDRESS16_BYTE, 0, NO_FAULT),
+                                    (SCHEME_READ, ADDRESS16_BYTE, 1, NO_FAULT),
+                                    (SCHEME_READ, ADDRESS16_BYTE, 1, fault(1, STALL, 1))])
+    seeds["mode_bytes.bin"] = seed([(SCHEME_READ, MODE_BYTE, 0x61, NO_FAULT), (SCHEME_READ, MODE_BYTE, 0x41, NO_FAULT),
+                                    (SCHEME_READ, MODE_BYTE, 0x20, fault(0, REFUSED)),
+                                    (SCHEME_READ, MODE_BYTE, 0x20, fault(1, SHORT, 1))])
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)

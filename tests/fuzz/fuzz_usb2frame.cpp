@@ -7,7 +7,11 @@
 // give each sample by the model's rule and write nothing past the active
 // area; the dual-tap unfold only reorders a line; every conversion must stay
 // inside its output and its source buffer (AddressSanitizer sees the
-// reads), answering only its documented codes.
+// reads), answering only its documented codes. Header byte 15, when not 0,
+// also converts the frame as YCbCr 4:2:2 lines (1: the PK65's 4252-byte
+// start and 1048-byte line tail; else that byte as both), which must never
+// read past the frame.
+#include "drivers/direct/Usb2YuvFrame.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsbBackend.h"
@@ -64,6 +68,7 @@ struct HEADER {
     int32_t rawWidth, offsetX, activeWidth, rawLines, offsetY, activeLines, ring;
     uint8_t flags;
     USB2_UNPACK unpack;
+    uint8_t yuv;
     int32_t region[4];
 };
 
@@ -79,7 +84,7 @@ HEADER ReadHeader(const uint8_t* b)
     h.ring = b[12] % 5;
     h.flags = b[13];
     h.unpack = USB2_UNPACK(b[14] % 3);
-    (void)b[15];
+    h.yuv = b[15];
     for (int i = 0; i < 4; ++i)
         h.region[i] = S16(b + 16 + 2 * i);
     return h;
@@ -195,6 +200,22 @@ void CheckConversions(zmtest::CUsb2BareCamera& camera, const HEADER& h)
     FuzzCheck(camera.ConvertRoiToRgb24Ex(nullptr, frame, color, autoWhite, h.region) != USB2_OK);
 }
 
+void CheckYuv(zmtest::CUsb2BareCamera& camera, const HEADER& h)
+{
+    if (!h.yuv)
+        return;
+    USB2YUVFRAME source;
+    source.frame = camera.m_pTransferBuffer.get();
+    source.frameBytes = size_t(camera.FrameBytes());
+    source.start = h.yuv == 1 ? 4252 : h.yuv;
+    source.lineTail = h.yuv == 1 ? 1048 : h.yuv;
+    source.width = camera.m_ActiveWidth;
+    source.lines = camera.m_ActiveLines;
+    CGuarded out(size_t(source.width) * size_t(source.lines) * 3);
+    FuzzCheck(ConvertYuvFrameToBgr(source, out.Data(), h.flags & FLAG_COLOR) == 0);
+    FuzzCheck(out.GuardKept());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -221,5 +242,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckExtraction(camera);
     CheckUnfold(camera);
     CheckConversions(camera, h);
+    CheckYuv(camera, h);
     return 0;
 }

@@ -3,8 +3,10 @@
 // each 4-byte record is an operation, two arguments and a fault (pipe, kind,
 // after how many transfers) set before it: register reads and writes, I/O,
 // data blocks, timing registers, serial writes, reply reads of any length,
-// frame reads of any size, unplug and replug, and the start-up programmes
-// over chip versions, revisions and read-modify-write replies. Every answer must be as the
+// frame reads of any size, unplug and replug, the start-up programmes
+// over chip versions, revisions and read-modify-write replies, and the reads
+// of the other register schemes (the four-byte status block, byte reads at
+// 16-bit addresses, the camera's mode byte). Every answer must be as the
 // paths promise: a read that answers 1 has the camera's value, one that
 // answers 0 leaves 0 (never the echoed command), refusals send nothing, no
 // output past its length, and every operation ends within its time-outs.
@@ -141,6 +143,47 @@ void CheckProgramme(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, 
         FuzzCheck(caps[127].writable == 1);
 }
 
+// The other schemes' reads: a status block (a % 3 == 0) that answers 1 has
+// register 0's value in its first two bytes; a byte read at a 16-bit
+// address answers a byte; the mode byte read after a write answers what
+// the camera holds.
+void CheckSchemeRead(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
+{
+    const bool gone = device.IsUnplugged();
+    uint32_t value = 0xEEEEEEEE;
+    switch (a % 3) {
+    case 0:
+        if (Usb2ReadPath(camera.m_Unit, USB2_PATH_STATUS_READ, 0, &value))
+            FuzzCheck(!gone && (value >> 16) == (SensorValue(device, 0) & 0xFFFF));
+        else
+            FuzzCheck(value == 0 || value == 0xEEEEEEEE);
+        break;
+    case 1:
+        if (Usb2ReadPath(camera.m_Unit, USB2_PATH_SENSOR16_BYTE_READ, b & 1 ? 0x3818 : 0x3703, &value))
+            FuzzCheck(!gone && value <= 0xFF);
+        else
+            FuzzCheck(value == 0 || value == 0xEEEEEEEE);
+        break;
+    default: {
+        Usb2WritePath(camera.m_Unit, USB2_PATH_TRIGGER_MODE, 0, b);
+        USB2_COMMAND_BLOCK block;
+        int32_t status = USB2_ERR_NO_HANDLE;
+        Usb2Exchange(
+            camera.m_Unit,
+            [&](HUSB2 handle) {
+                block.bytes[0] = USB2_CMD_GET_MODE;
+                return Usb2Ask(handle, block);
+            },
+            0, &status);
+        if (status == USB2_OK) {
+            std::lock_guard<std::mutex> guard(device.Lock());
+            FuzzCheck(block.bytes[0] == device.m_Mode);
+        }
+        break;
+    }
+    }
+}
+
 // The pauses of every programme together.
 uint32_t ProgrammePauses()
 {
@@ -156,7 +199,7 @@ void Run(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t op, uint8_t a,
 {
     uint32_t value = 0;
     uint8_t byte = 0;
-    switch (op % 13) {
+    switch (op % 14) {
     case 0:
         CheckSensorRead(camera, device, a);
         break;
@@ -197,6 +240,9 @@ void Run(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t op, uint8_t a,
         break;
     case 12:
         CheckProgramme(camera, device, a, b);
+        break;
+    case 13:
+        CheckSchemeRead(camera, device, a, b);
         break;
     default:
         CheckRefusalSendsNothing(camera, device, a);

@@ -275,6 +275,10 @@ public:
     {
         return ReplyOut("GetExposureSecondsMax", seconds);
     }
+    int32_t GetExposureSecondsDefault(double* seconds) override
+    {
+        return ReplyOut("GetExposureSecondsDefault", seconds);
+    }
     int32_t GetSensorTemperature(double* celsius) override
     {
         return ReplyOut("GetSensorTemperature", celsius);
@@ -341,6 +345,9 @@ public:
     int32_t GetExposureSec(double* seconds) override { return ReplyOut("GetExposureSec", seconds); }
     int32_t GetExposureSecMin(double* seconds) override { return ReplyOut("GetExposureSecMin", seconds); }
     int32_t GetExposureSecMax(double* seconds) override { return ReplyOut("GetExposureSecMax", seconds); }
+    int32_t GetExposureSecDefault(double* seconds) override { return ReplyOut("GetExposureSecDefault", seconds); }
+    int32_t GetDefaultMirrorV() override { return Reply("GetDefaultMirrorV"); }
+    int32_t GetDefaultMirrorH() override { return Reply("GetDefaultMirrorH"); }
     int32_t SetColorGainR(int32_t value) override { return Reply("SetColorGainR", value); }
     int32_t GetColorGainR() override { return Reply("GetColorGainR"); }
     int32_t SetColorGainG1(int32_t value) override { return Reply("SetColorGainG1", value); }

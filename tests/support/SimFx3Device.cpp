@@ -1,5 +1,7 @@
 #include "tests/support/SimFx3Device.h"
 
+#include <set>
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,7 +66,10 @@ private:
 // A 64 KiB EEPROM with a 16-bit address, high byte first.
 class CSimEeprom : public CSimI2cDevice {
 public:
-    explicit CSimEeprom(std::vector<uint8_t>& memory) : m_Memory(memory) {}
+    CSimEeprom(std::vector<uint8_t>& memory, const std::set<uint16_t>& unreadable)
+        : m_Memory(memory), m_Unreadable(unreadable)
+    {
+    }
     bool Write(const uint8_t* data, size_t count) override
     {
         if (count < 2)
@@ -76,6 +81,8 @@ public:
     }
     bool Read(uint8_t* data, size_t count) override
     {
+        if (m_Unreadable.count(m_Pointer))
+            return false;
         for (size_t i = 0; i < count; ++i)
             data[i] = m_Memory[m_Pointer++];
         return true;
@@ -83,6 +90,7 @@ public:
 
 private:
     std::vector<uint8_t>& m_Memory;
+    const std::set<uint16_t>& m_Unreadable;
     uint16_t m_Pointer = 0;
 };
 
@@ -304,7 +312,7 @@ CSimFx3Device::CSimFx3Device(uint16_t productId, const std::string& model, const
     m_Info[24] = 0x01;  // firmware version 1.0
     m_I2c[kFpgaBus] = m_Fpga;
     m_I2c[kAuxBus] = std::make_shared<CSimRegisterFile>(m_Aux);
-    m_I2c[kEepromBus] = std::make_shared<CSimEeprom>(m_Eeprom);
+    m_I2c[kEepromBus] = std::make_shared<CSimEeprom>(m_Eeprom, m_UnreadableEeprom);
     if (!serial.empty())
         SetSerialInEeprom(serial);
     m_Frames.SetTriggerMode(true);

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -170,6 +171,7 @@ public:
     CSimFpga& Fpga() { return *m_Fpga; }
     uint8_t m_Aux[256] = {};
     std::vector<uint8_t> m_Eeprom;  // 64 KiB, 0xFF when new
+    std::set<uint16_t> m_UnreadableEeprom;  // addresses whose reads fail
     void SetSerialInEeprom(const std::string& text);
     void AddI2cDevice(uint8_t address, std::shared_ptr<CSimI2cDevice> device);
     // The replies of 0xC3 in order; the last one stays.

@@ -412,6 +412,11 @@ void CSimUsb2Device::AnswerRegister(const uint8_t* b)
     const uint32_t value = m_Sensor[reg];
     switch (m_Model.serial) {
     case SIMUSB2_REG8_LE:
+        if (m_Model.statusBlock && reg == 0) {
+            const uint32_t next = m_Sensor[1];
+            Answer({uint8_t(value), uint8_t(value >> 8), uint8_t(next), uint8_t(next >> 8)});
+            break;
+        }
         Answer({uint8_t(value), uint8_t(value >> 8)});
         break;
     case SIMUSB2_REG8_BYTE:

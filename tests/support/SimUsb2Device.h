@@ -60,6 +60,7 @@ struct SIMUSB2MODEL {
     bool paged = false;   // register 0xF0 selects the page of the 8-bit registers
     bool timing = false;  // command 4 with 16, 26 or 32 bits (or 0x30 0xFE) is a timing word
     bool fpga16 = false;  // FPGA values of 16 bits, low byte first
+    bool statusBlock = false;  // a read of register 0 answers registers 0 and 1 (little-endian words)
 };
 
 class CSimUsb2Device;

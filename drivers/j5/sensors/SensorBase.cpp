@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorBase.h"
 
+#include "drivers/j5/sensors/SensorClosingSteps.h"
+
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
 
@@ -22,6 +24,19 @@ constexpr int32_t kResponseReads = 100;
 constexpr uint32_t kResponsePauseMs = 10;
 constexpr uint16_t kLegacyBoardVersion = 272;
 constexpr int32_t kReadPreset = 0x0A0A;
+constexpr uint8_t kBoardReadyRegister = 129;
+constexpr uint32_t kBoardReadyPulseMs = 100;
+constexpr uint32_t kBoardReadyLimitMs = 5000;
+// Reads that succeed without the ready bit are repeated at once; this bounds
+// them when the clock does not move between two reads.
+constexpr int32_t kBoardReadyRounds = 5000;
+constexpr int32_t kReadinessAttempts = 300;
+constexpr uint32_t kReadinessPauseMs = 10;
+constexpr uint8_t kReadinessBus = 0x5E;
+constexpr uint32_t kReadinessTimeoutMs = 100;
+constexpr int32_t kHeadReadyAttempts = 10;
+constexpr uint32_t kHeadReadyPauseMs = 1000;
+constexpr uint8_t kBoardInfoRequest = 160;
 
 }  // namespace
 
@@ -798,4 +813,172 @@ int32_t CSensorBase::AccessLineBoardWord(int32_t function, void* data)
         return 0;
     uint16_t* word = static_cast<uint16_t*>(data);
     return function == 0 ? WriteFpgaWord(0x50, *word) : ReadFpgaWord(0x50, word);
+}
+
+// ---- initialisation steps ---------------------------------------------------------------------
+
+int32_t CSensorBase::GetBoardVersionBit14()
+{
+    uint16_t version = 0;
+    return GetBoardVersion(&version) && (version & 0x4000) ? 1 : 0;
+}
+
+int32_t CSensorBase::WaitSensorBoardReady()
+{
+    if (!m_Controller)
+        return 0;
+    uint8_t value = 0;
+    if (m_Controller->ReadFpgaRegister(kBoardReadyRegister, &value) && (value & 2))
+        return 1;
+    m_Controller->WriteFpgaRegister(kBoardReadyRegister, 1);
+    Sleep(kBoardReadyPulseMs);
+    m_Controller->WriteFpgaRegister(kBoardReadyRegister, 0);
+    Sleep(kBoardReadyPulseMs);
+    const uint32_t start = GetTickCount();
+    for (int32_t round = 0; round < kBoardReadyRounds && GetTickCount() - start < kBoardReadyLimitMs; ++round) {
+        if (!m_Controller->ReadFpgaRegister(kBoardReadyRegister, &value)) {
+            Sleep(kBoardReadyPulseMs);
+            continue;
+        }
+        if (value & 2)
+            return 1;
+    }
+    return 0;
+}
+
+int32_t CSensorBase::RunClosingSteps()
+{
+    const SENSORGEOMETRY& g = m_Geometry;
+    int32_t answer = 0;
+    for (const CLOSINGSTEP& step : SensorClosingSteps(m_Class)) {
+        switch (step.op) {
+        case CLOSINGOP::Gain: answer = SetGlobalGain(g.m_GlobalGain.Default); break;
+        case CLOSINGOP::Exposure: answer = SetExposureTime(g.m_ExposureTime.Default); break;
+        case CLOSINGOP::ExposureUs: answer = SetExposureTimeUs(g.m_ExposureTimeUs.Value); break;
+        case CLOSINGOP::ExposureSec: answer = SetExposureSec(g.m_ExposureSecDefault); break;
+        case CLOSINGOP::BlackLevel: answer = SetBlackLevel(g.m_BlackLevel.Default); break;
+        case CLOSINGOP::MirrorH: answer = SetMirrorH(g.m_MirrorHDefault); break;
+        case CLOSINGOP::MirrorV: answer = SetMirrorV(g.m_MirrorVDefault); break;
+        case CLOSINGOP::FreeRun: answer = SetExtTrigger(0); break;
+        case CLOSINGOP::BitDepth: answer = SetBitDepth(0); break;
+        case CLOSINGOP::Write: answer = WriteSensorRegister(uint32_t(step.x), uint32_t(step.width)); break;
+        case CLOSINGOP::Fpga:
+            answer = m_Controller ? m_Controller->WriteFpgaRegister(uint8_t(step.x), uint8_t(step.width)) : 0;
+            break;
+        case CLOSINGOP::Roi: {
+            const int32_t mode = step.mode == CLOSING_DEFAULT_MODE ? g.m_DefaultRoiMode : step.mode;
+            switch (step.area) {
+            case CLOSINGAREA::Given: answer = SetROI(step.x, step.width, step.y, step.height, mode); break;
+            case CLOSINGAREA::Effective:
+                answer = SetROI(g.m_EffectiveOffsetX, g.m_EffectiveWidth, g.m_EffectiveOffsetY, g.m_EffectiveHeight,
+                                mode);
+                break;
+            case CLOSINGAREA::Maximum: answer = SetROI(0, g.m_MaxWidth, 0, g.m_MaxHeight, mode); break;
+            case CLOSINGAREA::EffectiveSize: answer = SetROI(0, g.m_EffectiveWidth, 0, g.m_EffectiveHeight, mode); break;
+            }
+            break;
+        }
+        }
+    }
+    return answer;
+}
+
+bool CSensorBase::WaitFpgaIdle(uint8_t mask)
+{
+    if (!m_Controller)
+        return false;
+    for (int32_t attempt = 0; attempt < kReadinessAttempts; ++attempt) {
+        uint8_t value = 0;
+        if (m_Controller->ReadFpgaRegister(kBridgeStatus, &value) && (value & mask) == 0)
+            return true;
+        Sleep(kReadinessPauseMs);
+    }
+    return false;
+}
+
+bool CSensorBase::WaitSonyReadiness()
+{
+    if (!m_Controller)
+        return true;
+    int32_t attempt = 0;
+    for (; attempt < kReadinessAttempts; ++attempt) {
+        uint8_t bytes[2] = {0xFF, 0xFF};
+        if (m_Controller->I2cRead(kReadinessBus, bytes, 2, kReadinessTimeoutMs) && bytes[0] == 0)
+            break;
+        Sleep(kReadinessPauseMs);
+    }
+    if (attempt == kReadinessAttempts || !WaitFpgaIdle(0x90))
+        return false;
+    m_Controller->WriteFpgaRegister(96, 1);
+    return true;
+}
+
+void CSensorBase::RunBoardVersionStep(uint16_t threshold, bool whenUnreadable)
+{
+    uint16_t version = 0;
+    const bool readable = GetBoardVersion(&version) != 0;
+    if (readable ? version < threshold : whenUnreadable)
+        WaitSensorBoardReady();
+}
+
+void CSensorBase::ReadConversionGain(int32_t highCode, int32_t lowCode)
+{
+    int32_t mode = 0;
+    int32_t flag = 0;
+    if (!ReadSensorRegisterChecked(0x720, &mode) || !ReadSensorRegisterChecked(0x740, &flag))
+        return;
+    if (mode == highCode && flag == 1)
+        m_Geometry.m_ConversionGainValue = 1;
+    else if (mode == lowCode && flag == 0)
+        m_Geometry.m_ConversionGainValue = 0;
+}
+
+void CSensorBase::WaitHeadRegister22()
+{
+    for (int32_t attempt = 0; attempt < kHeadReadyAttempts; ++attempt) {
+        int32_t ready = 0;
+        if (ReadSensorRegister(22, &ready) && ready != 0)
+            return;
+        Sleep(kHeadReadyPauseMs);
+    }
+}
+
+void CSensorBase::TakeHeadExposure()
+{
+    int32_t exposure = 0;
+    if (!GetExposureTime(&exposure))
+        return;
+    m_Geometry.m_ExposureTime.Default = exposure;
+    m_Geometry.m_ExposureTime.Value = exposure;
+}
+
+bool CSensorBase::RequestBoardInfo()
+{
+    return m_Controller && m_Controller->WriteFpgaRegister(kBoardInfoRequest, 8);
+}
+
+bool CSensorBase::ReadHeadLineLengthRegisters(int32_t* length)
+{
+    uint8_t low = 0;
+    uint8_t high = 0;
+    if (!m_Controller || !m_Controller->ReadFpgaRegister(102, &low) || !m_Controller->ReadFpgaRegister(103, &high))
+        return false;
+    *length = ((int32_t(high) << 8) & 0x3FFF) | low;
+    return true;
+}
+
+void CSensorBase::ReadBoardInfoRegisters(bool check)
+{
+    uint8_t bytes[8] = {};
+    for (uint8_t i = 0; i < 8; ++i)
+        if (!m_Controller || !m_Controller->ReadFpgaRegister(uint8_t(116 + i), &bytes[i]))
+            return;
+    const int32_t version = int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                                    uint32_t(bytes[3]) << 24);
+    if (check && !IsBoardInfoAvailable(1, version))
+        return;
+    m_BoardInfoVersion = version;
+    m_BoardInfoDate = uint16_t(bytes[4] << 8 | bytes[5]);
+    m_BoardInfoRev = bytes[6];
+    m_BoardInfoSubRev = bytes[7];
 }

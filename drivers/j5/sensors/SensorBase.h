@@ -260,6 +260,15 @@ public:
     int32_t WriteFpgaRegisterVerified(uint8_t reg, uint8_t value);
     int32_t WriteFpgaRegisterVerifiedHiRes(uint8_t reg, uint8_t value);
     int32_t WaitFpgaResponse(uint8_t reg);
+    // 1 when bit 14 of the board version word is set, 0 when it is clear or
+    // cannot be read.
+    int32_t GetBoardVersionBit14();
+    // FPGA register 129 bit 1 (the board is ready), after a 100 ms pulse of
+    // the register when it is not; 0 when it is not set within 5000 ms.
+    int32_t WaitSensorBoardReady();
+    // The class's closing steps (SensorClosingSteps) through the virtual
+    // setters, each result ignored; the answer of the last one (0 for none).
+    int32_t RunClosingSteps();
     // Restarts the head's stream with a 1 ms pulse of its FPGA stream
     // register while it runs free; 0 without a controller.
     int32_t PulseStreamRestart();
@@ -350,6 +359,36 @@ protected:
     // 0 when bit 14 of the board version word is set, 1 when it is clear or
     // cannot be read.
     int32_t CheckColorModeBByBoard();
+
+public:
+    // ---- initialisation steps shared by several classes ----------------------------------------
+    // Up to 300 reads of FPGA register 2, 10 ms apart, until one succeeds
+    // with (value & mask) == 0; false without a controller or after the last.
+    bool WaitFpgaIdle(uint8_t mask);
+    // The readiness wait of the IMX250 family: bus 0x5E reads a first byte
+    // of 0, then FPGA register 2 shows neither bit 7 nor bit 4, then FPGA
+    // register 96 := 1. True at once without a controller.
+    bool WaitSonyReadiness();
+    // After the closing steps: the board version word; when it is below
+    // `threshold` (or cannot be read and `whenUnreadable`), the board-ready
+    // handshake.
+    void RunBoardVersionStep(uint16_t threshold, bool whenUnreadable);
+    // Registers 0x720 and 0x740 by checked reads: the high code with 1 sets
+    // the conversion gain to 1, the low code with 0 to 0, else it stays.
+    void ReadConversionGain(int32_t highCode, int32_t lowCode);
+    // Head register 22 up to 10 times, 1000 ms apart, until it is non-zero;
+    // the caller goes on either way.
+    void WaitHeadRegister22();
+    // The head's exposure (GetExposureTime) as default and value.
+    void TakeHeadExposure();
+    // Writing 8 to FPGA register 160 asks the head to refresh its
+    // information registers; false when the write fails.
+    bool RequestBoardInfo();
+    // The 14-bit head line length of FPGA registers 102 (low) and 103.
+    bool ReadHeadLineLengthRegisters(int32_t* length);
+    // FPGA registers 116-123 into the board information members; with
+    // `check`, only when IsBoardInfoAvailable accepts the version read.
+    void ReadBoardInfoRegisters(bool check);
 
 private:
     SENSORCLASS m_Class;

@@ -5,4 +5,16 @@
 class CSensorGLUX9701 : public CSensorBase {
 public:
     CSensorGLUX9701(CControllerBase* controller, uint8_t busAddress);
+    int32_t IsSensorPresent() override;
+    int32_t InitSensor() override;
+    // Sets bit 1 of FPGA register 164.
+    int32_t RestartSensor() override;
+    // Head registers 5-8 (28 bits, low byte first); 0 when a read fails.
+    int32_t ReadFramePeriod();
+    // Head registers 9 (low) and 10; 0 when a read fails.
+    int32_t ReadLinePeriod();
+    // FPGA registers 80-83, low byte first, four bits in 83.
+    void WriteFpgaFrameLength(int32_t period);
+    // FPGA registers 84 (low) and 85.
+    void WriteFpgaLineLength(int32_t length);
 };

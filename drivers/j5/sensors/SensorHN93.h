@@ -5,4 +5,5 @@
 class CSensorHN93 : public CSensorBase {
 public:
     CSensorHN93(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 };

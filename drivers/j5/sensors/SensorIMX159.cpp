@@ -59,3 +59,12 @@ int32_t CSensorIMX159::AccessBoardRegister(int32_t function, void* data)
                    : 0;
     return 0;
 }
+
+int32_t CSensorIMX159::InitSensor()
+{
+    if (!m_Controller)
+        return 0;
+    SetExtTrigger(0);
+    RunClosingSteps();
+    return 1;
+}

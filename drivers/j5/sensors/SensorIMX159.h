@@ -5,6 +5,7 @@
 class CSensorIMX159 : public CSensorBase {
 public:
     CSensorIMX159(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     ~CSensorIMX159() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;

@@ -6,4 +6,5 @@
 class CSensorIMX174 : public CSensorBase {
 public:
     CSensorIMX174(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 };

@@ -6,4 +6,5 @@
 class CSensorIMX178 : public CSensorBase {
 public:
     CSensorIMX178(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 };

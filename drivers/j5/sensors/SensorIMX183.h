@@ -6,6 +6,11 @@
 class CSensorIMX183 : public CSensorBase {
 public:
     CSensorIMX183(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
+    // Switches between full resolution (0) and the faster half-size
+    // read-out (1); the same mode writes nothing, another mode stops the
+    // stream and answers 0.
+    int32_t SetDriveMode(int32_t mode);
     ~CSensorIMX183() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;

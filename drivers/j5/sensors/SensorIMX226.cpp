@@ -25,3 +25,9 @@ int32_t CSensorIMX226::ReadSensorRegisterChecked(uint32_t reg, int32_t* value)
     }
     return 0;
 }
+
+int32_t CSensorIMX226::InitSensor()
+{
+    RunClosingSteps();
+    return 1;
+}

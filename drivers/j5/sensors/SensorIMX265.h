@@ -5,6 +5,7 @@
 class CSensorIMX265 : public CSensorBase {
 public:
     CSensorIMX265(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
 
     int32_t m_TriggerVariant = 1;

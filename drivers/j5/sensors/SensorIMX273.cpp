@@ -9,3 +9,12 @@ int32_t CSensorIMX273::AccessBoardRegister(int32_t function, void* data)
 {
     return PassWaitTime(function, data);
 }
+
+int32_t CSensorIMX273::InitSensor()
+{
+    if (!WaitSonyReadiness())
+        return 0;
+    WriteSensorRegisterChecked(0x404, 8);
+    RunClosingSteps();
+    return 1;
+}

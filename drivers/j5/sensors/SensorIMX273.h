@@ -5,5 +5,6 @@
 class CSensorIMX273 : public CSensorBase {
 public:
     CSensorIMX273(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
 };

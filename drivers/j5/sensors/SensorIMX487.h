@@ -5,6 +5,7 @@
 class CSensorIMX487 : public CSensorBase {
 public:
     CSensorIMX487(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 
     int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations
     int32_t m_Work2 = 0;

@@ -79,3 +79,20 @@ bool CSensorIMX535::ReadWhenIdle(uint32_t reg, int32_t* value)
 {
     return WaitIdle() && ReadSensorRegister(reg, value);
 }
+
+int32_t CSensorIMX535::InitSensor()
+{
+    WriteSensorRegisterChecked(0x702, 8);
+    SetBlackLevel(m_Geometry.m_BlackLevel.Default);
+    ReadConversionGain(16, 31);
+    uint32_t modeRegister = 0;
+    if (m_CameraModel >= 56 && m_CameraModel <= 59)
+        modeRegister = 0x349;
+    else if (m_CameraModel == 62 || m_CameraModel == 133)
+        modeRegister = 0xA17;
+    int32_t value = 0;
+    if (modeRegister && ReadSensorRegister(modeRegister, &value))
+        m_Geometry.m_SensorMode = (value & 0x80) ? 1 : 2;
+    RunClosingSteps();
+    return 1;
+}

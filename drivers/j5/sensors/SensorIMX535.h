@@ -5,6 +5,7 @@
 class CSensorIMX535 : public CSensorBase {
 public:
     CSensorIMX535(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
     int32_t ReadSensorRegisterChecked(uint32_t reg, int32_t* value) override;

@@ -9,3 +9,10 @@ int32_t CSensorIMX536::AccessBoardRegister(int32_t function, void* data)
 {
     return PassWaitTime(function, data);
 }
+
+int32_t CSensorIMX536::InitSensor()
+{
+    WriteSensorRegisterChecked(0x702, 8);
+    RunClosingSteps();
+    return 1;
+}

@@ -22,3 +22,9 @@ int32_t CSensorIMX675::ReadSensorRegister(uint32_t reg, int32_t* value)
 {
     return ReadGated(reg, value);
 }
+
+int32_t CSensorIMX675::InitSensor()
+{
+    RunClosingSteps();
+    return 1;
+}

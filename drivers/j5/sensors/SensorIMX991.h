@@ -6,6 +6,7 @@
 class CSensorIMX991 : public CSensorBase {
 public:
     CSensorIMX991(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     void SetCameraModel(uint32_t model) override;
     int32_t CheckColorModeB() override;
 

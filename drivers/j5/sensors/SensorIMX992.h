@@ -6,6 +6,7 @@
 class CSensorIMX992 : public CSensorBase {
 public:
     CSensorIMX992(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     void SetCameraModel(uint32_t model) override;
 
     int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations

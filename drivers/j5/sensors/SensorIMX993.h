@@ -6,6 +6,7 @@
 class CSensorIMX993 : public CSensorBase {
 public:
     CSensorIMX993(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     void SetCameraModel(uint32_t model) override;
 
     int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations

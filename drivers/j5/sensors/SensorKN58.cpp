@@ -1,5 +1,8 @@
 #include "drivers/j5/sensors/SensorKN58.h"
 
+#include "platform/TickCount.h"
+#include <cstring>
+
 #include "platform/Sleep.h"
 
 #include <algorithm>
@@ -122,5 +125,78 @@ int32_t CSensorKN58::ReadBoardCount(uint32_t* value)
     }
     m_BoardCount = int32_t(count);
     *value = count;
+    return 1;
+}
+
+namespace {
+
+constexpr uint32_t kProbeLimitMs = 60000;
+constexpr uint32_t kProbePauseMs = 1000;
+constexpr int32_t kResponseRounds = 100;
+
+// A temperature offset in EEPROM: IEEE single precision, first byte first
+// in memory order; 0xFF there means not programmed, and so does a value
+// that is zero or not finite.
+bool ReadTemperatureOffset(CControllerBase& controller, double* offset)
+{
+    uint8_t bytes[4] = {};
+    for (uint16_t i = 0; i < 4; ++i)
+        if (!controller.ReadEeprom(uint16_t(0x1980 + i), &bytes[i]))
+            return false;
+    float value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    if (bytes[0] == 0xFF || value == 0 || !std::isfinite(value))
+        return false;
+    *offset = value;
+    return true;
+}
+
+}  // namespace
+
+int32_t CSensorKN58::IsSensorPresent()
+{
+    if (!m_Controller)
+        return 0;
+    const uint32_t start = GetTickCount();
+    while (GetTickCount() - start < kProbeLimitMs) {
+        uint8_t status = 0;
+        if (m_Controller->ReadDeviceStatus(&status) && (status & 1)) {
+            ResetSensorBoard();
+            Sleep(10);
+            uint8_t word = 0;
+            if (m_Controller->ReadFpgaRegister(186, &word))
+                m_BoardStatusWord = word;
+            return 1;
+        }
+        Sleep(kProbePauseMs);
+    }
+    return 0;
+}
+
+void CSensorKN58::ReadBoardInfo()
+{
+    if (RequestBoardInfo())
+        ReadBoardInfoRegisters(false);
+}
+
+int32_t CSensorKN58::InitSensor()
+{
+    if (!IsSensorPresent())
+        return 0;
+    m_Controller->WriteFpgaRegister(153, 86);
+    ReadTemperatureOffset(*m_Controller, &m_TemperatureOffset);
+    if (RequestBoardInfo()) {
+        // Until FPGA register 32 reads at all; 100 rounds count as a failed read.
+        bool answered = false;
+        for (int32_t round = 0; round < kResponseRounds && !answered; ++round) {
+            answered = WaitFpgaResponse(32) != 0;
+            if (!answered)
+                Sleep(5);
+        }
+        int32_t length = 0;
+        if (answered && ReadHeadLineLengthRegisters(&length))
+            m_HeadLineLength = length;
+    }
+    ReadBoardInfo();
     return 1;
 }

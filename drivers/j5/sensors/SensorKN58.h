@@ -5,6 +5,11 @@
 class CSensorKN58 : public CSensorBase {
 public:
     CSensorKN58(CControllerBase* controller, uint8_t busAddress);
+    int32_t IsSensorPresent() override;
+    int32_t InitSensor() override;
+    // The board-information request, then registers 116-123 without a
+    // version check.
+    void ReadBoardInfo();
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;

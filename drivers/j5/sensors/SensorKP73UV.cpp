@@ -1,6 +1,105 @@
 #include "drivers/j5/sensors/SensorKP73UV.h"
 
+#include "platform/Sleep.h"
+#include "platform/TickCount.h"
+
 CSensorKP73UV::CSensorKP73UV(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_KP73UV, controller, busAddress)
 {
+}
+
+namespace {
+
+constexpr int32_t kProbeAttempts = 20;
+constexpr uint32_t kProbePauseMs = 100;
+constexpr uint32_t kProbeLimitMs = 5000;
+constexpr uint8_t kProbeBus = 0x5F;
+constexpr uint32_t kProbeTimeoutMs = 3000;
+constexpr int32_t kRequestRounds = 100;
+constexpr int32_t kVariantLineLength = 560;
+
+}  // namespace
+
+int32_t CSensorKP73UV::IsSensorPresent()
+{
+    if (!m_Controller)
+        return 0;
+    const uint32_t start = GetTickCount();
+    for (int32_t attempt = 0; attempt < kProbeAttempts && GetTickCount() - start < kProbeLimitMs; ++attempt) {
+        uint8_t byte = 0;
+        if (m_Controller->I2cRead(kProbeBus, &byte, 1, kProbeTimeoutMs))
+            return (byte & 0x0F) == 0 ? 1 : 0;
+        Sleep(kProbePauseMs);
+    }
+    return 0;
+}
+
+int32_t CSensorKP73UV::GetBoardRevisionWord(uint16_t* word)
+{
+    if (m_BoardRevisionWord == 0) {
+        uint8_t high = 0;
+        uint8_t low = 0;
+        if (!m_Controller || !m_Controller->ReadFpgaRegister(18, &high) || !m_Controller->ReadFpgaRegister(19, &low))
+            return 0;
+        m_BoardRevisionWord = uint16_t(high << 8 | low);
+    }
+    *word = m_BoardRevisionWord;
+    return 1;
+}
+
+bool CSensorKP73UV::WaitRequestComplete()
+{
+    // Bit 0 of FPGA register 32 clears when the request is done; a failed
+    // read, or 100 reads that still show it, count as a failed read.
+    for (int32_t round = 0; round < kRequestRounds; ++round) {
+        uint8_t value = 0;
+        if (!m_Controller->ReadFpgaRegister(32, &value))
+            return false;
+        if (!(value & 1))
+            return true;
+        Sleep(5);
+    }
+    return false;
+}
+
+int32_t CSensorKP73UV::ReadHeadLineLength(int32_t* length)
+{
+    return RequestBoardInfo() && WaitRequestComplete() && ReadHeadLineLengthRegisters(length) ? 1 : 0;
+}
+
+void CSensorKP73UV::WriteHeadLineLength(int32_t length)
+{
+    if (!m_Controller)
+        return;
+    m_Controller->WriteFpgaRegister(230, uint8_t(length));
+    m_Controller->WriteFpgaRegister(231, uint8_t((length >> 8) & 0x3F));
+    m_Controller->WriteFpgaRegister(160, 4);
+}
+
+void CSensorKP73UV::ReadBoardInfo()
+{
+    if (RequestBoardInfo() && WaitRequestComplete())
+        ReadBoardInfoRegisters(true);
+}
+
+int32_t CSensorKP73UV::InitSensor()
+{
+    if (!IsSensorPresent())
+        return 0;
+    m_Controller->WriteFpgaRegister(153, 86);
+    uint16_t word = 0;
+    const bool variant = GetBoardRevisionWord(&word) && (word & 0x9000);
+    SENSORGEOMETRY& g = m_Geometry;
+    g.m_PixelClockKHz = variant ? 25000 : 50000;
+    g.m_ExposureTimeUs.Max = variant ? 20000 : 10000;
+    g.m_ExposureSecMin = variant ? 0.000112 : 0.000056;
+    g.m_ExposureSecMax = variant ? 2.0 : 1.0;
+    ReadHeadLineLength(&m_HeadLineLength);
+    if (variant && m_HeadLineLength != kVariantLineLength) {
+        m_HeadLineLength = kVariantLineLength;
+        WriteHeadLineLength(m_HeadLineLength);
+    }
+    RunClosingSteps();
+    ReadBoardInfo();
+    return 1;
 }

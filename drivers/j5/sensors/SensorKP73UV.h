@@ -5,7 +5,18 @@
 class CSensorKP73UV : public CSensorBase {
 public:
     CSensorKP73UV(CControllerBase* controller, uint8_t busAddress);
+    int32_t IsSensorPresent() override;
+    int32_t InitSensor() override;
+    // FPGA registers 18 (high) and 19 (low), read once.
+    int32_t GetBoardRevisionWord(uint16_t* word);
+    // The board-information request, then registers 102/103.
+    int32_t ReadHeadLineLength(int32_t* length);
+    void WriteHeadLineLength(int32_t length);
+    void ReadBoardInfo();
 
     int32_t m_HeadLineLength = 0;
     uint16_t m_BoardRevisionWord = 0;
+
+private:
+    bool WaitRequestComplete();
 };

@@ -5,4 +5,9 @@
 class CSensorKP76 : public CSensorBase {
 public:
     CSensorKP76(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
+
+private:
+    // One entry into the calibration table that `strobe` selects.
+    void LoadCalibrationEntry(uint8_t index, uint8_t first, uint8_t second, uint8_t strobe);
 };

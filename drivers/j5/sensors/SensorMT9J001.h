@@ -6,6 +6,8 @@
 class CSensorMT9J001 : public CSensorBase {
 public:
     CSensorMT9J001(CControllerBase* controller, uint8_t busAddress);
+    int32_t IsSensorPresent() override;
+    int32_t InitSensor() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
 

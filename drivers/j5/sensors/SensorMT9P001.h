@@ -5,4 +5,6 @@
 class CSensorMT9P001 : public CSensorBase {
 public:
     CSensorMT9P001(CControllerBase* controller, uint8_t busAddress);
+    int32_t IsSensorPresent() override;
+    int32_t InitSensor() override;
 };

@@ -6,6 +6,7 @@
 class CSensorNH32 : public CSensorBase {
 public:
     CSensorNH32(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
 

@@ -58,3 +58,25 @@ int32_t CSensorNP62::ApplyPreset(int32_t preset)
     m_Controller->WriteFpgaRegister(0x30, 1);
     return 1;
 }
+
+int32_t CSensorNP62::InitSensor()
+{
+    if (!m_Controller)
+        return 1;
+    m_Controller->WriteFpgaRegister(52, 1);
+    m_Controller->WriteFpgaRegister(82, 133);
+    m_Controller->WriteFpgaRegister(63, 0);
+    SendBoardCommand(242, 0);
+    SendBoardCommand(22, 0x0100025A3FFFull);
+    return 1;
+}
+
+int32_t CSensorNP62::SendBoardCommand(uint8_t command, uint64_t argument)
+{
+    // The line heads' command frame: FPGA 32-39, count 7 in 49, strobe on 48.
+    uint8_t frame[8] = {command};
+    for (uint8_t i = 0; i < 7; ++i)
+        frame[1 + i] = uint8_t(argument >> (8 * (6 - i)));
+    SendLineFrame(frame);
+    return 1;
+}

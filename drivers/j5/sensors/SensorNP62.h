@@ -5,6 +5,11 @@
 class CSensorNP62 : public CSensorBase {
 public:
     CSensorNP62(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
+    // Command number in FPGA 32, the 56-bit argument in 33-39 (most
+    // significant byte first), count 7 in 49, then a strobe on bit 0 of 48;
+    // 1.
+    int32_t SendBoardCommand(uint8_t command, uint64_t argument);
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
 

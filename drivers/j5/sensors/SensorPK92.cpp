@@ -4,3 +4,9 @@ CSensorPK92::CSensorPK92(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_PK92, controller, busAddress)
 {
 }
+
+int32_t CSensorPK92::InitSensor()
+{
+    RunClosingSteps();
+    return 1;
+}

@@ -5,4 +5,5 @@
 class CSensorPK92 : public CSensorBase {
 public:
     CSensorPK92(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 };

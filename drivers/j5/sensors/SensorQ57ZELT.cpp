@@ -23,3 +23,9 @@ int32_t CSensorQ57ZELT::RestartHead()
     m_Controller->WriteFpgaRegister(129, uint8_t(value | 1));
     return 1;
 }
+
+int32_t CSensorQ57ZELT::InitSensor()
+{
+    RunClosingSteps();
+    return 1;
+}

@@ -8,6 +8,7 @@
 class CSensorQ57ZELT : public CSensorBase {
 public:
     CSensorQ57ZELT(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
     // Bit 0 of FPGA 129 cleared for 100 ms; 0 without a controller or when 129 cannot be read.
     int32_t RestartHead();

@@ -5,4 +5,5 @@
 class CSensorQ87ZELT : public CSensorBase {
 public:
     CSensorQ87ZELT(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 };

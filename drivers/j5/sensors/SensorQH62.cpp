@@ -49,3 +49,17 @@ int32_t CSensorQH62::WriteSerialRegister(uint32_t reg, uint32_t value)
     Sleep(2);
     return 1;
 }
+
+int32_t CSensorQH62::InitSensor()
+{
+    for (int32_t attempt = 1; m_Controller && attempt <= 999; ++attempt) {
+        uint8_t status = 0;
+        if (m_Controller->ReadDeviceStatus(&status) && status != 0)
+            break;
+        if (attempt % 200 == 0)
+            ReadFpgaRegisterBank();
+        Sleep(30);
+    }
+    RunClosingSteps();
+    return 1;
+}

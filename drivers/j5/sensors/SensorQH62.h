@@ -5,6 +5,7 @@
 class CSensorQH62 : public CSensorBase {
 public:
     CSensorQH62(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
     // A 24-bit value to a head register through the FPGA mailbox; skipped

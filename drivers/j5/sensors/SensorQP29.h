@@ -5,6 +5,7 @@
 class CSensorQP29 : public CSensorBase {
 public:
     CSensorQP29(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
 
     int32_t m_LineLengthCode = 562;

@@ -6,6 +6,7 @@
 class CSensorQP34 : public CSensorBase {
 public:
     CSensorQP34(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
 

@@ -5,4 +5,5 @@
 class CSensorRH24 : public CSensorBase {
 public:
     CSensorRH24(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 };

@@ -4,3 +4,9 @@ CSensorRK43::CSensorRK43(CControllerBase* controller, uint8_t busAddress)
     : CSensorBase(SENSOR_RK43, controller, busAddress)
 {
 }
+
+int32_t CSensorRK43::InitSensor()
+{
+    RunClosingSteps();
+    return 1;
+}

@@ -5,4 +5,5 @@
 class CSensorRK43 : public CSensorBase {
 public:
     CSensorRK43(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 };

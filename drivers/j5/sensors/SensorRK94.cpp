@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorRK94.h"
 
+#include "platform/Sleep.h"
+
 #include <algorithm>
 
 CSensorRK94::CSensorRK94(CControllerBase* controller, uint8_t busAddress)
@@ -32,4 +34,22 @@ int32_t CSensorRK94::WriteSensorRegisterAlt(uint32_t code, uint64_t payload)
 int32_t CSensorRK94::AccessBoardRegister(int32_t function, void* data)
 {
     return std::max(AccessLineBoardWord(function, data), 0);
+}
+
+int32_t CSensorRK94::InitSensor()
+{
+    for (int32_t attempt = 0; m_Controller && attempt < 1000; ++attempt) {
+        uint8_t status = 0;
+        if (m_Controller->ReadDeviceStatus(&status) && status != 0) {
+            m_Controller->WriteFpgaRegister(52, 1);
+            m_Controller->WriteFpgaRegister(141, 1);
+            uint8_t format = 0;
+            m_Controller->ReadFpgaRegister(110, &format);
+            m_BytesPerPixel = (format & 2) ? 2 : 1;
+            ReadFpgaRegisterBank();
+            return 1;
+        }
+        Sleep(30);
+    }
+    return 0;
 }

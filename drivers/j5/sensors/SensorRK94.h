@@ -5,6 +5,7 @@
 class CSensorRK94 : public CSensorBase {
 public:
     CSensorRK94(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t WriteSensorRegisterAlt(uint32_t code, uint64_t payload) override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;

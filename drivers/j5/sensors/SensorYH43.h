@@ -5,4 +5,5 @@
 class CSensorYH43 : public CSensorBase {
 public:
     CSensorYH43(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 };

@@ -5,4 +5,5 @@
 class CSensorYN59 : public CSensorBase {
 public:
     CSensorYN59(CControllerBase* controller, uint8_t busAddress);
+    int32_t InitSensor() override;
 };

@@ -151,3 +151,25 @@ TEST(FusionConcurrency, LiveBandWorkSharesThePoolWithAFusion)
     frames.join();
     EXPECT_EQ(badCopies.load(), 0);
 }
+
+// The three planes' engines work at once on the pool, unless one of them
+// has a progress receiver: then all run on the fusing thread, where the
+// receiver hears every call, and the bytes are those of one thread.
+TEST(FusionConcurrency, AnEngineWithAReceiverIsHeardOnTheFusingThread)
+{
+    zmtest::CWatchdog watchdog(std::chrono::seconds(60));
+    CBandPool pool(3);
+    const std::vector<Image> series = Series(3);
+    const Image expected = FuseOn(nullptr, FUSIONMETHOD_LAPLACE, series);
+    CFusionImage fusion(FUSIONMETHOD_LAPLACE);
+    fusion.SetPool(&pool);
+    ASSERT_TRUE(fusion.SetSize(Width, Height));
+    FUSION::CRef<CRecorder> recorder = new CRecorder(0);
+    fusion.GetContainer().m_Engines[2]->SetProgressReceiver(recorder);
+    for (const Image& image : series)
+        EXPECT_EQ(fusion.AddImage(24, image.bytes.data()), 0);
+    Image out(Width, Height);
+    fusion.GetResult(24, out.bytes.data());
+    EXPECT_FALSE(recorder->m_Values.empty());
+    EXPECT_TRUE(out.bytes == expected.bytes);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// While an object lives, the process runs under the German locale (decimal
+// comma), built in a temporary folder when the system has not got it. The
+// locale and LOCPATH are put back when it goes.
+#include "tests/support/TempFolder.h"
+
+#include <string>
+
+namespace zmtest {
+
+class CGermanLocale {
+public:
+    CGermanLocale();
+    ~CGermanLocale();
+    CGermanLocale(const CGermanLocale&) = delete;
+    CGermanLocale& operator=(const CGermanLocale&) = delete;
+
+    // True when "%f" writes a decimal comma now.
+    bool Active() const { return m_Active; }
+
+private:
+    std::string m_Saved;
+    CTempFolder m_Folder;
+    bool m_LocPathSet = false;
+    bool m_Active = false;
+};
+
+}  // namespace zmtest
