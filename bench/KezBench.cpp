@@ -4,12 +4,19 @@
 // 1232-sample 16-bit lines, row by row) against memcpy of the delivered
 // bytes. The kind-83 capture thread (a bus read more per frame) against the
 // plain request-and-read loop of the USB2 capture benchmark, both on the
-// simulated board with 4608 x 3288 16-bit frames.
+// simulated board with 4608 x 3288 16-bit frames. The RH24-KEZ's register
+// programme (3,209 writes, each an open, one 64-byte block and a close, its
+// camera data read and checked first) on a simulated camera, against as many
+// bare 64-byte OUT transfers through the platform USB interface on one open
+// device.
 #include <benchmark/benchmark.h>
 
 #include "drivers/direct/RadUvaQK24KEZSdk.h"
 #include "drivers/direct/RadUvaQN93KEZSdk.h"
+#include "drivers/direct/RadUvaRH24KEZSdk.h"
 #include "drivers/direct/RadUvaRP78KEZSdk.h"
+#include "drivers/direct/usb2/Usb2Protocol.h"
+#include "tests/drivers/KezCcdTestSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimQN93Board.h"
 #include "tests/support/SimUsbBackend.h"
@@ -169,8 +176,61 @@ void BM_kez_qn93_capture_ref(benchmark::State& state)
     }
 }
 
+// ---- the RH24-KEZ register programme ----------------------------------------------------------
+
+constexpr int kProgrammeWrites = 3209;
+
+struct PROGRAMMERIG {
+    PROGRAMMERIG() : usb(clock), sim(zmtest::AddSimKezCamera(usb, zmtest::SimKezCcdProfile(7))), camera(0)
+    {
+        data.Write("RH24-KEZ-programme.txt", zmtest::KezRhProgrammeText(CRadUvaRH24KEZSdk::ModelRow()));
+        camera.SelectDevice(0);
+    }
+    zmtest::CCameraDataHome data;
+    CFakeClock clock;
+    zmtest::CSimUsbBackend usb;
+    zmtest::SIMKEZCAMERA sim;
+    CRadUvaRH24KEZSdk camera;
+};
+
+void BM_kez_programme_rh24_ours(benchmark::State& state)
+{
+    PROGRAMMERIG rig;
+    for (auto _ : state) {
+        if (!rig.camera.InitRegisters()) {
+            state.SkipWithError("the programme was not sent");
+            break;
+        }
+        rig.sim.device->ClearTranscript();
+    }
+}
+
+void BM_kez_programme_rh24_ref(benchmark::State& state)
+{
+    PROGRAMMERIG rig;
+    const std::shared_ptr<CUsbDevice> device = rig.usb.Open(rig.sim.device->m_Ports);
+    if (!device) {
+        state.SkipWithError("the device did not open");
+        return;
+    }
+    USB2_COMMAND_BLOCK block;
+    block.bytes[0] = USB2_CMD_SERIAL_WRITE;
+    for (auto _ : state) {
+        for (int i = 0; i < kProgrammeWrites; ++i) {
+            block.bytes[1] = uint8_t(i);
+            if (device->Bulk(0x01, block.bytes, USB2_BLOCK_BYTES, USB2_DEFAULT_TIMEOUT_MS).status != USB_COMPLETED) {
+                state.SkipWithError("a write failed");
+                return;
+            }
+        }
+        rig.sim.device->ClearTranscript();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_kez_programme_rh24_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kez_programme_rh24_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kez_cutout_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kez_cutout_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kez_qn93_capture_ours)->UseRealTime()->Unit(benchmark::kMillisecond);

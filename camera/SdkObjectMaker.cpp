@@ -15,6 +15,7 @@
 #include "drivers/direct/RadUvaYH26KEZSdk.h"
 #include "drivers/direct/RadUvaYH48KEZSdk.h"
 #include "drivers/direct/RadUvaYN47KEZSdk.h"
+#include "drivers/direct/KezCcdModels.h"
 #include "drivers/direct/RadUvaHN63USB3Sdk.h"
 #include "drivers/direct/RadUvaHN79USB3Sdk.h"
 #include "drivers/direct/RadUvaNH47USB3Sdk.h"
@@ -110,6 +111,8 @@ std::unique_ptr<CZCMSdkLib> CSdkObjectMaker::MakeUsb2(const char* className, int
 {
     if (std::unique_ptr<CZCMSdkLib> plain = MakePlainUsb2Model(className))
         return plain;
+    if (std::unique_ptr<CZCMSdkLib> ccd = MakeKezCcdModel(className, argument))
+        return ccd;
     for (const USB2MAKER& maker : kUsb2Makers) {
         if (std::strcmp(className, maker.className) == 0)
             return maker.make(argument);

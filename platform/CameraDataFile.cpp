@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <utility>
 
@@ -112,28 +114,35 @@ bool ChecksumMatches(std::string_view rows, std::string_view last)
            && stored == CameraDataCrc32(rows);
 }
 
+// Each normal name and the first index that carries it.
+using NAMEINDEX = std::unordered_map<std::string, size_t>;
+template <class T, class Name>
+NAMEINDEX IndexNames(const std::vector<T>& entries, Name name)
+{
+    NAMEINDEX index;
+    for (size_t i = 0; i < entries.size(); ++i)
+        index.emplace(NormalName(name(entries[i])), i);
+    return index;
+}
+
 // Takes one row: a hole it fills (once), or a given value it repeats.
-CameraDataError TakeRow(std::string_view row, const std::vector<std::string>& holes,
-                        const std::vector<std::string>& given, const CAMERADATAREQUEST& request,
-                        std::vector<uint32_t>& values, std::vector<bool>& filled)
+CameraDataError TakeRow(std::string_view row, const NAMEINDEX& holes, const NAMEINDEX& given,
+                        const CAMERADATAREQUEST& request, std::vector<uint32_t>& values, std::vector<bool>& filled)
 {
     std::string_view nameText, valueText;
     uint32_t value = 0;
     if (!SplitRow(row, nameText, valueText) || !ParseHex(valueText, value))
         return CameraDataError::Syntax;
     const std::string name = NormalName(nameText);
-    for (size_t i = 0; i < holes.size(); ++i) {
-        if (holes[i] != name)
-            continue;
-        if (filled[i])
+    if (const auto hole = holes.find(name); hole != holes.end()) {
+        if (filled[hole->second])
             return CameraDataError::Twice;
-        filled[i] = true;
-        values[i] = value;
+        filled[hole->second] = true;
+        values[hole->second] = value;
         return CameraDataError::None;
     }
-    for (size_t i = 0; i < given.size(); ++i)
-        if (given[i] == name)
-            return request.given[i].value == value ? CameraDataError::None : CameraDataError::Contradicts;
+    if (const auto g = given.find(name); g != given.end())
+        return request.given[g->second].value == value ? CameraDataError::None : CameraDataError::Contradicts;
     return CameraDataError::Unknown;
 }
 
@@ -202,12 +211,11 @@ CameraDataError ParseCameraData(std::string_view text, const CAMERADATAREQUEST& 
                                 std::vector<uint32_t>& values)
 {
     values.assign(request.holes.size(), 0);
-    std::vector<std::string> holes, given;
-    for (const std::string& hole : request.holes)
-        holes.push_back(NormalName(hole));
-    for (const CAMERADATAREQUEST::GIVEN& g : request.given)
-        given.push_back(NormalName(g.name));
-    std::vector<bool> filled(holes.size(), false);
+    // Rows are matched by name in constant time: a table has thousands.
+    const NAMEINDEX holes = IndexNames(request.holes, [](const std::string& hole) { return hole; });
+    const NAMEINDEX given =
+        IndexNames(request.given, [](const CAMERADATAREQUEST::GIVEN& g) { return g.name; });
+    std::vector<bool> filled(request.holes.size(), false);
     const CameraDataError error = ForEachRow(
         text, [&](std::string_view row) { return TakeRow(row, holes, given, request, values, filled); });
     if (error != CameraDataError::None)

@@ -5,14 +5,16 @@
 //
 // The window (object name "102") holds the picture control "1000" at its
 // client origin and two scroll bars; its client area is the window less the
-// bars that are shown. Each window carries the whole live pipeline of its
-// camera: three parallel rings of frame slots, the counters and slot indices
-// through which its capture thread, workers and display thread hand frames
-// on, the run flags that stop them, and its capture, paint and mask locks.
+// bars that are shown. Each window runs the live pipeline of its camera: its
+// collaborators own the rings of frame slots and the slot protocol through
+// which its capture thread, workers and display thread hand frames on
+// (m_Pipeline), the per-frame work (m_Processor), the still (m_Still) and
+// the recording (m_Recorder); the window keeps the run flags that stop the
+// threads, and its paint and mask locks.
 //
 // Threading model of the live pipeline
 // - Run flags, counters, slot indices, slot reader counts and the heartbeat
-//   are atomics of the window. The capture thread fills slot n, then stores
+//   are atomics. The capture thread fills slot n, then stores
 //   m_CaptureSlot and m_CaptureCount (release); a reader loads the count
 //   (acquire) and takes slot (count - 1) mod m_SlotCount. A reader registers
 //   with CSlotReader first and lets go again when that slot equals
@@ -39,9 +41,11 @@
 //   while their run flag is 2 and m_SavePause is 0, and no pipeline thread
 //   writes a run flag other than clearing them all after a camera error.
 // Pictures and their locks
-// - Ring slot n (its display, data and raw images): written by the capture
-//   thread and the capture start under m_CaptureLock (the capture thread
-//   only while no reader holds the slot), processed and drawn under
+// - Ring slot n (its display, data and raw images), with m_CaptureLock,
+//   m_SlotImageLock[n], the reader counts, counters and the processed pair:
+//   the live pipeline's (m_Pipeline, view/LivePipeline.h). Written by the
+//   capture thread and the capture start under m_CaptureLock (the capture
+//   thread only while no reader holds the slot), processed and drawn under
 //   m_SlotImageLock[n]. A reader outside the pipeline (the counter) copies
 //   it holding both; nothing processes a slot's source picture a second
 //   time (ProcessWholeFrame reads the Bayer data and rewrites only the
@@ -67,6 +71,7 @@
 #include "platform/WinTypes.h"
 #include "view/DefectMask.h"
 #include "view/FrameProcessor.h"
+#include "view/LivePipeline.h"
 #include "view/SlotReader.h"
 #include "view/StillStore.h"
 #include "view/ViewGeometry.h"
@@ -161,8 +166,6 @@ class QTimer;
 
 // ---- pipeline constants ---------------------------------------------------------
 
-constexpr int32_t RING_SLOT_COUNT = 18;   // slots of each ring
-
 // m_RunFlags: the capture thread, the display thread, then workers 0 to 5.
 enum : int32_t {
     RUNFLAG_CAPTURE = 0,
@@ -209,7 +212,7 @@ constexpr uint32_t HOUSEKEEPING_PERIOD = 100;
 constexpr uint32_t FPS_PERIOD = 1000;
 constexpr uint32_t OVERHEAT_FIRST_PERIOD = 300000;
 
-class CImageDlg : public QWidget, public ICaptureFrameSink {
+class CImageDlg : public QWidget, public ICaptureFrameSink, private IFrameTools {
     Q_OBJECT
 public:
     explicit CImageDlg(QWidget* parent = nullptr);
@@ -365,29 +368,38 @@ public:
     static std::atomic<void (*)(int32_t controlId, int32_t value)> s_ShowImageSetting;
 
     // ---- state ------------------------------------------------------------------
-    CDibImage m_DisplayImage[RING_SLOT_COUNT];  // display ring: 8-bit grey or 24-bit colour
-    CDibImage m_DataImage[RING_SLOT_COUNT];     // data ring: 16-bit and Bayer raw frames
-    CDibImage m_RawImage[RING_SLOT_COUNT];      // raw ring: frames that still need a conversion
+private:
+    CLivePipeline m_Pipeline;                   // the rings, their locks and the slot protocol
+public:
+    // The live pipeline's rings (view/LivePipeline.h says under which locks).
+    CLivePipeline::RING& m_DisplayImage = m_Pipeline.DisplayRing();  // 8-bit grey or 24-bit colour
+    CLivePipeline::RING& m_DataImage = m_Pipeline.DataRing();        // 16-bit and Bayer raw frames
+    CLivePipeline::RING& m_RawImage = m_Pipeline.RawRing();          // frames that still need a conversion
     CStillStore m_Still;                        // the still picture and its lock
-    std::atomic<int32_t> m_PartialProcess{0};   // 1: processing may keep to what is visible
+private:
+    CFrameProcessor m_Processor{*this};         // per-frame work, the workers' stills, the band pool
+public:
+    // 1: processing may keep to what is visible (the frame processor's).
+    std::atomic<int32_t>& m_PartialProcess = m_Processor.PartialProcess();
     int32_t m_WorkerCount = MAX_WORKER_COUNT;   // 6 or 1
-    int32_t m_SlotCount = RING_SLOT_COUNT;      // 18 or 3
-    std::atomic<int64_t> m_CaptureCount{0};     // frames written since the last capture start
-    std::atomic<int64_t> m_ProcessedCount{0};   // m_CaptureCount of the newest processed slot
-    std::atomic<int32_t> m_CaptureSlot{0};      // slot the capture thread fills next
+    // The live pipeline's slot count (18 or 3), counters and slot indices.
+    int32_t& m_SlotCount = m_Pipeline.SlotCount();
+    std::atomic<int64_t>& m_CaptureCount = m_Pipeline.CaptureCount();
+    std::atomic<int64_t>& m_ProcessedCount = m_Pipeline.ProcessedCount();
+    std::atomic<int32_t>& m_CaptureSlot = m_Pipeline.CaptureSlot();
     std::atomic<uint64_t> m_CapturePasses{0};   // passes begun by the live and triggered capture loops
     std::atomic<int32_t> m_WorkersStarted{0};   // workers that took their first look at m_CaptureCount
-    std::atomic<int32_t> m_DisplaySlot{0};      // newest processed slot
+    std::atomic<int32_t>& m_DisplaySlot = m_Pipeline.DisplaySlot();  // newest processed slot
     std::atomic<uint32_t> m_Heartbeat{0};       // stamped by the 100 ms timer; 0 until it ran
     std::atomic<int32_t> m_RunFlags[RUNFLAG_COUNT] = {};
     // Readers of each slot (workers, display thread): the capture thread
     // never refills a slot while its count is above 0. CSlotReader holds one.
-    std::atomic<int32_t> m_SlotReaders[RING_SLOT_COUNT] = {};
+    CLivePipeline::COUNTS& m_SlotReaders = m_Pipeline.SlotReaders();
     // Held while a slot's images are processed (a worker, a save processing
     // the newest slot whole, the navigator's whole-frame copy), drawn by
     // the display thread or copied by the counter: two processings of one
     // slot, or a processing and a drawing or copy, never overlap.
-    std::mutex m_SlotImageLock[RING_SLOT_COUNT];
+    CLivePipeline::LOCKS& m_SlotImageLock = m_Pipeline.SlotImageLocks();
     int32_t m_CameraIndex = 0;                  // 0 or 1
     int32_t m_SnapshotArmed = 0;                // kinds 140, 141: triggered capture set up
     std::unique_ptr<int32_t[]> m_HistogramWork; // null until the first capture start
@@ -416,7 +428,7 @@ public:
     // Start-done event of a running capture start. Shared: the housekeeping
     // probe keeps its own reference while it waits on it.
     std::atomic<std::shared_ptr<CEvent>> m_StartEvent;
-    std::mutex m_CaptureLock;                   // reading a frame into the rings; remaking them
+    std::mutex& m_CaptureLock = m_Pipeline.CaptureLock();  // reading a frame into the rings; remaking them
     mutable std::mutex m_PaintLock;             // drawing into the window; the published view
 
 protected:
@@ -760,21 +772,19 @@ public:
     // not the active camera's window or there is no image.
     int32_t UpdateFocusValue(const CDibImage* image);
     int32_t ComputeDisplayHistogram(const CDibImage* image);
-    // The demosaic variant: 1 with SSE2, 2 with SSE3, 3 with AVX in the
-    // feature word (the highest wins); kind 141 keeps current; a gain above
-    // 200 forces 0.
+    // The demosaic variant (the frame processor's).
     static int32_t DemosaicVariant(int32_t features, int32_t kind, int32_t current, int32_t gainR, int32_t gainG,
-                                   int32_t gainB);
+                                   int32_t gainB)
+    {
+        return CFrameProcessor::DemosaicVariant(features, kind, current, gainR, gainG, gainB);
+    }
     // The newest processed slot and the capture count it belongs to, read
-    // together; they only move forward (one compare-exchange of both).
-    struct PROCESSEDFRAME {
-        int64_t Count;
-        int32_t Slot;
-    };
-    PROCESSEDFRAME GetProcessedFrame() const;
+    // together; they only move forward (the live pipeline's).
+    using PROCESSEDFRAME = CLivePipeline::PROCESSEDFRAME;
+    PROCESSEDFRAME GetProcessedFrame() const { return m_Pipeline.GetProcessedFrame(); }
     // Publishes slot as processed for count unless a newer frame was; true
     // when published.
-    bool PublishProcessed(int64_t count, int32_t slot);
+    bool PublishProcessed(int64_t count, int32_t slot) { return m_Pipeline.PublishProcessed(count, slot); }
     // Forgets the processed frame and the still's frame: the capture start
     // calls it before the counts restart. (A pair left from an earlier run
     // also gives way by itself once it is above the capture count.)
@@ -785,8 +795,9 @@ public:
     // Draws the back buffer into the picture control in live and triggered
     // modes; false when there is none. User-interface thread.
     bool PaintBackBuffer(QPainter& painter);
-    // Whether Shift is held down, as the user-interface thread last saw it.
-    static std::atomic<int32_t> s_ShiftDown;
+    // Whether Shift is held down, as the user-interface thread last saw it
+    // (the frame processor's).
+    static inline std::atomic<int32_t>& s_ShiftDown = CFrameProcessor::s_ShiftDown;
     // The display thread's steps after drawing a frame taken at clock t:
     // the interval save (one per "AutoSave.Timer" period across both
     // windows), and the display rate with the navigator's copy once a
@@ -795,44 +806,25 @@ public:
     void FinishDrawnFrame(int32_t slot);
     // Lets go of the newest processed slot a worker handed to the display
     // thread, if the display thread has not taken it.
-    void ReleaseHandedOver();
+    void ReleaseHandedOver() { m_Pipeline.ReleaseHandedOver(); }
 
 private:
     // Processes slot n for the frame of capture count `count` with still as
     // the worker's own still image; the still is published when no newer one
     // was.
-    // A whole pass (ProcessWholeFrame) leaves the frame's data as they are.
-    enum class SlotPass { Frame, Whole };
+    using SlotPass = CFrameProcessor::SlotPass;
     int32_t ProcessSlot(int32_t n, int64_t count, CDibImage& still, SlotPass pass = SlotPass::Frame);
-    // The area of processing for an image of width x height: the visible
-    // rectangle grown by 2 and clipped, false (whole image) when partial
-    // processing is off or it covers everything.
-    bool PartialArea(int32_t width, int32_t height, const FRAMESETTINGS& settings, RECT* topDown) const;
-    int32_t ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area,
-                          const FRAMESETTINGS& settings);
-    void DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area,
-                       const FRAMESETTINGS& settings);
-    bool AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block);
-    void MirrorSensorGains();
-    int32_t FinishGrey16(CDibImage& display, CDibImage& data, CDibImage& still, int32_t flip,
-                         const FRAMESETTINGS& settings);
+    // What the frame processor works with for this window.
+    CFrameProcessor::FRAMEJOB FrameJob() const;
+    // The window's part of the frame processor's work (IFrameTools).
+    void ToolsTakeFrame(const CDibImage& image) override;
+    void ToolsTakeFinishedFrame(const CDibImage& tones, const CDibImage& still) override;
+    VIEWSTATE PublishedView() const override { return GetViewState(); }
     // Shows values in controls ids of the open image-settings dialog, on the
     // user-interface thread.
-    void ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count);
+    void ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count) override;
+    void RepublishFrameSettings(CCameraContext& camera) override;
     void InvalidateTool(QPointer<QWidget>* tool);
-    // Whether the frame of capture count `count` is still in its slot (the
-    // capture thread has not begun to refill it).
-    bool SlotHolds(int64_t count) const;
-    // Whether count is a newer frame than `than` (a count above the capture
-    // count is one of an earlier run and gives way).
-    bool IsNewer(int64_t count, int64_t than) const;
-    // A worker that published slot for count hands its reader count on to
-    // the display thread, unless a newer slot is handed over already.
-    void HandOverSlot(int64_t count, int32_t slot);
-    // The frame the display thread draws next, newer than shown, with a
-    // reader count held on its slot; false when there is none.
-    bool TakeFrameToDraw(const PROCESSEDFRAME& shown, PROCESSEDFRAME& frame);
-    void ReleaseSlotOf(uint64_t pair);
     // The rate count of one drawn frame; true once a second, when the
     // navigator's copy is due.
     bool CountDisplayFrame();
@@ -847,12 +839,6 @@ private:
     void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
     void RequestRepaint();
 
-    std::atomic<uint64_t> m_ProcessedPair{0};  // count << 5 | slot
-    // The newest processed slot as count << 5 | slot (0: none), with one
-    // reader count held for the display thread until it takes it, a newer
-    // slot replaces it, or the pipeline stops.
-    std::atomic<uint64_t> m_HandedOver{0};
-    CFrameProcessor m_Processor;               // the workers' stills, the tone steps, the band pool
     std::mutex m_ComposeLock;                  // m_ComposeBuffer, m_Upright; taken before m_PaintLock
     CDibImage m_ComposeBuffer;
     QImage m_Upright;                          // the next back buffer, made upright

@@ -73,7 +73,7 @@ int32_t CImageDlg::DisplayLoop()
         if (const int32_t timer = std::atomic_ref<int32_t>(camera.m_Timer).load())
             SleepWhileRunning(RUNFLAG_DISPLAY, uint32_t(timer));
         PROCESSEDFRAME frame = {};
-        if (!TakeFrameToDraw(shown, frame)) {
+        if (!m_Pipeline.TakeFrameToDraw(shown, frame)) {
             Sleep(1);
             continue;
         }

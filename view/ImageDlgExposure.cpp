@@ -37,10 +37,7 @@ RECT MeasuringArea(const double* fractions, int32_t width, int32_t height)
 
 int32_t CImageDlg::GetHistogramSize() const
 {
-    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    if (camera.m_Color == 0)
-        return 256;
-    return int32_t(1) << std::clamp(camera.GetSensorBitDepth(), 1, 16);
+    return CFrameProcessor::HistogramSize(theApp.m_Camera[m_CameraIndex & 1]);
 }
 
 int32_t CImageDlg::AutoExposureStep(const CDibImage* image)

@@ -1,6 +1,7 @@
 // CImageDlg: what each processed frame gives the tool windows: the focus
-// value, the display histogram and the samples of the line profiles. Any
-// thread; the tool windows are repainted by queued calls.
+// value, the display histogram and the samples of the line profiles; and
+// what the frame processor shows in the image-settings dialog. Any thread;
+// the tool windows and the dialog are updated by queued calls.
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
@@ -10,9 +11,11 @@
 #include "platform/ThreadCall.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <shared_mutex>
+#include <utility>
 
 namespace {
 
@@ -68,6 +71,34 @@ bool SampleLine(PROFILEENTRY& entry, const CDibImage& image, int32_t flip, int32
 }
 
 }  // namespace
+
+void CImageDlg::ToolsTakeFrame(const CDibImage& image)
+{
+    UpdateFocusValue(&image);
+    ComputeDisplayHistogram(&image);
+}
+
+void CImageDlg::ToolsTakeFinishedFrame(const CDibImage& tones, const CDibImage& still)
+{
+    FeedMultiFocus(&tones);
+    UpdateProfiles(&still, 0);
+}
+
+void CImageDlg::ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count)
+{
+    std::array<std::pair<int32_t, int32_t>, 4> shown = {};
+    for (int32_t i = 0; i < count && i < 4; ++i)
+        shown[i] = {ids[i], values[i]};
+    PostToObjectThread(this, [shown, count] {
+        for (int32_t i = 0; i < count && i < 4; ++i)
+            SetDlgItemInt(g_pImageSetDlg.data(), shown[i].first, shown[i].second);
+    });
+}
+
+void CImageDlg::RepublishFrameSettings(CCameraContext& camera)
+{
+    PostToObjectThread(this, [&camera] { camera.PublishFrameSettings(); });
+}
 
 void CImageDlg::InvalidateTool(QPointer<QWidget>* tool)
 {

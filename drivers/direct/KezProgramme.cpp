@@ -16,37 +16,52 @@ std::string KezWordByAddress(uint32_t first, size_t index)
     return text;
 }
 
+bool LoadKezValues(std::string_view model, std::string_view programme, const std::vector<std::string>& names,
+                   const std::vector<bool>& given, std::vector<uint32_t>& values)
+{
+    CAMERADATAREQUEST request;
+    std::vector<size_t> holes;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (given[i]) {
+            request.given.push_back({names[i], values[i]});
+        } else {
+            request.holes.push_back(names[i]);
+            holes.push_back(i);
+        }
+    }
+    std::vector<uint32_t> read;
+    if (!LoadCameraData(model, programme, request, read) || read.size() != holes.size())
+        return false;
+    for (size_t k = 0; k < holes.size(); ++k)
+        values[holes[k]] = read[k];
+    return true;
+}
+
 bool LoadKezProgramme(std::string_view model, std::string_view programme, size_t count,
                       const std::vector<KEZGIVENWORD>& given, std::string (*name)(size_t),
                       std::vector<uint16_t>& words)
 {
-    CAMERADATAREQUEST request;
+    std::vector<std::string> names(count);
     std::vector<bool> isGiven(count, false);
-    words.assign(count, 0);
+    std::vector<uint32_t> values(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        names[i] = name(i);
     for (const KEZGIVENWORD& word : given) {
-        if (word.index >= count)
-            continue;
-        isGiven[word.index] = true;
-        words[word.index] = word.value;
-        request.given.push_back({name(word.index), word.value});
-    }
-    std::vector<size_t> holes;
-    for (size_t i = 0; i < count; ++i) {
-        if (!isGiven[i]) {
-            request.holes.push_back(name(i));
-            holes.push_back(i);
+        if (word.index < count) {
+            isGiven[word.index] = true;
+            values[word.index] = word.value;
         }
     }
-    std::vector<uint32_t> values;
-    if (!LoadCameraData(model, programme, request, values) || values.size() != holes.size())
+    if (!LoadKezValues(model, programme, names, isGiven, values))
         return false;
-    for (size_t k = 0; k < holes.size(); ++k) {
-        if (values[k] > 0xFFFF) {
+    words.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (values[i] > 0xFFFF) {
             std::fprintf(stderr, "camera data %s-%s.txt: a word wider than 16 bits; the programme is not sent\n",
                          std::string(model).c_str(), std::string(programme).c_str());
             return false;
         }
-        words[holes[k]] = uint16_t(values[k]);
+        words[i] = uint16_t(values[i]);
     }
     return true;
 }

@@ -18,6 +18,13 @@ struct KEZGIVENWORD {
 std::string KezWordByAddress(uint32_t first, size_t index);
 std::string KezWordByStep(size_t index);
 
+// The values of the named entries from "<model>-<programme>.txt": an entry
+// marked given keeps its value in `values` (a row may repeat it but not
+// contradict it), every other takes its row. False (one debug-log line
+// written) when the file is missing or fails a check.
+bool LoadKezValues(std::string_view model, std::string_view programme, const std::vector<std::string>& names,
+                   const std::vector<bool>& given, std::vector<uint32_t>& values);
+
 // The count words of the programme from "<model>-<programme>.txt": every
 // given word as given, every other from its row. False (one debug-log line
 // written) when the file is missing or fails a check, or a word does not

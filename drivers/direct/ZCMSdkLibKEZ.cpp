@@ -134,6 +134,15 @@ int32_t CZCMSdkLibKEZ::GetExposureSecondsDefault(double* seconds)
     return m_SecondsSupported ? Report(seconds, m_SecondsDefault, m_SecondsSupported) : 0;
 }
 
+void CZCMSdkLibKEZ::SetExposureUnitsRecord(int32_t supported, int32_t min, int32_t max, int32_t def, int32_t current)
+{
+    m_UnitsSupported = supported;
+    m_UnitsMin = min;
+    m_UnitsMax = max;
+    m_UnitsDefault = def;
+    m_UnitsCurrent = current;
+}
+
 int32_t CZCMSdkLibKEZ::GetDeviceInfo(uint16_t*, uint16_t*, uint8_t*, uint8_t*) { return 0; }
 
 // ---- registers ------------------------------------------------------------------------------------

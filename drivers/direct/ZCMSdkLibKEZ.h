@@ -110,6 +110,11 @@ protected:
     // SetGeometry(width, 0, width, lines, 0, lines, ring): true when taken.
     bool ApplyGeometry(int32_t width, int32_t lines, int32_t ringCount);
 
+    // The exposure-units record of a model that fills it.
+    void SetExposureUnitsRecord(int32_t supported, int32_t min, int32_t max, int32_t def, int32_t current);
+    // A frame size the model wrote to FPGA registers 0 to 3 itself.
+    void KeepFrameSizeCopy(uint32_t size) { m_FrameSizeCopy = size; }
+
     KEZDEPTH m_Depth = KEZDEPTH::Standard;
 
 private:

@@ -280,6 +280,7 @@ void CRadUvaU3J5Base::PowerDownKai()
 int32_t CRadUvaU3J5Base::Close()
 {
     m_TestPattern = 0;
+    m_PatternId = 0;
     StopCapture(1);
     if (IsJ5KaiHead(m_ProductId))
         PowerDownKai();

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+struct J5FEATURES;
+
 class CRadUvaU3J5Base {
 public:
     CRadUvaU3J5Base();
@@ -100,6 +102,11 @@ private:
     // A sensor read of the register into the value; 0 with *ok untouched on failure.
     int32_t ReadThroughSensor(int32_t (CSensorBase::*read)(uint32_t, int32_t*), int32_t reg, int32_t* ok);
 
+    // Camera-level features.
+    const J5FEATURES& Features() const;
+    int32_t ReadCorrectionLevel();
+    void SendSensorPattern(int32_t on);
+
     // Capture thread.
     void CaptureThreadProc();
     void ApplyPendingExposure();
@@ -137,6 +144,7 @@ private:
     std::condition_variable m_ThreadEndedEvent;
     bool m_ThreadEnded = true;  // under m_ThreadLock
     std::atomic<int32_t> m_TestPattern{0};
+    std::atomic<int32_t> m_PatternId{0};
     // Per camera: the rate meter, the continuous loop's drop flag, the
     // temperature tick of the KN58 loop.
     RATEMETER m_RateMeter;

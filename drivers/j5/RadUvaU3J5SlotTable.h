@@ -214,16 +214,18 @@ J5_OWN(131, int32_t AccessBoardRegister(int32_t sensorIndex, int32_t function, v
 J5_PASS(132, IsHdrModeAvailable, IsHdrModeAvailable, (), (), 0)
 J5_PASS(133, SetHdrMode, SetHdrMode, (int32_t mode), (mode), 0)
 J5_PASS(134, GetHdrMode, GetHdrMode, (), (), -1)
-J5_LATER(135, WriteEepromUserByte, (int32_t byte))
-J5_LATER(136, ReadEepromUserByte, (uint8_t * byte))
-J5_LATER(137, IsDefectPixelCorrectionAvailable, ())
-J5_LATER(138, GetDefectPixelCorrection, ())
-J5_LATER(139, SetDefectPixelCorrection, (int32_t on))
-J5_LATER(140, IsDefectPixelThresholdAvailable, ())
-J5_LATER(141, SetDefectPixelThreshold, (int32_t threshold))
-J5_LATER(142, GetDefectPixelThreshold, (int32_t * threshold))
-J5_LATER(143, GetDefectPixelThresholdMin, (int32_t*))
-J5_LATER(144, GetDefectPixelThresholdMax, (int32_t*))
+// The user byte at EEPROM address 0x1080 (the low 8 bits are written).
+J5_OWN(135, int32_t WriteEepromUserByte(int32_t byte))
+J5_OWN(136, int32_t ReadEepromUserByte(uint8_t* byte))
+// The head's defect-pixel correction, by product id (J5Features).
+J5_OWN(137, int32_t IsDefectPixelCorrectionAvailable())
+J5_OWN(138, int32_t GetDefectPixelCorrection())  // 1 on; 0 off or not offered
+J5_OWN(139, int32_t SetDefectPixelCorrection(int32_t on))
+J5_OWN(140, int32_t IsDefectPixelThresholdAvailable())
+J5_OWN(141, int32_t SetDefectPixelThreshold(int32_t threshold))
+J5_OWN(142, int32_t GetDefectPixelThreshold(int32_t* threshold))
+J5_OWN(143, int32_t GetDefectPixelThresholdMin(int32_t*))  // 0; nothing written
+J5_OWN(144, int32_t GetDefectPixelThresholdMax(int32_t*))  // the maximum, 0 when not offered; nothing written
 // The Y87REDE head's console: the count the head gave, at most `length` bytes copied.
 J5_OWN(145, int32_t ReadSerialConsole(char* buffer, int32_t length))
 J5_OWN(146, int32_t WriteSerialConsole(const char* text, int32_t length))
@@ -244,10 +246,11 @@ J5_PASS(160, ReservedSensorSlot123, ReservedSensor123, (), (), 0)
 J5_PASS(161, ReservedSensorSlot124, ReservedSensor124, (), (), 0)
 J5_PASS(162, GetSensorTemperature, GetSensorTemperature, (int32_t * celsius), (celsius), 0)
 J5_PASS(163, SetSensorTemperature, SetSensorTemperature, (int32_t celsius), (celsius), 0)
-J5_LATER(164, IsSensorTempOffsetAvailable, ())
-J5_LATER(165, GetSensorTempOffset, (double* offset))
-J5_LATER(166, IsFpgaTemperatureAvailable, ())
-J5_LATER(167, GetFpgaTemperature, (double* celsius))
+// The sensor temperature offset kept in the EEPROM (bytes 72-75, a float).
+J5_OWN(164, int32_t IsSensorTempOffsetAvailable())
+J5_OWN(165, int32_t GetSensorTempOffset(double* offset))  // 0 when a byte cannot be read or it is no number
+J5_OWN(166, int32_t IsFpgaTemperatureAvailable())
+J5_OWN(167, int32_t GetFpgaTemperature(double* celsius))
 
 // ---- board information, triggers, PGA, HDR and colour checks -------------------------------------------
 J5_PASS(168, IsBoardInfoAvailable, IsBoardInfoAvailable, (), (0, 0), 0)
@@ -284,9 +287,12 @@ J5_PASS(195, SoftReset, SoftReset, (), (), 1)
 // 2 for an IMX535 sensor in its binning mode, else 0.
 J5_PASS(196, GetSensorModeCode, GetSensorModeCode, (), (), 0)
 J5_VOID(197, ReadFpgaRegisterBank)
-J5_LATER(198, IsPatternGeneratorAvailable, ())
-J5_LATER(199, EnablePatternGenerator, (int32_t on))
-J5_LATER(200, GetPatternGenerator, (int32_t * on))
-J5_LATER(201, SetPatternId, (int32_t patternId))
-J5_LATER(202, MakeTestPattern, (void* buffer))
+// The head's test-pattern generator and the picture it is expected to give.
+J5_OWN(198, int32_t IsPatternGeneratorAvailable())
+J5_OWN(199, int32_t EnablePatternGenerator(int32_t on))
+J5_OWN(200, int32_t GetPatternGenerator(int32_t* on))
+J5_OWN(201, int32_t SetPatternId(int32_t patternId))
+// The expected picture of pattern 2 or 3 at the current region and depth;
+// 0 for a buffer of fewer bytes, which stays untouched.
+J5_OWN(202, int32_t MakeTestPattern(void* buffer, uint64_t bytes))
 J5_OWN(203, void WriteLog(const char* text))  // does nothing

@@ -5,6 +5,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/UserFolders.h"
 #include "platform/WideText.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
@@ -309,33 +310,17 @@ TEST_F(AppSettings, CrossLinesComeBackOnCameraOne)
 
 TEST_F(AppSettings, NumbersIgnoreTheUserLocale)
 {
-    const std::string saved = setlocale(LC_ALL, nullptr);
-    if (!setlocale(LC_ALL, "de_DE.UTF-8")) {
-        // Build the locale for this test when the system has not got it.
-        const std::string locales = m_Root / "locales";
-        std::filesystem::create_directory(locales);
-        const std::string command = "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0)
-            setenv("LOCPATH", locales.c_str(), 1);
-    }
-    const bool german = setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-    char text[32] = {};
-    std::snprintf(text, sizeof text, "%f", 0.5);
-    const bool comma = std::string(text) == "0,500000";
-    if (german && comma) {
-        auto app = Start();
-        app->m_Camera[0].m_AIArea[0] = 0.25;
-        app->m_Camera[0].m_ExposureEx = 0.5;
-        app->SaveSettings();
-        const std::string written = ReadFileBytes(IniPath(*app));
-        EXPECT_NE(written.find("AIArea.l=0.250000\n"), std::string::npos);
-        EXPECT_NE(written.find("ExposureEx=0.500000\n"), std::string::npos);
-        auto again = Start();
-        EXPECT_EQ(again->m_Camera[0].m_AIArea[0], 0.25);
-        EXPECT_EQ(again->m_Camera[0].m_ExposureEx, 0.5);
-    }
-    setlocale(LC_ALL, saved.c_str());
-    unsetenv("LOCPATH");
-    if (!german || !comma)
+    const zmtest::CGermanLocale german;
+    if (!german.Active())
         GTEST_SKIP() << "no German locale to test with";
+    auto app = Start();
+    app->m_Camera[0].m_AIArea[0] = 0.25;
+    app->m_Camera[0].m_ExposureEx = 0.5;
+    app->SaveSettings();
+    const std::string written = ReadFileBytes(IniPath(*app));
+    EXPECT_NE(written.find("AIArea.l=0.250000\n"), std::string::npos);
+    EXPECT_NE(written.find("ExposureEx=0.500000\n"), std::string::npos);
+    auto again = Start();
+    EXPECT_EQ(again->m_Camera[0].m_AIArea[0], 0.25);
+    EXPECT_EQ(again->m_Camera[0].m_ExposureEx, 0.5);
 }

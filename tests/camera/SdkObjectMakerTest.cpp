@@ -35,8 +35,8 @@ TEST(SdkObjectMaker, MakesEveryDiskCameraClass)
 }
 
 // The program makes the USB2 model classes that are built (the converter
-// boxes, with their ring count, the KEZ-board CMOS models and the plain
-// models) and no other, while the
+// boxes, with their ring count, the KEZ-board CMOS, CCD and timing-programme
+// models and the plain models) and no other, while the
 // test maker makes the test model for the HN78's class besides them.
 TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
 {
@@ -49,7 +49,10 @@ TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
         "CRadUvaPK65Sdk",    "CRadUvaQK49Sdk",    "CRadUvaRP35Sdk",    "CRadUvaYK83Sdk",    "CRadUvaHN67Sdk",
         "CRadUvaNH24Sdk",    "CRadUvaQH39Sdk",    "CRadUvaQH47Sdk",    "CRadUvaQH36Sdk",    "CRadUvaQN84Sdk",
         "CRadUvaRN83Sdk",    "CRadUvaHN63Sdk",    "CRadUvaHN83Sdk",    "CRadUvaNH96Sdk",    "CRadUvaNP36Sdk",
-        "CRadUvaRN39Sdk",    "CRadUvaHN36Sdk",    "CRadUvaQN93KEZSdk", "CRadUvaRP78KEZSdk", "CRadUvaYN47KEZSdk"};
+        "CRadUvaRN39Sdk",    "CRadUvaHN36Sdk",    "CRadUvaQN93KEZSdk", "CRadUvaRP78KEZSdk", "CRadUvaYN47KEZSdk",
+        "CRadUvaYH62KEZSdk", "CRadUvaY29UVKEZSdk", "CRadUvaNH94KEZSdk", "CRadUvaQK43KEZSdk", "CRadUvaQN76KEZSdk",
+        "CRadUvaRH47KEZSdk", "CRadUvaHN63KEZSdk", "CRadUvaNP36KEZSdk", "CRadUvaHN79KEZSdk", "CRadUvaRH24KEZSdk",
+        "CRadUvaRH43KEZSdk"};
     CFakeClock clock;
     CSimUsbBackend usb(clock);
     CSdkObjectMaker program;

@@ -12,6 +12,7 @@
 #include "platform/ResourceModule.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/MeasureSetTestSupport.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 
@@ -498,20 +499,9 @@ TEST_F(CalibSetDlgTest, ControlPanelOpensItAndHandsOverTheImageSize)
 // locale is made in a temporary folder when the system lacks it.
 TEST_F(CalibSetDlgTest, LengthsKeepTheirPointUnderAGermanLocale)
 {
-    const std::string kept = std::setlocale(LC_ALL, nullptr);
-    CTempFolder folder;
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-        const QString target = QDir(QString::fromStdString(folder.Path())).filePath("de_DE.UTF-8");
-        QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", target});
-        qputenv("LOCPATH", QFile::encodeName(QString::fromStdString(folder.Path())));
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-            qunsetenv("LOCPATH");
-            GTEST_SKIP() << "no German locale";
-        }
-    }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.2f", 1.5);
-    EXPECT_STREQ(buffer, "1,50") << "the locale is in effect";
+    const zmtest::CGermanLocale german;
+    if (!german.Active())
+        GTEST_SKIP() << "no German locale";
     SCALEPARAM* scale = AddCalibration(u"Default");
     scale->x = 2.5;
     CCalibSetDlg dialog(&m_Env.m_Main);
@@ -521,8 +511,6 @@ TEST_F(CalibSetDlgTest, LengthsKeepTheirPointUnderAGermanLocale)
     EXPECT_EQ(scale->x, 12.75);
     x->setText("abc");
     EXPECT_EQ(scale->x, 12.75);
-    std::setlocale(LC_ALL, kept.c_str());
-    qunsetenv("LOCPATH");
 }
 
 TEST_F(CalibSetDlgTest, TextsFitInBothLanguages)

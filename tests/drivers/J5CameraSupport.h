@@ -8,6 +8,7 @@
 #include "tests/drivers/Fx3TestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -158,5 +159,27 @@ public:
     CFx3Bench m_Fx3;
     CClockedSleeps m_Sleeps{m_Fx3.m_Clock};
 };
+
+// A head of the product with its own sensor object made by the open
+// (whatever the sensor's start answers), its FPGA write list and EEPROM
+// log emptied.
+struct J5HEAD {
+    std::shared_ptr<CSimFx3Device> device;
+    std::unique_ptr<CTestJ5Camera> camera;
+    CSimFpga& Fpga() { return device->Fpga(); }
+};
+
+inline J5HEAD OpenJ5Head(CJ5Bench& bench, uint16_t productId,
+                         const std::function<void(CSimFx3Device&)>& prepare = {})
+{
+    J5HEAD head{bench.Plug(productId, "A"), bench.MakeCamera(productId)};
+    if (prepare)
+        prepare(*head.device);
+    head.camera->m_UseScripted = false;
+    head.camera->Open(0);
+    head.Fpga().m_Writes.clear();
+    head.device->m_EepromWrites.clear();
+    return head;
+}
 
 }  // namespace zmtest

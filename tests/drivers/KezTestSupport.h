@@ -16,9 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace zmtest {
@@ -37,7 +39,20 @@ struct CKezRig {
         if (build)
             Build();
     }
-    void Build() { camera = std::make_unique<Model>(); }
+    // A camera of any profile; the object made by `make`.
+    CKezRig(const SIMKEZPROFILE& profile, std::function<std::unique_ptr<Model>()> make, bool build = true)
+        : sim(AddSimKezCamera(usb, profile)), m_Make(std::move(make))
+    {
+        if (build)
+            Build();
+    }
+    void Build()
+    {
+        if (m_Make)
+            camera = m_Make();
+        else if constexpr (std::is_default_constructible_v<Model>)
+            camera = std::make_unique<Model>();
+    }
     // Built while the camera is off the bus (no full-frame buffers are made),
     // then the camera comes back and the object selects it.
     void BuildOffBus()
@@ -105,6 +120,7 @@ struct CKezRig {
     CSimUsbBackend usb{clock};
     SIMKEZCAMERA sim;
     std::unique_ptr<Model> camera;
+    std::function<std::unique_ptr<Model>()> m_Make;
 };
 
 // Compares lines with the golden file tests/data/kez/<name>.txt.

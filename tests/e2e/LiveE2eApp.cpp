@@ -20,6 +20,7 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "media/Capture.h"
+#include "tests/support/SimKezCcdProfiles.h"
 #include "tests/support/SimKezProfiles.h"
 #include "tests/support/SimQN93Board.h"
 #include "tests/support/Usb2TestModel.h"
@@ -157,8 +158,16 @@ std::string CLiveDevices::Usb2DeviceBase() const
     if (base.empty() && row && std::string(row->className) == CUsb2TestModel::kClassName)
         return CUsb2TestModel::kDeviceBase;
     if (base.empty())
-        return SimKezProfile(m_Cameras.Kind).model.deviceBase;  // a KEZ-board model's own
+        return KezProfile(m_Cameras.Kind).model.deviceBase;  // a KEZ-board model's own
     return base;
+}
+
+// A KEZ-board camera's profile (CMOS, else CCD or timing-programme); kind 0
+// for other kinds.
+SIMKEZPROFILE CLiveDevices::KezProfile(int32_t kind)
+{
+    const SIMKEZPROFILE cmos = SimKezProfile(kind);
+    return cmos.kind != 0 ? cmos : SimKezCcdProfile(kind);
 }
 
 void CLiveDevices::AttachUsb2Cameras()
@@ -168,9 +177,11 @@ void CLiveDevices::AttachUsb2Cameras()
     const bool testModel = model.deviceBase == CUsb2TestModel::kDeviceBase;
     // A KEZ-board camera takes its model's profile (register layout, depth
     // and frame size from the FPGA); its raw lines are the image's.
-    const SIMKEZPROFILE kez = SimKezProfile(m_Cameras.Kind);
-    if (kez.kind != 0)
+    const SIMKEZPROFILE kez = KezProfile(m_Cameras.Kind);
+    if (kez.kind != 0) {
         model.serial = kez.model.serial;
+        model.timing = kez.model.timing;
+    }
     for (int32_t unit = 0; unit < m_Cameras.Units; ++unit) {
         auto device = UsbBus().AddPeripheral(std::make_shared<CSimUsb2Device>(model, unit));
         device->SetRealTime(true);
@@ -178,7 +189,7 @@ void CLiveDevices::AttachUsb2Cameras()
         if (kez.kind == CAMKIND_QH28_KEZ)
             EquipSimQN93(*device);  // the newer board, with its auxiliary device
         else if (kez.kind != 0)
-            device->SetBehaviour(std::make_shared<CSimKezBehaviour>(kez.counted, kez.model.serial == SIMUSB2_ADDR16));
+            device->SetBehaviour(SimKezBehaviourOf(KezProfile(m_Cameras.Kind)));  // a behaviour of the unit's own
         if (kez.kind != 0) {
             device->SetLineBytes(uint32_t(m_Cameras.Width));
         }

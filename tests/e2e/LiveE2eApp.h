@@ -16,6 +16,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SimCameras.h"
 #include "tests/support/SimDiskCamera.h"
+#include "tests/support/SimKezProfiles.h"
 #include "tests/support/SimUsb2Device.h"
 #include "tests/support/TempFolder.h"
 
@@ -84,6 +85,7 @@ private:
     void AttachDisks();
     void AttachUsb2Cameras();
     std::string Usb2DeviceBase() const;
+    static SIMKEZPROFILE KezProfile(int32_t kind);
     std::vector<std::shared_ptr<CSimUsb2Device>> m_Usb2Devices;
     LIVECAMERAS m_Cameras;
     std::unique_ptr<CTempFolder> m_DiskFolder;

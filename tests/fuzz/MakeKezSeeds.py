@@ -11,7 +11,9 @@ NO_FAULT = 0xFF
 
 OPEN, WINDOW, EXPOSURE, GAIN, CLOCK, TRIGGER, MIRRORS, CORRUPT, DEPTH, PLUG = range(10)
 SHORT, TIMEOUT, STALL, REFUSED, UNPLUG, UNPLUG_MID = range(1, 7)
-MODELS = ["YH48", "HN78", "KP59", "QK24", "NP47", "QH32", "YH26", "QN93", "RP78", "YN47"]
+MODELS = ["YH48", "HN78", "KP59", "QK24", "NP47", "QH32", "YH26", "QN93", "RP78", "YN47",
+          "RH24", "RH43", "Y87UV", "Y73UV", "YH62", "Y29UV", "NH94", "QK43", "QN76", "RH47",
+          "HN63", "NP36", "HN79"]
 
 
 def fault(pipe, kind, after=0):

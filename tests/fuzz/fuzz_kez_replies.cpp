@@ -1,6 +1,7 @@
-// The KEZ-board CMOS cameras against a simulated camera whose registers the
+// The KEZ-board cameras against a simulated camera whose registers the
 // input sets: byte 0 picks the model (kinds 75-80, 84, 83 on its newer
-// board, 91, 92), bytes 1-24 are the
+// board, 91, 92, then the CCD and timing-programme kinds 7, 8, 11, 12,
+// 85-90, 93-95), bytes 1-24 are the
 // power-on values of the registers the models read back (chip version,
 // mode, window, mirror, trigger and FPGA registers), then each 4-byte record
 // is an operation, two arguments and a fault (pipe, kind, after how many
@@ -13,6 +14,8 @@
 // transfer. On the kind-83 board bytes 1 and 2 also choose the sensor's
 // revision registers, byte 3 the auxiliary device's lock bit per read and
 // byte 4 the frame requests whose frame it reports faulty.
+#include "drivers/direct/KezCcdModelTable.h"
+#include "drivers/direct/KezCcdModels.h"
 #include "drivers/direct/RadUvaHN78KEZSdk.h"
 #include "drivers/direct/RadUvaKP59KEZSdk.h"
 #include "drivers/direct/RadUvaNP47KEZSdk.h"
@@ -24,6 +27,7 @@
 #include "drivers/direct/RadUvaYH48KEZSdk.h"
 #include "drivers/direct/RadUvaYN47KEZSdk.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
+#include "tests/support/SimKezCcdProfiles.h"
 #include "tests/support/SimKezProfiles.h"
 #include "tests/support/SimQN93Board.h"
 
@@ -33,7 +37,21 @@ namespace {
 
 using zmtest::CSimUsb2Device;
 
-constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 84, 83, 91, 92};
+constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 84, 83, 91, 92, 7, 8, 11, 12, 85, 86, 87, 88, 89, 90, 93, 94, 95};
+
+// The CCD and timing-programme classes by kind, with their variant flag.
+struct CCDCLASS {
+    int32_t kind;
+    const char* className;
+    int32_t variant;
+};
+constexpr CCDCLASS kCcdClasses[] = {
+    {7, "CRadUvaRH24KEZSdk", 0},  {8, "CRadUvaRH43KEZSdk", 0},  {11, "CRadUvaRH24KEZSdk", 1},
+    {12, "CRadUvaRH43KEZSdk", 1}, {85, "CRadUvaYH62KEZSdk", 0}, {86, "CRadUvaY29UVKEZSdk", 0},
+    {87, "CRadUvaNH94KEZSdk", 0}, {88, "CRadUvaQK43KEZSdk", 0}, {89, "CRadUvaQN76KEZSdk", 0},
+    {90, "CRadUvaRH47KEZSdk", 0}, {93, "CRadUvaHN63KEZSdk", 0}, {94, "CRadUvaNP36KEZSdk", 0},
+    {95, "CRadUvaHN79KEZSdk", 0},
+};
 // The longest operation: the YH48 trigger's four verified writes of a
 // second each, or an Open with its pauses, plus a fault's time-out.
 constexpr uint32_t kLongestOperationMs = 4 * 1000 + 4 * 2200 + 2 * (USB2_DEFAULT_TIMEOUT_MS + 1000);
@@ -43,6 +61,12 @@ constexpr uint16_t kFpgaReadBack[] = {15, 137, 138, 29};
 
 std::unique_ptr<CZCMSdkLibKEZ> Make(int32_t kind)
 {
+    for (const CCDCLASS& row : kCcdClasses) {
+        if (row.kind == kind) {
+            std::unique_ptr<CZCMSdkLib> made = MakeKezCcdModel(row.className, row.variant);
+            return std::unique_ptr<CZCMSdkLibKEZ>(static_cast<CZCMSdkLibKEZ*>(made.release()));
+        }
+    }
     switch (kind) {
     case 75:
         return std::make_unique<CRadUvaYH48KEZSdk>();
@@ -67,29 +91,6 @@ std::unique_ptr<CZCMSdkLibKEZ> Make(int32_t kind)
     }
 }
 
-// Whether the model takes the window: the table's models by their row,
-// the others by their own limits (kind 83 only once its revision is known).
-bool WindowTaken(CZCMSdkLibKEZ& camera, int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
-{
-    if (auto* table = dynamic_cast<CRadUvaKEZCmosSdk*>(&camera)) {
-        auto* qn93 = dynamic_cast<CRadUvaQN93KEZSdk*>(&camera);
-        if (qn93 && qn93->SensorRevision() == CRadUvaQN93KEZSdk::kRevisionUnknown)
-            return false;
-        return KezWindowAccepted(table->Model(), x, y, width, height, mode);
-    }
-    const auto& row = dynamic_cast<CRadUvaRP78KEZSdk&>(camera).Row();
-    return x >= 0 && y >= 0 && width >= 4 && height >= 3 && x + width <= row.fullWidth
-           && y + height <= row.fullHeight && mode >= 0 && mode <= 1;
-}
-
-std::pair<int32_t, int32_t> FullFrame(CZCMSdkLibKEZ& camera)
-{
-    if (auto* table = dynamic_cast<CRadUvaKEZCmosSdk*>(&camera))
-        return {table->Model().fullWidth, table->Model().fullHeight};
-    const auto& row = dynamic_cast<CRadUvaRP78KEZSdk&>(camera).Row();
-    return {row.fullWidth, row.fullHeight};
-}
-
 void SetFault(CSimUsb2Device& device, uint8_t selector)
 {
     const uint32_t pipe = selector & 3;
@@ -97,20 +98,82 @@ void SetFault(CSimUsb2Device& device, uint8_t selector)
         device.SetFault(pipe, (selector >> 2) % 7, 1, selector >> 5);
 }
 
-void CheckWindow(CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
+// The largest window of the kind and whether it takes the window.
+struct WINDOWRULE {
+    int32_t width, height;
+    bool (*accepted)(CZCMSdkLibKEZ& camera, int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode);
+};
+
+bool Inside(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width, int32_t height, int32_t minLines)
 {
-    const auto [fullWidth, fullHeight] = FullFrame(camera);
+    return x >= 0 && y >= 0 && w >= 4 && h >= minLines && x + w <= width && y + h <= height;
+}
+
+// The table's models by their row (kind 83 only once its revision is known),
+// the windowed-readout models by their own limits, the CCD models by theirs,
+// the timing-programme models by their sensor.
+WINDOWRULE WindowRule(int32_t kind, CZCMSdkLibKEZ& camera)
+{
+    if (const KEZMODEL* model = FindKezModel(kind)) {
+        return {model->fullWidth, model->fullHeight,
+                [](CZCMSdkLibKEZ& c, int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+                    auto* qn93 = dynamic_cast<CRadUvaQN93KEZSdk*>(&c);
+                    if (qn93 && qn93->SensorRevision() == CRadUvaQN93KEZSdk::kRevisionUnknown)
+                        return false;
+                    return KezWindowAccepted(KezModel(k), x, y, w, h, m);
+                }};
+    }
+    if (auto* windowed = dynamic_cast<CRadUvaRP78KEZSdk*>(&camera)) {
+        return {windowed->Row().fullWidth, windowed->Row().fullHeight,
+                [](CZCMSdkLibKEZ& c, int32_t, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+                    const KEZWINDOWEDMODEL& row = dynamic_cast<CRadUvaRP78KEZSdk&>(c).Row();
+                    return m >= 0 && m <= 1 && Inside(x, y, w, h, row.fullWidth, row.fullHeight, 3);
+                }};
+    }
+    if (const KEZCCDMODEL* model = FindKezCcdModel(kind)) {
+        return {model->limitWidth, model->limitHeight,
+                [](CZCMSdkLibKEZ&, int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+                    const KEZCCDMODEL& ccd = KezCcdModel(k);
+                    const bool mode = ccd.window == KEZCCDWINDOW::Sensor ? m == 0 : m >= 0 && m <= 3;
+                    return mode && Inside(x, y, w, h, ccd.limitWidth, ccd.limitHeight, 3);
+                }};
+    }
+    const bool rh24 = kind == 7 || kind == 11;
+    return {rh24 ? 1292 : 1280, rh24 ? 1040 : 720,
+            [](CZCMSdkLibKEZ&, int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+                const bool rh24 = k == 7 || k == 11;
+                const bool mode = (m >= 0 && m <= 3) || m == 17 || m == 18;
+                return mode && Inside(x, y, w, h, rh24 ? 1292 : 1280, rh24 ? 1040 : 720, 1);
+            }};
+}
+
+void CheckWindow(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
+{
+    const WINDOWRULE rule = WindowRule(kind, camera);
     const int32_t x = a * 8 - 16, y = b * 4 - 8;
-    const int32_t width = (a * 37 + b) % (fullWidth + 8), height = (a ^ b) * 9 % (fullHeight + 8);
+    const int32_t width = (a * 37 + b) % (rule.width + 8), height = (a ^ b) * 9 % (rule.height + 8);
     const int32_t mode = b % 22;
     const size_t before = device.Transcript().size();
-    const bool taken = WindowTaken(camera, x, y, width, height, mode);
+    const bool taken = rule.accepted(camera, kind, x, y, width, height, mode);
     const int32_t answer = camera.SetROI(x, y, width, height, mode);
     FuzzCheck(answer == 0 || answer == 1);
     if (!taken)
         FuzzCheck(answer == 1 && device.Transcript().size() == before);
+    const KEZCCDMODEL* ccd = FindKezCcdModel(kind);
+    const uint32_t announced = ccd && ccd->sizeIsPixelCount ? uint32_t(camera.m_RawPixels) : camera.m_TransferSize;
     if (answer == 0)
-        FuzzCheck(camera.m_ActiveWidth >= 1 && camera.m_TransferSize > 0 && camera.FrameSizeCopy() == camera.m_TransferSize);
+        FuzzCheck(camera.m_ActiveWidth >= 1 && camera.m_TransferSize > 0 && camera.FrameSizeCopy() == announced);
+}
+
+// Each class's own trigger form.
+void Trigger(int32_t kind, CZCMSdkLibKEZ& camera, uint8_t a, uint8_t b)
+{
+    if (FindKezCcdModel(kind))
+        camera.SetExtTrigger(a & 1);
+    else if (FindKezModel(kind) || dynamic_cast<CRadUvaRP78KEZSdk*>(&camera))
+        camera.SetExtTrigger(a & 1, b & 1);
+    else
+        camera.SetExtTrigger(a & 1, 0);
 }
 
 void Corrupt(CSimUsb2Device& device, uint8_t a, uint8_t b)
@@ -120,7 +183,7 @@ void Corrupt(CSimUsb2Device& device, uint8_t a, uint8_t b)
     device.m_Fpga[kFpgaReadBack[b % std::size(kFpgaReadBack)]] = a;
 }
 
-void Run(CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, uint8_t b)
+void Run(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, uint8_t b)
 {
     int32_t mode = 0;
     switch (op % 10) {
@@ -131,7 +194,7 @@ void Run(CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, u
         break;
     }
     case 1:
-        CheckWindow(camera, device, a, b);
+        CheckWindow(kind, camera, device, a, b);
         break;
     case 2:
         camera.SetExposureTime(uint32_t(a) << 8 | b);
@@ -150,7 +213,7 @@ void Run(CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, u
         FuzzCheck(mode >= 0 && mode <= 255);
         break;
     case 5:
-        camera.SetExtTrigger(a & 1, b & 1);
+        Trigger(kind, camera, a, b);
         break;
     case 6:
         camera.SetMirrorH(a & 1);
@@ -205,6 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zmtest::CSimUsbBackend usb(clock);
     const int32_t kind = kKinds[data[0] % std::size(kKinds)];
     zmtest::SIMKEZPROFILE profile = zmtest::SimKezProfile(kind);
+    if (profile.kind == 0)
+        profile = zmtest::SimKezCcdProfile(kind);
     for (size_t i = 0; i < std::size(kReadBack) && 1 + i < size; ++i)
         profile.sensor[kReadBack[i]] = uint32_t(data[1 + i]) * 0x0101;
     for (size_t i = 0; i < std::size(kFpgaReadBack) && 21 + i < size; ++i)
@@ -215,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t at = 25; at + 4 <= size; at += 4) {
         SetFault(*sim.device, data[at + 3]);
         const uint32_t start = clock.Now();
-        Run(*camera, *sim.device, data[at], data[at + 1], data[at + 2]);
+        Run(kind, *camera, *sim.device, data[at], data[at + 1], data[at + 2]);
         FuzzCheck(clock.Now() - start <= kLongestOperationMs);
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "tests/support/GermanLocale.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,16 +12,28 @@ namespace {
 
 constexpr char kGerman[] = "de_DE.UTF-8";
 
+// The folder holding the locale built for this process; empty when it
+// could not be built.
+const std::string& BuiltLocaleFolder()
+{
+    static const CTempFolder folder;
+    static const std::string built = [] {
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / kGerman) + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 ? folder.Path() : std::string();
+    }();
+    return built;
+}
+
 }  // namespace
 
 CGermanLocale::CGermanLocale() : m_Saved(std::setlocale(LC_ALL, nullptr))
 {
     if (!std::setlocale(LC_ALL, kGerman)) {
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (m_Folder / kGerman) + "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) {
-            setenv("LOCPATH", m_Folder.Path().c_str(), 1);
-            m_LocPathSet = true;
-        }
+        const std::string& folder = BuiltLocaleFolder();
+        if (folder.empty())
+            return;
+        setenv("LOCPATH", folder.c_str(), 1);
+        m_LocPathSet = true;
         if (!std::setlocale(LC_ALL, kGerman))
             return;
     }

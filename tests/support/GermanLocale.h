@@ -1,9 +1,7 @@
 #pragma once
 // While an object lives, the process runs under the German locale (decimal
-// comma), built in a temporary folder when the system has not got it. The
-// locale and LOCPATH are put back when it goes.
-#include "tests/support/TempFolder.h"
-
+// comma), built once per process in a temporary folder when the system has
+// not got it. The locale and LOCPATH are put back when it goes.
 #include <string>
 
 namespace zmtest {
@@ -20,7 +18,6 @@ public:
 
 private:
     std::string m_Saved;
-    CTempFolder m_Folder;
     bool m_LocPathSet = false;
     bool m_Active = false;
 };

@@ -63,11 +63,12 @@ private:
     uint8_t m_Pointer = 0;
 };
 
-// A 64 KiB EEPROM with a 16-bit address, high byte first.
+// A 64 KiB EEPROM with a 16-bit address, high byte first; every byte
+// written goes to the log, reads of the unreadable addresses are refused.
 class CSimEeprom : public CSimI2cDevice {
 public:
-    CSimEeprom(std::vector<uint8_t>& memory, const std::set<uint16_t>& unreadable)
-        : m_Memory(memory), m_Unreadable(unreadable)
+    CSimEeprom(std::vector<uint8_t>& memory, const std::set<uint16_t>& unreadable, std::vector<uint16_t>& writes)
+        : m_Memory(memory), m_Unreadable(unreadable), m_WriteLog(writes)
     {
     }
     bool Write(const uint8_t* data, size_t count) override
@@ -75,8 +76,10 @@ public:
         if (count < 2)
             return false;
         m_Pointer = uint16_t(data[0] << 8 | data[1]);
-        for (size_t i = 2; i < count; ++i)
+        for (size_t i = 2; i < count; ++i) {
+            m_WriteLog.push_back(m_Pointer);
             m_Memory[m_Pointer++] = data[i];
+        }
         return true;
     }
     bool Read(uint8_t* data, size_t count) override
@@ -91,6 +94,7 @@ public:
 private:
     std::vector<uint8_t>& m_Memory;
     const std::set<uint16_t>& m_Unreadable;
+    std::vector<uint16_t>& m_WriteLog;
     uint16_t m_Pointer = 0;
 };
 
@@ -169,8 +173,34 @@ bool CSimFpga::Write(const uint8_t* data, size_t count)
 namespace {
 
 constexpr uint8_t kHeadStrobe = 0xA0;
+constexpr uint8_t kHeadBusy = 0x20;
+constexpr uint8_t kConversionLow = 0xA9;
+constexpr uint8_t kStrobeTemperature = 2;
+constexpr uint8_t kStrobeLineLength = 8;
+constexpr uint8_t kThermistorCommand = 82;
+constexpr uint8_t kThermistorMode = 84;
+constexpr uint8_t kThermistorLow = 4;
+constexpr uint8_t kSetPointLow = 80;
+constexpr uint8_t kSetPointHigh = 83;
 constexpr uint8_t kLineSend = 0x30;
 constexpr uint8_t kLineCount = 0x31;
+
+// The next value of a scripted register into value (the last one stays);
+// false for a refused read (-1). Registers without a script keep value.
+template <typename Key>
+bool NextScripted(std::map<Key, std::deque<int32_t>>& scripts, Key key, uint32_t& value)
+{
+    const auto script = scripts.find(key);
+    if (script == scripts.end() || script->second.empty())
+        return true;
+    const int32_t next = script->second.front();
+    if (script->second.size() > 1)
+        script->second.pop_front();
+    if (next < 0)
+        return false;
+    value = uint32_t(next);
+    return true;
+}
 
 uint32_t BigEndian(const uint8_t* bytes)
 {
@@ -189,6 +219,10 @@ void CSimFpga::Store(uint8_t reg, uint8_t value)
         m_Head[m_WindowWritten - 0xC0] = m_Registers[m_WindowWritten];
     if (reg == kHeadStrobe && value == 2)
         std::copy(std::begin(m_Head), std::end(m_Head), m_Registers + 0x40);
+    if (reg == kHeadStrobe)
+        Convert(value);
+    if (reg == kThermistorCommand && m_ThermistorHead)
+        CommandThermistor(value);
     if (reg == kLineSend && (value & 1) && !(before & 1)) {
         const uint8_t* frame = m_Registers + 0x20;
         SIMLINECOMMAND command;
@@ -207,26 +241,56 @@ void CSimFpga::Store(uint8_t reg, uint8_t value)
 bool CSimFpga::Read(uint8_t* data, size_t count)
 {
     ++m_ReadCounts[m_Pointer];
-    uint8_t value = m_Registers[m_Pointer];
-    const auto script = m_Scripts.find(m_Pointer);
-    if (script != m_Scripts.end() && !script->second.empty()) {
-        const int32_t next = script->second.front();
-        if (script->second.size() > 1)
-            script->second.pop_front();
-        if (next < 0)
-            return false;
-        value = uint8_t(next);
-    }
+    uint32_t value = m_Registers[m_Pointer];
+    if (!NextScripted(m_Scripts, m_Pointer, value))
+        return false;
     if (count > 0)
         data[0] = m_Pointer;
     if (count > 1)
-        data[1] = value;
+        data[1] = uint8_t(value);
     return true;
 }
 
 void CSimFpga::Script(uint8_t reg, const std::vector<int32_t>& values)
 {
     m_Scripts[reg].assign(values.begin(), values.end());
+}
+
+void CSimFpga::SetConversion(int32_t busyReads, int32_t code)
+{
+    m_BusyReads = busyReads;
+    m_ConversionCode = code;
+}
+
+void CSimFpga::Convert(uint8_t strobe)
+{
+    if ((strobe != kStrobeTemperature && strobe != kStrobeLineLength) || (m_BusyReads == 0 && m_ConversionCode < 0))
+        return;  // a head that converts at once
+    if (strobe == kStrobeTemperature && m_ConversionCode >= 0) {
+        m_Registers[kConversionLow] = uint8_t(m_ConversionCode);
+        m_Registers[kConversionLow + 1] = uint8_t(m_ConversionCode >> 8);
+    }
+    std::vector<int32_t> busy(size_t(std::max(m_BusyReads, 0)), 1);
+    busy.push_back(0);
+    Script(kHeadBusy, busy);
+}
+
+void CSimFpga::ActAsThermistorHead(uint16_t thermistorCode)
+{
+    m_ThermistorHead = true;
+    m_ThermistorCode = thermistorCode;
+}
+
+void CSimFpga::CommandThermistor(uint8_t command)
+{
+    if (command == 2 && m_Registers[kThermistorMode] == 2) {
+        m_Registers[kThermistorLow] = uint8_t(m_ThermistorCode);
+        m_Registers[kThermistorLow + 1] = uint8_t(m_ThermistorCode >> 8);
+        m_Registers[kSetPointLow] = uint8_t(m_ControllerSetPoint);
+        m_Registers[kSetPointHigh] = uint8_t(m_ControllerSetPoint >> 8);
+    } else if (command == 1 && m_Registers[kThermistorMode] == 0) {
+        m_ControllerSetPoint = uint16_t(m_Registers[kSetPointHigh] << 8 | m_Registers[kSetPointLow]);
+    }
 }
 
 int32_t CSimFpga::ReadsOf(uint8_t reg) const
@@ -256,7 +320,23 @@ bool CSimSensorChip::Write(const uint8_t* data, size_t count)
     const uint32_t value = m_ValueBytes == 2 ? uint32_t(v[0] << 8 | v[1]) : v[0];
     m_Registers[m_Pointer] = value;
     m_Writes.emplace_back(m_Pointer, value);
+    if (m_Pointer == m_BusyRegister && value != 0) {
+        std::vector<int32_t> busy(size_t(std::max(m_BusyReads, 0)), int32_t(value));
+        busy.push_back(0);
+        Script(m_Pointer, busy);
+    }
     return true;
+}
+
+void CSimSensorChip::Script(uint32_t reg, const std::vector<int32_t>& values)
+{
+    m_Scripts[reg].assign(values.begin(), values.end());
+}
+
+void CSimSensorChip::SetBusyRegister(uint32_t reg, int32_t busyReads)
+{
+    m_BusyRegister = reg;
+    m_BusyReads = busyReads;
 }
 
 bool CSimSensorChip::Read(uint8_t* data, size_t count)
@@ -268,7 +348,9 @@ bool CSimSensorChip::Read(uint8_t* data, size_t count)
     }
     if (count != size_t(m_ValueBytes))
         return false;
-    const uint32_t value = m_Registers[m_Pointer];
+    uint32_t value = m_Registers[m_Pointer];
+    if (!NextScripted(m_Scripts, m_Pointer, value))
+        return false;
     if (m_ValueBytes == 2) {
         data[0] = uint8_t(value >> 8);
         data[1] = uint8_t(value);
@@ -312,7 +394,7 @@ CSimFx3Device::CSimFx3Device(uint16_t productId, const std::string& model, const
     m_Info[24] = 0x01;  // firmware version 1.0
     m_I2c[kFpgaBus] = m_Fpga;
     m_I2c[kAuxBus] = std::make_shared<CSimRegisterFile>(m_Aux);
-    m_I2c[kEepromBus] = std::make_shared<CSimEeprom>(m_Eeprom, m_UnreadableEeprom);
+    m_I2c[kEepromBus] = std::make_shared<CSimEeprom>(m_Eeprom, m_UnreadableEeprom, m_EepromWrites);
     if (!serial.empty())
         SetSerialInEeprom(serial);
     m_Frames.SetTriggerMode(true);

@@ -77,13 +77,18 @@ public:
 // 2-byte values, both high byte first. A write of the address alone points
 // at a register, a write of address and value sets it, a read answers the
 // register pointed at. Other counts are refused (NAK), and so are the next
-// m_NakWrites writes and m_NakReads reads.
+// m_NakWrites writes and m_NakReads reads. Scripted registers answer their
+// values in order (the last one stays; -1 is a refused read). A busy
+// register keeps the non-zero value written to it for a number of reads,
+// then reads 0, as a conversion that ends.
 class CSimSensorChip : public CSimI2cDevice {
 public:
     CSimSensorChip(int32_t addressBytes, int32_t valueBytes);
     bool Write(const uint8_t* data, size_t count) override;
     bool Read(uint8_t* data, size_t count) override;
     int32_t AddressBytes() const { return m_AddressBytes; }
+    void Script(uint32_t reg, const std::vector<int32_t>& values);
+    void SetBusyRegister(uint32_t reg, int32_t busyReads);
 
     std::map<uint32_t, uint32_t> m_Registers;
     std::vector<std::pair<uint32_t, uint32_t>> m_Writes;  // register, value
@@ -95,6 +100,9 @@ private:
     int32_t m_AddressBytes;
     int32_t m_ValueBytes;
     uint32_t m_Pointer = 0;
+    std::map<uint32_t, std::deque<int32_t>> m_Scripts;
+    uint32_t m_BusyRegister = UINT32_MAX;
+    int32_t m_BusyReads = 0;
 };
 
 // A command frame of the line-sensor heads as the FPGA sent it on a rising
@@ -112,12 +120,23 @@ struct SIMLINECOMMAND {
 // stays; -1 is a refused read). It also plays the KN58 head behind its
 // register window (0xC0-0xDF written, strobe 0xA0: 1 stores the register last
 // written, 2 shows the head's registers at 0x40-0x5F) and sends the line
-// heads' command frames.
+// heads' command frames. The head converts on strobe 2 (a temperature, into
+// 0xA9/0xAA when one is set) and on strobe 8 (its line length, registers
+// 102/103 as they stand): bit 0 of the busy flag 0x20 then reads 1 for the
+// set number of reads. As a G1467x head its temperature controller answers
+// the command registers: 84 = 2 then 82 = 2 loads the thermistor code into
+// 4/5 and the controller's set point into 80/83; 84 = 0 then 82 = 1 takes
+// 80/83 as the set point.
 class CSimFpga : public CSimI2cDevice {
 public:
     bool Write(const uint8_t* data, size_t count) override;
     bool Read(uint8_t* data, size_t count) override;
     void Script(uint8_t reg, const std::vector<int32_t>& values);
+    // The next conversions: busy for `busyReads` reads; the temperature code (-1: none).
+    void SetConversion(int32_t busyReads, int32_t code);
+    void ActAsThermistorHead(uint16_t thermistorCode);
+    uint16_t m_ThermistorCode = 0;
+    uint16_t m_ControllerSetPoint = 0;
     // Reads of the register so far.
     int32_t ReadsOf(uint8_t reg) const;
     uint8_t m_Registers[256] = {};
@@ -128,7 +147,12 @@ public:
 
 private:
     void Store(uint8_t reg, uint8_t value);
+    void Convert(uint8_t strobe);
+    void CommandThermistor(uint8_t command);
     uint8_t m_Pointer = 0;
+    int32_t m_BusyReads = 0;
+    int32_t m_ConversionCode = -1;
+    bool m_ThermistorHead = false;
     uint8_t m_WindowWritten = 0;
     std::map<uint8_t, std::deque<int32_t>> m_Scripts;
     std::map<uint8_t, int32_t> m_ReadCounts;
@@ -172,6 +196,7 @@ public:
     uint8_t m_Aux[256] = {};
     std::vector<uint8_t> m_Eeprom;  // 64 KiB, 0xFF when new
     std::set<uint16_t> m_UnreadableEeprom;  // addresses whose reads fail
+    std::vector<uint16_t> m_EepromWrites;   // the address of every byte written, in order
     void SetSerialInEeprom(const std::string& text);
     void AddI2cDevice(uint8_t address, std::shared_ptr<CSimI2cDevice> device);
     // The replies of 0xC3 in order; the last one stays.

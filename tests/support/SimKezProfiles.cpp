@@ -93,12 +93,19 @@ void CSimKezBehaviour::After(CSimUsb2Device& device, const uint8_t* b)
         device.m_FrameSize = FrameSizeOf(device);
 }
 
+std::shared_ptr<CSimKezBehaviour> SimKezBehaviourOf(const SIMKEZPROFILE& profile)
+{
+    if (profile.behaviour)
+        return profile.behaviour;
+    const bool wideAddress = profile.model.serial == SIMUSB2_ADDR16 || profile.model.serial == SIMUSB2_ADDR16_BYTE;
+    return std::make_shared<CSimKezBehaviour>(profile.counted, wideAddress);
+}
+
 SIMKEZCAMERA AddSimKezCamera(CSimUsbBackend& usb, const SIMKEZPROFILE& profile, int32_t unit)
 {
     SIMKEZCAMERA camera;
     camera.device = std::make_shared<CSimUsb2Device>(profile.model, unit);
-    const bool wideAddress = profile.model.serial == SIMUSB2_ADDR16 || profile.model.serial == SIMUSB2_ADDR16_BYTE;
-    camera.behaviour = std::make_shared<CSimKezBehaviour>(profile.counted, wideAddress);
+    camera.behaviour = SimKezBehaviourOf(profile);
     camera.device->m_Sensor = profile.sensor;
     camera.device->m_Fpga = profile.fpga;
     camera.device->SetBehaviour(camera.behaviour);

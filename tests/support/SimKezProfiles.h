@@ -18,12 +18,15 @@
 
 namespace zmtest {
 
+class CSimKezBehaviour;
+
 struct SIMKEZPROFILE {
     int32_t kind = 0;
     SIMUSB2MODEL model;
     bool counted = false;  // sensor blocks {3, reg | 0x80, hi, lo}; reads {3, reg} answer nothing
     std::map<uint32_t, uint32_t> sensor;
     std::map<uint32_t, uint32_t> fpga;
+    std::shared_ptr<CSimKezBehaviour> behaviour;  // a model's own decoding (null: the board's)
 };
 
 // The profile of a kind of 75-84, 91 or 92; chipVersion goes to sensor register 0.
@@ -51,6 +54,9 @@ struct SIMKEZCAMERA {
     std::shared_ptr<CSimUsb2Device> device;
     std::shared_ptr<CSimKezBehaviour> behaviour;
 };
+
+// The profile's own behaviour, else the board's for its sensor's register layout.
+std::shared_ptr<CSimKezBehaviour> SimKezBehaviourOf(const SIMKEZPROFILE& profile);
 
 // A camera of the profile as unit `unit` on the simulated bus.
 SIMKEZCAMERA AddSimKezCamera(CSimUsbBackend& usb, const SIMKEZPROFILE& profile, int32_t unit = 0);

@@ -620,26 +620,29 @@ int32_t CSensorBase::ApplyFrameRate(const void* data, double divisor, int32_t ma
     return SetExposureTime(m_Geometry.m_ExposureTimeUs.Value);
 }
 
+int32_t CSensorBase::KeptBoardWord(std::atomic<uint16_t>& kept, const std::function<bool(uint16_t*)>& read,
+                                   uint16_t* word)
+{
+    if (!word)
+        return 0;
+    for (int32_t attempt = 0; kept == 0 && m_Controller && attempt < kBoardVersionAttempts; ++attempt) {
+        uint16_t value = 0;
+        if (read(&value)) {
+            kept = value;
+            break;
+        }
+        Sleep(kBoardVersionPauseMs);
+    }
+    if (kept == 0)
+        return 0;
+    *word = kept;
+    return 1;
+}
+
 int32_t CSensorBase::GetBoardVersion(uint16_t* version)
 {
-    if (!version)
-        return 0;
-    if (m_BoardVersion == 0) {
-        if (!m_Controller)
-            return 0;
-        for (int32_t attempt = 0; attempt < kBoardVersionAttempts && m_BoardVersion == 0; ++attempt) {
-            uint16_t read = 0;
-            if (m_Controller->ReadFpgaRegister16(&read)) {
-                m_BoardVersion = read;
-                break;
-            }
-            Sleep(kBoardVersionPauseMs);
-        }
-        if (m_BoardVersion == 0)
-            return 0;
-    }
-    *version = m_BoardVersion;
-    return 1;
+    return KeptBoardWord(m_BoardVersion, [this](uint16_t* word) { return m_Controller->ReadFpgaRegister16(word) != 0; },
+                         version);
 }
 
 int32_t CSensorBase::IsLegacyBoard()

@@ -10,7 +10,9 @@
 #include "drivers/j5/sensors/SensorCatalogue.h"
 #include "drivers/j5/sensors/TimingShadow.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -256,6 +258,9 @@ public:
     // ---- shared helpers -------------------------------------------------------------------------
     // The board version word, read once (FPGA 0x11 high, 0x10 low) and cached.
     int32_t GetBoardVersion(uint16_t* version);
+    // A board word read once and kept: up to 10 reads 100 ms apart until one
+    // answers; a word of 0 counts as not read.
+    int32_t KeptBoardWord(std::atomic<uint16_t>& kept, const std::function<bool(uint16_t*)>& read, uint16_t* word);
     int32_t IsLegacyBoard();  // version at most 272
     int32_t WriteFpgaRegisterVerified(uint8_t reg, uint8_t value);
     int32_t WriteFpgaRegisterVerifiedHiRes(uint8_t reg, uint8_t value);
@@ -283,7 +288,7 @@ public:
     CControllerBase* m_Controller;
     uint8_t m_BusAddress;
     uint32_t m_TriggerMode = 15;
-    uint16_t m_BoardVersion = 0;
+    std::atomic<uint16_t> m_BoardVersion{0};  // read lazily by the owner, a worker and the UI thread
     uint32_t m_CameraModel = 0;
     int32_t m_TriggerOption = 0;
     int32_t m_HdrModeEx = 0;

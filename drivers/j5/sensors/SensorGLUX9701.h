@@ -5,6 +5,8 @@
 class CSensorGLUX9701 : public CSensorBase {
 public:
     CSensorGLUX9701(CControllerBase* controller, uint8_t busAddress);
+    // Sensor registers 392 (low) and 393 (high), both read checked.
+    int32_t GetTemperature(double* celsius) override;
     int32_t IsSensorPresent() override;
     int32_t InitSensor() override;
     // Sets bit 1 of FPGA register 164.

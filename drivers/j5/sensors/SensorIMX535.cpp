@@ -1,5 +1,8 @@
 #include "drivers/j5/sensors/SensorIMX535.h"
 
+#include "drivers/j5/sensors/HeadThermal.h"
+#include "drivers/j5/sensors/ThermalFormulas.h"
+
 #include "platform/Sleep.h"
 
 CSensorIMX535::CSensorIMX535(CControllerBase* controller, uint8_t busAddress)
@@ -78,6 +81,38 @@ bool CSensorIMX535::WaitIdle()
 bool CSensorIMX535::ReadWhenIdle(uint32_t reg, int32_t* value)
 {
     return WaitIdle() && ReadSensorRegister(reg, value);
+}
+
+// ---- temperature -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kTemperatureStart = 1942;
+constexpr uint32_t kTemperatureValue = 1940;
+constexpr uint32_t kConversionPauseMs = 10;
+constexpr int32_t kConversionReads = 101;
+constexpr uint32_t kConversionPollMs = 1;
+
+}  // namespace
+
+int32_t CSensorIMX535::GetTemperature(double* celsius)
+{
+    if (!celsius)
+        return 0;
+    WriteSensorRegister(kTemperatureStart, 1);
+    Sleep(kConversionPauseMs);
+    bool done = false;
+    for (int32_t read = 0; read < kConversionReads && !done; ++read) {
+        int32_t busy = 1;
+        if (!ReadSensorRegister(kTemperatureStart, &busy))
+            continue;
+        done = busy == 0;
+        Sleep(kConversionPollMs);
+    }
+    int32_t value = 0;
+    if (!done || !ReadSensorRegister(kTemperatureValue, &value))
+        return 0;
+    return j5thermal::AnswerCelsius(j5thermal::Imx535Celsius(value), celsius);
 }
 
 int32_t CSensorIMX535::InitSensor()

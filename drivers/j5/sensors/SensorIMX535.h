@@ -5,6 +5,9 @@
 class CSensorIMX535 : public CSensorBase {
 public:
     CSensorIMX535(CControllerBase* controller, uint8_t busAddress);
+    // A conversion started in register 1942, awaited there (up to 101
+    // reads), then the result in register 1940.
+    int32_t GetTemperature(double* celsius) override;
     int32_t InitSensor() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;

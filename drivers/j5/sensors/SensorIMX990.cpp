@@ -1,5 +1,6 @@
 #include "drivers/j5/sensors/SensorIMX990.h"
 
+#include "drivers/j5/sensors/HeadThermal.h"
 #include "drivers/j5/sensors/SensorInitProgrammes.h"
 
 CSensorIMX990::CSensorIMX990(CControllerBase* controller, uint8_t busAddress)
@@ -16,6 +17,20 @@ int32_t CSensorIMX990::CheckColorModeB()
 {
     return CheckColorModeBByBoard();
 }
+
+// ---- cooler and temperature ---------------------------------------------------------------
+
+namespace {
+
+constexpr j5thermal::SONYTHERMAL kThermal{110, 0x8024, false};
+
+}  // namespace
+
+int32_t CSensorIMX990::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kThermal); }
+int32_t CSensorIMX990::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kThermal); }
+int32_t CSensorIMX990::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
+int32_t CSensorIMX990::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
+int32_t CSensorIMX990::IsDefectPixelCorrectionAvailable() { return j5thermal::BoardOffersDefectCorrection(*this); }
 
 int32_t CSensorIMX990::InitSensor()
 {

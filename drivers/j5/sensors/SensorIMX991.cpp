@@ -1,5 +1,6 @@
 #include "drivers/j5/sensors/SensorIMX991.h"
 
+#include "drivers/j5/sensors/HeadThermal.h"
 #include "drivers/j5/sensors/SensorInitProgrammes.h"
 
 CSensorIMX991::CSensorIMX991(CControllerBase* controller, uint8_t busAddress)
@@ -16,6 +17,20 @@ int32_t CSensorIMX991::CheckColorModeB()
 {
     return CheckColorModeBByBoard();
 }
+
+// ---- cooler and temperature ---------------------------------------------------------------
+
+namespace {
+
+constexpr j5thermal::SONYTHERMAL kThermal{112, 0x8024, false};
+
+}  // namespace
+
+int32_t CSensorIMX991::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kThermal); }
+int32_t CSensorIMX991::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kThermal); }
+int32_t CSensorIMX991::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
+int32_t CSensorIMX991::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
+int32_t CSensorIMX991::IsDefectPixelCorrectionAvailable() { return j5thermal::BoardOffersDefectCorrection(*this); }
 
 int32_t CSensorIMX991::InitSensor()
 {

@@ -1,5 +1,6 @@
 #include "drivers/j5/sensors/SensorIMX992.h"
 
+#include "drivers/j5/sensors/HeadThermal.h"
 #include "drivers/j5/sensors/SensorInitProgrammes.h"
 
 CSensorIMX992::CSensorIMX992(CControllerBase* controller, uint8_t busAddress)
@@ -11,6 +12,21 @@ void CSensorIMX992::SetCameraModel(uint32_t model)
 {
     SetPairedCameraModel(model, 129);
 }
+
+// ---- cooler and temperature ---------------------------------------------------------------
+
+namespace {
+
+constexpr j5thermal::SONYTHERMAL kThermal{130, 0x105, true};
+
+}  // namespace
+
+int32_t CSensorIMX992::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kThermal); }
+int32_t CSensorIMX992::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kThermal); }
+int32_t CSensorIMX992::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
+int32_t CSensorIMX992::SetPeltierAuxBit(int32_t on) { return j5thermal::SonySetPeltierAuxBit(*this, kThermal, on); }
+int32_t CSensorIMX992::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
+int32_t CSensorIMX992::IsDefectPixelCorrectionAvailable() { return j5thermal::BoardOffersDefectCorrection(*this); }
 
 int32_t CSensorIMX992::InitSensor()
 {

@@ -9,6 +9,14 @@ public:
     int32_t InitSensor() override;
     void SetCameraModel(uint32_t model) override;
 
+    // Cooler and temperature.
+    int32_t IsPeltierAvailable() override;
+    int32_t GetPeltier() override;
+    int32_t SetPeltier(int32_t on) override;
+    int32_t SetPeltierAuxBit(int32_t on) override;
+    int32_t GetTemperature(double* celsius) override;
+    int32_t IsDefectPixelCorrectionAvailable() override;
+
     int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations
     int32_t m_Work2 = 0;
 };

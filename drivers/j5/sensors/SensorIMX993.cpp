@@ -1,5 +1,6 @@
 #include "drivers/j5/sensors/SensorIMX993.h"
 
+#include "drivers/j5/sensors/HeadThermal.h"
 #include "drivers/j5/sensors/SensorInitProgrammes.h"
 
 CSensorIMX993::CSensorIMX993(CControllerBase* controller, uint8_t busAddress)
@@ -11,6 +12,20 @@ void CSensorIMX993::SetCameraModel(uint32_t model)
 {
     SetPairedCameraModel(model, 131);
 }
+
+// ---- cooler and temperature ---------------------------------------------------------------
+
+namespace {
+
+constexpr j5thermal::SONYTHERMAL kThermal{132, 0x105, true};
+
+}  // namespace
+
+int32_t CSensorIMX993::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kThermal); }
+int32_t CSensorIMX993::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kThermal); }
+int32_t CSensorIMX993::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
+int32_t CSensorIMX993::SetPeltierAuxBit(int32_t on) { return j5thermal::SonySetPeltierAuxBit(*this, kThermal, on); }
+int32_t CSensorIMX993::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
 
 int32_t CSensorIMX993::InitSensor()
 {

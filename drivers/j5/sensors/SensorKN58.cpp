@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorKN58.h"
 
+#include "drivers/j5/sensors/HeadThermal.h"
+#include "drivers/j5/sensors/ThermalFormulas.h"
 #include "platform/TickCount.h"
 #include <cstring>
 
@@ -125,6 +127,37 @@ int32_t CSensorKN58::ReadBoardCount(uint32_t* value)
     }
     m_BoardCount = int32_t(count);
     *value = count;
+    return 1;
+}
+
+// ---- head temperature -----------------------------------------------------------------------
+
+int32_t CSensorKN58::IsTemperatureAvailable() { return m_TemperatureEnabled.load() ? 1 : 0; }
+
+int32_t CSensorKN58::GetTemperature(double* celsius)
+{
+    if (!celsius || !m_TemperatureEnabled.load())
+        return 0;
+    *celsius = m_SensorTemperature.load();
+    return 1;
+}
+
+int32_t CSensorKN58::EnableSensorTemperature(int32_t on)
+{
+    m_TemperatureEnabled = on;
+    return 1;
+}
+
+int32_t CSensorKN58::UpdateSensorTemperature()
+{
+    uint16_t raw = 0;
+    if (!m_TemperatureEnabled.load() || !j5thermal::StartConversion(m_Controller) || !WaitHeadReady() ||
+        !j5thermal::ReadConversionResult(m_Controller, &raw))
+        return 0;
+    double celsius = 0.0;
+    if (!j5thermal::AnswerCelsius(j5thermal::Kn58Celsius(raw, m_TemperatureOffset), &celsius))
+        return 0;
+    m_SensorTemperature = celsius;
     return 1;
 }
 

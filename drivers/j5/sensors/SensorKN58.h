@@ -2,6 +2,8 @@
 // The colour head reached through a window of FPGA registers with a strobe.
 #include "drivers/j5/sensors/SensorBase.h"
 
+#include <atomic>
+
 class CSensorKN58 : public CSensorBase {
 public:
     CSensorKN58(CControllerBase* controller, uint8_t busAddress);
@@ -13,12 +15,19 @@ public:
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
+    // The head temperature: converted by the capture thread about once a
+    // second (UpdateSensorTemperature), kept and answered by GetTemperature
+    // on any thread while the reading is enabled.
+    int32_t IsTemperatureAvailable() override;
+    int32_t GetTemperature(double* celsius) override;
+    int32_t UpdateSensorTemperature() override;
+    int32_t EnableSensorTemperature(int32_t on) override;
 
     int32_t m_HeadLineLength = 0;  // read by InitSensor
     int32_t m_BoardCount = 0;      // the count of AccessBoardRegister functions 2 and 3
     double m_TemperatureOffset = 0;
-    double m_SensorTemperature = 0;
-    int32_t m_TemperatureEnabled = 1;
+    std::atomic<double> m_SensorTemperature{0.0};
+    std::atomic<int32_t> m_TemperatureEnabled{1};
     int32_t m_BoardStatusWord = 0;
     int32_t m_WarmupWaitRequired = 0;
 

@@ -1,5 +1,7 @@
 #include "drivers/j5/sensors/SensorKP73UV.h"
 
+#include "drivers/j5/sensors/HeadThermal.h"
+#include "drivers/j5/sensors/ThermalFormulas.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
 
@@ -102,4 +104,58 @@ int32_t CSensorKP73UV::InitSensor()
     RunClosingSteps();
     ReadBoardInfo();
     return 1;
+}
+
+// ---- defect-pixel correction and temperature --------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kLevelRegister = 0x90;
+constexpr int32_t kMaxLevel = 8;
+constexpr uint16_t kOwnTimingBoards = 0x9000;  // bit 15 or 12: the board keeps its line timing
+constexpr int32_t kCorrectedLineLength = 1280;
+constexpr double kCorrectedExposureMin = 0.000128;
+constexpr double kPlainExposureMin = 0.000056;
+
+}  // namespace
+
+// The line length of the level, then the head's own line length read back
+// (kept as it was when the head does not answer).
+void CSensorKP73UV::SwitchLineTiming(bool corrected)
+{
+    WriteHeadLineLength(corrected ? kCorrectedLineLength : kVariantLineLength);
+    int32_t length = 0;
+    if (ReadHeadLineLength(&length))
+        m_HeadLineLength = length;
+    m_Geometry.m_ExposureSecMin = corrected ? kCorrectedExposureMin : kPlainExposureMin;
+}
+
+int32_t CSensorKP73UV::SetDefectPixelCorrection(int32_t level)
+{
+    const uint8_t value = uint8_t(level);
+    if (value > kMaxLevel || !m_Controller)
+        return 0;
+    uint16_t revision = 0;
+    if (!GetBoardRevisionWord(&revision) || !(revision & kOwnTimingBoards))
+        SwitchLineTiming(value != 0);
+    SetExposureSec(m_Geometry.m_ExposureSecValue);
+    return m_Controller->WriteFpgaRegister(kLevelRegister, value) ? 1 : 0;
+}
+
+int32_t CSensorKP73UV::GetDefectPixelCorrection(int32_t* level)
+{
+    uint8_t value = 0;
+    if (!level || !m_Controller || !m_Controller->ReadFpgaRegister(kLevelRegister, &value))
+        return 0;
+    *level = value;
+    return 1;
+}
+
+int32_t CSensorKP73UV::GetTemperature(double* celsius)
+{
+    uint16_t raw = 0;
+    if (!celsius || !j5thermal::StartConversion(m_Controller) || !WaitRequestComplete() ||
+        !j5thermal::ReadConversionResult(m_Controller, &raw))
+        return 0;
+    return j5thermal::AnswerCelsius(j5thermal::Kp73Celsius(raw), celsius);
 }

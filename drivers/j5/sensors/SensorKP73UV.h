@@ -13,10 +13,19 @@ public:
     int32_t ReadHeadLineLength(int32_t* length);
     void WriteHeadLineLength(int32_t length);
     void ReadBoardInfo();
+    // The head's defect-pixel correction level 0 to 8 in FPGA 0x90; boards
+    // without bit 15 or 12 in their revision word switch their line timing
+    // with it.
+    int32_t SetDefectPixelCorrection(int32_t level) override;
+    int32_t GetDefectPixelCorrection(int32_t* level) override;
+    // The head's conversion result; 0 when a transfer fails or the head
+    // stays busy.
+    int32_t GetTemperature(double* celsius) override;
 
     int32_t m_HeadLineLength = 0;
     uint16_t m_BoardRevisionWord = 0;
 
 private:
     bool WaitRequestComplete();
+    void SwitchLineTiming(bool corrected);
 };

@@ -1,5 +1,6 @@
 #include "drivers/j5/sensors/SensorRK94.h"
 
+#include "drivers/j5/sensors/HeadThermal.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>
@@ -34,6 +35,12 @@ int32_t CSensorRK94::WriteSensorRegisterAlt(uint32_t code, uint64_t payload)
 int32_t CSensorRK94::AccessBoardRegister(int32_t function, void* data)
 {
     return std::max(AccessLineBoardWord(function, data), 0);
+}
+
+int32_t CSensorRK94::GetTemperature(double* celsius)
+{
+    constexpr uint8_t kDieTemperatureLow = 142;
+    return j5thermal::ReadFpgaDieTemperature(m_Controller, kDieTemperatureLow, celsius);
 }
 
 int32_t CSensorRK94::InitSensor()

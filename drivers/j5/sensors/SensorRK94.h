@@ -5,6 +5,8 @@
 class CSensorRK94 : public CSensorBase {
 public:
     CSensorRK94(CControllerBase* controller, uint8_t busAddress);
+    // Not offered, but answered with the FPGA die temperature (FPGA 142/143).
+    int32_t GetTemperature(double* celsius) override;
     int32_t InitSensor() override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t WriteSensorRegisterAlt(uint32_t code, uint64_t payload) override;

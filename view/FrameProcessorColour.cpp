@@ -1,23 +1,19 @@
-// CImageDlg: the colour steps of frame processing (sensor decoding, the
-// camera's own white balance of kind 105, one-shot white balance and
+// CFrameProcessor: the colour steps of frame processing (sensor decoding,
+// the camera's own white balance of kind 105, one-shot white balance and
 // demosaicing of Bayer frames).
 //
 // The camera settings written here (the gains, the white-balance request)
 // are also written by the settings dialogs: the workers write them through
 // atomic references, claim a one-shot request by exchanging it, and show
 // what they measured in the open dialog by a queued call.
-#include "view/ImageDlg.h"
+#include "view/FrameProcessor.h"
 
-#include "app/ZurazuzApp.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "imaging/ApplyLut.h"
 #include "imaging/CpuInfo.h"
 #include "imaging/Demosaic.h"
+#include "imaging/SensorDecode.h"
 #include "platform/SharedSetting.h"
-#include "platform/ThreadCall.h"
-
-#include <array>
-#include <utility>
 
 namespace {
 
@@ -35,37 +31,25 @@ int32_t SwappedPhase(int32_t phase)
 
 }  // namespace
 
-void CImageDlg::ShowImageSettings(const int32_t* ids, const int32_t* values, int32_t count)
+int32_t CFrameProcessor::ProcessColour(const FRAMEJOB& job, const SLOTIMAGES& slot, int32_t flip, const RECT* area,
+                                       const FRAMESETTINGS& settings)
 {
-    std::array<std::pair<int32_t, int32_t>, 4> shown = {};
-    for (int32_t i = 0; i < count && i < 4; ++i)
-        shown[i] = {ids[i], values[i]};
-    PostToObjectThread(this, [shown, count] {
-        for (int32_t i = 0; i < count && i < 4; ++i)
-            SetDlgItemInt(g_pImageSetDlg.data(), shown[i].first, shown[i].second);
-    });
-}
-
-int32_t CImageDlg::ProcessColour(CDibImage& display, CDibImage& data, CDibImage& raw, int32_t flip, const RECT* area,
-                                 const FRAMESETTINGS& settings)
-{
-    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    CCameraContext& camera = job.Camera;
+    CDibImage& display = slot.Display;
     const int32_t kind = camera.m_Kind;
     if (kind == CAMKIND_CNV || kind == CAMKIND_PK65) {
         IMGCORRPARAM decode;
         decode.mode = kind == CAMKIND_CNV ? SENSOR_YUV422 : SENSOR_YUV422_ALT;
         decode.flip = kind == CAMKIND_CNV ? 1 : 0;
-        display.ApplyOperation(ImgSensorDecode, &raw, reinterpret_cast<IMGPARAM*>(&decode));
-        UpdateFocusValue(&display);
-        ComputeDisplayHistogram(&display);
+        display.ApplyOperation(ImgSensorDecode, &slot.Raw, reinterpret_cast<IMGPARAM*>(&decode));
+        m_Tools.ToolsTakeFrame(display);
         if (kind == CAMKIND_PK65)
-            MirrorSensorGains();
+            MirrorSensorGains(camera);
         return 1;
     }
     if (kind != CAMKIND_DIRECTSHOW)
-        DemosaicBayer(display, data, flip, area, settings);
-    UpdateFocusValue(&display);
-    ComputeDisplayHistogram(&display);
+        DemosaicBayer(job, display, slot.Data, flip, area, settings);
+    m_Tools.ToolsTakeFrame(display);
     if (kind != CAMKIND_DIRECTSHOW && (settings.Hue || settings.Saturation)) {
         IMGLUTPARAM hsl;
         InitImgLutParam(&hsl);
@@ -77,9 +61,8 @@ int32_t CImageDlg::ProcessColour(CDibImage& display, CDibImage& data, CDibImage&
     return 1;
 }
 
-void CImageDlg::MirrorSensorGains()
+void CFrameProcessor::MirrorSensorGains(CCameraContext& camera)
 {
-    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     std::atomic_ref<int32_t> request(camera.m_BayerAutoWB);
     // One worker per frame moves the count on: the one whose exchange
     // succeeds.
@@ -94,7 +77,7 @@ void CImageDlg::MirrorSensorGains()
                               int32_t(camera.GetColorGainB()), int32_t(camera.GetColorGainG2())};
     for (int32_t i = 0; i < 4; ++i)
         StoreSetting(camera.m_ColorGain[i], gains[i]);
-    ShowImageSettings(kColourGainIds, gains, 4);
+    m_Tools.ShowImageSettings(kColourGainIds, gains, 4);
     if (frame + 1 > kCameraBalanceFrames) {
         if (camera.m_pUsb2)
             camera.m_pUsb2->SetSensorModeBit(0);
@@ -103,9 +86,8 @@ void CImageDlg::MirrorSensorGains()
     }
 }
 
-bool CImageDlg::AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block)
+bool CFrameProcessor::AutoWhiteBalance(CCameraContext& camera, CDibImage& data, IMGBAYERPARAM& block)
 {
-    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     // One worker measures: the one that takes the request.
     if (std::atomic_ref<int32_t>(camera.m_BayerAutoWB).exchange(0) == 0)
         return false;
@@ -115,28 +97,28 @@ bool CImageDlg::AutoWhiteBalance(CDibImage& data, IMGBAYERPARAM& block)
     StoreSetting(camera.m_BayerGGain, block.gainG);
     StoreSetting(camera.m_BayerBGain, block.gainB);
     const int32_t gains[3] = {block.gainR, block.gainG, block.gainB};
-    ShowImageSettings(kWhiteBalanceIds, gains, 3);
+    m_Tools.ShowImageSettings(kWhiteBalanceIds, gains, 3);
     // Later frames take the gains from the next snapshot.
-    PostToObjectThread(this, [&camera] { camera.PublishFrameSettings(); });
+    m_Tools.RepublishFrameSettings(camera);
     return true;
 }
 
-void CImageDlg::DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip, const RECT* area,
-                              const FRAMESETTINGS& settings)
+void CFrameProcessor::DemosaicBayer(const FRAMEJOB& job, CDibImage& display, CDibImage& data, int32_t flip,
+                                    const RECT* area, const FRAMESETTINGS& settings)
 {
-    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    CCameraContext& camera = job.Camera;
     IMGBAYERPARAM block;
     block.flipVertical = flip;
     block.phase = settings.BayerMode;
     if (camera.m_Kind == CAMKIND_QN84 && settings.MirrorV)
         block.phase = SwappedPhase(block.phase);
     // A measured balance applies from this frame on.
-    if (!LoadSetting(camera.m_BayerAutoWB) || !AutoWhiteBalance(data, block)) {
+    if (!LoadSetting(camera.m_BayerAutoWB) || !AutoWhiteBalance(camera, data, block)) {
         block.gainR = settings.BayerRGain;
         block.gainG = settings.BayerGGain;
         block.gainB = settings.BayerBGain;
     }
-    block.method = DemosaicVariant(theApp.m_CpuFeatures[0], camera.m_Kind, block.method, block.gainR, block.gainG,
+    block.method = DemosaicVariant(job.CpuFeatures, camera.m_Kind, block.method, block.gainR, block.gainG,
                                    block.gainB);
     IMGDESC to = display.Describe(nullptr);
     IMGDESC from = data.Describe(nullptr);
@@ -152,6 +134,7 @@ void CImageDlg::DemosaicBayer(CDibImage& display, CDibImage& data, int32_t flip,
         to = display.Describe(&bottomUp);
         from = data.Describe(&source);
     }
-    ImgDemosaicFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&block), BandPoolFor(display));
+    ImgDemosaicFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&block),
+                   BandPoolFor(display, job.Workers));
     m_PartialProcess.store(1);
 }

@@ -1,0 +1,6 @@
+#include "drivers/direct/RadUvaYH62KEZSdk.h"
+
+CRadUvaYH62KEZSdk::CRadUvaYH62KEZSdk() : CRadUvaKEZCcdSdk(85)
+{
+    Construct();
+}
