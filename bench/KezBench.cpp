@@ -1,19 +1,28 @@
-// The QK24-KEZ camera's extraction (slot 1): a 20-Mpixel 16-bit frame
-// without its last line, in one copy, against memcpy of the same bytes.
-// The RH24-KEZ's register programme (3,209 writes, each an open, one
-// 64-byte block and a close, its camera data read and checked first) on a
-// simulated camera, against as many bare 64-byte OUT transfers through the
-// platform USB interface on one open device.
+// KEZ cameras. The QK24-KEZ camera's extraction (slot 1): a 20-Mpixel
+// 16-bit frame without its last line, in one copy, against memcpy of the
+// same bytes. The RP78-KEZ's cut-out in binning mode (1224 x 1024 out of
+// 1232-sample 16-bit lines, row by row) against memcpy of the delivered
+// bytes. The kind-83 capture thread (a bus read more per frame) against the
+// plain request-and-read loop of the USB2 capture benchmark, both on the
+// simulated board with 4608 x 3288 16-bit frames. The RH24-KEZ's register
+// programme (3,209 writes, each an open, one 64-byte block and a close, its
+// camera data read and checked first) on a simulated camera, against as many
+// bare 64-byte OUT transfers through the platform USB interface on one open
+// device.
 #include <benchmark/benchmark.h>
 
 #include "drivers/direct/RadUvaQK24KEZSdk.h"
+#include "drivers/direct/RadUvaQN93KEZSdk.h"
 #include "drivers/direct/RadUvaRH24KEZSdk.h"
+#include "drivers/direct/RadUvaRP78KEZSdk.h"
 #include "drivers/direct/usb2/Usb2Protocol.h"
 #include "tests/drivers/KezCcdTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/SimQN93Board.h"
 #include "tests/support/SimUsbBackend.h"
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +70,113 @@ void BM_kez_extract_dropline_ref(benchmark::State& state)
         benchmark::DoNotOptimize(rig.image.data());
     }
 }
+
+// ---- the RP78-KEZ cut-out ----------------------------------------------------------------------
+
+struct CUTOUT {
+    CUTOUT() : usb(clock), frame(size_t(1232) * 1026 * 2, 0x5A), image(kBytes)
+    {
+        camera.m_Transfer16Bit = 1;
+        camera.m_RawWidth = 1232;
+        camera.m_OffsetX = 4;
+        camera.m_ActiveWidth = 1224;
+        camera.m_RawLines = 1026;
+        camera.m_OffsetY = 2;
+        camera.m_ActiveLines = 1024;
+    }
+    static constexpr size_t kBytes = size_t(1224) * 1024 * 2;
+    CFakeClock clock;
+    zmtest::CSimUsbBackend usb;  // no camera on the bus
+    CRadUvaRP78KEZSdk camera;
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> image;
+};
+
+CUTOUT& Cutout()
+{
+    static CUTOUT rig;
+    return rig;
+}
+
+void BM_kez_cutout_ours(benchmark::State& state)
+{
+    CUTOUT& rig = Cutout();
+    for (auto _ : state) {
+        rig.camera.ExtractImage(rig.image.data(), rig.frame.data());
+        benchmark::DoNotOptimize(rig.image.data());
+    }
+}
+
+void BM_kez_cutout_ref(benchmark::State& state)
+{
+    CUTOUT& rig = Cutout();
+    for (auto _ : state) {
+        std::memcpy(rig.image.data(), rig.frame.data(), CUTOUT::kBytes);
+        benchmark::DoNotOptimize(rig.image.data());
+    }
+}
+
+// ---- the kind-83 capture thread -------------------------------------------------------------------
+
+struct QN93 {
+    QN93() : usb(clock), sim(zmtest::AddSimQN93Camera(usb))
+    {
+        camera.SetTransfer16Bit(1);
+        camera.SetROI(0, 0, 4608, 3288, 0);
+    }
+    CFakeClock clock;
+    zmtest::CSimUsbBackend usb;
+    zmtest::SIMKEZCAMERA sim;
+    CRadUvaQN93KEZSdk camera;
+};
+
+void BM_kez_qn93_capture_ours(benchmark::State& state)
+{
+    QN93 rig;
+    if (rig.camera.StartCapture() != USB2_OK) {
+        state.SkipWithError("capture did not start");
+        return;
+    }
+    auto next = [&rig](uint32_t seen) {
+        while (rig.camera.m_FrameCount.load() == seen && rig.camera.m_StopFlag.load() == 0)
+            std::this_thread::yield();
+        return rig.camera.m_FrameCount.load();
+    };
+    uint32_t seen = next(0);  // the simulator paints its first frame's pattern: not timed
+    for (auto _ : state)
+        seen = next(seen);
+    if (rig.camera.StopCapture() != USB2_OK)
+        state.SkipWithError("a frame read failed");
+}
+
+void BM_kez_qn93_capture_ref(benchmark::State& state)
+{
+    QN93 rig;
+    const uint32_t bytes = uint32_t(rig.camera.FrameBytes());
+    std::vector<uint8_t> frame(bytes);
+    CUsb2Session session(rig.camera.m_Unit);
+    USB2_COMMAND_BLOCK request;
+    request.bytes[0] = USB2_CMD_REQUEST_FRAME;
+    const bool alternate = rig.camera.m_CaptureAlternate.load() != 0;  // the code the capture thread reads with
+    auto read = [&] {
+        uint32_t moved = 0;
+        Usb2PipeTransfer(session.Handle(), USB2_PIPE_COMMAND, USB2_BLOCK_BYTES, request.bytes, &moved, 0);
+        const int32_t status = alternate
+                                   ? Usb2PipeTransferAlt(session.Handle(), USB2_PIPE_IMAGE, bytes, frame.data(), &moved, 1)
+                                   : Usb2PipeTransfer(session.Handle(), USB2_PIPE_IMAGE, bytes, frame.data(), &moved, 1);
+        return status == USB2_PRIM_OK && moved == bytes;
+    };
+    read();  // the simulator paints its first frame's pattern: not timed
+    for (auto _ : state) {
+        if (!read()) {
+            state.SkipWithError("a frame read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
+// ---- the RH24-KEZ register programme ----------------------------------------------------------
 
 constexpr int kProgrammeWrites = 3209;
 
@@ -115,6 +231,10 @@ void BM_kez_programme_rh24_ref(benchmark::State& state)
 
 BENCHMARK(BM_kez_programme_rh24_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kez_programme_rh24_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kez_cutout_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kez_cutout_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kez_qn93_capture_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kez_qn93_capture_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kez_extract_dropline_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kez_extract_dropline_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -8,10 +8,13 @@
 #include "drivers/direct/RadUvaQH28KEZSdk.h"
 #include "drivers/direct/RadUvaQH32KEZSdk.h"
 #include "drivers/direct/RadUvaQK24KEZSdk.h"
+#include "drivers/direct/RadUvaQN93KEZSdk.h"
 #include "drivers/direct/RadUvaQP32KEZSdk.h"
 #include "drivers/direct/RadUvaRK64KEZSdk.h"
+#include "drivers/direct/RadUvaRP78KEZSdk.h"
 #include "drivers/direct/RadUvaYH26KEZSdk.h"
 #include "drivers/direct/RadUvaYH48KEZSdk.h"
+#include "drivers/direct/RadUvaYN47KEZSdk.h"
 #include "drivers/direct/KezCcdModels.h"
 #include "drivers/direct/RadUvaHN63USB3Sdk.h"
 #include "drivers/direct/RadUvaHN79USB3Sdk.h"
@@ -95,6 +98,8 @@ constexpr USB2MAKER kUsb2Makers[] = {
     {"CRadUvaNP47KEZSdk", &MakeKez<CRadUvaNP47KEZSdk>}, {"CRadUvaQH32KEZSdk", &MakeKez<CRadUvaQH32KEZSdk>},
     {"CRadUvaQP32KEZSdk", &MakeKez<CRadUvaQP32KEZSdk>}, {"CRadUvaRK64KEZSdk", &MakeKez<CRadUvaRK64KEZSdk>},
     {"CRadUvaQH28KEZSdk", &MakeKez<CRadUvaQH28KEZSdk>}, {"CRadUvaYH26KEZSdk", &MakeKez<CRadUvaYH26KEZSdk>},
+    {"CRadUvaQN93KEZSdk", &MakeKez<CRadUvaQN93KEZSdk>}, {"CRadUvaRP78KEZSdk", &MakeKez<CRadUvaRP78KEZSdk>},
+    {"CRadUvaYN47KEZSdk", &MakeKez<CRadUvaYN47KEZSdk>},
 };
 }  // namespace
 

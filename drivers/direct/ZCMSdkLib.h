@@ -330,8 +330,10 @@ public:
     CUsb2Unit m_Unit;
 
 protected:
-    // Called by the capture thread after each frame read; nothing here.
-    virtual void AfterFrameRead() {}
+    // Called by the capture thread after each frame read, on the run's
+    // handle: true drops the frame (whatever the read gave), which is then
+    // read again into the same slot and not counted. Nothing here.
+    virtual bool AfterFrameRead(HUSB2) { return false; }
     // Makes the capture thread; false when it cannot be had.
     virtual bool LaunchCaptureThread();
     // The capture thread's body.

@@ -143,10 +143,10 @@ void CZCMSdkLib::CaptureThreadProc()
         int32_t slot = m_Writer.load();
         while (m_StopFlag.load() == 0) {
             const int32_t result = ReadFrame(handle, m_Ring[size_t(slot)].get(), bytes, retryLeft);
-            AfterFrameRead();
+            const bool dropped = AfterFrameRead(handle);
             if (m_StopFlag.load() != 0)
                 break;  // a stop cancels the pending read: the run ends without error
-            if (result == kShortRetry)
+            if (dropped || result == kShortRetry)
                 continue;
             if (result != USB2_OK) {
                 m_CaptureError.store(USB2_ERR_FRAME);

@@ -49,7 +49,7 @@ TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
         "CRadUvaPK65Sdk",    "CRadUvaQK49Sdk",    "CRadUvaRP35Sdk",    "CRadUvaYK83Sdk",    "CRadUvaHN67Sdk",
         "CRadUvaNH24Sdk",    "CRadUvaQH39Sdk",    "CRadUvaQH47Sdk",    "CRadUvaQH36Sdk",    "CRadUvaQN84Sdk",
         "CRadUvaRN83Sdk",    "CRadUvaHN63Sdk",    "CRadUvaHN83Sdk",    "CRadUvaNH96Sdk",    "CRadUvaNP36Sdk",
-        "CRadUvaRN39Sdk",    "CRadUvaHN36Sdk",
+        "CRadUvaRN39Sdk",    "CRadUvaHN36Sdk",    "CRadUvaQN93KEZSdk", "CRadUvaRP78KEZSdk", "CRadUvaYN47KEZSdk",
         "CRadUvaYH62KEZSdk", "CRadUvaY29UVKEZSdk", "CRadUvaNH94KEZSdk", "CRadUvaQK43KEZSdk", "CRadUvaQN76KEZSdk",
         "CRadUvaRH47KEZSdk", "CRadUvaHN63KEZSdk", "CRadUvaNP36KEZSdk", "CRadUvaHN79KEZSdk", "CRadUvaRH24KEZSdk",
         "CRadUvaRH43KEZSdk"};

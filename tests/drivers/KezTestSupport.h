@@ -33,6 +33,12 @@ struct CKezRig {
         if (build)
             Build();
     }
+    // A camera of the test's own making (AddSimQN93Camera, say) on the bus.
+    explicit CKezRig(SIMKEZCAMERA (*add)(CSimUsbBackend&), bool build = true) : sim(add(usb))
+    {
+        if (build)
+            Build();
+    }
     // A camera of any profile; the object made by `make`.
     CKezRig(const SIMKEZPROFILE& profile, std::function<std::unique_ptr<Model>()> make, bool build = true)
         : sim(AddSimKezCamera(usb, profile)), m_Make(std::move(make))

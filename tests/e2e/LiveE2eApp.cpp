@@ -22,6 +22,7 @@
 #include "media/Capture.h"
 #include "tests/support/SimKezCcdProfiles.h"
 #include "tests/support/SimKezProfiles.h"
+#include "tests/support/SimQN93Board.h"
 #include "tests/support/Usb2TestModel.h"
 #include "view/ImageDlg.h"
 
@@ -178,11 +179,11 @@ void CLiveDevices::AttachUsb2Cameras()
         auto device = UsbBus().AddPeripheral(std::make_shared<CSimUsb2Device>(model, unit));
         device->SetRealTime(true);
         device->SetFrameRate(m_Cameras.Fps);
+        if (kez.kind == CAMKIND_QH28_KEZ)
+            EquipSimQN93(*device);  // the newer board, with its auxiliary device
+        else if (kez.kind != 0)
+            device->SetBehaviour(SimKezBehaviourOf(KezProfile(m_Cameras.Kind)));  // a behaviour of the unit's own
         if (kez.kind != 0) {
-            const SIMKEZPROFILE own = KezProfile(m_Cameras.Kind);  // a behaviour of the unit's own
-            device->SetBehaviour(own.behaviour ? own.behaviour
-                                               : std::make_shared<CSimKezBehaviour>(kez.counted,
-                                                                                    kez.model.serial == SIMUSB2_ADDR16));
             device->SetLineBytes(uint32_t(m_Cameras.Width));
         }
         if (testModel) {

@@ -1,12 +1,14 @@
-// A KEZ-board camera from start to unplug: the QK24-KEZ stored as the
-// camera to open, found on the bus, opened by the program's own class (its
+// KEZ-board cameras in the live program. The QK24-KEZ from start to unplug:
+// stored as the camera to open, found on the bus, opened by the program's own class (its
 // window, exposure and blanking in the FPGA, one line more per frame that
 // the extraction drops), streaming into the image window, and ended by an
 // unplug.
 #include "camera/CameraKind.h"
+#include "drivers/direct/RadUvaQN93KEZSdk.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "shell/MainDlg.h"
 #include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/SimQN93Board.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 
@@ -56,4 +58,36 @@ TEST(KezLivePathE2e, StoredQK24StreamsIntoTheWindowAndEndsOnUnplug)
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);
     });
     EXPECT_EQ(device->LiveHandles(), 0);
+}
+
+// The kind-83 camera of the newer revision, stored as the camera to open:
+// its capture thread supervises the auxiliary device, and a fault the
+// device reports costs one frame, not the stream.
+TEST(KezLivePathE2e, StoredKind83KeepsStreamingThroughAnAuxiliaryFault)
+{
+    CWatchdog watchdog(std::chrono::seconds(120));
+    CLiveE2eApp app("kez83", LiveLanguage::English, {CAMKIND_QH28_KEZ, 1, kWidth * 2, kHeight, 20});
+    app.StoreCameraWindow(CAMKIND_QH28_KEZ, kWidth * 2, kHeight);
+    const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
+    ASSERT_NE(device, nullptr);
+    const auto board = std::dynamic_pointer_cast<CSimQN93Behaviour>(device->Behaviour());
+    ASSERT_NE(board, nullptr);
+    app.Run([&](CMainDlg& main) {
+        EXPECT_TRUE(app.PickerLines().isEmpty());
+        const auto* camera = dynamic_cast<const CRadUvaQN93KEZSdk*>(CLiveE2eApp::Usb2Of(0));
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->SensorRevision(), CRadUvaQN93KEZSdk::kRevisionNewer);
+        EXPECT_EQ(camera->m_ActiveWidth, kWidth * 2);
+        CImageDlg& window = main.m_ImageDlg[0];
+        const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
+        ASSERT_GT(first, 0) << "frames sent " << device->FramesSent();
+        {
+            std::lock_guard<std::mutex> guard(device->Lock());
+            board->m_FaultRequests = {board->m_Requests + 2};
+        }
+        const int64_t past = CLiveE2eApp::WaitForNewerPicture(window, first + 6);
+        EXPECT_GT(past, first + 6);
+        std::lock_guard<std::mutex> guard(device->Lock());
+        EXPECT_EQ(board->m_FrameLogicResets, 1);  // the fault was seen and handled once
+    });
 }

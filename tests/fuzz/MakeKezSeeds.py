@@ -11,7 +11,7 @@ NO_FAULT = 0xFF
 
 OPEN, WINDOW, EXPOSURE, GAIN, CLOCK, TRIGGER, MIRRORS, CORRUPT, DEPTH, PLUG = range(10)
 SHORT, TIMEOUT, STALL, REFUSED, UNPLUG, UNPLUG_MID = range(1, 7)
-MODELS = ["YH48", "HN78", "KP59", "QK24", "NP47", "QH32", "YH26",
+MODELS = ["YH48", "HN78", "KP59", "QK24", "NP47", "QH32", "YH26", "QN93", "RP78", "YN47",
           "RH24", "RH43", "Y87UV", "Y73UV", "YH62", "Y29UV", "NH94", "QK43", "QN76", "RH47",
           "HN63", "NP36", "HN79"]
 
@@ -45,6 +45,15 @@ def main():
                        (PLUG, 0, 0, NO_FAULT), (OPEN, 0, 0, fault(pipe, kind, 3))]
             seeds[f"fault_p{pipe}_k{kind}.bin"] = seed(3 * pipe + kind % 3, records)
     seeds["unlisted_chip.bin"] = seed(0, EVERY, bytes([0x10] + [0xFF] * 23))
+    # The kind-83 board: byte 1 the chip version (0x2E00 | bit 0, or the
+    # register byte with bit 7), byte 2 register 2 (0x3006 unless bit 7),
+    # byte 3 the lock bit per read, byte 4 the faulty frame requests.
+    qn93 = MODELS.index("QN93")
+    for name, head in {"earlier": [0x00, 0x00], "unknown": [0x01, 0x80], "other_chip": [0x81, 0x00]}.items():
+        seeds[f"qn93_{name}.bin"] = seed(qn93, EVERY, bytes(head + [0xFF, 0x10] + [0] * 20))
+    for lock in (0xEF, 0xFF):  # every_QN93 has the lock bit never set
+        records = [(CLOCK, 1, 0, NO_FAULT), (CLOCK, 2, 0, fault(1, STALL, 5)), (WINDOW, 9, 3, fault(0, SHORT, 4))]
+        seeds[f"qn93_lock_{lock:02x}.bin"] = seed(qn93, records, bytes([0x01, 0x00, lock, 0x24] + [0] * 20))
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)

@@ -1,6 +1,7 @@
 // The KEZ-board cameras against a simulated camera whose registers the
-// input sets: byte 0 picks the model (kinds 75-80, 84, then the CCD and
-// timing-programme kinds 7, 8, 11, 12, 85-90, 93-95), bytes 1-24 are the
+// input sets: byte 0 picks the model (kinds 75-80, 84, 83 on its newer
+// board, 91, 92, then the CCD and timing-programme kinds 7, 8, 11, 12,
+// 85-90, 93-95), bytes 1-24 are the
 // power-on values of the registers the models read back (chip version,
 // mode, window, mirror, trigger and FPGA registers), then each 4-byte record
 // is an operation, two arguments and a fault (pipe, kind, after how many
@@ -10,7 +11,9 @@
 // or overrun, every operation ends within its pauses and time-outs, an
 // accepted window leaves a transfer geometry that the frame-size copy
 // announces, and a window outside the model's table is refused without a
-// transfer.
+// transfer. On the kind-83 board bytes 1 and 2 also choose the sensor's
+// revision registers, byte 3 the auxiliary device's lock bit per read and
+// byte 4 the frame requests whose frame it reports faulty.
 #include "drivers/direct/KezCcdModelTable.h"
 #include "drivers/direct/KezCcdModels.h"
 #include "drivers/direct/RadUvaHN78KEZSdk.h"
@@ -18,11 +21,15 @@
 #include "drivers/direct/RadUvaNP47KEZSdk.h"
 #include "drivers/direct/RadUvaQH32KEZSdk.h"
 #include "drivers/direct/RadUvaQK24KEZSdk.h"
+#include "drivers/direct/RadUvaQN93KEZSdk.h"
+#include "drivers/direct/RadUvaRP78KEZSdk.h"
 #include "drivers/direct/RadUvaYH26KEZSdk.h"
 #include "drivers/direct/RadUvaYH48KEZSdk.h"
+#include "drivers/direct/RadUvaYN47KEZSdk.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/SimKezCcdProfiles.h"
 #include "tests/support/SimKezProfiles.h"
+#include "tests/support/SimQN93Board.h"
 
 #include <memory>
 
@@ -30,7 +37,7 @@ namespace {
 
 using zmtest::CSimUsb2Device;
 
-constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 84, 7, 8, 11, 12, 85, 86, 87, 88, 89, 90, 93, 94, 95};
+constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 84, 83, 91, 92, 7, 8, 11, 12, 85, 86, 87, 88, 89, 90, 93, 94, 95};
 
 // The CCD and timing-programme classes by kind, with their variant flag.
 struct CCDCLASS {
@@ -73,6 +80,12 @@ std::unique_ptr<CZCMSdkLibKEZ> Make(int32_t kind)
         return std::make_unique<CRadUvaNP47KEZSdk>();
     case 80:
         return std::make_unique<CRadUvaQH32KEZSdk>();
+    case 83:
+        return std::make_unique<CRadUvaQN93KEZSdk>();
+    case 91:
+        return std::make_unique<CRadUvaRP78KEZSdk>();
+    case 92:
+        return std::make_unique<CRadUvaYN47KEZSdk>();
     default:
         return std::make_unique<CRadUvaYH26KEZSdk>();
     }
@@ -88,7 +101,7 @@ void SetFault(CSimUsb2Device& device, uint8_t selector)
 // The largest window of the kind and whether it takes the window.
 struct WINDOWRULE {
     int32_t width, height;
-    bool (*accepted)(int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode);
+    bool (*accepted)(CZCMSdkLibKEZ& camera, int32_t kind, int32_t x, int32_t y, int32_t w, int32_t h, int32_t mode);
 };
 
 bool Inside(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width, int32_t height, int32_t minLines)
@@ -96,22 +109,38 @@ bool Inside(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width, int32_t h
     return x >= 0 && y >= 0 && w >= 4 && h >= minLines && x + w <= width && y + h <= height;
 }
 
-WINDOWRULE WindowRule(int32_t kind)
+// The table's models by their row (kind 83 only once its revision is known),
+// the windowed-readout models by their own limits, the CCD models by theirs,
+// the timing-programme models by their sensor.
+WINDOWRULE WindowRule(int32_t kind, CZCMSdkLibKEZ& camera)
 {
     if (const KEZMODEL* model = FindKezModel(kind)) {
-        return {model->fullWidth, model->fullHeight, [](int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+        return {model->fullWidth, model->fullHeight,
+                [](CZCMSdkLibKEZ& c, int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+                    auto* qn93 = dynamic_cast<CRadUvaQN93KEZSdk*>(&c);
+                    if (qn93 && qn93->SensorRevision() == CRadUvaQN93KEZSdk::kRevisionUnknown)
+                        return false;
                     return KezWindowAccepted(KezModel(k), x, y, w, h, m);
                 }};
     }
+    if (auto* windowed = dynamic_cast<CRadUvaRP78KEZSdk*>(&camera)) {
+        return {windowed->Row().fullWidth, windowed->Row().fullHeight,
+                [](CZCMSdkLibKEZ& c, int32_t, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+                    const KEZWINDOWEDMODEL& row = dynamic_cast<CRadUvaRP78KEZSdk&>(c).Row();
+                    return m >= 0 && m <= 1 && Inside(x, y, w, h, row.fullWidth, row.fullHeight, 3);
+                }};
+    }
     if (const KEZCCDMODEL* model = FindKezCcdModel(kind)) {
-        return {model->limitWidth, model->limitHeight, [](int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+        return {model->limitWidth, model->limitHeight,
+                [](CZCMSdkLibKEZ&, int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
                     const KEZCCDMODEL& ccd = KezCcdModel(k);
                     const bool mode = ccd.window == KEZCCDWINDOW::Sensor ? m == 0 : m >= 0 && m <= 3;
                     return mode && Inside(x, y, w, h, ccd.limitWidth, ccd.limitHeight, 3);
                 }};
     }
     const bool rh24 = kind == 7 || kind == 11;
-    return {rh24 ? 1292 : 1280, rh24 ? 1040 : 720, [](int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+    return {rh24 ? 1292 : 1280, rh24 ? 1040 : 720,
+            [](CZCMSdkLibKEZ&, int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
                 const bool rh24 = k == 7 || k == 11;
                 const bool mode = (m >= 0 && m <= 3) || m == 17 || m == 18;
                 return mode && Inside(x, y, w, h, rh24 ? 1292 : 1280, rh24 ? 1040 : 720, 1);
@@ -120,14 +149,15 @@ WINDOWRULE WindowRule(int32_t kind)
 
 void CheckWindow(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
 {
-    const WINDOWRULE rule = WindowRule(kind);
+    const WINDOWRULE rule = WindowRule(kind, camera);
     const int32_t x = a * 8 - 16, y = b * 4 - 8;
     const int32_t width = (a * 37 + b) % (rule.width + 8), height = (a ^ b) * 9 % (rule.height + 8);
     const int32_t mode = b % 22;
     const size_t before = device.Transcript().size();
+    const bool taken = rule.accepted(camera, kind, x, y, width, height, mode);
     const int32_t answer = camera.SetROI(x, y, width, height, mode);
     FuzzCheck(answer == 0 || answer == 1);
-    if (!rule.accepted(kind, x, y, width, height, mode))
+    if (!taken)
         FuzzCheck(answer == 1 && device.Transcript().size() == before);
     const KEZCCDMODEL* ccd = FindKezCcdModel(kind);
     const uint32_t announced = ccd && ccd->sizeIsPixelCount ? uint32_t(camera.m_RawPixels) : camera.m_TransferSize;
@@ -140,7 +170,7 @@ void Trigger(int32_t kind, CZCMSdkLibKEZ& camera, uint8_t a, uint8_t b)
 {
     if (FindKezCcdModel(kind))
         camera.SetExtTrigger(a & 1);
-    else if (FindKezModel(kind))
+    else if (FindKezModel(kind) || dynamic_cast<CRadUvaRP78KEZSdk*>(&camera))
         camera.SetExtTrigger(a & 1, b & 1);
     else
         camera.SetExtTrigger(a & 1, 0);
@@ -159,7 +189,8 @@ void Run(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op
     switch (op % 10) {
     case 0: {
         const int32_t result = camera.Open(a % 3);
-        FuzzCheck(result == 0 || result == USB2_ERR_FRAME);
+        const bool revisionUnknown = result == 1 && dynamic_cast<CRadUvaQN93KEZSdk*>(&camera);
+        FuzzCheck(result == 0 || result == USB2_ERR_FRAME || revisionUnknown);
         break;
     }
     case 1:
@@ -177,6 +208,7 @@ void Run(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op
         break;
     case 4:
         camera.SetPixelClockMode(a % 4);
+        camera.ApplyPixelClockMode();
         camera.GetPixelClockMode(&mode);
         FuzzCheck(mode >= 0 && mode <= 255);
         break;
@@ -202,6 +234,30 @@ void Run(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op
     }
 }
 
+// The kind-83 board with the revision, lock bits and faulty frames of the
+// input's first bytes.
+zmtest::SIMKEZCAMERA Kind83Board(zmtest::CSimUsbBackend& usb, zmtest::SIMKEZPROFILE profile, const uint8_t* data,
+                                 size_t size)
+{
+    auto byte = [&](size_t i) -> uint8_t { return i < size ? data[i] : 0; };
+    profile.sensor[0] = byte(1) & 0x80 ? profile.sensor[0] : 0x2E00u | (byte(1) & 1);
+    profile.sensor[2] = byte(2) & 0x80 ? profile.sensor[2] : 0x3006u;
+    const zmtest::SIMKEZCAMERA sim = zmtest::AddSimQN93Camera(usb, profile.sensor[0], profile.sensor[2]);
+    {
+        std::lock_guard<std::mutex> guard(sim.device->Lock());
+        sim.device->m_Sensor.insert(profile.sensor.begin(), profile.sensor.end());
+        sim.device->m_Fpga = profile.fpga;
+        zmtest::CSimQN93Behaviour& board = zmtest::QN93Board(sim);
+        const uint8_t lock = byte(3), faults = byte(4);
+        board.m_Locked = [lock](int32_t read) { return (lock >> (read % 8) & 1) != 0; };
+        for (uint32_t request = 0; request < 8; ++request) {
+            if (faults >> request & 1)
+                board.m_FaultRequests.insert(request + 1);
+        }
+    }
+    return sim;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -211,12 +267,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     zmtest::CSimUsbBackend usb(clock);
     const int32_t kind = kKinds[data[0] % std::size(kKinds)];
-    zmtest::SIMKEZPROFILE profile = FindKezModel(kind) ? zmtest::SimKezProfile(kind) : zmtest::SimKezCcdProfile(kind);
+    zmtest::SIMKEZPROFILE profile = zmtest::SimKezProfile(kind);
+    if (profile.kind == 0)
+        profile = zmtest::SimKezCcdProfile(kind);
     for (size_t i = 0; i < std::size(kReadBack) && 1 + i < size; ++i)
         profile.sensor[kReadBack[i]] = uint32_t(data[1 + i]) * 0x0101;
     for (size_t i = 0; i < std::size(kFpgaReadBack) && 21 + i < size; ++i)
         profile.fpga[kFpgaReadBack[i]] = data[21 + i];
-    const zmtest::SIMKEZCAMERA sim = zmtest::AddSimKezCamera(usb, profile);
+    const zmtest::SIMKEZCAMERA sim = kind == 83 ? Kind83Board(usb, profile, data, size)
+                                                : zmtest::AddSimKezCamera(usb, profile);
     std::unique_ptr<CZCMSdkLibKEZ> camera = Make(kind);
     for (size_t at = 25; at + 4 <= size; at += 4) {
         SetFault(*sim.device, data[at + 3]);

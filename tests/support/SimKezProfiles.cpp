@@ -17,6 +17,7 @@ constexpr KEZPROFILEROW kRows[] = {
     {79, "RUvoNP47KEZ", SIMUSB2_REG8, false},   {80, "RUvo32QHKEZ", SIMUSB2_REG8, false},
     {81, "RUvo32QPKEZ", SIMUSB2_ADDR16, false}, {82, "RUvo64RKKEZ", SIMUSB2_ADDR16, false},
     {83, "RUvo28QHKEZ", SIMUSB2_ADDR16, false}, {84, "RUvoYH26KEZ", SIMUSB2_ADDR16, false},
+    {91, "RUvoRP78KEZ", SIMUSB2_ADDR16_BYTE, false}, {92, "ZCamyn47KEZ", SIMUSB2_ADDR16_BYTE, false},
 };
 
 constexpr uint8_t kSerialWrite = 4;
@@ -92,13 +93,19 @@ void CSimKezBehaviour::After(CSimUsb2Device& device, const uint8_t* b)
         device.m_FrameSize = FrameSizeOf(device);
 }
 
+std::shared_ptr<CSimKezBehaviour> SimKezBehaviourOf(const SIMKEZPROFILE& profile)
+{
+    if (profile.behaviour)
+        return profile.behaviour;
+    const bool wideAddress = profile.model.serial == SIMUSB2_ADDR16 || profile.model.serial == SIMUSB2_ADDR16_BYTE;
+    return std::make_shared<CSimKezBehaviour>(profile.counted, wideAddress);
+}
+
 SIMKEZCAMERA AddSimKezCamera(CSimUsbBackend& usb, const SIMKEZPROFILE& profile, int32_t unit)
 {
     SIMKEZCAMERA camera;
     camera.device = std::make_shared<CSimUsb2Device>(profile.model, unit);
-    camera.behaviour = profile.behaviour ? profile.behaviour
-                                         : std::make_shared<CSimKezBehaviour>(profile.counted,
-                                                                              profile.model.serial == SIMUSB2_ADDR16);
+    camera.behaviour = SimKezBehaviourOf(profile);
     camera.device->m_Sensor = profile.sensor;
     camera.device->m_Fpga = profile.fpga;
     camera.device->SetBehaviour(camera.behaviour);

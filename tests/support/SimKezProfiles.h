@@ -1,5 +1,5 @@
 #pragma once
-// Simulated KEZ-board cameras (kinds 75-84): the generic simulated USB2
+// Simulated KEZ-board cameras (kinds 75-84, 91, 92): the generic simulated USB2
 // camera with a per-model profile. The profile gives the sensor's register
 // layout (8-bit numbers, 16-bit addresses, or KP59's counted blocks that
 // never answer), the sensor's and the FPGA's power-on registers (the chip
@@ -29,7 +29,7 @@ struct SIMKEZPROFILE {
     std::shared_ptr<CSimKezBehaviour> behaviour;  // a model's own decoding (null: the board's)
 };
 
-// The profile of a kind of 75-84; chipVersion goes to sensor register 0.
+// The profile of a kind of 75-84, 91 or 92; chipVersion goes to sensor register 0.
 SIMKEZPROFILE SimKezProfile(int32_t kind, uint32_t chipVersion = 0);
 
 class CSimKezBehaviour : public CSimUsb2Behaviour {
@@ -54,6 +54,9 @@ struct SIMKEZCAMERA {
     std::shared_ptr<CSimUsb2Device> device;
     std::shared_ptr<CSimKezBehaviour> behaviour;
 };
+
+// The profile's own behaviour, else the board's for its sensor's register layout.
+std::shared_ptr<CSimKezBehaviour> SimKezBehaviourOf(const SIMKEZPROFILE& profile);
 
 // A camera of the profile as unit `unit` on the simulated bus.
 SIMKEZCAMERA AddSimKezCamera(CSimUsbBackend& usb, const SIMKEZPROFILE& profile, int32_t unit = 0);

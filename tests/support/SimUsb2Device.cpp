@@ -547,6 +547,12 @@ void CSimUsb2Device::SetBehaviour(std::shared_ptr<CSimUsb2Behaviour> behaviour)
     m_Behaviour = std::move(behaviour);
 }
 
+std::shared_ptr<CSimUsb2Behaviour> CSimUsb2Device::Behaviour() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Behaviour;
+}
+
 void CSimUsb2Device::ServeReply(URB& urb)
 {
     const size_t bytes = std::min(urb.length, m_Reply.size()) / (urb.halve ? 2 : 1);

@@ -118,6 +118,7 @@ public:
     void PutBoardText(uint32_t address, const std::string& text);
     // A model's own handling of blocks (null: the generic decoding only).
     void SetBehaviour(std::shared_ptr<CSimUsb2Behaviour> behaviour);
+    std::shared_ptr<CSimUsb2Behaviour> Behaviour() const;
 
     // ---- frames -----------------------------------------------------------------------
     // 0: a frame is ready as soon as it is owed; else at that rate on the test clock.

@@ -28,7 +28,7 @@ struct USB2PATHLAYOUT {
 };
 
 // clang-format off
-constexpr USB2PATHLAYOUT kLayouts[USB2_PATH_COUNT] = {
+constexpr USB2PATHLAYOUT kLayouts[] = {
     /* TRANSFER_MODE       */ {{0x0A}, 1, FIELD_NONE, FIELD_8, {}, 0, FIELD_NONE, 0, 0},
     /* IO_READ             */ {{0x21}, 1, FIELD_8, FIELD_NONE, {}, 0, FIELD_8, 0, 10},
     /* IO_WRITE            */ {{0x20}, 1, FIELD_8, FIELD_8, {}, 0, FIELD_NONE, 10, 0},
@@ -54,7 +54,12 @@ constexpr USB2PATHLAYOUT kLayouts[USB2_PATH_COUNT] = {
     /* FPGA8_WRITE         */ {{0x25}, 1, FIELD_8, FIELD_8, {}, 0, FIELD_NONE, 0, 0},
     /* FPGA16_READ         */ {{0x26}, 1, FIELD_8, FIELD_NONE, {}, 0, FIELD_16LE, 0, 0},
     /* FPGA16_WRITE        */ {{0x25}, 1, FIELD_8, FIELD_16LE, {}, 0, FIELD_NONE, 0, 0},
+    /* SENSOR16_BYTE_WAIT  */ {{0x0C}, 1, FIELD_16BE, FIELD_NONE, {}, 0, FIELD_8, 6, 6},
+    /* CONTROL_WRITE       */ {{0x0E}, 1, FIELD_8, FIELD_8, {}, 0, FIELD_NONE, 0, 0},
+    /* AUX_READ            */ {{0x41, 0x2D, 0x01, 0x01}, 4, FIELD_8, FIELD_NONE, {}, 0, FIELD_8, 0, 0},
+    /* AUX_WRITE           */ {{0x40, 0x2D, 0x02}, 3, FIELD_8, FIELD_8, {}, 0, FIELD_NONE, 0, 0},
 };
+static_assert(sizeof kLayouts / sizeof kLayouts[0] == USB2_PATH_COUNT, "one layout a path");
 // clang-format on
 
 constexpr uint32_t kBoardFirst = 0x1800;

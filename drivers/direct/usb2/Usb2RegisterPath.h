@@ -35,6 +35,10 @@ enum USB2PATH : int32_t {
     USB2_PATH_FPGA8_WRITE,          // 25 reg value
     USB2_PATH_FPGA16_READ,          // 26 reg -> lo hi
     USB2_PATH_FPGA16_WRITE,         // 25 reg lo hi
+    USB2_PATH_SENSOR16_BYTE_WAIT_READ,  // 0C addr hi lo, 6 ms, -> byte 0, 6 ms
+    USB2_PATH_CONTROL_WRITE,        // 0E reg value
+    USB2_PATH_AUX_READ,             // 41 2D 01 01 reg -> byte 0
+    USB2_PATH_AUX_WRITE,            // 40 2D 02 reg value
     USB2_PATH_COUNT,
 };
 

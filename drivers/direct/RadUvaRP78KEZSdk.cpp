@@ -1,0 +1,401 @@
+#include "drivers/direct/RadUvaRP78KEZSdk.h"
+
+#include "drivers/direct/KezProgramme.h"
+#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "platform/CameraDataFile.h"
+#include "platform/Sleep.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+constexpr KEZNAMEDWRITE kNamedRP78[] = {{0x210, 40}, {0x214, 144}, {0x215, 15}, {0x120D, 168}};
+
+// clang-format off
+constexpr KEZWINDOWEDMODEL kRowRP78 = {
+    91, "RP78-KEZ", "RUvoRP78KEZ", 2448, 2048, 3984, 2048,
+    2456, 2052, 464, 320,
+    1028, 1232, 0x94, 0x08, 2196, 2,
+    199, kNamedRP78, std::size(kNamedRP78), true, 10,
+};
+// clang-format on
+
+constexpr int32_t kRingCount = 4;
+constexpr uint32_t kInterfaceSettleMs = 500;
+constexpr uint32_t kStandbyLeaveMs = 2;
+constexpr uint32_t kAnnouncePauseMs = 100;
+constexpr uint16_t kFirstListAddress = 0x201;
+constexpr uint16_t kLastListAddress = 0x129E;
+
+// Board control registers.
+constexpr uint8_t kControlInterface = 32;
+constexpr uint8_t kControlUpdate = 96;
+
+// Sensor registers.
+constexpr uint16_t kStandby = 0x200;
+constexpr uint16_t kHold = 0x208;
+constexpr uint16_t kFrameLength = 0x210;  // three bytes, low first
+constexpr uint16_t kTrigger = 0x20B;
+constexpr uint16_t kBinning = 0x20D;
+constexpr uint16_t kMirrors = 0x20E;
+constexpr uint16_t kLineLength = 0x214;  // two bytes, low first
+constexpr uint16_t kShutter = 0x28D;     // three bytes, low first
+constexpr uint16_t kGainLow = 0x404;
+constexpr uint16_t kGainHigh = 0x405;
+constexpr uint16_t kCropping = 0x500;
+constexpr uint16_t kWindowH = 0x510;  // start H, start V, width, height: two bytes each
+constexpr uint16_t kWindowV = 0x512;
+constexpr uint16_t kWindowWidth = 0x514;
+constexpr uint16_t kWindowHeight = 0x516;
+
+constexpr uint8_t kThreeBytes[] = {0xFF, 0xFF, 0x0F};
+constexpr uint8_t kLineBytes[] = {0xFF, 0x1F};
+constexpr uint8_t kHorizontalBytes[] = {0xFF, 0x1F};
+constexpr uint8_t kVerticalBytes[] = {0xFF, 0x0F};
+
+// FPGA registers.
+constexpr uint16_t kFpgaDuration = 20;  // 20 to 23, low byte first
+constexpr uint16_t kFpgaTrigger = 11;
+constexpr uint32_t kTriggerOn = 17;
+
+// The exposure's duration.
+constexpr uint64_t kDurationDivisor = 74250;
+constexpr uint64_t kDurationLongFrom = 10246500;
+constexpr uint64_t kDurationLongLess = 685;
+constexpr uint64_t kDurationFloor = 1792;
+
+// After the start-up list: the sensor's default shutter, timing and standby.
+struct SENSORBYTE {
+    uint16_t address;
+    uint8_t value;
+};
+constexpr SENSORBYTE kAfterList[] = {
+    {0x289, 22}, {0x28A, 0}, {0x28B, 22}, {0x28C, 0}, {0x28D, 10}, {0x28E, 0},
+    {0x28F, 0},  {0x412, 8}, {0x454, 80}, {0x455, 0}, {kStandby, 0},
+};
+constexpr SENSORBYTE kClosing[] = {{0x20A, 0}, {0x2AA, 0}, {0x2AE, 0}};
+
+int32_t RoundUp4(int32_t value)
+{
+    return (value + 3) & ~3;
+}
+
+int32_t RoundUp2(int32_t value)
+{
+    return (value + 1) & ~1;
+}
+
+bool NamedWriteHeld(const std::vector<KEZNAMEDWRITE>& writes, const KEZNAMEDWRITE& named)
+{
+    bool found = false;
+    for (const KEZNAMEDWRITE& write : writes) {
+        if (write.address != named.address)
+            continue;
+        if (write.value != named.value)
+            return false;
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace
+
+CRadUvaRP78KEZSdk::CRadUvaRP78KEZSdk() : CRadUvaRP78KEZSdk(kRowRP78) {}
+
+CRadUvaRP78KEZSdk::CRadUvaRP78KEZSdk(const KEZWINDOWEDMODEL& row) : m_Row(row), m_LineLength(row.lineLength)
+{
+    m_Depth = KEZDEPTH::RK64;
+    PrepareUnits(row.deviceBaseName);
+    Open(0);
+}
+
+CRadUvaRP78KEZSdk::~CRadUvaRP78KEZSdk() = default;
+
+// ---- registers -------------------------------------------------------------------------------
+
+int32_t CRadUvaRP78KEZSdk::ReadSensorRegister(uint16_t address, uint32_t* value)
+{
+    return Usb2ReadPath(m_Unit, USB2_PATH_SENSOR16_BYTE_WAIT_READ, address, value);
+}
+
+int32_t CRadUvaRP78KEZSdk::WriteSensorRegister(uint16_t address, uint32_t value)
+{
+    return Usb2WritePath(m_Unit, USB2_PATH_SENSOR16_BYTE_WRITE, address, value & 0xFF);
+}
+
+int32_t CRadUvaRP78KEZSdk::WriteControlRegister(uint8_t reg, uint8_t value)
+{
+    return Usb2WritePath(m_Unit, USB2_PATH_CONTROL_WRITE, reg, value);
+}
+
+void CRadUvaRP78KEZSdk::WriteMultiByte(uint16_t first, uint32_t value, const uint8_t masks[], size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        WriteSensorRegister(uint16_t(first + i), (value >> (8 * i)) & masks[i]);
+}
+
+void CRadUvaRP78KEZSdk::ReleaseHold()
+{
+    WriteControlRegister(kControlUpdate, 0);
+    WriteSensorRegister(kHold, 0);
+    WriteControlRegister(kControlUpdate, 1);
+}
+
+// ---- open and start-up ---------------------------------------------------------------------------
+
+int32_t CRadUvaRP78KEZSdk::Open(int32_t index)
+{
+    const int32_t selected = SelectDevice(index);
+    if (selected != USB2_OK)
+        return selected;
+    if (!UnitOpens())
+        return USB2_ERR_FRAME;
+    ResetDevice();
+    RunStartup();
+    SetROI(0, 0, m_Row.fullWidth, m_Row.fullHeight, 0);
+    SetMirrorH(0);
+    SetMirrorV(0);
+    SetExtTrigger(0);
+    return USB2_OK;
+}
+
+void CRadUvaRP78KEZSdk::RunStartup()
+{
+    WriteControlRegister(kControlInterface, 1);
+    if (m_Row.controlAtStartup)
+        WriteControlRegister(kControlUpdate, 1);
+    Sleep(kInterfaceSettleMs);
+    std::vector<KEZNAMEDWRITE> writes;
+    if (LoadStartupList(writes)) {
+        for (const KEZNAMEDWRITE& write : writes)
+            WriteSensorRegister(write.address, write.value);
+    }
+    if (m_Row.pauseAfterList)
+        Sleep(m_Row.pauseAfterList);
+    for (const SENSORBYTE& write : kAfterList)
+        WriteSensorRegister(write.address, write.value);
+    Sleep(kStandbyLeaveMs);
+    for (const SENSORBYTE& write : kClosing)
+        WriteSensorRegister(write.address, write.value);
+}
+
+bool CRadUvaRP78KEZSdk::LoadStartupList(std::vector<KEZNAMEDWRITE>& writes) const
+{
+    CAMERADATAREQUEST request;
+    for (size_t i = 0; i < m_Row.startupWrites; ++i) {
+        request.holes.push_back(KezWordByStep(i) + ".reg");
+        request.holes.push_back(KezWordByStep(i));
+    }
+    std::vector<uint32_t> values;
+    if (!LoadCameraData(m_Row.model, kStartupProgramme, request, values) || values.size() != 2 * m_Row.startupWrites)
+        return false;
+    writes.clear();
+    for (size_t i = 0; i < values.size(); i += 2) {
+        const uint32_t address = values[i], value = values[i + 1];
+        if (address < kFirstListAddress || address > kLastListAddress || value > 0xFF) {
+            std::fprintf(stderr, "camera data %s-%s.txt: step %zu (0x%x := 0x%x) is not a sensor start-up write; "
+                         "the list is not sent\n", m_Row.model, kStartupProgramme, i / 2, unsigned(address),
+                         unsigned(value));
+            return false;
+        }
+        writes.push_back({uint16_t(address), uint8_t(value)});
+    }
+    for (size_t i = 0; i < m_Row.namedCount; ++i) {
+        if (!NamedWriteHeld(writes, m_Row.named[i])) {
+            std::fprintf(stderr, "camera data %s-%s.txt: register 0x%x not as the sensor needs it; not sent\n",
+                         m_Row.model, kStartupProgramme, unsigned(m_Row.named[i].address));
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- window ------------------------------------------------------------------------------------
+
+int32_t CRadUvaRP78KEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
+{
+    if (x < 0 || y < 0 || width < 4 || height < 3 || int64_t(x) + width > m_Row.fullWidth
+        || int64_t(y) + height > m_Row.fullHeight || mode < 0 || mode > 1)
+        return 1;
+    const int32_t b = mode == 1 ? 1 : 0;
+    const int32_t outWidth = width >> b;
+    const int32_t outHeight = height >> b;
+    const int32_t f = RoundUp4(outWidth);
+    const int32_t g = RoundUp4(outHeight);
+    const int32_t x4 = RoundUp4(x);
+    const int32_t y4 = RoundUp4(y);
+    // The frame sent is f x g; the window asked for is what is delivered.
+    if (SetGeometry(f, 0, outWidth, g, 0, outHeight, kRingCount) != USB2_OK)
+        return 1;
+    m_RoiX = x;
+    m_RoiY = y;
+    m_RoiWidth = width;
+    m_RoiHeight = height;
+    m_ReadoutMode = mode;
+    if (mode == 1) {
+        if (!ProgramBinned(x4, y4, outWidth, outHeight, g))
+            return 1;
+    } else {
+        ProgramFullResolution(x, y, width, height, f, g);
+    }
+    if (m_TransferSize != FrameSizeCopy())
+        AnnounceFrameSize(kAnnouncePauseMs, false);
+    SetAlternateFlags();
+    return 0;
+}
+
+void CRadUvaRP78KEZSdk::ProgramFullResolution(int32_t x, int32_t y, int32_t width, int32_t height, int32_t f,
+                                              int32_t g)
+{
+    m_RowStart = RoundUp2(y);
+    m_ColumnStart = RoundUp2(x);
+    m_WidthWord = RoundUp2(width) - 1;
+    m_HeightWord = RoundUp2(height) - 1;
+    const int32_t x4 = RoundUp4(x);
+    const int32_t y4 = RoundUp4(y);
+    WriteSensorRegister(kHold, 1);
+    WriteSensorRegister(kBinning, 0);
+    WriteMultiByte(kWindowH, uint32_t(m_Row.windowBaseH - x4 - f), kHorizontalBytes, 2);
+    WriteMultiByte(kWindowV, uint32_t(m_Row.windowBaseV - y4 - g), kVerticalBytes, 2);
+    WriteMultiByte(kWindowWidth, uint32_t(f), kHorizontalBytes, 2);
+    WriteMultiByte(kWindowHeight, uint32_t(g), kVerticalBytes, 2);
+    WriteSensorRegister(kCropping, 3);
+    m_LineLength = (f + m_Row.lineAdd) * 3 / 2;
+    WriteMultiByte(kLineLength, uint32_t(m_LineLength), kLineBytes, 2);
+    ReleaseHold();
+}
+
+// The sensor sends its whole binned frame; the raw frame keeps its size
+// and offsets, and the window asked for is the active part.
+bool CRadUvaRP78KEZSdk::ProgramBinned(int32_t x4, int32_t y4, int32_t outWidth, int32_t outHeight, int32_t g)
+{
+    m_HeightWord = m_Row.binnedHeightWord;
+    m_WidthWord = m_Row.binnedWidthWord;
+    WriteSensorRegister(kHold, 1);
+    WriteSensorRegister(kBinning, 0x11);
+    WriteSensorRegister(kCropping, 0);
+    WriteSensorRegister(kLineLength, m_Row.binnedLineLow);
+    WriteSensorRegister(kLineLength + 1, m_Row.binnedLineHigh);
+    m_LineLength = m_Row.binnedLineLength;
+    ReleaseHold();
+    const int32_t top = y4 / 2 + m_Row.binnedOffsetY;
+    return SetGeometry(m_Row.binnedWidthWord, x4 / 2 + 4, outWidth, g + top, top, outHeight, kRingCount) ==
+           USB2_OK;
+}
+
+int32_t CRadUvaRP78KEZSdk::ExtractImage(void* destination, const void* source)
+{
+    const size_t sample = m_Transfer16Bit ? 2 : 1;
+    auto* out = static_cast<uint8_t*>(destination);
+    const auto* in = static_cast<const uint8_t*>(source);
+    const size_t rowBytes = size_t(m_ActiveWidth) * sample;
+    if (m_ActiveWidth == m_RawWidth && m_ActiveLines == m_RawLines) {
+        std::memcpy(out, in, rowBytes * size_t(m_ActiveLines));
+        return 0;
+    }
+    const size_t stride = size_t(m_RawWidth) * sample;
+    const uint8_t* row = in + size_t(m_OffsetY) * stride + size_t(m_OffsetX) * sample;
+    for (int32_t i = 0; i < m_ActiveLines; ++i, row += stride, out += rowBytes)
+        std::memcpy(out, row, rowBytes);
+    return 0;
+}
+
+// ---- exposure and gain --------------------------------------------------------------------------
+
+uint32_t CRadUvaRP78KEZSdk::ExposureDuration(uint32_t lines, int32_t lineLength)
+{
+    const uint64_t p = uint64_t(lines) * uint64_t(uint32_t(lineLength)) * 10000u;
+    uint64_t d = 5 * (p / kDurationDivisor);
+    if (p >= kDurationLongFrom)
+        d -= kDurationLongLess;
+    return uint32_t(std::clamp<uint64_t>(d, kDurationFloor, 0xFFFFFFFFu));
+}
+
+int32_t CRadUvaRP78KEZSdk::SetExposureTime(uint32_t lines)
+{
+    const uint32_t e = lines & 0xFFFF;
+    m_KeptExposure = e;
+    const uint32_t d = ExposureDuration(e, m_LineLength);
+    for (uint16_t i = 0; i < 4; ++i)
+        WriteFpgaRegister(uint16_t(kFpgaDuration + i), (d >> (8 * i)) & 0xFF);
+    const uint32_t c = uint32_t(m_HeightWord + m_Row.frameAdd);
+    if (e < c) {
+        WriteMultiByte(kShutter, c - e, kThreeBytes, 3);
+        WriteMultiByte(kFrameLength, c, kThreeBytes, 3);
+    } else {
+        constexpr uint8_t kWhole[] = {0xFF, 0xFF, 0x00};
+        WriteMultiByte(kShutter, 10, kThreeBytes, 3);
+        WriteMultiByte(kFrameLength, e, kWhole, 3);
+    }
+    return 1;
+}
+
+int32_t CRadUvaRP78KEZSdk::SetGlobalGain(uint32_t value)
+{
+    if (!WriteSensorRegister(kGainLow, value & 0xFF))
+        return 0;
+    WriteSensorRegister(kGainHigh, (value >> 8) & 1);
+    return 1;
+}
+
+uint32_t CRadUvaRP78KEZSdk::GetGlobalGain()
+{
+    uint32_t low = 0, high = 0;
+    ReadSensorRegister(kGainLow, &low);
+    ReadSensorRegister(kGainHigh, &high);
+    return low | high << 8;
+}
+
+// ---- trigger, mirrors, clock ---------------------------------------------------------------------
+
+int32_t CRadUvaRP78KEZSdk::SetExtTrigger(int32_t on)
+{
+    WriteSensorRegister(kHold, 1);
+    const int32_t r = WriteSensorRegister(kTrigger, on ? 1 : 0);
+    ReleaseHold();
+    if (!r)
+        return 0;
+    WriteFpgaRegister(kFpgaTrigger, on ? kTriggerOn : 0);
+    m_TriggerMode = on;
+    return r;
+}
+
+int32_t CRadUvaRP78KEZSdk::SetExtTrigger(int32_t on, int32_t)
+{
+    return SetExtTrigger(on);
+}
+
+int32_t CRadUvaRP78KEZSdk::WriteMirrors(int32_t mirrorH, int32_t mirrorV)
+{
+    const uint32_t value = (mirrorH ? 0u : 2u) | (mirrorV ? 0u : 1u);
+    return WriteSensorRegister(kMirrors, value) ? 0 : -1;
+}
+
+int32_t CRadUvaRP78KEZSdk::SetMirrorH(int32_t on)
+{
+    if (WriteMirrors(on, m_MirrorV) != 0)
+        return -1;
+    m_MirrorH = on;
+    return 0;
+}
+
+int32_t CRadUvaRP78KEZSdk::SetMirrorV(int32_t on)
+{
+    if (WriteMirrors(m_MirrorH, on) != 0)
+        return -1;
+    m_MirrorV = on;
+    return 0;
+}
+
+int32_t CRadUvaRP78KEZSdk::SetPixelClockMode(int32_t)
+{
+    return 1;
+}
+
+int32_t CRadUvaRP78KEZSdk::GetPixelClockMode(int32_t*)
+{
+    return 1;
+}
