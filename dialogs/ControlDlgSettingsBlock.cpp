@@ -105,6 +105,6 @@ void PutCoolingBack(CCameraContext& camera, const IMAGESETTINGSBLOCK& block, con
         return;
     if (left.TargetTemp != block.TargetTemp && kTargetTemperatureKinds.Has(camera.m_Kind))
         j5->SetSensorTemperature(block.TargetTemp);
-    if (left.InnerMaskFilterOn != block.InnerMaskFilterOn && j5->IsDefectPixelCorrectionAvailable())
+    if (left.InnerMaskFilterOn != block.InnerMaskFilterOn)
         j5->SetDefectPixelCorrection(block.InnerMaskFilterOn);
 }

@@ -46,7 +46,9 @@ CImageSetDlgBase::CImageSetDlgBase(int32_t templateId, QSize templateSize, QRect
     : QDialog(parent), m_TemplateSize(templateSize), m_OkTemplate(okButton)
 {
     setObjectName(QString::number(templateId));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // A caption with its system menu and close box, nothing to size.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
     CreateButtons();
 }
 

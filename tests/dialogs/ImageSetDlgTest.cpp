@@ -12,6 +12,7 @@
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/GainRowPanel.h"
 #include "tests/support/FileDialogAnswer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SimCameras.h"
 #include "tests/support/TempFolder.h"
@@ -218,9 +219,20 @@ TEST_F(ImageSetDlgTest, SaveProposesTheTimeAndWritesTheFileACancelChangesNothing
     EXPECT_TRUE(QDir(QString::fromStdString(Documents())).isEmpty());
 
     // A chosen name without extension gets ".ini".
+    CMessageBoxRecorder boxes;
     AnswerFileDialogWhenShown(QString::fromStdString(Documents() + "kept"), &seen);
     host->m_Panels[kSettingsFilePanel]->Control<QPushButton>(11002)->click();
     EXPECT_NE(ReadFileBytes(Documents() + "kept.ini").find("[DE-Zodavi]"), std::string::npos);
+    EXPECT_EQ(boxes.Count(), 0u);
+    {
+        // A disk that takes no more: the user hears of it.
+        const CFileSizeLimit full(4);
+        AnswerFileDialogWhenShown(QString::fromStdString(Documents() + "full.ini"), &seen);
+        host->m_Panels[kSettingsFilePanel]->Control<QPushButton>(11002)->click();
+    }
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, theApp.LoadText(3264));
+    std::filesystem::remove(Documents() + "kept.ini");
 
     AnswerFileDialogWhenShown(QString(), &seen);
     theApp.m_Camera[0].m_Brightness = 10;
@@ -304,6 +316,33 @@ TEST_F(ImageSetDlgTest, FromTheControlPanelEachKindGetsItsHostOkKeepsAndCancelPu
         EXPECT_EQ(ReadModelSettings(CKeyStore(StorePath()), fresh, SETTINGSOWNER::Host), 3) << kind;
         EXPECT_EQ(fresh.m_GlobalGain, 123) << kind;
         std::filesystem::remove(StorePath());
+    }
+}
+
+TEST_F(ImageSetDlgTest, CancelSendsTheCoolingAndTheInCameraCorrectionAgainOnlyWhenTheDialogChangedThem)
+{
+    CSimJ5Camera* sim = Attach(kInGaAsKind);
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_Peltier = 1;
+    camera.m_TargetTemp = 20;
+    camera.m_InnerMaskFilterOn = 0;
+    const std::vector<std::string> back = {"SetPeltier(1)", "SetSensorTemperature(20)", "SetDefectPixelCorrection(0)"};
+    for (bool changed : {false, true}) {
+        sim->ClearCalls();
+        ClickImageSettings([&](CImageSetDlgBase& host) {
+            if (changed) {
+                // As the cooling and mask panels set them.
+                camera.m_Peltier = 0;
+                camera.m_TargetTemp = -10;
+                camera.m_InnerMaskFilterOn = 1;
+            }
+            host.reject();
+        });
+        EXPECT_EQ(camera.m_Peltier, 1);
+        EXPECT_EQ(camera.m_TargetTemp, 20);
+        EXPECT_EQ(camera.m_InnerMaskFilterOn, 0);
+        for (const std::string& call : back)
+            EXPECT_EQ(Count(sim->Calls(), call), changed ? 1 : 0) << call;
     }
 }
 
