@@ -18,20 +18,6 @@ std::u16string Text(uint32_t id)
     return theApp.LoadText(id).toStdU16String();
 }
 
-// A file-dialog filter list: each '|'-ended part ended by a null unit, the
-// list by one more.
-std::u16string FilterList(uint32_t id)
-{
-    std::u16string list = Text(id);
-    for (char16_t& c : list)
-        if (c == u'|')
-            c = u'\0';
-    if (list.empty() || list.back() != u'\0')
-        list.push_back(u'\0');
-    list.push_back(u'\0');
-    return list;
-}
-
 // Shows the file dialog with proposed in path; the chosen path, or "" when
 // cancelled.
 std::string AskFile(QWidget* owner, const std::u16string& proposed, const SETTINGSFILETEXTS& texts, int open)
@@ -39,7 +25,7 @@ std::string AskFile(QWidget* owner, const std::u16string& proposed, const SETTIN
     char16_t path[MAX_PATH] = {};
     CopyText(path, std::u16string(TextView(theApp.m_DocumentsFolder)) + proposed);
     const std::u16string title = Text(texts.Title);
-    const std::u16string filter = FilterList(texts.Filter);
+    const std::u16string filter = CFileUtil::FilterFromText(Text(texts.Filter));
     CFileUtil util;
     if (!util.FileDialog(owner, path, title.c_str(), filter.c_str(), open, open ? nullptr : u"ini"))
         return {};

@@ -107,6 +107,8 @@ TEST_P(ImageSettingsE2e, OkKeepsTheSettingsForTheModelAcrossARestartAndCancelPut
     uint32_t kept = 0;
     EXPECT_TRUE(CKeyStore(app.KeyStorePath()).QueryDword(ModelSettingsKey(c.Kind) + u"\\Gain", u"Global", kept));
     EXPECT_EQ(kept, 41u);
+    // The settings file says otherwise: the model's kept value wins.
+    app.WriteSetting(u"Analog1", u"GlobalGain", "7");
     app.Run([&](CMainDlg&) {
         EXPECT_EQ(theApp.m_Camera[0].m_GlobalGain, 41);
         CSimJ5Camera* sim = CLiveE2eApp::J5Of(0);
