@@ -32,6 +32,16 @@ WRITES WritesOf(const CSimFpga& fpga, std::initializer_list<uint8_t> regs)
     return writes;
 }
 
+// The driver object of camera record 0 when the program opened a head of
+// `kind` with its own driver (not a simulated camera object); else null.
+CRadUvaU3J5Base* OwnDriverOf(int32_t kind)
+{
+    CCameraContext& context = theApp.m_Camera[0];
+    if (context.m_Kind != kind || CLiveE2eApp::J5Of(0))
+        return nullptr;
+    return context.m_pJ5.get();
+}
+
 }  // namespace
 
 TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrection)
@@ -50,9 +60,7 @@ TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrec
     app.Run([&](CMainDlg& main) {
         ASSERT_EQ(app.PickerLines().size(), 1);
         CCameraContext& context = theApp.m_Camera[0];
-        ASSERT_EQ(context.m_Kind, CAMKIND_Q26REDE_TEC_J5);
-        ASSERT_NE(context.m_pJ5, nullptr);
-        ASSERT_EQ(CLiveE2eApp::J5Of(0), nullptr);  // the program's own driver
+        ASSERT_NE(OwnDriverOf(CAMKIND_Q26REDE_TEC_J5), nullptr);
         CRadUvaU3J5Base& camera = *context.m_pJ5;
 
         EXPECT_TRUE(CLiveE2eApp::WaitFor(
@@ -98,9 +106,7 @@ TEST(LiveJ5CameraE2e, AStoredLineHeadShowsItsFpgaTemperatureAndTakesItsCorrectio
     fpga.m_Registers[98] = 0x10;   // correction off, the other bits kept
     app.Run([&](CMainDlg&) {
         CCameraContext& context = theApp.m_Camera[0];
-        ASSERT_EQ(context.m_Kind, CAMKIND_KP76_J5);
-        ASSERT_NE(context.m_pJ5, nullptr);
-        ASSERT_EQ(CLiveE2eApp::J5Of(0), nullptr);
+        ASSERT_NE(OwnDriverOf(CAMKIND_KP76_J5), nullptr);
         CRadUvaU3J5Base& camera = *context.m_pJ5;
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_FpgaTempText == u"73.333 \u00B0C"; }));
         fpga.m_Registers[143] = 0xC0;  // 0xC000
@@ -128,9 +134,7 @@ TEST(LiveJ5CameraE2e, AStoredImx536HeadRunsItsTestPattern)
     app.Devices().Fx3Device(0)->AddI2cDevice(0x48, chip);
     app.Run([&](CMainDlg&) {
         CCameraContext& context = theApp.m_Camera[0];
-        ASSERT_EQ(context.m_Kind, CAMKIND_IMX536_J5);
-        ASSERT_NE(context.m_pJ5, nullptr);
-        ASSERT_EQ(CLiveE2eApp::J5Of(0), nullptr);
+        ASSERT_NE(OwnDriverOf(CAMKIND_IMX536_J5), nullptr);
         CRadUvaU3J5Base& camera = *context.m_pJ5;
         ASSERT_EQ(camera.IsPatternGeneratorAvailable(), 1);
         EXPECT_EQ(camera.SetPatternId(9), 1);
