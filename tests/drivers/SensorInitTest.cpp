@@ -858,6 +858,7 @@ TEST(SensorInit, SequencesWithTheirCallsSendTheirGoldenTranscripts)
          }},
         {"mt9f001_supplied_words.txt", SENSOR_MT9F001, 0x20,
          [](CInitBench& bench) { bench.AddChip(0x20, 2, 2)->m_Registers[0x3026] = 0x1234; }},
+        {"kai_np48.txt", SENSOR_NP48, 0x48},
         {"mt9f002_aux10_clears_at_30.txt", SENSOR_MT9F002, 0x20, [](CInitBench& bench) { Mt9f002Head(bench, 30); }},
         {"mt9f002_aux10_never_clears.txt", SENSOR_MT9F002, 0x20, [](CInitBench& bench) { Mt9f002Head(bench, 0); }},
         {"imx250_unreadable_board.txt", SENSOR_IMX250, 0x48, [](CInitBench& bench) { SonyBoard(bench, -1); },
@@ -883,6 +884,7 @@ TEST(SensorInit, SequencesWithTheirCallsSendTheirGoldenTranscripts)
     for (const std::string& hole : SensorProgrammeHoles(Mt9f001InitProgramme()))
         words.emplace_back(hole, 0x1000 + uint32_t(std::stoul(hole, nullptr, 16) - 0x3D08) / 2);
     home.Write("MT9F001-init.txt", zmtest::CameraDataText(words));
+    home.Write("NP48-init.txt", zmtest::CameraDataText(FilledRows(KaiInitProgramme(), 0x5A)));
     for (const SPYGOLDENCASE& c : cases) {
         SCOPED_TRACE(c.file);
         CInitBench bench;
