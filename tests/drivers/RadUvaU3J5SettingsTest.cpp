@@ -147,6 +147,26 @@ TEST(RadUvaU3J5Settings, SixteenBitBuffersHoldTwoBytesAPixel)
     EXPECT_EQ(camera.GetFrameBytes(), 64u * 48u);
 }
 
+TEST(RadUvaU3J5SettingsConcurrency, BitDepthLeavesTheBuffersOfARunningCaptureAlone)
+{
+    CSettingsBench bench;
+    CTestJ5Camera& camera = bench.Open(0x3150);
+    bench.m_Device->SetFrameRate(10);  // the thread waits for a frame the test clock never brings
+    ASSERT_EQ(camera.StartCapture(0), 1);
+    bench.Clear();
+    const uint64_t frameBytes = camera.GetFrameBytes();
+    EXPECT_EQ(camera.SetBitDepth(1), 0);
+    EXPECT_EQ(bench.Writes(), Lines{});
+    EXPECT_EQ(bench.Calls(), Lines{});
+    EXPECT_EQ(camera.GetPixelFormat(), 0);
+    EXPECT_EQ(camera.m_Allocations, 0);
+    EXPECT_EQ(camera.GetFrameBytes(), frameBytes);
+    EXPECT_EQ(camera.IsCapturing(), 1);
+    camera.StopCapture(0);
+    EXPECT_EQ(camera.SetBitDepth(1), 1);  // stopped first, as the caller must
+    EXPECT_EQ(camera.GetFrameBytes(), frameBytes * 2);
+}
+
 // ---- capture window --------------------------------------------------------------------------------
 
 TEST(RadUvaU3J5Settings, AnUnchangedWindowReachesTheSensorOnlyOnTheHeadsThatAlwaysTakeIt)
