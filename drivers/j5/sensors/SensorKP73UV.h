@@ -25,6 +25,8 @@ public:
     int32_t m_HeadLineLength = 0;
     uint16_t m_BoardRevisionWord = 0;
 
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t ApplyExposureUs(uint64_t microseconds) override;
 private:
     bool WaitRequestComplete();
     void SwitchLineTiming(bool corrected);
