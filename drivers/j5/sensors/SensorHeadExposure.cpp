@@ -303,7 +303,7 @@ int32_t CSensorQP29::SetExposureTime(int32_t exposure)
     if (int64_t(m_ShutterLineCount) == int64_t(e) + 1)
         e = uint32_t(m_ShutterLineCount);
     if (int64_t(e) >= m_FrameLineCount)
-        e = uint32_t(m_FrameLineCount - 1);
+        e = uint32_t(int64_t(m_FrameLineCount) - 1);
     const uint32_t writes[4][2] = {{0x204, (e >> 8) & 0x3F}, {0x205, e & 0xFF}, {0x206, (e >> 8) & 0x3F},
                                    {0x207, e & 0xFF}};
     for (const auto& w : writes) {
