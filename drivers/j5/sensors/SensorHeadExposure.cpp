@@ -192,14 +192,10 @@ bool WriteLineRate(CControllerBase* controller, double divisor, bool np62Rule)
 {
     if (!(divisor > 0) || !controller)
         return false;
-    uint32_t h = uint16_t(ToU32(kLineRateClock / divisor));
-    if (np62Rule) {
-        h = std::max<uint32_t>(10, h);
-        for (int32_t i = 0; i < 100 && h > 1 && double(uint32_t(kLineRateClock) / h) < divisor; ++i)
-            --h;
-    } else {
-        h = uint16_t(ToU32(kLineRateClock / divisor) - 1);
-    }
+    const uint32_t count = ToU32(kLineRateClock / divisor);
+    uint32_t h = np62Rule ? std::max<uint32_t>(10, uint16_t(count)) : uint16_t(count - 1);
+    for (int32_t i = 0; np62Rule && i < 100 && h > 1 && double(uint32_t(kLineRateClock) / h) < divisor; ++i)
+        --h;
     controller->WriteFpgaRegister(0x32, uint8_t(h));
     controller->WriteFpgaRegister(0x33, uint8_t(h >> 8));
     return true;

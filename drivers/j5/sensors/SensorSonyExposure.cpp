@@ -77,6 +77,16 @@ uint32_t ValuePause(const CSensorBase& sensor, uint32_t floor)
     return std::max(floor, uint32_t(sensor.m_Geometry.m_ExposureTimeUs.Value) / 1000000u);
 }
 
+// A frame length written and, when every byte went, kept as the applied one.
+int32_t WriteKeptFrame(CSensorBase& sensor, const SENSORBYTES& regs, uint32_t frame, FRAMEORDER order,
+                       const BYTEPACE& pace)
+{
+    if (!sensor.WriteSensorBytes(regs, frame, order, pace))
+        return 0;
+    sensor.m_FramePeriodApplied = int32_t(frame);
+    return 1;
+}
+
 void Log(uint32_t lines, int32_t ok)
 {
     CSensorBase::WriteDebugLog("SetExposureTime(%d) %s", int32_t(lines), ok ? "succeeded." : "failed.");
@@ -104,10 +114,7 @@ int32_t SetFrameAndShutter2D4(CSensorBase& sensor, int32_t exposure)
 
 int32_t CSensorIMX174::WriteFrameLength(uint32_t frame)
 {
-    if (!WriteSensorBytes(kFrameImx174, frame, ORDER_LMH, kChecked))
-        return 0;
-    m_FramePeriodApplied = int32_t(frame);
-    return 1;
+    return WriteKeptFrame(*this, kFrameImx174, frame, ORDER_LMH, kChecked);
 }
 
 int32_t CSensorIMX174::SetExposureTime(int32_t exposure)
@@ -129,10 +136,7 @@ int32_t CSensorIMX174::SetExposureTime(int32_t exposure)
 
 int32_t CSensorIMX273::WriteFrameLength(uint32_t frame)
 {
-    if (!WriteSensorBytes(kFrame210, frame, DownSafeOrder(frame, uint32_t(m_FramePeriodApplied)), kChecked))
-        return 0;
-    m_FramePeriodApplied = int32_t(frame);
-    return 1;
+    return WriteKeptFrame(*this, kFrame210, frame, DownSafeOrder(frame, uint32_t(m_FramePeriodApplied)), kChecked);
 }
 
 int32_t CSensorIMX273::SetExposureTime(int32_t exposure)
@@ -372,10 +376,7 @@ int32_t CSensorIMX265::WriteTriggerTiming(int32_t)
 
 int32_t CSensorIMX487::WriteFrameLength(uint32_t frame)
 {
-    if (!WriteSensorBytes(kFrame2D4, frame, ORDER_LMH, kChecked))
-        return 0;
-    m_FramePeriodApplied = int32_t(frame);
-    return 1;
+    return WriteKeptFrame(*this, kFrame2D4, frame, ORDER_LMH, kChecked);
 }
 
 int32_t CSensorIMX487::SetExposureTime(int32_t exposure)
@@ -399,10 +400,7 @@ int32_t CSensorIMX487::WriteTriggerTiming(int32_t withEnable)
 
 int32_t CSensorIMX536::WriteFrameLength(uint32_t frame)
 {
-    if (!WriteSensorBytes(kFrame2D4, frame, ORDER_LMH, kChecked))
-        return 0;
-    m_FramePeriodApplied = int32_t(frame);
-    return 1;
+    return WriteKeptFrame(*this, kFrame2D4, frame, ORDER_LMH, kChecked);
 }
 
 int32_t CSensorIMX536::SetExposureTime(int32_t exposure)
@@ -561,10 +559,7 @@ int32_t SetImx992Family(CSensorBase& sensor, int32_t exposure, int32_t* frameTim
 
 int32_t CSensorIMX992::WriteFrameLength(uint32_t frame)
 {
-    if (!WriteSensorBytes(kFrame2D4, frame, ORDER_HML, {false, ValuePause(*this, 1), PAUSE_EVERY, true}))
-        return 0;
-    m_FramePeriodApplied = int32_t(frame);
-    return 1;
+    return WriteKeptFrame(*this, kFrame2D4, frame, ORDER_HML, {false, ValuePause(*this, 1), PAUSE_EVERY, true});
 }
 
 int32_t CSensorIMX992::SetExposureTime(int32_t exposure)
@@ -574,10 +569,7 @@ int32_t CSensorIMX992::SetExposureTime(int32_t exposure)
 
 int32_t CSensorIMX993::WriteFrameLength(uint32_t frame)
 {
-    if (!WriteSensorBytes(kFrame2D4, frame, ORDER_HML, {false, ValuePause(*this, 1), PAUSE_EVERY, true}))
-        return 0;
-    m_FramePeriodApplied = int32_t(frame);
-    return 1;
+    return WriteKeptFrame(*this, kFrame2D4, frame, ORDER_HML, {false, ValuePause(*this, 1), PAUSE_EVERY, true});
 }
 
 int32_t CSensorIMX993::SetExposureTime(int32_t exposure)
