@@ -196,13 +196,13 @@ TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
     sensor = dynamic_cast<CSensorKP73UV*>(plain.camera->Sensor());
     const int32_t busyReads = plain.Fpga().ReadsOf(0x20);
     EXPECT_EQ(sensor->SetDefectPixelCorrection(2), 1);
-    EXPECT_EQ(plain.Fpga().m_Writes, (WRITES{{0xE6, 0x00}, {0xE7, 0x05}, {0xA0, 4}, {0xA0, 8}, {0x90, 2}}));
+    EXPECT_EQ(plain.Fpga().m_Writes, (WRITES{{0xE6, 0x00}, {0xE7, 0x05}, {0xA0, 4}, {0xA0, 8}, {0xE2, 0xA4}, {0xE3, 0x01}, {0xE4, 0}, {0xE5, 0}, {0xA0, 4}, {0x90, 2}}));
     EXPECT_EQ(plain.Fpga().ReadsOf(0x20) - busyReads, 4);
     EXPECT_EQ(sensor->m_HeadLineLength, 0x0534);
     EXPECT_DOUBLE_EQ(sensor->m_Geometry.m_ExposureSecMin, 0.000128);
     plain.Fpga().m_Writes.clear();
     EXPECT_EQ(sensor->SetDefectPixelCorrection(0), 1);
-    EXPECT_EQ(plain.Fpga().m_Writes, (WRITES{{0xE6, 0x30}, {0xE7, 0x02}, {0xA0, 4}, {0xA0, 8}, {0x90, 0}}));
+    EXPECT_EQ(plain.Fpga().m_Writes, (WRITES{{0xE6, 0x30}, {0xE7, 0x02}, {0xA0, 4}, {0xA0, 8}, {0xE2, 0xA4}, {0xE3, 0x01}, {0xE4, 0}, {0xE5, 0}, {0xA0, 4}, {0x90, 0}}));
     EXPECT_DOUBLE_EQ(sensor->m_Geometry.m_ExposureSecMin, 0.000056);
 }
 

@@ -1,7 +1,8 @@
 // A USB3-J5 camera through the program's own driver objects: discovery finds
 // the head on the bus, the picker lists it, the camera object opens it with
 // its sensor driver and the image window shows its frames; unplugged the
-// picture stands, plugged in again it comes back on the same table entry.
+// picture stands, plugged in again it comes back on the same table entry. An
+// exposure set through the camera access layer reaches the head's registers.
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -62,7 +63,15 @@ TEST(LiveJ5CameraE2e, TheProgramsOwnDriverShowsAY54ZeltHeadAndComesBackAfterAnUn
         app.Shot("live");
         const int32_t entry = context.m_pJ5->Device()->GetSelectedIndex();
 
+        // 2 ms through the access layer: 2000 us x 6.25 MHz - 6.25 = 12493
+        // lines in the head's exposure registers 226-228.
         const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
+        EXPECT_NE(context.SetExposureTime(20), 0);
+        EXPECT_EQ(head->Fpga().m_Registers[226], 0xCD);
+        EXPECT_EQ(head->Fpga().m_Registers[227], 0x30);
+        EXPECT_EQ(head->Fpga().m_Registers[228], 0x00);
+        EXPECT_EQ(context.GetExposureTime(), 20u);
+
         head->Unplug();
         app.Devices().SetPresentOnBus(false);
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return AllStopped(window); }));

@@ -162,6 +162,9 @@ bool CSimFpga::Write(const uint8_t* data, size_t count)
         return false;
     m_Pointer = data[0];
     if (count >= 3) {
+        const int32_t index = m_WriteCount++;
+        if (m_RefusedWrites.count(data[0]) || (m_RefuseWritesFrom >= 0 && index >= m_RefuseWritesFrom))
+            return false;
         Store(data[0], data[2]);
         m_Writes.emplace_back(data[0], data[2]);
         if (m_OnWrite)
@@ -177,6 +180,9 @@ constexpr uint8_t kHeadBusy = 0x20;
 constexpr uint8_t kConversionLow = 0xA9;
 constexpr uint8_t kStrobeTemperature = 2;
 constexpr uint8_t kStrobeLineLength = 8;
+constexpr uint8_t kStrobeExposure = 4;
+constexpr uint8_t kExposureWritten = 226;
+constexpr uint8_t kExposureShown = 98;
 constexpr uint8_t kThermistorCommand = 82;
 constexpr uint8_t kThermistorMode = 84;
 constexpr uint8_t kThermistorLow = 4;
@@ -219,6 +225,10 @@ void CSimFpga::Store(uint8_t reg, uint8_t value)
         m_Head[m_WindowWritten - 0xC0] = m_Registers[m_WindowWritten];
     if (reg == kHeadStrobe && value == 2)
         std::copy(std::begin(m_Head), std::end(m_Head), m_Registers + 0x40);
+    if (reg == kHeadStrobe && value == kStrobeExposure)
+        std::copy(m_Registers + kExposureWritten, m_Registers + kExposureWritten + 4, m_HeadExposure);
+    if (reg == kHeadStrobe && value == kStrobeLineLength)
+        std::copy(std::begin(m_HeadExposure), std::end(m_HeadExposure), m_Registers + kExposureShown);
     if (reg == kHeadStrobe)
         Convert(value);
     if (reg == kThermistorCommand && m_ThermistorHead)
@@ -316,6 +326,8 @@ bool CSimSensorChip::Write(const uint8_t* data, size_t count)
     m_Pointer = m_AddressBytes == 2 ? uint32_t(data[0] << 8 | data[1]) : data[0];
     if (count == size_t(m_AddressBytes))
         return true;
+    if (m_RefusedRegisters.count(m_Pointer))
+        return false;
     const uint8_t* v = data + m_AddressBytes;
     const uint32_t value = m_ValueBytes == 2 ? uint32_t(v[0] << 8 | v[1]) : v[0];
     m_Registers[m_Pointer] = value;

@@ -93,6 +93,7 @@ public:
     std::map<uint32_t, uint32_t> m_Registers;
     std::vector<std::pair<uint32_t, uint32_t>> m_Writes;  // register, value
     int32_t m_NakWrites = 0;
+    std::set<uint32_t> m_RefusedRegisters;  // writes of a value to these are refused
     int32_t m_NakReads = 0;
     int32_t m_Reads = 0;
 
@@ -143,6 +144,15 @@ public:
     std::vector<std::pair<uint8_t, uint8_t>> m_Writes;
     std::function<void(uint8_t reg, uint8_t value)> m_OnWrite;  // called after each register write
     uint8_t m_Head[32] = {};  // the KN58 head's registers 0x40-0x5F
+    // Writes refused (a NAK that changes nothing): to these registers, and
+    // every write from the m_RefuseWritesFrom-th one on (counted from 0; -1
+    // for none).
+    std::set<uint8_t> m_RefusedWrites;
+    int32_t m_RefuseWritesFrom = -1;
+    int32_t m_WriteCount = 0;
+    // The head's exposure: request 4 on 0xA0 takes registers 226-229, request
+    // 8 shows it in 98-101.
+    uint8_t m_HeadExposure[4] = {};
     std::vector<SIMLINECOMMAND> m_Commands;
 
 private:

@@ -147,8 +147,6 @@ int32_t CSensorBase::SetTriggerOption(int32_t) { return 0; }
 int32_t CSensorBase::GenerateTriggerSignal() { return AnswerOf(SLOT_GENERATE_TRIGGER_SIGNAL, 0); }
 int32_t CSensorBase::IsSoftTriggerAvailable() { return AnswerOf(SLOT_IS_SOFT_TRIGGER_AVAILABLE, 0); }
 int32_t CSensorBase::SetBitDepth(int32_t) { return AnswerOf(SLOT_SET_BIT_DEPTH, 0); }
-int32_t CSensorBase::SetExposureTime(int32_t) { return 0; }
-int32_t CSensorBase::GetExposureTime(int32_t*) { return 0; }
 int32_t CSensorBase::SetGlobalGain(int32_t) { return AnswerOf(SLOT_SET_GLOBAL_GAIN, 0); }
 int32_t CSensorBase::GetGlobalGain(int32_t*) { return 0; }
 int32_t CSensorBase::SetColorGainR(int32_t) { return 0; }
@@ -300,18 +298,6 @@ int32_t CSensorBase::GetPgaGainEx(int32_t*) { return 0; }
 int32_t CSensorBase::GetPgaGainLabel(int32_t, char16_t*) { return 0; }
 
 // ---- slots 68-80 ------------------------------------------------------------------------------
-
-int32_t CSensorBase::SetExposureTimeUs(int32_t) { return 0; }
-int32_t CSensorBase::GetExposureTimeUs(int32_t*) { return 0; }
-int32_t CSensorBase::GetExposureTimeUsMin(int32_t* v)
-{
-    return RangeGetter(RANGE_EXPOSURE_US_MIN, m_Geometry.m_ExposureTimeUs.Min, v);
-}
-
-int32_t CSensorBase::GetExposureTimeUsMax(int32_t* v)
-{
-    return RangeGetter(RANGE_EXPOSURE_US_MAX, m_Geometry.m_ExposureTimeUs.Max, v);
-}
 
 int32_t CSensorBase::GetExposureTimeUsDefault(int32_t* v)
 {
@@ -472,7 +458,6 @@ int32_t CSensorBase::GetExposureSec(double* s)
     return WriteAndAnswer(m_Geometry.m_ExposureSecValue, m_Geometry.m_ExposureSecAvailable, s);
 }
 
-int32_t CSensorBase::SetExposureSec(double) { return 0; }
 int32_t CSensorBase::IsShortExposureModeAvailable() { return AnswerOf(SLOT_IS_SHORT_EXPOSURE_AVAILABLE, 0); }
 int32_t CSensorBase::GetShortExposureMode(int32_t*) { return 0; }
 int32_t CSensorBase::SetShortExposureMode(int32_t) { return 0; }

@@ -8,6 +8,7 @@
 #include "drivers/j5/ControllerBase.h"
 #include "drivers/j5/sensors/RegisterShadow.h"
 #include "drivers/j5/sensors/SensorCatalogue.h"
+#include "drivers/j5/sensors/SensorExposure.h"
 #include "drivers/j5/sensors/TimingShadow.h"
 
 #include <atomic>
@@ -281,6 +282,39 @@ public:
     void ReadLineSensorStatus();
     // Diagnostic text; written to the debug log only while ZM_J5_LOG is set.
     static void WriteDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // ---- exposure (SensorBaseExposure.cpp) ---------------------------------------------------------
+    // A time in microseconds or nanoseconds converted with the class's line
+    // time and applied through SetExposureTime; 0 when the line time is 0,
+    // when the class has no such routine, or when the write fails.
+    virtual int32_t ApplyExposureUs(uint64_t microseconds);
+    virtual int32_t ApplyExposureNs(uint64_t nanoseconds);
+    // Loads the FPGA's exposure timer for trigger operation from the recorded
+    // exposure; `withEnable` stops and starts the timer around it where the
+    // class does that on request. 0 where the class has no timer.
+    virtual int32_t WriteTriggerTiming(int32_t withEnable);
+    // The value as two or three sensor-register bytes in `order`; 1 when
+    // every write made succeeded (with StopOnFailure the first failure ends).
+    int32_t WriteSensorBytes(const j5exposure::SENSORBYTES& regs, uint32_t value, j5exposure::FRAMEORDER order,
+                             const j5exposure::BYTEPACE& pace);
+    // The FPGA exposure timer writes; the exposure is the recorded one.
+    void WriteFpgaTiming(const j5exposure::FPGATIMING& timing);
+    // A time-unit exposure and its seconds recorded together.
+    void RecordTime(uint32_t units);
+    // The lines of time `t` at `lineTime` (time units) through
+    // SetExposureTime: at least 1 line, or Min with `floorMin`, at most Max;
+    // records the time of the bound taken, else t.
+    int32_t ApplyLineTime(uint32_t t, double lineTime, bool floorMin);
+    // The ROI mode's readout offset of the IMX487 and IMX535 in trigger mode.
+    int32_t ReadoutOffsetLines() const;
+
+private:
+    uint32_t SensorValueOfTime(uint32_t& t);
+    int32_t ApplyTime(uint64_t microseconds, uint64_t nanoseconds);
+    void RecordAppliedTime(double seconds);
+    int32_t WritePk92Exposure(uint64_t microseconds);
+
+public:
 
     // ---- data model ---------------------------------------------------------------------------------
     SENSORGEOMETRY m_Geometry;

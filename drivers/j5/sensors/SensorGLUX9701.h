@@ -19,4 +19,13 @@ public:
     void WriteFpgaFrameLength(int32_t period);
     // FPGA registers 84 (low) and 85.
     void WriteFpgaLineLength(int32_t length);
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
+    // The frame length alone: clamped to the frame period range into sensor
+    // registers 5-8, and unclamped into the FPGA's copy when asked.
+    int32_t WriteFrameLength(uint32_t frame, bool withFpgaCopy = true);
+    int32_t WriteTriggerTiming(int32_t withEnable) override;
+    int32_t GetExposureSec(double* seconds) override;
+    int32_t GetShortExposureMode(int32_t* mode) override;
+    int32_t SetShortExposureMode(int32_t on) override;
 };

@@ -7,4 +7,8 @@ class CSensorIMX178 : public CSensorBase {
 public:
     CSensorIMX178(CControllerBase* controller, uint8_t busAddress);
     int32_t InitSensor() override;
+    // ---- exposure (SensorSonyExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
+    // The frame length alone, in the order of a frame that fits the exposure.
+    int32_t WriteFrameLength(uint32_t frame);
 };

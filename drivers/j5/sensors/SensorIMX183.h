@@ -17,4 +17,6 @@ public:
 
     CRegisterShadow m_RegisterShadow;
     int32_t m_DriveMode = -1;
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t SetExposureTimeUs(int32_t exposure) override;
 };

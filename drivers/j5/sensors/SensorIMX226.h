@@ -8,4 +8,8 @@ public:
     int32_t InitSensor() override;
     int32_t WriteSensorRegisterChecked(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegisterChecked(uint32_t reg, int32_t* value) override;
+    // ---- exposure (SensorSonyExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
+    // The frame length alone, in the order of a frame that fits the exposure.
+    int32_t WriteFrameLength(uint32_t frame);
 };

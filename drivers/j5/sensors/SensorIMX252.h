@@ -9,4 +9,10 @@ public:
     int32_t AccessBoardRegister(int32_t function, void* data) override;
 
     int32_t m_TriggerVariant = 1;
+    // ---- exposure (SensorSonyExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
+    // The frame length alone, in the order of a frame that fits the exposure.
+    int32_t WriteFrameLength(uint32_t frame);
+    int32_t WriteTriggerTiming(int32_t withEnable) override;
+    int32_t SetExposureTimeUs(int32_t exposure) override;
 };

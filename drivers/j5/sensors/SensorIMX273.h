@@ -7,4 +7,8 @@ public:
     CSensorIMX273(CControllerBase* controller, uint8_t busAddress);
     int32_t InitSensor() override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
+    // ---- exposure (SensorSonyExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
+    // The frame length alone, in the order of a frame that fits the exposure.
+    int32_t WriteFrameLength(uint32_t frame);
 };

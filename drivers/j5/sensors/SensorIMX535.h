@@ -16,6 +16,11 @@ public:
     int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations
     int32_t m_Work2 = 0;
 
+    // ---- exposure (SensorSonyExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
+    // The frame length alone, in the order of a frame that fits the exposure.
+    int32_t WriteFrameLength(uint32_t frame);
+    int32_t WriteTriggerTiming(int32_t withEnable) override;
 private:
     bool WaitIdle();
     bool ReadWhenIdle(uint32_t reg, int32_t* value);

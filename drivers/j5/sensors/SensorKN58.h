@@ -31,6 +31,10 @@ public:
     int32_t m_BoardStatusWord = 0;
     int32_t m_WarmupWaitRequired = 0;
 
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t ApplyExposureUs(uint64_t microseconds) override;
+    int32_t SetWaitTime(int32_t value) override;
+    int32_t GetWaitTime(int32_t* value) override;
 private:
     bool WaitHeadReady();
     int32_t WriteBoardCount(uint32_t value);

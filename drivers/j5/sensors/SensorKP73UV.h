@@ -26,6 +26,8 @@ public:
     int32_t m_HeadLineLength = 0;
     std::atomic<uint16_t> m_BoardRevisionWord{0};
 
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t ApplyExposureUs(uint64_t microseconds) override;
 private:
     // Bit 15 or 12 of the revision word: the board runs at the slower pixel
     // clock with its own line timing.

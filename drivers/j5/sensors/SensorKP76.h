@@ -7,6 +7,10 @@ public:
     CSensorKP76(CControllerBase* controller, uint8_t busAddress);
     int32_t InitSensor() override;
 
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
+    // The head's long-exposure count (FPGA 98-101).
+    void WriteLongExposureCount(uint32_t count);
 private:
     // One entry into the calibration table that `strobe` selects.
     void LoadCalibrationEntry(uint8_t index, uint8_t first, uint8_t second, uint8_t strobe);

@@ -13,6 +13,8 @@ public:
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
 
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
 private:
     int32_t ApplyPreset(int32_t preset);
 };

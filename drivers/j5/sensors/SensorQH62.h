@@ -11,4 +11,6 @@ public:
     // A 24-bit value to a head register through the FPGA mailbox; skipped
     // when the mailbox already holds it. 1.
     int32_t WriteSerialRegister(uint32_t reg, uint32_t value);
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
 };

@@ -12,4 +12,7 @@ public:
     int32_t m_ShutterLineCount = 8;
     int32_t m_FrameLineCount = 1420;
     int32_t m_ShutterApplied = 0;
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
+    int32_t ApplyExposureUs(uint64_t microseconds) override;
 };

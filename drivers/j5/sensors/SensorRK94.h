@@ -16,4 +16,6 @@ public:
     int32_t m_Work1 = 0x0EAE9340;
     int32_t m_Work2 = 4;
     int32_t m_Work3 = 0;
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
 };

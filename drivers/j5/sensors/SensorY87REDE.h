@@ -38,6 +38,8 @@ public:
     // The console accepted the debug-mode command.
     int32_t m_DebugMode = 0;
 
+    // ---- exposure (SensorHeadExposure.cpp) ----
+    int32_t SetExposureTime(int32_t exposure) override;
 private:
     int32_t EnterDebugMode();
 };
