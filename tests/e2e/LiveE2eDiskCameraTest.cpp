@@ -3,7 +3,8 @@
 // image window, stop and live again, and an unplug ends the stream while
 // no user disk is ever written. Every CMOS and CCD disk model streams its
 // own camera's frames into the window, and so do a KAI model (rows sent as
-// two outputs) and the NH47 (each frame in two marked halves).
+// two outputs), the NH47 (each frame in two marked halves) and the NH97
+// (two disks, two streams).
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/direct/DiskCameraLink.h"
@@ -97,4 +98,29 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
             EXPECT_EQ(qGray(window.GetBackBuffer().pixel(4, 1)), 0x40);
         });
     }
+}
+
+// The two-disk camera: both of its disks stream, each on its own thread,
+// and the window shows the newer stream's frames with their stamps rising.
+TEST(LiveDiskCameraE2e, TwoDiskNh97StreamsFromBothOfItsDisks)
+{
+    const DISKCAMERAMODEL& row = *DiskCameraModelOf(CAMKIND_NH97_USB3);
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CLiveE2eApp app("disk-nh97", LiveLanguage::English, {CAMKIND_NH97_USB3, 1, row.width, row.height, 10});
+    app.WriteSetting(u"Camera1", u"Size.EH", QString::number(row.width));
+    app.WriteSetting(u"Camera1", u"Size.EV", QString::number(row.height));
+    app.WriteSetting(u"Camera1", u"Color", "0");
+    const CSimDiskCamera& first = app.Devices().DiskCameras()->Disk(1);
+    const CSimDiskCamera& second = app.Devices().DiskCameras()->Disk(2);
+    app.Run([&](CMainDlg& main) {
+        EXPECT_EQ(theApp.m_Camera[0].m_Kind, CAMKIND_NH97_USB3);
+        CImageDlg& window = main.m_ImageDlg[0];
+        app.ZoomTo("100%");
+        // Stamps read on the second row: the first byte is the stream's tag.
+        const int64_t shown = CLiveE2eApp::WaitForNewerPicture(window, 0, 1);
+        ASSERT_GT(shown, 0) << "frames read " << first.ImageReads() << " and " << second.ImageReads();
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, shown + 2, 1), shown + 2);
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return first.ImageReads() > 2 && second.ImageReads() > 2; }));
+        EXPECT_EQ(qGray(window.GetBackBuffer().pixel(4, 1)), 0x40);
+    });
 }

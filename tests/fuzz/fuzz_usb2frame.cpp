@@ -179,8 +179,7 @@ void CheckUnfold(zmtest::CUsb2BareCamera& camera)
     if (!camera.m_DualTap || camera.m_Transfer16Bit)
         return;
     uint8_t* frame = camera.m_pTransferBuffer.get();
-    const size_t bytes = size_t(camera.FrameBytes());
-    std::vector<uint8_t> before(frame, frame + bytes);
+    std::vector<uint8_t> before(frame, frame + camera.m_RingSlotBytes);
     std::vector<uint8_t> line(size_t(camera.m_ActiveWidth));
     camera.UnfoldDualTapLines(frame, line.data());
     for (int64_t y = 0; y < camera.m_ActiveLines; ++y) {
