@@ -75,7 +75,8 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
     for (int32_t kind = CAMKIND_QH32_USB3; kind <= CAMKIND_HN79_USB3; ++kind)
         kinds.push_back(kind);
     kinds.push_back(CAMKIND_PN35_USB3);  // rows sent as two outputs
-    kinds.push_back(CAMKIND_NH47_USB3);  // and each frame in two marked halves
+    kinds.push_back(CAMKIND_NH47_USB3);  // each frame in two marked halves
+    kinds.push_back(CAMKIND_NH97_USB3);  // two disks, two streams
     for (const int32_t kind : kinds) {
         const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
         SCOPED_TRACE(row.className);
@@ -96,31 +97,11 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
             // Pixel 4 onwards is the level: a KAI row is shown rebuilt, not
             // as the two outputs' bytes.
             EXPECT_EQ(qGray(window.GetBackBuffer().pixel(4, 1)), 0x40);
+            // The NH97's second disk streams beside its first.
+            if (kind == CAMKIND_NH97_USB3) {
+                const CSimDiskCamera& second = app.Devices().DiskCameras()->Disk(2);
+                EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return camera.ImageReads() > 2 && second.ImageReads() > 2; }));
+            }
         });
     }
-}
-
-// The two-disk camera: both of its disks stream, each on its own thread,
-// and the window shows the newer stream's frames with their stamps rising.
-TEST(LiveDiskCameraE2e, TwoDiskNh97StreamsFromBothOfItsDisks)
-{
-    const DISKCAMERAMODEL& row = *DiskCameraModelOf(CAMKIND_NH97_USB3);
-    CWatchdog watchdog(std::chrono::seconds(60));
-    CLiveE2eApp app("disk-nh97", LiveLanguage::English, {CAMKIND_NH97_USB3, 1, row.width, row.height, 10});
-    app.WriteSetting(u"Camera1", u"Size.EH", QString::number(row.width));
-    app.WriteSetting(u"Camera1", u"Size.EV", QString::number(row.height));
-    app.WriteSetting(u"Camera1", u"Color", "0");
-    const CSimDiskCamera& first = app.Devices().DiskCameras()->Disk(1);
-    const CSimDiskCamera& second = app.Devices().DiskCameras()->Disk(2);
-    app.Run([&](CMainDlg& main) {
-        EXPECT_EQ(theApp.m_Camera[0].m_Kind, CAMKIND_NH97_USB3);
-        CImageDlg& window = main.m_ImageDlg[0];
-        app.ZoomTo("100%");
-        // Stamps read on the second row: the first byte is the stream's tag.
-        const int64_t shown = CLiveE2eApp::WaitForNewerPicture(window, 0, 1);
-        ASSERT_GT(shown, 0) << "frames read " << first.ImageReads() << " and " << second.ImageReads();
-        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, shown + 2, 1), shown + 2);
-        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return first.ImageReads() > 2 && second.ImageReads() > 2; }));
-        EXPECT_EQ(qGray(window.GetBackBuffer().pixel(4, 1)), 0x40);
-    });
 }
