@@ -250,7 +250,7 @@ void BM_usb2_unfold_ours(benchmark::State& state)
 {
     const auto camera = Camera(kTapW, kTapH, false, false, USB2_UNPACK::Identity);
     std::vector<uint8_t> frame = Pattern(size_t(camera->FrameBytes()));
-    std::vector<uint8_t> line(size_t(kTapW));
+    std::vector<uint8_t> line(static_cast<size_t>(kTapW));
     for (auto _ : state) {
         camera->UnfoldDualTapLines(frame.data(), line.data());
         benchmark::DoNotOptimize(frame.data());
