@@ -66,7 +66,8 @@ IMAGESETTINGSBLOCK SaveImageSettings(const CCameraContext& camera)
 
 void RestoreImageSettings(CCameraContext& camera, const IMAGESETTINGSBLOCK& block)
 {
-    EachSetting(camera, block, [](int32_t& field, const int32_t& saved) { field = saved; });
+    // The display thread reads some of these fields while the dialog puts them back.
+    EachSetting(camera, block, [](int32_t& field, const int32_t& saved) { StoreSharedSetting(field, saved); });
     std::copy(std::begin(block.AIArea), std::end(block.AIArea), camera.m_AIArea);
     std::copy(std::begin(block.MaskFile), std::end(block.MaskFile), camera.m_MaskFile);
     camera.PublishFrameSettings();

@@ -157,3 +157,9 @@ bool CJ5FrameRing::Wait(uint32_t ms)
     m_SeenSignals = m_Signals;
     return signalled;
 }
+
+void CJ5FrameRing::ResetEvent()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_SeenSignals = m_Signals;
+}

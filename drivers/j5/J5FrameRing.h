@@ -61,6 +61,8 @@ public:
     void Signal();
     // Waits until signalled since the last wait that saw a signal (auto reset); false on time-out.
     bool Wait(uint32_t ms);
+    // The event made anew: signals given so far are not seen by the next wait.
+    void ResetEvent();
 
 private:
     int32_t NewestSlot() const;

@@ -30,7 +30,6 @@ public:
     // The operations of slots 1 to 203, in slot order.
 #define J5_OWN(slot, ...) virtual __VA_ARGS__;
 #define J5_FIXED(slot, name, answer) virtual int32_t name();
-#define J5_LATER(slot, name, params) virtual int32_t name params;
 #define J5_GEOMETRY(slot, name, member) virtual int32_t name();
 #define J5_PASS(slot, name, sensorOp, params, args, without) virtual int32_t name params;
 #define J5_VOID(slot, name) virtual void name();
@@ -55,6 +54,12 @@ public:
     CZorCy3Cam* Device() const { return m_Device.get(); }
     // 0x3200: a new exposure waits for the capture thread.
     int32_t HasPendingExposure() const { return m_PendingExposureFlag.load(); }
+    // 0 one byte per pixel, 1 or 2 two bytes.
+    int32_t GetPixelFormat() const { return m_PixelFormat; }
+    // The trigger mode last set (-1 while a change is under way or failed).
+    int32_t GetTriggerModeSet() const { return m_TriggerMode.load(); }
+    // The next StartCapture sizes the buffers and the FPGA anew.
+    int32_t AreBuffersStale() const { return m_BuffersStale; }
 
 protected:
     // The sensor object of a product; tests put a scripted one in its place.
@@ -85,12 +90,23 @@ private:
     int32_t SnapShotKn58();
     // Stops a running capture thread, or joins one that ended by itself.
     void EndRunningCapture();
+    // After a stop closed the frame event, a new one that no earlier signal reaches.
+    void CreateFrameEvent();
     // The newest frame (slot 0 with slot0) in the asked row order, with its
     // record; 0 when the ring is empty or the region changed since.
     int32_t ReadRingFrame(void* destination, bool slot0, int32_t topDown, J5SLOTRECORD* record);
     J5SLOTRECORD RecordOf(const uint8_t* packet) const;
     // A sensor read of the register into the value; 0 with *ok untouched on failure.
     int32_t ReadThroughSensor(int32_t (CSensorBase::*read)(uint32_t, int32_t*), int32_t reg, int32_t* ok);
+
+    // Acquisition settings.
+    int32_t WriteDepthRegister(uint8_t reg, uint8_t value);
+    int32_t SetCommonBitDepth(int32_t mode);
+    // Until the capture thread has ended, at most `ms`; true when it has.
+    bool WaitForThreadEnd(uint32_t ms);
+    int32_t ArmTriggerCounter(int32_t mode);
+    int32_t SetTriggerByBoard(int32_t mode);
+    int32_t EndTriggerChange(int32_t mode);
 
     // Camera-level features.
     const J5FEATURES& Features() const;
@@ -116,7 +132,7 @@ private:
     std::atomic<int32_t> m_CaptureMode{0};
     int32_t m_ProductId = -1;
     int32_t m_PixelFormat = 0;
-    int32_t m_TriggerMode = -1;
+    std::atomic<int32_t> m_TriggerMode{-1};  // read by the capture thread
     CJ5FrameRing m_Ring;
     std::atomic<int32_t> m_Error{0};
     std::atomic<float> m_FrameRate{0.0f};
@@ -133,6 +149,7 @@ private:
     std::mutex m_ThreadLock;
     std::condition_variable m_ThreadEndedEvent;
     bool m_ThreadEnded = true;  // under m_ThreadLock
+    bool m_FrameEventClosed = false;  // by StopCapture, until CreateFrameEvent
     std::atomic<int32_t> m_TestPattern{0};
     std::atomic<int32_t> m_PatternId{0};
     // Per camera: the rate meter, the continuous loop's drop flag, the

@@ -223,6 +223,7 @@ void CRadUvaU3J5Base::WriteWindowStart(CControllerBase& controller, const J5FRAM
 int32_t CRadUvaU3J5Base::StartCapture(int32_t mode)
 {
     EndRunningCapture();
+    CreateFrameEvent();
     if (!SetCaptureMode(mode))
         return 0;
     if (m_BuffersStale)
@@ -268,6 +269,7 @@ int32_t CRadUvaU3J5Base::StopCapture(int32_t)
         m_Thread.join();
     }
     m_Ring.Signal();  // a waiting caller wakes up
+    m_FrameEventClosed = true;
     ResetPipes();
     Sleep(5);
     m_CaptureMode = 0;
@@ -285,6 +287,13 @@ void CRadUvaU3J5Base::EndRunningCapture()
         m_Thread.join();  // ended by itself
 }
 
+void CRadUvaU3J5Base::CreateFrameEvent()
+{
+    if (m_FrameEventClosed)
+        m_Ring.ResetEvent();
+    m_FrameEventClosed = false;
+}
+
 bool CRadUvaU3J5Base::SleepUnlessStopped(uint32_t ms)
 {
     const uint32_t start = GetTickCount();
@@ -299,6 +308,7 @@ int32_t CRadUvaU3J5Base::SetCaptureMode(int32_t mode)
         return 0;
     if (mode != m_CaptureMode.load())
         StopCapture(0);
+    CreateFrameEvent();
     if (mode == 2) {
         m_Ring.MarkRead();
         if (m_ProductId == J5_PRODUCT_KN58)
@@ -492,12 +502,13 @@ int32_t CRadUvaU3J5Base::CaptureLoop()
             const uint32_t timeout = m_FrameTimeout.load();
             ApplyPendingExposure();
             const int32_t mode = m_CaptureMode.load();
-            if (m_TriggerMode == 1 || (m_TriggerMode == 0 && m_ProductId == 0x33E0 && armed)) {
+            const int32_t trigger = m_TriggerMode.load();
+            if (trigger == 1 || (trigger == 0 && m_ProductId == 0x33E0 && armed)) {
                 int32_t ok = 0;
                 const uint8_t counter = ReadFpgaRegister(8, &ok);
                 if (!ok)
                     continue;
-                if (m_TriggerMode == 1) {
+                if (trigger == 1) {
                     if (counter == m_LastCounter.load()) {
                         Sleep(1);
                         continue;

@@ -26,7 +26,6 @@ constexpr int32_t kFastClockMode = 2;
 // The slot numbers of the table, which must run 0 (the destructor) to 203.
 #define J5_OWN(slot, ...) slot,
 #define J5_FIXED(slot, name, answer) slot,
-#define J5_LATER(slot, name, params) slot,
 #define J5_GEOMETRY(slot, name, member) slot,
 #define J5_PASS(slot, name, sensorOp, params, args, without) slot,
 #define J5_VOID(slot, name) slot,
@@ -58,8 +57,6 @@ static_assert(SlotsRunInOrder(), "the slot table lists every slot once, in order
 #define J5_OWN(slot, ...)
 #define J5_FIXED(slot, name, answer)                                                                   \
     int32_t CRadUvaU3J5Base::name() { return answer; }
-#define J5_LATER(slot, name, params)                                                                   \
-    int32_t CRadUvaU3J5Base::name params { return 0; }
 #define J5_GEOMETRY(slot, name, member)                                                                \
     int32_t CRadUvaU3J5Base::name() { return m_Sensor ? m_Sensor->m_Geometry.member : 0; }
 #define J5_PASS(slot, name, sensorOp, params, args, without)                                           \

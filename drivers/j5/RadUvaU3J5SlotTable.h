@@ -8,7 +8,6 @@
 //
 //   J5_OWN(slot, declaration)        camera-level logic, defined by hand
 //   J5_FIXED(slot, name, answer)     () -> a fixed answer
-//   J5_LATER(slot, name, params)     a camera-level feature not offered yet: 0, changes nothing
 //   J5_GEOMETRY(slot, name, member)  () -> a field of the sensor's geometry record
 //   J5_PASS(slot, name, sensorOp, params, args, without)
 //                                    the sensor's answer to sensorOp args
@@ -93,11 +92,15 @@ J5_OWN(38, int32_t GetFrameWithInfo(void* destination, uint64_t* timestamp, int3
 J5_OWN(39, int32_t GetFrameEx(void* destination, int32_t* counter, int32_t* wordA, int32_t* wordB, int32_t* wordC,
                               int32_t* wordD, int32_t color, int32_t autoWhite, int32_t outputKind, int32_t topDown))
 J5_FIXED(40, ReservedSlot40, 0)
-J5_LATER(41, SetBitDepth, (int32_t on16))
+// 0 for 8-bit, 1 for 16-bit pixels (2 also on 0x3130); capture must be
+// stopped first. 1 when the depth is in force.
+J5_OWN(41, int32_t SetBitDepth(int32_t mode))
 // Mode 2 becomes 0 on a link slower than SuperSpeed (not on 0x3042).
 J5_OWN(42, int32_t SetPixelClockMode(int32_t mode))
 J5_POINTER(43, GetPixelClockMode)
-J5_LATER(44, SetROI, (int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode))
+// The sensor's window and readout mode; the next StartCapture sizes the
+// buffers and the FPGA for it. 1 when the sensor took it.
+J5_OWN(44, int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode))
 // The sensor's region and readout mode; outputs written when it answers.
 J5_OWN(45, int32_t GetROI(int32_t* x, int32_t* y, int32_t* width, int32_t* height, int32_t* mode))
 
@@ -110,8 +113,9 @@ J5_PASS(50, GetDefaultMirrorH, GetDefaultMirrorH, (), (), 0)
 J5_PASS(51, GetDefaultMirrorV, GetDefaultMirrorV, (), (), 0)
 J5_PASS(52, GetSensorFlagA, GetSensorFlagA, (), (), 0)
 J5_PASS(53, GetSensorFlagB, GetSensorFlagB, (), (), 0)
-// The second argument is a force flag.
-J5_LATER(54, SetExtTrigger, (int32_t mode, int32_t force))
+// Stops capture and sets the trigger mode (0 free run); with force 0 an
+// unchanged mode is left as it is. 1 when the mode is in force.
+J5_OWN(54, int32_t SetExtTrigger(int32_t mode, int32_t force))
 J5_PASS(55, GetExtTrigger, GetExtTrigger, (int32_t * mode), (mode), 0)
 
 // ---- EEPROM and geometry ---------------------------------------------------------------------------
@@ -300,7 +304,6 @@ J5_OWN(203, void WriteLog(const char* text))  // does nothing
 
 #undef J5_OWN
 #undef J5_FIXED
-#undef J5_LATER
 #undef J5_GEOMETRY
 #undef J5_PASS
 #undef J5_VOID

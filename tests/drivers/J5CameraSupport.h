@@ -71,6 +71,24 @@ public:
         return useGiven == 0 && version == 0 ? m_BoardInfo : -1;
     }
     int32_t AccessBoardRegister(int32_t function, void*) override { return function + 10; }
+    // The acquisition settings: each call is logged, e.g. "SetROI(1, 2, 3, 4, 5)"
+    // in the sensor's argument order, and answered as scripted.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override
+    {
+        m_Calls.push_back("SetROI(" + std::to_string(x) + ", " + std::to_string(width) + ", " + std::to_string(y) +
+                          ", " + std::to_string(height) + ", " + std::to_string(mode) + ")");
+        return m_RoiAnswer;
+    }
+    int32_t SetBitDepth(int32_t mode) override
+    {
+        m_Calls.push_back("SetBitDepth(" + std::to_string(mode) + ")");
+        return 1;
+    }
+    int32_t SetExtTrigger(int32_t mode) override
+    {
+        m_Calls.push_back("SetExtTrigger(" + std::to_string(mode) + ")");
+        return m_TriggerAnswer;
+    }
     int32_t GetROI(int32_t* x, int32_t* width, int32_t* y, int32_t* height, int32_t* mode) override
     {
         *x = 1, *width = 2, *y = 3, *height = 4, *mode = 5;
@@ -90,6 +108,9 @@ public:
     int32_t m_Written = 0;
     int32_t m_Answer = 1;
     int32_t m_BoardInfo = 5;  // IsBoardInfoAvailable(0, 0)
+    std::vector<std::string> m_Calls;
+    int32_t m_RoiAnswer = 1;
+    int32_t m_TriggerAnswer = 1;
 };
 
 class CTestJ5Camera : public CRadUvaU3J5Base {
@@ -99,6 +120,12 @@ public:
     bool m_UseScripted = true;
     std::vector<SENSORCLASS> m_Made;
     std::vector<std::pair<uint32_t, uint32_t>> m_SensorWrites;
+    int32_t m_Allocations = 0;
+    int32_t AllocateBuffers() override
+    {
+        ++m_Allocations;
+        return CRadUvaU3J5Base::AllocateBuffers();
+    }
 
 protected:
     std::unique_ptr<CSensorBase> MakeSensor(SENSORCLASS sensorClass, CControllerBase* controller,

@@ -60,7 +60,6 @@ std::vector<SLOTANSWER> TableAnswers(CRadUvaU3J5Base& camera, SENTINELS& s)
     std::vector<SLOTANSWER> answers;
 #define J5_OWN(slot, ...)
 #define J5_FIXED(slot, name, answer) answers.push_back({#name, CallWithSentinels(camera, s, &CRadUvaU3J5Base::name), answer});
-#define J5_LATER(slot, name, params) answers.push_back({#name, CallWithSentinels(camera, s, &CRadUvaU3J5Base::name), 0});
 #define J5_GEOMETRY(slot, name, member) answers.push_back({#name, camera.name(), 0});
 #define J5_PASS(slot, name, sensorOp, params, args, without)                                            \
     answers.push_back({#name, CallWithSentinels(camera, s, &CRadUvaU3J5Base::name), without});
@@ -100,8 +99,11 @@ std::vector<SLOTANSWER> OwnAnswers(CRadUvaU3J5Base& c, SENTINELS& s)
         {"GetLatestFrame", CallWithSentinels(c, s, &B::GetLatestFrame), 0},
         {"GetFrameWithInfo", CallWithSentinels(c, s, &B::GetFrameWithInfo), 0},
         {"GetFrameEx", CallWithSentinels(c, s, &B::GetFrameEx), 0},
+        {"SetBitDepth", c.SetBitDepth(1), 0},
         {"SetPixelClockMode", c.SetPixelClockMode(2), 0},
+        {"SetROI", c.SetROI(0, 0, 64, 48, 0), 0},
         {"GetROI", CallWithSentinels(c, s, &B::GetROI), 0},
+        {"SetExtTrigger", c.SetExtTrigger(1, 1), 0},
         {"WriteEeprom", CallWithSentinels(c, s, &B::WriteEeprom), 0},
         {"ReadEeprom", CallWithSentinels(c, s, &B::ReadEeprom), 0},
         {"SetExposureTimeUs", c.SetExposureTimeUs(60000), 0},

@@ -318,10 +318,6 @@ int32_t CSensorBase::GetExposureTimeUsDefault(int32_t* v)
     return RangeGetter(RANGE_EXPOSURE_US_DEFAULT, m_Geometry.m_ExposureTimeUs.Default, v);
 }
 
-int32_t CSensorBase::SetMirrorV(int32_t) { return 0; }
-int32_t CSensorBase::GetMirrorV(int32_t*) { return 0; }
-int32_t CSensorBase::SetMirrorH(int32_t) { return 0; }
-int32_t CSensorBase::GetMirrorH(int32_t*) { return 0; }
 int32_t CSensorBase::GetDefaultMirrorV() { return m_Geometry.m_MirrorVDefault; }
 int32_t CSensorBase::GetDefaultMirrorH() { return m_Geometry.m_MirrorHDefault; }
 int32_t CSensorBase::GetSensorFlagA() { return m_Geometry.m_MirrorVAvailable; }
@@ -410,8 +406,6 @@ int32_t CSensorBase::ReservedSensor89() { return 0; }
 int32_t CSensorBase::ReservedSensor90() { return 0; }
 int32_t CSensorBase::ReservedSensor91() { return 0; }
 int32_t CSensorBase::ReservedSensor92() { return 0; }
-int32_t CSensorBase::SetPixelClockMode(int32_t) { return 0; }
-int32_t CSensorBase::GetPixelClockMode(int32_t*) { return 0; }
 int32_t CSensorBase::ReservedSensor95() { return 0; }
 int32_t CSensorBase::ReservedSensor96() { return 0; }
 
