@@ -1,15 +1,19 @@
 // The USB2 cameras' frame conversions against OpenCV on one thread, the same
 // pattern and size on both sides: the demosaic of 8-bit and 10-bit mosaics
 // (OpenCV's 16-bit result scaled to 8 bits), grey to colour, the converter
-// boxes' luma-chroma fields, and the 12-bit extraction.
+// boxes' luma-chroma fields, the 12-bit extraction, the PK65's YCbCr frames
+// (OpenCV's 4:2:2 to BGR) and the unfolding of two-tap lines (against a
+// copy of the frame's bytes).
 #include <benchmark/benchmark.h>
 
+#include "drivers/direct/Usb2YuvFrame.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "tests/support/Usb2BareCamera.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -201,6 +205,68 @@ void BM_usb2_extract12_ref(benchmark::State& state)
     }
 }
 
+// ---- YCbCr frames ----------------------------------------------------------------------------
+
+// The PK65's full frame: 1600 x 1200 pixels as Cb, Y0, Cr, Y1, the first
+// line 4252 bytes in, lines 2 x 1600 + 1048 bytes apart.
+constexpr int kYuvW = 1600, kYuvH = 1200;
+constexpr size_t kYuvStart = 4252, kYuvTail = 1048;
+constexpr size_t kYuvStride = size_t(kYuvW) * 2 + kYuvTail;
+constexpr size_t kYuvFrameBytes = kYuvStart + size_t(kYuvH) * kYuvStride;
+
+void BM_usb2_yuv_1600_ours(benchmark::State& state)
+{
+    const std::vector<uint8_t> frame = Pattern(kYuvFrameBytes);
+    std::vector<uint8_t> bgr(size_t(kYuvW) * kYuvH * 3);
+    USB2YUVFRAME source;
+    source.frame = frame.data();
+    source.frameBytes = frame.size();
+    source.width = kYuvW;
+    source.lines = kYuvH;
+    for (auto _ : state) {
+        ConvertYuvFrameToBgr(source, bgr.data(), 1);
+        benchmark::DoNotOptimize(bgr.data());
+    }
+}
+
+void BM_usb2_yuv_1600_ref(benchmark::State& state)
+{
+    cv::setNumThreads(1);
+    const std::vector<uint8_t> frame = Pattern(kYuvFrameBytes);
+    const cv::Mat uyvy(kYuvH, kYuvW, CV_8UC2, const_cast<uint8_t*>(frame.data() + kYuvStart), kYuvStride);
+    cv::Mat bgr;
+    for (auto _ : state) {
+        cv::cvtColor(uyvy, bgr, cv::COLOR_YUV2BGR_UYVY);
+        benchmark::DoNotOptimize(bgr.data);
+    }
+}
+
+// ---- two-tap lines ---------------------------------------------------------------------------
+
+// The HN83's full window: 2456 x 2058 of 8-bit samples.
+constexpr int kTapW = 2456, kTapH = 2058;
+
+void BM_usb2_unfold_ours(benchmark::State& state)
+{
+    const auto camera = Camera(kTapW, kTapH, false, false, USB2_UNPACK::Identity);
+    std::vector<uint8_t> frame = Pattern(size_t(camera->FrameBytes()));
+    std::vector<uint8_t> line(static_cast<size_t>(kTapW));
+    for (auto _ : state) {
+        camera->UnfoldDualTapLines(frame.data(), line.data());
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
+void BM_usb2_unfold_ref(benchmark::State& state)
+{
+    const std::vector<uint8_t> frame = Pattern(size_t(kTapW) * kTapH);
+    std::vector<uint8_t> copy(frame.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), frame.data(), frame.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_usb2_demosaic8_2592_ours)->Unit(benchmark::kMillisecond);
@@ -217,4 +283,8 @@ BENCHMARK(BM_usb2_region_768_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_usb2_region_768_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_usb2_extract12_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_usb2_extract12_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_usb2_yuv_1600_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_usb2_yuv_1600_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_usb2_unfold_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_usb2_unfold_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

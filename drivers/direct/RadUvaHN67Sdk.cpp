@@ -16,3 +16,9 @@ constexpr CCDMODEL kModel{
 }  // namespace
 
 CRadUvaHN67Sdk::CRadUvaHN67Sdk() : CUsb2CcdModel(kModel) {}
+
+int32_t CRadUvaHN67Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode,
+                               int32_t ringCount)
+{
+    return SetWindowWithRing(x, y, width, height, mode, ringCount);
+}

@@ -5,4 +5,8 @@
 class CRadUvaHN67Sdk : public CUsb2CcdModel {
 public:
     CRadUvaHN67Sdk();
+    using CUsb2CcdModel::SetROI;
+    // The HN67's window setter also takes the number of ring slots (its
+    // Open makes 10): 1 refused, nothing changed.
+    int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode, int32_t ringCount);
 };

@@ -88,13 +88,19 @@ void CUsb2CcdModel::FillCapsTable()
 
 int32_t CUsb2CcdModel::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
 {
+    return SetWindowWithRing(x, y, width, height, mode, kRing);
+}
+
+int32_t CUsb2CcdModel::SetWindowWithRing(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode,
+                                         int32_t ringCount)
+{
     if (x < 0 || y < 0 || width < kMinWidth || height < kMinHeight || x + width > m_Model.limitWidth ||
         y + height > m_Model.limitHeight || mode < 0 || mode > kMaxMode)
         return 1;
     const int32_t activeWidth = m_Model.fixedWidth ? m_Model.fixedWidth : width;
     const int32_t activeLines = m_Model.fixedActiveLines ? m_Model.fixedActiveLines : height;
     const int32_t lines = m_Model.lines ? m_Model.lines : height + m_Model.linesAdd;
-    if (SetGeometry(m_Model.line, m_Model.offsetX, activeWidth, lines, m_Model.offsetY, activeLines, kRing) !=
+    if (SetGeometry(m_Model.line, m_Model.offsetX, activeWidth, lines, m_Model.offsetY, activeLines, ringCount) !=
         USB2_OK)
         return 1;
     m_RoiX = x;

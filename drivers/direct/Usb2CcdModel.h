@@ -68,6 +68,9 @@ public:
     // Keeps the window and the mode; the transfer position is the model's.
     // 1 refused (nothing changed) or when the buffers cannot be made.
     int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) override;
+    // SetROI with the number of ring slots (SetROI makes 10).
+    int32_t SetWindowWithRing(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode,
+                              int32_t ringCount);
     int32_t SetExtTrigger(int32_t on) override;
     // Command 35, then the unit is opened again; the NP36 has no clock (0).
     int32_t SetPixelClockMode(int32_t flag) override;

@@ -105,15 +105,19 @@ public:
     // Default geometry, unit n (22 above 8 and nothing more), 8-bit transfer.
     int32_t SelectDevice(int32_t n);
     // Arguments as the model's table gives them (one field of a two-field
-    // camera): 3 bad widths or an active area past the line, 4 bad lines, 1
-    // fewer than two ring slots (the old buffers stay), 7 when a buffer
-    // cannot be made (no buffers then), else 0 after sending the frame size.
+    // camera): 3 bad widths or an active area that begins before the frame
+    // or past the samples transferred, 4 bad lines, 1 fewer than two ring
+    // slots (the old buffers stay), 7 when a buffer cannot be made (no
+    // buffers then), else 0 after sending the frame size. An active line
+    // may run on past the end of its raw line into the next one; where the
+    // active area runs past the transfer, the buffers reach to its end and
+    // those samples read as 0 (see ClearPastTransfer).
     int32_t SetGeometry(int32_t rawWidth, int32_t offsetX, int32_t activeWidth, int32_t rawLines,
                         int32_t offsetY, int32_t activeLines, int32_t ringCount);
     void FreeBuffers();
     // {left, top, right, bottom} inclusive from the first active pixel: 0
-    // when it has a size within the raw frame and lies inside the transfer
-    // buffer, else 5.
+    // when it has a size within the raw frame and every sample it reads
+    // lies inside the frame buffers, else 5.
     int32_t CheckRoi(const int32_t rect[4]) const;
     // Colour phase of the first delivered pixel from the region and mirrors.
     int32_t GetBayerPhase() const;
@@ -127,6 +131,10 @@ public:
     void UnfoldDualTapLines(uint8_t* frame, uint8_t* line) const;
     // Bytes of one frame transfer at the current depth.
     uint64_t FrameBytes() const;
+    // Zeroes the samples of a frame buffer between the end of the transfer
+    // and the end of the active area (none when the transfer covers it), so
+    // that the pixels the camera does not send are black, never stale.
+    void ClearPastTransfer(uint8_t* frame) const;
 
     // ---- conversion to 24-bit colour (blue, green, red) -----------------------------
     // The whole active area of a progressive frame: grey, or demosaiced with
@@ -285,6 +293,8 @@ public:
     int32_t m_FieldLines = 0, m_FieldOffsetY = 0, m_FieldActiveLines = 0;
     int64_t m_RawPixels = 0;
     int64_t m_TransferPixels = 0;
+    int64_t m_WindowEnd = 0;      // one past the active area's last sample
+    int64_t m_BufferSamples = 0;  // samples each frame buffer holds: the transfer or up to m_WindowEnd
     int64_t m_RgbSize = 0;
     int32_t m_Interlaced = 0;
     double m_GainRed = 1.0, m_GainGreen = 1.0, m_GainBlue = 1.0;
@@ -300,7 +310,7 @@ public:
     // conversion: the processor's own from construction (0: the plain
     // kernels; every level gives the same bytes).
     int32_t m_CpuFeatures = 0;
-    std::unique_ptr<uint8_t[]> m_pTransferBuffer;  // 2 x m_TransferSize bytes
+    std::unique_ptr<uint8_t[]> m_pTransferBuffer;  // 2 x m_BufferSamples bytes
     std::unique_ptr<uint8_t[]> m_pRgbBuffer;       // m_RgbSize bytes
     std::vector<std::unique_ptr<uint8_t[]>> m_Ring;
 
@@ -376,6 +386,9 @@ private:
     // The raw line of output line `line` of a region: consecutive from the
     // first active line, or (fields) interleaved from the two fields.
     int64_t SourceLine(int32_t top, int32_t line, bool fields) const;
+    // CheckRoi for the lines a conversion reads: consecutive, or (fields)
+    // interleaved from the two fields.
+    int32_t CheckRegion(const int32_t rect[4], bool fields) const;
     void ExtractRows16(uint16_t* destination, const uint16_t* source, int64_t count) const;
 
     // Converts a frame by the scan mode and output kind.

@@ -152,6 +152,7 @@ void CZCMSdkLib::CaptureThreadProc()
                 m_CaptureError.store(USB2_ERR_FRAME);
                 break;
             }
+            ClearPastTransfer(m_Ring[size_t(slot)].get());
             if (m_DualTap && !m_Transfer16Bit)
                 UnfoldDualTapLines(m_Ring[size_t(slot)].get(), m_TapLine.data());
             slot = AdvanceWriter(slot);
@@ -201,6 +202,7 @@ int32_t CZCMSdkLib::Snapshot()
         m_SnapshotLink.reset();
     }
     if (whole) {
+        ClearPastTransfer(m_pTransferBuffer.get());
         m_SnapshotStatus.store(USB2_OK);
         return USB2_OK;
     }

@@ -340,14 +340,17 @@ int64_t CZCMSdkLib::SourceLine(int32_t top, int32_t line, bool fields) const
 int32_t CZCMSdkLib::ConvertRegionToRgb(uint8_t* destination, const void* source, int32_t color, int32_t,
                                        const int32_t region[4])
 {
-    if (CheckRoi(region) != USB2_OK)
+    // Grey lines come from the two fields; luma-chroma lines as the frame
+    // is laid out.
+    const bool lumaChroma = color && m_Transfer16Bit;
+    if (CheckRegion(region, lumaChroma ? m_Interlaced != 0 : true) != USB2_OK)
         return USB2_ERR_REGION;
     if (!destination || !source)
         return USB2_ERR_NULL_BUFFER;
-    if (!color || !m_Transfer16Bit)
-        ConvertGrey(destination, source, region, true);
-    else
+    if (lumaChroma)
         ConvertLumaChroma(destination, source, region);
+    else
+        ConvertGrey(destination, source, region, true);
     return USB2_OK;
 }
 

@@ -5,6 +5,7 @@
 #include "drivers/direct/kernels/Usb2RowKernels.h"
 #include "imaging/CpuInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -22,6 +23,39 @@ constexpr int64_t kTransferBlock = 1024;
 int32_t Wrap(int32_t index, int32_t count)
 {
     return index >= count ? 0 : index;
+}
+
+// The sizes a geometry gives (for a two-field frame the arguments describe
+// one field): the frame's lines, its first active line and active lines,
+// the samples up to the last active line and that count rounded to whole
+// blocks, and where the active area begins and ends (an active line may
+// run on past the end of its raw line).
+struct FRAMESIZES {
+    int64_t rawLines, offsetY, activeLines;
+    int64_t transferPixels, transferSize;
+    int64_t windowFirst, windowEnd;
+};
+
+FRAMESIZES SizesOf(int32_t rawWidth, int32_t offsetX, int32_t activeWidth, int32_t rawLines, int32_t offsetY,
+                   int32_t activeLines, bool fields)
+{
+    FRAMESIZES s;
+    if (fields) {
+        s.rawLines = int64_t(rawLines) + offsetY + activeLines;
+        s.offsetY = int64_t(rawLines) + offsetY - activeLines;
+        s.activeLines = 2 * int64_t(activeLines);
+    } else {
+        s.rawLines = rawLines;
+        s.offsetY = offsetY;
+        s.activeLines = activeLines;
+    }
+    s.transferPixels = int64_t(rawWidth) * (s.offsetY + s.activeLines);
+    s.transferSize = (s.transferPixels + kTransferBlock - 1) / kTransferBlock * kTransferBlock;
+    // The first field's first active line comes first, the last active line
+    // of the frame (of the second field) last.
+    s.windowFirst = int64_t(offsetY) * rawWidth + offsetX;
+    s.windowEnd = (s.offsetY + s.activeLines - 1) * rawWidth + offsetX + activeWidth;
+    return s;
 }
 
 }  // namespace
@@ -79,7 +113,7 @@ int32_t CZCMSdkLib::SelectOpenableDevice(int32_t n)
 int32_t CZCMSdkLib::SetGeometry(int32_t rawWidth, int32_t offsetX, int32_t activeWidth, int32_t rawLines,
                                 int32_t offsetY, int32_t activeLines, int32_t ringCount)
 {
-    if (activeWidth < 1 || activeWidth > rawWidth || offsetX < 0 || int64_t(offsetX) + activeWidth > rawWidth)
+    if (activeWidth < 1 || activeWidth > rawWidth)
         return USB2_ERR_WIDTH;
     if (rawLines < 1 || activeLines < 1 || int64_t(offsetY) + activeLines > rawLines)
         return USB2_ERR_LINES;
@@ -89,6 +123,13 @@ int32_t CZCMSdkLib::SetGeometry(int32_t rawWidth, int32_t offsetX, int32_t activ
         return USB2_ERR_WIDTH;
     if (ringCount < 2)
         return USB2_ERR_GEOMETRY;
+    // The active area may run past the end of each raw line (the x offset
+    // counts on into the next line), but it begins inside the samples the
+    // camera sends: never before the frame, never past the transfer.
+    const FRAMESIZES sizes =
+        SizesOf(rawWidth, offsetX, activeWidth, rawLines, offsetY, activeLines, m_Interlaced != 0);
+    if (sizes.windowFirst < 0 || sizes.windowFirst >= sizes.transferSize)
+        return USB2_ERR_WIDTH;
     FreeBuffers();
     KeepGeometry(rawWidth, offsetX, activeWidth, rawLines, offsetY, activeLines, ringCount);
     if (!MakeBuffers()) {
@@ -108,30 +149,26 @@ void CZCMSdkLib::KeepGeometry(int32_t rawWidth, int32_t offsetX, int32_t activeW
     m_RingCount = ringCount;
     m_FieldLines = rawLines;
     m_FieldOffsetY = offsetY;
-    if (m_Interlaced) {
-        m_FieldActiveLines = activeLines;
-        m_RawLines = rawLines + offsetY + activeLines;
-        m_OffsetY = rawLines + offsetY - activeLines;
-        m_ActiveLines = 2 * activeLines;
-    } else {
-        m_FieldActiveLines = activeLines;
-        m_RawLines = rawLines;
-        m_OffsetY = offsetY;
-        m_ActiveLines = activeLines;
-    }
-    m_TransferPixels = int64_t(rawWidth) * (int64_t(m_OffsetY) + m_ActiveLines);
+    m_FieldActiveLines = activeLines;
+    const FRAMESIZES sizes =
+        SizesOf(rawWidth, offsetX, activeWidth, rawLines, offsetY, activeLines, m_Interlaced != 0);
+    m_RawLines = int32_t(sizes.rawLines);
+    m_OffsetY = int32_t(sizes.offsetY);
+    m_ActiveLines = int32_t(sizes.activeLines);
+    m_TransferPixels = sizes.transferPixels;
     m_RawPixels = int64_t(rawWidth) * m_RawLines;
-    const int64_t rounded = (m_TransferPixels + kTransferBlock - 1) / kTransferBlock * kTransferBlock;
-    m_TransferSize = rounded > int64_t(UINT32_MAX) ? 0 : uint32_t(rounded);
+    m_TransferSize = sizes.transferSize > int64_t(UINT32_MAX) ? 0 : uint32_t(sizes.transferSize);
+    m_WindowEnd = sizes.windowEnd;
+    m_BufferSamples = std::max<int64_t>(m_TransferSize, m_WindowEnd);
     m_RgbSize = int64_t(m_ActiveLines) * m_ActiveWidth * 3;
-    m_RingSlotBytes = 2 * int64_t(m_TransferSize);
+    m_RingSlotBytes = 2 * m_BufferSamples;
 }
 
 bool CZCMSdkLib::MakeBuffers()
 {
     if (m_TransferSize == 0)
         return false;
-    m_pTransferBuffer = AllocateBuffer(2 * uint64_t(m_TransferSize));
+    m_pTransferBuffer = AllocateBuffer(uint64_t(m_RingSlotBytes));
     m_pRgbBuffer = m_pTransferBuffer ? AllocateBuffer(uint64_t(m_RgbSize)) : nullptr;
     if (!m_pRgbBuffer)
         return false;
@@ -162,14 +199,24 @@ void CZCMSdkLib::FreeBuffers()
 
 int32_t CZCMSdkLib::CheckRoi(const int32_t rect[4]) const
 {
+    return CheckRegion(rect, false);
+}
+
+int32_t CZCMSdkLib::CheckRegion(const int32_t rect[4], bool fields) const
+{
     const int64_t width = int64_t(rect[2]) - rect[0] + 1;
     const int64_t height = int64_t(rect[3]) - rect[1] + 1;
-    if (width < 1 || width > m_RawWidth || height < 1 || height > m_RawLines)
+    if (width < 1 || width > m_RawWidth || height < 1 || height > m_RawLines || rect[0] < 0 || rect[1] < 0)
         return USB2_ERR_REGION;
-    if (rect[0] < 0 || rect[1] < 0 || int64_t(m_OffsetX) + rect[2] >= m_RawWidth)
-        return USB2_ERR_REGION;
-    const int64_t lastSample = (int64_t(m_OffsetY) + rect[3]) * m_RawWidth + m_OffsetX + rect[2];
-    return lastSample < m_TransferPixels ? USB2_OK : USB2_ERR_REGION;
+    // The lowest line read is the first output line's; the highest is the
+    // last output line's, or with fields the last one from the second field.
+    const int32_t lines = int32_t(height);
+    int64_t last = SourceLine(rect[1], lines - 1, fields);
+    if (fields && lines >= 2)
+        last = std::max(last, SourceLine(rect[1], lines - 2, fields));
+    const int64_t firstSample = SourceLine(rect[1], 0, fields) * m_RawWidth + m_OffsetX + rect[0];
+    const int64_t lastSample = last * m_RawWidth + m_OffsetX + rect[2];
+    return firstSample >= 0 && lastSample < m_BufferSamples ? USB2_OK : USB2_ERR_REGION;
 }
 
 int32_t CZCMSdkLib::GetBayerPhase() const
@@ -182,6 +229,14 @@ int32_t CZCMSdkLib::GetBayerPhase() const
 uint64_t CZCMSdkLib::FrameBytes() const
 {
     return uint64_t(m_TransferSize) * (m_Transfer16Bit ? 2 : 1);
+}
+
+void CZCMSdkLib::ClearPastTransfer(uint8_t* frame) const
+{
+    const int64_t transferred = int64_t(FrameBytes());
+    const int64_t windowBytes = m_WindowEnd * (m_Transfer16Bit ? 2 : 1);
+    if (frame && windowBytes > transferred)
+        std::memset(frame + transferred, 0, size_t(windowBytes - transferred));
 }
 
 // ---- extraction --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // blocks are timing-generator words: windows, triggers, gain and exposure
 // setters, the QN84's register words and the QH47's exposure steps.
 #include "drivers/direct/Usb2CcdModel.h"
+#include "drivers/direct/RadUvaHN67Sdk.h"
 #include "tests/drivers/Usb2ModelRig.h"
 #include "tests/support/CameraDataFiles.h"
 
@@ -35,6 +36,7 @@ TEST(Usb2CcdWindow, EachModelTransfersFromItsFixedPosition)
         int32_t keptWidth, keptHeight;
     };
     const CASE cases[] = {
+        {"CRadUvaRP35Sdk", "RUvoRP35", 0, 0, 640, 480, 781, 146, 640, 495, 15, 480, -1, 640, 480},
         {"CRadUvaRP35Sdk", "RUvoRP35", 5, 0, 635, 480, 781, 146, 635, 495, 15, 480, -1, 635, 480},
         {"CRadUvaYK83Sdk", "RUvoYK83", 0, 0, 1360, 1024, 1790, 418, 1360, 1060, 13, 1024, -1, 1360, 1024},
         {"CRadUvaHN67Sdk", "RUvoHN67", 2, 0, 1000, 1024, 1791, 424, 1000, 1060, 14, 1024, -1, 1000, 1024},
@@ -42,7 +44,7 @@ TEST(Usb2CcdWindow, EachModelTransfersFromItsFixedPosition)
         {"CRadUvaQH36Sdk", "RUvoQH36", 0, 0, 100, 100, 2894, 0, 2894, 2028, 0, 2027, -1, 2560, 1920},
         {"CRadUvaQN84Sdk", "RUvoQN84", 0, 0, 100, 100, 2894, 0, 2894, 2060, 0, 2060, -1, 2584, 1960},
         {"CRadUvaHN63Sdk", "RUvoHN63", 0, 0, 1600, 1200, 1921, 308, 1600, 1225, 5, 1200, -1, 1600, 1200},
-        {"CRadUvaHN83Sdk", "RUvoHN83", 0, 0, 2436, 2058, 3848, 1412, 2436, 2070, 11, 2058, -1, 2436, 2058},
+        {"CRadUvaHN83Sdk", "RUvoHN83", 0, 0, 2456, 2058, 3848, 1412, 2456, 2070, 11, 2058, -1, 2456, 2058},
         {"CRadUvaNH96Sdk", "RUvoNH96", 0, 0, 1280, 960, 1600, 221, 1280, 962, 2, 960, 3, 1280, 960},
         {"CRadUvaNP36Sdk", "RUvoPN23", 0, 0, 1280, 950, 1600, 320, 1280, 976, 2, 950, 2, 1280, 950},
         {"CRadUvaRN39Sdk", "RUvoRN39", 0, 0, 1280, 960, 1600, 221, 1280, 976, 1, 960, 2, 1280, 960},
@@ -305,17 +307,35 @@ TEST(Usb2CcdModels, OpenResetsEveryTimeAndClockFollowsTheModel)
     EXPECT_TRUE(np36.Blocks(USB2_CMD_SET_CLOCK, 2).empty());
 }
 
-TEST(Usb2CcdWindow, FullWindowsWhoseActiveAreaRunsPastTheLineAreRefusedByTheTransferBound)
+TEST(Usb2CcdWindow, FullWindowsWhoseActiveLinesRunPastTheirLineEndInsideTheTransfer)
 {
-    // RP35: x offset 146 + 640 > line 781; HN83: 1412 + 2456 > 3848. The
-    // transfer geometry keeps each active line inside its raw line, so these
-    // full windows do not open until that bound is settled.
+    // RP35: x offset 146 + 640 > line 781; HN83: 1412 + 2456 > 3848. Each
+    // active line runs on into the next raw line, and the last one still
+    // ends inside the samples the camera sends.
     for (const auto& [className, base, width, height] : {std::tuple{"CRadUvaRP35Sdk", "RUvoRP35", 640, 480},
                                                          std::tuple{"CRadUvaHN83Sdk", "RUvoHN83", 2456, 2058}}) {
         CCcdRig rig(base);
         CUsb2CcdModel& model = rig.Make(className);
-        EXPECT_EQ(model.SetROI(0, 0, width, height, 0), 1) << className;
+        ASSERT_EQ(model.SetROI(0, 0, width, height, 0), 0) << className;
+        EXPECT_GT(model.m_OffsetX + model.m_ActiveWidth, model.m_RawWidth) << className;
+        EXPECT_LE(model.m_WindowEnd, int64_t(model.m_TransferSize)) << className;
+        EXPECT_EQ(model.m_BufferSamples, int64_t(model.m_TransferSize)) << className;
     }
+}
+
+TEST(Usb2CcdWindow, Hn67TakesTheNumberOfRingSlots)
+{
+    CCcdRig rig("RUvoHN67");
+    auto* hn67 = dynamic_cast<CRadUvaHN67Sdk*>(&rig.Make("CRadUvaHN67Sdk"));
+    ASSERT_NE(hn67, nullptr);
+    EXPECT_EQ(hn67->m_RingCount, 10) << "its Open makes ten";
+    ASSERT_EQ(hn67->SetROI(0, 0, 1000, 800, 0, 3), 0);
+    EXPECT_EQ(hn67->m_RingCount, 3);
+    EXPECT_EQ(hn67->m_Ring.size(), 3u);
+    EXPECT_EQ(hn67->m_ActiveWidth, 1000);
+    EXPECT_EQ(hn67->SetROI(0, 0, 1360, 1024, 0, 1), 1) << "fewer than two slots";
+    EXPECT_EQ(hn67->m_ActiveWidth, 1000);
+    EXPECT_EQ(hn67->m_RoiWidth, 1000);
 }
 
 TEST(Usb2CcdYk83, GainAndExposureAreRefreshedFromTheStatusBlock)

@@ -92,7 +92,7 @@ TEST(Usb2Cmos16Window, GroupedHoldWindowsOfTheQp32AndRk64)
     EXPECT_EQ(model.SetROI(1, 0, 3488, 2616, 0), 1);
 }
 
-TEST(Usb2Cmos16Window, Hn72WindowsAndItsRefusedFullWidth)
+TEST(Usb2Cmos16Window, Hn72WindowsAndItsFullWidthReadFromTheNextLine)
 {
     CCmos16Rig rig(Addr16("RUvoHN72"));
     CUsb2Cmos16Model& model = rig.Make("CRadUvaHN72Sdk");
@@ -107,12 +107,15 @@ TEST(Usb2Cmos16Window, Hn72WindowsAndItsRefusedFullWidth)
     EXPECT_EQ(model.m_OffsetX, 240);
     EXPECT_EQ(model.m_RawLines, 720);
     EXPECT_EQ(model.m_OffsetY, 0);
-    // The x offset 3957 of the other windows lies past their own line: the
-    // transfer bound refuses them before anything is sent.
-    rig.device->ClearTranscript();
-    EXPECT_EQ(model.SetROI(0, 0, 3664, 2748, 0), 1);
-    EXPECT_TRUE(Writes16(rig).empty());
-    EXPECT_EQ(model.m_RawWidth, 1520);
+    // The x offset 3957 of the other windows lies past their own line: each
+    // active line is read from the next raw line, and the last one runs
+    // past the transfer (those pixels stay black).
+    ASSERT_EQ(model.SetROI(0, 0, 3664, 2748, 0), 0);
+    EXPECT_EQ(model.m_RawWidth, 3952);
+    EXPECT_EQ(model.m_OffsetX, 3957);
+    EXPECT_EQ(model.m_WindowEnd - int64_t(model.m_TransferSize), 3077);
+    EXPECT_EQ(model.m_BufferSamples, model.m_WindowEnd);
+    EXPECT_EQ(rig.Sensor(4), 3663u);
     rig.SetSensor(34, 0x55);
     ASSERT_EQ(model.SetROI(0, 0, 1920, 1080, 3), 0);
     EXPECT_EQ(rig.Sensor(34), 0x57u);

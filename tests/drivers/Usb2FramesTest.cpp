@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -61,6 +62,17 @@ TEST(Usb2Geometry, TwoFieldsGiveBothFieldsAndInterleaveThem)
     EXPECT_EQ(out[0], 20);
     EXPECT_EQ(out[4], uint8_t(282));
     EXPECT_EQ(out[479 * 4], uint8_t(282 + 239));
+
+    // A region's odd lines come from the second field: lines 400 and 401 of
+    // the region read raw lines 420 and 682, past the 640 lines of the
+    // buffers (5120 samples), so it is refused; the whole area is not.
+    camera.m_Transfer16Bit = 1;
+    std::vector<uint8_t> rgb(480 * 4 * 3);
+    const int32_t whole[4] = {0, 0, 3, 479};
+    const int32_t low[4] = {0, 400, 3, 401};
+    EXPECT_EQ(camera.ConvertRegionToRgb(rgb.data(), camera.m_pTransferBuffer.get(), 1, 0, whole), 0);
+    EXPECT_EQ(camera.ConvertRegionToRgb(rgb.data(), camera.m_pTransferBuffer.get(), 1, 0, low), 5);
+    EXPECT_EQ(camera.ConvertRegionToRgb(rgb.data(), camera.m_pTransferBuffer.get(), 0, 0, low), 5);
 }
 
 TEST(Usb2Geometry, RefusedGeometriesKeepTheOldBuffers)
@@ -69,9 +81,9 @@ TEST(Usb2Geometry, RefusedGeometriesKeepTheOldBuffers)
         int32_t args[7];
         int32_t code;
     } const refusals[] = {
-        {{100, 0, 0, 50, 0, 10, 2}, 3},   {{100, 0, 101, 50, 0, 10, 2}, 3}, {{100, 60, 50, 50, 0, 10, 2}, 3},
-        {{100, -1, 50, 50, 0, 10, 2}, 3}, {{100, 0, 50, 0, 0, 1, 2}, 4},    {{100, 0, 50, 50, 45, 10, 2}, 4},
-        {{100, 0, 50, 50, 0, 0, 2}, 4},   {{100, 0, 50, 50, 0, 10, 1}, 1},  {{100, 0, 50, 50, -1, 10, 2}, 3},
+        {{100, 0, 0, 50, 0, 10, 2}, 3},   {{100, 0, 101, 50, 0, 10, 2}, 3},  {{100, 1024, 50, 50, 0, 10, 2}, 3},
+        {{100, -1, 50, 50, 0, 10, 2}, 3}, {{100, 0, 50, 0, 0, 1, 2}, 4},     {{100, 0, 50, 50, 45, 10, 2}, 4},
+        {{100, 0, 50, 50, 0, 0, 2}, 4},   {{100, 0, 50, 50, 0, 10, 1}, 1},   {{100, 0, 50, 50, -1, 10, 2}, 3},
     };
     CUsb2BareCamera camera("ZA12");
     ASSERT_EQ(camera.SetGeometry(64, 0, 64, 16, 0, 16, 3), 0);
@@ -82,6 +94,74 @@ TEST(Usb2Geometry, RefusedGeometriesKeepTheOldBuffers)
         EXPECT_EQ(camera.m_pTransferBuffer.get(), buffer);
         EXPECT_EQ(camera.m_Ring.size(), 3u);
         EXPECT_EQ(camera.m_ActiveWidth, 64);
+    }
+}
+
+TEST(Usb2Geometry, ActiveLinesMayRunPastTheirLineButBeginInsideTheTransfer)
+{
+    struct CASE {
+        int32_t args[7];
+        int32_t code;
+        int64_t windowEnd, bufferSamples;
+    } const cases[] = {
+        // 146 + 640 > 781: each active line runs on into the next raw line;
+        // the last one ends inside the rounded transfer (387,072 samples).
+        {{781, 146, 640, 495, 15, 480, 2}, 0, 494 * 781 + 786, 387072},
+        // A transfer of exactly 3 x 1024 samples: the last line's last four
+        // pixels lie past it, and the buffers reach to the window's end.
+        {{1024, 4, 1024, 3, 0, 3, 2}, 0, 3076, 3076},
+        // The window begins at the transfer's last sample, or one past it.
+        {{1024, 3071, 8, 3, 0, 3, 2}, 0, 2048 + 3071 + 8, 2048 + 3071 + 8},
+        {{1024, 3072, 8, 3, 0, 3, 2}, 3, 0, 0},
+        // An x offset that counts back into the line above the first one.
+        {{370, -150, 92, 303, 3, 300, 2}, 0, 302 * 370 - 150 + 92, 112640},
+        {{370, -150, 92, 303, 0, 300, 2}, 3, 0, 0},
+    };
+    for (const CASE& c : cases) {
+        CUsb2BareCamera camera("ZA12");
+        const int32_t* a = c.args;
+        ASSERT_EQ(camera.SetGeometry(a[0], a[1], a[2], a[3], a[4], a[5], a[6]), c.code) << a[0] << " " << a[1];
+        if (c.code != 0) {
+            EXPECT_EQ(camera.m_pTransferBuffer, nullptr);
+            continue;
+        }
+        EXPECT_EQ(camera.m_WindowEnd, c.windowEnd) << a[0] << " " << a[1];
+        EXPECT_EQ(camera.m_BufferSamples, c.bufferSamples) << a[0] << " " << a[1];
+        EXPECT_EQ(camera.m_RingSlotBytes, 2 * c.bufferSamples);
+        EXPECT_EQ(camera.m_TransferSize % 1024, 0u);
+    }
+}
+
+TEST(Usb2Frames, PixelsPastTheTransferAreBlackAndTheLastSentOneIsKept)
+{
+    for (const int32_t wide : {0, 1}) {
+        CUsb2Rig rig;
+        // 3 lines of 1024: the transfer ends exactly at the third line's
+        // end, the active area (x offset 4) four samples later.
+        ASSERT_EQ(rig.camera.SetGeometry(1024, 4, 1024, 3, 0, 3, 2), 0);
+        rig.camera.SetTransfer16Bit(wide);
+        rig.device->SetFramePainter([](uint32_t, std::vector<uint8_t>& frame, bool) {
+            for (size_t i = 0; i < frame.size(); ++i)
+                frame[i] = uint8_t(i % 251 + 1);
+        });
+        // Stale bytes behind the transfer, as a deeper frame leaves them.
+        std::memset(rig.camera.m_pTransferBuffer.get(), 0xEE, size_t(rig.camera.m_RingSlotBytes));
+        ASSERT_EQ(rig.camera.Snapshot(), 0) << wide;
+        const size_t sample = wide ? 2 : 1;
+        std::vector<uint8_t> out(3 * 1024 * sample);
+        ASSERT_EQ(rig.camera.GetImage(out.data(), 0, 0, 1), 0);
+        // The last pixel the camera sent is sample 3071 of the transfer.
+        const size_t lastSent = (3 * 1024 - 4 - 1) * sample;
+        for (size_t b = 0; b < sample; ++b)
+            EXPECT_EQ(out[lastSent + b], uint8_t((3071 * sample + b) % 251 + 1)) << wide;
+        EXPECT_TRUE(std::all_of(out.begin() + ptrdiff_t(lastSent + sample), out.end(), [](uint8_t v) { return v == 0; }))
+            << wide;
+        // A region up to the window's last pixel converts; one further reads
+        // past the buffers and is refused.
+        const int32_t inside[4] = {0, 0, 1023, 2};
+        const int32_t past[4] = {1, 0, 1024, 2};
+        EXPECT_EQ(rig.camera.CheckRoi(inside), 0);
+        EXPECT_EQ(rig.camera.CheckRoi(past), 5);
     }
 }
 
@@ -105,9 +185,11 @@ TEST(Usb2Geometry, RegionsMustFitTheRawFrameAndTheTransfer)
         int32_t rect[4];
         int32_t code;
     } const cases[] = {
-        {{0, 0, 1279, 1027}, 0}, {{0, 0, 0, 0}, 0},       {{5, 0, 4, 3}, 5},      {{0, 0, 1339, 10}, 5},
-        {{0, 0, 1288, 10}, 0},   {{0, 0, 1289, 10}, 5},   {{0, 0, 10, 1040}, 5},  {{0, 1028, 10, 1028}, 5},
-        {{-1, 0, 10, 10}, 5},
+        {{0, 0, 1279, 1027}, 0},      {{0, 0, 0, 0}, 0},          {{5, 0, 4, 3}, 5},     {{0, 0, 1339, 10}, 5},
+        {{0, 0, 1288, 10}, 0},        {{0, 0, 1289, 10}, 0},      {{0, 0, 10, 1040}, 5}, {{-1, 0, 10, 10}, 5},
+        // Line 1038 lies past the active lines; its first 710 samples
+        // (50 + 660) are still inside the rounded transfer of 1,390,592.
+        {{0, 1028, 659, 1028}, 0},    {{0, 1028, 660, 1028}, 5},
     };
     for (const ROI& c : cases)
         EXPECT_EQ(camera.CheckRoi(c.rect), c.code) << c.rect[0] << "," << c.rect[1] << "," << c.rect[2] << ","

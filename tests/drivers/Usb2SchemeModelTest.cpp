@@ -81,8 +81,11 @@ TEST(Usb2SchemeNh82, ReadoutModeByHeightMirrorsAndColourGains)
     EXPECT_EQ(plan.offsetX, 679);
     EXPECT_EQ(plan.lines, 1954);
     EXPECT_EQ(plan.offsetY, 9);
-    // Its x offset runs past its line: the transfer bound refuses it.
-    EXPECT_EQ(model.SetROI(0, 0, 2592, 1944, 0), 1);
+    // Its x offset runs past its line: each active line ends in the next
+    // raw line, the last one inside the transfer.
+    ASSERT_EQ(model.SetROI(0, 0, 2592, 1944, 0), 0);
+    EXPECT_EQ(model.m_RawWidth, 3252);
+    EXPECT_LE(model.m_WindowEnd, int64_t(model.m_TransferSize));
 
     ASSERT_EQ(model.SetROI(0, 0, 600, 480, 0), 0);
     EXPECT_EQ(model.m_NhReadoutMode, 5);
@@ -166,8 +169,14 @@ TEST(Usb2SchemePk65, WindowAndYuvFrames)
     EXPECT_EQ(model.m_RawLines, 1200);
     EXPECT_EQ(model.m_RegisterCaps[0].value, 0x1229);
     rig.device->ClearTranscript();
-    EXPECT_EQ(model.SetROI(0, 0, 1480, 1200, 2), 1) << "4:1's x offset -150 is not taken; nothing sent";
+    EXPECT_EQ(model.SetROI(0, 0, 1600, 1200, 1), 1) << "2:1's 800 pixels do not fit its 364; nothing sent";
     EXPECT_EQ(rig.CommandCount(), 0u);
+    // 4:1's x offset -150 counts back into the line above the first one.
+    ASSERT_EQ(model.SetROI(0, 0, 1480, 1200, 2), 0);
+    EXPECT_EQ(model.m_OffsetX, -150);
+    EXPECT_EQ(model.m_ActiveWidth, 370);
+    EXPECT_EQ(rig.Sensor(0x20) & 0x3C, 0x30u);
+    rig.device->ClearTranscript();
     EXPECT_EQ(model.SetTransfer16Bit(1), 1);
     EXPECT_EQ(model.m_Transfer16Bit, 1);
     EXPECT_EQ(rig.CommandCount(), 0u);

@@ -138,6 +138,9 @@ void CLiveDevices::AttachDisks()
     m_DiskCameras = std::make_unique<CSimDiskLister>(m_DiskFolder->Path());
     m_DiskCameras->AddUserDisk();
     m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps));
+    // The two-disk camera's second disk follows its first.
+    if (m_Cameras.Kind == CAMKIND_NH97_USB3)
+        m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps));
     // A user disk whose identity reads like a camera's.
     m_DiskCameras->AddUserDisk({"", "", "ZORVIK", std::string("USB3.0_") + row.pattern, "1.00", "USER1"});
 }

@@ -3,7 +3,8 @@
 // image window, stop and live again, and an unplug ends the stream while
 // no user disk is ever written. Every CMOS and CCD disk model streams its
 // own camera's frames into the window, and so do a KAI model (rows sent as
-// two outputs) and the NH47 (each frame in two marked halves).
+// two outputs), the NH47 (each frame in two marked halves) and the NH97
+// (two disks, two streams).
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/direct/DiskCameraLink.h"
@@ -74,7 +75,8 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
     for (int32_t kind = CAMKIND_QH32_USB3; kind <= CAMKIND_HN79_USB3; ++kind)
         kinds.push_back(kind);
     kinds.push_back(CAMKIND_PN35_USB3);  // rows sent as two outputs
-    kinds.push_back(CAMKIND_NH47_USB3);  // and each frame in two marked halves
+    kinds.push_back(CAMKIND_NH47_USB3);  // each frame in two marked halves
+    kinds.push_back(CAMKIND_NH97_USB3);  // two disks, two streams
     for (const int32_t kind : kinds) {
         const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
         SCOPED_TRACE(row.className);
@@ -95,6 +97,11 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
             // Pixel 4 onwards is the level: a KAI row is shown rebuilt, not
             // as the two outputs' bytes.
             EXPECT_EQ(qGray(window.GetBackBuffer().pixel(4, 1)), 0x40);
+            // The NH97's second disk streams beside its first.
+            if (kind == CAMKIND_NH97_USB3) {
+                const CSimDiskCamera& second = app.Devices().DiskCameras()->Disk(2);
+                EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return camera.ImageReads() > 2 && second.ImageReads() > 2; }));
+            }
         });
     }
 }

@@ -4,6 +4,8 @@
 // window with the camera's measured rate in the status bar, stopped and
 // live again, and ended by an unplug.
 #include "drivers/direct/RadUvaHN78Sdk.h"
+#include "drivers/direct/RadUvaPK65Sdk.h"
+#include "drivers/direct/RadUvaRP35Sdk.h"
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/direct/ZCMSdkLib.h"
@@ -86,4 +88,125 @@ TEST(Usb2LivePathE2e, StoredCameraStreamsShowsItsRateStopsRestartsAndEndsOnUnplu
         app.Shot("unplugged");
     });
     EXPECT_EQ(device->LiveHandles(), 0);  // the program let the camera go
+}
+
+// The RP35's whole window: each of its 640-pixel active lines begins at
+// column 146 of a 781-sample raw line and runs on into the next raw line.
+// The simulated camera stamps every raw line at column 146 with the frame
+// number and fills the rest with 7 x line + 3 x column + 1, so the picture's
+// last five columns show the next raw line's first five samples.
+TEST(Usb2LivePathE2e, StoredRp35ShowsItsWholeWindowReadOnPastTheLineEnd)
+{
+    CWatchdog watchdog(std::chrono::seconds(120));
+    constexpr int32_t kLine = 781;
+    constexpr int32_t kOffsetX = 146;
+    LIVECAMERAS cameras{CAMKIND_RP35, 1, 640, 480, 20};
+    cameras.Usb2Model = SIMUSB2MODEL{"RUvoRP35", SIMUSB2_REG8, false, true};
+    CLiveE2eApp app("usb2rp35", LiveLanguage::English, cameras);
+    app.StoreCameraWindow(CAMKIND_RP35, 640, 480);
+    app.WriteSetting(u"Camera1", u"Color", "0");
+    const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
+    ASSERT_NE(device, nullptr);
+    device->SetLineBytes(kLine);
+    device->SetNumberColumn(kOffsetX);
+    app.Run([&](CMainDlg& main) {
+        const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NE(dynamic_cast<const CRadUvaRP35Sdk*>(camera), nullptr);
+        EXPECT_EQ(camera->m_RawWidth, kLine);
+        EXPECT_EQ(camera->m_OffsetX, kOffsetX);
+        EXPECT_EQ(camera->m_ActiveWidth, 640);
+        EXPECT_EQ(camera->m_ActiveLines, 480);
+        CImageDlg& window = main.m_ImageDlg[0];
+        app.ZoomTo("100%");
+        const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
+        ASSERT_GT(first, 0) << "frames sent " << device->FramesSent();
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
+        const QImage picture = window.GetBackBuffer();
+        ASSERT_EQ(picture.width(), 640);
+        ASSERT_EQ(picture.height(), 480);
+        // Against column 4 of the same row (raw column 150 of raw line L):
+        // column 634 is raw column 780 of L, columns 635 and 639 are raw
+        // columns 0 and 4 of line L + 1, whatever L the row shows.
+        const auto level = [&](int x, int row) { return int(qGray(picture.pixel(x, row))); };
+        for (int row = 0; row < 480; ++row) {
+            const int base = level(4, row);
+            ASSERT_EQ(uint8_t(level(634, row) - base), (780 - 150) * 3 % 256) << "row " << row;
+            ASSERT_EQ(uint8_t(level(635, row) - base), uint8_t(7 + (0 - 150) * 3)) << "row " << row;
+            ASSERT_EQ(uint8_t(level(639, row) - base), uint8_t(7 + (4 - 150) * 3)) << "row " << row;
+        }
+        app.Shot("live");
+    });
+    EXPECT_EQ(device->LiveHandles(), 0);
+}
+
+// The PK65 in colour: its sensor sends YCbCr 4:2:2 in 16-bit samples (Y in
+// the low byte, Cb on even and Cr on odd samples in the high byte) over
+// lines of width + 524 samples, whatever the transfer-mode command says.
+// Every raw line starts with four neutral pixels whose Y bytes are the
+// frame number, then pixels of Y 100 with Cb 255 and Cr 128.
+TEST(Usb2LivePathE2e, StoredPk65StreamsItsYCbCrFramesInColour)
+{
+    CWatchdog watchdog(std::chrono::seconds(120));
+    constexpr int32_t kWidth = 1600;
+    constexpr int32_t kHeight = 1200;
+    constexpr size_t kLine = kWidth + 524;
+    LIVECAMERAS cameras{CAMKIND_PK65, 1, kWidth, kHeight, 10};
+    cameras.Usb2Model.deviceBase = "RUvoPK65";
+    cameras.Usb2Model.paged = true;
+    cameras.Usb2Model.alwaysWide = true;
+    CLiveE2eApp app("usb2pk65", LiveLanguage::English, cameras);
+    app.StoreCameraWindow(CAMKIND_PK65, kWidth, kHeight);
+    app.WriteSetting(u"Camera1", u"Color", "2");
+    const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
+    ASSERT_NE(device, nullptr);
+    device->SetFramePainter([](uint32_t number, std::vector<uint8_t>& frame, bool wide) {
+        if (!wide)
+            return;  // a sensor that sends bytes would show black
+        for (size_t sample = 0; sample < frame.size() / 2; ++sample) {
+            const size_t column = sample % kLine;
+            const bool stamp = column < 4;
+            frame[2 * sample] = stamp ? uint8_t(number >> (8 * column)) : 100;
+            frame[2 * sample + 1] = stamp || (column & 1) ? 128 : 255;
+        }
+    });
+    app.Run([&](CMainDlg& main) {
+        const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NE(dynamic_cast<const CRadUvaPK65Sdk*>(camera), nullptr);
+        EXPECT_EQ(camera->m_RawWidth, int32_t(kLine));
+        EXPECT_EQ(camera->m_ActiveWidth, kWidth);
+        EXPECT_EQ(camera->m_ActiveLines, kHeight);
+        CImageDlg& window = main.m_ImageDlg[0];
+        app.ZoomTo("100%");
+        const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
+        ASSERT_GT(first, 0) << "frames sent " << device->FramesSent();
+        EXPECT_EQ(camera->m_Transfer16Bit, 1);
+        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
+        // The window shows the frame's top left corner at 100 %.
+        const QImage picture = window.GetBackBuffer();
+        ASSERT_GE(picture.width(), 8);
+        ASSERT_GE(picture.height(), 8);
+        // Every row begins with the frame number in grey and goes on blue:
+        // B = 100 + 2.032 x 127 (held to 255), G = 100 - 0.395 x 127, R = 100.
+        const auto stamp = [&](int row) {
+            uint32_t number = 0;
+            for (int i = 0; i < 4; ++i)
+                number |= uint32_t(qGray(picture.pixel(i, row))) << (8 * i);
+            return number;
+        };
+        const uint32_t shown = stamp(0);
+        EXPECT_GE(shown, uint32_t(first));
+        for (int row = 0; row < picture.height(); row += 7) {
+            ASSERT_EQ(stamp(row), shown) << "row " << row;
+            for (const int x : {4, 5, picture.width() / 2, picture.width() - 1}) {
+                const QRgb pixel = picture.pixel(x, row);
+                ASSERT_EQ(qBlue(pixel), 255) << x << "," << row;
+                ASSERT_EQ(qGreen(pixel), 49) << x << "," << row;
+                ASSERT_EQ(qRed(pixel), 100) << x << "," << row;
+            }
+        }
+        app.Shot("live");
+    });
+    EXPECT_EQ(device->LiveHandles(), 0);
 }

@@ -36,8 +36,19 @@ SEEDS = {
     # Two fields of a converter box, grey and luma-chroma, odd region width.
     "fields_grey.bin": seed(50, 6, 40, 26, 4, 20, 3, FIELDS, IDENTITY, (0, 0, 39, 39)),
     "fields_chroma.bin": seed(50, 6, 40, 26, 4, 20, 3, FIELDS | WIDE | COLOR, IDENTITY, (1, 0, 39, 38)),
-    # Refusals: active area past the line, too few slots, lines past the frame.
+    # Active lines that run on past their raw line: inside the transfer,
+    # past it (a transfer of exactly 3 x 1024 samples; the last pixels are
+    # 0), in 16-bit and with two taps, and an x offset counting back into
+    # the line above the first.
     "past_line.bin": seed(40, 10, 32, 30, 2, 24, 3, 0, IDENTITY, (0, 0, 31, 23)),
+    "past_transfer.bin": seed(512, 7, 512, 6, 0, 6, 2, COLOR, IDENTITY, (0, 0, 511, 5)),
+    "past_transfer_wide.bin": seed(512, 7, 512, 6, 0, 6, 2, WIDE | COLOR, TEN, (1, 0, 511, 5)),
+    "past_transfer_taps.bin": seed(512, 7, 511, 6, 0, 6, 2, DUAL_TAP, IDENTITY, (0, 0, 510, 5)),
+    "offset_back.bin": seed(40, -30, 32, 30, 2, 24, 3, COLOR, IDENTITY, (0, 0, 31, 23)),
+    # Refusals: the active area begins past the transfer or before the
+    # frame, too few slots, lines past the frame.
+    "begins_past_transfer.bin": seed(340, 700, 32, 2, 1, 1, 3, 0, IDENTITY, (0, 0, 31, 0)),
+    "begins_before_frame.bin": seed(40, -81, 32, 30, 2, 24, 3, 0, IDENTITY, (0, 0, 31, 23)),
     "one_slot.bin": seed(40, 4, 32, 30, 2, 24, 1, 0, IDENTITY, (0, 0, 31, 23)),
     "negative_offset.bin": seed(40, 4, 32, 30, -3, 24, 3, 0, IDENTITY, (0, 0, 31, 23)),
     # Regions past the transfer, negative, empty.

@@ -3,9 +3,11 @@
 // active lines, ring slots), the depth, field layout, mirrors, dual tap,
 // colour, white balance and readout mode, the unpack rule and a region; the
 // rest of the input, repeated, is the frame. SetGeometry must refuse what
-// does not fit or build buffers that hold the transfer; extraction must
-// give each sample by the model's rule and write nothing past the active
-// area; the dual-tap unfold only reorders a line; every conversion must stay
+// does not fit or build buffers that hold the transfer and the whole active
+// area (whose lines may run on past their raw line); extraction must give
+// each sample by the model's rule, 0 for a sample past the transfer, and
+// write nothing past the active area; the dual-tap unfold only reorders a
+// line; every conversion must stay
 // inside its output and its source buffer (AddressSanitizer sees the
 // reads), answering only its documented codes. Header byte 15, when not 0,
 // also converts the frame as YCbCr 4:2:2 lines (1: the PK65's 4252-byte
@@ -108,22 +110,34 @@ void Configure(zmtest::CUsb2BareCamera& camera, const HEADER& h)
     FuzzCheck(camera.m_BayerPhase >= 0 && camera.m_BayerPhase <= 3);
 }
 
-// The transfer buffer holds every sample SetGeometry promised.
+// The transfer buffer holds every sample SetGeometry promised, and the
+// active area begins inside the transfer.
 void CheckBuffers(const zmtest::CUsb2BareCamera& camera)
 {
     FuzzCheck(camera.m_pTransferBuffer && camera.m_pRgbBuffer && int32_t(camera.m_Ring.size()) == camera.m_RingCount);
     FuzzCheck(camera.m_TransferSize % 1024 == 0 && int64_t(camera.m_TransferSize) >= camera.m_TransferPixels);
-    FuzzCheck(camera.m_OffsetY >= 0 && camera.m_OffsetX >= 0);
+    FuzzCheck(camera.m_OffsetY >= 0);
+    const int64_t firstLine = camera.m_Interlaced ? camera.m_FieldOffsetY : camera.m_OffsetY;
+    const int64_t first = firstLine * camera.m_RawWidth + camera.m_OffsetX;
+    FuzzCheck(first >= 0 && first < int64_t(camera.m_TransferSize));
+    FuzzCheck(camera.m_WindowEnd == (int64_t(camera.m_OffsetY) + camera.m_ActiveLines - 1) * camera.m_RawWidth +
+                                        camera.m_OffsetX + camera.m_ActiveWidth);
+    FuzzCheck(camera.m_BufferSamples >= camera.m_WindowEnd &&
+              camera.m_BufferSamples >= int64_t(camera.m_TransferSize));
+    FuzzCheck(camera.m_RingSlotBytes == 2 * camera.m_BufferSamples);
     FuzzCheck(camera.m_TransferPixels >= int64_t(camera.m_RawWidth) * (camera.m_OffsetY + camera.m_ActiveLines));
     FuzzCheck(camera.m_RgbSize == int64_t(camera.m_ActiveWidth) * camera.m_ActiveLines * 3);
 }
 
+// The transfer's bytes from the input, stale bytes behind them (as a frame
+// of the other depth leaves them), then what a frame read does to those.
 void FillFrame(zmtest::CUsb2BareCamera& camera, const uint8_t* data, size_t size)
 {
     const size_t bytes = size_t(camera.FrameBytes());
     uint8_t* frame = camera.m_pTransferBuffer.get();
-    for (size_t i = 0; i < bytes; ++i)
-        frame[i] = size > 0 ? data[i % size] : uint8_t(i);
+    for (size_t i = 0; i < size_t(camera.m_RingSlotBytes); ++i)
+        frame[i] = i >= bytes ? uint8_t(0xEE) : size > 0 ? data[i % size] : uint8_t(i);
+    camera.ClearPastTransfer(frame);
 }
 
 // Each extracted sample is its source sample by the model's rule.
@@ -143,8 +157,10 @@ void CheckExtraction(zmtest::CUsb2BareCamera& camera)
                                    : camera.m_OffsetY + line;
         for (int64_t x = 0; x < width; ++x) {
             const int64_t at = raw * camera.m_RawWidth + camera.m_OffsetX + x;
+            const bool sent = at < int64_t(camera.m_TransferSize);
             if (!wide) {
                 FuzzCheck(out.Data()[line * width + x] == frame[at]);
+                FuzzCheck(sent || frame[at] == 0);
                 continue;
             }
             uint16_t word, got;
@@ -152,6 +168,7 @@ void CheckExtraction(zmtest::CUsb2BareCamera& camera)
             std::memcpy(&got, out.Data() + 2 * (line * width + x), 2);
             // Fields are copied as they came; progressive frames unpacked.
             FuzzCheck(got == (fields ? word : camera.ConvertPixel16(word)));
+            FuzzCheck(sent || word == 0);
         }
     }
 }
@@ -162,8 +179,7 @@ void CheckUnfold(zmtest::CUsb2BareCamera& camera)
     if (!camera.m_DualTap || camera.m_Transfer16Bit)
         return;
     uint8_t* frame = camera.m_pTransferBuffer.get();
-    const size_t bytes = size_t(camera.FrameBytes());
-    std::vector<uint8_t> before(frame, frame + bytes);
+    std::vector<uint8_t> before(frame, frame + camera.m_RingSlotBytes);
     std::vector<uint8_t> line(size_t(camera.m_ActiveWidth));
     camera.UnfoldDualTapLines(frame, line.data());
     for (int64_t y = 0; y < camera.m_ActiveLines; ++y) {

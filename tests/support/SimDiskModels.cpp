@@ -35,6 +35,7 @@ constexpr SIMKIND kKinds[] = {
     {46, true, 0, false, 0, true},              // RN34
     {47, true, 0, false, 0, true},              // QH34
     {48, true, 0, false, 0, true, true},        // NH47
+    {33, true, 0, false, 0},                    // NH97 (each of its two disks)
 };
 
 }  // namespace

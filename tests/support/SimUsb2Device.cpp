@@ -291,7 +291,7 @@ uint32_t CSimUsb2Device::FramesSent() const
 uint32_t CSimUsb2Device::FrameBytes() const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    return m_FrameSize * (m_Wide ? 2 : 1);
+    return m_FrameSize * (SendsWide() ? 2 : 1);
 }
 
 void CSimUsb2Device::SetFramePainter(FramePainter painter)
@@ -314,12 +314,17 @@ void CSimUsb2Device::PaintPattern(size_t bytes)
     }
 }
 
+bool CSimUsb2Device::SendsWide() const
+{
+    return m_Wide || m_Model.alwaysWide;
+}
+
 void CSimUsb2Device::StartFrame()
 {
-    const size_t bytes = size_t(m_FrameSize) * (m_Wide ? 2 : 1);
+    const size_t bytes = size_t(m_FrameSize) * (SendsWide() ? 2 : 1);
     if (m_Painter) {
         m_Frame.assign(bytes, 0);
-        m_Painter(m_FrameNumber, m_Frame, m_Wide);
+        m_Painter(m_FrameNumber, m_Frame, SendsWide());
     } else {
         PaintPattern(bytes);
     }

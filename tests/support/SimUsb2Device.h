@@ -61,6 +61,7 @@ struct SIMUSB2MODEL {
     bool timing = false;  // command 4 with 16, 26 or 32 bits (or 0x30 0xFE) is a timing word
     bool fpga16 = false;  // FPGA values of 16 bits, low byte first
     bool statusBlock = false;  // a read of register 0 answers registers 0 and 1 (little-endian words)
+    bool alwaysWide = false;   // frames of 16-bit samples whatever command 10 asked (a YCbCr sensor)
 };
 
 class CSimUsb2Device;
@@ -195,6 +196,7 @@ private:
     bool TryServe(const std::shared_ptr<URB>& urb, uint32_t deadline);
     // Until the next frame is due or the deadline, whichever comes first.
     uint32_t WaitMs(uint32_t deadline) const;
+    bool SendsWide() const;  // 16-bit samples in the frames now
     void StartFrame();
     void PaintPattern(size_t bytes);
     void End(URB& urb, USBRESULT result);
