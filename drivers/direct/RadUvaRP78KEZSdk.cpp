@@ -88,19 +88,6 @@ int32_t RoundUp2(int32_t value)
     return (value + 1) & ~1;
 }
 
-bool NamedWriteHeld(const std::vector<KEZNAMEDWRITE>& writes, const KEZNAMEDWRITE& named)
-{
-    bool found = false;
-    for (const KEZNAMEDWRITE& write : writes) {
-        if (write.address != named.address)
-            continue;
-        if (write.value != named.value)
-            return false;
-        found = true;
-    }
-    return found;
-}
-
 }  // namespace
 
 CRadUvaRP78KEZSdk::CRadUvaRP78KEZSdk() : CRadUvaRP78KEZSdk(kRowRP78) {}
@@ -184,33 +171,9 @@ void CRadUvaRP78KEZSdk::RunStartup()
 
 bool CRadUvaRP78KEZSdk::LoadStartupList(std::vector<KEZNAMEDWRITE>& writes) const
 {
-    CAMERADATAREQUEST request;
-    for (size_t i = 0; i < m_Row.startupWrites; ++i) {
-        request.holes.push_back(KezWordByStep(i) + ".reg");
-        request.holes.push_back(KezWordByStep(i));
-    }
-    std::vector<uint32_t> values;
-    if (!LoadCameraData(m_Row.model, kStartupProgramme, request, values) || values.size() != 2 * m_Row.startupWrites)
-        return false;
-    writes.clear();
-    for (size_t i = 0; i < values.size(); i += 2) {
-        const uint32_t address = values[i], value = values[i + 1];
-        if (address < kFirstListAddress || address > kLastListAddress || value > 0xFF) {
-            std::fprintf(stderr, "camera data %s-%s.txt: step %zu (0x%x := 0x%x) is not a sensor start-up write; "
-                         "the list is not sent\n", m_Row.model, kStartupProgramme, i / 2, unsigned(address),
-                         unsigned(value));
-            return false;
-        }
-        writes.push_back({uint16_t(address), uint8_t(value)});
-    }
-    for (size_t i = 0; i < m_Row.namedCount; ++i) {
-        if (!NamedWriteHeld(writes, m_Row.named[i])) {
-            std::fprintf(stderr, "camera data %s-%s.txt: register 0x%x not as the sensor needs it; not sent\n",
-                         m_Row.model, kStartupProgramme, unsigned(m_Row.named[i].address));
-            return false;
-        }
-    }
-    return true;
+    const KEZSENSORLIST list = {m_Row.model, kStartupProgramme, m_Row.startupWrites, kFirstListAddress,
+                                kLastListAddress, nullptr, 0, m_Row.named, m_Row.namedCount};
+    return LoadKezSensorList(list, writes);
 }
 
 // ---- window ------------------------------------------------------------------------------------
