@@ -87,11 +87,9 @@ CKezInfraredModel::~CKezInfraredModel() = default;
 
 int32_t CKezInfraredModel::Open(int32_t index)
 {
-    const int32_t selected = SelectDevice(index);
+    const int32_t selected = SelectOpenableDevice(index);
     if (selected != USB2_OK)
         return selected;
-    if (!UnitOpens())
-        return USB2_ERR_FRAME;
     ResetDevice();
     if (m_Row.form == KEZIRFORM::Y26)
         LoadUnitSettings();

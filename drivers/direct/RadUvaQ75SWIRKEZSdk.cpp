@@ -72,7 +72,6 @@ constexpr uint16_t kTriggerArm = 0x432;
 constexpr uint16_t kShutter = 0x440;      // three bytes, low first
 constexpr uint16_t kTriggerEnable = 0x600;
 constexpr uint16_t kGainLow = 0x714;
-constexpr uint16_t kGainHigh = 0x715;
 constexpr uint16_t kTemperatureLatch = 0x788;
 constexpr uint16_t kTemperatureLow = 0x690;
 constexpr uint16_t kTemperatureHigh = 0x691;
@@ -179,11 +178,9 @@ int32_t CRadUvaQ75SWIRKEZSdk::ReadControlRegister(uint8_t reg, uint8_t* value)
 int32_t CRadUvaQ75SWIRKEZSdk::Open(int32_t index)
 {
     KeepFirmwareRecord(0, 0, 0, 0);
-    const int32_t selected = SelectDevice(index);
+    const int32_t selected = SelectOpenableDevice(index);
     if (selected != USB2_OK)
         return selected;
-    if (!UnitOpens())
-        return USB2_ERR_FRAME;
     ResetDevice();
     RunStartup();
     Sleep(kAfterStartupMs);
@@ -394,18 +391,12 @@ int32_t CRadUvaQ75SWIRKEZSdk::SetExposureSeconds(double seconds)
 
 int32_t CRadUvaQ75SWIRKEZSdk::SetGlobalGain(uint32_t value)
 {
-    if (!WriteSensorRegister(kGainLow, value & 0xFF))
-        return 0;
-    WriteSensorRegister(kGainHigh, (value >> 8) & 1);
-    return 1;
+    return WriteSensorGain9(kGainLow, value);
 }
 
 uint32_t CRadUvaQ75SWIRKEZSdk::GetGlobalGain()
 {
-    uint32_t low = 0, high = 0;
-    ReadSensorRegister(kGainLow, &low);
-    ReadSensorRegister(kGainHigh, &high);
-    return low | high << 8;
+    return ReadSensorGain9(kGainLow);
 }
 
 // ---- trigger and mirrors ----------------------------------------------------------------------------------

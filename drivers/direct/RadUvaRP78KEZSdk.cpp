@@ -44,7 +44,6 @@ constexpr uint16_t kMirrors = 0x20E;
 constexpr uint16_t kLineLength = 0x214;  // two bytes, low first
 constexpr uint16_t kShutter = 0x28D;     // three bytes, low first
 constexpr uint16_t kGainLow = 0x404;
-constexpr uint16_t kGainHigh = 0x405;
 constexpr uint16_t kCropping = 0x500;
 constexpr uint16_t kWindowH = 0x510;  // start H, start V, width, height: two bytes each
 constexpr uint16_t kWindowV = 0x512;
@@ -135,11 +134,9 @@ void CRadUvaRP78KEZSdk::ReleaseHold()
 
 int32_t CRadUvaRP78KEZSdk::Open(int32_t index)
 {
-    const int32_t selected = SelectDevice(index);
+    const int32_t selected = SelectOpenableDevice(index);
     if (selected != USB2_OK)
         return selected;
-    if (!UnitOpens())
-        return USB2_ERR_FRAME;
     ResetDevice();
     RunStartup();
     SetROI(0, 0, m_Row.fullWidth, m_Row.fullHeight, 0);
@@ -298,18 +295,12 @@ int32_t CRadUvaRP78KEZSdk::SetExposureTime(uint32_t lines)
 
 int32_t CRadUvaRP78KEZSdk::SetGlobalGain(uint32_t value)
 {
-    if (!WriteSensorRegister(kGainLow, value & 0xFF))
-        return 0;
-    WriteSensorRegister(kGainHigh, (value >> 8) & 1);
-    return 1;
+    return WriteSensorGain9(kGainLow, value);
 }
 
 uint32_t CRadUvaRP78KEZSdk::GetGlobalGain()
 {
-    uint32_t low = 0, high = 0;
-    ReadSensorRegister(kGainLow, &low);
-    ReadSensorRegister(kGainHigh, &high);
-    return low | high << 8;
+    return ReadSensorGain9(kGainLow);
 }
 
 // ---- trigger, mirrors, clock ---------------------------------------------------------------------

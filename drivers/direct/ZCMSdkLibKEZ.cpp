@@ -205,6 +205,22 @@ int32_t CZCMSdkLibKEZ::ReadFpgaPair(uint16_t low, uint32_t* value)
     return 1;
 }
 
+int32_t CZCMSdkLibKEZ::WriteSensorGain9(uint16_t low, uint32_t value)
+{
+    if (!WriteSensorRegister(low, value & 0xFF))
+        return 0;
+    WriteSensorRegister(uint16_t(low + 1), (value >> 8) & 1);
+    return 1;
+}
+
+uint32_t CZCMSdkLibKEZ::ReadSensorGain9(uint16_t low)
+{
+    uint32_t lowByte = 0, high = 0;
+    ReadSensorRegister(low, &lowByte);
+    ReadSensorRegister(uint16_t(low + 1), &high);
+    return lowByte | high << 8;
+}
+
 int32_t CZCMSdkLibKEZ::SetPixelClockMode(int32_t mode)
 {
     return WriteFpgaRegister(kFpgaClock, uint32_t(mode));

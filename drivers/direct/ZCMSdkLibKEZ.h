@@ -112,6 +112,11 @@ protected:
     // SetGeometry(width, 0, width, lines, 0, lines, ring): true when taken.
     bool ApplyGeometry(int32_t width, int32_t lines, int32_t ringCount);
 
+    // A 9-bit gain over two sensor registers: the low byte to `low` (0 when
+    // that write fails), bit 8 to the next register; 1. Read back the same way.
+    int32_t WriteSensorGain9(uint16_t low, uint32_t value);
+    uint32_t ReadSensorGain9(uint16_t low);
+
     // The exposure-units record of a model that fills it.
     void SetExposureUnitsRecord(int32_t supported, int32_t min, int32_t max, int32_t def, int32_t current);
     // A frame size the model wrote to FPGA registers 0 to 3 itself.
