@@ -7,7 +7,8 @@ public:
     CSensorKP73UV(CControllerBase* controller, uint8_t busAddress);
     int32_t IsSensorPresent() override;
     int32_t InitSensor() override;
-    // FPGA registers 18 (high) and 19 (low), read once.
+    // The board revision word: FPGA registers 0x13 (high byte) and 0x12
+    // (low byte), up to 10 attempts 100 ms apart, kept once read.
     int32_t GetBoardRevisionWord(uint16_t* word);
     // The board-information request, then registers 102/103.
     int32_t ReadHeadLineLength(int32_t* length);
@@ -23,9 +24,12 @@ public:
     int32_t GetTemperature(double* celsius) override;
 
     int32_t m_HeadLineLength = 0;
-    uint16_t m_BoardRevisionWord = 0;
+    std::atomic<uint16_t> m_BoardRevisionWord{0};
 
 private:
+    // Bit 15 or 12 of the revision word: the board runs at the slower pixel
+    // clock with its own line timing.
+    bool IsVariantBoard();
     bool WaitRequestComplete();
     void SwitchLineTiming(bool corrected);
 };
