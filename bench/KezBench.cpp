@@ -11,6 +11,7 @@
 // device.
 #include <benchmark/benchmark.h>
 
+#include "drivers/direct/RadUvaQ75SWIRKEZSdk.h"
 #include "drivers/direct/RadUvaQK24KEZSdk.h"
 #include "drivers/direct/RadUvaQN93KEZSdk.h"
 #include "drivers/direct/RadUvaRH24KEZSdk.h"
@@ -20,6 +21,8 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimQN93Board.h"
 #include "tests/support/SimUsbBackend.h"
+
+#include <opencv2/core.hpp>
 
 #include <cstring>
 #include <thread>
@@ -229,6 +232,57 @@ void BM_kez_programme_rh24_ref(benchmark::State& state)
 
 }  // namespace
 
+// ---- the Q75 line reversal (slot 1) on a 20-Mpixel 16-bit frame ---------------------------------
+
+struct REVERSAL {
+    REVERSAL() : usb(clock), frame(kPixels * 2), image(kPixels * 2)
+    {
+        camera.m_Transfer16Bit = 1;
+        camera.m_RawWidth = kWidth;
+        camera.m_ActiveWidth = kWidth;
+        camera.m_RawLines = kHeight;
+        camera.m_ActiveLines = kHeight;
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = uint8_t(i * 7);
+        cv::setNumThreads(1);
+    }
+    static constexpr int32_t kWidth = 5472, kHeight = 3648;
+    static constexpr size_t kPixels = size_t(kWidth) * kHeight;
+    CFakeClock clock;
+    zmtest::CSimUsbBackend usb;  // no camera on the bus
+    CRadUvaQ75SWIRKEZSdk camera{0};
+    std::vector<uint8_t> frame;
+    std::vector<uint8_t> image;
+};
+
+REVERSAL& Reversal()
+{
+    static REVERSAL rig;
+    return rig;
+}
+
+void BM_kez_reverse_lines_ours(benchmark::State& state)
+{
+    REVERSAL& rig = Reversal();
+    for (auto _ : state) {
+        rig.camera.ExtractImage(rig.image.data(), rig.frame.data());
+        benchmark::DoNotOptimize(rig.image.data());
+    }
+}
+
+void BM_kez_reverse_lines_ref(benchmark::State& state)
+{
+    REVERSAL& rig = Reversal();
+    const cv::Mat source(REVERSAL::kHeight, REVERSAL::kWidth, CV_16UC1, rig.frame.data());
+    cv::Mat destination(REVERSAL::kHeight, REVERSAL::kWidth, CV_16UC1, rig.image.data());
+    for (auto _ : state) {
+        cv::flip(source, destination, 1);
+        benchmark::DoNotOptimize(rig.image.data());
+    }
+}
+
+BENCHMARK(BM_kez_reverse_lines_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kez_reverse_lines_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kez_programme_rh24_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kez_programme_rh24_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kez_cutout_ours)->UseRealTime()->Unit(benchmark::kMillisecond);

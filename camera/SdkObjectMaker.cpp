@@ -15,6 +15,10 @@
 #include "drivers/direct/RadUvaYH26KEZSdk.h"
 #include "drivers/direct/RadUvaYH48KEZSdk.h"
 #include "drivers/direct/RadUvaYN47KEZSdk.h"
+#include "drivers/direct/RadUvaQ75SWIRKEZSdk.h"
+#include "drivers/direct/RadUvaY26ZELTSdk.h"
+#include "drivers/direct/RadUvaY42REDESdk.h"
+#include "drivers/direct/RadUvaPK74ZELTTECSdk.h"
 #include "drivers/direct/KezCcdModels.h"
 #include "drivers/direct/RadUvaHN63USB3Sdk.h"
 #include "drivers/direct/RadUvaHN79USB3Sdk.h"
@@ -90,6 +94,13 @@ std::unique_ptr<CZCMSdkLib> MakeKez(int32_t)
     return std::make_unique<T>();
 }
 
+// The short-wave-infrared KEZ model takes its open flag.
+template <typename T>
+std::unique_ptr<CZCMSdkLib> MakeKezWithFlag(int32_t openFlag)
+{
+    return std::make_unique<T>(openFlag);
+}
+
 constexpr USB2MAKER kUsb2Makers[] = {
     {"CZorCnvSdk", &MakeConverterBox<CZorCnvSdk>},
     {"CZorCnvBoreSdk", &MakeConverterBox<CZorCnvBoreSdk>},
@@ -100,6 +111,10 @@ constexpr USB2MAKER kUsb2Makers[] = {
     {"CRadUvaQH28KEZSdk", &MakeKez<CRadUvaQH28KEZSdk>}, {"CRadUvaYH26KEZSdk", &MakeKez<CRadUvaYH26KEZSdk>},
     {"CRadUvaQN93KEZSdk", &MakeKez<CRadUvaQN93KEZSdk>}, {"CRadUvaRP78KEZSdk", &MakeKez<CRadUvaRP78KEZSdk>},
     {"CRadUvaYN47KEZSdk", &MakeKez<CRadUvaYN47KEZSdk>},
+    {"CRadUvaQ75SWIRKEZSdk", &MakeKezWithFlag<CRadUvaQ75SWIRKEZSdk>},
+    {"CRadUvaY26ZELTSdk", &MakeKez<CRadUvaY26ZELTSdk>}, {"CRadUvaY42ZELTSdk", &MakeKez<CRadUvaY42ZELTSdk>},
+    {"CRadUvaY42REDESdk", &MakeKez<CRadUvaY42REDESdk>}, {"CRadUvaPK74ZELTSdk", &MakeKez<CRadUvaPK74ZELTSdk>},
+    {"CRadUvaPK74ZELTTECSdk", &MakeKez<CRadUvaPK74ZELTTECSdk>},
 };
 }  // namespace
 

@@ -4,6 +4,23 @@
 
 #include <cstdio>
 
+namespace {
+
+bool NamedWriteHeld(const std::vector<KEZNAMEDWRITE>& writes, const KEZNAMEDWRITE& named)
+{
+    bool found = false;
+    for (const KEZNAMEDWRITE& write : writes) {
+        if (write.address != named.address)
+            continue;
+        if (write.value != named.value)
+            return false;
+        found = true;
+    }
+    return found;
+}
+
+}  // namespace
+
 std::string KezWordByStep(size_t index)
 {
     return "step" + std::to_string(index);
@@ -62,6 +79,42 @@ bool LoadKezProgramme(std::string_view model, std::string_view programme, size_t
             return false;
         }
         words[i] = uint16_t(values[i]);
+    }
+    return true;
+}
+
+bool LoadKezSensorList(const KEZSENSORLIST& list, std::vector<KEZNAMEDWRITE>& writes)
+{
+    std::vector<std::string> names;
+    std::vector<bool> given;
+    std::vector<uint32_t> values;
+    for (size_t i = 0; i < list.count; ++i) {
+        const bool leading = i < list.leadingCount;
+        names.push_back(KezWordByStep(i) + ".reg");
+        names.push_back(KezWordByStep(i));
+        given.insert(given.end(), 2, leading);
+        values.push_back(leading ? list.leading[i].address : 0);
+        values.push_back(leading ? list.leading[i].value : 0);
+    }
+    if (!LoadKezValues(list.model, list.programme, names, given, values))
+        return false;
+    writes.clear();
+    for (size_t i = 0; i < values.size(); i += 2) {
+        const uint32_t address = values[i], value = values[i + 1];
+        if (address < list.firstAddress || address > list.lastAddress || value > 0xFF) {
+            std::fprintf(stderr, "camera data %s-%s.txt: step %zu (0x%x := 0x%x) is not a sensor start-up write; "
+                         "the list is not sent\n", list.model, list.programme, i / 2, unsigned(address),
+                         unsigned(value));
+            return false;
+        }
+        writes.push_back({uint16_t(address), uint8_t(value)});
+    }
+    for (size_t i = 0; i < list.namedCount; ++i) {
+        if (!NamedWriteHeld(writes, list.named[i])) {
+            std::fprintf(stderr, "camera data %s-%s.txt: register 0x%x not as the sensor needs it; not sent\n",
+                         list.model, list.programme, unsigned(list.named[i].address));
+            return false;
+        }
     }
     return true;
 }

@@ -8,6 +8,32 @@
 #include <string_view>
 #include <vector>
 
+// One write of a sensor list of 16-bit addresses and 8-bit values.
+struct KEZNAMEDWRITE {
+    uint16_t address;
+    uint8_t value;
+};
+
+// A sensor's start-up list held only in part: `count` writes, each step n
+// as the rows "step<n>.reg" (its address) and "step<n>" (its value), the
+// leading writes given as the first steps, the named writes somewhere among
+// the others with exactly their values.
+struct KEZSENSORLIST {
+    const char* model;
+    const char* programme;
+    size_t count;
+    uint16_t firstAddress, lastAddress;
+    const KEZNAMEDWRITE* leading;
+    size_t leadingCount;
+    const KEZNAMEDWRITE* named;
+    size_t namedCount;
+};
+
+// The list's writes in step order; false (one debug-log line written) when
+// the file is missing, fails a check, names an address outside the range or
+// a value wider than 8 bits, or lacks a named write.
+bool LoadKezSensorList(const KEZSENSORLIST& list, std::vector<KEZNAMEDWRITE>& writes);
+
 struct KEZGIVENWORD {
     size_t index;
     uint16_t value;

@@ -44,7 +44,6 @@ constexpr uint16_t kMirrors = 0x20E;
 constexpr uint16_t kLineLength = 0x214;  // two bytes, low first
 constexpr uint16_t kShutter = 0x28D;     // three bytes, low first
 constexpr uint16_t kGainLow = 0x404;
-constexpr uint16_t kGainHigh = 0x405;
 constexpr uint16_t kCropping = 0x500;
 constexpr uint16_t kWindowH = 0x510;  // start H, start V, width, height: two bytes each
 constexpr uint16_t kWindowV = 0x512;
@@ -86,19 +85,6 @@ int32_t RoundUp4(int32_t value)
 int32_t RoundUp2(int32_t value)
 {
     return (value + 1) & ~1;
-}
-
-bool NamedWriteHeld(const std::vector<KEZNAMEDWRITE>& writes, const KEZNAMEDWRITE& named)
-{
-    bool found = false;
-    for (const KEZNAMEDWRITE& write : writes) {
-        if (write.address != named.address)
-            continue;
-        if (write.value != named.value)
-            return false;
-        found = true;
-    }
-    return found;
 }
 
 }  // namespace
@@ -148,11 +134,9 @@ void CRadUvaRP78KEZSdk::ReleaseHold()
 
 int32_t CRadUvaRP78KEZSdk::Open(int32_t index)
 {
-    const int32_t selected = SelectDevice(index);
+    const int32_t selected = SelectOpenableDevice(index);
     if (selected != USB2_OK)
         return selected;
-    if (!UnitOpens())
-        return USB2_ERR_FRAME;
     ResetDevice();
     RunStartup();
     SetROI(0, 0, m_Row.fullWidth, m_Row.fullHeight, 0);
@@ -184,33 +168,9 @@ void CRadUvaRP78KEZSdk::RunStartup()
 
 bool CRadUvaRP78KEZSdk::LoadStartupList(std::vector<KEZNAMEDWRITE>& writes) const
 {
-    CAMERADATAREQUEST request;
-    for (size_t i = 0; i < m_Row.startupWrites; ++i) {
-        request.holes.push_back(KezWordByStep(i) + ".reg");
-        request.holes.push_back(KezWordByStep(i));
-    }
-    std::vector<uint32_t> values;
-    if (!LoadCameraData(m_Row.model, kStartupProgramme, request, values) || values.size() != 2 * m_Row.startupWrites)
-        return false;
-    writes.clear();
-    for (size_t i = 0; i < values.size(); i += 2) {
-        const uint32_t address = values[i], value = values[i + 1];
-        if (address < kFirstListAddress || address > kLastListAddress || value > 0xFF) {
-            std::fprintf(stderr, "camera data %s-%s.txt: step %zu (0x%x := 0x%x) is not a sensor start-up write; "
-                         "the list is not sent\n", m_Row.model, kStartupProgramme, i / 2, unsigned(address),
-                         unsigned(value));
-            return false;
-        }
-        writes.push_back({uint16_t(address), uint8_t(value)});
-    }
-    for (size_t i = 0; i < m_Row.namedCount; ++i) {
-        if (!NamedWriteHeld(writes, m_Row.named[i])) {
-            std::fprintf(stderr, "camera data %s-%s.txt: register 0x%x not as the sensor needs it; not sent\n",
-                         m_Row.model, kStartupProgramme, unsigned(m_Row.named[i].address));
-            return false;
-        }
-    }
-    return true;
+    const KEZSENSORLIST list = {m_Row.model, kStartupProgramme, m_Row.startupWrites, kFirstListAddress,
+                                kLastListAddress, nullptr, 0, m_Row.named, m_Row.namedCount};
+    return LoadKezSensorList(list, writes);
 }
 
 // ---- window ------------------------------------------------------------------------------------
@@ -335,18 +295,12 @@ int32_t CRadUvaRP78KEZSdk::SetExposureTime(uint32_t lines)
 
 int32_t CRadUvaRP78KEZSdk::SetGlobalGain(uint32_t value)
 {
-    if (!WriteSensorRegister(kGainLow, value & 0xFF))
-        return 0;
-    WriteSensorRegister(kGainHigh, (value >> 8) & 1);
-    return 1;
+    return WriteSensorGain9(kGainLow, value);
 }
 
 uint32_t CRadUvaRP78KEZSdk::GetGlobalGain()
 {
-    uint32_t low = 0, high = 0;
-    ReadSensorRegister(kGainLow, &low);
-    ReadSensorRegister(kGainHigh, &high);
-    return low | high << 8;
+    return ReadSensorGain9(kGainLow);
 }
 
 // ---- trigger, mirrors, clock ---------------------------------------------------------------------

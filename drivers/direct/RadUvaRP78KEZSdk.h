@@ -15,16 +15,11 @@
 // The frame sent is the sensor's window rounded up to a multiple of 4 in
 // both directions (mode 1: the whole binned frame); the frame delivered is
 // the window asked for, cut out of it by slot 1.
+#include "drivers/direct/KezProgramme.h"
 #include "drivers/direct/ZCMSdkLibKEZ.h"
 
 #include <cstdint>
 #include <vector>
-
-// One write the model's start-up list must hold.
-struct KEZNAMEDWRITE {
-    uint16_t address;
-    uint8_t value;
-};
 
 struct KEZWINDOWEDMODEL {
     int32_t kind;

@@ -24,6 +24,7 @@ constexpr KEZDEPTHROW kDepthRows[int(KEZDEPTH::Count)] = {
     {0x85, 0x84, true},   // QH32
     {0x85, 0x84, false},  // QP32
     {5, 4, false},        // RK64
+    {9, 8, false},        // Infrared
 };
 
 }  // namespace
@@ -143,7 +144,34 @@ void CZCMSdkLibKEZ::SetExposureUnitsRecord(int32_t supported, int32_t min, int32
     m_UnitsCurrent = current;
 }
 
-int32_t CZCMSdkLibKEZ::GetDeviceInfo(uint16_t*, uint16_t*, uint8_t*, uint8_t*) { return 0; }
+void CZCMSdkLibKEZ::SetExposureSecondsRecord(int32_t supported, double min, double max, double def, double current)
+{
+    m_SecondsSupported = supported;
+    m_SecondsMin = min;
+    m_SecondsMax = max;
+    m_SecondsDefault = def;
+    m_SecondsCurrent = current;
+}
+
+void CZCMSdkLibKEZ::KeepFirmwareRecord(uint16_t version, uint16_t year, uint8_t month, uint8_t day)
+{
+    m_FirmwareVersion = version;
+    m_FirmwareYear = year;
+    m_FirmwareMonth = month;
+    m_FirmwareDay = day;
+}
+
+// Answered only once the record was read (a version of 0 is not).
+int32_t CZCMSdkLibKEZ::GetDeviceInfo(uint16_t* version, uint16_t* year, uint8_t* month, uint8_t* day)
+{
+    if (m_FirmwareVersion == 0)
+        return 0;
+    Report(version, m_FirmwareVersion, 1);
+    Report(year, m_FirmwareYear, 1);
+    Report(month, m_FirmwareMonth, 1);
+    Report(day, m_FirmwareDay, 1);
+    return 1;
+}
 
 // ---- registers ------------------------------------------------------------------------------------
 
@@ -175,6 +203,22 @@ int32_t CZCMSdkLibKEZ::ReadFpgaPair(uint16_t low, uint32_t* value)
         return 0;
     *value = lo | hi << 8;
     return 1;
+}
+
+int32_t CZCMSdkLibKEZ::WriteSensorGain9(uint16_t low, uint32_t value)
+{
+    if (!WriteSensorRegister(low, value & 0xFF))
+        return 0;
+    WriteSensorRegister(uint16_t(low + 1), (value >> 8) & 1);
+    return 1;
+}
+
+uint32_t CZCMSdkLibKEZ::ReadSensorGain9(uint16_t low)
+{
+    uint32_t lowByte = 0, high = 0;
+    ReadSensorRegister(low, &lowByte);
+    ReadSensorRegister(uint16_t(low + 1), &high);
+    return lowByte | high << 8;
 }
 
 int32_t CZCMSdkLibKEZ::SetPixelClockMode(int32_t mode)

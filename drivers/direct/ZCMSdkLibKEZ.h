@@ -20,6 +20,7 @@ enum class KEZDEPTH : int32_t {
     QH32,          // 0x85 / 0x84, then 2 ms and one frame transfer started
     QP32,          // 0x85 / 0x84
     RK64,          // 5 / 4
+    Infrared,      // 9 / 8
     Count,
 };
 
@@ -62,7 +63,8 @@ public:
     virtual int32_t GetExposureSecondsMin(double* seconds);
     virtual int32_t GetExposureSecondsMax(double* seconds);
     virtual int32_t GetExposureSecondsDefault(double* seconds);
-    // The FPGA firmware record; whether it has been read (never here).
+    // The FPGA firmware record: 1 and its fields once a model read it (a
+    // version other than 0), else 0 with the outputs untouched.
     virtual int32_t GetDeviceInfo(uint16_t* version, uint16_t* year, uint8_t* month, uint8_t* day);
 
     // Cooler monitor in millivolts (kinds 3-6, 17); -1 when it cannot be read.
@@ -110,10 +112,24 @@ protected:
     // SetGeometry(width, 0, width, lines, 0, lines, ring): true when taken.
     bool ApplyGeometry(int32_t width, int32_t lines, int32_t ringCount);
 
+    // A 9-bit gain over two sensor registers: the low byte to `low` (0 when
+    // that write fails), bit 8 to the next register; 1. Read back the same way.
+    int32_t WriteSensorGain9(uint16_t low, uint32_t value);
+    uint32_t ReadSensorGain9(uint16_t low);
+
     // The exposure-units record of a model that fills it.
     void SetExposureUnitsRecord(int32_t supported, int32_t min, int32_t max, int32_t def, int32_t current);
     // A frame size the model wrote to FPGA registers 0 to 3 itself.
     void KeepFrameSizeCopy(uint32_t size) { m_FrameSizeCopy = size; }
+    void SetAttribute1(int32_t value) { m_Attribute1 = value; }
+    // The exposure-seconds record of a model that fills it.
+    void SetExposureSecondsRecord(int32_t supported, double min, double max, double def, double current);
+    // The current entries of both records after an exposure was taken.
+    void KeepExposureUnits(int32_t units) { m_UnitsCurrent = units; }
+    void KeepExposureSeconds(double seconds) { m_SecondsCurrent = seconds; }
+    // The FPGA firmware record (all zero: not read).
+    void KeepFirmwareRecord(uint16_t version, uint16_t year, uint8_t month, uint8_t day);
+    uint16_t FirmwareVersion() const { return m_FirmwareVersion; }
 
     KEZDEPTH m_Depth = KEZDEPTH::Standard;
 

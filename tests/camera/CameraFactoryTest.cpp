@@ -177,7 +177,7 @@ TEST(CameraFactory, TheProgramsMakerMakesTheRoicObjectAndTheVideoDevice)
     EXPECT_NE(context.m_pCapture, nullptr);
     EXPECT_EQ(context.m_pRoic, nullptr);
     context.DestroySdkObject();
-    EXPECT_EQ(context.CreateSdkObject(3, 0), 0);  // a class not built yet
+    EXPECT_EQ(context.CreateSdkObject(CAMKIND_COUNT, 0), 0);  // a kind without a class
     EXPECT_EQ(context.m_Kind, 0);
 }
 

@@ -52,7 +52,8 @@ TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
         "CRadUvaRN39Sdk",    "CRadUvaHN36Sdk",    "CRadUvaQN93KEZSdk", "CRadUvaRP78KEZSdk", "CRadUvaYN47KEZSdk",
         "CRadUvaYH62KEZSdk", "CRadUvaY29UVKEZSdk", "CRadUvaNH94KEZSdk", "CRadUvaQK43KEZSdk", "CRadUvaQN76KEZSdk",
         "CRadUvaRH47KEZSdk", "CRadUvaHN63KEZSdk", "CRadUvaNP36KEZSdk", "CRadUvaHN79KEZSdk", "CRadUvaRH24KEZSdk",
-        "CRadUvaRH43KEZSdk"};
+        "CRadUvaRH43KEZSdk", "CRadUvaQ75SWIRKEZSdk", "CRadUvaY26ZELTSdk", "CRadUvaY42ZELTSdk", "CRadUvaY42REDESdk",
+        "CRadUvaPK74ZELTSdk", "CRadUvaPK74ZELTTECSdk"};
     CFakeClock clock;
     CSimUsbBackend usb(clock);
     CSdkObjectMaker program;

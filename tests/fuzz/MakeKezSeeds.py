@@ -9,11 +9,11 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 NO_FAULT = 0xFF
 
-OPEN, WINDOW, EXPOSURE, GAIN, CLOCK, TRIGGER, MIRRORS, CORRUPT, DEPTH, PLUG = range(10)
+OPEN, WINDOW, EXPOSURE, GAIN, CLOCK, TRIGGER, MIRRORS, CORRUPT, DEPTH, PLUG, INFRARED = range(11)
 SHORT, TIMEOUT, STALL, REFUSED, UNPLUG, UNPLUG_MID = range(1, 7)
 MODELS = ["YH48", "HN78", "KP59", "QK24", "NP47", "QH32", "YH26", "QN93", "RP78", "YN47",
           "RH24", "RH43", "Y87UV", "Y73UV", "YH62", "Y29UV", "NH94", "QK43", "QN76", "RH47",
-          "HN63", "NP36", "HN79"]
+          "HN63", "NP36", "HN79", "Y26ZELT", "Y42ZELT", "PK74ZELT", "Y42REDE", "PK74ZELTTEC", "Q75"]
 
 
 def fault(pipe, kind, after=0):
@@ -54,6 +54,15 @@ def main():
     for lock in (0xEF, 0xFF):  # every_QN93 has the lock bit never set
         records = [(CLOCK, 1, 0, NO_FAULT), (CLOCK, 2, 0, fault(1, STALL, 5)), (WINDOW, 9, 3, fault(0, SHORT, 4))]
         seeds[f"qn93_lock_{lock:02x}.bin"] = seed(qn93, records, bytes([0x01, 0x00, lock, 0x24] + [0] * 20))
+    # The infrared kinds: temperature words, firmware bytes, tag bytes and
+    # cooler registers from the records' arguments, with and without faults.
+    readings = [(INFRARED, 0x0F, 0xF8, NO_FAULT), (INFRARED, 0x00, 0xC8, fault(0, STALL, 1)),
+                (INFRARED, 0x08, 0x00, fault(1, TIMEOUT, 2)), (INFRARED, 0xFF, 0x0F, NO_FAULT),
+                (INFRARED, 0x01, 0x56, NO_FAULT), (OPEN, 0, 0, NO_FAULT), (INFRARED, 0x05, 0x26, NO_FAULT)]
+    tag = [(INFRARED, i, ord(c), NO_FAULT) for i, c in enumerate("VAVI-V26")] + [(OPEN, 0, 0, NO_FAULT)]
+    for name in ("Y26ZELT", "Y42ZELT", "PK74ZELT", "Y42REDE", "PK74ZELTTEC", "Q75"):
+        seeds[f"infrared_{name}.bin"] = seed(MODELS.index(name), readings)
+    seeds["infrared_Y26ZELT_tag.bin"] = seed(MODELS.index("Y26ZELT"), tag)
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)

@@ -13,31 +13,44 @@
 // announces, and a window outside the model's table is refused without a
 // transfer. On the kind-83 board bytes 1 and 2 also choose the sensor's
 // revision registers, byte 3 the auxiliary device's lock bit per read and
-// byte 4 the frame requests whose frame it reports faulty.
+// byte 4 the frame requests whose frame it reports faulty. The infrared
+// kinds 3-6, 17 and 22 come last; one more operation sets the Q75's
+// temperature word, a register of its firmware record, a byte of the
+// Y26ZELT's tagged memory and the cooler registers from its arguments, then
+// reads the temperature, the record and the cooler: a failed read never
+// gives a value, a record is all or nothing, the cooler level stays in the
+// panels' range.
 #include "drivers/direct/KezCcdModelTable.h"
 #include "drivers/direct/KezCcdModels.h"
+#include "drivers/direct/KezInfraredModel.h"
+#include "drivers/direct/RadUvaPK74ZELTTECSdk.h"
 #include "drivers/direct/RadUvaHN78KEZSdk.h"
 #include "drivers/direct/RadUvaKP59KEZSdk.h"
 #include "drivers/direct/RadUvaNP47KEZSdk.h"
 #include "drivers/direct/RadUvaQH32KEZSdk.h"
 #include "drivers/direct/RadUvaQK24KEZSdk.h"
 #include "drivers/direct/RadUvaQN93KEZSdk.h"
+#include "drivers/direct/RadUvaQ75SWIRKEZSdk.h"
 #include "drivers/direct/RadUvaRP78KEZSdk.h"
 #include "drivers/direct/RadUvaYH26KEZSdk.h"
 #include "drivers/direct/RadUvaYH48KEZSdk.h"
 #include "drivers/direct/RadUvaYN47KEZSdk.h"
+#include "drivers/direct/RadUvaY26ZELTSdk.h"
+#include "drivers/direct/RadUvaY42REDESdk.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/SimKezCcdProfiles.h"
 #include "tests/support/SimKezProfiles.h"
 #include "tests/support/SimQN93Board.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
 
 using zmtest::CSimUsb2Device;
 
-constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 84, 83, 91, 92, 7, 8, 11, 12, 85, 86, 87, 88, 89, 90, 93, 94, 95};
+constexpr int32_t kKinds[] = {75, 76, 77, 78, 79, 80, 84, 83, 91, 92, 7, 8, 11, 12, 85,
+                               86, 87, 88, 89, 90, 93, 94, 95, 3,  4,  5,  6,  17, 22};
 
 // The CCD and timing-programme classes by kind, with their variant flag.
 struct CCDCLASS {
@@ -86,6 +99,18 @@ std::unique_ptr<CZCMSdkLibKEZ> Make(int32_t kind)
         return std::make_unique<CRadUvaRP78KEZSdk>();
     case 92:
         return std::make_unique<CRadUvaYN47KEZSdk>();
+    case 3:
+        return std::make_unique<CRadUvaY26ZELTSdk>();
+    case 4:
+        return std::make_unique<CRadUvaY42ZELTSdk>();
+    case 5:
+        return std::make_unique<CRadUvaPK74ZELTSdk>();
+    case 6:
+        return std::make_unique<CRadUvaY42REDESdk>();
+    case 17:
+        return std::make_unique<CRadUvaPK74ZELTTECSdk>();
+    case 22:
+        return std::make_unique<CRadUvaQ75SWIRKEZSdk>();
     default:
         return std::make_unique<CRadUvaYH26KEZSdk>();
     }
@@ -130,6 +155,19 @@ WINDOWRULE WindowRule(int32_t kind, CZCMSdkLibKEZ& camera)
                     return m >= 0 && m <= 1 && Inside(x, y, w, h, row.fullWidth, row.fullHeight, 3);
                 }};
     }
+    if (auto* infrared = dynamic_cast<CKezInfraredModel*>(&camera)) {
+        return {infrared->Row().fullWidth, infrared->Row().fullHeight,
+                [](CZCMSdkLibKEZ& c, int32_t, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+                    const KEZINFRAREDMODEL& row = dynamic_cast<CKezInfraredModel&>(c).Row();
+                    const bool mode = (m >= 0 && m <= 3) || m == 17 || m == 18;
+                    return mode && Inside(x, y, w, h, row.fullWidth, row.fullHeight, 3);
+                }};
+    }
+    if (kind == 22) {
+        return {640, 512, [](CZCMSdkLibKEZ&, int32_t, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
+                    return m >= 0 && m <= 1 && w >= 8 && Inside(x, y, w, h, 640, 512, 8);
+                }};
+    }
     if (const KEZCCDMODEL* model = FindKezCcdModel(kind)) {
         return {model->limitWidth, model->limitHeight,
                 [](CZCMSdkLibKEZ&, int32_t k, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m) {
@@ -170,6 +208,8 @@ void Trigger(int32_t kind, CZCMSdkLibKEZ& camera, uint8_t a, uint8_t b)
 {
     if (FindKezCcdModel(kind))
         camera.SetExtTrigger(a & 1);
+    else if (kind == 22)
+        camera.SetExtTrigger(a & 1, 1, 1, 0);
     else if (FindKezModel(kind) || dynamic_cast<CRadUvaRP78KEZSdk*>(&camera))
         camera.SetExtTrigger(a & 1, b & 1);
     else
@@ -183,10 +223,37 @@ void Corrupt(CSimUsb2Device& device, uint8_t a, uint8_t b)
     device.m_Fpga[kFpgaReadBack[b % std::size(kFpgaReadBack)]] = a;
 }
 
-void Run(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op, uint8_t a, uint8_t b)
+// The infrared readings with registers from the input.
+void ReadInfrared(CZCMSdkLibKEZ& camera, const zmtest::SIMKEZCAMERA& sim, uint8_t a, uint8_t b)
 {
+    {
+        std::lock_guard<std::mutex> guard(sim.device->Lock());
+        if (sim.behaviour)
+            sim.behaviour->SetTemperatureWord(uint16_t(a << 8 | b));
+        sim.device->m_Control[16 + a % 6] = b;
+        sim.device->m_Board[CKezInfraredModel::kTagAddress + a % 0x18] = b;
+        sim.device->m_Fpga[25 + a % 3] = b;
+    }
+    double celsius = 1000.0;
+    const int32_t read = camera.GetSensorTemperature(&celsius);
+    FuzzCheck(read ? celsius >= -256.0 && celsius < 256.0 : celsius == 1000.0);
+    uint16_t version = 0, year = 0;
+    uint8_t month = 0, day = 0;
+    FuzzCheck(camera.GetDeviceInfo(&version, &year, &month, &day) == (version != 0 ? 1 : 0));
+    const int32_t mv = camera.GetPertierMonitor();
+    FuzzCheck(mv >= -1 && mv <= 3299);
+    camera.SetPertierVoltage(int32_t(a) * 3 - 100);
+    if (auto* infrared = dynamic_cast<CKezInfraredModel*>(&camera))
+        FuzzCheck(camera.GetPertierVoltage() <= infrared->Row().peltierMax);
+    camera.SetExposureSeconds(a == 0xFF ? std::nan("") : b / 100.0);
+    camera.SetExposureUnits(int32_t(a) * 100 - b);
+}
+
+void Run(int32_t kind, CZCMSdkLibKEZ& camera, const zmtest::SIMKEZCAMERA& sim, uint8_t op, uint8_t a, uint8_t b)
+{
+    CSimUsb2Device& device = *sim.device;
     int32_t mode = 0;
-    switch (op % 10) {
+    switch (op % 11) {
     case 0: {
         const int32_t result = camera.Open(a % 3);
         const bool revisionUnknown = result == 1 && dynamic_cast<CRadUvaQN93KEZSdk*>(&camera);
@@ -224,6 +291,9 @@ void Run(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, uint8_t op
         break;
     case 8:
         FuzzCheck(camera.SetTransfer16Bit(a & 1) == 1);
+        break;
+    case 10:
+        ReadInfrared(camera, sim, a, b);
         break;
     default:
         if (a & 1)
@@ -280,7 +350,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t at = 25; at + 4 <= size; at += 4) {
         SetFault(*sim.device, data[at + 3]);
         const uint32_t start = clock.Now();
-        Run(kind, *camera, *sim.device, data[at], data[at + 1], data[at + 2]);
+        Run(kind, *camera, sim, data[at], data[at + 1], data[at + 2]);
         FuzzCheck(clock.Now() - start <= kLongestOperationMs);
     }
     return 0;

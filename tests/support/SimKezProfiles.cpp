@@ -1,5 +1,7 @@
 #include "tests/support/SimKezProfiles.h"
 
+#include <algorithm>
+
 namespace zmtest {
 
 namespace {
@@ -12,6 +14,9 @@ struct KEZPROFILEROW {
 };
 
 constexpr KEZPROFILEROW kRows[] = {
+    {3, "RUvoY26ZELT", SIMUSB2_REG8, false},    {4, "RUvoY42ZELT", SIMUSB2_REG8, false},
+    {5, "RUvoPK74ZELT", SIMUSB2_REG8, false},   {6, "RUvoY42REDE", SIMUSB2_REG8, false},
+    {17, "RUvoPK74ZELTTEC", SIMUSB2_REG8, false}, {22, "RUvoQ75SWIRKEZ", SIMUSB2_ADDR16_BYTE, false},
     {75, "RUvo48YHKEZ", SIMUSB2_REG8, false},   {76, "RUvo78HNKEZ", SIMUSB2_REG8, false},
     {77, "RUvoKP59KEZ", SIMUSB2_REG8, true},    {78, "RUvoQK24KEZ", SIMUSB2_REG8, false},
     {79, "RUvoNP47KEZ", SIMUSB2_REG8, false},   {80, "RUvo32QHKEZ", SIMUSB2_REG8, false},
@@ -25,6 +30,11 @@ constexpr uint8_t kCountedBlock = 3;
 constexpr uint8_t kTransferMode = 10;
 constexpr uint8_t kFpgaWrite = 37;
 constexpr uint32_t kFpgaDepth = 14;
+constexpr uint8_t kSensorRead = 12;
+constexpr uint8_t kBusRead = 0x41;
+constexpr uint32_t kTemperatureLatch = 0x788;
+constexpr uint32_t kTemperatureLow = 0x690;
+constexpr int32_t kLatchingKind = 22;
 
 uint32_t FrameSizeOf(CSimUsb2Device& device)
 {
@@ -48,6 +58,7 @@ SIMKEZPROFILE SimKezProfile(int32_t kind, uint32_t chipVersion)
         profile.counted = row.counted;
     }
     profile.sensor[0] = chipVersion;
+    profile.temperatureLatch = kind == kLatchingKind;
     return profile;
 }
 
@@ -59,6 +70,16 @@ int32_t CSimKezBehaviour::WritesSeen(uint32_t reg) const
 
 bool CSimKezBehaviour::Take(CSimUsb2Device& device, const uint8_t* b)
 {
+    const auto muted = m_Muted.find(b[0]);
+    if (muted != m_Muted.end()) {
+        uint32_t address = b[1];
+        if (b[0] == kSensorRead && m_WideAddress)
+            address = uint32_t(b[1]) << 8 | b[2];
+        else if (b[0] == kBusRead)
+            address = uint32_t(b[4]) << 8 | b[5];
+        if (std::find(muted->second.begin(), muted->second.end(), address) != muted->second.end())
+            return true;
+    }
     if (b[0] != kSerialWrite)
         return false;
     if (m_Counted && b[1] != kCountedBlock)
@@ -83,6 +104,11 @@ bool CSimKezBehaviour::Take(CSimUsb2Device& device, const uint8_t* b)
 
 void CSimKezBehaviour::After(CSimUsb2Device& device, const uint8_t* b)
 {
+    if (m_TemperatureLatch && b[0] == kSerialWrite && (uint32_t(b[1]) << 8 | b[2]) == kTemperatureLatch &&
+        (b[3] & 1)) {
+        device.m_Sensor[kTemperatureLow] = m_TemperatureWord & 0xFFu;
+        device.m_Sensor[kTemperatureLow + 1] = m_TemperatureWord >> 8;
+    }
     if (b[0] == kTransferMode)
         device.m_Wide = (device.m_Fpga[kFpgaDepth] & 1) != 0;
     if (b[0] != kFpgaWrite)
@@ -98,7 +124,9 @@ std::shared_ptr<CSimKezBehaviour> SimKezBehaviourOf(const SIMKEZPROFILE& profile
     if (profile.behaviour)
         return profile.behaviour;
     const bool wideAddress = profile.model.serial == SIMUSB2_ADDR16 || profile.model.serial == SIMUSB2_ADDR16_BYTE;
-    return std::make_shared<CSimKezBehaviour>(profile.counted, wideAddress);
+    auto behaviour = std::make_shared<CSimKezBehaviour>(profile.counted, wideAddress);
+    behaviour->LatchTemperature(profile.temperatureLatch);
+    return behaviour;
 }
 
 SIMKEZCAMERA AddSimKezCamera(CSimUsbBackend& usb, const SIMKEZPROFILE& profile, int32_t unit)

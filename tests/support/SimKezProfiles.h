@@ -1,5 +1,5 @@
 #pragma once
-// Simulated KEZ-board cameras (kinds 75-84, 91, 92): the generic simulated USB2
+// Simulated KEZ-board cameras (kinds 3-6, 17, 22, 75-84, 91, 92): the generic simulated USB2
 // camera with a per-model profile. The profile gives the sensor's register
 // layout (8-bit numbers, 16-bit addresses, or KP59's counted blocks that
 // never answer), the sensor's and the FPGA's power-on registers (the chip
@@ -7,7 +7,8 @@
 // frame follows bit 0 of FPGA register 14 (the transfer-mode command always
 // says 16 bits), the frame size follows FPGA registers 0-3, and a sensor
 // register can be made to refuse its next writes (they are taken but do not
-// hold).
+// hold), and a register's reads can be left unanswered. Kind 22's sensor
+// latches its temperature word into 0x690-0x691 when bit 0 of 0x788 is set.
 #include "tests/support/SimUsb2Device.h"
 #include "tests/support/SimUsbBackend.h"
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zmtest {
 
@@ -27,9 +29,10 @@ struct SIMKEZPROFILE {
     std::map<uint32_t, uint32_t> sensor;
     std::map<uint32_t, uint32_t> fpga;
     std::shared_ptr<CSimKezBehaviour> behaviour;  // a model's own decoding (null: the board's)
+    bool temperatureLatch = false;  // kind 22's sensor temperature behind 0x788
 };
 
-// The profile of a kind of 75-84, 91 or 92; chipVersion goes to sensor register 0.
+// The profile of a kind of 3-6, 17, 22, 75-84, 91 or 92; chipVersion goes to sensor register 0.
 SIMKEZPROFILE SimKezProfile(int32_t kind, uint32_t chipVersion = 0);
 
 class CSimKezBehaviour : public CSimUsb2Behaviour {
@@ -39,6 +42,13 @@ public:
     // ever does). Set before the device is used, or under its lock.
     void Refuse(uint32_t reg, int32_t times) { m_Refusals[reg] = times; }
     int32_t WritesSeen(uint32_t reg) const;
+    // Reads with command `code` of the register or address (sensor reads
+    // {12, ...}, FPGA reads {38, reg}, bus reads {0x41, device, 2, 1, hi, lo})
+    // get no reply. Set before the device is used, or under its lock.
+    void Mute(uint8_t code, uint32_t address) { m_Muted[code].push_back(address); }
+    // The sensor's temperature word, latched by 0x788 bit 0 (kind 22).
+    void SetTemperatureWord(uint16_t word) { m_TemperatureWord = word; }
+    void LatchTemperature(bool on) { m_TemperatureLatch = on; }
 
     bool Take(CSimUsb2Device& device, const uint8_t* block) override;
     void After(CSimUsb2Device& device, const uint8_t* block) override;
@@ -48,6 +58,9 @@ private:
     bool m_WideAddress;
     std::map<uint32_t, int32_t> m_Refusals;
     std::map<uint32_t, int32_t> m_Writes;
+    std::map<uint8_t, std::vector<uint32_t>> m_Muted;
+    bool m_TemperatureLatch = false;
+    uint16_t m_TemperatureWord = 0;
 };
 
 struct SIMKEZCAMERA {

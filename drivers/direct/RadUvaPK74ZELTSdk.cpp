@@ -1,0 +1,3 @@
+#include "drivers/direct/RadUvaPK74ZELTSdk.h"
+
+CRadUvaPK74ZELTSdk::CRadUvaPK74ZELTSdk() : CKezInfraredModel(RowOfKind(5)) {}
