@@ -7,4 +7,6 @@ class CSensorIMX178 : public CSensorBase {
 public:
     CSensorIMX178(CControllerBase* controller, uint8_t busAddress);
     int32_t InitSensor() override;
+    // x, width up to 4, y, height up to 2, inside the array.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
 };

@@ -7,6 +7,8 @@ public:
     CSensorKP73UV(CControllerBase* controller, uint8_t busAddress);
     int32_t IsSensorPresent() override;
     int32_t InitSensor() override;
+    // Lines y to y + height (even) through the FPGA window; x 0 and width 2048 always.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
     // FPGA registers 18 (high) and 19 (low), read once.
     int32_t GetBoardRevisionWord(uint16_t* word);
     // The board-information request, then registers 102/103.

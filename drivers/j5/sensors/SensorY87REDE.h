@@ -34,6 +34,8 @@ public:
     // A head FPGA register written through the console, after entering the
     // console's debug mode once per head object; 1 when the head confirmed.
     int32_t WriteFpgaViaConsole(uint32_t reg, uint32_t value);
+    // The gain (at most the maximum) through the console; recorded when the head confirms.
+    int32_t SetGlobalGain(int32_t gain) override;
 
     // The console accepted the debug-mode command.
     int32_t m_DebugMode = 0;
