@@ -4,6 +4,7 @@
 #include "drivers/j5/sensors/SensorGainTables.h"
 #include "drivers/j5/sensors/SensorKN58.h"
 #include "tests/drivers/SensorTestSupport.h"
+#include "tests/drivers/SensorWrites.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,29 +19,9 @@ using zmtest::CSensorBench;
 
 namespace {
 
-using Writes = std::vector<std::pair<uint32_t, uint32_t>>;
-using FpgaWrites = std::vector<std::pair<uint8_t, uint8_t>>;
-
-// The chip's writes to the registers named, in order.
-Writes WritesTo(const zmtest::CSimSensorChip& chip, std::initializer_list<uint32_t> registers)
-{
-    Writes picked;
-    for (const auto& write : chip.m_Writes) {
-        if (std::find(registers.begin(), registers.end(), write.first) != registers.end())
-            picked.push_back(write);
-    }
-    return picked;
-}
-
-FpgaWrites FpgaWritesTo(const zmtest::CSimFpga& fpga, std::initializer_list<uint8_t> registers)
-{
-    FpgaWrites picked;
-    for (const auto& write : fpga.m_Writes) {
-        if (std::find(registers.begin(), registers.end(), write.first) != registers.end())
-            picked.push_back(write);
-    }
-    return picked;
-}
+using zmtest::FpgaWrites;
+using zmtest::FpgaWritesTo;
+using zmtest::WritesTo;
 
 // A head with a sensor chip of 16-bit addresses on bus 0x48.
 struct CLevelBench : CSensorBench {

@@ -5,6 +5,7 @@
 #include "drivers/j5/sensors/SensorRK94.h"
 #include "drivers/j5/sensors/SensorRegionForms.h"
 #include "tests/drivers/SensorTestSupport.h"
+#include "tests/drivers/SensorWrites.h"
 #include "tests/support/SensorSpy.h"
 
 #include <gmock/gmock.h>
@@ -16,11 +17,10 @@
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using zmtest::CSensorBench;
+using zmtest::WritesTo;
 
 namespace {
 
-using Writes = std::vector<std::pair<uint32_t, uint32_t>>;
-using FpgaWrites = std::vector<std::pair<uint8_t, uint8_t>>;
 
 struct WINDOW5 {
     int32_t x, width, y, height, mode;
@@ -36,16 +36,6 @@ WINDOW5 Stored(const CSensorBase& s)
 int32_t Apply(CSensorBase& s, const WINDOW5& w)
 {
     return s.SetROI(w.x, w.width, w.y, w.height, w.mode);
-}
-
-Writes WritesTo(const zmtest::CSimSensorChip& chip, std::initializer_list<uint32_t> registers)
-{
-    Writes picked;
-    for (const auto& write : chip.m_Writes) {
-        if (std::find(registers.begin(), registers.end(), write.first) != registers.end())
-            picked.push_back(write);
-    }
-    return picked;
 }
 
 // The last value written to each FPGA register.
@@ -111,7 +101,7 @@ const REFUSAL kRefusals[] = {
     {"IMX675_wrapping", SENSOR_IMX675, 1, {kNearLimit - 1, 256, 0, 64, 1}},
     {"MT9F001_wrapping", SENSOR_MT9F001, 2, {kNearLimit, 256 + 64, 0, 64, 0}},
     {"MT9F002_wide", SENSOR_MT9F002, 2, {16, 4608, 0, 64, 0}},
-    {"MT9J001_unaligned", SENSOR_MT9J001, 2, {4, 640, 0, 64, 1}},
+    {"MT9J001_unaligned", SENSOR_MT9J001, 2, {2, 640, 0, 64, 1}},
     {"MT9P001_mode3", SENSOR_MT9P001, 1, {0, 640, 0, 64, 3}},
     {"MT9P001_narrow", SENSOR_MT9P001, 1, {0, 304, 0, 64, 0}},
     {"QP29_wrapping", SENSOR_QP29, 1, {kNearLimit - 1, 256, 0, 64, 0}},

@@ -48,6 +48,23 @@ MT9SIZE Mt9OutputSize(MT9FAMILY family, int32_t width, int32_t height, int32_t m
     return {Shrunk(family, width, mode), Shrunk(family, height, mode)};
 }
 
+void WriteMt9Window(CSensorBase& s, const MT9EDGES& edges, int32_t x, int32_t width, int32_t y, int32_t height,
+                    MT9SIZE out, int32_t lineLength, int32_t frameLength)
+{
+    s.WriteSensorRegister(0x344, uint32_t(x + edges.Left));
+    s.WriteSensorRegister(0x348, uint32_t(x + width + edges.Left - 1));
+    s.WriteSensorRegister(0x346, uint32_t(y + edges.Top));
+    s.WriteSensorRegister(0x34A, uint32_t(y + height + edges.Bottom));
+    s.WriteSensorRegister(0x400, edges.Scaling);
+    s.WriteSensorRegister(0x404, 16);
+    s.WriteSensorRegister(0x34C, uint32_t(out.Width));
+    s.WriteSensorRegister(0x34E, uint32_t(out.Height));
+    if (s.WriteSensorRegister(0x342, uint32_t(lineLength)))
+        s.m_Geometry.m_LineLength = lineLength;
+    if (s.WriteSensorRegister(0x340, uint32_t(frameLength)))
+        s.m_Geometry.m_FrameLength = frameLength;
+}
+
 uint32_t Mt9ReadMode(CSensorBase& s, MT9FAMILY family, int32_t kept, int32_t mode, bool setBit9)
 {
     int32_t read = kept;

@@ -16,6 +16,8 @@
 #include <memory>
 #include <mutex>
 
+struct SENSORWINDOW;  // SensorRegionMath.h
+
 struct SENSORGEOMETRY {
     int32_t m_MaxWidth;
     int32_t m_MaxHeight;
@@ -406,6 +408,7 @@ public:
     // x + width within m_MaxWidth and y + height within m_MaxHeight, summed
     // in 64 bits so that no start near the integer limit wraps past the check.
     bool FitsArray(int64_t x, int64_t width, int64_t y, int64_t height) const;
+    bool FitsArray(const SENSORWINDOW& window) const;
     // The applied window into the geometry record.
     void StoreRoi(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode);
     // SetROI with the stored window and mode, so that a new depth reaches the head.

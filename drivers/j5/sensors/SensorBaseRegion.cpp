@@ -11,22 +11,13 @@ const SENSORREGIONFORM& FormOf(const CSensorBase& s)
     return g_SensorRegionForms[s.Class()];
 }
 
-struct WINDOW {
-    int64_t x, width, y, height;
-};
-
-WINDOW Rounded(int32_t x, int32_t width, int32_t y, int32_t height)
-{
-    return {RoundUpTo(x, 4), RoundUpTo(width, 4), RoundUpTo(y, 2), RoundUpTo(height, 2)};
-}
-
 void WriteLineCount(CSensorBase& s, int64_t height)
 {
     s.WriteSensorRegister(0x40, uint32_t(height) & 0xFF);
     s.WriteSensorRegister(0x41, (uint32_t(height) >> 8) & 0xFF);
 }
 
-int32_t StoreKeepingMode(CSensorBase& s, const WINDOW& w)
+int32_t StoreKeepingMode(CSensorBase& s, const SENSORWINDOW& w)
 {
     s.StoreRoi(int32_t(w.x), int32_t(w.width), int32_t(w.y), int32_t(w.height), s.m_Geometry.m_RoiMode);
     return 1;
@@ -36,8 +27,8 @@ int32_t SetImx675Roi(CSensorBase& s, int32_t x, int32_t width, int32_t y, int32_
 {
     if (mode == 0 && (!IsMultipleOf(x, 2) || !IsMultipleOf(y, 2) || !IsMultipleOf(width, 16) || !IsMultipleOf(height, 4)))
         return 0;
-    const WINDOW w{RoundUpTo(x, 4), RoundUpTo(width, 4), RoundUpTo(y, 2), RoundUpTo(height, 4)};
-    if (!s.FitsArray(w.x, w.width, w.y, w.height))
+    const SENSORWINDOW w = RoundedWindow(x, width, y, height, 4);
+    if (!s.FitsArray(w))
         return 0;
     s.SetExposureTimeUs(s.m_Geometry.m_ExposureTimeUs.Value);
     return StoreKeepingMode(s, w);
@@ -56,8 +47,8 @@ int32_t CSensorBase::SetROI(int32_t x, int32_t width, int32_t y, int32_t height,
         return SetImx675Roi(*this, x, width, y, height, mode);
     if (form != ROIFORM::Rounded && form != ROIFORM::LineScan && form != ROIFORM::LineCount && form != ROIFORM::Rh24)
         return AnswerOf(SLOT_SET_ROI, 0);
-    const WINDOW w = form == ROIFORM::LineCount ? WINDOW{x, width, y, height} : Rounded(x, width, y, height);
-    if (!FitsArray(w.x, w.width, w.y, w.height))
+    const SENSORWINDOW w = form == ROIFORM::LineCount ? SENSORWINDOW{x, width, y, height} : RoundedWindow(x, width, y, height);
+    if (!FitsArray(w))
         return 0;
     if (form == ROIFORM::LineScan || form == ROIFORM::LineCount)
         WriteLineCount(*this, w.height);
@@ -157,6 +148,11 @@ int32_t CSensorBase::SetBitDepth(int32_t selector)
 bool CSensorBase::FitsArray(int64_t x, int64_t width, int64_t y, int64_t height) const
 {
     return x + width <= m_Geometry.m_MaxWidth && y + height <= m_Geometry.m_MaxHeight;
+}
+
+bool CSensorBase::FitsArray(const SENSORWINDOW& w) const
+{
+    return FitsArray(w.x, w.width, w.y, w.height);
 }
 
 void CSensorBase::StoreRoi(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode)

@@ -14,27 +14,24 @@ constexpr std::pair<uint32_t, uint32_t> kReadout[] = {{0x22C, 80}, {0x22D, 8}, {
 
 int32_t CSensorIMX178::SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t)
 {
-    const int64_t rx = RoundUpTo(x, 4);
-    const int64_t rw = RoundUpTo(width, 4);
-    const int64_t ry = RoundUpTo(y, 2);
-    const int64_t rh = RoundUpTo(height, 2);
-    if (!FitsArray(rx, rw, ry, rh))
+    const SENSORWINDOW w = RoundedWindow(x, width, y, height);
+    if (!FitsArray(w))
         return 0;
     int32_t mode = 0;
     if (ReadSensorRegister(0x20F, &mode)) {
-        const bool full = rw == kFullWidth && rh == kFullHeight;
+        const bool full = w.width == kFullWidth && w.height == kFullHeight;
         WriteSensorRegister(0x20F, (uint32_t(mode) & ~0xF0u) | (full ? 0 : 0x10));
     }
     for (auto [reg, value] : kReadout)
         WriteSensorRegister(reg, value);
-    StoreRoi(int32_t(rx), int32_t(rw), int32_t(ry), int32_t(rh), m_Geometry.m_RoiMode);
+    StoreRoi(int32_t(w.x), int32_t(w.width), int32_t(w.y), int32_t(w.height), m_Geometry.m_RoiMode);
     const auto writeWord = [this](uint32_t low, int64_t value, uint32_t highMask) {
         WriteSensorRegister(low, uint32_t(value) & 0xFF);
         WriteSensorRegister(low + 1, (uint32_t(value) >> 8) & highMask);
     };
-    writeWord(0x39C, rx, 0x07);
-    writeWord(0x3A0, ry, 0x0F);
-    writeWord(0x39E, rw, 0x0F);
-    writeWord(0x3A2, rh, 0x1F);
+    writeWord(0x39C, w.x, 0x07);
+    writeWord(0x3A0, w.y, 0x0F);
+    writeWord(0x39E, w.width, 0x0F);
+    writeWord(0x3A2, w.height, 0x1F);
     return 1;
 }

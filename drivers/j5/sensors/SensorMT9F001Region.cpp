@@ -11,19 +11,9 @@ int32_t CSensorMT9F001::SetROI(int32_t x, int32_t width, int32_t y, int32_t heig
     const uint32_t readMode = Mt9ReadMode(*this, MT9FAMILY::F, m_ReadMode, mode, true);
     const int32_t lineLength = mode == 0 ? std::max(width + 312, 2760) : std::max(out.Width + 312, 1848);
     const int32_t frameLength = out.Height + 146;
+    constexpr MT9EDGES kEdges{24, 0, -1, 2};
     WriteSensorRegister(0x104, 1);
-    WriteSensorRegister(0x344, uint32_t(x + 24));
-    WriteSensorRegister(0x348, uint32_t(x + width + 23));
-    WriteSensorRegister(0x346, uint32_t(y));
-    WriteSensorRegister(0x34A, uint32_t(y + height - 1));
-    WriteSensorRegister(0x400, 2);
-    WriteSensorRegister(0x404, 16);
-    WriteSensorRegister(0x34C, uint32_t(out.Width));
-    WriteSensorRegister(0x34E, uint32_t(out.Height));
-    if (WriteSensorRegister(0x342, uint32_t(lineLength)))
-        m_Geometry.m_LineLength = lineLength;
-    if (WriteSensorRegister(0x340, uint32_t(frameLength)))
-        m_Geometry.m_FrameLength = frameLength;
+    WriteMt9Window(*this, kEdges, x, width, y, height, out, lineLength, frameLength);
     WriteSensorRegister(0x3010, 256);
     WriteSensorRegister(0x3014, 1386);
     WriteSensorRegister(0x301A, 4318);

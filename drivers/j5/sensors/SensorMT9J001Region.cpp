@@ -17,19 +17,9 @@ int32_t CSensorMT9J001::SetROI(int32_t x, int32_t width, int32_t y, int32_t heig
     const uint32_t readMode = Mt9ReadMode(*this, MT9FAMILY::J, m_ReadMode, mode, false);
     const int32_t lineLength = std::max(out.Width + 596, 1816);
     const int32_t frameLength = out.Height + 236;
+    constexpr MT9EDGES kEdges{32, 10, 9, 0};
     WriteSensorRegister(0x104, 1);
-    WriteSensorRegister(0x344, uint32_t(x + 32));
-    WriteSensorRegister(0x348, uint32_t(x + width + 31));
-    WriteSensorRegister(0x346, uint32_t(y + 10));
-    WriteSensorRegister(0x34A, uint32_t(y + height + 9));
-    WriteSensorRegister(0x400, 0);
-    WriteSensorRegister(0x404, 16);
-    WriteSensorRegister(0x34C, uint32_t(out.Width));
-    WriteSensorRegister(0x34E, uint32_t(out.Height));
-    if (WriteSensorRegister(0x342, uint32_t(lineLength)))
-        m_Geometry.m_LineLength = lineLength;
-    if (WriteSensorRegister(0x340, uint32_t(frameLength)))
-        m_Geometry.m_FrameLength = frameLength;
+    WriteMt9Window(*this, kEdges, x, width, y, height, out, lineLength, frameLength);
     WriteSensorRegister(0x3010, 256);
     WriteSensorRegister(0x3014, 1386);
     WriteSensorRegister(0x3018, 0);

@@ -21,10 +21,10 @@ constexpr Q57WINDOW kWindows[] = {
     {240, 196, 160, 120, {160, 0, 64, 1, 24, 0, 12, 40, 19, 39, 120, 0, 120, 0, 0, 0, 29, 49, 3, 99}},
 };
 
-const Q57WINDOW* FindWindow(int64_t x, int64_t width, int64_t y, int64_t height)
+const Q57WINDOW* FindWindow(const SENSORWINDOW& window)
 {
     for (const Q57WINDOW& w : kWindows) {
-        if (w.X == x && w.Y == y && w.Width == width && w.Height == height)
+        if (w.X == window.x && w.Y == window.y && w.Width == window.width && w.Height == window.height)
             return &w;
     }
     return nullptr;
@@ -34,15 +34,12 @@ const Q57WINDOW* FindWindow(int64_t x, int64_t width, int64_t y, int64_t height)
 
 int32_t CSensorQ57ZELT::SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t)
 {
-    const int64_t rx = RoundUpTo(x, 4);
-    const int64_t rw = RoundUpTo(width, 4);
-    const int64_t ry = RoundUpTo(y, 2);
-    const int64_t rh = RoundUpTo(height, 4);
-    if (!FitsArray(rx, rw, ry, rh))
+    const SENSORWINDOW w = RoundedWindow(x, width, y, height, 4);
+    if (!FitsArray(w))
         return 0;
     int32_t shutter = 0;
     GetShutterMode(&shutter);
-    const Q57WINDOW* window = FindWindow(rx, rw, ry, rh);
+    const Q57WINDOW* window = FindWindow(w);
     if (!window)
         return 0;
     if (CControllerBase* c = m_Controller) {

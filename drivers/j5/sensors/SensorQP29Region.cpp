@@ -31,12 +31,13 @@ int32_t CSensorQP29::SetROI(int32_t x, int32_t width, int32_t y, int32_t height,
 {
     if (mode == 0 && (!IsMultipleOf(x, 2) || !IsMultipleOf(y, 2) || !IsMultipleOf(width, 16) || !IsMultipleOf(height, 4)))
         return 0;
-    const int64_t rx = RoundUpTo(x, 4);
-    const int64_t rw = RoundUpTo(width, 4);
-    const int64_t ry = RoundUpTo(y, 2);
-    const int64_t rh = RoundUpTo(height, 4);
-    if (!FitsArray(rx, rw, ry, rh))
+    const SENSORWINDOW w = RoundedWindow(x, width, y, height, 4);
+    if (!FitsArray(w))
         return 0;
+    const int64_t rx = w.x;
+    const int64_t rw = w.width;
+    const int64_t ry = w.y;
+    const int64_t rh = w.height;
     const bool fullWidth = rw == m_Geometry.m_MaxWidth;
     const COLUMNFIELD start = fullWidth ? kFullStart : ColumnField(rx);
     const COLUMNFIELD end = fullWidth ? kFullEnd : ColumnField(rx + rw);
