@@ -145,7 +145,12 @@ bool CZCMSdkLib::MakeBuffers()
 
 std::unique_ptr<uint8_t[]> CZCMSdkLib::AllocateBuffer(uint64_t bytes)
 {
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size_t(bytes)]());
+    // Cleared with one memset rather than value-initialised: instrumented
+    // builds otherwise clear the ring's hundreds of megabytes byte by byte.
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(bytes)]);
+    if (buffer)
+        std::memset(buffer.get(), 0, size_t(bytes));
+    return buffer;
 }
 
 void CZCMSdkLib::FreeBuffers()
