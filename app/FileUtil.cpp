@@ -146,3 +146,14 @@ int CFileUtil::FileDialog(QWidget* owner, char16_t* path, const char16_t* title,
         ToBuffer(path, MAX_PATH, chosen);
     return 1;
 }
+
+std::u16string CFileUtil::FilterFromText(std::u16string text)
+{
+    for (char16_t& c : text)
+        if (c == u'|')
+            c = u'\0';
+    if (text.empty() || text.back() != u'\0')
+        text.push_back(u'\0');
+    text.push_back(u'\0');
+    return text;
+}

@@ -3,6 +3,7 @@
 // parents, the folder browser, and the standard open and save dialogs.
 // Results go back through the caller's path buffer (260 units).
 #include <QString>
+#include <string>
 
 class QWidget;
 
@@ -25,6 +26,11 @@ public:
     // pairs, each ended by a null unit, the list ended by one more.
     int FileDialog(QWidget* owner, char16_t* path, const char16_t* title, const char16_t* filter, int open,
                    const char16_t* defaultExtension);
+
+    // A filter list from a text whose parts are each ended by '|' (the
+    // form the string table keeps them in): each part ended by a null unit,
+    // the list by one more.
+    static std::u16string FilterFromText(std::u16string text);
 
     // The filter list in the form of Qt's file dialogs: "desc (*.a *.b);;...".
     static QString ConvertFilter(const char16_t* filter);

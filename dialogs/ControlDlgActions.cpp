@@ -248,13 +248,16 @@ void CControlDlg::OnItemFilterSettings(int32_t button)
     const IMAGESETTINGSBLOCK saved = SaveImageSettings(camera);
     if (RunModalDialog(dialog, this) != IDCANCEL)
         return;
+    const IMAGESETTINGSBLOCK left = SaveImageSettings(camera);
     {
         // The overlay passes read the binarisation under the chain's lock.
         std::unique_lock<std::shared_mutex> lock(theApp.m_MeasureChain.m_Lock);
         RestoreImageSettings(camera, saved);
     }
-    if (dialog == IDD_IMAGESET_VISIBLE || dialog == IDD_IMAGESET_S)
+    if (dialog == IDD_IMAGESET_VISIBLE || dialog == IDD_IMAGESET_S || dialog == IDD_IMAGESET_INGAAS)
         PutCameraBack(camera, saved);
+    if (dialog == IDD_IMAGESET_VISIBLE || dialog == IDD_IMAGESET_INGAAS)
+        PutCoolingBack(camera, saved, left);
 }
 
 void CControlDlg::OnItemMonitorSettings(int32_t button)

@@ -1,24 +1,17 @@
 #include "dialogs/ControlDlgSettingsBlock.h"
 
 #include "camera/CameraContext.h"
+#include "camera/CameraKind.h"
+#include "dialogs/DialogControls.h"
+#include "drivers/j5/RadUvaU3J5Base.h"
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 
 namespace {
 
-// The gains and exposure are also written by the auto exposure on the
-// capture thread; they change as a whole value.
-void Store(int32_t& field, int32_t value)
-{
-    std::atomic_ref<int32_t>(field).store(value);
-}
-
-int32_t Load(const int32_t& field)
-{
-    return std::atomic_ref<int32_t>(const_cast<int32_t&>(field)).load();
-}
+// The heads whose sensor is held at a target temperature.
+constexpr KindSet kTargetTemperatureKinds = "16, 18-21, 26, 27, 30, 31";
 
 // The block's fields in both directions: copy(camera field, block field).
 template <class Camera, class Block, class Copy>
@@ -63,10 +56,10 @@ IMAGESETTINGSBLOCK SaveImageSettings(const CCameraContext& camera)
     EachSetting(camera, block, [](const int32_t& field, int32_t& saved) { saved = field; });
     std::copy(std::begin(camera.m_AIArea), std::end(camera.m_AIArea), block.AIArea);
     std::copy(std::begin(camera.m_MaskFile), std::end(camera.m_MaskFile), block.MaskFile);
-    block.GlobalGain = Load(camera.m_GlobalGain);
+    block.GlobalGain = LoadSharedSetting(camera.m_GlobalGain);
     for (int i = 0; i < 4; ++i)
         block.ColorGain[i] = camera.m_ColorGain[i];
-    block.Exposure = Load(camera.m_Exposure);
+    block.Exposure = LoadSharedSetting(camera.m_Exposure);
     block.ExposureEx = camera.m_ExposureEx;
     return block;
 }
@@ -84,7 +77,7 @@ void PutCameraBack(CCameraContext& camera, const IMAGESETTINGSBLOCK& block)
     camera.SetMirrorV(block.MirrorV);
     camera.SetMirrorH(block.MirrorH);
     if (block.AutoIris != 2) {
-        Store(camera.m_GlobalGain, block.GlobalGain);
+        StoreSharedSetting(camera.m_GlobalGain, block.GlobalGain);
         for (int i = 0; i < 4; ++i)
             camera.m_ColorGain[i] = block.ColorGain[i];
         camera.SetGlobalGain(uint32_t(block.GlobalGain));
@@ -94,11 +87,24 @@ void PutCameraBack(CCameraContext& camera, const IMAGESETTINGSBLOCK& block)
         camera.SetColorGainG2(uint32_t(block.ColorGain[3]));
     }
     if (block.AutoIris != 1) {
-        Store(camera.m_Exposure, block.Exposure);
+        StoreSharedSetting(camera.m_Exposure, block.Exposure);
         camera.m_ExposureEx = block.ExposureEx;
         if (camera.IsExposureTimeSecSupported())
             camera.SetExposureTimeSec(block.ExposureEx);
         else
             camera.SetExposureTime(uint32_t(block.Exposure));
     }
+}
+
+void PutCoolingBack(CCameraContext& camera, const IMAGESETTINGSBLOCK& block, const IMAGESETTINGSBLOCK& left)
+{
+    if (left.Peltier != block.Peltier)
+        camera.SetPeltier(block.Peltier);
+    CRadUvaU3J5Base* j5 = camera.IsJ5Kind() ? camera.m_pJ5.get() : nullptr;
+    if (!j5)
+        return;
+    if (left.TargetTemp != block.TargetTemp && kTargetTemperatureKinds.Has(camera.m_Kind))
+        j5->SetSensorTemperature(block.TargetTemp);
+    if (left.InnerMaskFilterOn != block.InnerMaskFilterOn)
+        j5->SetDefectPixelCorrection(block.InnerMaskFilterOn);
 }

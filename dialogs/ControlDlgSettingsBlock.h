@@ -34,3 +34,7 @@ void RestoreImageSettings(CCameraContext& camera, const IMAGESETTINGSBLOCK& bloc
 // (G1, R, B, G2); unless it works by exposure, the exposure, in seconds
 // where the camera takes seconds. Settings and camera both.
 void PutCameraBack(CCameraContext& camera, const IMAGESETTINGSBLOCK& block);
+// After a cancelled dialog: the cooler switch, the target temperature and
+// the in-camera correction that the dialog changed (left holds them as the
+// dialog left them) go to the camera again as they are in block.
+void PutCoolingBack(CCameraContext& camera, const IMAGESETTINGSBLOCK& block, const IMAGESETTINGSBLOCK& left);

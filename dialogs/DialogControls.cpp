@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <atomic>
 #include <mutex>
 
 QString LangText(const char* japanese, const char* english)
@@ -90,6 +91,16 @@ void StoreOverlaySetting(int32_t& setting, int32_t value)
 {
     std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
     setting = value;
+}
+
+void StoreSharedSetting(int32_t& setting, int32_t value)
+{
+    std::atomic_ref<int32_t>(setting).store(value);
+}
+
+int32_t LoadSharedSetting(const int32_t& setting)
+{
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(setting)).load();
 }
 
 QPushButton* MakePushButton(QWidget* parent, int id, const QString& text)

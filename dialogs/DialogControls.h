@@ -41,6 +41,11 @@ void SetSpinSliderPos(CSpinButtonCtrl* spin, CTrackBar* slider, int value);
 // chain's lock exclusively.
 void StoreOverlaySetting(int32_t& setting, int32_t value);
 
+// Writes a camera setting that the image window's threads also read and
+// write, as one whole value.
+void StoreSharedSetting(int32_t& setting, int32_t value);
+int32_t LoadSharedSetting(const int32_t& setting);
+
 // Controls with their ids as object names.
 QPushButton* MakePushButton(QWidget* parent, int id, const QString& text);
 QCheckBox* MakeCheckBox(QWidget* parent, int id, const QString& text);

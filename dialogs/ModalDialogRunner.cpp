@@ -1,6 +1,8 @@
 #include "dialogs/ModalDialogRunner.h"
 
 #include "dialogs/ImageSetDlgCnv.h"
+#include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgVisibleLight.h"
 #include "platform/WinTypes.h"
 
 namespace {
@@ -30,7 +32,9 @@ struct BUILTDIALOG {
 };
 
 constexpr BUILTDIALOG kBuiltDialogs[] = {
+    {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
+    {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)

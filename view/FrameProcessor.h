@@ -19,13 +19,12 @@
 #include "imaging/DibImage.h"
 #include "imaging/WhiteBalance.h"
 #include "view/FrameTools.h"
+#include "view/LivePipeline.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-
-constexpr int32_t MAX_WORKER_COUNT = 6;  // processing workers started at most
 
 class CFrameProcessor {
 public:

@@ -8,9 +8,10 @@
 // bars that are shown. Each window runs the live pipeline of its camera: its
 // collaborators own the rings of frame slots and the slot protocol through
 // which its capture thread, workers and display thread hand frames on
+// and the threads that run them with their run flags, start and stop
 // (m_Pipeline), the per-frame work (m_Processor), the still (m_Still) and
-// the recording (m_Recorder); the window keeps the run flags that stop the
-// threads, and its paint and mask locks.
+// the recording (m_Recorder); the window gives the threads their work and
+// keeps its paint and mask locks.
 //
 // Threading model of the live pipeline
 // - Run flags, counters, slot indices, slot reader counts and the heartbeat
@@ -30,10 +31,11 @@
 //   m_CaptureLock, which covers the copy into the rings and the layout.
 //   m_StartStopLock serialises one window's StartCapture and StopCapture;
 //   both refuse the window's own pipeline threads.
-// - The threads are std::threads joined by StopCapture; each sets its done
-//   event of CAPTUREEVENTS as its last step. Their sleeps (the camera's
-//   "Timer" too) wait on m_StopEvent, which StopCapture sets, so a large
-//   "Timer" never delays a stop.
+// - The threads are the pipeline's std::threads, started by StartCapture
+//   and joined by StopCapture; each sets its done event of CAPTUREEVENTS as
+//   its last step. Their sleeps (the camera's "Timer" too) wait on the
+//   pipeline's stop event, which StopCapture sets, so a large "Timer" never
+//   delays a stop.
 // - The pipeline threads, and StartCapture on the live-start worker, never
 //   touch widgets: message boxes, cursors, invalidations and status texts are
 //   posted to the user-interface thread, never sent.
@@ -82,7 +84,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // ---- recording (view/ImageDlgRecording.cpp) ------------------------------
@@ -164,38 +165,10 @@ class CSlideShowCtrl;
 class QScrollBar;
 class QTimer;
 
-// ---- pipeline constants ---------------------------------------------------------
-
-// m_RunFlags: the capture thread, the display thread, then workers 0 to 5.
-enum : int32_t {
-    RUNFLAG_CAPTURE = 0,
-    RUNFLAG_DISPLAY = 1,
-    RUNFLAG_WORKER0 = 2,
-    RUNFLAG_COUNT = 8,
-};
-// Values of a run flag.
-enum : int32_t {
-    RUN_STOPPED = 0,
-    RUN_PAUSED = 1,
-    RUN_RUNNING = 2,
-};
-
 // ---- thread done events ---------------------------------------------------------
 
-// Per camera, outside the windows: the manual-reset done events of the
-// window's capture thread, display thread and workers (room for twenty).
-// StartCapture makes each just before its thread starts, the thread sets it
-// when it ends, StopCapture waits for it and frees it; null while no thread
-// owns the slot.
-enum : int32_t {
-    CAPTURE_EVENT_CAPTURE = 0,
-    CAPTURE_EVENT_DISPLAY = 1,
-    CAPTURE_EVENT_WORKER0 = 2,
-    CAPTURE_EVENT_SLOTS = 30,
-};
-struct CAPTUREEVENTS {
-    std::unique_ptr<CEvent> Events[CAPTURE_EVENT_SLOTS];
-};
+// The done events of each camera's pipeline threads (CAPTUREEVENTS,
+// view/LivePipeline.h), outside the windows.
 extern CAPTUREEVENTS g_CaptureEvents[2];
 
 // ---- window timers ------------------------------------------------------------------
@@ -381,17 +354,22 @@ private:
 public:
     // 1: processing may keep to what is visible (the frame processor's).
     std::atomic<int32_t>& m_PartialProcess = m_Processor.PartialProcess();
-    int32_t m_WorkerCount = MAX_WORKER_COUNT;   // 6 or 1
+    // The live pipeline's worker count (6 or 1).
+    int32_t& m_WorkerCount = m_Pipeline.WorkerCount();
     // The live pipeline's slot count (18 or 3), counters and slot indices.
     int32_t& m_SlotCount = m_Pipeline.SlotCount();
     std::atomic<int64_t>& m_CaptureCount = m_Pipeline.CaptureCount();
     std::atomic<int64_t>& m_ProcessedCount = m_Pipeline.ProcessedCount();
     std::atomic<int32_t>& m_CaptureSlot = m_Pipeline.CaptureSlot();
-    std::atomic<uint64_t> m_CapturePasses{0};   // passes begun by the live and triggered capture loops
-    std::atomic<int32_t> m_WorkersStarted{0};   // workers that took their first look at m_CaptureCount
+    // Passes begun by the live and triggered capture loops, and workers that
+    // took their first look at m_CaptureCount (the live pipeline's).
+    std::atomic<uint64_t>& m_CapturePasses = m_Pipeline.CapturePasses();
+    std::atomic<int32_t>& m_WorkersStarted = m_Pipeline.WorkersStarted();
     std::atomic<int32_t>& m_DisplaySlot = m_Pipeline.DisplaySlot();  // newest processed slot
-    std::atomic<uint32_t> m_Heartbeat{0};       // stamped by the 100 ms timer; 0 until it ran
-    std::atomic<int32_t> m_RunFlags[RUNFLAG_COUNT] = {};
+    // Stamped by the 100 ms timer, 0 until it ran; the threads' run flags
+    // (the live pipeline's).
+    std::atomic<uint32_t>& m_Heartbeat = m_Pipeline.Heartbeat();
+    CLivePipeline::RUNFLAGS& m_RunFlags = m_Pipeline.RunFlags();
     // Readers of each slot (workers, display thread): the capture thread
     // never refills a slot while its count is above 0. CSlotReader holds one.
     CLivePipeline::COUNTS& m_SlotReaders = m_Pipeline.SlotReaders();
@@ -860,8 +838,8 @@ private:
     // BufferCB on the media framework's streaming thread, which copies it
     // into the display image, processes, draws, saves and measures it there.
     // BufferCB only posts to the user-interface thread, never waits for it;
-    // its "Timer" pause waits on m_StopEvent. The stop (under
-    // m_StartStopLock) sets m_StopEvent and then stops the device, which
+    // its "Timer" pause waits on the pipeline's stop event. The stop (under
+    // m_StartStopLock) sets that event and then stops the device, which
     // waits for the streaming thread to leave BufferCB: it must not run
     // while the calling thread holds m_PaintLock, m_NavigatorLock,
     // m_CaptureLock or m_StillLock, which BufferCB takes.
@@ -957,6 +935,7 @@ private:
     // Steps of StartCapture; each failing one has already set the start
     // event and the capture mode as the start's answer needs.
     int32_t StartCaptureLocked(CCameraContext& camera, std::unique_lock<std::mutex>& lock);
+    // The rings for the camera's frame size and settled colour.
     bool PrepareRings(CCameraContext& camera, int32_t& color);
     // The configuration file may ask the user: the start/stop lock is let go
     // meanwhile, and the start gives up when another start or stop came.
@@ -966,31 +945,29 @@ private:
     void ApplyPictureSettings(CCameraContext& camera, int32_t color);
     void PrepareDefectData(CCameraContext& camera);
     bool ArmCamera(CCameraContext& camera);
+    // The pipeline's threads with the window's work; their stop with the
+    // camera's trigger off before the capture thread is joined, then the
+    // camera stopped and the rates restarted.
     void StartPipelineThreads();
     void StopPipelineThreads(CCameraContext& camera);
     void FinishStart(int32_t result);
-    // One thread of the pipeline (RUNFLAG_ index) and its done event.
-    void RunPipelineThread(int32_t index, CEvent* done);
-    // A pipeline sleep that a stop cuts short; false when stopping.
-    bool PipelineSleep(uint32_t ms);
+    // The work of one pipeline thread (RUNFLAG_ index).
+    void RunPipelineThread(int32_t index);
+    // Tells s_PipelineThreadTrace, when set, of a thread's start or join.
+    void TracePipelineThread(int32_t index, int32_t started) const;
     // Waits until the housekeeping timer has stamped the heartbeat; false
     // when the capture thread was stopped first.
     bool WaitForHeartbeat();
     bool HeartbeatStale() const;
-    // Waits (1 ms steps) until no reader holds slot n; false when stopped.
-    bool WaitForSlotReaders(int32_t n);
     // The live and triggered frame waits (camera answers).
     int32_t WaitLiveFrame(CCameraContext& camera);
     int32_t WaitTriggeredFrame(CCameraContext& camera);
     void CountTriggeredFrame(int32_t d);
-    void ClearRunFlags();
     bool LongExposureKind(const CCameraContext& camera) const;
     void RestartLongExposure(CCameraContext& camera);
 
     std::mutex m_StartStopLock;                 // one StartCapture or StopCapture at a time
     uint32_t m_StartStopTurns = 0;              // starts and stops so far; under m_StartStopLock
-    std::thread m_PipelineThreads[RUNFLAG_COUNT];  // by RUNFLAG_ index
-    CEvent m_StopEvent{true, false};            // set by StopCapture: pipeline sleeps end
     CDibImage m_LongExpScratch;                 // capture thread: frames dropped by a long exposure
     CDibImage m_RegisterWork;                   // capture thread: the frame of a registration
     CDibImage m_DefectListFlags;                // capture thread: the listed pixels of a frame

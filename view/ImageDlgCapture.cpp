@@ -94,21 +94,6 @@ int32_t SettleColor(CCameraContext& camera)
     return color;
 }
 
-bool MakeImage(CDibImage& image, int64_t width, int64_t height, int32_t bits, bool drawable)
-{
-    if (width <= 0 || height <= 0 || width * height > kDibMaxPixels)
-        return false;
-    return drawable ? image.Create(int32_t(width), int32_t(height), bits)
-                    : image.CreateMemory(int32_t(width), int32_t(height), bits);
-}
-
-// Tells the trace, when one is set, of a pipeline thread's start or join.
-void TracePipelineThread(const CImageDlg* window, int32_t index, int32_t started)
-{
-    if (const CImageDlg::PipelineThreadTrace trace = CImageDlg::s_PipelineThreadTrace.load())
-        trace(window, index, started);
-}
-
 }  // namespace
 
 std::atomic<CImageDlg::PipelineThreadTrace> CImageDlg::s_PipelineThreadTrace{nullptr};
@@ -149,8 +134,7 @@ void CImageDlg::FinishStart(int32_t result)
 
 int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<std::mutex>& lock)
 {
-    for (auto& flag : m_RunFlags)
-        flag.store(RUN_PAUSED);
+    m_Pipeline.SetRunFlags(RUN_PAUSED);
     m_PartialProcess = 0;
     if (camera.m_Kind == CAMKIND_KN58_J5)
         if (CRadUvaU3J5Base* j5 = J5Of(camera))
@@ -181,8 +165,7 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<s
     PostToObjectThread(this, [this] { SetNavigatorSource(1); });
     if (!ArmCamera(camera))
         return 0;
-    for (auto& flag : m_RunFlags)
-        flag.store(RUN_RUNNING);
+    m_Pipeline.SetRunFlags(RUN_RUNNING);
     StartPipelineThreads();
     PostToObjectThread(this, [this] { update(); });
     return 1;
@@ -196,43 +179,12 @@ bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
     // A save on another thread may read the colour meanwhile.
     if (std::atomic_ref<int32_t>(camera.m_Color).load() != color)
         std::atomic_ref<int32_t>(camera.m_Color).store(color);
-    std::lock_guard capture(m_CaptureLock);
-    const auto still = m_Still.Lock();
-    for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
-        m_DisplayImage[n].Destroy();
-        m_DataImage[n].Destroy();
-        m_RawImage[n].Destroy();
-    }
-    m_Still.Image(still).Destroy();
-    if (!CaptureSizeUsable(size))
-        return false;
-    const RINGGEOMETRY ring = ChooseRingGeometry(size);
-    m_WorkerCount = ring.Workers;
-    m_SlotCount = ring.Slots;
-    m_CaptureSlot = 0;
-    m_DisplaySlot = 0;
-    m_CaptureCount = 0;
-    m_ProcessedCount = 0;
-    ResetProcessedFrame();
     int64_t rawWidth = camera.GetDefaultWidth();
     const int64_t rawHeight = camera.GetDefaultHeight();
     if (color == 1 && camera.m_Kind == CAMKIND_KN58_J5 && camera.NeedSoftwareSubsample())
         rawWidth = camera.GetSensorWidth();
-    const bool hasRaw = rawWidth > 0 && rawHeight > 0;
-    const int32_t rawBits = color == 1 ? 16 : 8;
-    for (int32_t n = 0; n < m_SlotCount; ++n) {
-        bool made = MakeImage(m_DisplayImage[n], size.Width, size.Height, color == 2 ? 24 : 8, true);
-        if (color == 1)
-            made = made && MakeImage(m_DataImage[n], size.Width, size.Height, 16, false);
-        else if (color == 2)
-            made = made && MakeImage(m_DataImage[n], size.Width, size.Height, 8, true);
-        if (hasRaw)
-            made = made && MakeImage(m_RawImage[n], rawWidth, rawHeight, rawBits, false);
-        if (!made)
-            return false;
-    }
-    m_MaskSet = color == 1 ? 1 : 0;
-    return m_Still.Image(still).Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
+    const RINGSHAPE shape = {size, color, rawWidth, rawHeight};
+    return m_Pipeline.PrepareRings(shape, m_Still, [&] { m_MaskSet = color == 1 ? 1 : 0; });
 }
 
 bool CImageDlg::OpenCaptureUnit(CCameraContext& camera, std::unique_lock<std::mutex>& lock)
@@ -275,7 +227,7 @@ void CImageDlg::PrepareModel(CCameraContext& camera, int32_t color)
     auto remakeRaw = [this](int64_t width, int64_t height, int32_t bits) {
         std::lock_guard capture(m_CaptureLock);
         for (int32_t n = 0; n < m_SlotCount; ++n)
-            MakeImage(m_RawImage[n], width, height, bits, false);
+            CLivePipeline::MakeRingImage(m_RawImage[n], width, height, bits, false);
     };
     const int64_t width = m_DisplayImage[0].m_Width;
     const int64_t height = m_DisplayImage[0].m_Height;
@@ -418,7 +370,7 @@ void CImageDlg::PrepareDefectData(CCameraContext& camera)
             DEFECTMASK& mask = m_Masks[set];
             const int32_t bits = set == 0 ? 8 : 16;
             for (CDibImage* image : {&mask.DarkFrame, &mask.BrightFrame, &mask.HotMap, &mask.DeadMap})
-                MakeImage(*image, dw, dh, bits, false);
+                CLivePipeline::MakeRingImage(*image, dw, dh, bits, false);
             if (!mask.BrightFrame.IsEmpty())
                 std::fill(mask.BrightFrame.m_pBits, mask.BrightFrame.m_pBits + mask.BrightFrame.ImageSize(),
                           uint8_t(0xFF));
@@ -453,33 +405,27 @@ bool CImageDlg::ArmCamera(CCameraContext& camera)
 
 void CImageDlg::StartPipelineThreads()
 {
-    m_StopEvent.Reset();
-    CAPTUREEVENTS& events = g_CaptureEvents[m_CameraIndex & 1];
-    auto start = [&](int32_t index) {
-        events.Events[index] = std::make_unique<CEvent>(true, false);
-        CEvent* done = events.Events[index].get();
-        TracePipelineThread(this, index, 1);
-        m_PipelineThreads[index] = std::thread([this, index, done] { RunPipelineThread(index, done); });
-    };
-    for (int32_t k = m_WorkerCount - 1; k >= 0; --k)
-        start(RUNFLAG_WORKER0 + k);
-    start(RUNFLAG_DISPLAY);
-    start(RUNFLAG_CAPTURE);
+    m_Pipeline.StartThreads(
+        g_CaptureEvents[m_CameraIndex & 1], [this](int32_t index) { RunPipelineThread(index); },
+        [this](int32_t index, int32_t started) { TracePipelineThread(index, started); });
 }
 
-void CImageDlg::RunPipelineThread(int32_t index, CEvent* done)
+void CImageDlg::TracePipelineThread(int32_t index, int32_t started) const
+{
+    if (const PipelineThreadTrace trace = s_PipelineThreadTrace.load())
+        trace(this, index, started);
+}
+
+void CImageDlg::RunPipelineThread(int32_t index)
 {
     t_PipelineWindow = this;
     NamePipelineThread(m_CameraIndex, index);
-    if (index == RUNFLAG_CAPTURE) {
+    if (index == RUNFLAG_CAPTURE)
         CaptureThreadProc(this);
-        return;
-    }
-    if (index == RUNFLAG_DISPLAY)
+    else if (index == RUNFLAG_DISPLAY)
         DisplayLoop();
     else
         ProcessWorker(index - RUNFLAG_WORKER0);
-    done->Set();
 }
 
 int32_t CImageDlg::CaptureThreadProc(CImageDlg* window)
@@ -491,17 +437,6 @@ int32_t CImageDlg::CaptureThreadProc(CImageDlg* window)
     if (CEvent* done = g_CaptureEvents[window->m_CameraIndex & 1].Events[CAPTURE_EVENT_CAPTURE].get())
         done->Set();
     return 0;
-}
-
-bool CImageDlg::PipelineSleep(uint32_t ms)
-{
-    return m_StopEvent.Wait(ms) != WAIT_OBJECT_0;
-}
-
-void CImageDlg::ClearRunFlags()
-{
-    for (auto& flag : m_RunFlags)
-        flag.store(RUN_STOPPED);
 }
 
 // ---- stop -----------------------------------------------------------------------------
@@ -530,31 +465,13 @@ void CImageDlg::StopPipelineThreads(CCameraContext& camera)
 {
     // Threads that ended by themselves (camera error) are joined too. With
     // no thread there is nothing to stop; the mode still says stopped.
-    bool running = false;
-    for (const std::thread& thread : m_PipelineThreads)
-        running = running || thread.joinable();
-    if (!running) {
+    const bool stopped = m_Pipeline.StopThreads(
+        g_CaptureEvents[m_CameraIndex & 1], [&camera] { camera.SetExtTrigger(0, 0); },
+        [this](int32_t index, int32_t started) { TracePipelineThread(index, started); });
+    if (!stopped) {
         camera.m_CaptureMode = CAPTURE_STOPPED;
         return;
     }
-    ClearRunFlags();
-    m_StopEvent.Set();
-    CAPTUREEVENTS& events = g_CaptureEvents[m_CameraIndex & 1];
-    auto finish = [&](int32_t index) {
-        if (events.Events[index])
-            events.Events[index]->Wait();
-        if (m_PipelineThreads[index].joinable()) {
-            m_PipelineThreads[index].join();
-            TracePipelineThread(this, index, 0);
-        }
-        events.Events[index].reset();
-    };
-    finish(RUNFLAG_DISPLAY);
-    for (int32_t k = 0; k < MAX_WORKER_COUNT; ++k)
-        finish(RUNFLAG_WORKER0 + k);
-    ReleaseHandedOver();
-    camera.SetExtTrigger(0, 0);
-    finish(RUNFLAG_CAPTURE);
     camera.StopCapture();
     camera.m_CaptureMode = CAPTURE_STOPPED;
     const uint32_t now = GetTickCount();

@@ -106,7 +106,7 @@ int32_t CImageDlg::ReceiveFrame(CDibImage* image)
         if (m_LongExpPending.load()) {
             const uint32_t value = camera.Fpga_ReadRegister(20);
             camera.Fpga_WriteRegister(20, value & ~kLongExposureBit);
-            PipelineSleep(kLongExposureRestart);
+            m_Pipeline.PipelineSleep(kLongExposureRestart);
             camera.Fpga_WriteRegister(20, value | kLongExposureBit);
             m_LongExpStart = GetTickCount();
             m_LongExpPending = 0;

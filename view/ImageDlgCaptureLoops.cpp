@@ -60,7 +60,7 @@ bool CImageDlg::WaitForHeartbeat()
     while (m_Heartbeat.load() == 0) {
         if (m_RunFlags[RUNFLAG_CAPTURE].load() == RUN_STOPPED)
             return false;
-        PipelineSleep(kHeartbeatPoll);
+        m_Pipeline.PipelineSleep(kHeartbeatPoll);
     }
     return true;
 }
@@ -68,16 +68,6 @@ bool CImageDlg::WaitForHeartbeat()
 bool CImageDlg::HeartbeatStale() const
 {
     return HeartbeatIsStale(GetTickCount(), m_Heartbeat.load());
-}
-
-bool CImageDlg::WaitForSlotReaders(int32_t n)
-{
-    while (m_SlotReaders[n].load() > 0) {
-        if (m_RunFlags[RUNFLAG_CAPTURE].load() == RUN_STOPPED)
-            return false;
-        PipelineSleep(1);
-    }
-    return m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED;
 }
 
 int32_t CImageDlg::WaitLiveFrame(CCameraContext& camera)
@@ -121,29 +111,29 @@ int32_t CImageDlg::CaptureLoop()
     while (m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED) {
         m_CapturePasses.fetch_add(1);
         if (HeartbeatStale()) {
-            PipelineSleep(kStalePause);
+            m_Pipeline.PipelineSleep(kStalePause);
             continue;
         }
         if (const int32_t timer = LoadSetting(camera.m_Timer); timer > 0)
-            PipelineSleep(uint32_t(timer));
+            m_Pipeline.PipelineSleep(uint32_t(timer));
         if (m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_RUNNING || m_SavePause.load() > 0) {
-            PipelineSleep(kPausedPause);
+            m_Pipeline.PipelineSleep(kPausedPause);
             continue;
         }
         const int32_t answer = WaitLiveFrame(camera);
         if (answer == WAIT_UNSERVED || answer == WAIT_ERROR) {
             // The pipeline ends; the flags stay 0 until a stop, for the
             // reconnection probe.
-            ClearRunFlags();
+            m_Pipeline.ClearRunFlags();
             break;
         }
         if (answer != WAIT_FRAME) {
             if (answer != WAIT_NONE)
-                PipelineSleep(kIdlePause);
+                m_Pipeline.PipelineSleep(kIdlePause);
             continue;
         }
         const int32_t n = m_CaptureSlot.load();
-        if (!WaitForSlotReaders(n))
+        if (!m_Pipeline.WaitForSlotReaders(n))
             continue;
         {
             std::lock_guard lock(m_CaptureLock);
@@ -196,17 +186,17 @@ int32_t CImageDlg::TriggerCaptureLoop()
     while (m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED) {
         m_CapturePasses.fetch_add(1);
         if (HeartbeatStale() || m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_RUNNING || m_SavePause.load() > 0) {
-            PipelineSleep(kStalePause);
+            m_Pipeline.PipelineSleep(kStalePause);
             continue;
         }
         const int32_t answer = WaitTriggeredFrame(camera);
         if (answer == WAIT_NONE) {
-            PipelineSleep(kIdlePause);
+            m_Pipeline.PipelineSleep(kIdlePause);
             continue;
         }
         if (answer != WAIT_FRAME) {
             camera.TriggerSnapshot();
-            PipelineSleep(kRetryPause);
+            m_Pipeline.PipelineSleep(kRetryPause);
             continue;
         }
         if (m_RunFlags[RUNFLAG_CAPTURE].load() == RUN_STOPPED)
@@ -218,7 +208,7 @@ int32_t CImageDlg::TriggerCaptureLoop()
         }
         const int32_t d = m_DisplaySlot.load();
         CDibImage* target = camera.m_Color == 1 || camera.m_Color == 2 ? &m_DataImage[d] : &m_DisplayImage[d];
-        if (!WaitForSlotReaders(d))
+        if (!m_Pipeline.WaitForSlotReaders(d))
             continue;
         {
             std::lock_guard lock(m_CaptureLock);

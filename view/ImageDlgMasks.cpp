@@ -21,18 +21,10 @@ std::u16string Text(uint32_t id)
     return theApp.LoadText(id).toStdU16String();
 }
 
-// A file-dialog filter list from a text whose parts are separated by '|':
-// each part ended by a null unit, the list by one more.
+// A file-dialog filter list from a string-table text.
 std::u16string FilterList(uint32_t id)
 {
-    std::u16string list = Text(id);
-    for (char16_t& c : list)
-        if (c == u'|')
-            c = u'\0';
-    if (list.empty() || list.back() != u'\0')
-        list.push_back(u'\0');
-    list.push_back(u'\0');
-    return list;
+    return CFileUtil::FilterFromText(Text(id));
 }
 
 std::u16string DocumentsPath(std::u16string_view name)

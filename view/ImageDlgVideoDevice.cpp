@@ -44,7 +44,7 @@ int32_t CImageDlg::StartDirectShowCapture()
         SetNavigatorSource(1);
         update();
     });
-    m_StopEvent.Reset();
+    m_Pipeline.ResetStopEvent();
     if (camera.StartCapture() != 0) {
         StopDirectShowCaptureLocked(camera);
         camera.m_CaptureMode = CAPTURE_STOPPED;
@@ -80,7 +80,7 @@ int32_t CImageDlg::StopDirectShowCaptureLocked(CCameraContext& camera)
 {
     // A "Timer" pause ends first; stopping the device then waits for the
     // streaming thread to leave the window.
-    m_StopEvent.Set();
+    m_Pipeline.SetStopEvent();
     camera.StopCapture();
     if (camera.m_Kind == CAMKIND_DIRECTSHOW && camera.m_pCapture && camera.m_pCapture->m_pCallback == this)
         camera.m_pCapture->m_pCallback = nullptr;
@@ -96,7 +96,7 @@ int32_t CImageDlg::BufferCB(double, const uint8_t* buffer, int32_t length)
     const int32_t slot = std::clamp(m_DisplaySlot.load(), 0, RING_SLOT_COUNT - 1);
     CDibImage& display = m_DisplayImage[slot];
     // A frame that arrives once a stop has begun is not taken.
-    if (!m_VideoCapture || display.IsEmpty() || m_StopEvent.Wait(0) == WAIT_OBJECT_0)
+    if (!m_VideoCapture || display.IsEmpty() || m_Pipeline.StopEventSet())
         return 0;
     // The slot's images are written and drawn under its lock, as the live
     // pipeline does (a save may process the slot whole meanwhile).
@@ -127,7 +127,7 @@ void CImageDlg::FinishVideoFrame(CCameraContext& camera, int32_t slot)
         CopyFrameToNavigator(m_DisplayImage[slot]);
     }
     if (const int32_t timer = std::atomic_ref<int32_t>(camera.m_Timer).load(); timer > 0)
-        m_StopEvent.Wait(uint32_t(timer));
+        m_Pipeline.PipelineSleep(uint32_t(timer));
 }
 
 void CImageDlg::CopyFrameToNavigator(const CDibImage& frame)

@@ -1,5 +1,7 @@
 #include "view/LivePipeline.h"
 
+#include "view/StillStore.h"
+
 namespace {
 
 constexpr int32_t kSlotBits = 5;  // slot indexes 0..17 in the low bits of the processed pair
@@ -118,4 +120,123 @@ bool CLivePipeline::SlotHolds(int64_t count) const
     // capture thread refills that slot with frame c + m_SlotCount, which it
     // begins after it published c + m_SlotCount - 1.
     return m_CaptureCount.load() < count + m_SlotCount - 1;
+}
+
+// ---- rings of a capture start -------------------------------------------------------------
+
+bool CLivePipeline::MakeRingImage(CDibImage& image, int64_t width, int64_t height, int32_t bits, bool drawable)
+{
+    if (width <= 0 || height <= 0 || width * height > kDibMaxPixels)
+        return false;
+    return drawable ? image.Create(int32_t(width), int32_t(height), bits)
+                    : image.CreateMemory(int32_t(width), int32_t(height), bits);
+}
+
+bool CLivePipeline::PrepareRings(const RINGSHAPE& shape, CStillStore& still, const std::function<void()>& made)
+{
+    std::lock_guard capture(m_CaptureLock);
+    const auto held = still.Lock();
+    for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
+        m_DisplayImage[n].Destroy();
+        m_DataImage[n].Destroy();
+        m_RawImage[n].Destroy();
+    }
+    still.Image(held).Destroy();
+    const CAPTURESIZE& size = shape.Size;
+    if (!CaptureSizeUsable(size))
+        return false;
+    const RINGGEOMETRY ring = ChooseRingGeometry(size);
+    m_WorkerCount = ring.Workers;
+    m_SlotCount = ring.Slots;
+    m_CaptureSlot = 0;
+    m_DisplaySlot = 0;
+    m_CaptureCount = 0;
+    m_ProcessedCount = 0;
+    ResetProcessedFrame();
+    still.ForgetCount();
+    const int32_t color = shape.Color;
+    const bool hasRaw = shape.RawWidth > 0 && shape.RawHeight > 0;
+    const int32_t rawBits = color == 1 ? 16 : 8;
+    for (int32_t n = 0; n < m_SlotCount; ++n) {
+        bool madeSlot = MakeRingImage(m_DisplayImage[n], size.Width, size.Height, color == 2 ? 24 : 8, true);
+        if (color == 1)
+            madeSlot = madeSlot && MakeRingImage(m_DataImage[n], size.Width, size.Height, 16, false);
+        else if (color == 2)
+            madeSlot = madeSlot && MakeRingImage(m_DataImage[n], size.Width, size.Height, 8, true);
+        if (hasRaw)
+            madeSlot = madeSlot && MakeRingImage(m_RawImage[n], shape.RawWidth, shape.RawHeight, rawBits, false);
+        if (!madeSlot)
+            return false;
+    }
+    made();
+    return still.Image(held).Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
+}
+
+// ---- threads ------------------------------------------------------------------------------
+
+void CLivePipeline::StartThreads(CAPTUREEVENTS& events, const THREADBODY& body, const THREADTRACE& trace)
+{
+    m_StopEvent.Reset();
+    auto start = [&](int32_t index) {
+        events.Events[index] = std::make_unique<CEvent>(true, false);
+        CEvent* done = events.Events[index].get();
+        trace(index, 1);
+        m_PipelineThreads[index] = std::thread([body, index, done] {
+            body(index);
+            done->Set();
+        });
+    };
+    for (int32_t k = m_WorkerCount - 1; k >= 0; --k)
+        start(RUNFLAG_WORKER0 + k);
+    start(RUNFLAG_DISPLAY);
+    start(RUNFLAG_CAPTURE);
+}
+
+bool CLivePipeline::StopThreads(CAPTUREEVENTS& events, const std::function<void()>& beforeCapture,
+                                const THREADTRACE& trace)
+{
+    bool running = false;
+    for (const std::thread& thread : m_PipelineThreads)
+        running = running || thread.joinable();
+    if (!running)
+        return false;
+    ClearRunFlags();
+    m_StopEvent.Set();
+    auto finish = [&](int32_t index) {
+        if (events.Events[index])
+            events.Events[index]->Wait();
+        if (m_PipelineThreads[index].joinable()) {
+            m_PipelineThreads[index].join();
+            trace(index, 0);
+        }
+        events.Events[index].reset();
+    };
+    finish(RUNFLAG_DISPLAY);
+    for (int32_t k = 0; k < MAX_WORKER_COUNT; ++k)
+        finish(RUNFLAG_WORKER0 + k);
+    ReleaseHandedOver();
+    beforeCapture();
+    finish(RUNFLAG_CAPTURE);
+    return true;
+}
+
+void CLivePipeline::SetRunFlags(int32_t value)
+{
+    for (auto& flag : m_RunFlags)
+        flag.store(value);
+}
+
+bool CLivePipeline::PipelineSleep(uint32_t ms)
+{
+    return m_StopEvent.Wait(ms) != WAIT_OBJECT_0;
+}
+
+bool CLivePipeline::WaitForSlotReaders(int32_t n)
+{
+    while (m_SlotReaders[n].load() > 0) {
+        if (m_RunFlags[RUNFLAG_CAPTURE].load() == RUN_STOPPED)
+            return false;
+        PipelineSleep(1);
+    }
+    return m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED;
 }

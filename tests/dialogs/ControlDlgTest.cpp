@@ -621,7 +621,7 @@ TEST_F(ControlListsTest, CancelledImageSettingsComeBack)
         {0, 2, IDCANCEL, 10, 9, 400},  // the auto iris owns the gain
         {0, 1, IDCANCEL, 10, 3, 800},  // and here the exposure
         {0, 0, IDOK, 55, 9, 800},      // OK keeps what the dialog set
-        {5, 0, IDCANCEL, 10, 9, 800},  // InGaAs: the block only
+        {5, 0, IDCANCEL, 10, 3, 400},  // InGaAs: all back as well
     };
     for (const auto& c : cases) {
         camera.m_Type = camera.m_Kind = c.type;

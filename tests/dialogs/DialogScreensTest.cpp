@@ -1,9 +1,11 @@
-// Each popup in Japanese and in English shows its texts whole. With
+// Each popup and image-settings host in Japanese and in English shows its texts whole. With
 // ZM_DIALOG_SHOTS set, pictures of them go to that folder, for looking at
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
 #include "dialogs/CounterSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
+#include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
@@ -13,6 +15,7 @@
 #include "dialogs/TextDlg.h"
 #include "platform/ResourceModule.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/SimCameras.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -61,32 +64,68 @@ protected:
     std::unique_ptr<CResourceModule> m_English;
 };
 
+// Every label, check box and button of the shown dialog shows its whole
+// text; with ZM_DIALOG_SHOTS set its picture goes there as <name>_<ja|en>.png.
+void CheckTextsAndShoot(const char* name, QWidget& dialog, int language)
+{
+    dialog.show();
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << name << " " << label->text().toStdString();
+        }
+    }
+    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        EXPECT_GE(box->width(), box->sizeHint().width()) << name << " " << box->text().toStdString();
+    }
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+        EXPECT_GE(button->width(), textWidth + 8) << name << " " << button->text().toStdString();
+    }
+    const QString folder = qEnvironmentVariable("ZM_DIALOG_SHOTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, name, language ? "en" : "ja");
+        EXPECT_TRUE(dialog.grab().save(file)) << file.toStdString();
+    }
+    dialog.hide();
+}
+
 TEST_P(DialogScreensTest, TextsFitAndPicturesAreWritten)
 {
     theApp.m_Language = GetParam();
     ASSERT_NE(theApp.m_EnglishResource, nullptr);
-    const QString folder = qEnvironmentVariable("ZM_DIALOG_SHOTS");
-    for (NAMEDDIALOG& d : MakeDialogs()) {
-        d.dialog->show();
-        // Every label and button shows its whole text.
-        for (const QLabel* label : d.dialog->findChildren<QLabel*>()) {
-            if (label->isVisible()) {
-                EXPECT_GE(label->width(), label->sizeHint().width()) << d.name << " " << label->text().toStdString();
-            }
-        }
-        for (const QCheckBox* box : d.dialog->findChildren<QCheckBox*>()) {
-            EXPECT_GE(box->width(), box->sizeHint().width()) << d.name << " " << box->text().toStdString();
-        }
-        for (const QPushButton* button : d.dialog->findChildren<QPushButton*>()) {
-            const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
-            EXPECT_GE(button->width(), textWidth + 8) << d.name << " " << button->text().toStdString();
-        }
-        if (!folder.isEmpty()) {
-            QDir().mkpath(folder);
-            const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, d.name, GetParam() ? "en" : "ja");
-            EXPECT_TRUE(d.dialog->grab().save(file)) << file.toStdString();
-        }
-        d.dialog->hide();
+    for (NAMEDDIALOG& d : MakeDialogs())
+        CheckTextsAndShoot(d.name, *d.dialog, GetParam());
+}
+
+// The image-settings hosts on simulated cameras of a few kinds.
+TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    struct {
+        const char* name;
+        int32_t kind;
+        void (*install)(CCameraContext&, int32_t);
+    } cases[] = {
+        {"imageset_ingaas_j5_19", 19, [](CCameraContext& c, int32_t k) { zmtest::InstallSimJ5(c, k); }},
+        {"imageset_ingaas_kez_7", 7, [](CCameraContext& c, int32_t k) { zmtest::InstallSimUsb2(c, k); }},
+        {"imageset_visible_j5_60", 60, [](CCameraContext& c, int32_t k) { zmtest::InstallSimJ5(c, k); }},
+        {"imageset_visible_usb2_96", 96, [](CCameraContext& c, int32_t k) { zmtest::InstallSimUsb2(c, k); }},
+    };
+    for (const auto& c : cases) {
+        c.install(camera, c.kind);
+        camera.m_Type = c.kind;
+        std::unique_ptr<QWidget> host;
+        if (camera.IsInGaAsKind())
+            host = std::make_unique<CImageSetDlgInGaAs>();
+        else
+            host = std::make_unique<CImageSetDlgVisibleLight>();
+        CheckTextsAndShoot(c.name, *host, GetParam());
+        host.reset();
+        camera.m_pJ5.reset();
+        camera.m_pUsb2.reset();
+        camera.m_Type = camera.m_Kind = 0;
     }
 }
 

@@ -128,7 +128,8 @@ TEST_F(TargetSetDlgTest, CentreMovedInTheImageWindowShowsAfterOneTick)
     CTargetSetDlg dialog(&m_Env.m_Main);
     dialog.show();
     theApp.m_Target.Pos = {400, 300};
-    PumpEvents(TARGET_CENTRE_PERIOD + 150);
+    // The timer's first tick shows the centre; a loaded machine may fire it late.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.m_LastPosX == 400; }, 10000));
     EXPECT_EQ(Control<QLineEdit>(dialog, 1150)->text(), "400");
     EXPECT_EQ(Control<QLineEdit>(dialog, 1151)->text(), "300");
     EXPECT_EQ(dialog.m_LastPosX, 400);

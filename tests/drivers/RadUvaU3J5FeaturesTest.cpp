@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -27,6 +28,17 @@ void Kp73Revision(CSimFx3Device& device, uint8_t byte)
     device.Fpga().m_Registers[0x12] = byte;
     device.Fpga().m_Registers[0x13] = byte;
 }
+// The KP73UV head answers its presence probe (bus 0x5E/0x5F reads 0).
+class CZeroBusDevice : public CSimI2cDevice {
+public:
+    bool Write(const uint8_t*, size_t) override { return true; }
+    bool Read(uint8_t* data, size_t count) override
+    {
+        std::memset(data, 0, count);
+        return true;
+    }
+};
+void PresentKp73Head(CSimFx3Device& device) { device.AddI2cDevice(0x5E, std::make_shared<CZeroBusDevice>()); }
 // A KP73UV board that keeps its line timing (revision bit 15).
 void OwnTimingBoard(CSimFx3Device& device) { Kp73Revision(device, 0x80); }
 
@@ -247,6 +259,67 @@ TEST_F(RadUvaU3J5Features, Kp73WritesNoEepromAddressButTheUserByte)
     for (uint16_t address : head.device->m_EepromWrites)
         EXPECT_EQ(address, kUserByte);
     EXPECT_EQ(byte, 0x34);
+}
+
+// The start-up and the correction switch read one revision word, register
+// 0x13 (19) its high byte: a board marked in register 19 runs slower from
+// the start and keeps its line timing when the correction switches; one
+// marked only in register 18 does neither.
+TEST_F(RadUvaU3J5Features, Kp73RevisionWordHasRegister19AsItsHighByteForEveryCaller)
+{
+    struct CASE {
+        uint8_t reg18;
+        uint8_t reg19;
+        bool variant;
+    };
+    const CASE cases[] = {
+        {0x00, 0x90, true}, {0x00, 0x10, true}, {0x01, 0x80, true},
+        {0x90, 0x00, false}, {0x10, 0x00, false}, {0x80, 0x01, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.reg18) << " " << int(c.reg19));
+        CJ5Bench bench;
+        J5HEAD head = OpenJ5Head(bench, 0x31E0, [&](CSimFx3Device& device) {
+            PresentKp73Head(device);
+            device.Fpga().m_Registers[18] = c.reg18;
+            device.Fpga().m_Registers[19] = c.reg19;
+        });
+        auto* sensor = dynamic_cast<CSensorKP73UV*>(head.camera->Sensor());
+        ASSERT_NE(sensor, nullptr);
+        EXPECT_EQ(sensor->m_Geometry.m_PixelClockKHz, c.variant ? 25000 : 50000);
+        uint16_t word = 0;
+        EXPECT_EQ(sensor->GetBoardRevisionWord(&word), 1);
+        EXPECT_EQ(word, c.reg19 << 8 | c.reg18);
+        const int32_t revisionReads = head.Fpga().ReadsOf(18);
+        EXPECT_EQ(sensor->SetDefectPixelCorrection(3), 1);
+        const bool switched = std::find(head.Fpga().m_Writes.begin(), head.Fpga().m_Writes.end(),
+                                        std::pair<uint8_t, uint8_t>{0xE6, 0x00}) != head.Fpga().m_Writes.end();
+        EXPECT_EQ(switched, !c.variant);
+        EXPECT_EQ(head.Fpga().ReadsOf(18), revisionReads);  // kept from the start-up
+    }
+}
+
+// Up to 10 attempts 100 ms apart at each caller while no read has answered.
+TEST_F(RadUvaU3J5Features, Kp73RevisionWordIsTriedTenTimesUntilItIsRead)
+{
+    std::vector<int32_t> script(15, -1);
+    script.push_back(0x00);
+    uint32_t start = 0;
+    J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, [&](CSimFx3Device& device) {
+        PresentKp73Head(device);
+        device.Fpga().Script(18, script);
+        device.Fpga().m_Registers[19] = 0x80;
+        start = m_Bench.m_Fx3.m_Clock.Now();
+    });
+    auto* sensor = dynamic_cast<CSensorKP73UV*>(head.camera->Sensor());
+    ASSERT_NE(sensor, nullptr);
+    EXPECT_EQ(head.Fpga().ReadsOf(18), 10);
+    EXPECT_EQ(sensor->m_Geometry.m_PixelClockKHz, 50000);  // not read: the plain board's timing
+    EXPECT_GE(m_Bench.m_Fx3.m_Clock.Now() - start, 900u);  // nine pauses between the ten
+
+    EXPECT_EQ(sensor->SetDefectPixelCorrection(3), 1);
+    EXPECT_EQ(head.Fpga().ReadsOf(18), 16);
+    EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{0x90, 3}}));  // bit 15 read at the sixth attempt: timing kept
 }
 
 // ---- threshold --------------------------------------------------------------------------------------------

@@ -159,7 +159,9 @@ TEST(Roic64Sdk, TheFrameRateIsTheFramesOfTheLastWindowPerSecond)
     ASSERT_TRUE(WaitUntil([&] { return open.roic->GetFrameRate() != 0.0f; }));
     const float rate = open.roic->GetFrameRate();
     EXPECT_GE(rate, 3 / 2.0f);
-    EXPECT_LE(rate, float(open.board.FramesSent()) / 2.0f);
+    // The board counts a frame once its last byte is out, which may be just
+    // after the driver has read it.
+    EXPECT_TRUE(WaitUntil([&] { return rate <= float(open.board.FramesSent()) / 2.0f; }));
     EXPECT_EQ(open.roic->StopCapture(), 0);
 }
 

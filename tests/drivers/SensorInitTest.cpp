@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using ::testing::ElementsAre;
@@ -466,7 +467,7 @@ TEST(SensorInit, ConversionGainIsReadBackFromTheSensor)
 TEST(SensorInit, Kp73uvVariantRunsSlowerAndGetsItsLineLengthBack)
 {
     CInitBench bench;
-    bench.Fpga().m_Registers[18] = 0x10;  // bit 12 of the revision word
+    bench.Fpga().m_Registers[19] = 0x10;  // bit 12 of the revision word
     bench.Fpga().m_Registers[102] = 0x40;
     bench.Fpga().m_Registers[103] = 0x02;  // 576
     auto sensor = bench.Sensor(SENSOR_KP73UV, 0x48);
@@ -747,5 +748,174 @@ TEST(SensorInit, SequencesSendTheirGoldenTranscripts)
         if (std::getenv("ZM_WRITE_SENSOR_GOLDEN"))
             RewriteTranscript(c.file, taken);
         EXPECT_EQ(taken, ReadTranscript(c.file)) << c.file;
+    }
+}
+
+namespace {
+
+// A sequence with the calls it makes into the sensor's other operations:
+// the spy answers each closing setter with 1 instead of running it, so the
+// transcript holds the sequence's own transfers and, in their places, its
+// calls.
+struct SPYGOLDENCASE {
+    const char* file;
+    SENSORCLASS sensorClass;
+    uint8_t bus;
+    std::function<void(CInitBench&)> prepare = nullptr;
+    std::function<void(const CSensorBase&)> check = nullptr;  // what the sequence leaves in the object
+    // The sequence and its answer (InitSensor and 1 when not given).
+    std::function<int32_t(CSensorBase&)> run = nullptr;
+    int32_t result = 1;
+};
+
+// The MT9F002 head whose line-length registers give 2404 and whose
+// auxiliary register 10 clears at the given poll (0: never).
+void Mt9f002Head(CInitBench& bench, int32_t clearAt)
+{
+    auto chip = bench.AddChip(0x20, 2, 2);
+    chip->m_Registers[0x0382] = 1;
+    chip->m_Registers[0x0348] = 4607;
+    chip->m_Registers[0x1148] = 100;
+    bench.m_Device->AddI2cDevice(0x5A, std::make_shared<CAuxDevice>(clearAt));
+}
+
+// A Sony head of the IMX250 family with identification code 251 and its
+// board version word (-1: unreadable).
+void SonyBoard(CInitBench& bench, int32_t version)
+{
+    auto chip = bench.AddChip(0x48, 2, 1);
+    chip->m_Registers[0x348] = 0xC0;
+    chip->m_Registers[0x349] = 0x3E;
+    if (version < 0) {
+        bench.Fpga().Script(0x10, {-1});
+        return;
+    }
+    bench.Fpga().m_Registers[0x10] = uint8_t(version);
+    bench.Fpga().m_Registers[0x11] = uint8_t(version >> 8);
+    bench.Fpga().m_Registers[129] = 0x02;
+}
+
+int32_t InitAsModel(CSensorBase& sensor, int32_t model)
+{
+    sensor.m_CameraModel = uint32_t(model);
+    return sensor.InitSensor();
+}
+
+int32_t DriveMode(CSensorBase& sensor, int32_t from, int32_t to)
+{
+    auto& imx = static_cast<CSensorIMX183&>(sensor);
+    imx.m_DriveMode = from;
+    return imx.SetDriveMode(to);
+}
+
+void Imx990Board(CInitBench& bench, uint8_t versionHigh)
+{
+    bench.Fpga().m_Registers[0x10] = 0x24;
+    bench.Fpga().m_Registers[0x11] = versionHigh;
+    auto chip = bench.AddChip(0x48, 2, 1);
+    chip->m_Registers[0x720] = 0x50;
+    chip->m_Registers[0x740] = 1;
+}
+
+// The first line where the transcript leaves the golden file, with the
+// lines around it (long transcripts print cut short otherwise).
+void ExpectTranscript(const Lines& got, const Lines& want)
+{
+    const auto first = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+    if (first.first == got.end() && first.second == want.end())
+        return;
+    const size_t at = size_t(first.first - got.begin());
+    const auto around = [at](const Lines& lines) {
+        std::string text;
+        for (size_t i = at >= 3 ? at - 3 : 0; i < std::min(lines.size(), at + 4); ++i)
+            text += (i == at ? "  > " : "    ") + lines[i] + "\n";
+        return text;
+    };
+    ADD_FAILURE() << "line " << at << " of " << got.size() << " (golden " << want.size() << ")\nsent:\n"
+                  << around(got) << "golden:\n" << around(want);
+}
+
+void AnswerClosingSetters(SENSORSPYLOG& log)
+{
+    for (const char* code : {"G", "E", "Eu", "Es", "B", "H", "V", "T", "D", "R", "Clock"})
+        log.m_Answers[code] = 1;
+}
+
+}  // namespace
+
+TEST(SensorInit, SequencesWithTheirCallsSendTheirGoldenTranscripts)
+{
+    const SPYGOLDENCASE cases[] = {
+        {"kp73uv_variant.txt", SENSOR_KP73UV, 0x48,
+         [](CInitBench& bench) {
+             bench.Fpga().m_Registers[19] = 0x90;
+             bench.Fpga().m_Registers[102] = 0x40;
+             bench.Fpga().m_Registers[103] = 0x02;
+         }},
+        {"kp73uv_plain.txt", SENSOR_KP73UV, 0x48,
+         [](CInitBench& bench) {
+             bench.Fpga().m_Registers[18] = 0x90;
+             bench.Fpga().m_Registers[102] = 0x40;
+             bench.Fpga().m_Registers[103] = 0x02;
+         }},
+        {"imx990_bit14.txt", SENSOR_IMX990, 0x48, [](CInitBench& bench) { Imx990Board(bench, 0x40); },
+         [](const CSensorBase& sensor) {
+             EXPECT_EQ(sensor.m_Geometry.m_BlackLevel.Default, 15);
+             EXPECT_DOUBLE_EQ(sensor.m_Geometry.m_ExposureSecMin, 0.000014252);
+             EXPECT_EQ(sensor.m_Geometry.m_ConversionGainValue, 1);
+         }},
+        {"imx990_bit14.txt", SENSOR_IMX990, 0x48, [](CInitBench& bench) { Imx990Board(bench, 0x00); },
+         [](const CSensorBase& sensor) {
+             EXPECT_EQ(sensor.m_Geometry.m_BlackLevel.Default, 60);
+             EXPECT_DOUBLE_EQ(sensor.m_Geometry.m_ExposureSecMin, 0.000020333);
+         }},
+        {"kp76_unreadable_entry.txt", SENSOR_KP76, 0x48,
+         [](CInitBench& bench) {
+             for (uint16_t address = 0x10C0; address <= 0x10FF; ++address)
+                 bench.m_Device->m_Eeprom[address] = uint8_t(address);
+             bench.m_Device->m_UnreadableEeprom = {0x10EB};
+         }},
+        {"mt9f001_supplied_words.txt", SENSOR_MT9F001, 0x20,
+         [](CInitBench& bench) { bench.AddChip(0x20, 2, 2)->m_Registers[0x3026] = 0x1234; }},
+        {"kai_np48.txt", SENSOR_NP48, 0x48},
+        {"mt9f002_aux10_clears_at_30.txt", SENSOR_MT9F002, 0x20, [](CInitBench& bench) { Mt9f002Head(bench, 30); }},
+        {"mt9f002_aux10_never_clears.txt", SENSOR_MT9F002, 0x20, [](CInitBench& bench) { Mt9f002Head(bench, 0); }},
+        {"imx250_unreadable_board.txt", SENSOR_IMX250, 0x48, [](CInitBench& bench) { SonyBoard(bench, -1); },
+         [](const CSensorBase& sensor) { EXPECT_EQ(sensor.m_CameraModel, 59u); },
+         [](CSensorBase& sensor) { return InitAsModel(sensor, 59); }},
+        {"imx264_model_code_251.txt", SENSOR_IMX264, 0x48, [](CInitBench& bench) { SonyBoard(bench, 0x0100); },
+         [](const CSensorBase& sensor) { EXPECT_EQ(sensor.m_CameraModel, 58u); },
+         [](CSensorBase& sensor) { return InitAsModel(sensor, 57); }},
+        {"imx487_unreadable_board.txt", SENSOR_IMX487, 0x48,
+         [](CInitBench& bench) {
+             SonyBoard(bench, -1);
+             bench.Fpga().Script(129, {0, 0, 2});
+         }},
+        {"imx183_drive_mode_1.txt", SENSOR_IMX183, 0x48, [](CInitBench& bench) { bench.AddChip(0x48, 2, 1); },
+         [](const CSensorBase& sensor) { EXPECT_EQ(static_cast<const CSensorIMX183&>(sensor).m_DriveMode, 1); },
+         [](CSensorBase& sensor) { return DriveMode(sensor, 0, 1); }},
+        {"imx183_drive_mode_2.txt", SENSOR_IMX183, 0x48, [](CInitBench& bench) { bench.AddChip(0x48, 2, 1); },
+         [](const CSensorBase& sensor) { EXPECT_EQ(static_cast<const CSensorIMX183&>(sensor).m_DriveMode, 1); },
+         [](CSensorBase& sensor) { return DriveMode(sensor, 1, 2); }, 0},
+    };
+    zmtest::CCameraDataHome home;
+    zmtest::CameraDataRows words;
+    for (const std::string& hole : SensorProgrammeHoles(Mt9f001InitProgramme()))
+        words.emplace_back(hole, 0x1000 + uint32_t(std::stoul(hole, nullptr, 16) - 0x3D08) / 2);
+    home.Write("MT9F001-init.txt", zmtest::CameraDataText(words));
+    home.Write("NP48-init.txt", zmtest::CameraDataText(FilledRows(KaiInitProgramme(), 0x5A)));
+    for (const SPYGOLDENCASE& c : cases) {
+        SCOPED_TRACE(c.file);
+        CInitBench bench;
+        if (c.prepare)
+            c.prepare(bench);
+        AnswerClosingSetters(*bench.m_Log);
+        bench.InterleaveCalls(*bench.m_Log);
+        auto sensor = bench.Spy(c.sensorClass, c.bus);
+        bench.Take();
+        ASSERT_EQ(c.run ? c.run(*sensor) : sensor->InitSensor(), c.result);
+        ExpectTranscript(bench.Take(), ReadTranscript(c.file));
+        if (c.check)
+            c.check(*sensor);
     }
 }

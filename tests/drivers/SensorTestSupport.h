@@ -7,9 +7,12 @@
 //   "D0 8005=1234"  vendor 0xD0 (bit 15 from wValue)      "D1 8005"
 //   "3E 3040=0241"  vendor 0x3E                 "3F 3040"   "CC"
 //   "+10"           the test clock moved 10 ms since the transfer before
+//   "> G"           a call of a sensor spy (SensorSpy) between the transfers
 #include "drivers/j5/sensors/SensorFactory.h"
 #include "tests/drivers/Fx3TestSupport.h"
+#include "tests/support/SensorSpy.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -85,25 +88,48 @@ public:
         return CreateSensor(sensorClass, m_Camera.get(), bus);
     }
 
+    // The calls the spy log records go into the transcript where they were
+    // made.
+    void InterleaveCalls(SENSORSPYLOG& log)
+    {
+        log.m_OnCall = [this](const std::string& code) {
+            m_Calls.push_back({m_Device->TranscriptSize(), m_Clock.Now(), "> " + code});
+        };
+    }
+
     // The transcript since the last call (or the start), FPGA reads folded
-    // into one line and the pauses between transfers shown.
+    // into one line, the pauses between transfers shown and the spy's calls
+    // in their places.
     std::vector<std::string> Take()
     {
         std::vector<std::string> lines;
         const std::vector<SIMFX3TRANSFER> transfers = m_Device->Transcript();
         uint32_t last = m_Mark;
+        const auto put = [&](uint32_t time, std::string line) {
+            if (time != last)
+                lines.push_back("+" + std::to_string(time - last));
+            last = time;
+            lines.push_back(std::move(line));
+        };
+        size_t call = 0;
+        const auto putCallsBefore = [&](size_t index) {
+            for (; call < m_Calls.size() && m_Calls[call].index <= index; ++call)
+                put(m_Calls[call].time, m_Calls[call].line);
+        };
         for (size_t i = 0; i < transfers.size(); ++i) {
+            putCallsBefore(i);
             const SIMFX3TRANSFER& t = transfers[i];
-            if (t.time != last)
-                lines.push_back("+" + std::to_string(t.time - last));
-            last = t.time;
-            if (t.request == 0x31 && uint8_t(t.index) == 0x41)
+            if (t.request == 0x31 && uint8_t(t.index) == 0x41) {
+                last = t.time;
                 continue;  // the data half of an FPGA read
-            lines.push_back(RenderTransfer(t));
+            }
+            put(t.time, RenderTransfer(t));
         }
+        putCallsBefore(SIZE_MAX);
         if (m_Clock.Now() != last)
             lines.push_back("+" + std::to_string(m_Clock.Now() - last));
         m_Device->ClearTranscript();
+        m_Calls.clear();
         m_Mark = m_Clock.Now();
         return lines;
     }
@@ -113,6 +139,14 @@ public:
     std::shared_ptr<CSimFx3Device> m_Device;
     std::unique_ptr<CZorCy3Cam> m_Camera;
     uint32_t m_Mark = 0;
+
+private:
+    struct SPYCALL {
+        size_t index;  // the transfers before it
+        uint32_t time;
+        std::string line;
+    };
+    std::vector<SPYCALL> m_Calls;
 };
 
 }  // namespace zmtest

@@ -506,6 +506,12 @@ std::vector<SIMFX3TRANSFER> CSimFx3Device::Transcript() const
     return m_Transcript;
 }
 
+size_t CSimFx3Device::TranscriptSize() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Transcript.size();
+}
+
 void CSimFx3Device::ClearTranscript()
 {
     std::lock_guard<std::mutex> guard(m_Lock);

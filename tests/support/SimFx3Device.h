@@ -250,6 +250,7 @@ public:
 
     // ---- what happened ----------------------------------------------------------------------
     std::vector<SIMFX3TRANSFER> Transcript() const;
+    size_t TranscriptSize() const;
     void ClearTranscript();
     int32_t RequestCount(uint8_t request) const;
     int32_t Resets() const;

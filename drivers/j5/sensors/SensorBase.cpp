@@ -601,7 +601,8 @@ int32_t CSensorBase::KeptBoardWord(std::atomic<uint16_t>& kept, const std::funct
             kept = value;
             break;
         }
-        Sleep(kBoardVersionPauseMs);
+        if (attempt + 1 < kBoardVersionAttempts)
+            Sleep(kBoardVersionPauseMs);
     }
     if (kept == 0)
         return 0;

@@ -19,6 +19,9 @@ constexpr uint8_t kProbeBus = 0x5F;
 constexpr uint32_t kProbeTimeoutMs = 3000;
 constexpr int32_t kRequestRounds = 100;
 constexpr int32_t kVariantLineLength = 560;
+constexpr uint8_t kRevisionLow = 0x12;
+constexpr uint8_t kRevisionHigh = 0x13;
+constexpr uint16_t kVariantBoards = 0x9000;  // bit 15 or 12 of the revision word
 
 }  // namespace
 
@@ -38,15 +41,23 @@ int32_t CSensorKP73UV::IsSensorPresent()
 
 int32_t CSensorKP73UV::GetBoardRevisionWord(uint16_t* word)
 {
-    if (m_BoardRevisionWord == 0) {
-        uint8_t high = 0;
-        uint8_t low = 0;
-        if (!m_Controller || !m_Controller->ReadFpgaRegister(18, &high) || !m_Controller->ReadFpgaRegister(19, &low))
-            return 0;
-        m_BoardRevisionWord = uint16_t(high << 8 | low);
-    }
-    *word = m_BoardRevisionWord;
-    return 1;
+    return KeptBoardWord(
+        m_BoardRevisionWord,
+        [this](uint16_t* value) {
+            uint8_t low = 0;
+            uint8_t high = 0;
+            if (!m_Controller->ReadFpgaRegister(kRevisionLow, &low) || !m_Controller->ReadFpgaRegister(kRevisionHigh, &high))
+                return false;
+            *value = uint16_t(high << 8 | low);
+            return true;
+        },
+        word);
+}
+
+bool CSensorKP73UV::IsVariantBoard()
+{
+    uint16_t word = 0;
+    return GetBoardRevisionWord(&word) && (word & kVariantBoards) != 0;
 }
 
 bool CSensorKP73UV::WaitRequestComplete()
@@ -89,8 +100,7 @@ int32_t CSensorKP73UV::InitSensor()
     if (!IsSensorPresent())
         return 0;
     m_Controller->WriteFpgaRegister(153, 86);
-    uint16_t word = 0;
-    const bool variant = GetBoardRevisionWord(&word) && (word & 0x9000);
+    const bool variant = IsVariantBoard();
     SENSORGEOMETRY& g = m_Geometry;
     g.m_PixelClockKHz = variant ? 25000 : 50000;
     g.m_ExposureTimeUs.Max = variant ? 20000 : 10000;
@@ -112,7 +122,6 @@ namespace {
 
 constexpr uint8_t kLevelRegister = 0x90;
 constexpr int32_t kMaxLevel = 8;
-constexpr uint16_t kOwnTimingBoards = 0x9000;  // bit 15 or 12: the board keeps its line timing
 constexpr int32_t kCorrectedLineLength = 1280;
 constexpr double kCorrectedExposureMin = 0.000128;
 constexpr double kPlainExposureMin = 0.000056;
@@ -135,8 +144,7 @@ int32_t CSensorKP73UV::SetDefectPixelCorrection(int32_t level)
     const uint8_t value = uint8_t(level);
     if (value > kMaxLevel || !m_Controller)
         return 0;
-    uint16_t revision = 0;
-    if (!GetBoardRevisionWord(&revision) || !(revision & kOwnTimingBoards))
+    if (!IsVariantBoard())
         SwitchLineTiming(value != 0);
     SetExposureSec(m_Geometry.m_ExposureSecValue);
     return m_Controller->WriteFpgaRegister(kLevelRegister, value) ? 1 : 0;

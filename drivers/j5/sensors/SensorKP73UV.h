@@ -9,7 +9,8 @@ public:
     int32_t InitSensor() override;
     // Lines y to y + height (even) through the FPGA window; x 0 and width 2048 always.
     int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
-    // FPGA registers 18 (high) and 19 (low), read once.
+    // The board revision word: FPGA registers 0x13 (high byte) and 0x12
+    // (low byte), up to 10 attempts 100 ms apart, kept once read.
     int32_t GetBoardRevisionWord(uint16_t* word);
     // The board-information request, then registers 102/103.
     int32_t ReadHeadLineLength(int32_t* length);
@@ -25,9 +26,12 @@ public:
     int32_t GetTemperature(double* celsius) override;
 
     int32_t m_HeadLineLength = 0;
-    uint16_t m_BoardRevisionWord = 0;
+    std::atomic<uint16_t> m_BoardRevisionWord{0};
 
 private:
+    // Bit 15 or 12 of the revision word: the board runs at the slower pixel
+    // clock with its own line timing.
+    bool IsVariantBoard();
     bool WaitRequestComplete();
     void SwitchLineTiming(bool corrected);
 };

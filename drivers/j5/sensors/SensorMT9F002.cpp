@@ -84,14 +84,16 @@ int32_t CSensorMT9F002::InitSensor()
     for (auto [reg, value] : {std::pair{uint8_t(11), uint8_t(18)}, {12, 0}, {13, 12}, {14, 216}, {15, 96}, {40, 3}})
         m_Controller->WriteAuxDevice(reg, value);
     Sleep(100);
-    for (int32_t poll = 0; poll < 30; ++poll) {
+    constexpr int32_t kAuxPolls = 30;  // 4 ms apart
+    for (int32_t poll = 0; poll < kAuxPolls; ++poll) {
         if (m_Controller->ReadAuxDevice(10, &aux) && !(aux & 0x80)) {
             Sleep(10);
             m_Controller->WriteAuxDevice(40, 3);
             Sleep(10);
             break;
         }
-        Sleep(4);
+        if (poll + 1 < kAuxPolls)
+            Sleep(4);
     }
     RunClosingSteps();
     m_Controller->WriteFpgaRegister(0x90, 1);
