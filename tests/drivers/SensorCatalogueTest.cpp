@@ -238,8 +238,9 @@ TEST(SensorCatalogue, PinnedRowsHoldTheirValues)
     EXPECT_EQ(value, -8192);
     EXPECT_EQ(kn58->GetBlackLevelMax(&value), 1);
     EXPECT_EQ(value, 8191);
-    EXPECT_EQ(kn58->GetBlackLevel(&value), 1);
+    EXPECT_EQ(kn58->GetBlackLevelDefault(&value), 1);
     EXPECT_EQ(value, -704);
+    EXPECT_EQ(kn58->m_Geometry.m_BlackLevel.Value, -704);
 
     auto glux = Bare(SENSOR_GLUX9701);
     EXPECT_EQ(glux->m_FramePeriodMin, 2);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -93,10 +94,10 @@ struct CLOSINGCASE {
 };
 
 const CLOSINGCASE kClosingCases[] = {
-    {SENSOR_MT9F001, "G Eu E V H Reffd", 1},
-    {SENSOR_MT9F002, "G Eu E V H Reffd", 1},
+    {SENSOR_MT9F001, "G Eu E V H Reffd H Eu E", 1},
+    {SENSOR_MT9F002, "G Eu E V H Reffd H Eu E", 1},
     {SENSOR_MT9P001, "Reffd", 1},
-    {SENSOR_MT9J001, "Clock2 G Eu E V H Reffd", 1},
+    {SENSOR_MT9J001, "Clock2 G Eu E V H Reffd H Eu E", 1},
     {SENSOR_ICX274, "", 0},
     {SENSOR_NH32, "T0 G E H V Reff", 1},
     {SENSOR_QP34, "T0 G E H V Reff", 1},
@@ -124,17 +125,17 @@ const CLOSINGCASE kClosingCases[] = {
     {SENSOR_IMX990, "B G H V Reff Es E", 1},
     {SENSOR_IMX991, "B G H V Reff E", 1},
     {SENSOR_IMX250, "G E H V Reff", 1},
-    {SENSOR_QP29, "G E H V Rmax", 1},
-    {SENSOR_GLUX9701, "B G H V Reff E", 1},
+    {SENSOR_QP29, "G E H V Rmax Eu E", 1},
+    {SENSOR_GLUX9701, "B G H V Reff E E", 1},
     {SENSOR_KN58, "Reset", 1},
     {SENSOR_IMX536, "B G Es E H V Reff", 1},
     {SENSOR_IMX487, "B G Es E H V D0 Reff", 1},
     {SENSOR_IMX273, "B G Es E H V Reff", 1},
     {SENSOR_RK94, "Bank", 1},
-    {SENSOR_QH62, "Reffsize T0", 1},
+    {SENSOR_QH62, "Reffsize Eu E T0", 1},
     {SENSOR_KP76, "", 1},
     {SENSOR_NP62, "", 1},
-    {SENSOR_IMX675, "G E H V Rmax", 1},
+    {SENSOR_IMX675, "G E H V Rmax Eu E", 1},
     {SENSOR_IMX992, "B G Es E H V Reff", 1},
     {SENSOR_PK92, "G H V Reff", 1},
     {SENSOR_IMX993, "B G Es E H V Reff", 1},
@@ -696,6 +697,21 @@ Lines ReadTranscript(const std::string& name)
     return lines;
 }
 
+// ZM_WRITE_SENSOR_GOLDEN=1 writes the transcripts anew below their comment
+// lines (read them against the sequences before committing them).
+void RewriteTranscript(const std::string& name, const Lines& lines)
+{
+    const std::string path = TestDataDir() + "/sensor_init/" + name;
+    std::string text;
+    std::ifstream old(path);
+    for (std::string line; std::getline(old, line) && !line.empty() && line[0] == '#';)
+        text += line + "\n";
+    old.close();
+    for (const std::string& line : lines)
+        text += line + "\n";
+    std::ofstream(path) << text;
+}
+
 struct GOLDENCASE {
     const char* file;
     SENSORCLASS sensorClass;
@@ -728,7 +744,10 @@ TEST(SensorInit, SequencesSendTheirGoldenTranscripts)
         sensor->SetTriggerState(c.triggerMode);
         bench.Take();
         ASSERT_EQ(sensor->InitSensor(), 1) << c.file;
-        EXPECT_EQ(bench.Take(), ReadTranscript(c.file)) << c.file;
+        const Lines taken = bench.Take();
+        if (std::getenv("ZM_WRITE_SENSOR_GOLDEN"))
+            RewriteTranscript(c.file, taken);
+        EXPECT_EQ(taken, ReadTranscript(c.file)) << c.file;
     }
 }
 

@@ -220,9 +220,14 @@ void CSimFpga::Store(uint8_t reg, uint8_t value)
     const uint8_t before = m_Registers[reg];
     m_Registers[reg] = value;
     if (reg >= 0xC0 && reg <= 0xDF)
-        m_WindowWritten = reg;
-    if (reg == kHeadStrobe && value == 1 && m_WindowWritten)
-        m_Head[m_WindowWritten - 0xC0] = m_Registers[m_WindowWritten];
+        m_WindowWritten |= 1u << (reg - 0xC0);
+    if (reg == kHeadStrobe && value == 1) {
+        for (uint8_t i = 0; i < 32; ++i) {
+            if (m_WindowWritten & (1u << i))
+                m_Head[i] = m_Registers[0xC0 + i];
+        }
+        m_WindowWritten = 0;
+    }
     if (reg == kHeadStrobe && value == 2)
         std::copy(std::begin(m_Head), std::end(m_Head), m_Registers + 0x40);
     if (reg == kHeadStrobe && value == kStrobeExposure)

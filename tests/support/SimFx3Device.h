@@ -119,8 +119,8 @@ struct SIMLINECOMMAND {
 // write of (register) points at it, a read of two bytes answers (register,
 // value). Scripted registers answer their values in order (the last one
 // stays; -1 is a refused read). It also plays the KN58 head behind its
-// register window (0xC0-0xDF written, strobe 0xA0: 1 stores the register last
-// written, 2 shows the head's registers at 0x40-0x5F) and sends the line
+// register window (0xC0-0xDF written, strobe 0xA0: 1 stores the registers
+// written since the last one, 2 shows the head's registers at 0x40-0x5F) and sends the line
 // heads' command frames. The head converts on strobe 2 (a temperature, into
 // 0xA9/0xAA when one is set) and on strobe 8 (its line length, registers
 // 102/103 as they stand): bit 0 of the busy flag 0x20 then reads 1 for the
@@ -163,7 +163,7 @@ private:
     int32_t m_BusyReads = 0;
     int32_t m_ConversionCode = -1;
     bool m_ThermistorHead = false;
-    uint8_t m_WindowWritten = 0;
+    uint32_t m_WindowWritten = 0;  // window registers written since the last strobe 1, by bit
     std::map<uint8_t, std::deque<int32_t>> m_Scripts;
     std::map<uint8_t, int32_t> m_ReadCounts;
 };

@@ -139,24 +139,11 @@ int32_t CSensorBase::IsSensorPresent() { return 1; }
 int32_t CSensorBase::InitSensor() { return AnswerOf(SLOT_INIT_SENSOR, 0); }
 int32_t CSensorBase::ConnectSerialConsole() { return 0; }
 int32_t CSensorBase::RestartSensor() { return 0; }
-int32_t CSensorBase::SetROI(int32_t, int32_t, int32_t, int32_t, int32_t) { return AnswerOf(SLOT_SET_ROI, 0); }
-int32_t CSensorBase::GetROI(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
 int32_t CSensorBase::SetExtTrigger(int32_t) { return AnswerOf(SLOT_SET_EXT_TRIGGER, 0); }
 int32_t CSensorBase::GetExtTrigger(int32_t*) { return AnswerOf(SLOT_GET_EXT_TRIGGER, 0); }
 int32_t CSensorBase::SetTriggerOption(int32_t) { return 0; }
 int32_t CSensorBase::GenerateTriggerSignal() { return AnswerOf(SLOT_GENERATE_TRIGGER_SIGNAL, 0); }
 int32_t CSensorBase::IsSoftTriggerAvailable() { return AnswerOf(SLOT_IS_SOFT_TRIGGER_AVAILABLE, 0); }
-int32_t CSensorBase::SetBitDepth(int32_t) { return AnswerOf(SLOT_SET_BIT_DEPTH, 0); }
-int32_t CSensorBase::SetGlobalGain(int32_t) { return AnswerOf(SLOT_SET_GLOBAL_GAIN, 0); }
-int32_t CSensorBase::GetGlobalGain(int32_t*) { return 0; }
-int32_t CSensorBase::SetColorGainR(int32_t) { return 0; }
-int32_t CSensorBase::GetColorGainR(int32_t*) { return 0; }
-int32_t CSensorBase::SetColorGainG1(int32_t) { return 0; }
-int32_t CSensorBase::GetColorGainG1(int32_t*) { return 0; }
-int32_t CSensorBase::SetColorGainG2(int32_t) { return 0; }
-int32_t CSensorBase::GetColorGainG2(int32_t*) { return 0; }
-int32_t CSensorBase::SetColorGainB(int32_t) { return 0; }
-int32_t CSensorBase::GetColorGainB(int32_t*) { return 0; }
 
 // ---- slots 28-46 ------------------------------------------------------------------------------
 
@@ -205,16 +192,6 @@ int32_t CSensorBase::GetColorGainDefault(int32_t* v)
     return RangeGetter(RANGE_COLOR_GAIN_DEFAULT, m_Geometry.m_ColorGainR.Default, v);
 }
 
-int32_t CSensorBase::SetChannelGain(int32_t, int32_t) { return 0; }
-int32_t CSensorBase::GetChannelGain(int32_t, int32_t*) { return 0; }
-int32_t CSensorBase::GetChannelGainMin(int32_t*) { return 0; }
-int32_t CSensorBase::GetChannelGainMax(int32_t*) { return 0; }
-int32_t CSensorBase::GetChannelGainDefault(int32_t*) { return 0; }
-int32_t CSensorBase::SetChannelOffset(int32_t, int32_t) { return 0; }
-int32_t CSensorBase::GetChannelOffset(int32_t, int32_t*) { return 0; }
-int32_t CSensorBase::GetChannelOffsetMin(int32_t*) { return 0; }
-int32_t CSensorBase::GetChannelOffsetMax(int32_t*) { return 0; }
-int32_t CSensorBase::GetChannelOffsetDefault(int32_t*) { return 0; }
 
 // ---- slots 47-67: the optional records always write and answer Available -----------------
 
@@ -232,12 +209,6 @@ int32_t WriteAndAnswer(T member, int32_t available, T* out)
 }  // namespace
 
 int32_t CSensorBase::IsBlackLevelAvailable() { return m_Geometry.m_BlackLevel.Available; }
-int32_t CSensorBase::SetBlackLevel(int32_t) { return 0; }
-int32_t CSensorBase::GetBlackLevel(int32_t* v)
-{
-    return WriteAndAnswer(m_Geometry.m_BlackLevel.Value, m_Geometry.m_BlackLevel.Available, v);
-}
-
 int32_t CSensorBase::GetBlackLevelMin(int32_t* v)
 {
     return WriteAndAnswer(m_Geometry.m_BlackLevel.Min, m_Geometry.m_BlackLevel.Available, v);
@@ -254,7 +225,6 @@ int32_t CSensorBase::GetBlackLevelDefault(int32_t* v)
 }
 
 int32_t CSensorBase::IsConversionGainAvailable() { return m_Geometry.m_ConversionGainAvailable; }
-int32_t CSensorBase::SetConversionGain(int32_t) { return 0; }
 int32_t CSensorBase::GetConversionGain(int32_t* v)
 {
     return WriteAndAnswer(m_Geometry.m_ConversionGainValue, m_Geometry.m_ConversionGainAvailable, v);

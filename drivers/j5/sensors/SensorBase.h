@@ -17,6 +17,8 @@
 #include <memory>
 #include <mutex>
 
+struct SENSORWINDOW;  // SensorRegionMath.h
+
 struct SENSORGEOMETRY {
     int32_t m_MaxWidth;
     int32_t m_MaxHeight;
@@ -428,6 +430,23 @@ public:
     // FPGA registers 116-123 into the board information members; with
     // `check`, only when IsBoardInfoAvailable accepts the version read.
     void ReadBoardInfoRegisters(bool check);
+
+    // ---- signal levels and windows shared by several classes -------------------------------------
+    // The standby bracket of the Sony heads around `body`: checked 0x200 = 1,
+    // 50 ms, checked `second` = 1 (0x210 or 0x20C), 50 ms, the body, then
+    // 0x200 = 0, 50 ms, `second` = 0, 50 ms; the body's answer.
+    int32_t RunInStandby(uint32_t second, const std::function<int32_t()>& body);
+    // An FPGA write whose outcome goes to the debug log, then a 10 ms pause;
+    // 0 without a controller.
+    int32_t WriteFpgaRegisterLogged(uint8_t reg, uint8_t value);
+    // x + width within m_MaxWidth and y + height within m_MaxHeight, summed
+    // in 64 bits so that no start near the integer limit wraps past the check.
+    bool FitsArray(int64_t x, int64_t width, int64_t y, int64_t height) const;
+    bool FitsArray(const SENSORWINDOW& window) const;
+    // The applied window into the geometry record.
+    void StoreRoi(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode);
+    // SetROI with the stored window and mode, so that a new depth reaches the head.
+    int32_t ReapplyRoi();
 
 private:
     SENSORCLASS m_Class;

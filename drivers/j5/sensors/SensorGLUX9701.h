@@ -9,6 +9,8 @@ public:
     int32_t GetTemperature(double* celsius) override;
     int32_t IsSensorPresent() override;
     int32_t InitSensor() override;
+    // Rows y to y + height (at least 8) counted from the bottom; the full width.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
     // Sets bit 1 of FPGA register 164.
     int32_t RestartSensor() override;
     // Head registers 5-8 (28 bits, low byte first); 0 when a read fails.

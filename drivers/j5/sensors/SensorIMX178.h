@@ -11,4 +11,6 @@ public:
     int32_t SetExposureTime(int32_t exposure) override;
     // The frame length alone, in the order of a frame that fits the exposure.
     int32_t WriteFrameLength(uint32_t frame);
+    // x, width up to 4, y, height up to 2, inside the array.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
 };

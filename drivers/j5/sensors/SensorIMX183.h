@@ -7,6 +7,8 @@ class CSensorIMX183 : public CSensorBase {
 public:
     CSensorIMX183(CControllerBase* controller, uint8_t busAddress);
     int32_t InitSensor() override;
+    // The full array in mode 0 or the half-size read-out: the drive mode of that size.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
     // Switches between full resolution (0) and the faster half-size
     // read-out (1); the same mode writes nothing, another mode stops the
     // stream and answers 0.

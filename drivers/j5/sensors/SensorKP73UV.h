@@ -7,6 +7,8 @@ public:
     CSensorKP73UV(CControllerBase* controller, uint8_t busAddress);
     int32_t IsSensorPresent() override;
     int32_t InitSensor() override;
+    // Lines y to y + height (even) through the FPGA window; x 0 and width 2048 always.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
     // The board revision word: FPGA registers 0x13 (high byte) and 0x12
     // (low byte), up to 10 attempts 100 ms apart, kept once read.
     int32_t GetBoardRevisionWord(uint16_t* word);

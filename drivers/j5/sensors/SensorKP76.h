@@ -6,6 +6,8 @@ class CSensorKP76 : public CSensorBase {
 public:
     CSensorKP76(CControllerBase* controller, uint8_t busAddress);
     int32_t InitSensor() override;
+    // All four multiples of 4; sizes and ten slots.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
 
     // ---- exposure (SensorHeadExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;

@@ -8,6 +8,8 @@ public:
     CSensorMT9J001(CControllerBase* controller, uint8_t busAddress);
     int32_t IsSensorPresent() override;
     int32_t InitSensor() override;
+    // Modes 0-2 (full, half, quarter read-out); the window, lengths and read mode.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
 

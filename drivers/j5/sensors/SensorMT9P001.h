@@ -7,4 +7,6 @@ public:
     CSensorMT9P001(CControllerBase* controller, uint8_t busAddress);
     int32_t IsSensorPresent() override;
     int32_t InitSensor() override;
+    // Modes 0-2 (full, half, quarter read-out); the window and the skip registers.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
 };

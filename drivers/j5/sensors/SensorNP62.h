@@ -12,6 +12,9 @@ public:
     int32_t SendBoardCommand(uint8_t command, uint64_t argument);
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
+    // Gain indexes 0-3 as five board commands; nothing is recorded.
+    int32_t SetGlobalGain(int32_t index) override;    // x, width multiples of 12, y, height even; sizes, sixteen slots, window.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
 
     // ---- exposure (SensorHeadExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;

@@ -11,6 +11,8 @@ public:
     // Stops the sampling worker and waits for it.
     ~CSensorQ57ZELT() override;
     int32_t InitSensor() override;
+    // One of three fixed windows through the FPGA timing set.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
     // Bit 0 of FPGA 129 cleared for 100 ms; 0 without a controller or when 129 cannot be read.
     int32_t RestartHead();

@@ -12,6 +12,13 @@ public:
     int32_t WriteSensorRegisterAlt(uint32_t code, uint64_t payload) override;
     int32_t AccessBoardRegister(int32_t function, void* data) override;
 
+    // ---- window in frame memory ---------------------------------------------------------------
+    // x, width multiples of 16, y, height even; the frame and slot sizes,
+    // the slot count and the window; the exposure again.
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
+    uint64_t m_TransferSize = 0;  // frame bytes, rounded up to 16384
+    uint64_t m_BufferFrames = 0;  // frame slots in the head's memory
+
     int32_t m_BytesPerPixel = 1;  // from FPGA register 110 at initialisation
     int32_t m_Work1 = 0x0EAE9340;
     int32_t m_Work2 = 4;

@@ -69,23 +69,7 @@ int32_t CSensorY87REDE::InitSensor()
 
 int32_t CSensorY87REDE::SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode)
 {
-    m_Geometry.m_RoiX = x;
-    m_Geometry.m_RoiWidth = width;
-    m_Geometry.m_RoiY = y;
-    m_Geometry.m_RoiHeight = height;
-    m_Geometry.m_RoiMode = mode;
-    return 1;
-}
-
-int32_t CSensorY87REDE::GetROI(int32_t* x, int32_t* width, int32_t* y, int32_t* height, int32_t* mode)
-{
-    if (!x || !width || !y || !height || !mode)
-        return 0;
-    *x = m_Geometry.m_RoiX;
-    *width = m_Geometry.m_RoiWidth;
-    *y = m_Geometry.m_RoiY;
-    *height = m_Geometry.m_RoiHeight;
-    *mode = m_Geometry.m_RoiMode;
+    StoreRoi(x, width, y, height, mode);
     return 1;
 }
 

@@ -14,7 +14,6 @@ public:
     int32_t InitSensor() override;
     // Stores the rectangle as given; 1.
     int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
-    int32_t GetROI(int32_t* x, int32_t* width, int32_t* y, int32_t* height, int32_t* mode) override;
 
     // The handshake: FPGA 255 := 4 until it reads 4, the identification
     // "n", FPGA 60 := 2, then "x -c"; 1 when the head answered both.
@@ -34,6 +33,8 @@ public:
     // A head FPGA register written through the console, after entering the
     // console's debug mode once per head object; 1 when the head confirmed.
     int32_t WriteFpgaViaConsole(uint32_t reg, uint32_t value);
+    // The gain (at most the maximum) through the console; recorded when the head confirms.
+    int32_t SetGlobalGain(int32_t gain) override;
 
     // The console accepted the debug-mode command.
     int32_t m_DebugMode = 0;
