@@ -121,6 +121,20 @@ const REFUSAL kRefusals[] = {
     {"QH62_small", SENSOR_QH62, 1, {0, 6, 0, 64, 0}},
     {"KP76_wide", SENSOR_KP76, 1, {4, 2160, 0, 64, 0}},
     {"NP62_negative", SENSOR_NP62, 1, {-12, 1200, 0, 64, 0}},
+    {"IMX174_wrapping", SENSOR_IMX174, 1, {kNearLimit + 1, 256, 0, 64, 0}},
+    {"IMX174_tall", SENSOR_IMX174, 1, {0, 256, 4, 1200, 0}},
+    {"IMX250_wrapping", SENSOR_IMX250, 1, {0, 256, kNearLimit + 1, 64, 0}},
+    {"IMX264_wide", SENSOR_IMX264, 1, {4, 2448, 0, 64, 0}},
+    {"IMX252_unaligned_mode2", SENSOR_IMX252, 1, {4, 1024, 16, 768, 2}},
+    {"IMX252_odd", SENSOR_IMX252, 1, {1, 1024, 0, 768, 0}},
+    {"IMX265_wrapping", SENSOR_IMX265, 1, {kNearLimit, 256, 0, 64, 0}},
+    {"IMX273_negative", SENSOR_IMX273, 1, {-8, 640, 0, 480, 0}},
+    {"IMX273_above", SENSOR_IMX273, 1, {0, 640, -2, 480, 0}},
+    {"IMX273_off_the_array", SENSOR_IMX273, 1, {808, 640, 0, 480, 0}},
+    {"IMX273_wrapping", SENSOR_IMX273, 1, {0, 640, kNearLimit, 480, 0}},
+    {"IMX273_narrow", SENSOR_IMX273, 1, {0, 512, 0, 480, 0}},
+    {"IMX273_mode2", SENSOR_IMX273, 1, {0, 1440, 0, 1080, 2}},
+    {"IMX273_mode1_inside", SENSOR_IMX273, 1, {8, 1440, 0, 1080, 1}},
 };
 
 class SensorWindowRefusal : public ::testing::TestWithParam<REFUSAL> {};

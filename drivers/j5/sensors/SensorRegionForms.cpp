@@ -31,7 +31,7 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     {R::Answer, P::Stored, D::Answer},      // QP34
     {R::Answer, P::Stored, D::Answer},      // NP48
     Own(),                                  // IMX178
-    {R::Answer, P::Stored, D::Reapply},     // IMX174
+    Own(D::Reapply),                        // IMX174
     Own(),                                  // IMX183
     Own(),                                  // IMX159
     {R::Answer, P::None, D::Answer},        // PK28
@@ -42,9 +42,9 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     {R::LineCount, P::Stored, D::Answer},   // YH43
     {R::LineScan, P::Stored, D::Answer},    // RK43
     {R::LineScan, P::Stored, D::Answer},    // YN59
-    {R::Answer, P::Stored, D::Reapply},     // IMX264
-    {R::Answer, P::Stored, D::Reapply},     // IMX252
-    {R::Answer, P::Stored, D::Reapply},     // IMX265
+    Own(D::Reapply),                        // IMX264
+    Own(D::Reapply),                        // IMX252
+    Own(D::Reapply),                        // IMX265
     Own(),                                  // KP73UV
     Own(D::Imx226),                         // IMX226
     Own(D::Reapply),                        // Q57ZELT
@@ -52,13 +52,13 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     {R::Rounded, P::Stored, D::Answer},     // G1467X
     {R::Answer, P::Stored, D::ReapplyExposure}, // IMX990
     {R::Answer, P::Stored, D::Reapply},     // IMX991
-    {R::Answer, P::Stored, D::Reapply},     // IMX250
+    Own(D::Reapply),                        // IMX250
     Own(D::Reapply),                        // QP29
     Own(D::Reapply),                        // GLUX9701
     Own(),                                  // KN58
     {R::Answer, P::Stored, D::Answer},      // IMX536
     {R::Answer, P::Stored, D::Answer},      // IMX487
-    {R::Answer, P::Stored, D::Reapply},     // IMX273
+    Own(D::Reapply),                        // IMX273
     FrameMemory(D::Answer),                 // RK94
     FrameMemory(D::Answer),                 // QH62
     FrameMemory(D::Kp76),                   // KP76
