@@ -129,7 +129,7 @@ const CLOSINGCASE kClosingCases[] = {
     {SENSOR_GLUX9701, "B G H V Reff E E", 1},
     {SENSOR_KN58, "Reset", 1},
     {SENSOR_IMX536, "B G Es E H V Reff", 1},
-    {SENSOR_IMX487, "B G Es E H V D0 Reff", 1},
+    {SENSOR_IMX487, "B G Es E H V D0 Reff Reff", 1},  // the new depth re-applies the window
     {SENSOR_IMX273, "B G Es E H V Reff", 1},
     {SENSOR_RK94, "Bank", 1},
     {SENSOR_QH62, "Reffsize Eu E T0", 1},

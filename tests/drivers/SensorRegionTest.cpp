@@ -135,6 +135,17 @@ const REFUSAL kRefusals[] = {
     {"IMX273_narrow", SENSOR_IMX273, 1, {0, 512, 0, 480, 0}},
     {"IMX273_mode2", SENSOR_IMX273, 1, {0, 1440, 0, 1080, 2}},
     {"IMX273_mode1_inside", SENSOR_IMX273, 1, {8, 1440, 0, 1080, 1}},
+    {"IMX487_negative", SENSOR_IMX487, 1, {-16, 1024, 0, 512, 0}},
+    {"IMX487_off_the_array", SENSOR_IMX487, 1, {1840, 1024, 0, 512, 0}},
+    {"IMX487_mode17_below", SENSOR_IMX487, 1, {0, 1024, 2336, 544, 17}},
+    {"IMX487_mode2", SENSOR_IMX487, 1, {0, 1024, 0, 512, 2}},
+    {"IMX487_narrow", SENSOR_IMX487, 1, {0, 592, 0, 512, 0}},
+    {"IMX536_mode1_smaller", SENSOR_IMX536, 1, {0, 2832, 0, 2848, 1}},
+    {"IMX536_above", SENSOR_IMX536, 1, {0, 1024, -16, 512, 0}},
+    {"IMX536_mode17", SENSOR_IMX536, 1, {0, 1024, 0, 512, 17}},
+    {"IMX535_wide", SENSOR_IMX535, 1, {16, 4096, 0, 512, 0}},
+    {"IMX535_wrapping", SENSOR_IMX535, 1, {kNearLimit, 256, 0, 64, 0}},
+    {"IMX535_mode17_unaligned", SENSOR_IMX535, 1, {16, 1024, 0, 512, 17}},
 };
 
 class SensorWindowRefusal : public ::testing::TestWithParam<REFUSAL> {};

@@ -1,6 +1,7 @@
 // The window programmes of the Sony sensors of the 0x300 and 0x500 register
 // groups against the simulated camera: the writes in order, the window
 // GetROI reports, the line and frame lengths, the exposure limits.
+#include "drivers/j5/sensors/SensorIMX487.h"
 #include "tests/drivers/SensorTestSupport.h"
 #include "tests/drivers/SensorWrites.h"
 #include "tests/support/SensorSpy.h"
@@ -193,4 +194,126 @@ TEST(SonyWindow, Imx273LineLengthCountsAsAppliedOnlyWhenWrittenWhole)
     bench.m_Chip->m_RefusedRegisters.clear();
     ASSERT_EQ(bench.m_Sensor->SetROI(8, 640, 4, 480, 0), 1);
     EXPECT_EQ(bench.m_Sensor->m_LinePeriodApplied, 238);
+}
+
+// ---- the 0x320 group ---------------------------------------------------------------------------------
+
+namespace {
+
+const std::vector<WRITE> kStandbyOpen = {{0x200, 1}, {0x210, 1}};
+const std::vector<WRITE> kStandbyClose = {{0x200, 0}, {0x210, 0}};
+
+std::vector<WRITE> Join(std::initializer_list<std::vector<WRITE>> parts)
+{
+    std::vector<WRITE> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+}  // namespace
+
+TEST(SonyWindow320, Imx487WindowThenSixteenBitsInsideTheBracket)
+{
+    CWindowBench bench(SENSOR_IMX487);
+    auto& imx487 = static_cast<CSensorIMX487&>(*bench.m_Sensor);
+    imx487.SetBitDepth(0);
+    bench.Forget();
+    ASSERT_EQ(imx487.SetROI(16, 1024, 32, 512, 0), 1);
+    EXPECT_THAT(bench.m_Chip->m_Writes,
+                ElementsAreArray(Expand({{0x304, 3}, {0x23C, 1}, {0x2E2, 4}, {0x2E3, 24}, {0x2E5, 4}, {0x2E6, 12},
+                                         {0x996, 0}, {0x320, 1808, 2}, {0x322, 2304, 2}, {0x324, 1024, 2},
+                                         {0x326, 512, 2}, {0x2D4, 656 & 0xFF}, {0x2D5, 656 >> 8}, {0x2D6, 0},
+                                         {0x2D8, 609, 2}})));
+    EXPECT_EQ(bench.Reported(), (WINDOW5{16, 1024, 32, 512, 0}));
+    EXPECT_EQ(imx487.m_FramePeriodValue, 656);
+    EXPECT_EQ(imx487.m_LinePeriodApplied, 609);
+    EXPECT_EQ(imx487.m_ReadoutOffsetLines, 4);
+
+    bench.Forget();
+    bench.Take();
+    ASSERT_EQ(imx487.SetBitDepth(1), 1);
+    const ChipWrites bracket = Expand(Join({kStandbyOpen, {{0x2D8, 1218, 2}}, kStandbyClose}));
+    ASSERT_GE(bench.m_Chip->m_Writes.size(), bracket.size());
+    EXPECT_EQ(ChipWrites(bench.m_Chip->m_Writes.begin(), bench.m_Chip->m_Writes.begin() + bracket.size()), bracket);
+    EXPECT_EQ(imx487.m_LinePeriodApplied, 1218);
+    EXPECT_NEAR(imx487.m_Geometry.m_ExposureSecMin, 1.8713e-05, 5e-10);
+    EXPECT_EQ(bench.Reported(), (WINDOW5{16, 1024, 32, 512, 0}));
+    // The bracket's four pauses of 50 ms on the test clock.
+    const std::vector<std::string> lines = bench.Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "+50"), 4);
+}
+
+TEST(SonyWindow320, HalfModesReadTheWholeArrayOrTheWindow)
+{
+    struct ROW {
+        SENSORCLASS c;
+        WINDOW5 request;
+        WINDOW5 reported;
+        int32_t frame, line, offset;
+    };
+    const ROW rows[] = {
+        {SENSOR_IMX487, {0, 640, 0, 480, 1}, {0, 1424, 0, 1424, 1}, 1576, 342, 8},
+        {SENSOR_IMX487, {32, 640, 64, 480, 17}, {32, 320, 64, 240, 17}, 1576, 342, 8},
+        {SENSOR_IMX536, {0, 2848, 0, 2848, 1}, {0, 1424, 0, 1424, 1}, 1556, 342, kUnchecked},
+    };
+    for (const ROW& row : rows) {
+        CWindowBench bench(row.c);
+        const WINDOW5& r = row.request;
+        ASSERT_EQ(bench.m_Sensor->SetROI(r.x, r.width, r.y, r.height, r.mode), 1) << row.c;
+        EXPECT_EQ(bench.Reported(), row.reported) << row.c;
+        EXPECT_EQ(bench.m_Sensor->m_FramePeriodValue, row.frame) << row.c;
+        EXPECT_EQ(bench.m_Sensor->m_LinePeriodValue, row.line) << row.c;
+        if (row.c == SENSOR_IMX487) {
+            EXPECT_EQ(static_cast<CSensorIMX487&>(*bench.m_Sensor).m_ReadoutOffsetLines, row.offset);
+        }
+    }
+}
+
+TEST(SonyWindow320, Imx535StandbyWindowFrameLineAndImageSize)
+{
+    CWindowBench bench(SENSOR_IMX535);
+    bench.Fpga().m_Writes.clear();
+    ASSERT_EQ(bench.m_Sensor->SetROI(16, 1024, 32, 512, 0), 1);
+    EXPECT_THAT(bench.m_Chip->m_Writes,
+                ElementsAreArray(Expand(Join(
+                    {kStandbyOpen,
+                     {{0x2D0, 4128, 2}, {0x2D2, 4128, 2}, {0x23C, 0}, {0x2E2, 4}, {0x2E3, 20}, {0x2E5, 4}, {0x2E6, 8}},
+                     kStandbyClose,
+                     {{0x304, 2}, {0x320, 16, 2}, {0x322, 2464, 2}, {0x324, 1024, 2}, {0x326, 512, 2},
+                      {0x2D4, 648 & 0xFF}, {0x2D5, 648 >> 8}, {0x2D6, 0}},
+                     kStandbyOpen, {{0x2D8, 842, 2}}, kStandbyClose}))));
+    EXPECT_THAT(zmtest::FpgaWritesTo(bench.Fpga(), {159, 90, 68, 69, 64, 65, 72, 73, 76, 77}),
+                ElementsAreArray(zmtest::FpgaWrites{{159, 1}, {90, 0}, {68, 0}, {69, 4}, {64, 0}, {65, 2}, {72, 68},
+                                                    {73, 0}, {76, 16}, {77, 0}, {159, 0}}));
+    EXPECT_EQ(bench.Reported(), (WINDOW5{16, 1024, 32, 512, 0}));
+    EXPECT_EQ(bench.m_Sensor->m_FramePeriodApplied, 648);
+    EXPECT_EQ(bench.m_Sensor->m_LinePeriodApplied, 842);
+    EXPECT_EQ(bench.m_Sensor->m_RoiDirty, 0);
+}
+
+TEST(SonyWindow320, SixteenBitsRaiseTheExposureMinimum)
+{
+    struct ROW {
+        SENSORCLASS c;
+        double min;
+    };
+    for (const ROW& row : {ROW{SENSOR_IMX487, 1.8713e-05}, ROW{SENSOR_IMX535, 2.4925e-05}}) {
+        CWindowBench bench(row.c);
+        bench.m_Sensor->SetBitDepth(0);
+        ASSERT_EQ(bench.m_Sensor->SetBitDepth(1), 1);
+        EXPECT_NEAR(bench.m_Sensor->m_Geometry.m_ExposureSecMin, row.min, 5e-10) << row.c;
+        EXPECT_EQ(bench.m_Sensor->m_Geometry.m_BitDepth, 16) << row.c;
+    }
+}
+
+TEST(SonyWindow320, Imx536WritesItsLineLengthDoubledAtSixteenBits)
+{
+    CWindowBench bench(SENSOR_IMX536);
+    bench.m_Sensor->SetBitDepth(1);
+    bench.Forget();
+    ASSERT_EQ(bench.m_Sensor->SetROI(0, 1024, 0, 512, 0), 1);
+    EXPECT_THAT(zmtest::WritesTo(*bench.m_Chip, {0x2D8, 0x2D9}), ElementsAreArray(Expand({{0x2D8, 1218, 2}})));
+    EXPECT_EQ(bench.m_Sensor->m_LinePeriodApplied, 1218);
+    EXPECT_EQ(bench.m_Sensor->m_FramePeriodValue, 656);
 }

@@ -56,8 +56,8 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     Own(D::Reapply),                        // QP29
     Own(D::Reapply),                        // GLUX9701
     Own(),                                  // KN58
-    {R::Answer, P::Stored, D::Answer},      // IMX536
-    {R::Answer, P::Stored, D::Answer},      // IMX487
+    Own(),                                  // IMX536
+    Own(),                                  // IMX487
     Own(D::Reapply),                        // IMX273
     FrameMemory(D::Answer),                 // RK94
     FrameMemory(D::Answer),                 // QH62
@@ -67,7 +67,7 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     {R::Answer, P::Stored, D::Answer},      // IMX992
     {R::AsPassed, P::Stored, D::Reapply},   // PK92
     {R::Answer, P::Stored, D::Answer},      // IMX993
-    {R::Answer, P::Stored, D::Answer},      // IMX535
+    Own(),                                  // IMX535
 };
 static_assert(g_SensorRegionForms[SENSOR_PK28].Report == ROIREPORT::None);
 static_assert(g_SensorRegionForms[SENSOR_NP62].Depth == DEPTHFORM::Np62);

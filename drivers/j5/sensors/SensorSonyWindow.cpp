@@ -47,36 +47,23 @@ struct SONYWINDOWPLAN {
     int32_t Line;
 };
 
-bool WritePair(CSensorBase& s, uint32_t low, int64_t value, uint32_t highMask)
-{
-    const bool lowWritten = s.WriteSensorRegisterChecked(low, uint32_t(value) & 0xFF) != 0;
-    const bool highWritten = s.WriteSensorRegisterChecked(low + 1, (uint32_t(value) >> 8) & highMask) != 0;
-    return lowWritten && highWritten;
-}
-
 // The window group, then the read-out and line length; true when the line
 // length was written whole (or the class writes none).
 bool WriteWindowGroup(CSensorBase& s, const SONYWINDOWREGS& r, const SONYWINDOWPLAN& p)
 {
     s.WriteSensorRegisterChecked(r.Mode, p.ModeBits);
-    WritePair(s, r.HStart, p.HStart, r.HMask);
-    WritePair(s, r.VStart, p.VStart, r.VMask);
-    WritePair(s, r.Width, p.Width, r.HMask);
-    WritePair(s, r.Height, p.Height, r.VMask);
+    s.WriteSensorPair(r.HStart, p.HStart, r.HMask);
+    s.WriteSensorPair(r.VStart, p.VStart, r.VMask);
+    s.WriteSensorPair(r.Width, p.Width, r.HMask);
+    s.WriteSensorPair(r.Height, p.Height, r.VMask);
     if (p.Readout != kNotWritten)
         s.WriteSensorRegisterChecked(kReadout, uint32_t(p.Readout));
-    return p.Line == kNotWritten || WritePair(s, kLineLength, p.Line, 0xFF);
-}
-
-uint32_t CroppedBits(const CSensorBase& s, int64_t width, int64_t height)
-{
-    const SENSORGEOMETRY& g = s.m_Geometry;
-    return (width != g.m_MaxWidth ? 1u : 0u) | (height != g.m_MaxHeight ? 2u : 0u);
+    return p.Line == kNotWritten || s.WriteSensorPair(kLineLength, p.Line, 0xFF);
 }
 
 bool IsFullArray(const CSensorBase& s, int64_t width, int64_t height)
 {
-    return CroppedBits(s, width, height) == 0;
+    return s.CroppedBits(width, height) == 0;
 }
 
 // The half modes divide the sizes by two.
@@ -103,7 +90,7 @@ int32_t SetImx250FamilyRoi(CSensorBase& s, WIDEFORM form, int32_t x, int32_t wid
     const bool imx264 = form == WIDEFORM::Imx264;
     uint32_t bits = 0;
     if (!half)
-        bits = imx264 ? (width < 2033 ? 1u : 0u) | (height != g.m_MaxHeight ? 2u : 0u) : CroppedBits(s, w.width, w.height);
+        bits = imx264 ? (width < 2033 ? 1u : 0u) | (height != g.m_MaxHeight ? 2u : 0u) : s.CroppedBits(w.width, w.height);
     const int32_t line = imx264 ? 996 : g.m_BitDepth == 16 && !half ? 1164 : 582;
     WriteWindowGroup(s, imx264 ? kGroup500Narrow : kGroup500,
                      {bits, g.m_MaxWidth - w.width - w.x, g.m_MaxHeight - w.height - w.y, w.width, w.height,
@@ -176,7 +163,7 @@ int32_t CSensorIMX174::SetROI(int32_t x, int32_t width, int32_t y, int32_t heigh
         return 0;
     SENSORGEOMETRY& g = m_Geometry;
     WriteWindowGroup(*this, kGroup300,
-                     {mode == 1 ? 0u : CroppedBits(*this, w.width, w.height), g.m_MaxWidth - w.x - w.width,
+                     {mode == 1 ? 0u : CroppedBits(w.width, w.height), g.m_MaxWidth - w.x - w.width,
                       g.m_MaxHeight - w.height - w.y, w.width, w.height, kNotWritten, kNotWritten});
     m_LinePeriodValue = 720;
     m_FramePeriodValue = IsFullArray(*this, w.width, w.height) ? 1254 : int32_t(w.height + 37);
@@ -249,7 +236,7 @@ int32_t CSensorIMX273::SetROI(int32_t x, int32_t width, int32_t y, int32_t heigh
     const bool window = mode == 0;
     const IMX273FORM& form = kImx273Forms[!window ? 2 : IsFullArray(*this, width, height) ? 1 : 0];
     const SONYWINDOWPLAN plan =
-        window ? SONYWINDOWPLAN{CroppedBits(*this, width, height), int64_t(g.m_MaxWidth) - x - width + 8,
+        window ? SONYWINDOWPLAN{CroppedBits(width, height), int64_t(g.m_MaxWidth) - x - width + 8,
                                 int64_t(g.m_MaxHeight) - y - height + 4, width, height, 0, form.Line}
                : SONYWINDOWPLAN{0, 4, 2, g.m_MaxWidth, g.m_MaxHeight, mode == 1 ? 0x11 : 0x22, form.Line};
     m_LinePeriodValue = form.Line;
