@@ -146,6 +146,12 @@ const REFUSAL kRefusals[] = {
     {"IMX535_wide", SENSOR_IMX535, 1, {16, 4096, 0, 512, 0}},
     {"IMX535_wrapping", SENSOR_IMX535, 1, {kNearLimit, 256, 0, 64, 0}},
     {"IMX535_mode17_unaligned", SENSOR_IMX535, 1, {16, 1024, 0, 512, 17}},
+    {"IMX990_wrapping", SENSOR_IMX990, 1, {kNearLimit, 256, 0, 64, 0}},
+    {"IMX991_tall", SENSOR_IMX991, 1, {0, 640, 8, 512, 0}},
+    {"IMX992_unaligned", SENSOR_IMX992, 1, {4, 1024, 0, 512, 0}},
+    {"IMX992_mode2", SENSOR_IMX992, 1, {0, 1024, 0, 512, 2}},
+    {"IMX993_wide", SENSOR_IMX993, 1, {0, 2176, 0, 512, 0}},
+    {"IMX993_wrapping", SENSOR_IMX993, 1, {0, 1024, kNearLimit, 512, 0}},
 };
 
 class SensorWindowRefusal : public ::testing::TestWithParam<REFUSAL> {};

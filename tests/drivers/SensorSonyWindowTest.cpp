@@ -2,6 +2,8 @@
 // groups against the simulated camera: the writes in order, the window
 // GetROI reports, the line and frame lengths, the exposure limits.
 #include "drivers/j5/sensors/SensorIMX487.h"
+#include "drivers/j5/sensors/SensorIMX990.h"
+#include "drivers/j5/sensors/SensorIMX992.h"
 #include "tests/drivers/SensorTestSupport.h"
 #include "tests/drivers/SensorWrites.h"
 #include "tests/support/SensorSpy.h"
@@ -316,4 +318,116 @@ TEST(SonyWindow320, Imx536WritesItsLineLengthDoubledAtSixteenBits)
     EXPECT_THAT(zmtest::WritesTo(*bench.m_Chip, {0x2D8, 0x2D9}), ElementsAreArray(Expand({{0x2D8, 1218, 2}})));
     EXPECT_EQ(bench.m_Sensor->m_LinePeriodApplied, 1218);
     EXPECT_EQ(bench.m_Sensor->m_FramePeriodValue, 656);
+}
+
+// ---- the short-wave-infrared heads -------------------------------------------------------------------
+
+namespace {
+
+int64_t StandbyEntries(const zmtest::CSimSensorChip& chip)
+{
+    return std::count(chip.m_Writes.begin(), chip.m_Writes.end(), std::pair(0x20Cu, 1u));
+}
+
+}  // namespace
+
+TEST(SonyWindowSwir, Imx990FullArrayLineByBoardAndAWindowCountedFromTheBottom)
+{
+    for (bool fast : {false, true}) {
+        CWindowBench bench(SENSOR_IMX990);
+        if (fast) {
+            bench.Fpga().m_Registers[0x11] = 0x40;
+            bench.Fpga().m_Registers[0x10] = 0x01;
+        }
+        ASSERT_EQ(bench.m_Sensor->SetROI(0, 1280, 0, 1024, 0), 1);
+        const uint32_t line = fast ? 516 : 972;
+        EXPECT_THAT(bench.m_Chip->m_Writes,
+                    ElementsAreArray(Expand({{0x23C, 0}, {0x304, 0}, {0x320, 0, 2}, {0x322, 0, 2}, {0x324, 1280, 2},
+                                             {0x326, 1024, 2}, {0x2D4, 1078, 2}, {0x2D8, line, 2}})));
+        EXPECT_EQ(bench.m_Sensor->m_Geometry.m_LineLength, int32_t(line));
+        EXPECT_EQ(bench.m_Sensor->m_Geometry.m_FrameLength, 1078);
+    }
+    CWindowBench bench(SENSOR_IMX990);
+    ASSERT_EQ(bench.m_Sensor->SetROI(0, 1280, 8, 512, 0), 1);
+    EXPECT_EQ(bench.Reported(), (WINDOW5{0, 1280, 508, 512, 0}));
+    EXPECT_EQ(bench.m_Sensor->m_Geometry.m_FrameLength, 553);
+    EXPECT_THAT(zmtest::WritesTo(*bench.m_Chip, {0x304, 0x322, 0x323}),
+                ElementsAreArray(Expand({{0x304, 2}, {0x322, 508, 2}})));
+}
+
+TEST(SonyWindowSwir, RoiChangedIsSetByAChangedWindowOnly)
+{
+    CWindowBench bench(SENSOR_IMX990);
+    auto& imx990 = static_cast<CSensorIMX990&>(*bench.m_Sensor);
+    ASSERT_EQ(imx990.SetROI(0, 640, 0, 512, 0), 1);
+    EXPECT_EQ(imx990.m_RoiChanged, 1);
+    imx990.m_RoiChanged = 0;
+    ASSERT_EQ(imx990.SetROI(0, 640, 0, 512, 0), 1);
+    EXPECT_EQ(imx990.m_RoiChanged, 0);
+    ASSERT_EQ(imx990.SetROI(0, 640, 0, 512, 1), 1);
+    EXPECT_EQ(imx990.m_RoiChanged, 1);
+
+    CWindowBench head(SENSOR_IMX992);
+    auto& imx992 = static_cast<CSensorIMX992&>(*head.m_Sensor);
+    ASSERT_EQ(imx992.SetROI(0, 1024, 0, 512, 0), 1);
+    imx992.m_RoiChanged = 0;
+    ASSERT_EQ(imx992.SetROI(0, 1024, 0, 512, 0), 1);
+    EXPECT_EQ(imx992.m_RoiChanged, 0);
+    ASSERT_EQ(imx992.SetROI(0, 1024, 8, 512, 0), 1);
+    EXPECT_EQ(imx992.m_RoiChanged, 1);
+}
+
+TEST(SonyWindowSwir, Imx992HalfModeStoresHalfTheArray)
+{
+    CWindowBench bench(SENSOR_IMX992);
+    ASSERT_EQ(bench.m_Sensor->SetROI(0, 640, 0, 480, 1), 1);
+    EXPECT_EQ(bench.Reported(), (WINDOW5{0, 1280, 0, 1024, 1}));
+    EXPECT_EQ(bench.m_Sensor->m_FramePeriodApplied, 1116);
+    EXPECT_THAT(zmtest::WritesTo(*bench.m_Chip, {0x320, 0x322, 0x324, 0x326}),
+                ElementsAreArray(Expand({{0x320, 0}, {0x322, 4}, {0x324, 2560 & 0xFF}, {0x326, 0}})));
+}
+
+TEST(SonyWindowSwir, Imx992StandbyForANewModeOrDepthOfEachObject)
+{
+    CWindowBench bench(SENSOR_IMX992);
+    CSensorBase& first = *bench.m_Sensor;
+    ASSERT_EQ(first.SetROI(0, 1024, 0, 512, 0), 1);
+    ASSERT_EQ(first.SetROI(0, 1024, 0, 512, 0), 1);
+    EXPECT_EQ(StandbyEntries(*bench.m_Chip), 0);
+    bench.Forget();
+    bench.Take();
+    // The new line length and the window of the new depth each in standby.
+    ASSERT_EQ(first.SetBitDepth(1), 1);
+    EXPECT_EQ(StandbyEntries(*bench.m_Chip), 2);
+    EXPECT_EQ(first.m_LinePeriodApplied, 978);
+    EXPECT_NEAR(first.m_Geometry.m_ExposureSecMin, 4.0887e-05, 5e-10);
+    const std::vector<std::string> lines = bench.Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "+50"), 8);
+
+    // A second head of the class remembers its own depth.
+    auto log = std::make_shared<zmtest::SENSORSPYLOG>();
+    auto second = zmtest::MakeSensorSpy(SENSOR_IMX992, bench.m_Camera.get(), 0x48, log);
+    ASSERT_EQ(second->SetROI(0, 1024, 0, 512, 0), 1);
+    bench.Forget();
+    ASSERT_EQ(second->SetBitDepth(1), 1);
+    EXPECT_EQ(StandbyEntries(*bench.m_Chip), 2);
+
+    // A new mode: its read-out, then its shorter line, each in standby.
+    bench.Forget();
+    ASSERT_EQ(first.SetROI(0, 1024, 0, 512, 17), 1);
+    EXPECT_EQ(StandbyEntries(*bench.m_Chip), 2);
+    EXPECT_EQ(first.m_LinePeriodApplied, 489);
+}
+
+TEST(SonyWindowSwir, AFailedLineLengthWriteIsWrittenAgainNextTime)
+{
+    CWindowBench bench(SENSOR_IMX992);
+    bench.m_Chip->m_RefusedRegisters = {0x2D9};
+    ASSERT_EQ(bench.m_Sensor->SetBitDepth(1), 1);
+    EXPECT_EQ(bench.m_Sensor->m_LinePeriodApplied, 489);
+    bench.m_Chip->m_RefusedRegisters.clear();
+    bench.Forget();
+    ASSERT_EQ(bench.m_Sensor->SetROI(0, 1024, 0, 512, 0), 1);
+    EXPECT_THAT(zmtest::WritesTo(*bench.m_Chip, {0x2D8, 0x2D9}), ElementsAreArray(Expand({{0x2D8, 978, 2}})));
+    EXPECT_EQ(bench.m_Sensor->m_LinePeriodApplied, 978);
 }

@@ -19,8 +19,6 @@ constexpr SENSORREGIONFORM FrameMemory(DEPTHFORM depth)
 
 }  // namespace
 
-// The Sony heads whose window goes through their register groups have their
-// own SetROI; until it answers, the shared form answers 0.
 constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     Own(),                                  // MT9F001
     Own(),                                  // MT9F002
@@ -50,8 +48,8 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     Own(D::Reapply),                        // Q57ZELT
     {R::LineScan, P::Stored, D::Answer},    // HN93
     {R::Rounded, P::Stored, D::Answer},     // G1467X
-    {R::Answer, P::Stored, D::ReapplyExposure}, // IMX990
-    {R::Answer, P::Stored, D::Reapply},     // IMX991
+    Own(D::ReapplyExposure),                // IMX990
+    Own(D::Reapply),                        // IMX991
     Own(D::Reapply),                        // IMX250
     Own(D::Reapply),                        // QP29
     Own(D::Reapply),                        // GLUX9701
@@ -64,9 +62,9 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     FrameMemory(D::Kp76),                   // KP76
     FrameMemory(D::Np62),                   // NP62
     {R::Imx675, P::Stored, D::Reapply},     // IMX675
-    {R::Answer, P::Stored, D::Answer},      // IMX992
+    Own(),                                  // IMX992
     {R::AsPassed, P::Stored, D::Reapply},   // PK92
-    {R::Answer, P::Stored, D::Answer},      // IMX993
+    Own(),                                  // IMX993
     Own(),                                  // IMX535
 };
 static_assert(g_SensorRegionForms[SENSOR_PK28].Report == ROIREPORT::None);
