@@ -102,7 +102,7 @@ int32_t SetImx250FamilyRoi(CSensorBase& s, WIDEFORM form, int32_t x, int32_t wid
         return 1;
     g.m_LineLength = line;
     const double us = std::trunc(line * 0.013289036544850499 / 100 * g.m_ExposureTime.Min);
-    g.m_ExposureTimeUs.Min = int32_t(std::max(1.0, us));
+    g.m_ExposureTimeUs.Min = ToI32(std::max(1.0, us));
     return 1;
 }
 
