@@ -431,3 +431,20 @@ TEST(SonyWindowSwir, AFailedLineLengthWriteIsWrittenAgainNextTime)
     EXPECT_THAT(zmtest::WritesTo(*bench.m_Chip, {0x2D8, 0x2D9}), ElementsAreArray(Expand({{0x2D8, 978, 2}})));
     EXPECT_EQ(bench.m_Sensor->m_LinePeriodApplied, 978);
 }
+
+TEST(SonyWindowSwir, Imx993KeepsTheLowBitsOf0x430AndImx991HalvesItsFrame)
+{
+    CWindowBench imx993(SENSOR_IMX993);
+    imx993.m_Chip->m_Registers[0x430] = 0x07;
+    ASSERT_EQ(imx993.m_Sensor->SetROI(8, 1024, 4, 512, 0), 1);
+    EXPECT_THAT(zmtest::WritesTo(*imx993.m_Chip, {0x23C, 0x304, 0x400, 0x430, 0x431}),
+                ElementsAreArray(Expand({{0x23C, 0}, {0x304, 3}, {0x400, 36}, {0x430, 0x2B}, {0x431, 0}})));
+    EXPECT_EQ(imx993.m_Sensor->m_FramePeriodApplied, 512 + 84);
+
+    CWindowBench imx991(SENSOR_IMX991);
+    ASSERT_EQ(imx991.m_Sensor->SetROI(0, 640, 0, 512, 1), 1);
+    // The head reads upwards: the half-height window starts 256 rows up.
+    EXPECT_EQ(imx991.Reported(), (WINDOW5{0, 320, 256, 256, 1}));
+    EXPECT_EQ(imx991.m_Sensor->m_Geometry.m_FrameLength, 299);
+    EXPECT_THAT(zmtest::WritesTo(*imx991.m_Chip, {0x23C, 0x304}), ElementsAreArray(Expand({{0x23C, 17}, {0x304, 0}})));
+}
