@@ -80,10 +80,13 @@ CProfileDlg::CProfileDlg(QWidget* parent) : QDialog(parent)
     QPushButton* image = MakePushButton(this, kImageButton.Id, LangText("画像保存", "Save image"));
     QPushButton* pause = MakePushButton(this, kPauseButton.Id, LangText("一時停止", "Pause"));
     static const char* const japanese[] = {"輝度", "赤", "緑", "青", "白背景"};
-    static const char* const english[] = {"Luminance", "Red", "Green", "Blue", "White background"};
+    // The colour boxes stand close together: their English texts are short.
+    static const char* const english[] = {"Luminance", "R", "G", "B", "White background"};
     for (size_t i = 0; i < kBoxes.size(); ++i) {
         m_Boxes[i] = MakeCheckBox(this, kBoxes[i].Id, LangText(japanese[i], english[i]));
         place(m_Boxes[i], kBoxes[i]);
+        // A box is never narrower than its text needs.
+        m_Boxes[i]->resize(std::max(m_Boxes[i]->width(), m_Boxes[i]->sizeHint().width()), m_Boxes[i]->height());
         connect(m_Boxes[i], &QCheckBox::clicked, this, &CProfileDlg::OnCurveSwitch);
     }
     for (QPushButton* button : {csv, image, pause}) {
