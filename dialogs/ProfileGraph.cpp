@@ -45,18 +45,79 @@ PROFILELABEL RightLabel(const QString& text, int32_t x, int32_t top, int32_t hei
     return {text, QRect(x - 1000, top, 1000, height), int(Qt::AlignRight | Qt::AlignTop)};
 }
 
-void DrawCurve(QPainter& painter, std::span<const PROFILESAMPLE> samples, uint16_t PROFILESAMPLE::*channel,
-               const QRect& area, int32_t ymax, const QColor& colour)
+// The point of sample i of n on the plot.
+QPoint CurvePoint(const QRect& area, int64_t i, int64_t n, int64_t value, int32_t ymax)
 {
-    const int64_t n = int64_t(samples.size());
     const int64_t width = PlotWidth(area);
     const int64_t height = PlotHeight(area);
+    return QPoint(int(area.x() + PROFILE_AXIS_LEFT + i * width / n), int(height - height * value / ymax));
+}
+
+void DrawSparseCurve(QPainter& painter, std::span<const PROFILESAMPLE> samples,
+                     uint16_t PROFILESAMPLE::*channel, const QRect& area, int32_t ymax, const QColor& colour)
+{
+    const int64_t n = int64_t(samples.size());
     QPolygon points{int(n)};
     for (int64_t i = 0; i < n; ++i)
-        points[int(i)] = QPoint(int(area.x() + PROFILE_AXIS_LEFT + i * width / n),
-                                int(height - height * samples[size_t(i)].*channel / ymax));
+        points[int(i)] = CurvePoint(area, i, n, samples[size_t(i)].*channel, ymax);
     painter.setPen(QPen(colour, 1));
     painter.drawPolyline(points);
+}
+
+// The pixels of a 32-bit image, taken once for many spans.
+struct PIXELS {
+    uchar* Bits;
+    qsizetype Stride;
+    int Width;
+    int Height;
+};
+
+// Column x from row top to row bottom (either order), clipped.
+void FillSpan(const PIXELS& pixels, int x, int top, int bottom, QRgb colour)
+{
+    if (top > bottom)
+        std::swap(top, bottom);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, pixels.Height - 1);
+    if (x < 0 || x >= pixels.Width)
+        return;
+    uchar* at = pixels.Bits + top * pixels.Stride + qsizetype(x) * 4;
+    for (int y = top; y <= bottom; ++y, at += pixels.Stride)
+        *reinterpret_cast<QRgb*>(at) = colour;
+}
+
+// More samples than columns: consecutive points stand in the same column
+// or the next, so the polyline is, column by column, the span between the
+// column's lowest and highest point, joined to its neighbours halfway
+// between their facing ends. Drawn straight into the pixels.
+void DrawDenseCurve(QImage& image, std::span<const PROFILESAMPLE> samples, uint16_t PROFILESAMPLE::*channel,
+                    const QRect& area, int32_t ymax, const QColor& colour)
+{
+    const int64_t n = int64_t(samples.size());
+    const QRgb rgb = colour.rgb();
+    const PIXELS pixels = {image.bits(), image.bytesPerLine(), image.width(), image.height()};
+    QPoint first = CurvePoint(area, 0, n, samples[0].*channel, ymax);
+    int column = first.x();
+    int low = first.y(), high = first.y(), last = first.y();
+    for (int64_t i = 1; i < n; ++i) {
+        const QPoint point = CurvePoint(area, i, n, samples[size_t(i)].*channel, ymax);
+        if (point.x() != column) {
+            const int middle = (last + point.y()) / 2;
+            FillSpan(pixels, column, std::min(low, middle), std::max(high, middle), rgb);
+            column = point.x();
+            low = std::min(middle, point.y());
+            high = std::max(middle, point.y());
+        }
+        low = std::min(low, point.y());
+        high = std::max(high, point.y());
+        last = point.y();
+    }
+    FillSpan(pixels, column, low, high, rgb);
+}
+
+bool DrawsPixelsDirectly(const QImage& image)
+{
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
 }
 
 }  // namespace
@@ -159,17 +220,36 @@ void DrawProfileGraph(QImage& image, std::span<const PROFILESAMPLE> samples, int
     for (const int32_t x : grid.ColumnX)
         painter.drawLine(x, area.y(), x, axisY - 1);
 
+    painter.end();
+
     if (n > 0 && ymax > 0) {
-        if (switches.Luminance)
-            DrawCurve(painter, samples, &PROFILESAMPLE::Value, area, ymax, colours.Pen);
-        if (switches.Red)
-            DrawCurve(painter, samples, &PROFILESAMPLE::R, area, ymax, QColor(255, 0, 0));
-        if (switches.Green)
-            DrawCurve(painter, samples, &PROFILESAMPLE::G, area, ymax, QColor(0, 255, 0));
-        if (switches.Blue)
-            DrawCurve(painter, samples, &PROFILESAMPLE::B, area, ymax, QColor(0, 0, 255));
+        struct CURVE {
+            int32_t On;
+            uint16_t PROFILESAMPLE::*Channel;
+            QColor Colour;
+        };
+        const CURVE curves[] = {
+            {switches.Luminance, &PROFILESAMPLE::Value, colours.Pen},
+            {switches.Red, &PROFILESAMPLE::R, QColor(255, 0, 0)},
+            {switches.Green, &PROFILESAMPLE::G, QColor(0, 255, 0)},
+            {switches.Blue, &PROFILESAMPLE::B, QColor(0, 0, 255)},
+        };
+        const bool dense = n > PlotWidth(area) && DrawsPixelsDirectly(image);
+        QPainter curvePainter;
+        if (!dense)
+            curvePainter.begin(&image);
+        for (const CURVE& curve : curves) {
+            if (!curve.On)
+                continue;
+            if (dense)
+                DrawDenseCurve(image, samples.first(size_t(n)), curve.Channel, area, ymax, curve.Colour);
+            else
+                DrawSparseCurve(curvePainter, samples.first(size_t(n)), curve.Channel, area, ymax, curve.Colour);
+        }
     }
 
+    painter.begin(&image);
+    painter.setFont(font);
     painter.setPen(colours.Pen);
     for (const PROFILELABEL& label : grid.Labels)
         painter.drawText(label.Box, label.Align, label.Text);

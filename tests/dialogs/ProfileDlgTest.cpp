@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -199,6 +200,36 @@ TEST(ProfileGraph, DrawsAxesCurvesAndBackgrounds)
     DrawProfileGraph(image, {}, 256, switches, false, QFont());
     EXPECT_EQ(Pixel(image, 225, 253 - 63), 0xFFFFFFu);
     EXPECT_EQ(Pixel(image, 225, 253 - 126), 0xFFFFFFu);
+}
+
+// More samples than pixel columns: every point is drawn, and each column
+// is closed between its lowest and highest point.
+TEST(ProfileGraph, DenseCurveCoversEveryColumnBetweenItsPoints)
+{
+    const int width = 400, height = 253, n = 2000, ymax = 256;
+    std::vector<PROFILESAMPLE> samples(n);
+    for (int i = 0; i < n; ++i)
+        samples[size_t(i)].R = uint16_t(i * 37 % 300);  // beyond ymax as well
+    QImage image(width + 50, height + 30, QImage::Format_RGB32);
+    PROFILESWITCHES switches{0, 1, 0, 0, 0};
+    DrawProfileGraph(image, samples, ymax, switches, false, QFont());
+    std::map<int, std::pair<int, int>> columns;
+    for (int i = 0; i < n; ++i) {
+        const int x = 50 + i * width / n;
+        const int y = height - height * samples[size_t(i)].R / ymax;
+        auto [it, added] = columns.try_emplace(x, y, y);
+        it->second = {std::min(it->second.first, y), std::max(it->second.second, y)};
+    }
+    for (const auto& [x, range] : columns)
+        for (int y = std::max(range.first, 0); y <= range.second; ++y)
+            ASSERT_EQ(Pixel(image, x, y), 0xFF0000u) << x << "," << y;
+
+    for (PROFILESAMPLE& sample : samples)
+        sample.R = 64;
+    DrawProfileGraph(image, samples, ymax, switches, false, QFont());
+    for (int x = 50; x < width + 50; ++x)
+        ASSERT_EQ(Pixel(image, x, height - height * 64 / ymax), 0xFF0000u) << x;
+    EXPECT_EQ(Pixel(image, 125, height - height * 64 / ymax - 1), 0x000000u);
 }
 
 TEST(ProfileGraph, CsvHoldsTheIndexAndTheSwitchedCurves)
