@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <shared_mutex>
 
 namespace {
 
@@ -24,9 +25,15 @@ int32_t AskText(QWidget* owner, char16_t* text, int32_t capacity)
     return 1;
 }
 
-QWidget* CreateProfileWindow(QWidget* owner, int32_t /*index*/)
+QWidget* CreateProfileWindow(QWidget* owner, int32_t index)
 {
     auto* window = new CProfileDlg(owner);
+    {
+        // The window finds its entry by itself from the start.
+        std::shared_lock list(theApp.m_ProfileList.m_Lock);
+        if (PROFILEENTRY* entry = theApp.m_ProfileList.At(index))
+            entry->Window = window;
+    }
     window->show();
     window->InitControls();
     return window;

@@ -1,12 +1,29 @@
 #include "dialogs/MyFileDialog.h"
 
 #include "app/ZurazuzApp.h"
+#include "imaging/DibImage.h"
+#include "imaging/ImageFile.h"
+#include "platform/MessageBox.h"
+#include "view/ImageDlg.h"
 
 #include <QLineEdit>
+#include <cstring>
 
 namespace {
 
 constexpr uint32_t IDS_SAVE_FILTER = 3059;
+constexpr uint32_t IDS_SAVE_FAILED = 3270;  // %1: the path
+
+// The picture as a 24-bit image of the image library.
+bool ToDibImage(const QImage& picture, CDibImage& image)
+{
+    const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
+    if (bgr.isNull() || !image.Create(bgr.width(), bgr.height(), 24))
+        return false;
+    for (int y = 0; y < bgr.height(); ++y)
+        std::memcpy(image.PictureRow(y), bgr.constScanLine(y), size_t(bgr.width()) * 3);
+    return true;
+}
 
 }  // namespace
 
@@ -100,4 +117,30 @@ bool AskImageSavePath(QWidget* owner, std::u16string& path, int32_t& fileType)
     path = dialog.GetPathName();
     fileType = dialog.GetFilterIndex();
     return !path.empty();
+}
+
+std::u16string PictureSavePath(int32_t* counter)
+{
+    const std::u16string_view extension = SaveFileExtension(theApp.m_Save.FilterIndex);
+    const std::u16string_view folder = theApp.m_CurDir[theApp.m_ActiveCamera == 1 ? 1 : 0];
+    if (counter && theApp.m_Save.AutoMode)
+        return CounterSavePath(folder, theApp.m_Save.Base, extension, *counter);
+    return TimeSavePath(folder, g_SaveClock(), extension);
+}
+
+int SavePictureWithDialog(QWidget* owner, const QImage& picture, int32_t* counter)
+{
+    CMyFileDialog dialog(owner, PictureSavePath(counter), theApp.LoadText(IDS_SAVE_FILTER),
+                         theApp.m_Save.FilterIndex);
+    if (!dialog.DoModal())
+        return 0;
+    const std::u16string path = dialog.GetPathName();
+    if (path.empty())
+        return 0;
+    CDibImage image;
+    if (ToDibImage(picture, image) && SaveImageFile(path.c_str(), &image, 60, 10, 1))
+        return 1;
+    MessageBoxW(owner, theApp.LoadText(IDS_SAVE_FAILED).arg(QString::fromStdU16String(path)), QString(),
+                MB_OK | MB_ICONERROR);
+    return -1;
 }

@@ -4,6 +4,7 @@
 // takes the extension of a newly picked file type at once. Types follow the
 // filter text of string 3059: 1 bmp, 2 jpg, 3 tif, 4 png, 5 csv.
 #include <QFileDialog>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -49,3 +50,15 @@ private:
 // type fileType (string 3059's filters) and on confirmation gives back the
 // chosen path and type. False when cancelled.
 bool AskImageSavePath(QWidget* owner, std::u16string& path, int32_t& fileType);
+
+// The proposed path of a picture save: the active camera's save folder
+// (CurDir or CurDir1) and, with the extension of Save.FilterIndex, a counter
+// name from Save.Base when counter is given and Save.AutoMode is set (the
+// counter then moves past it), else a time name from the save clock.
+std::u16string PictureSavePath(int32_t* counter);
+
+// Saves picture through the save dialog, proposing PictureSavePath(counter)
+// with the type of Save.FilterIndex, in the format of the confirmed name's
+// extension. 1 when saved; 0 when cancelled; -1 when the file could not be
+// written, which the user is told (an old file of that name stays whole).
+int SavePictureWithDialog(QWidget* owner, const QImage& picture, int32_t* counter);

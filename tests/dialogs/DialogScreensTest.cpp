@@ -10,6 +10,7 @@
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
+#include "dialogs/ProfileDlg.h"
 #include "dialogs/ScaleSetDlg.h"
 #include "dialogs/TargetSetDlg.h"
 #include "dialogs/TextDlg.h"
@@ -127,6 +128,27 @@ TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
         camera.m_pUsb2.reset();
         camera.m_Type = camera.m_Kind = 0;
     }
+}
+
+// The profile window with four curves, on black and on white.
+TEST_P(DialogScreensTest, ProfileWindowShowsFourCurves)
+{
+    theApp.m_Language = GetParam();
+    const int32_t index = theApp.m_ProfileList.Append();
+    PROFILEENTRY& entry = *theApp.m_ProfileList.At(index);
+    for (int i = 0; i < 600; ++i)
+        entry.Samples.push_back({uint16_t(100 + i / 6), uint16_t(200 - i / 4), uint16_t(i * 7 % 256),
+                                 uint16_t(128 + (i / 20 % 2) * 60)});
+    for (const bool white : {false, true}) {
+        CProfileDlg dialog;
+        entry.Window = &dialog;
+        dialog.InitControls();
+        for (int id = 1188; id <= 1191; ++id)
+            if (id != 1191 || white)
+                dialog.findChild<QCheckBox*>(QString::number(id))->click();
+        CheckTextsAndShoot(white ? "profile_white" : "profile_black", dialog, GetParam());
+    }
+    theApp.m_ProfileList.RemoveLast();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogScreensTest, ::testing::Values(0, 1),

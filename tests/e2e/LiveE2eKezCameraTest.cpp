@@ -65,7 +65,9 @@ TEST(KezLivePathE2e, StoredQK24StreamsIntoTheWindowAndEndsOnUnplug)
 // device reports costs one frame, not the stream.
 TEST(KezLivePathE2e, StoredKind83KeepsStreamingThroughAnAuxiliaryFault)
 {
-    CWatchdog watchdog(std::chrono::seconds(120));
+    // Opening clears the full sensor's buffers twice (about 400 MB), which
+    // takes most of a minute under ThreadSanitizer on two loaded cores.
+    CWatchdog watchdog(std::chrono::seconds(240));
     CLiveE2eApp app("kez83", LiveLanguage::English, {CAMKIND_QH28_KEZ, 1, kWidth * 2, kHeight, 20});
     app.StoreCameraWindow(CAMKIND_QH28_KEZ, kWidth * 2, kHeight);
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);

@@ -1,0 +1,116 @@
+// A line profile on a live camera, as a user meets it: the profile item and
+// two clicks on the picture open the graph window whose samples follow the
+// frames; pause holds them; the samples and the graph are saved through
+// their dialogs; the close box removes the window and its entry.
+#include "dialogs/ControlItems.h"
+#include "dialogs/MyFileDialog.h"
+#include "dialogs/ProfileDlg.h"
+#include "shell/MainDlg.h"
+#include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/FileDialogAnswer.h"
+#include "tests/support/Watchdog.h"
+#include "view/ImageDlg.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <shared_mutex>
+
+using namespace zmtest;
+
+namespace {
+
+constexpr int32_t kJ5Kind = 9;
+constexpr int32_t kWidth = 640;
+constexpr int32_t kHeight = 512;
+
+std::vector<uint16_t> Luminance(PROFILEENTRY& entry)
+{
+    std::lock_guard lock(entry.Lock);
+    std::vector<uint16_t> values;
+    for (const PROFILESAMPLE& sample : entry.Samples)
+        values.push_back(sample.Value);
+    return values;
+}
+
+PROFILEENTRY* FirstEntry()
+{
+    std::shared_lock list(theApp.m_ProfileList.m_Lock);
+    return theApp.m_ProfileList.At(0);
+}
+
+size_t LineCount(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    size_t lines = 0;
+    for (std::string line; std::getline(file, line);)
+        ++lines;
+    return lines;
+}
+
+TEST(LiveE2eProfile, LineProfileFollowsPausesSavesAndCloses)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CLiveE2eApp app("profile", LiveLanguage::Japanese, {kJ5Kind, 1, kWidth, kHeight, 20});
+    app.WriteSetting(u"Camera1", u"Size.EH", QString::number(kWidth));
+    app.WriteSetting(u"Camera1", u"Size.EV", QString::number(kHeight));
+    app.Run([&](CMainDlg& main) {
+        CImageDlg& window = main.m_ImageDlg[0];
+        CLiveE2eApp::WaitForNewerPicture(window, 0);
+        const int32_t filterIndex = theApp.m_Save.FilterIndex;
+
+        app.ClickItem(ITEM_PROFILE);
+        app.ClickImage(window, 0, 100);
+        app.ClickImage(window, 200, 100);
+        PROFILEENTRY* entry = FirstEntry();
+        ASSERT_NE(entry, nullptr);
+        auto* graph = qobject_cast<CProfileDlg*>(entry->Window.data());
+        ASSERT_NE(graph, nullptr);
+        EXPECT_TRUE(graph->isVisible());
+
+        // The curve moves with the frames.
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return !Luminance(*entry).empty(); }));
+        const std::vector<uint16_t> first = Luminance(*entry);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return Luminance(*entry) != first; }));
+        app.Shot("profile");
+
+        // Pause holds the samples over frames; a second press resumes.
+        auto* pause = graph->findChild<QPushButton*>("1192");
+        pause->click();
+        CLiveE2eApp::Pump(100);
+        const std::vector<uint16_t> held = Luminance(*entry);
+        CLiveE2eApp::WaitForNewerPicture(window, CLiveE2eApp::ShownSequence(window) + 3);
+        EXPECT_EQ(Luminance(*entry), held);
+        pause->click();
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return Luminance(*entry) != held; }));
+
+        // The samples and the graph through their dialogs.
+        FILEDIALOGSEEN seen;
+        const std::string csv = app.Work() / "line.csv";
+        AnswerFileDialogWhenShown(QString::fromStdString(csv), &seen);
+        graph->findChild<QPushButton*>("1185")->click();
+        EXPECT_TRUE(seen.shown);
+        EXPECT_GE(LineCount(csv), 200u);
+        const std::string picture = app.Work() / "graph.png";
+        CMyFileDialog::s_TestAnswer = [&](CMyFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(picture));
+            return 1;
+        };
+        graph->findChild<QPushButton*>("1186")->click();
+        CMyFileDialog::s_TestAnswer = nullptr;
+        EXPECT_TRUE(std::filesystem::exists(picture));
+        EXPECT_EQ(theApp.m_Save.FilterIndex, filterIndex);
+
+        // The close box: the housekeeping removes the window and its entry.
+        graph->close();
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([] {
+            std::shared_lock list(theApp.m_ProfileList.m_Lock);
+            return theApp.m_ProfileList.Count() == 0;
+        }));
+        EXPECT_EQ(app.Boxes().Count(), 0u);
+    });
+}
+
+}  // namespace
