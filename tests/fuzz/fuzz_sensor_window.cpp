@@ -1,6 +1,7 @@
 // Windows and output depth of every sensor class against a controller whose
 // answers come from the input (FuzzSensorController.h): byte 0 picks the
-// class, byte 1 the mode and the depth, bytes 2-17 x, width, y and height
+// class, byte 1 the mode, the depth set before the window (bit 6) and the
+// depth set after it (bit 7), bytes 2-17 x, width, y and height
 // (four bytes each, low first), the rest answers the bus. A refused window
 // writes nothing and leaves the stored window as it was (the KN58, whose
 // line count goes out before the head answers, excepted); every answer is 0
@@ -74,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t y = Word(data + 10);
     const int32_t height = Word(data + 14);
 
+    const int32_t depthFirst = sensor->SetBitDepth((data[1] >> 6) & 1);
+    FuzzCheck(depthFirst == 0 || depthFirst == 1);
     const STORED before = Stored(*sensor);
     const int32_t writes = controller.m_Writes;
     const int32_t answer = sensor->SetROI(x, width, y, height, mode);

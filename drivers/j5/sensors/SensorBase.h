@@ -436,6 +436,20 @@ public:
     // 50 ms, checked `second` = 1 (0x210 or 0x20C), 50 ms, the body, then
     // 0x200 = 0, 50 ms, `second` = 0, 50 ms; the body's answer.
     int32_t RunInStandby(uint32_t second, const std::function<int32_t()>& body);
+    // A 16-bit value into a low/high register pair by checked writes, the
+    // high byte masked; true when both were written.
+    bool WriteSensorPair(uint32_t low, int64_t value, uint32_t highMask);
+    // Bit 0 when the width differs from m_MaxWidth, bit 1 when the height
+    // differs from m_MaxHeight: the cropped bits of the Sony window groups.
+    uint32_t CroppedBits(int64_t width, int64_t height) const;
+    // The line length into 0x2D8 (low byte) and 0x2D9; 1 when both bytes were
+    // written.
+    int32_t WriteLineLengthRegisters(uint32_t value);
+    // The line length written, inside the standby bracket on 0x210 (528) or
+    // 0x20C (524) when it differs from the applied one; kept as the applied
+    // one and 1 when both bytes were written, else 0.
+    int32_t WriteLineLengthStandby528(int32_t value);
+    int32_t WriteLineLengthStandby524(int32_t value);
     // An FPGA write whose outcome goes to the debug log, then a 10 ms pause;
     // 0 without a controller.
     int32_t WriteFpgaRegisterLogged(uint8_t reg, uint8_t value);
@@ -449,5 +463,7 @@ public:
     int32_t ReapplyRoi();
 
 private:
+    int32_t WriteLineLengthInStandby(uint32_t second, int32_t value);
+
     SENSORCLASS m_Class;
 };

@@ -169,3 +169,41 @@ int32_t CSensorBase::ReapplyRoi()
     const SENSORGEOMETRY& g = m_Geometry;
     return SetROI(g.m_RoiX, g.m_RoiWidth, g.m_RoiY, g.m_RoiHeight, g.m_RoiMode);
 }
+
+// ---- register pairs and line length of the Sony heads -------------------------------------------
+
+bool CSensorBase::WriteSensorPair(uint32_t low, int64_t value, uint32_t highMask)
+{
+    const bool lowWritten = WriteSensorRegisterChecked(low, uint32_t(value) & 0xFF) != 0;
+    const bool highWritten = WriteSensorRegisterChecked(low + 1, (uint32_t(value) >> 8) & highMask) != 0;
+    return lowWritten && highWritten;
+}
+
+uint32_t CSensorBase::CroppedBits(int64_t width, int64_t height) const
+{
+    return (width != m_Geometry.m_MaxWidth ? 1u : 0u) | (height != m_Geometry.m_MaxHeight ? 2u : 0u);
+}
+
+int32_t CSensorBase::WriteLineLengthRegisters(uint32_t value)
+{
+    return WriteSensorPair(0x2D8, value, 0xFF) ? 1 : 0;
+}
+
+int32_t CSensorBase::WriteLineLengthInStandby(uint32_t second, int32_t value)
+{
+    const auto write = [this, value] { return WriteLineLengthRegisters(uint32_t(value)); };
+    const int32_t written = value != m_LinePeriodApplied ? RunInStandby(second, write) : write();
+    if (written)
+        m_LinePeriodApplied = value;
+    return written;
+}
+
+int32_t CSensorBase::WriteLineLengthStandby528(int32_t value)
+{
+    return WriteLineLengthInStandby(0x210, value);
+}
+
+int32_t CSensorBase::WriteLineLengthStandby524(int32_t value)
+{
+    return WriteLineLengthInStandby(0x20C, value);
+}

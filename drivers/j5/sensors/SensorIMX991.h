@@ -19,6 +19,9 @@ public:
 
     int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations
     int32_t m_Work2 = 0;
+    // ---- window (SensorSonyWindowSwir.cpp) ----
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
+    int32_t m_RoiChanged = 0;  // a new window or mode since the trigger path was programmed
     // ---- exposure (SensorSonyExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;
     // The frame length alone, in the order of a frame that fits the exposure.

@@ -18,6 +18,11 @@ public:
 
     int32_t m_Work1 = 0;  // working members of the exposure, ROI and trigger operations
     int32_t m_Work2 = 0;
+    // ---- window and depth (SensorSonyWindowSwir.cpp) ----
+    int32_t SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode) override;
+    int32_t SetBitDepth(int32_t selector) override;
+    int32_t m_RoiChanged = 0;    // a new window or mode since the trigger path was programmed
+    int32_t m_RoiBitDepth = -1;  // the depth of the last window, -1 before the first
     // ---- exposure (SensorSonyExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;
     // The frame length alone, in the order of a frame that fits the exposure.

@@ -19,8 +19,6 @@ constexpr SENSORREGIONFORM FrameMemory(DEPTHFORM depth)
 
 }  // namespace
 
-// The Sony heads whose window goes through their register groups have their
-// own SetROI; until it answers, the shared form answers 0.
 constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     Own(),                                  // MT9F001
     Own(),                                  // MT9F002
@@ -31,7 +29,7 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     {R::Answer, P::Stored, D::Answer},      // QP34
     {R::Answer, P::Stored, D::Answer},      // NP48
     Own(),                                  // IMX178
-    {R::Answer, P::Stored, D::Reapply},     // IMX174
+    Own(D::Reapply),                        // IMX174
     Own(),                                  // IMX183
     Own(),                                  // IMX159
     {R::Answer, P::None, D::Answer},        // PK28
@@ -42,32 +40,32 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     {R::LineCount, P::Stored, D::Answer},   // YH43
     {R::LineScan, P::Stored, D::Answer},    // RK43
     {R::LineScan, P::Stored, D::Answer},    // YN59
-    {R::Answer, P::Stored, D::Reapply},     // IMX264
-    {R::Answer, P::Stored, D::Reapply},     // IMX252
-    {R::Answer, P::Stored, D::Reapply},     // IMX265
+    Own(D::Reapply),                        // IMX264
+    Own(D::Reapply),                        // IMX252
+    Own(D::Reapply),                        // IMX265
     Own(),                                  // KP73UV
     Own(D::Imx226),                         // IMX226
     Own(D::Reapply),                        // Q57ZELT
     {R::LineScan, P::Stored, D::Answer},    // HN93
     {R::Rounded, P::Stored, D::Answer},     // G1467X
-    {R::Answer, P::Stored, D::ReapplyExposure}, // IMX990
-    {R::Answer, P::Stored, D::Reapply},     // IMX991
-    {R::Answer, P::Stored, D::Reapply},     // IMX250
+    Own(D::ReapplyExposure),                // IMX990
+    Own(D::Reapply),                        // IMX991
+    Own(D::Reapply),                        // IMX250
     Own(D::Reapply),                        // QP29
     Own(D::Reapply),                        // GLUX9701
     Own(),                                  // KN58
-    {R::Answer, P::Stored, D::Answer},      // IMX536
-    {R::Answer, P::Stored, D::Answer},      // IMX487
-    {R::Answer, P::Stored, D::Reapply},     // IMX273
+    Own(),                                  // IMX536
+    Own(),                                  // IMX487
+    Own(D::Reapply),                        // IMX273
     FrameMemory(D::Answer),                 // RK94
     FrameMemory(D::Answer),                 // QH62
     FrameMemory(D::Kp76),                   // KP76
     FrameMemory(D::Np62),                   // NP62
     {R::Imx675, P::Stored, D::Reapply},     // IMX675
-    {R::Answer, P::Stored, D::Answer},      // IMX992
+    Own(),                                  // IMX992
     {R::AsPassed, P::Stored, D::Reapply},   // PK92
-    {R::Answer, P::Stored, D::Answer},      // IMX993
-    {R::Answer, P::Stored, D::Answer},      // IMX535
+    Own(),                                  // IMX993
+    Own(),                                  // IMX535
 };
 static_assert(g_SensorRegionForms[SENSOR_PK28].Report == ROIREPORT::None);
 static_assert(g_SensorRegionForms[SENSOR_NP62].Depth == DEPTHFORM::Np62);
