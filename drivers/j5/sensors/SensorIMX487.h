@@ -23,4 +23,6 @@ public:
     // The frame length alone, in the order of a frame that fits the exposure.
     int32_t WriteFrameLength(uint32_t frame);
     int32_t WriteTriggerTiming(int32_t withEnable) override;
+    // ---- trigger (SensorSonyTrigger.cpp) ----
+    int32_t SetExtTrigger(int32_t mode) override;
 };

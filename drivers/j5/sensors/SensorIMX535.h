@@ -30,6 +30,12 @@ public:
     // The frame length alone, in the order of a frame that fits the exposure.
     int32_t WriteFrameLength(uint32_t frame);
     int32_t WriteTriggerTiming(int32_t withEnable) override;
+    // ---- trigger (SensorSonyTrigger.cpp) ----
+    int32_t SetExtTrigger(int32_t mode) override;
+    // FPGA 89 = 4, 132, 4, 10 ms apart; the last write's result. Not offered.
+    int32_t GenerateTriggerSignal() override;
+    // 2 for the monochrome array (the head's binning level), else 0.
+    int32_t GetSensorModeCode() override;
 private:
     bool WaitIdle();
     bool ReadWhenIdle(uint32_t reg, int32_t* value);
