@@ -155,6 +155,8 @@ int32_t CSensorKP73UV::GetBoardInfo(int32_t* version, uint16_t* date, uint8_t* r
 
 bool CSensorKN58::AwaitCommand()
 {
+    if (!m_Controller)
+        return false;
     for (int32_t round = 0; round < 100; ++round) {
         if (WaitFpgaResponse(32))
             return true;
