@@ -25,6 +25,7 @@ public:
     // The shortest exposure in seconds at the window, depth and trigger mode.
     double ComputeExposureSecMin() const;
     int32_t m_ReadoutOffsetLines = 4;  // lines read before the exposure ends in trigger mode
+    int32_t ReadoutOffsetLines() const override { return m_ReadoutOffsetLines; }
     // ---- exposure (SensorSonyExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;
     // The frame length alone, in the order of a frame that fits the exposure.
