@@ -163,7 +163,7 @@ void Usb2LumaChromaRowAvx2(uint8_t* out, const uint8_t* words, int64_t width, bo
     Usb2LumaChromaRowPlain(out + 3 * done, words + 2 * done, width - done, fields);
 }
 
-void Usb2UnfoldRowAvx2(uint8_t* rebuilt, const uint8_t* row, int64_t width, bool mirror)
+void Usb2UnfoldRowAvx2(uint8_t* row, uint8_t* scratch, int64_t width, bool mirror)
 {
     const __m256i low = _mm256_set1_epi16(0x00FF);
     const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
@@ -179,11 +179,12 @@ void Usb2UnfoldRowAvx2(uint8_t* rebuilt, const uint8_t* row, int64_t width, bool
             _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xD8);
         const __m256i forward = mirror ? seconds : firsts;
         const __m256i backward = mirror ? firsts : seconds;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rebuilt + k), forward);
+        // Bytes k to k + 31 are read by now (k + 31 < 2k + 64).
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + k), forward);
         const __m256i reversed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(backward, reverse), 0x4E);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rebuilt + width - k - 32), reversed);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch + width - k - 32), reversed);
     }
-    Usb2UnfoldRowPlain(rebuilt, row, width, mirror, k);
+    Usb2UnfoldRowPlain(row, scratch, width, mirror, k);
 }
 
 void Usb2YuvRowAvx2(uint8_t* out, const uint8_t* pairs, int64_t width)

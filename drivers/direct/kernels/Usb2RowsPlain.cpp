@@ -66,17 +66,18 @@ void Usb2LumaChromaRowPlain(uint8_t* out, const uint8_t* words, int64_t width, b
     }
 }
 
-void Usb2UnfoldRowPlain(uint8_t* rebuilt, const uint8_t* row, int64_t width, bool mirror, int64_t fromPair)
+void Usb2UnfoldRowPlain(uint8_t* row, uint8_t* scratch, int64_t width, bool mirror, int64_t fromPair)
 {
     const int64_t pairs = width / 2;
     for (int64_t k = fromPair; k < pairs; ++k) {
         const uint8_t first = row[2 * k];
         const uint8_t second = row[2 * k + 1];
-        rebuilt[k] = mirror ? second : first;
-        rebuilt[width - 1 - k] = mirror ? first : second;
+        row[k] = mirror ? second : first;
+        scratch[width - 1 - k] = mirror ? first : second;
     }
     if (width & 1)
-        rebuilt[pairs] = row[width - 1];
+        scratch[pairs] = row[width - 1];
+    std::memcpy(row + pairs, scratch + pairs, size_t(width - pairs));
 }
 
 void Usb2YuvRowPlain(uint8_t* out, const uint8_t* pairs, int64_t width)
