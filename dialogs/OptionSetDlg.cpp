@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr int kBannerHeight = 30;
 constexpr int kTitleX = 5;
 constexpr int kTitleY = 1;
 constexpr int kTitlePoints = 20;
+constexpr double kFaceAscent = 0.86;
 constexpr uint8_t kBannerLeftGrey = 128;
 constexpr uint8_t kBannerRightGrey = 200;
 constexpr uint32_t kFirstPageTitle = 3104;
@@ -79,6 +81,7 @@ void COptionSetDlg::OnInitDialog()
     QSize pagesSize;
     for (QWidget* page : pages) {
         page->adjustSize();
+        page->resize(std::max(page->width(), DpiScaleX(kBannerWidth)), page->height());
         page->move(pagePos);
         page->setVisible(page == m_SaveDlg);
         pagesSize = pagesSize.expandedTo(page->size());
@@ -114,7 +117,10 @@ void COptionSetDlg::OnInitDialog()
     const int buttonTop = height - kMargin - buttonHeight;
     m_Cancel->setGeometry(width - kMargin - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     m_Ok->setGeometry(width - 2 * (kMargin + buttonWidth) + kMargin / 2, buttonTop, buttonWidth, buttonHeight);
-    m_Tree->setGeometry(tree.x(), tree.y(), tree.width(), std::min(tree.height(), buttonTop - tree.y()));
+    // As wide as the room left of the pages, for the indented slide-show line.
+    m_Tree->setIndentation(m_Tree->fontMetrics().height());
+    m_Tree->setGeometry(tree.x(), tree.y(), std::max(tree.width(), pagePos.x() - kMargin - tree.x()),
+                        std::min(tree.height(), buttonTop - tree.y()));
     setFixedSize(width, height);
 
     MakeBanner(theApp.LoadText(kFirstTitle), QStringLiteral("MS UI Gothic"));
@@ -139,8 +145,11 @@ void COptionSetDlg::MakeBanner(const QString& title, const QString& face)
     painter->setFont(titleFont);
     painter->setPen(Qt::white);
     painter->setBackgroundMode(Qt::TransparentMode);
-    painter->drawText(QRect(kTitleX, kTitleY, m_Banner.m_Width, m_Banner.m_Height),
-                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
+    // The top of the title's character cell at kTitleY, the baseline where
+    // the dialog face puts it (its ascent is 0.86 of the character height),
+    // whatever the ascent of the face that stands in for it.
+    const int baseline = kTitleY + int(std::lround(titleFont.pixelSize() * kFaceAscent));
+    painter->drawText(QPoint(kTitleX, baseline), title);
     painter->restore();
     update();
 }
