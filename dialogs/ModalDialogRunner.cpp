@@ -2,6 +2,7 @@
 
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgS.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "platform/WinTypes.h"
 
@@ -35,6 +36,7 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
+    {IDD_IMAGESET_S, &Make<CImageSetDlgS>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)
