@@ -250,7 +250,7 @@ TEST_F(ExposureGainPanelsTest, SecondsAreTypedInTheChosenUnit)
         EXPECT_TRUE(Changes(*sim).empty()) << sim->LastCall();
 
         Type(edit, QStringLiteral("0.5"));
-        EXPECT_EQ(sim->LastCall(), "SetExposureSec(0.0005)");
+        EXPECT_EQ(Changes(*sim), std::vector<std::string>{"SetExposureSec(0.0005)"});
         EXPECT_DOUBLE_EQ(Camera().m_ExposureEx, 0.0005);
 
         // Without a selected unit a typed text goes nowhere.
@@ -295,8 +295,9 @@ TEST_F(ExposureGainPanelsTest, ShortExposureModeOnAtSetUpDisablesTheExposurePane
         EXPECT_TRUE(box->isChecked());
         for (int id : {14046, 14047, 14048})
             EXPECT_FALSE(Find<QWidget>(exposure, id)->isEnabled()) << id;
+        sim->ClearCalls();
         box->click();
-        EXPECT_EQ(sim->LastCall(), "SetShortExposureMode(0)");
+        EXPECT_EQ(Changes(*sim), std::vector<std::string>{"SetShortExposureMode(0)"});
         for (int id : {14046, 14047, 14048})
             EXPECT_TRUE(Find<QWidget>(exposure, id)->isEnabled()) << id;
     });

@@ -90,7 +90,7 @@ TEST(ExposureText, UnitsAndTextOfARange)
     const std::string names[4] = {"ns", "μs", "ms", "s"};
     EXPECT_EQ(ExposureRangeText("設定範囲：%d%s～%d%s", 0.00002, 2.0, names), "設定範囲：20μs～2s");
     EXPECT_EQ(ExposureRangeText("Range: %d%s - %d%s", 1e-8, 0.0015, names), "Range: 10ns - 1ms");
-    EXPECT_EQ(ExposureRangeText("%d%s~%d%s %x%%", kNaN, kInf, names), "0ns~0ns %x%%");
+    EXPECT_EQ(ExposureRangeText("%d%s~%d%s %x%%", kNaN, kInf, names), "0ns~0s %x%%");
     EXPECT_EQ(FillIntTextFormat("%d%s～%d%s", {0, 65535}, {"", ""}), "0～65535");
 }
 

@@ -127,12 +127,12 @@ TEST_F(ImageSetDlgSTest, OpeningSendsTheStoredValuesAndAGainBecomesTheColourGain
         EXPECT_EQ(gain, 30);
     // A gain beyond a channel's range gives the channel's end, not its low 8 bits.
     Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("300"));
-    EXPECT_EQ(m_Sim->LastCall(), "SetGlobalGain(300)");
+    EXPECT_EQ(LastSetters(*m_Sim, 1), std::vector<std::string>{"SetGlobalGain(300)"});
     EXPECT_EQ(Camera().m_GlobalGain, 300);
     for (int32_t gain : Camera().m_ColorGain)
         EXPECT_EQ(gain, 255);
     Type(Edit(&popup, IDC_QUICK_EXPOSURE_EDIT), QStringLiteral("1234"));
-    EXPECT_EQ(m_Sim->LastCall(), "SetExposureTimeUs(1234)");
+    EXPECT_EQ(LastSetters(*m_Sim, 1), std::vector<std::string>{"SetExposureTimeUs(1234)"});
     EXPECT_EQ(popup.findChild<QSlider*>(QString::number(IDC_QUICK_EXPOSURE_SLIDER))->value(), 1234);
 }
 
