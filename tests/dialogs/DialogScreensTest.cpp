@@ -101,6 +101,14 @@ TEST_P(DialogScreensTest, TextsFitAndPicturesAreWritten)
         CheckTextsAndShoot(d.name, *d.dialog, GetParam());
 }
 
+// The host the control panel opens for the camera.
+std::unique_ptr<QWidget> MakeImageSettingsHost(const CCameraContext& camera)
+{
+    if (camera.IsInGaAsKind())
+        return std::make_unique<CImageSetDlgInGaAs>();
+    return std::make_unique<CImageSetDlgVisibleLight>();
+}
+
 // The image-settings hosts on simulated cameras of a few kinds.
 TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
 {
@@ -119,11 +127,7 @@ TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
     for (const auto& c : cases) {
         c.install(camera, c.kind);
         camera.m_Type = c.kind;
-        std::unique_ptr<QWidget> host;
-        if (camera.IsInGaAsKind())
-            host = std::make_unique<CImageSetDlgInGaAs>();
-        else
-            host = std::make_unique<CImageSetDlgVisibleLight>();
+        std::unique_ptr<QWidget> host = MakeImageSettingsHost(camera);
         CheckTextsAndShoot(c.name, *host, GetParam());
         host.reset();
         camera.m_pJ5.reset();
@@ -164,11 +168,7 @@ TEST_P(DialogScreensTest, ExposureAndGainPanelsShow)
         camera.m_Type = c.kind;
         camera.m_Color = 2;
         camera.m_Exposure = 3000;
-        std::unique_ptr<QWidget> host;
-        if (camera.IsInGaAsKind())
-            host = std::make_unique<CImageSetDlgInGaAs>();
-        else
-            host = std::make_unique<CImageSetDlgVisibleLight>();
+        std::unique_ptr<QWidget> host = MakeImageSettingsHost(camera);
         CheckTextsAndShoot(c.name, *host, GetParam());
         host.reset();
         if (c.kind == 60) {

@@ -20,6 +20,7 @@
 #include "platform/TickCount.h"
 #include "platform/WideText.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/ImageSettingsItem.h"
 #include "tests/dialogs/PanelTestCamera.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
@@ -132,12 +133,7 @@ protected:
     // which then ends with Cancel unless the driver ended it.
     void OpenHost(const std::function<void(CImageSetDlgBase&)>& driver)
     {
-        if (!m_Panel) {
-            m_Panel = std::make_unique<CControlDlg>();
-            m_Panel->Create(&m_Env.m_Main);
-            m_Panel->resize(200, 2000);
-        }
-        SetModalDialogDriver([&](int32_t, QDialog& dialog) {
+        RunImageSettingsItem(m_Panel, &m_Env.m_Main, 0, [&](int32_t, QDialog& dialog) {
             auto* host = dynamic_cast<CImageSetDlgBase*>(&dialog);
             ASSERT_NE(host, nullptr);
             dialog.show();
@@ -145,8 +141,6 @@ protected:
             if (dialog.isVisible())
                 host->OnOK();
         });
-        m_Panel->OnItemAction(7, 0);
-        SetModalDialogDriver({});
     }
 
     CDialogTestEnvironment m_Env;

@@ -2,13 +2,18 @@
 // kind, the colour gains a global gain gives, and every way of closing
 // through the control panel's right click, with the pointer the automatic
 // iris writes through cleared each time.
+#include "app/ModelSettings.h"
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ImageSetDlgS.h"
 #include "dialogs/ModalDialogRunner.h"
 #include "dialogs/PopupPlacement.h"
+#include "platform/KeyStore.h"
 #include "platform/ThreadCall.h"
+#include "platform/WideText.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/ImageSettingsItem.h"
 #include "tests/dialogs/PanelTestCamera.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
 #include "view/ToolWindows.h"
 
@@ -81,13 +86,8 @@ protected:
     // the popup and ends it.
     int RightClick(const std::function<void(CImageSetDlgS&)>& driver)
     {
-        if (!m_Panel) {
-            m_Panel = std::make_unique<CControlDlg>();
-            m_Panel->Create(&m_Env.m_Main);
-            m_Panel->resize(200, 2000);
-        }
         int result = -1;
-        SetModalDialogDriver([&](int32_t id, QDialog& dialog) {
+        RunImageSettingsItem(m_Panel, &m_Env.m_Main, 1, [&](int32_t id, QDialog& dialog) {
             EXPECT_EQ(id, IDD_IMAGESET_S);
             auto* popup = dynamic_cast<CImageSetDlgS*>(&dialog);
             ASSERT_NE(popup, nullptr);
@@ -98,8 +98,6 @@ protected:
             EXPECT_TRUE(g_pImageSetDlgS.isNull());
             result = dialog.result();
         });
-        m_Panel->OnItemAction(7, 1);
-        SetModalDialogDriver({});
         return result;
     }
 
@@ -205,6 +203,26 @@ TEST_F(ImageSetDlgSTest, EveryWayOfClosingClearsThePointer)
         QCursor::setPos(QGuiApplication::primaryScreen()->geometry().center());
         EXPECT_EQ(RightClick(closings[i]), results[i]) << i;
     }
+}
+
+TEST_F(ImageSetDlgSTest, AGainSetOnlyInThePopupGivesWayToTheModelsKeptGain)
+{
+    CTempFolder folder;
+    CopyText(theApp.m_DataFolder, QString::fromStdString(folder.Path() + "/").toStdU16String());
+    CKeyStore store(UserKeysPath(TextView(theApp.m_DataFolder)));
+    Camera().m_GlobalGain = 41;
+    ASSERT_EQ(WriteModelSettings(store, Camera(), SETTINGSOWNER::Dialog), 3);
+    EXPECT_EQ(RightClick([](CImageSetDlgS& popup) {
+                  Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("120"));
+                  QTest::keyClick(&popup, Qt::Key_Return);
+              }),
+              1);
+    EXPECT_EQ(Camera().m_GlobalGain, 120);
+    // What the next start reads for the model.
+    const CKeyStore reread(UserKeysPath(TextView(theApp.m_DataFolder)));
+    ReadModelSettings(reread, Camera(), SETTINGSOWNER::Dialog);
+    EXPECT_EQ(Camera().m_GlobalGain, 41);
+    theApp.m_DataFolder[0] = 0;
 }
 
 // The automatic iris of a live camera posts its values from the capture

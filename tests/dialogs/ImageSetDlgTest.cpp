@@ -11,6 +11,7 @@
 #include "platform/WideText.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/GainRowPanel.h"
+#include "tests/dialogs/ImageSettingsItem.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -104,19 +105,12 @@ protected:
     // Item 7 of a control panel, left click; driver ends the host.
     void ClickImageSettings(const std::function<void(CImageSetDlgBase&)>& driver)
     {
-        if (!m_Panel) {
-            m_Panel = std::make_unique<CControlDlg>();
-            m_Panel->Create(&m_Env.m_Main);
-            m_Panel->resize(200, 2000);
-        }
-        SetModalDialogDriver([&](int32_t, QDialog& dialog) {
+        RunImageSettingsItem(m_Panel, &m_Env.m_Main, 0, [&](int32_t, QDialog& dialog) {
             auto* host = dynamic_cast<CImageSetDlgBase*>(&dialog);
             ASSERT_NE(host, nullptr);
             dialog.show();
             driver(*host);
         });
-        m_Panel->OnItemAction(7, 0);
-        SetModalDialogDriver({});
     }
     std::string Documents() const { return m_Folder.Path() + "/docs/"; }
     std::string StorePath() const { return m_Folder.Path() + "/UserKeys.ini"; }
