@@ -125,8 +125,10 @@ void CPartsColorGainDlg::SetDefault()
     CCameraContext& camera = Camera();
     for (int i = 0; i < 4; ++i)
         StoreSharedSetting(camera.m_ColorGain[i], ClampColorGain(camera, i, DefaultColorGain(camera, i)));
-    for (int i = 0; i < 4; ++i)
-        (camera.*kRows[i].set)(uint32_t(camera.m_ColorGain[i]));
+    for (int i = 0; i < 4; ++i) {
+        const Setter set = kRows[i].set;
+        (camera.*set)(uint32_t(camera.m_ColorGain[i]));
+    }
     for (int i = 0; i < 4; ++i) {
         SetSliderPos(SliderOf(kRows[i]), camera.m_ColorGain[i]);
         WriteEditInt(EditOf(kRows[i]), camera.m_ColorGain[i]);
