@@ -4,6 +4,7 @@
 #include "dialogs/ImageSetDlgInGaAs.h"
 #include "dialogs/ImageSetDlgS.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
+#include "dialogs/OptionSetDlg.h"
 #include "platform/WinTypes.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
     {IDD_IMAGESET_S, &Make<CImageSetDlgS>},
+    {IDD_OPTIONSET, &Make<COptionSetDlg>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)
