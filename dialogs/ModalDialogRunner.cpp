@@ -2,6 +2,7 @@
 
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgS.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/OptionSetDlg.h"
 #include "platform/WinTypes.h"
@@ -36,6 +37,7 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
+    {IDD_IMAGESET_S, &Make<CImageSetDlgS>},
     {IDD_OPTIONSET, &Make<COptionSetDlg>},
 };
 

@@ -5,6 +5,7 @@
 #include "dialogs/CounterSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgS.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/LengthSelectDlg.h"
@@ -18,6 +19,7 @@
 #include "platform/ResourceModule.h"
 #include "res/JapaneseResource.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/PanelTestCamera.h"
 #include "tests/support/SimCameras.h"
 
 #include <QCheckBox>
@@ -107,6 +109,14 @@ TEST_P(DialogScreensTest, TextsFitAndPicturesAreWritten)
         CheckTextsAndShoot(d.name, *d.dialog, GetParam());
 }
 
+// The host the control panel opens for the camera.
+std::unique_ptr<QWidget> MakeImageSettingsHost(const CCameraContext& camera)
+{
+    if (camera.IsInGaAsKind())
+        return std::make_unique<CImageSetDlgInGaAs>();
+    return std::make_unique<CImageSetDlgVisibleLight>();
+}
+
 // The image-settings hosts on simulated cameras of a few kinds.
 TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
 {
@@ -125,16 +135,58 @@ TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
     for (const auto& c : cases) {
         c.install(camera, c.kind);
         camera.m_Type = c.kind;
-        std::unique_ptr<QWidget> host;
-        if (camera.IsInGaAsKind())
-            host = std::make_unique<CImageSetDlgInGaAs>();
-        else
-            host = std::make_unique<CImageSetDlgVisibleLight>();
+        std::unique_ptr<QWidget> host = MakeImageSettingsHost(camera);
         CheckTextsAndShoot(c.name, *host, GetParam());
         host.reset();
         camera.m_pJ5.reset();
         camera.m_pUsb2.reset();
         camera.m_Type = camera.m_Kind = 0;
+    }
+}
+
+// The exposure, gain and black-level panels in their hosts, and the quick
+// gain and shutter popup.
+TEST_P(DialogScreensTest, ExposureAndGainPanelsShow)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    struct {
+        const char* name;
+        int32_t kind;
+        bool j5;
+    } cases[] = {{"imageset_panels_j5_60", 60, true}, {"imageset_panels_j5_14", 14, true},
+                 {"imageset_panels_kez_3", 3, false}, {"imageset_panels_kez_84", 84, false}};
+    for (const auto& c : cases) {
+        if (c.j5) {
+            auto* sim = zmtest::InstallInto<zmtest::CPanelJ5Camera>(camera, camera.m_pJ5, c.kind);
+            for (const char* op : {"IsExposureSecAvailable", "IsShortExposureModeAvailable", "IsPgaGainAvailable",
+                                   "IsBlackLevelAvailable", "IsConversionGainAvailable", "IsColorSensor",
+                                   "GetExposureSecMin", "GetExposureSecMax", "GetExposureSec"})
+                sim->SetAnswer(op, 1);
+            sim->SetOutput("GetExposureSecMin", 0.00002);
+            sim->SetOutput("GetExposureSecMax", 2.0);
+            sim->SetOutput("GetExposureSec", 0.0125);
+            sim->SetAnswer("GetPgaGainMax", 3);
+            sim->SetAnswer("GetBlackLevelMax", 4095);
+            sim->m_PgaLabels = {{0, u"0.66"}, {1, u"1.0"}, {2, u"2.0"}, {3, u"4.0"}};
+            sim->SetAnswer("GetExposureTimeUsMax", 20000);
+        } else {
+            zmtest::InstallSimUsb2(camera, c.kind);
+        }
+        camera.m_Type = c.kind;
+        camera.m_Color = 2;
+        camera.m_Exposure = 3000;
+        std::unique_ptr<QWidget> host = MakeImageSettingsHost(camera);
+        CheckTextsAndShoot(c.name, *host, GetParam());
+        host.reset();
+        if (c.kind == 60) {
+            CImageSetDlgS popup;
+            CheckTextsAndShoot("imageset_s", popup, GetParam());
+        }
+        camera.m_pJ5.reset();
+        camera.m_pUsb2.reset();
+        camera.m_Type = camera.m_Kind = 0;
+        camera.m_Color = 0;
     }
 }
 
