@@ -73,10 +73,6 @@ void CPartsSensorTempDlg::OnTimer()
 
 int CPartsSensorTempDlg::RefreshControls()
 {
-    const QString text = QString::number(Camera().m_TargetTemp);
-    if (m_Target->text() == text)
-        OnTargetChange();
-    else
-        m_Target->setText(text);
+    WriteEditInt(kTargetId, Camera().m_TargetTemp);
     return 1;
 }

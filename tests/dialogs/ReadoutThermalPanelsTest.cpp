@@ -462,6 +462,14 @@ TEST_F(PanelsTest, TemperaturePanelsFollowTheRecordAndSendTheTarget)
         Control<QLineEdit>(kSensorTemp, 11023)->setText("-20");
         EXPECT_EQ(log->LastCall(), "SetSensorTemperature(-20)");
         EXPECT_EQ(camera.m_TargetTemp, -20);
+        // A refresh shows the record's target and sends it again, also unchanged.
+        for (int round = 0; round < 2; ++round) {
+            camera.m_TargetTemp = 3;
+            log->ClearCalls();
+            sensor->RefreshControls();
+            EXPECT_EQ(Control<QLineEdit>(kSensorTemp, 11023)->text(), "3");
+            EXPECT_EQ(log->Calls(), std::vector<std::string>{"SetSensorTemperature(3)"});
+        }
 
         camera.m_SensorTempText = u"-19.8 °C";
         camera.m_FpgaTempText.clear();
