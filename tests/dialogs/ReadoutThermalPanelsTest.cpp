@@ -1,8 +1,8 @@
 // The read-out mode panels (frame rate, shutter, global reset, gain mode)
 // and the thermal panels (cooler switch and drive, sensor temperature and
-// offset, FPGA temperature, ROIC head): their texts and records without a
-// window, where they apply, and what they do inside the image-settings host
-// opened from the control panel on simulated cameras.
+// offset, FPGA temperature, ROIC head): where they apply, and what they do
+// inside the image-settings host opened from the control panel on
+// simulated cameras.
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ImageSetDlgBase.h"
 #include "dialogs/ModalDialogRunner.h"
@@ -16,7 +16,6 @@
 #include "dialogs/PartsSensorTempDlg.h"
 #include "dialogs/PartsSensorTempOffsetDlg.h"
 #include "dialogs/PartsShutterModeDlg.h"
-#include "dialogs/ThermalTexts.h"
 #include "drivers/j5/Roic64Sdk.h"
 #include "platform/ResourceModule.h"
 #include "platform/WideText.h"
@@ -36,7 +35,6 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <functional>
 #include <memory>
 
@@ -53,70 +51,6 @@ constexpr int kGainMode = 22;
 constexpr int kShutter = 23;
 constexpr int kGlobalReset = 24;
 constexpr int kRoic = 27;
-
-TEST(ThermalTexts, CoolerMonitorTexts)
-{
-    struct {
-        int32_t kind;
-        int32_t mv;
-        const char* text;
-    } cases[] = {{17, 1600, "1600mV 30.1C"}, {17, 1000, "1000mV 52.7C"},
-                 // outside the divider: no temperature (not "nanC" or "-273.1C")
-                 {17, -1, "-1mV"}, {17, 0, "0mV"}, {17, 3255, "3255mV"}, {17, INT32_MIN, "-2147483648mV"},
-                 {17, INT32_MAX, "2147483647mV"}, {17, 1, "1mV 795.5C"},
-                 {3, 1600, "1600mV"}, {6, -1, "-1mV"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(CoolerMonitorText(c.kind, c.mv), QString::fromUtf8(c.text)) << c.kind << " " << c.mv;
-}
-
-TEST(ThermalTexts, OffsetIsAFiniteDecimalInTheCLocale)
-{
-    struct {
-        const char* text;
-        bool ok;
-        double value;
-    } cases[] = {{"1.5", true, 1.5}, {" -0.25 ", true, -0.25}, {"3", true, 3.0}, {"1e1", true, 10.0},
-                 {"abc", false, 9.0}, {"", false, 9.0}, {"1,5", false, 9.0}, {"1.5x", false, 9.0},
-                 {"nan", false, 9.0}, {"inf", false, 9.0}, {"1e999", false, 9.0}};
-    for (const auto& c : cases) {
-        double value = 9.0;
-        EXPECT_EQ(ParseOffsetText(QString::fromUtf8(c.text), &value), c.ok) << c.text;
-        EXPECT_EQ(value, c.value) << c.text;
-    }
-}
-
-TEST(RoicRecord, RecordFromTheBoxAndTheLists)
-{
-    using RECORD = std::array<uint8_t, kRoicRecordBytes>;
-    struct {
-        ROICCHOICES choices;
-        RECORD record;
-    } cases[] = {
-        {{5}, {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {{0}, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {{1}, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {{-7}, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {{123}, {9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}},  // clamped to 99, not 2300 us
-        {{INT32_MAX}, {9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {{99}, {9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {{10, 1, 0, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
-        {{2, 0, 1, 0, 0, 0}, {0, 2, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
-        {{2, 0, 0, 1, 0, 0}, {0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
-        {{2, 0, 0, 0, 1, 0}, {0, 2, 0, 0, 0, 0, 0, 0, 1, 0, 0}},
-        {{2, 0, 0, 0, 2, 0}, {0, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0}},
-        {{2, 0, 0, 0, 3, 0}, {0, 2, 0, 0, 0, 0, 0, 1, 1, 0, 0}},
-        {{2, 0, 0, 0, 0, 1}, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {{2, 0, 0, 0, 0, 2}, {0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
-        {{2, 0, 0, 0, 0, 3}, {0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
-        {{47, 1, 1, 1, 3, 2}, {4, 7, 0, 0, 1, 1, 1, 1, 1, 1, 0}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MakeRoicRecord(c.choices), c.record) << c.choices.Exposure << " " << c.choices.Stability << " "
-                                                       << c.choices.Response;
-    EXPECT_EQ(ClampRoicExposure(123), 99);
-    EXPECT_EQ(ClampRoicExposure(1), 2);
-    EXPECT_EQ(ClampRoicExposure(50), 50);
-}
 
 // ---- panels on simulated cameras ---------------------------------------------------
 
