@@ -12,6 +12,7 @@
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
 #include "dialogs/OptionSetDlg.h"
+#include "dialogs/PartsPertierVoltageDlg.h"
 #include "dialogs/ProfileDlg.h"
 #include "dialogs/ScaleSetDlg.h"
 #include "dialogs/TargetSetDlg.h"
@@ -188,6 +189,43 @@ TEST_P(DialogScreensTest, ExposureAndGainPanelsShow)
         camera.m_Type = camera.m_Kind = 0;
         camera.m_Color = 0;
     }
+}
+
+// The read-out mode and thermal panels in the host of kinds 2, 14, 16, 17
+// and 24, with every capability the panels ask for answered yes.
+TEST_P(DialogScreensTest, ReadoutAndThermalPanelsShowInTheirHosts)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_SensorTempText = u"-9.5 \u00B0C";
+    camera.m_FpgaTempText = u"41.250 \u00B0C";
+    camera.m_SensorTemp = -9.54;
+    for (int32_t kind : {2, 14, 16, 17, 24}) {
+        if (kind == 2) {
+            zmtest::InstallRoic(camera, 0);
+        } else if (kind == 17) {
+            zmtest::InstallSimUsb2(camera, kind)->SetAnswer("GetPertierMonitor", 1600);
+        } else {
+            zmtest::CSimJ5Camera* j5 = zmtest::InstallSimJ5(camera, kind);
+            for (const char* query : {"IsShutterModeAvailable", "IsGlobalResetAvailable", "IsHdrModeAvailable",
+                                      "IsPeltierAvailable", "IsSensorTempControlAvailable",
+                                      "IsSensorTempOffsetAvailable", "IsFpgaTemperatureAvailable", "GetShutterMode"})
+                j5->SetAnswer(query, 1);
+        }
+        camera.m_Type = kind;
+        auto host = std::make_unique<CImageSetDlgInGaAs>();
+        if (kind == 17)
+            static_cast<CPartsPertierVoltageDlg*>(host->m_Panels[13])->OnTimer();
+        CheckTextsAndShoot(("imageset_readout_thermal_" + std::to_string(kind)).c_str(), *host, GetParam());
+        host.reset();
+        camera.m_pJ5.reset();
+        camera.m_pUsb2.reset();
+        camera.m_pRoic.reset();
+        camera.m_Type = camera.m_Kind = 0;
+    }
+    camera.m_SensorTempText.clear();
+    camera.m_FpgaTempText.clear();
+    camera.m_SensorTemp = 0.0;
 }
 
 // The profile window with four curves, on black and on white.

@@ -219,6 +219,8 @@ std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char* className)
     camera->SetAnswer("SetROI", 1);
     // The head stays in its 8-bit mode: "Color" 0 settles to 0.
     camera->SetAnswer("CheckColorModeA", 1);
+    for (const auto& [op, answer] : m_Cameras.J5Answers)
+        camera->SetAnswer(op, answer);
     return camera;
 }
 

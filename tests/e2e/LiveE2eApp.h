@@ -62,6 +62,9 @@ struct LIVECAMERAS {
     // sensor driver) on the simulated heads instead of a simulated camera
     // object. The heads then send frames of the size the driver gives them.
     bool OwnJ5Driver = false;
+    // Simulated USB3-J5 cameras: answers set before the program asks
+    // (operation name and answer), e.g. capabilities checked at open.
+    std::vector<std::pair<std::string, double>> J5Answers;
 };
 
 class CLiveDevices : public CFakeDiscovery {
