@@ -70,6 +70,8 @@ CRadUvaU3J5Base* J5Object(const CCameraContext& camera)
     return camera.IsJ5Kind() ? camera.m_pJ5.get() : nullptr;
 }
 
+}  // namespace
+
 // A colour gain in the channel's range; a camera that gives no range keeps
 // a gain within 0-255.
 int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value)
@@ -87,6 +89,8 @@ int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value)
     }
     return int32_t(std::clamp(value, low, high));
 }
+
+namespace {
 
 uint32_t DefaultColorGain(CCameraContext& camera, int32_t channel)
 {
@@ -307,6 +311,11 @@ int32_t DefaultMirrorH(CCameraContext& camera)
     return camera.m_Kind == CAMKIND_YH48 ? 1 : 0;
 }
 
+int32_t DefaultColorGainOf(CCameraContext& camera, int32_t channel)
+{
+    return ClampColorGain(camera, channel, DefaultColorGain(camera, channel));
+}
+
 void ApplyImageSettingsDefaults(CCameraContext& camera, SETTINGSOWNER owner)
 {
     camera.m_Brightness = camera.m_Contrast = camera.m_Hue = camera.m_Saturation = camera.m_Sharpness = 0;
@@ -317,7 +326,7 @@ void ApplyImageSettingsDefaults(CCameraContext& camera, SETTINGSOWNER owner)
     camera.m_MirrorH = DefaultMirrorH(camera);
     camera.m_GlobalGain = int32_t(camera.GetDefaultGlobalGain());
     for (int32_t channel = 0; channel < 4; ++channel)
-        camera.m_ColorGain[channel] = ClampColorGain(camera, channel, DefaultColorGain(camera, channel));
+        camera.m_ColorGain[channel] = DefaultColorGainOf(camera, channel);
     camera.m_Exposure = int32_t(camera.GetDefaultExposureTime());
     if (owner == SETTINGSOWNER::Host) {
         camera.m_ExposureEx = DefaultExposureSeconds(camera);

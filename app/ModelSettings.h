@@ -36,6 +36,11 @@ int32_t DefaultBayerPhase(CCameraContext& camera);
 int32_t DefaultMirrorV(CCameraContext& camera);
 int32_t DefaultMirrorH(CCameraContext& camera);
 
+// A colour gain within the channel's range (channels G1, R, B, G2), and the
+// gain a channel starts with, within that range.
+int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value);
+int32_t DefaultColorGainOf(CCameraContext& camera, int32_t channel);
+
 // Every default of the stored settings, read from the camera where the
 // camera has one.
 void ApplyImageSettingsDefaults(CCameraContext& camera, SETTINGSOWNER owner);

@@ -1,7 +1,10 @@
 #include "dialogs/ModalDialogRunner.h"
 
+#include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgVGA.h"
+#include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "platform/WinTypes.h"
 
@@ -32,9 +35,12 @@ struct BUILTDIALOG {
 };
 
 constexpr BUILTDIALOG kBuiltDialogs[] = {
+    {IDD_IMAGESET, &Make<CImageSetDlg>},
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
+    {IDD_IMAGESET_VGA, &Make<CImageSetDlgVGA>},
+    {IDD_IMAGESET_VGA2, &Make<CImageSetDlgVGA2>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)
