@@ -236,14 +236,10 @@ void CImageSetDlg::SetupRows(int32_t bayerMax)
         return;
     BindRow(ISROW_GLOBALGAIN, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()), camera.m_GlobalGain,
             kGainTick);
-    using Limit = uint32_t (CCameraContext::*)();
-    static constexpr Limit kMin[4] = {&CCameraContext::GetColorGainMinG1, &CCameraContext::GetColorGainMinR,
-                                      &CCameraContext::GetColorGainMinB, &CCameraContext::GetColorGainMinG2};
-    static constexpr Limit kMax[4] = {&CCameraContext::GetColorGainMaxG1, &CCameraContext::GetColorGainMaxR,
-                                      &CCameraContext::GetColorGainMaxB, &CCameraContext::GetColorGainMaxG2};
+    // The colour gains' rows reach as far as the stored gains may.
     for (int32_t channel = 0; channel < 4; ++channel)
-        BindRow(IMAGESETROW(ISROW_COLORGAIN_G1 + channel), int((camera.*kMin[channel])()),
-                int((camera.*kMax[channel])()), camera.m_ColorGain[channel], kGainTick);
+        BindRow(IMAGESETROW(ISROW_COLORGAIN_G1 + channel), ClampColorGain(camera, channel, INT32_MIN),
+                ClampColorGain(camera, channel, INT32_MAX), camera.m_ColorGain[channel], kGainTick);
     BindRow(ISROW_EXPOSURE, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()), camera.m_Exposure,
             kExposureTick);
 }
@@ -463,10 +459,15 @@ void CImageSetDlg::OnDefault()
     for (int32_t channel = 0; channel < 4; ++channel)
         StoreSharedSetting(camera.m_ColorGain[channel], DefaultColorGainOf(camera, channel));
     StoreSharedSetting(camera.m_Exposure, int32_t(camera.GetDefaultExposureTime()));
-    for (int32_t r = ISROW_GLOBALGAIN; r <= ISROW_EXPOSURE; ++r)
-        SendRow(IMAGESETROW(r), ImageSetRowSetting(camera, IMAGESETROW(r)));
+    int32_t values[ISROW_COUNT] = {};
     for (int32_t r = 0; r < ISROW_COUNT; ++r)
-        MoveRow(IMAGESETROW(r), ImageSetRowSetting(camera, IMAGESETROW(r)));
+        values[r] = ImageSetRowSetting(camera, IMAGESETROW(r));
+    for (int32_t r = ISROW_GLOBALGAIN; r <= ISROW_EXPOSURE; ++r)
+        SendRow(IMAGESETROW(r), values[r]);
+    // The global gain's notification sets the colour gains to it; theirs
+    // then put the defaults back.
+    for (int32_t r = 0; r < ISROW_COUNT; ++r)
+        MoveRow(IMAGESETROW(r), values[r]);
     camera.PublishFrameSettings();
 }
 

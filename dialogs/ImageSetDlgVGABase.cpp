@@ -396,6 +396,17 @@ void CImageSetDlgVGABase::MoveRow(VGAROW row, int32_t value)
     m_Rows[row].Spin->SetPos(value);
 }
 
+void CImageSetDlgVGABase::ShowKept(VGAROW row, int32_t typed, int32_t kept)
+{
+    MoveRow(row, kept);
+    // The spin writes its position into the edit, as the row now holds it.
+    int32_t number = 0;
+    if (kept == typed || !ParseDlgInt(m_Rows[row].Edit->text(), &number))
+        return;
+    const QSignalBlocker blocker(m_Rows[row].Edit);
+    SetEditInt(m_Rows[row].Edit, kept);
+}
+
 void CImageSetDlgVGABase::WriteRow(VGAROW row, int32_t value)
 {
     QLineEdit* edit = m_Rows[row].Edit;
@@ -423,13 +434,13 @@ void CImageSetDlgVGABase::OnRowChanged(VGAROW row)
         const int32_t field = (row - VROW_FIGURE0) % 4;
         if (!m_LineRead[figure])
             return;
-        MoveRow(row, StoreFigureValue(figure, field, typed));
+        ShowKept(row, typed, StoreFigureValue(figure, field, typed));
         return;
     }
     // Typed values past a row's ends are kept at the end.
     const int32_t value = std::clamp(typed, std::min(controls.Spin->Lower(), controls.Spin->Upper()),
                                      std::max(controls.Spin->Lower(), controls.Spin->Upper()));
-    MoveRow(row, value);
+    ShowKept(row, typed, value);
     CCameraContext& camera = Camera();
     if (IsGainRow(row)) {
         WriteRegister(kMonitorGainRegister[row], uint32_t(value));

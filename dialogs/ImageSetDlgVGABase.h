@@ -62,6 +62,9 @@ public:
     void WriteRow(VGAROW row, int32_t value);
     // Moves a row's slider and spin without notification.
     void MoveRow(VGAROW row, int32_t value);
+    // Moves a row to the value it kept of a typed one, which the edit then
+    // shows.
+    void ShowKept(VGAROW row, int32_t typed, int32_t kept);
 
     int32_t m_Initialized = 0;
     int32_t m_CameraIndex = 0;

@@ -78,6 +78,6 @@ int32_t PaletteCellAt(int32_t left, int32_t width, int32_t x)
         return -1;
     const int32_t cellWidth = width / kPaletteCells;
     if (cellWidth == 0)
-        return std::min(int32_t(int64_t(x - left) * kPaletteCells / width), kPaletteCells - 1);
+        return kPaletteCells - 1;  // the last cell is the whole field
     return std::min((x - left) / cellWidth, kPaletteCells - 1);
 }
