@@ -164,16 +164,23 @@ bool CImageSetDlgVGA::ReadFlags(uint32_t* flags)
 
 void CImageSetDlgVGA::OnOutputMode()
 {
-    uint32_t flags = 0;
-    if (!ReadFlags(&flags))
-        return;
     const bool colour = findChild<QCheckBox*>(QStringLiteral("4500"))->isChecked();
     const bool automatic = m_WhiteBalance->isChecked();
+    const bool byHand = colour && !automatic;
+    uint32_t flags = 0;
+    uint32_t gains[3] = {};
+    // Every read before the first write: a failed one writes nothing.
+    if (!ReadFlags(&flags))
+        return;
+    if (byHand && !ReadGains(gains)) {
+        ShowFlags(m_ShownFlags);
+        return;
+    }
     m_WhiteBalance->setEnabled(colour);
     flags = (flags & ~(kMonochromeBit | kAutoWhiteBit)) | (colour ? 0 : kMonochromeBit) |
             (automatic ? kAutoWhiteBit : 0);
-    if (colour && !automatic)
-        ShowGains(true);
+    if (byHand)
+        ShowGains(gains);
     else
         EnableGains(false);
     WriteRegister(kOutputFlagsRegister, flags);

@@ -115,14 +115,16 @@ void CImageSetDlgVGA2::OnOutputMode()
 {
     const bool automatic = m_WhiteBalance->isChecked();
     uint32_t flags = 0;
-    if (!ReadRegister(kOutputFlagsRegister, &flags)) {
+    uint32_t gains[3] = {};
+    // Every read before the first write: a failed one writes nothing.
+    if (!ReadRegister(kOutputFlagsRegister, &flags) || (!automatic && !ReadGains(gains))) {
         m_WhiteBalance->setChecked(!automatic);
         return;
     }
     if (automatic)
         EnableGains(false);
     else
-        ShowGains(true);
+        ShowGains(gains);
     WriteRegister(kOutputFlagsRegister, (flags & ~(kMonochromeBit | kAutoWhiteBit)) | (automatic ? kAutoWhiteBit : 0));
 }
 

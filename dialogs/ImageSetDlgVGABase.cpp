@@ -257,6 +257,8 @@ void CImageSetDlgVGABase::BindRow(VGAROW row, int min, int max, int position, in
 {
     const ROWCONTROLS& controls = m_Rows[row];
     max = std::min(max, kRowCap);
+    // A register or setting past the row's ends shows as the end.
+    position = std::clamp(position, min, std::max(min, max));
     if (controls.Slider) {
         {
             const QSignalBlocker blocker(controls.Slider);
@@ -375,16 +377,19 @@ void CImageSetDlgVGABase::EnableGains(bool enabled)
     }
 }
 
-void CImageSetDlgVGABase::ShowGains(bool enabled)
+bool CImageSetDlgVGABase::ReadGains(uint32_t values[3])
 {
-    if (enabled) {
-        for (int32_t r = VROW_GAIN_B; r <= VROW_GAIN_R; ++r) {
-            uint32_t value = 0;
-            if (ReadRegister(kMonitorGainRegister[r], &value))
-                WriteRow(VGAROW(r), int32_t(value));
-        }
-    }
-    EnableGains(enabled);
+    bool read = true;
+    for (int32_t r = VROW_GAIN_B; r <= VROW_GAIN_R; ++r)
+        read = ReadRegister(kMonitorGainRegister[r], &values[r]) && read;
+    return read;
+}
+
+void CImageSetDlgVGABase::ShowGains(const uint32_t values[3])
+{
+    for (int32_t r = VROW_GAIN_B; r <= VROW_GAIN_R; ++r)
+        WriteRow(VGAROW(r), int32_t(values[r]));
+    EnableGains(true);
 }
 
 // ---- rows ---------------------------------------------------------------------------------------------------

@@ -112,10 +112,11 @@ protected:
     // read failed.
     bool ReadRegister(uint32_t reg, uint32_t* value);
     void WriteRegister(uint32_t reg, uint32_t value);
-    // The three gain rows from registers 98, 100 and 102 (a row whose
-    // register cannot be read stays) and their nine controls enabled; or
-    // the nine disabled.
-    void ShowGains(bool enabled);
+    // Registers 98, 100 and 102; false when one could not be read.
+    bool ReadGains(uint32_t values[3]);
+    // The three gain rows moved to values (their edits write the values
+    // back) and their nine controls enabled.
+    void ShowGains(const uint32_t values[3]);
     void EnableGains(bool enabled);
     QWidget* Control(int id) const;
 
