@@ -174,8 +174,8 @@ void CImageSetDlg::CreateControls()
     right->addWidget(shutter);
     m_MirrorVBox = MakeCheckBox(this, 4049, LangText("縦方向ミラー反転", "Vertical mirror"));
     m_MirrorHBox = MakeCheckBox(this, 4050, LangText("横方向ミラー反転", "Horizontal mirror"));
-    connect(m_MirrorVBox, &QCheckBox::clicked, this, &CImageSetDlg::OnMirrorV);
-    connect(m_MirrorHBox, &QCheckBox::clicked, this, &CImageSetDlg::OnMirrorH);
+    connect(m_MirrorVBox, &QCheckBox::clicked, this, [this] { OnMirror(true); });
+    connect(m_MirrorHBox, &QCheckBox::clicked, this, [this] { OnMirror(false); });
     QPushButton* save = MakePushButton(this, 1151, LangText("保存", "Save"));
     QPushButton* load = MakePushButton(this, 1152, LangText("読込", "Load"));
     connect(save, &QPushButton::clicked, this, &CImageSetDlg::OnSaveSettingsFile);
@@ -416,27 +416,18 @@ void CImageSetDlg::OnDisplayAreaOnly()
     Camera().PublishFrameSettings();
 }
 
-void CImageSetDlg::OnMirrorV()
+void CImageSetDlg::OnMirror(bool vertical)
 {
     CCameraContext& camera = Camera();
-    const int32_t on = m_MirrorVBox->isChecked() ? 1 : 0;
-    StoreSharedSetting(camera.m_MirrorV, on);
-    camera.SetMirrorV(on);
-    if (PhaseFollowsMirrorV(camera.m_Type)) {
-        StoreSharedSetting(camera.m_BayerMode, SwapPhaseV(camera.m_BayerMode));
-        ShowPhase();
-    }
-    camera.PublishFrameSettings();
-}
-
-void CImageSetDlg::OnMirrorH()
-{
-    CCameraContext& camera = Camera();
-    const int32_t on = m_MirrorHBox->isChecked() ? 1 : 0;
-    StoreSharedSetting(camera.m_MirrorH, on);
-    camera.SetMirrorH(on);
-    if (PhaseFollowsMirrorH(camera.m_Type)) {
-        StoreSharedSetting(camera.m_BayerMode, SwapPhaseH(camera.m_BayerMode));
+    const int32_t on = (vertical ? m_MirrorVBox : m_MirrorHBox)->isChecked() ? 1 : 0;
+    StoreSharedSetting(vertical ? camera.m_MirrorV : camera.m_MirrorH, on);
+    if (vertical)
+        camera.SetMirrorV(on);
+    else
+        camera.SetMirrorH(on);
+    if (vertical ? PhaseFollowsMirrorV(camera.m_Type) : PhaseFollowsMirrorH(camera.m_Type)) {
+        const int32_t phase = camera.m_BayerMode;
+        StoreSharedSetting(camera.m_BayerMode, vertical ? SwapPhaseV(phase) : SwapPhaseH(phase));
         ShowPhase();
     }
     camera.PublishFrameSettings();

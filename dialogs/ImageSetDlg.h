@@ -36,8 +36,9 @@ public:
     void OnBayerPhase(int32_t phase);
     void OnAutoWhiteBalance();
     void OnDisplayAreaOnly();
-    void OnMirrorV();
-    void OnMirrorH();
+    // The vertical (4049) or horizontal (4050) mirror; the phase of a kind
+    // that follows it turns with it.
+    void OnMirror(bool vertical);
     void OnDefault();
     void OnSaveSettingsFile();
     void OnLoadSettingsFile();

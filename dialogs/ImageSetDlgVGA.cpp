@@ -44,16 +44,9 @@ CImageSetDlgVGA::CImageSetDlgVGA(QWidget* parent) : CImageSetDlgVGABase(118, fal
 
 // ---- figures ------------------------------------------------------------------------------------------
 
-void CImageSetDlgVGA::ReadShadows()
+uint32_t CImageSetDlgVGA::ShadowRegister(int32_t figure, int32_t index) const
 {
-    for (int32_t figure = 0; figure < 2; ++figure) {
-        m_LineRead[figure] = true;
-        for (int32_t i = 0; i < kFigureRegisters; ++i) {
-            uint32_t value = 0;
-            m_LineRead[figure] &= ReadRegister(FigureRegister(figure, i), &value);
-            Shadow(figure)[i] = uint16_t(value);
-        }
-    }
+    return FigureRegister(figure, index);
 }
 
 bool CImageSetDlgVGA::FigureIsOn(int32_t figure) const

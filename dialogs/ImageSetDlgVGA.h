@@ -18,7 +18,7 @@ public:
     void StoreFigureColour(int32_t figure, uint32_t colour);
 
 protected:
-    void ReadShadows() override;
+    uint32_t ShadowRegister(int32_t figure, int32_t index) const override;
     bool FigureIsOn(int32_t figure) const override;
     int32_t FigureValue(int32_t figure, int32_t field) const override;
     int32_t FigureFieldMax(int32_t field) const override;

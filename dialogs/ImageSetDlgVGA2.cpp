@@ -39,16 +39,9 @@ CImageSetDlgVGA2::CImageSetDlgVGA2(QWidget* parent) : CImageSetDlgVGABase(6231, 
     Build();
 }
 
-void CImageSetDlgVGA2::ReadShadows()
+uint32_t CImageSetDlgVGA2::ShadowRegister(int32_t figure, int32_t index) const
 {
-    for (int32_t figure = 0; figure < 2; ++figure) {
-        m_LineRead[figure] = true;
-        for (int32_t i = 0; i < kFigureRegisters; ++i) {
-            uint32_t value = 0;
-            m_LineRead[figure] &= ReadRegister(kFigureRegs[figure][i], &value);
-            Shadow(figure)[i] = uint16_t(value);
-        }
-    }
+    return kFigureRegs[figure & 1][index];
 }
 
 bool CImageSetDlgVGA2::FigureIsOn(int32_t figure) const

@@ -13,7 +13,7 @@ public:
     int32_t ColourIndex(int32_t figure) const;
 
 protected:
-    void ReadShadows() override;
+    uint32_t ShadowRegister(int32_t figure, int32_t index) const override;
     bool FigureIsOn(int32_t figure) const override;
     int32_t FigureValue(int32_t figure, int32_t field) const override;
     int32_t FigureFieldMax(int32_t field) const override;

@@ -350,6 +350,18 @@ void CImageSetDlgVGABase::OnInitDialog()
     m_Initialized = 1;
 }
 
+void CImageSetDlgVGABase::ReadShadows()
+{
+    for (int32_t figure = 0; figure < 2; ++figure) {
+        m_LineRead[figure] = true;
+        for (int32_t i = 0; i < kFigureRegisters; ++i) {
+            uint32_t value = 0;
+            m_LineRead[figure] = ReadRegister(ShadowRegister(figure, i), &value) && m_LineRead[figure];
+            Shadow(figure)[i] = uint16_t(value);
+        }
+    }
+}
+
 // ---- registers -------------------------------------------------------------------------------------------
 
 bool CImageSetDlgVGABase::ReadRegister(uint32_t reg, uint32_t* value)

@@ -86,8 +86,8 @@ protected:
     void Build();
 
     // ---- what each register layout does ------------------------------------------------
-    // Reads the figures' registers into m_Line1, m_Line2 and m_LineRead.
-    virtual void ReadShadows() = 0;
+    // The register of index i (0-5) of a figure's shadow.
+    virtual uint32_t ShadowRegister(int32_t figure, int32_t index) const = 0;
     virtual bool FigureIsOn(int32_t figure) const = 0;
     // Centre X, centre Y, radius X, radius Y as shown.
     virtual int32_t FigureValue(int32_t figure, int32_t field) const = 0;
@@ -140,6 +140,8 @@ private:
     QWidget* MakeFigureGroup(int32_t figure);
     void BindRow(VGAROW row, int min, int max, int position, int tick);
     void SetupRows();
+    // Reads the figures' registers into m_Line1, m_Line2 and m_LineRead.
+    void ReadShadows();
     void DisableFigure(int32_t figure);
     void StoreInCamera();
 };
