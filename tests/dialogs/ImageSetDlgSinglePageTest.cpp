@@ -9,6 +9,7 @@
 #include "dialogs/SpinButtonCtrl.h"
 #include "dialogs/TrackBar.h"
 #include "platform/KeyStore.h"
+#include "platform/ThreadCall.h"
 #include "platform/WideText.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/support/FileDialogAnswer.h"
@@ -351,7 +352,7 @@ TEST(ImageSetDlgConcurrency, ClosingWhileAWorkerPostsWhiteBalanceResults)
             int32_t values[3] = {120, 100, 80};
             while (!stop.load()) {
                 // As the image window's processing threads post their results.
-                QMetaObject::invokeMethod(qApp, [ids, values] {
+                PostToObjectThread(qApp, [ids, values] {
                     for (int i = 0; i < 3; ++i)
                         SetDlgItemInt(g_pImageSetDlg.data(), ids[i], values[i]);
                 });
