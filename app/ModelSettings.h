@@ -18,6 +18,7 @@
 
 class CCameraContext;
 class CKeyStore;
+class CRadUvaU3J5Base;
 
 enum class SETTINGSOWNER : uint8_t { Host, Dialog };
 
@@ -36,10 +37,16 @@ int32_t DefaultBayerPhase(CCameraContext& camera);
 int32_t DefaultMirrorV(CCameraContext& camera);
 int32_t DefaultMirrorH(CCameraContext& camera);
 
-// A colour gain within the channel's range (channels G1, R, B, G2), and the
-// gain a channel starts with, within that range.
+// The camera's USB3-J5 object when it is a USB3-J5 kind; null otherwise.
+CRadUvaU3J5Base* J5Object(const CCameraContext& camera);
+// A colour gain (channel 0 first green, 1 red, 2 blue, 3 second green) in
+// the channel's range; a camera that gives no range keeps 0-255.
 int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value);
-int32_t DefaultColorGainOf(CCameraContext& camera, int32_t channel);
+// The channel's default gain as the camera gives it.
+uint32_t DefaultColorGain(CCameraContext& camera, int32_t channel);
+// The default exposure in seconds of a camera that takes seconds; 0 when
+// it gives none.
+double DefaultExposureSeconds(CCameraContext& camera);
 
 // Every default of the stored settings, read from the camera where the
 // camera has one.

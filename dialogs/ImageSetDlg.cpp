@@ -279,7 +279,8 @@ void CImageSetDlg::UpdateExposureText()
         m_ExposureText->hide();
         return;
     }
-    m_ExposureText->setText(ExposureSecondsText(double(camera.GetExposureTime())));
+    m_ExposureText->setText(
+        QString::fromStdString(ExposureStepsText(double(camera.GetExposureTime()), theApp.m_Language == 1 ? 1 : 0)));
     m_ExposureText->show();
 }
 
@@ -448,7 +449,7 @@ void CImageSetDlg::OnDefault()
     StoreSharedSetting(camera.m_Gamma, kDefaultGamma);
     StoreSharedSetting(camera.m_GlobalGain, int32_t(camera.GetDefaultGlobalGain()));
     for (int32_t channel = 0; channel < 4; ++channel)
-        StoreSharedSetting(camera.m_ColorGain[channel], DefaultColorGainOf(camera, channel));
+        StoreSharedSetting(camera.m_ColorGain[channel], ClampColorGain(camera, channel, DefaultColorGain(camera, channel)));
     StoreSharedSetting(camera.m_Exposure, int32_t(camera.GetDefaultExposureTime()));
     int32_t values[ISROW_COUNT] = {};
     for (int32_t r = 0; r < ISROW_COUNT; ++r)

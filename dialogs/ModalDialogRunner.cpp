@@ -3,9 +3,11 @@
 #include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgS.h"
 #include "dialogs/ImageSetDlgVGA.h"
 #include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
+#include "dialogs/OptionSetDlg.h"
 #include "platform/WinTypes.h"
 
 namespace {
@@ -41,6 +43,8 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
     {IDD_IMAGESET_VGA, &Make<CImageSetDlgVGA>},
     {IDD_IMAGESET_VGA2, &Make<CImageSetDlgVGA2>},
+    {IDD_IMAGESET_S, &Make<CImageSetDlgS>},
+    {IDD_OPTIONSET, &Make<COptionSetDlg>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)

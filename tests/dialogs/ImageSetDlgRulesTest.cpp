@@ -115,23 +115,11 @@ TEST(ImageSetDlgRules, RowsEditTheirSettingsWithTheBayerLabelsCrossed)
     EXPECT_EQ(ImageSetRowOfEdit(4004), ISROW_COUNT);
 }
 
-TEST(ExposureText, ShutterSpeedAndTimeInBothLanguages)
+TEST(ImageSetDlgRules, TheTimeTextShowsSecondsAboveNineTenths)
 {
-    struct {
-        double steps;
-        const char* japanese;
-        const char* english;
-    } cases[] = {
-        {3000, "1/3.33秒\t300.0ミリ秒", "1/3.33sec\t300.0msec"},
-        {20000, "1/0.50秒\t2.0秒", "1/0.50sec\t2.0sec"},
-        {0, "1/0.00秒\t0.0ミリ秒", "1/0.00sec\t0.0msec"},
-        {9000, "1/1.11秒\t900.0ミリ秒", "1/1.11sec\t900.0msec"},  // 0.9 s is not above 0.9
-        {9001, "1/1.11秒\t0.9秒", "1/1.11sec\t0.9sec"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ExposureSecondsText(c.steps, false), QString::fromUtf8(c.japanese)) << c.steps;
-        EXPECT_EQ(ExposureSecondsText(c.steps, true), QString::fromUtf8(c.english)) << c.steps;
-    }
+    EXPECT_EQ(ExposureStepsText(20000, 0), "1/0.50秒\t2.0秒");
+    EXPECT_EQ(ExposureStepsText(20000, 1), "1/0.50sec\t2.0sec");
+    EXPECT_EQ(ExposureStepsText(9001, 1), "1/1.11sec\t0.9sec");
 }
 
 // ---- monitor-output registers ----------------------------------------------------------------

@@ -206,7 +206,8 @@ TEST_F(ImageSetDlgSinglePageTest, DefaultKeepsColourGainsInTheirRange)
     Open();
     Control<QPushButton>(1095)->click();
     for (int32_t channel = 0; channel < 4; ++channel)
-        EXPECT_EQ(camera.m_ColorGain[channel], DefaultColorGainOf(camera, channel)) << channel;
+        EXPECT_EQ(camera.m_ColorGain[channel], ClampColorGain(camera, channel, DefaultColorGain(camera, channel)))
+            << channel;
 }
 
 TEST_F(ImageSetDlgSinglePageTest, ExposuresPastSixteenBitsAndALoadedFileKeepsTheTimeText)
