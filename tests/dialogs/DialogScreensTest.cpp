@@ -3,9 +3,12 @@
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
 #include "dialogs/CounterSetDlg.h"
+#include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
 #include "dialogs/ImageSetDlgS.h"
+#include "dialogs/ImageSetDlgVGA.h"
+#include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/LengthSelectDlg.h"
@@ -143,6 +146,38 @@ TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
         camera.m_pUsb2.reset();
         camera.m_Type = camera.m_Kind = 0;
     }
+}
+
+// The single image-settings page of a video device, and the two
+// monitor-output dialogs on simulated USB2 cameras.
+TEST_P(DialogScreensTest, ImageSettingsPageAndMonitorOutputDialogs)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    zmtest::InstallSimVideo(camera);
+    camera.m_Type = camera.m_Kind = 1;
+    camera.m_Color = 2;
+    {
+        CImageSetDlg page;
+        CheckTextsAndShoot("imageset_page_video_1", page, GetParam());
+    }
+    camera.m_pCapture.reset();
+    for (int32_t kind : {120, 121}) {
+        zmtest::CSimUsb2Camera* sim = zmtest::InstallSimUsb2(camera, kind);
+        camera.m_Type = kind;
+        sim->fpga.Write(24, 3);
+        sim->fpga.Write(82, 0x0080);
+        std::unique_ptr<QWidget> dialog;
+        if (kind == 120)
+            dialog = std::make_unique<CImageSetDlgVGA>();
+        else
+            dialog = std::make_unique<CImageSetDlgVGA2>();
+        CheckTextsAndShoot(kind == 120 ? "monitor_output_120" : "monitor_output2_121", *dialog, GetParam());
+        dialog.reset();
+        camera.m_pUsb2.reset();
+    }
+    camera.m_Type = camera.m_Kind = 0;
+    camera.m_Color = 0;
 }
 
 // The exposure, gain and black-level panels in their hosts, and the quick
