@@ -5,7 +5,14 @@
 #include "app/ZurazuzApp.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/PartsBaseDlg.h"
+#include "dialogs/PartsBayerConvertDlg.h"
+#include "dialogs/PartsDefectPixelCorrectionDlg.h"
+#include "dialogs/PartsHistogramDlg.h"
 #include "dialogs/PartsIniDlg.h"
+#include "dialogs/PartsMaskfilterDlg.h"
+#include "dialogs/PartsMirrorDlg.h"
+#include "dialogs/PartsSoftfilterBWDlg.h"
+#include "dialogs/PartsSoftfilterColorDlg.h"
 #include "platform/KeyStore.h"
 #include "platform/WideText.h"
 #include "platform/WinTypes.h"
@@ -29,7 +36,14 @@ CPartsBaseDlg* MakePanel(QWidget* host)
 // The panels by position; a position whose panel is not built stays empty.
 constexpr std::array<PANELMAKER, kImageSetPanelCount> kPanelMakers = [] {
     std::array<PANELMAKER, kImageSetPanelCount> makers = {};
+    makers[0] = &MakePanel<CPartsBayerConvertDlg>;
+    makers[1] = &MakePanel<CPartsSoftfilterBWDlg>;
+    makers[2] = &MakePanel<CPartsSoftfilterColorDlg>;
+    makers[20] = &MakePanel<CPartsMaskfilterDlg>;
+    makers[21] = &MakePanel<CPartsMirrorDlg>;
+    makers[25] = &MakePanel<CPartsDefectPixelCorrectionDlg>;
     makers[26] = &MakePanel<CPartsIniDlg>;
+    makers[28] = &MakePanel<CPartsHistogramDlg>;
     return makers;
 }();
 

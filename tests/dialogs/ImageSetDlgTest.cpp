@@ -158,7 +158,9 @@ TEST_F(ImageSetDlgTest, HostsSetUpOnSimulatedCamerasSendNothing)
                 log = InstallSimUsb3Disk(camera, c.kind);
             camera.m_Type = c.kind;
             const std::unique_ptr<CImageSetDlgBase> host = MakeHost(c.inGaAs);
-            EXPECT_TRUE(log->Calls().empty()) << c.kind << " " << log->LastCall();
+            // Panels may ask (colour type, in-camera correction), never set.
+            for (const std::string& call : log->Calls())
+                EXPECT_FALSE(call.rfind("Set", 0) == 0 || call.rfind("Write", 0) == 0) << c.kind << " " << call;
             // The settings-file panel shows in the two-column host only.
             CPartsBaseDlg* file = host->m_Panels[kSettingsFilePanel];
             ASSERT_NE(file, nullptr);
