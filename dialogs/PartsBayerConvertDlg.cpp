@@ -37,6 +37,7 @@ int32_t* GainOfRow(CCameraContext& camera, int row)
 CPartsBayerConvertDlg::CPartsBayerConvertDlg(QWidget* parent)
     : CPartsBaseDlg(IDD_PARTS_BAYER, QSize(206, 102), parent)
 {
+    m_PollTimer.setParent(this);
     m_PollTimer.setObjectName(QString::number(kPollTimer));
     m_PollTimer.setSingleShot(true);
     m_PollTimer.setInterval(kPollMs);

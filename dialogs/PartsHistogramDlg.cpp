@@ -47,6 +47,8 @@ CPartsHistogramDlg::CPartsHistogramDlg(QWidget* parent)
     CDibImage marker;
     if (marker.LoadPngResource(kMarkerPicture, u"PNG"))
         m_Marker = marker.MemoryView().mirrored().convertToFormat(QImage::Format_ARGB32);
+    m_RepaintTimer.setParent(this);
+    m_EditTimer.setParent(this);
     m_RepaintTimer.setObjectName(QString::number(kRepaintTimer));
     m_RepaintTimer.setInterval(kRepaintMs);
     m_EditTimer.setObjectName(QString::number(kEditTimer));

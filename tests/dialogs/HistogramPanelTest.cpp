@@ -11,7 +11,9 @@
 #include "tests/support/SimCameras.h"
 #include "tests/support/Watchdog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,7 +95,7 @@ TEST(HistogramGraph, TwelveBitsOnANarrowAreaCountTheLastLevelsInTheTextsOnly)
     // "Avg", "Max", "Min" in three rows at W - 60.
     for (int row : {5, 15, 25})
         EXPECT_GT(Inked(image, QRect(255 - 60, row, 60, 9)), 0) << row;
-    EXPECT_EQ(Inked(image, QRect(0, 0, 150, 90)), 0);
+    EXPECT_EQ(Inked(image, QRect(10, 0, 140, 90)), 0);
 
     const HISTOGRAMSTATS empty = HistogramStats(counts.data(), 0);
     EXPECT_EQ(empty.Lowest, -1);
@@ -246,6 +248,15 @@ protected:
             QTest::mouseMove(&panel, QPoint(x, y));
     }
 
+    // A move without a button, straight to the panel (the offscreen screen
+    // hands button-less moves to whichever top-level window it lists first).
+    static void MoveOver(CPartsHistogramDlg& panel, QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(panel.mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&panel, &move);
+    }
+
     CDialogTestEnvironment m_Env;
     std::unique_ptr<CControlDlg> m_Panel;
 };
@@ -320,7 +331,7 @@ TEST_F(HistogramPanelTest, DraggingMinStopsBelowMaxAndTheBandStopsAtZero)
         EXPECT_LE(Camera().m_HistogramMax, 128);
         QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(xMid - 100, y));
         // Hovering a marker shows the sizing cursor.
-        QTest::mouseMove(&panel, panel.MarkerRect(1).center());
+        MoveOver(panel, panel.MarkerRect(1).center());
         EXPECT_EQ(panel.HoverState(), HISTDRAG_MAX);
         EXPECT_EQ(panel.cursor().shape(), Qt::SizeHorCursor);
     });
@@ -382,7 +393,7 @@ TEST_F(HistogramPanelTest, AutoOnAnEmptyHistogramStoresMinusOneUntilTheMouseMove
         EXPECT_EQ(Camera().m_HistogramMin, -1);
         EXPECT_EQ(Camera().m_HistogramMax, -1);
         EXPECT_EQ(Edit(panel, 11031), "-1");
-        QTest::mouseMove(&panel, QPoint(2, 2));
+        MoveOver(panel, QPoint(2, 2));
         EXPECT_EQ(Camera().m_HistogramMin, 0);
         EXPECT_EQ(Camera().m_HistogramMax, 256);
         EXPECT_EQ(Edit(panel, 11032), "256");

@@ -353,32 +353,61 @@ TEST_F(ImageSetPanelsTest, FilterPanelsEditTheirValuesAndDefaultResetsAll)
     }
 }
 
+// The fixed box's own setters answer without writing: a spy takes its place.
+class CPictureSpy : public CRecordingUsb2 {
+public:
+    int32_t SetBrightness(int32_t value) override { return Reply("SetBrightness", value); }
+    int32_t SetContrast(int32_t value) override { return Reply("SetContrast", value); }
+    int32_t SetHue(int32_t value) override { return Reply("SetHue", value); }
+    int32_t SetSaturation(int32_t value) override { return Reply("SetSaturation", value); }
+};
+
 TEST(SoftfilterConverter, Kinds129And130SendTheLowEightBitsAtEachChange)
 {
     CDialogTestEnvironment env;
-    // Brightness, contrast, hue, saturation registers of the box.
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_Color = 2;
+    // Kind 129: the box's brightness, contrast, hue, saturation registers.
     const uint32_t registers[4] = {9, 12, 11, 10};
-    for (int32_t kind : {129, 130}) {
-        CConverterBoxRig rig(kind == 130);
-        CCameraContext& camera = theApp.m_Camera[0];
+    {
+        CConverterBoxRig rig;
         camera.m_pUsb2 = std::move(rig.box);
-        camera.m_Kind = camera.m_Type = kind;
-        camera.m_Color = 2;
+        camera.m_Kind = camera.m_Type = 129;
         QWidget parent;
         CPartsSoftfilterColorDlg panel(&parent);
         panel.Create();
-        EXPECT_EQ(panel.Control<QSlider>(14013)->minimum(), kind == 129 ? 0 : -255) << kind;
+        EXPECT_EQ(panel.Control<QSlider>(14013)->minimum(), 0);
         for (int row = 0; row < 4; ++row) {
-            panel.Control<QLineEdit>(14014 + 3 * row)->setText(QString::number(kind == 129 ? 200 + row : -2 - row));
-            const int expected = kind == 129 ? 200 + row : ((-2 - row) & 0xFF);
-            EXPECT_EQ(rig.Reg(registers[row]), expected) << kind << " row " << row;
+            panel.Control<QLineEdit>(14014 + 3 * row)->setText(QString::number(200 + row));
+            EXPECT_EQ(rig.Reg(registers[row]), 200 + row) << row;
         }
         panel.Control<QLineEdit>(14026)->setText("7");  // sharpness stays in the program
         EXPECT_EQ(camera.m_Sharpness, 7);
         camera.m_pUsb2.reset();
-        camera.m_Kind = camera.m_Type = 0;
-        camera.m_Brightness = camera.m_Contrast = camera.m_Hue = camera.m_Saturation = camera.m_Sharpness = 0;
     }
+    // Kind 130: the same setters with the low 8 bits of a negative value.
+    CPictureSpy* spy = InstallInto<CPictureSpy>(camera, camera.m_pUsb2, 130);
+    camera.m_Type = 130;
+    {
+        QWidget parent;
+        CPartsSoftfilterColorDlg panel(&parent);
+        panel.Create();
+        EXPECT_EQ(panel.Control<QSlider>(14013)->minimum(), -255);
+        spy->ClearCalls();
+        const char* setters[4] = {"SetBrightness", "SetContrast", "SetHue", "SetSaturation"};
+        for (int row = 0; row < 4; ++row) {
+            panel.Control<QLineEdit>(14014 + 3 * row)->setText(QString::number(-2 - row));
+            EXPECT_EQ(spy->LastCall(), CallText(setters[row], (-2 - row) & 0xFF)) << row;
+        }
+        spy->ClearCalls();
+        panel.Control<QLineEdit>(14029)->setText("150");  // gamma: not sent
+        EXPECT_TRUE(spy->Calls().empty());
+    }
+    camera.m_pUsb2.reset();
+    camera.m_Kind = camera.m_Type = 0;
+    camera.m_Color = 0;
+    camera.m_Brightness = camera.m_Contrast = camera.m_Hue = camera.m_Saturation = camera.m_Sharpness = 0;
+    camera.m_Gamma = 0;
 }
 
 // ---- mask and defect correction -----------------------------------------------------------------------------
