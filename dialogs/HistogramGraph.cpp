@@ -14,7 +14,8 @@ constexpr int32_t kExtraColumns = 10;
 constexpr int32_t kTolerancePixels = 10;
 constexpr int32_t kTextRight = 60;
 constexpr int32_t kTextRows[3] = {5, 15, 25};
-constexpr int32_t kFontPixels = 10;
+constexpr int32_t kLineHeight = 10;  // one text line, as the rows' spacing
+constexpr int32_t kFontPixels = 9;
 
 int32_t ClampToInt(int64_t value)
 {
@@ -22,11 +23,14 @@ int32_t ClampToInt(int64_t value)
 }
 
 // A font with Japanese glyphs of fixed pitch, 10 pixels high.
-QFont GraphFont()
+const QFont& GraphFont()
 {
-    QFont font(QStringLiteral("Noto Sans Mono CJK JP"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(kFontPixels);
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
+        f.setStyleHint(QFont::Monospace);
+        f.setPixelSize(kFontPixels);
+        return f;
+    }();
     return font;
 }
 
@@ -34,8 +38,10 @@ void FillColumns(QImage& image, int32_t x0, int32_t x1, QRgb colour)
 {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, image.width());
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int32_t y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
         std::fill(line + x0, line + std::max(x0, x1), colour);
     }
 }
@@ -83,8 +89,14 @@ std::vector<int64_t> HistogramColumns(const uint32_t* counts, int32_t n, int32_t
     const int64_t columns = std::max<int64_t>(int64_t(width) + kExtraColumns, 0);
     std::vector<int64_t> totals(size_t(columns), 0);
     const int64_t used = std::min<int64_t>(n, columns * group);
-    for (int64_t i = 0; i < used; ++i)
-        totals[size_t(i / group)] += counts[i];
+    // Column by column: level i falls into column i / group.
+    for (int64_t c = 0, first = 0; first < used; ++c, first += group) {
+        const int64_t last = std::min(first + group, used);
+        int64_t total = 0;
+        for (int64_t i = first; i < last; ++i)
+            total += counts[i];
+        totals[size_t(c)] = total;
+    }
     return totals;
 }
 
@@ -210,12 +222,17 @@ HISTOGRAMSTATS DrawHistogram(QImage& image, const uint32_t* counts, int32_t n, i
     const std::vector<int64_t> columns = HistogramColumns(counts, n, group, width);
     const HISTOGRAMSTATS stats = HistogramStats(counts, n);
     const int64_t peak = HistogramPeak(columns, width, group);
+    // Each bar from the bottom edge up to, not into, its top; drawn row by row.
+    std::vector<int32_t> tops(size_t(std::max(width, 0)));
+    for (int32_t x = 0; x < width; ++x)
+        tops[size_t(x)] = std::clamp(HistogramBarTop(columns[size_t(x)], group, height, peak) + 1, 0, height);
     const QRgb black = qRgb(0, 0, 0);
-    for (int32_t x = 0; x < width; ++x) {
-        // From the bottom edge up to, not into, the bar's top.
-        const int32_t top = std::clamp(HistogramBarTop(columns[size_t(x)], group, height, peak) + 1, 0, height);
-        for (int32_t y = top; y < height; ++y)
-            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = black;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int32_t y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+        for (int32_t x = 0; x < width; ++x)
+            line[x] = y >= tops[size_t(x)] ? black : line[x];
     }
 
     QPainter painter(&image);
@@ -226,7 +243,7 @@ HISTOGRAMSTATS DrawHistogram(QImage& image, const uint32_t* counts, int32_t n, i
     const QString texts[3] = {QStringLiteral("Avg:%1").arg(stats.Mean), QStringLiteral("Max:%1").arg(stats.Highest),
                               QStringLiteral("Min:%1").arg(stats.Lowest)};
     for (int i = 0; i < 3; ++i)
-        painter.drawText(QRect(width - kTextRight, kTextRows[i], kTextRight + 40, kFontPixels + 2),
+        painter.drawText(QRect(width - kTextRight, kTextRows[i], kTextRight, kLineHeight),
                          Qt::AlignLeft | Qt::AlignTop, texts[i]);
     return stats;
 }

@@ -45,8 +45,12 @@ CPartsHistogramDlg::CPartsHistogramDlg(QWidget* parent)
     : CPartsBaseDlg(IDD_PARTS_HISTOGRAM, QSize(200, 292), parent)
 {
     CDibImage marker;
-    if (marker.LoadPngResource(kMarkerPicture, u"PNG"))
-        m_Marker = marker.MemoryView().mirrored().convertToFormat(QImage::Format_ARGB32);
+    if (marker.LoadPngResource(kMarkerPicture, u"PNG") && marker.m_BitCount == 32) {
+        // The picture's fourth byte is its alpha; rows come bottom row first.
+        const QImage view = marker.MemoryView();
+        m_Marker = QImage(view.constBits(), view.width(), view.height(), view.bytesPerLine(), QImage::Format_ARGB32)
+                       .mirrored();
+    }
     m_RepaintTimer.setParent(this);
     m_EditTimer.setParent(this);
     m_RepaintTimer.setObjectName(QString::number(kRepaintTimer));

@@ -49,7 +49,7 @@ void CPartsMaskfilterDlg::OnInitDialog()
     QCheckBox* filter = MakeCheckBox(this, kFilterId, LangText("フィルター補正", "Filter correction"));
     PlaceControl(filter, 10, 16, 100, 10);
     filter->raise();
-    const char* texts[4][2] = {{"登録(暗)", "Reg. (dark)"}, {"登録(明)", "Reg. (bright)"}, {"保存", "Save"},
+    const char* texts[4][2] = {{"登録(暗)", "Reg. dark"}, {"登録(明)", "Reg. bright"}, {"保存", "Save"},
                                {"呼出", "Load"}};
     const int ids[4] = {kDarkId, kBrightId, kSaveId, kLoadId};
     for (int i = 0; i < 4; ++i)
