@@ -3,6 +3,7 @@
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
+#include "dialogs/OptionSetDlg.h"
 #include "platform/WinTypes.h"
 
 namespace {
@@ -35,6 +36,7 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
+    {IDD_OPTIONSET, &Make<COptionSetDlg>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)

@@ -10,11 +10,13 @@
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
+#include "dialogs/OptionSetDlg.h"
 #include "dialogs/ProfileDlg.h"
 #include "dialogs/ScaleSetDlg.h"
 #include "dialogs/TargetSetDlg.h"
 #include "dialogs/TextDlg.h"
 #include "platform/ResourceModule.h"
+#include "res/JapaneseResource.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/SimJ5Head.h"
 #include "tests/support/SimCameras.h"
@@ -24,6 +26,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
@@ -78,9 +82,13 @@ void CheckTextsAndShoot(const char* name, QWidget& dialog, int language)
         }
     }
     for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        if (!box->isVisible())
+            continue;
         EXPECT_GE(box->width(), box->sizeHint().width()) << name << " " << box->text().toStdString();
     }
     for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (!button->isVisible())
+            continue;
         const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
         EXPECT_GE(button->width(), textWidth + 8) << name << " " << button->text().toStdString();
     }
@@ -170,6 +178,28 @@ TEST_P(DialogScreensTest, ProfileWindowShowsFourCurves)
         CheckTextsAndShoot(white ? "profile_white" : "profile_black", dialog, GetParam());
     }
     theApp.m_ProfileList.RemoveLast();
+}
+
+// The options dialog on each of its five pages.
+TEST_P(DialogScreensTest, OptionPagesShowTheirTexts)
+{
+    theApp.m_Language = GetParam();
+    const CResourceModule* japanese = theApp.m_JapaneseResource;
+    const int32_t select = theApp.m_LanguageSelect;
+    theApp.m_JapaneseResource = GetJapaneseResource();
+    theApp.m_LanguageSelect = GetParam();
+    COptionSetDlg dialog;
+    const char* pages[] = {"options_save", "options_thumbnail", "options_slideshow", "options_design",
+                           "options_2cam"};
+    int page = 0;
+    for (QTreeWidgetItemIterator it(dialog.m_Tree); *it; ++it) {
+        dialog.m_Tree->setCurrentItem(*it);
+        ASSERT_LT(page, 5);
+        CheckTextsAndShoot(pages[page++], dialog, GetParam());
+    }
+    EXPECT_EQ(page, 5);
+    theApp.m_JapaneseResource = japanese;
+    theApp.m_LanguageSelect = select;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogScreensTest, ::testing::Values(0, 1),

@@ -16,8 +16,9 @@ void Usb2UnpackRowAvx2(uint16_t* out, const uint16_t* in, int64_t count, int32_t
 // One line of a luma-chroma frame (luma in each word's first byte, the
 // pair's red and blue difference in the second bytes of its first and second
 // words) to `width` blue, green, red pixels: two fields as they come, or a
-// progressive frame with the video-range matrix. The last pixel of an odd
-// width has neutral chroma.
+// progressive frame with the video-range matrix, each value truncated from
+// its exact value and held to 0..255. The last pixel of an odd width has
+// neutral chroma.
 void Usb2LumaChromaRowPlain(uint8_t* out, const uint8_t* words, int64_t width, bool fields);
 void Usb2LumaChromaRowAvx2(uint8_t* out, const uint8_t* words, int64_t width, bool fields);
 
