@@ -8,6 +8,7 @@
 #include "dialogs/ModalDialogRunner.h"
 #include "dialogs/PartsHistogramDlg.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/ImageSetHostRun.h"
 #include "tests/support/SimCameras.h"
 #include "tests/support/Watchdog.h"
 
@@ -219,24 +220,12 @@ protected:
     // The host from control-panel item 7; check gets the histogram panel.
     void WithPanel(const std::function<void(CPartsHistogramDlg&, CImageSetDlgBase&)>& check)
     {
-        m_Panel = std::make_unique<CControlDlg>();
-        m_Panel->Create(&m_Env.m_Main);
-        m_Panel->resize(200, 2000);
-        bool ran = false;
-        SetModalDialogDriver([&](int32_t, QDialog& dialog) {
-            auto* host = dynamic_cast<CImageSetDlgBase*>(&dialog);
-            ASSERT_NE(host, nullptr);
-            dialog.show();
-            auto* panel = dynamic_cast<CPartsHistogramDlg*>(host->m_Panels[kHistogram]);
+        EXPECT_TRUE(RunImageSetHost(m_Panel, &m_Env.m_Main, [&](CImageSetDlgBase& host) {
+            auto* panel = dynamic_cast<CPartsHistogramDlg*>(host.m_Panels[kHistogram]);
             ASSERT_NE(panel, nullptr);
-            ASSERT_TRUE(panel->isVisibleTo(host));
-            ran = true;
-            check(*panel, *host);
-            dialog.done(QDialog::Rejected);
-        });
-        m_Panel->OnItemAction(7, 0);
-        SetModalDialogDriver({});
-        EXPECT_TRUE(ran);
+            ASSERT_TRUE(panel->isVisibleTo(&host));
+            check(*panel, host);
+        }));
     }
     static QFrame* Frame(CPartsHistogramDlg& panel) { return panel.Control<QFrame>(11010); }
     static QString Edit(CPartsHistogramDlg& panel, int id) { return panel.Control<QLineEdit>(id)->text(); }

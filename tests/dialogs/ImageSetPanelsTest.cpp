@@ -16,6 +16,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/WideText.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/ImageSetHostRun.h"
 #include "tests/dialogs/SimJ5Head.h"
 #include "tests/support/ConverterBoxRig.h"
 #include "tests/support/SimCameras.h"
@@ -92,29 +93,10 @@ protected:
         camera.m_Brightness = 5;
         camera.m_Gamma = 100;
     }
-    // Item 7 of a control panel, left click; check sees the host, then it closes with OK.
+    // The host from control-panel item 7; check sees it, then OK or Cancel.
     void OpenHost(const std::function<void(CImageSetDlgBase&)>& check, bool ok = false)
     {
-        if (!m_Panel) {
-            m_Panel = std::make_unique<CControlDlg>();
-            m_Panel->Create(&m_Env.m_Main);
-            m_Panel->resize(200, 2000);
-        }
-        bool ran = false;
-        SetModalDialogDriver([&](int32_t, QDialog& dialog) {
-            auto* host = dynamic_cast<CImageSetDlgBase*>(&dialog);
-            ASSERT_NE(host, nullptr);
-            dialog.show();
-            ran = true;
-            check(*host);
-            if (ok)
-                host->findChild<QPushButton*>(QStringLiteral("1"))->click();
-            else if (dialog.isVisible())
-                dialog.done(QDialog::Rejected);
-        });
-        m_Panel->OnItemAction(7, 0);
-        SetModalDialogDriver({});
-        EXPECT_TRUE(ran);
+        EXPECT_TRUE(RunImageSetHost(m_Panel, &m_Env.m_Main, check, ok));
     }
     std::string StorePath() const { return m_Folder.Path() + "/UserKeys.ini"; }
 
