@@ -6,11 +6,32 @@
 #include "dialogs/DialogControls.h"
 #include "dialogs/PartsBaseDlg.h"
 #include "dialogs/PartsBayerConvertDlg.h"
+#include "dialogs/PartsBlackLevelDlg.h"
+#include "dialogs/PartsColorGainDlg.h"
 #include "dialogs/PartsDefectPixelCorrectionDlg.h"
+#include "dialogs/PartsExposureDlg.h"
+#include "dialogs/PartsExposureSelectDlg.h"
+#include "dialogs/PartsExposureSetDlg.h"
+#include "dialogs/PartsExposureUnitDlg.h"
+#include "dialogs/PartsFPGATempDlg.h"
+#include "dialogs/PartsFramerateDlg.h"
+#include "dialogs/PartsGainDlg.h"
+#include "dialogs/PartsGainGroupboxDlg.h"
+#include "dialogs/PartsGainPGADlg.h"
+#include "dialogs/PartsGlobalResetDlg.h"
+#include "dialogs/PartsHdrmodeDlg.h"
 #include "dialogs/PartsHistogramDlg.h"
 #include "dialogs/PartsIniDlg.h"
+#include "dialogs/PartsLongexposureDlg.h"
 #include "dialogs/PartsMaskfilterDlg.h"
 #include "dialogs/PartsMirrorDlg.h"
+#include "dialogs/PartsPertierDlg.h"
+#include "dialogs/PartsPertierVoltageDlg.h"
+#include "dialogs/PartsROICDlg.h"
+#include "dialogs/PartsSensorTempDlg.h"
+#include "dialogs/PartsSensorTempOffsetDlg.h"
+#include "dialogs/PartsShortExposureModeDlg.h"
+#include "dialogs/PartsShutterModeDlg.h"
 #include "dialogs/PartsSoftfilterBWDlg.h"
 #include "dialogs/PartsSoftfilterColorDlg.h"
 #include "platform/KeyStore.h"
@@ -39,10 +60,31 @@ constexpr std::array<PANELMAKER, kImageSetPanelCount> kPanelMakers = [] {
     makers[0] = &MakePanel<CPartsBayerConvertDlg>;
     makers[1] = &MakePanel<CPartsSoftfilterBWDlg>;
     makers[2] = &MakePanel<CPartsSoftfilterColorDlg>;
+    makers[3] = &MakePanel<CPartsGainDlg>;
+    makers[4] = &MakePanel<CPartsGainGroupboxDlg>;
+    makers[5] = &MakePanel<CPartsColorGainDlg>;
+    makers[6] = &MakePanel<CPartsExposureDlg>;
+    makers[7] = &MakePanel<CPartsExposureSetDlg>;
+    makers[8] = &MakePanel<CPartsExposureSelectDlg>;
+    makers[9] = &MakePanel<CPartsExposureUnitDlg>;
+    makers[10] = &MakePanel<CPartsLongexposureDlg>;
+    makers[11] = &MakePanel<CPartsShortExposureModeDlg>;
+    makers[12] = &MakePanel<CPartsFramerateDlg>;
+    makers[13] = &MakePanel<CPartsPertierVoltageDlg>;
+    makers[14] = &MakePanel<CPartsPertierDlg>;
+    makers[15] = &MakePanel<CPartsSensorTempDlg>;
+    makers[16] = &MakePanel<CPartsSensorTempOffsetDlg>;
+    makers[17] = &MakePanel<CPartsFPGATempDlg>;
+    makers[18] = &MakePanel<CPartsBlackLevelDlg>;
+    makers[19] = &MakePanel<CPartsGainPGADlg>;
     makers[20] = &MakePanel<CPartsMaskfilterDlg>;
     makers[21] = &MakePanel<CPartsMirrorDlg>;
+    makers[22] = &MakePanel<CPartsHdrmodeDlg>;
+    makers[23] = &MakePanel<CPartsShutterModeDlg>;
+    makers[24] = &MakePanel<CPartsGlobalResetDlg>;
     makers[25] = &MakePanel<CPartsDefectPixelCorrectionDlg>;
     makers[26] = &MakePanel<CPartsIniDlg>;
+    makers[27] = &MakePanel<CPartsROICDlg>;
     makers[28] = &MakePanel<CPartsHistogramDlg>;
     return makers;
 }();

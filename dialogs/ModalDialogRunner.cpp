@@ -1,7 +1,11 @@
 #include "dialogs/ModalDialogRunner.h"
 
+#include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgS.h"
+#include "dialogs/ImageSetDlgVGA.h"
+#include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/OptionSetDlg.h"
 #include "platform/WinTypes.h"
@@ -33,9 +37,13 @@ struct BUILTDIALOG {
 };
 
 constexpr BUILTDIALOG kBuiltDialogs[] = {
+    {IDD_IMAGESET, &Make<CImageSetDlg>},
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
+    {IDD_IMAGESET_VGA, &Make<CImageSetDlgVGA>},
+    {IDD_IMAGESET_VGA2, &Make<CImageSetDlgVGA2>},
+    {IDD_IMAGESET_S, &Make<CImageSetDlgS>},
     {IDD_OPTIONSET, &Make<COptionSetDlg>},
 };
 

@@ -3,14 +3,19 @@
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
 #include "dialogs/CounterSetDlg.h"
+#include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgS.h"
+#include "dialogs/ImageSetDlgVGA.h"
+#include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
 #include "dialogs/OptionSetDlg.h"
+#include "dialogs/PartsPertierVoltageDlg.h"
 #include "dialogs/ProfileDlg.h"
 #include "dialogs/ScaleSetDlg.h"
 #include "dialogs/TargetSetDlg.h"
@@ -18,6 +23,7 @@
 #include "platform/ResourceModule.h"
 #include "res/JapaneseResource.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/PanelTestCamera.h"
 #include "tests/dialogs/SimJ5Head.h"
 #include "tests/support/SimCameras.h"
 
@@ -109,6 +115,14 @@ TEST_P(DialogScreensTest, TextsFitAndPicturesAreWritten)
         CheckTextsAndShoot(d.name, *d.dialog, GetParam());
 }
 
+// The host the control panel opens for the camera.
+std::unique_ptr<QWidget> MakeImageSettingsHost(const CCameraContext& camera)
+{
+    if (camera.IsInGaAsKind())
+        return std::make_unique<CImageSetDlgInGaAs>();
+    return std::make_unique<CImageSetDlgVisibleLight>();
+}
+
 // The image-settings hosts on simulated cameras of a few kinds: infrared
 // and visible-light heads, a colour USB2 camera (Bayer panel), a mask
 // camera with a histogram, a USB3-J5 head whose correction has a threshold.
@@ -143,11 +157,7 @@ TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
         camera.m_HistogramMin = 0;
         camera.m_HistogramMax = 1 << camera.GetSensorBitDepth();
         camera.SetHistogramBuffer(histogram);
-        std::unique_ptr<QWidget> host;
-        if (camera.IsInGaAsKind())
-            host = std::make_unique<CImageSetDlgInGaAs>();
-        else
-            host = std::make_unique<CImageSetDlgVisibleLight>();
+        std::unique_ptr<QWidget> host = MakeImageSettingsHost(camera);
         CheckTextsAndShoot(c.name, *host, GetParam());
         host.reset();
         camera.SetHistogramBuffer(nullptr);
@@ -157,6 +167,121 @@ TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
         camera.m_Color = 0;
         camera.m_HistogramFlg = camera.m_HistogramMin = camera.m_HistogramMax = 0;
     }
+}
+
+// The single image-settings page of a video device, and the two
+// monitor-output dialogs on simulated USB2 cameras.
+TEST_P(DialogScreensTest, ImageSettingsPageAndMonitorOutputDialogs)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    zmtest::InstallSimVideo(camera);
+    camera.m_Type = camera.m_Kind = 1;
+    camera.m_Color = 2;
+    {
+        CImageSetDlg page;
+        CheckTextsAndShoot("imageset_page_video_1", page, GetParam());
+    }
+    camera.m_pCapture.reset();
+    for (int32_t kind : {120, 121}) {
+        zmtest::CSimUsb2Camera* sim = zmtest::InstallSimUsb2(camera, kind);
+        camera.m_Type = kind;
+        sim->fpga.Write(24, 3);
+        sim->fpga.Write(82, 0x0080);
+        std::unique_ptr<QWidget> dialog;
+        if (kind == 120)
+            dialog = std::make_unique<CImageSetDlgVGA>();
+        else
+            dialog = std::make_unique<CImageSetDlgVGA2>();
+        CheckTextsAndShoot(kind == 120 ? "monitor_output_120" : "monitor_output2_121", *dialog, GetParam());
+        dialog.reset();
+        camera.m_pUsb2.reset();
+    }
+    camera.m_Type = camera.m_Kind = 0;
+    camera.m_Color = 0;
+}
+
+// The exposure, gain and black-level panels in their hosts, and the quick
+// gain and shutter popup.
+TEST_P(DialogScreensTest, ExposureAndGainPanelsShow)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    struct {
+        const char* name;
+        int32_t kind;
+        bool j5;
+    } cases[] = {{"imageset_panels_j5_60", 60, true}, {"imageset_panels_j5_14", 14, true},
+                 {"imageset_panels_kez_3", 3, false}, {"imageset_panels_kez_84", 84, false}};
+    for (const auto& c : cases) {
+        if (c.j5) {
+            auto* sim = zmtest::InstallInto<zmtest::CPanelJ5Camera>(camera, camera.m_pJ5, c.kind);
+            for (const char* op : {"IsExposureSecAvailable", "IsShortExposureModeAvailable", "IsPgaGainAvailable",
+                                   "IsBlackLevelAvailable", "IsConversionGainAvailable", "IsColorSensor",
+                                   "GetExposureSecMin", "GetExposureSecMax", "GetExposureSec"})
+                sim->SetAnswer(op, 1);
+            sim->SetOutput("GetExposureSecMin", 0.00002);
+            sim->SetOutput("GetExposureSecMax", 2.0);
+            sim->SetOutput("GetExposureSec", 0.0125);
+            sim->SetAnswer("GetPgaGainMax", 3);
+            sim->SetAnswer("GetBlackLevelMax", 4095);
+            sim->m_PgaLabels = {{0, u"0.66"}, {1, u"1.0"}, {2, u"2.0"}, {3, u"4.0"}};
+            sim->SetAnswer("GetExposureTimeUsMax", 20000);
+        } else {
+            zmtest::InstallSimUsb2(camera, c.kind);
+        }
+        camera.m_Type = c.kind;
+        camera.m_Color = 2;
+        camera.m_Exposure = 3000;
+        std::unique_ptr<QWidget> host = MakeImageSettingsHost(camera);
+        CheckTextsAndShoot(c.name, *host, GetParam());
+        host.reset();
+        if (c.kind == 60) {
+            CImageSetDlgS popup;
+            CheckTextsAndShoot("imageset_s", popup, GetParam());
+        }
+        camera.m_pJ5.reset();
+        camera.m_pUsb2.reset();
+        camera.m_Type = camera.m_Kind = 0;
+        camera.m_Color = 0;
+    }
+}
+
+// The read-out mode and thermal panels in the host of kinds 2, 14, 16, 17
+// and 24, with every capability the panels ask for answered yes.
+TEST_P(DialogScreensTest, ReadoutAndThermalPanelsShowInTheirHosts)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_SensorTempText = u"-9.5 \u00B0C";
+    camera.m_FpgaTempText = u"41.250 \u00B0C";
+    camera.m_SensorTemp = -9.54;
+    for (int32_t kind : {2, 14, 16, 17, 24}) {
+        if (kind == 2) {
+            zmtest::InstallRoic(camera, 0);
+        } else if (kind == 17) {
+            zmtest::InstallSimUsb2(camera, kind)->SetAnswer("GetPertierMonitor", 1600);
+        } else {
+            zmtest::CSimJ5Camera* j5 = zmtest::InstallSimJ5(camera, kind);
+            for (const char* query : {"IsShutterModeAvailable", "IsGlobalResetAvailable", "IsHdrModeAvailable",
+                                      "IsPeltierAvailable", "IsSensorTempControlAvailable",
+                                      "IsSensorTempOffsetAvailable", "IsFpgaTemperatureAvailable", "GetShutterMode"})
+                j5->SetAnswer(query, 1);
+        }
+        camera.m_Type = kind;
+        auto host = std::make_unique<CImageSetDlgInGaAs>();
+        if (kind == 17)
+            static_cast<CPartsPertierVoltageDlg*>(host->m_Panels[13])->OnTimer();
+        CheckTextsAndShoot(("imageset_readout_thermal_" + std::to_string(kind)).c_str(), *host, GetParam());
+        host.reset();
+        camera.m_pJ5.reset();
+        camera.m_pUsb2.reset();
+        camera.m_pRoic.reset();
+        camera.m_Type = camera.m_Kind = 0;
+    }
+    camera.m_SensorTempText.clear();
+    camera.m_FpgaTempText.clear();
+    camera.m_SensorTemp = 0.0;
 }
 
 // The profile window with four curves, on black and on white.

@@ -97,24 +97,47 @@ __m256i PixelPairs(__m256i first, __m256i second)
 }
 
 // Eight pairs (Y0 | V << 8 | Y1 << 16 | U << 24 in each lane) to 16 blue,
-// green and red values, 16-bit, in pixel order.
-YUVPLANES16 LumaChromaPairs(__m256i pairs, const LUMACHROMA& m)
+// green and red values, 16-bit, in pixel order. Two fields take luma as it
+// comes, so a pair's colour terms are whole offsets shared by its pixels.
+template <bool fields>
+YUVPLANES16 LumaChromaPairs(__m256i pairs)
 {
+    const LUMACHROMA& m = fields ? kFieldMatrix : kVideoRangeMatrix;
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i half = _mm256_set1_epi32(128);
     auto times = [](__m256i x, int32_t k) { return _mm256_mullo_epi32(x, _mm256_set1_epi32(k)); };
-    auto luma = [&](__m256i y) { return times(_mm256_sub_epi32(y, _mm256_set1_epi32(m.lumaOffset)), m.luma); };
-    const __m256i y0 = luma(_mm256_and_si256(pairs, byte));
-    const __m256i y1 = luma(_mm256_and_si256(_mm256_srli_epi32(pairs, 16), byte));
     const __m256i v = _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(pairs, 8), byte), half);
     const __m256i u = _mm256_sub_epi32(_mm256_srli_epi32(pairs, 24), half);
     const __m256i red = times(v, m.red);
     const __m256i green = _mm256_add_epi32(times(u, -m.greenU), times(v, -m.greenV));
     const __m256i blue = times(u, m.blue);
-    auto plane = [&](__m256i term) {
-        return PixelPairs(FloorThousandths(_mm256_add_epi32(y0, term)), FloorThousandths(_mm256_add_epi32(y1, term)));
-    };
-    return {plane(blue), plane(green), plane(red)};
+    if constexpr (fields) {
+        const __m256i y = _mm256_and_si256(pairs, _mm256_set1_epi16(0x00FF));
+        auto plane = [&](__m256i term) { return _mm256_add_epi16(y, ForBothPixels(FloorThousandths(term))); };
+        return {plane(blue), plane(green), plane(red)};
+    } else {
+        auto luma = [&](__m256i y) { return times(_mm256_sub_epi32(y, _mm256_set1_epi32(m.lumaOffset)), m.luma); };
+        const __m256i y0 = luma(_mm256_and_si256(pairs, byte));
+        const __m256i y1 = luma(_mm256_and_si256(_mm256_srli_epi32(pairs, 16), byte));
+        auto plane = [&](__m256i term) {
+            return PixelPairs(FloorThousandths(_mm256_add_epi32(y0, term)),
+                              FloorThousandths(_mm256_add_epi32(y1, term)));
+        };
+        return {plane(blue), plane(green), plane(red)};
+    }
+}
+
+template <bool fields>
+int64_t LumaChromaSteps(uint8_t* out, const uint8_t* words, int64_t width)
+{
+    int64_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const YUVPLANES16 first = LumaChromaPairs<fields>(Load(words + 2 * x));
+        const YUVPLANES16 second = LumaChromaPairs<fields>(Load(words + 2 * x + 32));
+        avx2::StoreBgr8(out + 3 * x, HeldBytes(first.b, second.b), HeldBytes(first.g, second.g),
+                        HeldBytes(first.r, second.r));
+    }
+    return x;
 }
 
 }  // namespace
@@ -137,14 +160,7 @@ void Usb2UnpackRowAvx2(uint16_t* out, const uint16_t* in, int64_t count, int32_t
 
 void Usb2LumaChromaRowAvx2(uint8_t* out, const uint8_t* words, int64_t width, bool fields)
 {
-    const LUMACHROMA& m = fields ? kFieldMatrix : kVideoRangeMatrix;
-    int64_t x = 0;
-    for (; x + 32 <= width; x += 32) {
-        const YUVPLANES16 first = LumaChromaPairs(Load(words + 2 * x), m);
-        const YUVPLANES16 second = LumaChromaPairs(Load(words + 2 * x + 32), m);
-        avx2::StoreBgr8(out + 3 * x, HeldBytes(first.b, second.b), HeldBytes(first.g, second.g),
-                        HeldBytes(first.r, second.r));
-    }
+    const int64_t x = fields ? LumaChromaSteps<true>(out, words, width) : LumaChromaSteps<false>(out, words, width);
     Usb2LumaChromaRowPlain(out + 3 * x, words + 2 * x, width - x, fields);
 }
 
