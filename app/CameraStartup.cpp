@@ -9,6 +9,7 @@
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/KeyStore.h"
 #include "platform/MessageBox.h"
+#include "platform/SharedSetting.h"
 #include "platform/UserFolders.h"
 #include "platform/WideText.h"
 
@@ -230,6 +231,10 @@ bool CZurazuzApp::OpenCamera(int index)
         camera.m_SensorTempOffset = offset;
     const CKeyStore store(UserKeysPath(TextView(m_DataFolder)));
     ReadModelSettings(store, camera, kHostReaderKinds.Has(camera.m_Kind) ? SETTINGSOWNER::Host : SETTINGSOWNER::Dialog);
+    // Frames and the RAW box agree from the start: the frame correction runs
+    // unless the raw view is on.
+    if (camera.HasRawImageMode())
+        StoreSetting(camera.m_CameraCorrectionOn, 1 - LoadSetting(camera.m_RawImage));
     camera.PublishFrameSettings();
     return true;
 }

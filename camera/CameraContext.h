@@ -113,7 +113,6 @@ public:
     int32_t m_Peltier = 0;
     int32_t m_TargetTemp = 0;
     int32_t m_HistRegion[4] = {};
-    std::unique_ptr<uint32_t[]> m_HistBuffer;  // made by the start of capture
     int32_t m_HistogramFlg = 0;
     int32_t m_HistogramAuto = 0;
     int32_t m_HistogramMin = 0;
@@ -133,6 +132,11 @@ public:
     // The tone stretch's range, both ends from one store.
     void StoreHistogramRange(HISTOGRAMRANGE range);
     HISTOGRAMRANGE LoadHistogramRange() const;
+    // The histogram counts, made by the start of capture (null before the
+    // first one). Shared: a reader keeps the array it took while a capture
+    // start makes a new one.
+    std::shared_ptr<HISTOGRAMBUFFER> HistogramBuffer() const;
+    void SetHistogramBuffer(std::shared_ptr<HISTOGRAMBUFFER> buffer);
 
     // ---- section Analog1/Analog2 ----------------------------------------
     int32_t m_GlobalGain = 0;
@@ -370,6 +374,7 @@ private:
     // pointer copy: workers never wait on a whole settings build).
     mutable std::mutex m_FrameSettingsLock;
     std::shared_ptr<const FRAMESETTINGS> m_FrameSettings{std::make_shared<const FRAMESETTINGS>()};
+    std::shared_ptr<HISTOGRAMBUFFER> m_HistBuffer;  // under m_FrameSettingsLock
     std::atomic<uint64_t> m_HistogramRange{0};  // Min in the high half, Max in the low half
     std::atomic<int32_t> m_MonochromeSensor{-1};  // as ReadSensorType last read it
 };

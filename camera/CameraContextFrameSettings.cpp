@@ -70,3 +70,15 @@ HISTOGRAMRANGE CCameraContext::LoadHistogramRange() const
     const uint64_t packed = m_HistogramRange.load();
     return {int32_t(uint32_t(packed >> 32)), int32_t(uint32_t(packed))};
 }
+
+std::shared_ptr<HISTOGRAMBUFFER> CCameraContext::HistogramBuffer() const
+{
+    std::lock_guard lock(m_FrameSettingsLock);
+    return m_HistBuffer;
+}
+
+void CCameraContext::SetHistogramBuffer(std::shared_ptr<HISTOGRAMBUFFER> buffer)
+{
+    std::lock_guard lock(m_FrameSettingsLock);
+    m_HistBuffer.swap(buffer);
+}

@@ -5,6 +5,7 @@
 // one snapshot and reads nothing else of them, so each frame sees one
 // consistent set, never half of a change.
 #include <cstdint>
+#include <vector>
 
 struct FRAMESETTINGS {
     int32_t Brightness = 0;
@@ -35,4 +36,11 @@ struct FRAMESETTINGS {
 struct HISTOGRAMRANGE {
     int32_t Min = 0;
     int32_t Max = 0;
+};
+
+// The grey-level counts of the current frame, one per level; the array keeps
+// its length, so a reader never reads past it whatever level count it
+// expects. The capture thread stores each count as one whole value.
+struct HISTOGRAMBUFFER {
+    std::vector<uint32_t> Counts;
 };

@@ -5,8 +5,10 @@
 #include "app/ZurazuzApp.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/PartsBaseDlg.h"
+#include "dialogs/PartsBayerConvertDlg.h"
 #include "dialogs/PartsBlackLevelDlg.h"
 #include "dialogs/PartsColorGainDlg.h"
+#include "dialogs/PartsDefectPixelCorrectionDlg.h"
 #include "dialogs/PartsExposureDlg.h"
 #include "dialogs/PartsExposureSelectDlg.h"
 #include "dialogs/PartsExposureSetDlg.h"
@@ -18,8 +20,11 @@
 #include "dialogs/PartsGainPGADlg.h"
 #include "dialogs/PartsGlobalResetDlg.h"
 #include "dialogs/PartsHdrmodeDlg.h"
+#include "dialogs/PartsHistogramDlg.h"
 #include "dialogs/PartsIniDlg.h"
 #include "dialogs/PartsLongexposureDlg.h"
+#include "dialogs/PartsMaskfilterDlg.h"
+#include "dialogs/PartsMirrorDlg.h"
 #include "dialogs/PartsPertierDlg.h"
 #include "dialogs/PartsPertierVoltageDlg.h"
 #include "dialogs/PartsROICDlg.h"
@@ -27,6 +32,8 @@
 #include "dialogs/PartsSensorTempOffsetDlg.h"
 #include "dialogs/PartsShortExposureModeDlg.h"
 #include "dialogs/PartsShutterModeDlg.h"
+#include "dialogs/PartsSoftfilterBWDlg.h"
+#include "dialogs/PartsSoftfilterColorDlg.h"
 #include "platform/KeyStore.h"
 #include "platform/WideText.h"
 #include "platform/WinTypes.h"
@@ -50,6 +57,9 @@ CPartsBaseDlg* MakePanel(QWidget* host)
 // The panels by position; a position whose panel is not built stays empty.
 constexpr std::array<PANELMAKER, kImageSetPanelCount> kPanelMakers = [] {
     std::array<PANELMAKER, kImageSetPanelCount> makers = {};
+    makers[0] = &MakePanel<CPartsBayerConvertDlg>;
+    makers[1] = &MakePanel<CPartsSoftfilterBWDlg>;
+    makers[2] = &MakePanel<CPartsSoftfilterColorDlg>;
     makers[3] = &MakePanel<CPartsGainDlg>;
     makers[4] = &MakePanel<CPartsGainGroupboxDlg>;
     makers[5] = &MakePanel<CPartsColorGainDlg>;
@@ -67,11 +77,15 @@ constexpr std::array<PANELMAKER, kImageSetPanelCount> kPanelMakers = [] {
     makers[17] = &MakePanel<CPartsFPGATempDlg>;
     makers[18] = &MakePanel<CPartsBlackLevelDlg>;
     makers[19] = &MakePanel<CPartsGainPGADlg>;
+    makers[20] = &MakePanel<CPartsMaskfilterDlg>;
+    makers[21] = &MakePanel<CPartsMirrorDlg>;
     makers[22] = &MakePanel<CPartsHdrmodeDlg>;
     makers[23] = &MakePanel<CPartsShutterModeDlg>;
     makers[24] = &MakePanel<CPartsGlobalResetDlg>;
+    makers[25] = &MakePanel<CPartsDefectPixelCorrectionDlg>;
     makers[26] = &MakePanel<CPartsIniDlg>;
     makers[27] = &MakePanel<CPartsROICDlg>;
+    makers[28] = &MakePanel<CPartsHistogramDlg>;
     return makers;
 }();
 

@@ -45,6 +45,9 @@ def main(paths):
     for name, (source, objects, cpu) in sorted(loads.items()):
         times.pop(name, None)
         print("BENCH records_load objects=%d ms_per_1000=%.3f source=%s" % (objects, cpu * 1000.0 / objects, source))
+    # The histogram panel's paint prints its own time.
+    if "BM_histogram_paint" in times:
+        print("BENCH histogram_paint paint_us=%.1f" % (times.pop("BM_histogram_paint") * 1000.0))
     done = set()
     for name in sorted(times):
         m = re.match(r"^BM_(.+)_ours(/.*)?$", name)

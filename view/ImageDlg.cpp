@@ -121,7 +121,7 @@ void CImageDlg::OnDestroy()
     StopCapture();
     m_StartEvent.store(nullptr);
     m_HistogramWork.reset();
-    theApp.m_Camera[m_CameraIndex & 1].m_HistBuffer.reset();
+    theApp.m_Camera[m_CameraIndex & 1].SetHistogramBuffer(nullptr);
     theApp.ClearNavigatorSource(this);
     {
         // The other window's display thread may be drawing the object.

@@ -357,7 +357,9 @@ void CImageDlg::PrepareDefectData(CCameraContext& camera)
 {
     const int32_t size = GetHistogramSize();
     ClampHistogramSettings(size, camera.m_HistogramMax, camera.m_AILevel);
-    camera.m_HistBuffer = std::make_unique<uint32_t[]>(size_t(size));
+    auto histogram = std::make_shared<HISTOGRAMBUFFER>();
+    histogram->Counts.resize(size_t(size));
+    camera.SetHistogramBuffer(std::move(histogram));
     m_HistogramWork = std::make_unique<int32_t[]>(size_t(size));
     m_HistogramSize = size;
     if (!camera.HasDefectMask())

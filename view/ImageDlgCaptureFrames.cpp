@@ -322,8 +322,10 @@ int32_t CImageDlg::ComputeHistogram(const uint8_t* pixels, int32_t bits, int32_t
         std::atomic_ref<int32_t>(camera.m_HistogramMin).store(first);
         std::atomic_ref<int32_t>(camera.m_HistogramMax).store(last);
     }
-    if (uint32_t* buffer = camera.m_HistBuffer.get())
-        for (int32_t i = 0; i < m_HistogramSize; ++i)
-            std::atomic_ref<uint32_t>(buffer[i]).store(uint32_t(table[i]), std::memory_order_relaxed);
+    if (const std::shared_ptr<HISTOGRAMBUFFER> buffer = camera.HistogramBuffer()) {
+        const size_t n = std::min(buffer->Counts.size(), size_t(std::max(m_HistogramSize, 0)));
+        for (size_t i = 0; i < n; ++i)
+            std::atomic_ref<uint32_t>(buffer->Counts[i]).store(uint32_t(table[i]), std::memory_order_relaxed);
+    }
     return 1;
 }

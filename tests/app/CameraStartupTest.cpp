@@ -130,6 +130,19 @@ TEST_F(CameraStartup, StoredDeviceAbsentTakesDeviceZero)
     EXPECT_EQ(m_PickerRuns, 0);
 }
 
+// A kind with a raw view starts its frame correction opposite to the stored
+// RAW switch, so the frames and the mask panel agree from the first frame.
+TEST_F(CameraStartup, FrameCorrectionStartsOppositeToTheRawView)
+{
+    static_assert(kPlainKind == CAMKIND_Y42REDE);  // a kind with a raw view
+    m_Devices.m_Present = {0};
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_RawImage = 0;
+    camera.m_CameraCorrectionOn = 0;
+    EXPECT_EQ(theApp.InitCameras(), 1);
+    EXPECT_EQ(camera.m_CameraCorrectionOn, 1);
+}
+
 TEST_F(CameraStartup, TwoFreeDevicesWithRunOpenTwoCameras)
 {
     m_Devices.m_Present = {0, 1};

@@ -24,6 +24,7 @@
 #include "res/JapaneseResource.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/PanelTestCamera.h"
+#include "tests/dialogs/SimJ5Head.h"
 #include "tests/support/SimCameras.h"
 
 #include <QCheckBox>
@@ -34,6 +35,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 #include "tests/support/TestPaths.h"
 
@@ -121,30 +123,49 @@ std::unique_ptr<QWidget> MakeImageSettingsHost(const CCameraContext& camera)
     return std::make_unique<CImageSetDlgVisibleLight>();
 }
 
-// The image-settings hosts on simulated cameras of a few kinds.
+// The image-settings hosts on simulated cameras of a few kinds: infrared
+// and visible-light heads, a colour USB2 camera (Bayer panel), a mask
+// camera with a histogram, a USB3-J5 head whose correction has a threshold.
 TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
 {
     theApp.m_Language = GetParam();
     CCameraContext& camera = theApp.m_Camera[0];
+    auto j5 = [](CCameraContext& c, int32_t k) { zmtest::InstallSimJ5(c, k); };
+    auto usb2 = [](CCameraContext& c, int32_t k) { zmtest::InstallSimUsb2(c, k); };
+    auto head = [](CCameraContext& c, int32_t k) {
+        zmtest::InstallInto<zmtest::CSimJ5Head>(c, c.m_pJ5, k)->OfferCorrection(4095, 2000, 1);
+    };
     struct {
         const char* name;
         int32_t kind;
+        int32_t color;
         void (*install)(CCameraContext&, int32_t);
     } cases[] = {
-        {"imageset_ingaas_j5_19", 19, [](CCameraContext& c, int32_t k) { zmtest::InstallSimJ5(c, k); }},
-        {"imageset_ingaas_kez_7", 7, [](CCameraContext& c, int32_t k) { zmtest::InstallSimUsb2(c, k); }},
-        {"imageset_visible_j5_60", 60, [](CCameraContext& c, int32_t k) { zmtest::InstallSimJ5(c, k); }},
-        {"imageset_visible_usb2_96", 96, [](CCameraContext& c, int32_t k) { zmtest::InstallSimUsb2(c, k); }},
+        {"imageset_ingaas_j5_19", 19, 0, j5},           {"imageset_ingaas_kez_7", 7, 0, usb2},
+        {"imageset_visible_j5_60", 60, 0, j5},          {"imageset_visible_usb2_96", 96, 0, usb2},
+        {"imageset_colour_usb2_123", 123, 2, usb2},     {"imageset_mask_usb2_4", 4, 1, usb2},
+        {"imageset_threshold_j5_19", 19, 1, head},
     };
+    auto histogram = std::make_shared<HISTOGRAMBUFFER>();
+    for (int32_t level = 0; level < 4096; ++level)
+        histogram->Counts.push_back(uint32_t(1000.0 * std::exp(-(level - 1400.0) * (level - 1400.0) / 200000.0)));
     for (const auto& c : cases) {
         c.install(camera, c.kind);
         camera.m_Type = c.kind;
+        camera.m_Color = c.color;
+        camera.m_HistogramFlg = 1;
+        camera.m_HistogramMin = 0;
+        camera.m_HistogramMax = 1 << camera.GetSensorBitDepth();
+        camera.SetHistogramBuffer(histogram);
         std::unique_ptr<QWidget> host = MakeImageSettingsHost(camera);
         CheckTextsAndShoot(c.name, *host, GetParam());
         host.reset();
+        camera.SetHistogramBuffer(nullptr);
         camera.m_pJ5.reset();
         camera.m_pUsb2.reset();
         camera.m_Type = camera.m_Kind = 0;
+        camera.m_Color = 0;
+        camera.m_HistogramFlg = camera.m_HistogramMin = camera.m_HistogramMax = 0;
     }
 }
 

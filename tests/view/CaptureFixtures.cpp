@@ -97,7 +97,7 @@ void ResetCaptureCamera()
     camera.m_GlobalGain = 0;
     for (int32_t& v : camera.m_HistRegion)
         v = 0;
-    camera.m_HistBuffer.reset();
+    camera.SetHistogramBuffer(nullptr);
     theApp.m_Save.IntervalRunning = 0;
 }
 

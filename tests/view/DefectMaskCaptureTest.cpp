@@ -164,8 +164,9 @@ TEST_F(DefectMaskCapture, LiveFramesAreCorrectedWithTheLoadedMasks)
         ASSERT_EQ(m_Window->StartCapture(), 1);
         ASSERT_TRUE(WaitUntil([&] { return m_Window->m_CaptureCount.load() >= 2; }));
         m_Window->StopCapture();
-        const uint32_t* histogram = Camera().m_HistBuffer.get();
-        ASSERT_NE(histogram, nullptr);
+        const std::shared_ptr<HISTOGRAMBUFFER> buffer = Camera().HistogramBuffer();
+        ASSERT_NE(buffer, nullptr);
+        const uint32_t* histogram = buffer->Counts.data();
         EXPECT_GE(int64_t(histogram[on ? 128 : 100]), pixels);
         m_Watchdog.reset();
         m_Pump.reset();

@@ -266,11 +266,11 @@ TEST_F(ImageDlgTest, DestroyStopsTheCameraAndFreesItsHistogram)
 {
     CImageDlg& window = NewWindow();
     theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
-    theApp.m_Camera[0].m_HistBuffer = std::make_unique<uint32_t[]>(256);
+    theApp.m_Camera[0].SetHistogramBuffer(std::make_shared<HISTOGRAMBUFFER>(HISTOGRAMBUFFER{std::vector<uint32_t>(256)}));
     window.m_HistogramWork = std::make_unique<int32_t[]>(256);
     window.OnDestroy();
     EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode.load(), CAPTURE_STOPPED);
-    EXPECT_EQ(theApp.m_Camera[0].m_HistBuffer, nullptr);
+    EXPECT_EQ(theApp.m_Camera[0].HistogramBuffer(), nullptr);
     EXPECT_EQ(window.m_HistogramWork, nullptr);
     EXPECT_EQ(window.TimerPeriod(TIMER_HOUSEKEEPING), 0u);
 }
