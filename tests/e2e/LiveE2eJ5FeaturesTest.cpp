@@ -118,7 +118,9 @@ TEST(LiveJ5CameraE2e, AStoredLineHeadShowsItsFpgaTemperatureAndTakesItsCorrectio
 // the pattern id reaches the sensor's generator register.
 TEST(LiveJ5CameraE2e, AStoredImx536HeadRunsItsTestPattern)
 {
-    CWatchdog watchdog(std::chrono::seconds(90));
+    // Its rings are made for the sensor's whole 2848 x 2848 array: slow to clear
+    // on a loaded machine.
+    CWatchdog watchdog(std::chrono::seconds(240));
     LIVECAMERAS cameras{CAMKIND_IMX536_J5, 1, 2848, 2848, 10};
     cameras.OwnJ5Driver = true;
     CLiveE2eApp app("j5pattern", LiveLanguage::English, cameras);
