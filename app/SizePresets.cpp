@@ -62,8 +62,9 @@ void CopyBuiltIns(int32_t kind, SIZEPRESETS& table)
     table.Select = 0;
 }
 
-// A video device's formats become the presets, with their names.
-int32_t LoadFormatPresets(CCameraContext& camera, SIZEPRESETS& table)
+}  // namespace
+
+int32_t CopyCaptureFormats(CCameraContext& camera, SIZEPRESETS& table)
 {
     CCapture* capture = camera.m_pCapture.get();
     if (!capture)
@@ -75,7 +76,7 @@ int32_t LoadFormatPresets(CCameraContext& camera, SIZEPRESETS& table)
     for (int32_t i = 0; i < count; ++i) {
         const CAPTUREFORMAT& format = capture->m_Formats[i];
         if (format.Width == 0 && format.Height == 0)
-            return i == 0 ? 0 : (table.Count = i, 1);
+            return i == 0 ? 0 : 1;
         table.Presets[i] = {format.Width, format.Height, 0, 0};
         CAPTUREFORMATENTRY& entry = table.Formats[i];
         std::memcpy(entry.Subtype, format.Subtype, sizeof entry.Subtype);
@@ -85,6 +86,8 @@ int32_t LoadFormatPresets(CCameraContext& camera, SIZEPRESETS& table)
     }
     return 1;
 }
+
+namespace {
 
 void ReadSubKeys(const CKeyStore& store, const std::u16string& key, SIZEPRESETS& table)
 {
@@ -142,7 +145,7 @@ int32_t LoadSizePresets(CKeyStore& store, CCameraContext& camera, PRESETRULES ru
         CopyBuiltIns(kind, table);
     const std::u16string key = ModelSettingsKey(kind);
     if (dialog && kind == CAMKIND_DIRECTSHOW) {
-        if (!LoadFormatPresets(camera, table))
+        if (!CopyCaptureFormats(camera, table))
             return 0;
         table.Select = 0;
         ReadSelection(store, key, table);
@@ -217,9 +220,12 @@ bool PresetFits(const SIZEPRESET& p, int32_t width, int32_t height)
 
 SIZEPRESET UsablePreset(const SIZEPRESETS& table, int32_t select, CCameraContext& camera)
 {
-    if (select >= 0 && select < table.Count && PresetFits(table.Presets[select], TotalWidth(camera), TotalHeight(camera)))
+    const int32_t width = TotalWidth(camera);
+    const int32_t height = TotalHeight(camera);
+    if (select >= 0 && select < table.Count && PresetFits(table.Presets[select], width, height))
         return table.Presets[select];
-    return DefaultSizePreset(camera);
+    const SIZEPRESET preset = DefaultSizePreset(camera);
+    return PresetFits(preset, width, height) ? preset : SIZEPRESET{width, height, 0, 0};
 }
 
 void ApplyStartupPreset(CCameraContext& camera, const SIZEPRESETS& table)

@@ -59,6 +59,10 @@ SIZEPRESET DefaultSizePreset(const CCameraContext& camera);
 // device has no stream format or the default preset could not be stored.
 // The selection always lies inside the table (0 for an empty one).
 int32_t LoadSizePresets(CKeyStore& store, CCameraContext& camera, PRESETRULES rules, SIZEPRESETS& table);
+// A video device's stream formats as presets {width, height, 0, 0} with
+// their subtypes and names, up to an empty entry; 0 when it has none (the
+// table then stays as it was... up to the entries read).
+int32_t CopyCaptureFormats(CCameraContext& camera, SIZEPRESETS& table);
 // Writes every preset and "Size" in one replacement of the store; 0, with
 // the store as it was, when it could not be written.
 int32_t SaveSizePresets(CKeyStore& store, CCameraContext& camera, const SIZEPRESETS& table);
@@ -75,7 +79,8 @@ int32_t TotalHeight(CCameraContext& camera);
 // Whether a region lies whole inside width x height with a positive size.
 bool PresetFits(const SIZEPRESET& preset, int32_t width, int32_t height);
 // The preset the start-up and the popup apply: the selected one when it
-// fits the camera, else the default preset.
+// fits the camera, else the default preset, else (a camera that reports a
+// smaller frame than its sensor) the camera's whole frame.
 SIZEPRESET UsablePreset(const SIZEPRESETS& table, int32_t select, CCameraContext& camera);
 // The start-up's step: the usable preset into "Size.*" and the selected
 // format's subtype into the camera's video subtype.

@@ -1,8 +1,11 @@
 #include "dialogs/ModalDialogRunner.h"
 
+#include "dialogs/CameraSetDlg.h"
+#include "dialogs/CameraSetDlgS.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
+#include "dialogs/SaveSetDlg.h"
 #include "platform/WinTypes.h"
 
 namespace {
@@ -35,6 +38,9 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
+    {IDD_SAVESET, &Make<CSaveSetDlg>},
+    {IDD_CAMERASET, &Make<CCameraSetDlg>},
+    {IDD_CAMERASET_S, &Make<CCameraSetDlgS>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)

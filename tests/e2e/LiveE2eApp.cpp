@@ -4,6 +4,7 @@
 
 #include "tests/e2e/E2eInput.h"
 
+#include "app/ModelSettings.h"
 #include "camera/CameraKind.h"
 #include "camera/CameraModelTable.h"
 #include "camera/SdkClassTable.h"
@@ -13,6 +14,7 @@
 #include "drivers/j5/sensors/SensorFactory.h"
 #include "dialogs/LoginSet.h"
 #include "drivers/direct/ZCMSdkLib.h"
+#include "platform/KeyStore.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
@@ -282,6 +284,13 @@ void CLiveE2eApp::StoreCameraWindow(int32_t kind, int32_t width, int32_t height)
     StoreCamera(kind);
     WriteSetting(u"Camera1", u"Size.EH", QString::number(width));
     WriteSetting(u"Camera1", u"Size.EV", QString::number(height));
+    // The camera opens with its model's chosen size preset: the window is it.
+    CKeyStore store(KeyStorePath());
+    const std::u16string key = ModelSettingsKey(kind);
+    EXPECT_TRUE(store.Write({{key + u"\\Size_00",
+                              {KEYVALUE::Dword(u"EH", uint32_t(width)), KEYVALUE::Dword(u"EV", uint32_t(height)),
+                               KEYVALUE::Dword(u"EHS", 0), KEYVALUE::Dword(u"EVS", 0)}},
+                             {key, {KEYVALUE::Dword(u"Size", 0)}}}));
 }
 
 void CLiveE2eApp::InstallPicker()
