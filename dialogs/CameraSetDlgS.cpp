@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QLabel>
 
 CCameraSetDlgS::CCameraSetDlgS(QWidget* parent)
     : CPopupDlg(115, POPUP_GRACE_PICKER, true, parent), m_Table(std::make_unique<SIZEPRESETS>())

@@ -121,7 +121,8 @@ TEST_F(CameraSetDlgTest, CustomRegionBecomesAPresetAndCaptureRestartsWithIt)
     EXPECT_EQ(camera.m_SizeEHS, 16);
     EXPECT_EQ(camera.m_SizeEVS, 8);
     EXPECT_EQ(camera.m_CaptureMode, CAPTURE_LIVE);
-    EXPECT_EQ(Sent(), std::vector<uint32_t>({WM_STOP_CAPTURE, WM_RESTART_CAMERA}));
+    // Stopped while it applies: the image window lays out the new size.
+    EXPECT_EQ(Sent(), std::vector<uint32_t>({WM_STOP_CAPTURE, WM_RELAYOUT_IMAGE, WM_RESTART_CAMERA}));
     const CKeyStore store(UserKeysPath(TextView(theApp.m_DataFolder)));
     uint32_t value = 0;
     EXPECT_TRUE(store.QueryDword(ModelSettingsKey(49) + u"\\Size_01", u"EH", value));
