@@ -101,12 +101,15 @@ void CCameraSetDlg::CreateControls()
     m_Color = MakeComboBox(this, 4500);
     m_Size = MakeComboBox(this, 4501);
     m_Subsample = MakeComboBox(this, 4508);
-    formatGrid->addWidget(MakeLabel(this, LangText("色空間(&C):", "&Color:")), 0, 0);
-    formatGrid->addWidget(m_Color, 0, 1);
-    formatGrid->addWidget(MakeLabel(this, LangText("出力サイズ(&S):", "Output &size:")), 1, 0);
-    formatGrid->addWidget(m_Size, 1, 1);
-    formatGrid->addWidget(MakeLabel(this, LangText("サブサンプル(&S):", "Sub&sample:")), 2, 0);
-    formatGrid->addWidget(m_Subsample, 2, 1);
+    const char* labels[3][2] = {{"色空間(&C):", "&Color:"}, {"出力サイズ(&S):", "Output &size:"},
+                                {"サブサンプル(&S):", "Sub&sample:"}};
+    QComboBox* boxes[3] = {m_Color, m_Size, m_Subsample};
+    for (int i = 0; i < 3; ++i) {
+        QLabel* label = MakeLabel(this, LangText(labels[i][0], labels[i][1]));
+        label->setBuddy(boxes[i]);
+        formatGrid->addWidget(label, i, 0);
+        formatGrid->addWidget(boxes[i], i, 1);
+    }
     middle->addWidget(format);
 
     auto* custom = new QGroupBox(LangText("カスタムサイズ", "Custom size"), this);

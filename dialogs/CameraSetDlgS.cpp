@@ -35,7 +35,9 @@ void CCameraSetDlgS::CreateControls()
     const int ids[4] = {4513, 4500, 4501, 4508};
     for (int i = 0; i < 4; ++i) {
         *boxes[i] = MakeComboBox(this, ids[i]);
-        grid->addWidget(MakeLabel(this, LangText(labels[i][0], labels[i][1])), i, 0);
+        QLabel* label = MakeLabel(this, LangText(labels[i][0], labels[i][1]));
+        label->setBuddy(*boxes[i]);
+        grid->addWidget(label, i, 0);
         grid->addWidget(*boxes[i], i, 1);
     }
     connect(m_Device, &QComboBox::activated, this, &CCameraSetDlgS::OnDeviceSelChange);

@@ -29,10 +29,12 @@ namespace {
 constexpr int32_t kItemSave = 4;
 constexpr int32_t kItemCameraSettings = 6;
 
-bool Called(const CCallRecorder& camera, const std::string& prefix)
+// The camera was given the 160 x 120 window at 8, 2.
+bool WindowSent(const CCallRecorder& camera)
 {
     const std::vector<std::string> calls = camera.Calls();
-    return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    return std::any_of(calls.begin(), calls.end(),
+                       [](const std::string& c) { return c.rfind("SetROI(8, 2, 160, 120, ", 0) == 0; });
 }
 
 // Clicks the item; the dialog the program makes goes to end() shown.
@@ -53,13 +55,14 @@ int32_t OpenFromItem(CLiveE2eApp& app, int32_t item, Qt::MouseButton button, con
 TEST(CameraModeE2e, CustomRegionAndSaveFormatComeBackAtTheNextStart)
 {
     CWatchdog watchdog(std::chrono::seconds(180));
-    CLiveE2eApp app("cameramode", LiveLanguage::Japanese, {CAMKIND_IMX226_J5, 1, 320, 240, 20});
-    app.StoreCamera(CAMKIND_IMX226_J5);
+    CLiveE2eApp app("cameramode", LiveLanguage::Japanese, {CAMKIND_IMX265_J5, 1, 320, 240, 20});
+    app.StoreCamera(CAMKIND_IMX265_J5);
     app.Run([&](CMainDlg&) {
         CCameraContext& camera = theApp.m_Camera[0];
-        ASSERT_EQ(camera.m_Kind, CAMKIND_IMX226_J5);
+        ASSERT_EQ(camera.m_Kind, CAMKIND_IMX265_J5);
         CSimJ5Camera* sim = CLiveE2eApp::J5Of(0);
         ASSERT_NE(sim, nullptr);
+        sim->SetAnswer("SetROI", 1);
         sim->ClearCalls();
         EXPECT_EQ(OpenFromItem(app, kItemCameraSettings, Qt::LeftButton,
                                [&](QDialog& shown) {
@@ -74,7 +77,7 @@ TEST(CameraModeE2e, CustomRegionAndSaveFormatComeBackAtTheNextStart)
                                }),
                   IDD_CAMERASET);
         EXPECT_EQ(camera.m_SizeEH, 160);
-        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return Called(*sim, "SetROI(8, 2, 160, 120"); }));
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return WindowSent(*sim); }));
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return camera.m_CaptureMode == CAPTURE_LIVE; }));
 
         EXPECT_EQ(OpenFromItem(app, kItemCameraSettings, Qt::RightButton,
@@ -94,9 +97,9 @@ TEST(CameraModeE2e, CustomRegionAndSaveFormatComeBackAtTheNextStart)
     });
     const CKeyStore store(app.KeyStorePath());
     uint32_t value = 0;
-    EXPECT_TRUE(store.QueryDword(ModelSettingsKey(CAMKIND_IMX226_J5), u"Size", value));
+    EXPECT_TRUE(store.QueryDword(ModelSettingsKey(CAMKIND_IMX265_J5), u"Size", value));
     EXPECT_EQ(value, 1u);
-    EXPECT_TRUE(store.QueryDword(ModelSettingsKey(CAMKIND_IMX226_J5) + u"\\Size_01", u"EHS", value));
+    EXPECT_TRUE(store.QueryDword(ModelSettingsKey(CAMKIND_IMX265_J5) + u"\\Size_01", u"EHS", value));
     EXPECT_EQ(value, 8u);
     // The settings file says otherwise: the chosen preset wins.
     app.WriteSetting(u"Camera1", u"Size.EH", "64");
@@ -111,7 +114,7 @@ TEST(CameraModeE2e, CustomRegionAndSaveFormatComeBackAtTheNextStart)
         EXPECT_EQ(theApp.m_Save.FilterIndex, 4);
         CSimJ5Camera* sim = CLiveE2eApp::J5Of(0);
         ASSERT_NE(sim, nullptr);
-        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return Called(*sim, "SetROI(8, 2, 160, 120"); }));
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return WindowSent(*sim); }));
     });
 }
 
