@@ -109,6 +109,15 @@ void ReadSelection(const CKeyStore& store, const std::u16string& key, SIZEPRESET
         table.Select = 0;
 }
 
+// The converter boxes' built-in sizes hold whatever their default size is.
+bool IsBuiltInPreset(int32_t kind, const SIZEPRESET& preset)
+{
+    const std::span<const SIZEPRESET> builtIn = BuiltInSizePresets(kind);
+    return std::any_of(builtIn.begin(), builtIn.end(), [&](const SIZEPRESET& p) {
+        return p.EH == preset.EH && p.EV == preset.EV && p.EHS == preset.EHS && p.EVS == preset.EVS;
+    });
+}
+
 }  // namespace
 
 std::span<const SIZEPRESET> BuiltInSizePresets(int32_t kind)
@@ -222,7 +231,8 @@ SIZEPRESET UsablePreset(const SIZEPRESETS& table, int32_t select, CCameraContext
 {
     const int32_t width = TotalWidth(camera);
     const int32_t height = TotalHeight(camera);
-    if (select >= 0 && select < table.Count && PresetFits(table.Presets[select], width, height))
+    if (select >= 0 && select < table.Count &&
+        (PresetFits(table.Presets[select], width, height) || IsBuiltInPreset(camera.m_Type, table.Presets[select])))
         return table.Presets[select];
     const SIZEPRESET preset = DefaultSizePreset(camera);
     return PresetFits(preset, width, height) ? preset : SIZEPRESET{width, height, 0, 0};

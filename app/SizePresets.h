@@ -79,7 +79,7 @@ int32_t TotalHeight(CCameraContext& camera);
 // Whether a region lies whole inside width x height with a positive size.
 bool PresetFits(const SIZEPRESET& preset, int32_t width, int32_t height);
 // The preset the start-up and the popup apply: the selected one when it
-// fits the camera, else the default preset, else (a camera that reports a
+// fits the camera or is one of the kind's built-in sizes, else the default preset, else (a camera that reports a
 // smaller frame than its sensor) the camera's whole frame.
 SIZEPRESET UsablePreset(const SIZEPRESETS& table, int32_t select, CCameraContext& camera);
 // The start-up's step: the usable preset into "Size.*" and the selected

@@ -248,6 +248,19 @@ TEST_F(SizePresetsTest, StartupAppliesOnlyAPresetThatFitsTheCamera)
     }
 }
 
+TEST_F(SizePresetsTest, StartupAppliesEveryBuiltInSizeOfAConverterBox)
+{
+    CCameraContext& camera = CameraOfKind(129);
+    auto table = std::make_unique<SIZEPRESETS>();
+    const auto builtIn = BuiltInSizePresets(129);
+    std::copy(builtIn.begin(), builtIn.end(), table->Presets);
+    table->Count = int32_t(builtIn.size());
+    table->Select = 6;
+    ApplyStartupPreset(camera, *table);
+    EXPECT_EQ(camera.m_SizeEH, 768);
+    EXPECT_EQ(camera.m_SizeEV, 576);
+}
+
 TEST_F(SizePresetsTest, FormatNamesAndSizeLines)
 {
     uint8_t subtype[16] = {};

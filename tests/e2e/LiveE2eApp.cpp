@@ -5,6 +5,7 @@
 #include "tests/e2e/E2eInput.h"
 
 #include "app/ModelSettings.h"
+#include "app/SizePresets.h"
 #include "camera/CameraKind.h"
 #include "camera/CameraModelTable.h"
 #include "camera/SdkClassTable.h"
@@ -284,13 +285,18 @@ void CLiveE2eApp::StoreCameraWindow(int32_t kind, int32_t width, int32_t height)
     StoreCamera(kind);
     WriteSetting(u"Camera1", u"Size.EH", QString::number(width));
     WriteSetting(u"Camera1", u"Size.EV", QString::number(height));
-    // The camera opens with its model's chosen size preset: the window is it.
+    // The camera opens with its model's chosen size preset: the window is
+    // it, or the built-in preset of that size for a model that has a list.
     CKeyStore store(KeyStorePath());
     const std::u16string key = ModelSettingsKey(kind);
+    const std::span<const SIZEPRESET> builtIn = BuiltInSizePresets(kind);
+    const auto same = std::find_if(builtIn.begin(), builtIn.end(),
+                                   [&](const SIZEPRESET& p) { return p.EH == width && p.EV == height; });
+    const uint32_t select = same == builtIn.end() ? 0 : uint32_t(same - builtIn.begin());
     EXPECT_TRUE(store.Write({{key + u"\\Size_00",
                               {KEYVALUE::Dword(u"EH", uint32_t(width)), KEYVALUE::Dword(u"EV", uint32_t(height)),
                                KEYVALUE::Dword(u"EHS", 0), KEYVALUE::Dword(u"EVS", 0)}},
-                             {key, {KEYVALUE::Dword(u"Size", 0)}}}));
+                             {key, {KEYVALUE::Dword(u"Size", select)}}}));
 }
 
 void CLiveE2eApp::InstallPicker()
