@@ -189,14 +189,6 @@ void CUsb2SchemeModel::RunModeList()
 
 // ---- window --------------------------------------------------------------------------------------------
 
-void CUsb2SchemeModel::KeepWindow(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
-}
-
 int32_t CUsb2SchemeModel::NhReadoutModeFor(int32_t height)
 {
     switch (height) {
@@ -517,6 +509,7 @@ int32_t CUsb2SchemeModel::ConvertYuvToRgb(uint8_t* output, const uint8_t* frame,
     source.frameBytes = size_t(FrameBytes());
     source.width = m_ActiveWidth;
     source.lines = m_ActiveLines;
+    source.cpuFeatures = m_CpuFeatures;
     return ConvertYuvFrameToBgr(source, output, color);
 }
 

@@ -180,14 +180,19 @@ bool CZCMSdkLib::MakeBuffers()
     return true;
 }
 
-std::unique_ptr<uint8_t[]> CZCMSdkLib::AllocateBuffer(uint64_t bytes)
+FRAMEBUFFER CZCMSdkLib::AllocateBuffer(uint64_t bytes)
 {
-    // Cleared with one memset rather than value-initialised: instrumented
-    // builds otherwise clear the ring's hundreds of megabytes byte by byte.
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(bytes)]);
-    if (buffer)
-        std::memset(buffer.get(), 0, size_t(bytes));
-    return buffer;
+    if (bytes > SIZE_MAX)
+        return FRAMEBUFFER();
+    return FRAMEBUFFER(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(bytes), 1), 1)));
+}
+
+void CZCMSdkLib::KeepWindow(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    m_RoiX = x;
+    m_RoiY = y;
+    m_RoiWidth = width;
+    m_RoiHeight = height;
 }
 
 void CZCMSdkLib::FreeBuffers()
@@ -277,17 +282,13 @@ int32_t CZCMSdkLib::ExtractInterlacedImage(void* destination, const void* source
 
 void CZCMSdkLib::UnfoldDualTapLines(uint8_t* frame, uint8_t* rebuilt) const
 {
-    const int32_t pairs = m_ActiveWidth / 2;
+    const bool avx2 = (m_CpuFeatures & CPU_AVX2) != 0;
     for (int32_t line = 0; line < m_ActiveLines; ++line) {
         uint8_t* row = frame + (int64_t(m_OffsetY) + line) * m_RawWidth + m_OffsetX;
-        for (int32_t k = 0; k < pairs; ++k) {
-            const uint8_t first = row[2 * k];
-            const uint8_t second = row[2 * k + 1];
-            rebuilt[k] = m_MirrorH ? second : first;
-            rebuilt[m_ActiveWidth - 1 - k] = m_MirrorH ? first : second;
-        }
-        if (m_ActiveWidth & 1)
-            rebuilt[pairs] = row[m_ActiveWidth - 1];
+        if (avx2)
+            Usb2UnfoldRowAvx2(rebuilt, row, m_ActiveWidth, m_MirrorH);
+        else
+            Usb2UnfoldRowPlain(rebuilt, row, m_ActiveWidth, m_MirrorH);
         std::memcpy(row, rebuilt, size_t(m_ActiveWidth));
     }
 }

@@ -20,3 +20,17 @@ void Usb2UnpackRowAvx2(uint16_t* out, const uint16_t* in, int64_t count, int32_t
 // width has neutral chroma.
 void Usb2LumaChromaRowPlain(uint8_t* out, const uint8_t* words, int64_t width, bool fields);
 void Usb2LumaChromaRowAvx2(uint8_t* out, const uint8_t* words, int64_t width, bool fields);
+
+// Two-tap lines: pair k of the line (bytes 2k, 2k + 1) gives pixel k from
+// its first byte and pixel width - 1 - k from its second (the other way
+// round with the mirror); an odd width's last byte stays the middle pixel.
+// Pairs from `fromPair` on are written into rebuilt.
+void Usb2UnfoldRowPlain(uint8_t* rebuilt, const uint8_t* row, int64_t width, bool mirror, int64_t fromPair = 0);
+void Usb2UnfoldRowAvx2(uint8_t* rebuilt, const uint8_t* row, int64_t width, bool mirror);
+
+// `width` pixels of YCbCr 4:2:2 pairs (Cb, Y0, Cr, Y1) to blue, green, red:
+// B = Y + 2.032 Cb, G = Y - 0.395 Cb - 0.581 Cr, R = Y + 1.14 Cr with Cb, Cr
+// less 128, the exact value truncated and held to 0..255 (integer
+// arithmetic: Y + floor(2032 Cb / 1000) and so on).
+void Usb2YuvRowPlain(uint8_t* out, const uint8_t* pairs, int64_t width);
+void Usb2YuvRowAvx2(uint8_t* out, const uint8_t* pairs, int64_t width);

@@ -98,6 +98,47 @@ int64_t LumaChromaSteps(uint8_t* out, const uint8_t* words, int64_t width)
     return x;
 }
 
+// floor(n / 1000) of eight integers below 2^24 in size: the single
+// precision quotient is exact for a multiple of 1000 and otherwise lies too
+// far from an integer for its rounding to cross one.
+__m256i FloorThousandths(__m256i n)
+{
+    const __m256 quotient = _mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(1000.0f));
+    return _mm256_cvttps_epi32(_mm256_floor_ps(quotient));
+}
+
+// A pair's offset in both 16-bit halves of its 32-bit lane.
+__m256i ForBothPixels(__m256i offset)
+{
+    return _mm256_or_si256(_mm256_and_si256(offset, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(offset, 16));
+}
+
+struct YUVPLANES16 {
+    __m256i b, g, r;
+};
+
+// Eight pairs (Cb | Y0 << 8 | Cr << 16 | Y1 << 24 in each lane) to 16 blue,
+// green and red values, 16-bit, in pixel order.
+YUVPLANES16 YuvPairs(__m256i pairs)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i cb = _mm256_sub_epi32(_mm256_and_si256(pairs, byte), half);
+    const __m256i cr = _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(pairs, 16), byte), half);
+    const __m256i y = _mm256_srli_epi16(pairs, 8);
+    const __m256i green = _mm256_sub_epi32(_mm256_mullo_epi32(cb, _mm256_set1_epi32(-395)),
+                                           _mm256_mullo_epi32(cr, _mm256_set1_epi32(581)));
+    return {_mm256_add_epi16(y, ForBothPixels(FloorThousandths(_mm256_mullo_epi32(cb, _mm256_set1_epi32(2032))))),
+            _mm256_add_epi16(y, ForBothPixels(FloorThousandths(green))),
+            _mm256_add_epi16(y, ForBothPixels(FloorThousandths(_mm256_mullo_epi32(cr, _mm256_set1_epi32(1140)))))};
+}
+
+// Two vectors of 16 signed values held to 0..255, 32 bytes in order.
+__m256i HeldBytes(__m256i first, __m256i second)
+{
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+}
+
 }  // namespace
 
 void Usb2GreyRowAvx2(uint8_t* out, const uint8_t* in, int64_t count, int32_t step)
@@ -120,4 +161,39 @@ void Usb2LumaChromaRowAvx2(uint8_t* out, const uint8_t* words, int64_t width, bo
 {
     const int64_t done = fields ? LumaChromaSteps<true>(out, words, width) : LumaChromaSteps<false>(out, words, width);
     Usb2LumaChromaRowPlain(out + 3 * done, words + 2 * done, width - done, fields);
+}
+
+void Usb2UnfoldRowAvx2(uint8_t* rebuilt, const uint8_t* row, int64_t width, bool mirror)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                                             10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const int64_t pairs = width / 2;
+    int64_t k = 0;
+    for (; k + 32 <= pairs; k += 32) {
+        const __m256i a = Load(row + 2 * k);
+        const __m256i b = Load(row + 2 * k + 32);
+        const __m256i firsts = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
+        const __m256i seconds = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xD8);
+        const __m256i forward = mirror ? seconds : firsts;
+        const __m256i backward = mirror ? firsts : seconds;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rebuilt + k), forward);
+        const __m256i reversed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(backward, reverse), 0x4E);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rebuilt + width - k - 32), reversed);
+    }
+    Usb2UnfoldRowPlain(rebuilt, row, width, mirror, k);
+}
+
+void Usb2YuvRowAvx2(uint8_t* out, const uint8_t* pairs, int64_t width)
+{
+    int64_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const YUVPLANES16 first = YuvPairs(Load(pairs + 2 * x));
+        const YUVPLANES16 second = YuvPairs(Load(pairs + 2 * x + 32));
+        avx2::StoreBgr8(out + 3 * x, HeldBytes(first.b, second.b), HeldBytes(first.g, second.g),
+                        HeldBytes(first.r, second.r));
+    }
+    Usb2YuvRowPlain(out + 3 * x, pairs + 2 * x, width - x);
 }

@@ -11,6 +11,17 @@ uint8_t Limit(double value)
     return uint8_t(std::clamp(value, 0.0, 255.0));
 }
 
+// floor(n / 1000) in integers.
+int32_t FloorThousandths(int32_t n)
+{
+    return n >= 0 ? n / 1000 : -((999 - n) / 1000);
+}
+
+uint8_t Held(int32_t value)
+{
+    return uint8_t(std::clamp(value, 0, 255));
+}
+
 }  // namespace
 
 void Usb2GreyRowPlain(uint8_t* out, const uint8_t* in, int64_t count, int32_t step)
@@ -52,5 +63,32 @@ void Usb2LumaChromaRowPlain(uint8_t* out, const uint8_t* words, int64_t width, b
         out[3 * x] = Limit(blue);
         out[3 * x + 1] = Limit(green);
         out[3 * x + 2] = Limit(red);
+    }
+}
+
+void Usb2UnfoldRowPlain(uint8_t* rebuilt, const uint8_t* row, int64_t width, bool mirror, int64_t fromPair)
+{
+    const int64_t pairs = width / 2;
+    for (int64_t k = fromPair; k < pairs; ++k) {
+        const uint8_t first = row[2 * k];
+        const uint8_t second = row[2 * k + 1];
+        rebuilt[k] = mirror ? second : first;
+        rebuilt[width - 1 - k] = mirror ? first : second;
+    }
+    if (width & 1)
+        rebuilt[pairs] = row[width - 1];
+}
+
+void Usb2YuvRowPlain(uint8_t* out, const uint8_t* pairs, int64_t width)
+{
+    for (int64_t x = 0; x < width; ++x) {
+        const uint8_t* pair = pairs + (x / 2) * 4;
+        const int32_t cb = int32_t(pair[0]) - 128;
+        const int32_t cr = int32_t(pair[2]) - 128;
+        const int32_t y = pair[1 + 2 * (x & 1)];
+        uint8_t* bgr = out + 3 * x;
+        bgr[0] = Held(y + FloorThousandths(2032 * cb));
+        bgr[1] = Held(y + FloorThousandths(-395 * cb - 581 * cr));
+        bgr[2] = Held(y + FloorThousandths(1140 * cr));
     }
 }
