@@ -46,9 +46,7 @@ TEST(LiveJ5WindowE2e, AnImx250HeadStreamsTheWindowOfItsSettings)
     LIVECAMERAS cameras{CAMKIND_IMX250_J5, 1, 640, 480, 10};
     cameras.OwnJ5Driver = true;
     CLiveE2eApp app("j5window", LiveLanguage::English, cameras);
-    app.StoreCameraWindow(CAMKIND_IMX250_J5, 640, 480);
-    app.WriteSetting(u"Camera1", u"Size.EHS", "64");
-    app.WriteSetting(u"Camera1", u"Size.EVS", "32");
+    app.StoreCameraWindow(CAMKIND_IMX250_J5, 640, 480, 64, 32);
     auto chip = std::make_shared<CSimSensorChip>(2, 1);
     const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
     head->AddI2cDevice(0x48, chip);
