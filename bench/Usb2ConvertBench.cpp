@@ -8,7 +8,6 @@
 
 #include "drivers/direct/Usb2YuvFrame.h"
 #include "drivers/direct/ZCMSdkLib.h"
-#include "imaging/CpuInfo.h"
 #include "tests/support/Usb2BareCamera.h"
 
 #include <opencv2/core.hpp>
@@ -224,7 +223,7 @@ void BM_usb2_yuv_1600_ours(benchmark::State& state)
     source.frameBytes = frame.size();
     source.width = kYuvW;
     source.lines = kYuvH;
-    source.cpuFeatures = NativeCpuFeatures();
+    source.cpuFeatures = CUsb2BareCamera("BENCH").m_CpuFeatures;  // this processor's
     for (auto _ : state) {
         ConvertYuvFrameToBgr(source, bgr.data(), 1);
         benchmark::DoNotOptimize(bgr.data());

@@ -4,7 +4,9 @@
 #include "dialogs/CameraSetDlgS.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgS.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
+#include "dialogs/OptionSetDlg.h"
 #include "dialogs/SaveSetDlg.h"
 #include "platform/WinTypes.h"
 
@@ -41,6 +43,8 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_SAVESET, &Make<CSaveSetDlg>},
     {IDD_CAMERASET, &Make<CCameraSetDlg>},
     {IDD_CAMERASET_S, &Make<CCameraSetDlgS>},
+    {IDD_IMAGESET_S, &Make<CImageSetDlgS>},
+    {IDD_OPTIONSET, &Make<COptionSetDlg>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)

@@ -286,10 +286,9 @@ void CZCMSdkLib::UnfoldDualTapLines(uint8_t* frame, uint8_t* rebuilt) const
     for (int32_t line = 0; line < m_ActiveLines; ++line) {
         uint8_t* row = frame + (int64_t(m_OffsetY) + line) * m_RawWidth + m_OffsetX;
         if (avx2)
-            Usb2UnfoldRowAvx2(rebuilt, row, m_ActiveWidth, m_MirrorH);
+            Usb2UnfoldRowAvx2(row, rebuilt, m_ActiveWidth, m_MirrorH);
         else
-            Usb2UnfoldRowPlain(rebuilt, row, m_ActiveWidth, m_MirrorH);
-        std::memcpy(row, rebuilt, size_t(m_ActiveWidth));
+            Usb2UnfoldRowPlain(row, rebuilt, m_ActiveWidth, m_MirrorH);
     }
 }
 

@@ -4,6 +4,7 @@
 // caption, and Escape ends each with Cancel.
 #include "dialogs/AngleSelectDlg.h"
 #include "dialogs/AreaSelectDlg.h"
+#include "dialogs/ImageSetDlgS.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
@@ -36,6 +37,7 @@ const POPUPCASE kPopups[] = {
     {"length picker", Make<CLengthSelectDlg>, 0, true},  {"area picker", Make<CAreaSelectDlg>, 0, true},
     {"angle picker", Make<CAngleSelectDlg>, 0, true},    {"drawing picker", Make<CLineSelectDlg>, 50, true},
     {"zoom popup", Make<CScaleSetDlg>, 30, true},        {"grid popup", Make<CLineSetDlg>, 150, false},
+    {"gain and shutter popup", Make<CImageSetDlgS>, 0, true},
 };
 
 class PopupCloseTest : public ::testing::Test {

@@ -170,9 +170,10 @@ TEST(Usb2RowKernels, UnfoldGivesThePlainLine)
     const std::vector<uint8_t> row = Noise(4096, 11);
     for (const bool mirror : {false, true}) {
         for (const int64_t width : {1, 2, 3, 63, 64, 65, 127, 128, 129, 2456}) {
-            std::vector<uint8_t> plain(size_t(width), 0xEE), vector(plain.size(), 0xEE);
-            Usb2UnfoldRowPlain(plain.data(), row.data(), width, mirror);
-            Usb2UnfoldRowAvx2(vector.data(), row.data(), width, mirror);
+            std::vector<uint8_t> plain(row.begin(), row.begin() + width), vector = plain;
+            std::vector<uint8_t> scratch(size_t(width), 0xEE);
+            Usb2UnfoldRowPlain(plain.data(), scratch.data(), width, mirror);
+            Usb2UnfoldRowAvx2(vector.data(), scratch.data(), width, mirror);
             EXPECT_EQ(plain, vector) << "mirror " << mirror << " width " << width;
         }
     }

@@ -61,6 +61,7 @@ TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrec
     cameras.OwnJ5Driver = true;
     CLiveE2eApp app("j5cooled", LiveLanguage::English, cameras);
     const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
+    head->AddI2cDevice(0x48, std::make_shared<CSimSensorChip>(2, 1));  // takes the window's checked writes
     CSimFpga& fpga = head->Fpga();
     fpga.m_Registers[0x10] = 0x24;
     fpga.m_Registers[0x11] = 0x80;  // board 0x8024: corrects defects, its temperature code in FPGA 229/230
