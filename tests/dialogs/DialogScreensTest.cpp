@@ -182,6 +182,8 @@ TEST_P(DialogScreensTest, CameraModeDialogsAndSavePopup)
     camera.m_Type = camera.m_Kind = 0;
     camera.m_SizeEH = camera.m_SizeEV = 0;
     theApp.m_DataFolder[0] = 0;
+}
+
 // The exposure, gain and black-level panels in their hosts, and the quick
 // gain and shutter popup.
 TEST_P(DialogScreensTest, ExposureAndGainPanelsShow)
