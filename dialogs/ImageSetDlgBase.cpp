@@ -11,12 +11,22 @@
 #include "dialogs/PartsExposureSelectDlg.h"
 #include "dialogs/PartsExposureSetDlg.h"
 #include "dialogs/PartsExposureUnitDlg.h"
+#include "dialogs/PartsFPGATempDlg.h"
+#include "dialogs/PartsFramerateDlg.h"
 #include "dialogs/PartsGainDlg.h"
 #include "dialogs/PartsGainGroupboxDlg.h"
 #include "dialogs/PartsGainPGADlg.h"
+#include "dialogs/PartsGlobalResetDlg.h"
+#include "dialogs/PartsHdrmodeDlg.h"
 #include "dialogs/PartsIniDlg.h"
 #include "dialogs/PartsLongexposureDlg.h"
+#include "dialogs/PartsPertierDlg.h"
+#include "dialogs/PartsPertierVoltageDlg.h"
+#include "dialogs/PartsROICDlg.h"
+#include "dialogs/PartsSensorTempDlg.h"
+#include "dialogs/PartsSensorTempOffsetDlg.h"
 #include "dialogs/PartsShortExposureModeDlg.h"
+#include "dialogs/PartsShutterModeDlg.h"
 #include "platform/KeyStore.h"
 #include "platform/WideText.h"
 #include "platform/WinTypes.h"
@@ -49,9 +59,19 @@ constexpr std::array<PANELMAKER, kImageSetPanelCount> kPanelMakers = [] {
     makers[9] = &MakePanel<CPartsExposureUnitDlg>;
     makers[10] = &MakePanel<CPartsLongexposureDlg>;
     makers[11] = &MakePanel<CPartsShortExposureModeDlg>;
+    makers[12] = &MakePanel<CPartsFramerateDlg>;
+    makers[13] = &MakePanel<CPartsPertierVoltageDlg>;
+    makers[14] = &MakePanel<CPartsPertierDlg>;
+    makers[15] = &MakePanel<CPartsSensorTempDlg>;
+    makers[16] = &MakePanel<CPartsSensorTempOffsetDlg>;
+    makers[17] = &MakePanel<CPartsFPGATempDlg>;
     makers[18] = &MakePanel<CPartsBlackLevelDlg>;
     makers[19] = &MakePanel<CPartsGainPGADlg>;
+    makers[22] = &MakePanel<CPartsHdrmodeDlg>;
+    makers[23] = &MakePanel<CPartsShutterModeDlg>;
+    makers[24] = &MakePanel<CPartsGlobalResetDlg>;
     makers[26] = &MakePanel<CPartsIniDlg>;
+    makers[27] = &MakePanel<CPartsROICDlg>;
     return makers;
 }();
 

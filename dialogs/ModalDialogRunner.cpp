@@ -2,9 +2,12 @@
 
 #include "dialogs/CameraSetDlg.h"
 #include "dialogs/CameraSetDlgS.h"
+#include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
 #include "dialogs/ImageSetDlgS.h"
+#include "dialogs/ImageSetDlgVGA.h"
+#include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/OptionSetDlg.h"
 #include "dialogs/SaveSetDlg.h"
@@ -37,12 +40,15 @@ struct BUILTDIALOG {
 };
 
 constexpr BUILTDIALOG kBuiltDialogs[] = {
+    {IDD_IMAGESET, &Make<CImageSetDlg>},
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
     {IDD_SAVESET, &Make<CSaveSetDlg>},
     {IDD_CAMERASET, &Make<CCameraSetDlg>},
     {IDD_CAMERASET_S, &Make<CCameraSetDlgS>},
+    {IDD_IMAGESET_VGA, &Make<CImageSetDlgVGA>},
+    {IDD_IMAGESET_VGA2, &Make<CImageSetDlgVGA2>},
     {IDD_IMAGESET_S, &Make<CImageSetDlgS>},
     {IDD_OPTIONSET, &Make<COptionSetDlg>},
 };

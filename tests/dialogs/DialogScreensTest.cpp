@@ -5,15 +5,19 @@
 #include "dialogs/CameraSetDlg.h"
 #include "dialogs/CameraSetDlgS.h"
 #include "dialogs/CounterSetDlg.h"
+#include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
 #include "dialogs/ImageSetDlgS.h"
+#include "dialogs/ImageSetDlgVGA.h"
+#include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
 #include "dialogs/OptionSetDlg.h"
+#include "dialogs/PartsPertierVoltageDlg.h"
 #include "dialogs/ProfileDlg.h"
 #include "dialogs/SaveSetDlg.h"
 #include "dialogs/ScaleSetDlg.h"
@@ -184,6 +188,38 @@ TEST_P(DialogScreensTest, CameraModeDialogsAndSavePopup)
     theApp.m_DataFolder[0] = 0;
 }
 
+// The single image-settings page of a video device, and the two
+// monitor-output dialogs on simulated USB2 cameras.
+TEST_P(DialogScreensTest, ImageSettingsPageAndMonitorOutputDialogs)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    zmtest::InstallSimVideo(camera);
+    camera.m_Type = camera.m_Kind = 1;
+    camera.m_Color = 2;
+    {
+        CImageSetDlg page;
+        CheckTextsAndShoot("imageset_page_video_1", page, GetParam());
+    }
+    camera.m_pCapture.reset();
+    for (int32_t kind : {120, 121}) {
+        zmtest::CSimUsb2Camera* sim = zmtest::InstallSimUsb2(camera, kind);
+        camera.m_Type = kind;
+        sim->fpga.Write(24, 3);
+        sim->fpga.Write(82, 0x0080);
+        std::unique_ptr<QWidget> dialog;
+        if (kind == 120)
+            dialog = std::make_unique<CImageSetDlgVGA>();
+        else
+            dialog = std::make_unique<CImageSetDlgVGA2>();
+        CheckTextsAndShoot(kind == 120 ? "monitor_output_120" : "monitor_output2_121", *dialog, GetParam());
+        dialog.reset();
+        camera.m_pUsb2.reset();
+    }
+    camera.m_Type = camera.m_Kind = 0;
+    camera.m_Color = 0;
+}
+
 // The exposure, gain and black-level panels in their hosts, and the quick
 // gain and shutter popup.
 TEST_P(DialogScreensTest, ExposureAndGainPanelsShow)
@@ -228,6 +264,43 @@ TEST_P(DialogScreensTest, ExposureAndGainPanelsShow)
         camera.m_Type = camera.m_Kind = 0;
         camera.m_Color = 0;
     }
+}
+
+// The read-out mode and thermal panels in the host of kinds 2, 14, 16, 17
+// and 24, with every capability the panels ask for answered yes.
+TEST_P(DialogScreensTest, ReadoutAndThermalPanelsShowInTheirHosts)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_SensorTempText = u"-9.5 \u00B0C";
+    camera.m_FpgaTempText = u"41.250 \u00B0C";
+    camera.m_SensorTemp = -9.54;
+    for (int32_t kind : {2, 14, 16, 17, 24}) {
+        if (kind == 2) {
+            zmtest::InstallRoic(camera, 0);
+        } else if (kind == 17) {
+            zmtest::InstallSimUsb2(camera, kind)->SetAnswer("GetPertierMonitor", 1600);
+        } else {
+            zmtest::CSimJ5Camera* j5 = zmtest::InstallSimJ5(camera, kind);
+            for (const char* query : {"IsShutterModeAvailable", "IsGlobalResetAvailable", "IsHdrModeAvailable",
+                                      "IsPeltierAvailable", "IsSensorTempControlAvailable",
+                                      "IsSensorTempOffsetAvailable", "IsFpgaTemperatureAvailable", "GetShutterMode"})
+                j5->SetAnswer(query, 1);
+        }
+        camera.m_Type = kind;
+        auto host = std::make_unique<CImageSetDlgInGaAs>();
+        if (kind == 17)
+            static_cast<CPartsPertierVoltageDlg*>(host->m_Panels[13])->OnTimer();
+        CheckTextsAndShoot(("imageset_readout_thermal_" + std::to_string(kind)).c_str(), *host, GetParam());
+        host.reset();
+        camera.m_pJ5.reset();
+        camera.m_pUsb2.reset();
+        camera.m_pRoic.reset();
+        camera.m_Type = camera.m_Kind = 0;
+    }
+    camera.m_SensorTempText.clear();
+    camera.m_FpgaTempText.clear();
+    camera.m_SensorTemp = 0.0;
 }
 
 // The profile window with four curves, on black and on white.

@@ -32,26 +32,6 @@ WRITES WritesOf(const CSimFpga& fpga, std::initializer_list<uint8_t> regs)
     return writes;
 }
 
-// The driver object of camera record 0 when the program opened a head of
-// `kind` with its own driver (not a simulated camera object); else null.
-CRadUvaU3J5Base* OwnDriverOf(int32_t kind)
-{
-    CCameraContext& context = theApp.m_Camera[0];
-    if (context.m_Kind != kind || CLiveE2eApp::J5Of(0))
-        return nullptr;
-    return context.m_pJ5.get();
-}
-
-// The window's pipeline processes frames of the head: a picture, not the
-// "image size not valid" notice.
-bool FramesGoThrough(const CImageDlg& window)
-{
-    if (!CLiveE2eApp::WaitFor([&] { return window.m_ProcessedCount.load() > 0; }))
-        return false;
-    const int64_t processed = window.m_ProcessedCount.load();
-    return CLiveE2eApp::WaitFor([&] { return window.m_ProcessedCount.load() > processed + 2; });
-}
-
 }  // namespace
 
 TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrection)
@@ -71,7 +51,7 @@ TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrec
     app.Run([&](CMainDlg& main) {
         ASSERT_EQ(app.PickerLines().size(), 1);
         CCameraContext& context = theApp.m_Camera[0];
-        ASSERT_NE(OwnDriverOf(CAMKIND_Q26REDE_TEC_J5), nullptr);
+        ASSERT_NE(CLiveE2eApp::OwnJ5DriverOf(CAMKIND_Q26REDE_TEC_J5), nullptr);
         CRadUvaU3J5Base& camera = *context.m_pJ5;
 
         EXPECT_TRUE(CLiveE2eApp::WaitFor(
@@ -80,7 +60,7 @@ TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrec
         EXPECT_EQ(fpga.m_Registers[151] & 0x01, 0x01);  // the cooler, switched on as the window opened
         EXPECT_EQ(camera.GetPeltier(), 1);
         EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral("[Peltier]ON"))) << main.windowTitle().toStdString();
-        EXPECT_TRUE(FramesGoThrough(main.m_ImageDlg[0]));
+        EXPECT_TRUE(CLiveE2eApp::FramesGoThrough(main.m_ImageDlg[0]));
         app.Shot("cooled");
 
         EXPECT_EQ(camera.IsDefectPixelCorrectionAvailable(), 1);
@@ -118,9 +98,9 @@ TEST(LiveJ5CameraE2e, AStoredLineHeadShowsItsFpgaTemperatureAndTakesItsCorrectio
     fpga.m_Registers[98] = 0x10;   // correction off, the other bits kept
     app.Run([&](CMainDlg& main) {
         CCameraContext& context = theApp.m_Camera[0];
-        ASSERT_NE(OwnDriverOf(CAMKIND_KP76_J5), nullptr);
+        ASSERT_NE(CLiveE2eApp::OwnJ5DriverOf(CAMKIND_KP76_J5), nullptr);
         CRadUvaU3J5Base& camera = *context.m_pJ5;
-        EXPECT_TRUE(FramesGoThrough(main.m_ImageDlg[0]));
+        EXPECT_TRUE(CLiveE2eApp::FramesGoThrough(main.m_ImageDlg[0]));
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_FpgaTempText == u"73.333 \u00B0C"; }));
         fpga.m_Registers[143] = 0xC0;  // 0xC000
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_FpgaTempText != u"73.333 \u00B0C"; }));
@@ -147,9 +127,9 @@ TEST(LiveJ5CameraE2e, AStoredImx536HeadRunsItsTestPattern)
     app.Devices().Fx3Device(0)->AddI2cDevice(0x48, chip);
     app.Run([&](CMainDlg& main) {
         CCameraContext& context = theApp.m_Camera[0];
-        ASSERT_NE(OwnDriverOf(CAMKIND_IMX536_J5), nullptr);
+        ASSERT_NE(CLiveE2eApp::OwnJ5DriverOf(CAMKIND_IMX536_J5), nullptr);
         CRadUvaU3J5Base& camera = *context.m_pJ5;
-        EXPECT_TRUE(FramesGoThrough(main.m_ImageDlg[0]));
+        EXPECT_TRUE(CLiveE2eApp::FramesGoThrough(main.m_ImageDlg[0]));
         ASSERT_EQ(camera.IsPatternGeneratorAvailable(), 1);
         EXPECT_EQ(camera.SetPatternId(9), 1);
         chip->m_Writes.clear();

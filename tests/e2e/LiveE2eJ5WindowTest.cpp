@@ -28,14 +28,21 @@ uint32_t SensorWord(const CSimSensorChip& chip, uint32_t low)
     return value(low) | value(low + 1) << 8;
 }
 
-// The driver object of camera record 0 when the program opened a head of
-// `kind` with its own driver (not a simulated camera object); else null.
-CRadUvaU3J5Base* OwnDriverOf(int32_t kind)
+// Camera 1 stored as a head of `kind` that the program opens with its own
+// driver, a 640 x 480 window, a sensor chip on the head's bus.
+std::shared_ptr<CSimSensorChip> StoreHead(CLiveE2eApp& app, int32_t kind)
 {
-    CCameraContext& context = theApp.m_Camera[0];
-    if (context.m_Kind != kind || CLiveE2eApp::J5Of(0))
-        return nullptr;
-    return context.m_pJ5.get();
+    app.StoreCameraWindow(kind, 640, 480);
+    auto chip = std::make_shared<CSimSensorChip>(2, 1);
+    app.Devices().Fx3Device(0)->AddI2cDevice(0x48, chip);
+    return chip;
+}
+
+LIVECAMERAS OwnHeads(int32_t kind)
+{
+    LIVECAMERAS cameras{kind, 1, 640, 480, 10};
+    cameras.OwnJ5Driver = true;
+    return cameras;
 }
 
 }  // namespace
@@ -43,15 +50,12 @@ CRadUvaU3J5Base* OwnDriverOf(int32_t kind)
 TEST(LiveJ5WindowE2e, AnImx250HeadStreamsTheWindowOfItsSettings)
 {
     CWatchdog watchdog(std::chrono::seconds(120));
-    LIVECAMERAS cameras{CAMKIND_IMX250_J5, 1, 640, 480, 10};
-    cameras.OwnJ5Driver = true;
-    CLiveE2eApp app("j5window", LiveLanguage::English, cameras);
+    CLiveE2eApp app("j5window", LiveLanguage::English, OwnHeads(CAMKIND_IMX250_J5));
+    const std::shared_ptr<CSimSensorChip> chip = StoreHead(app, CAMKIND_IMX250_J5);
     app.StoreCameraWindow(CAMKIND_IMX250_J5, 640, 480, 64, 32);
-    auto chip = std::make_shared<CSimSensorChip>(2, 1);
     const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
-    head->AddI2cDevice(0x48, chip);
     app.Run([&](CMainDlg& main) {
-        CRadUvaU3J5Base* camera = OwnDriverOf(CAMKIND_IMX250_J5);
+        CRadUvaU3J5Base* camera = CLiveE2eApp::OwnJ5DriverOf(CAMKIND_IMX250_J5);
         ASSERT_NE(camera, nullptr);
         CImageDlg& window = main.m_ImageDlg[0];
         app.ZoomTo("100%");
@@ -78,25 +82,18 @@ TEST(LiveJ5WindowE2e, AnImx250HeadStreamsTheWindowOfItsSettings)
 TEST(LiveJ5WindowE2e, AnImx174HeadInSixteenBitModeStreamsSixteenBitFramesOfTheWindow)
 {
     CWatchdog watchdog(std::chrono::seconds(120));
-    LIVECAMERAS cameras{CAMKIND_QK86_J5, 1, 640, 480, 10};
-    cameras.OwnJ5Driver = true;
-    CLiveE2eApp app("j5sixteen", LiveLanguage::English, cameras);
-    app.StoreCameraWindow(CAMKIND_QK86_J5, 640, 480);
+    CLiveE2eApp app("j5sixteen", LiveLanguage::English, OwnHeads(CAMKIND_QK86_J5));
+    StoreHead(app, CAMKIND_QK86_J5);
     app.WriteSetting(u"Camera1", u"Color", "1");
-    auto chip = std::make_shared<CSimSensorChip>(2, 1);
     const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
-    head->AddI2cDevice(0x48, chip);
     app.Run([&](CMainDlg& main) {
-        CRadUvaU3J5Base* camera = OwnDriverOf(CAMKIND_QK86_J5);
+        CRadUvaU3J5Base* camera = CLiveE2eApp::OwnJ5DriverOf(CAMKIND_QK86_J5);
         ASSERT_NE(camera, nullptr);
         CImageDlg& window = main.m_ImageDlg[0];
         app.ZoomTo("100%");
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return camera->GetFrameBytes() == 640u * 480u * 2u; }))
             << camera->GetFrameBytes();
-        // The frames go through the window's pipeline.
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return window.m_ProcessedCount.load() > 0; }));
-        const int64_t processed = window.m_ProcessedCount.load();
-        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return window.m_ProcessedCount.load() > processed + 2; }));
+        EXPECT_TRUE(CLiveE2eApp::FramesGoThrough(window));
         app.Shot("sixteen");
         const uint8_t* fpga = head->Fpga().m_Registers;
         EXPECT_EQ(Word(fpga, 68), 640);
