@@ -32,14 +32,6 @@ QRadioButton* MakeRadioButton(QWidget* parent, int id, const QString& text)
     return radio;
 }
 
-QComboBox* MakeDropList(QWidget* parent, int id, const QStringList& lines)
-{
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QString::number(id));
-    list->addItems(lines);
-    return list;
-}
-
 void SelectListValue(QComboBox* list, int32_t value, int32_t first)
 {
     const QSignalBlocker blocker(list);
