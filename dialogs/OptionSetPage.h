@@ -2,6 +2,8 @@
 // What the option pages share: their controls named by id, the number edits
 // with spins (whole numbers, or tenths of a second shown as seconds), and
 // the lines chosen in their lists.
+#include "dialogs/DropList.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -16,8 +18,6 @@ class QRadioButton;
 class QWidget;
 
 QRadioButton* MakeRadioButton(QWidget* parent, int id, const QString& text);
-// A drop-down list of lines.
-QComboBox* MakeDropList(QWidget* parent, int id, const QStringList& lines);
 // Selects the line of value (line k shows first + k; a value outside the
 // list selects line 0), without a change notification.
 void SelectListValue(QComboBox* list, int32_t value, int32_t first);

@@ -233,10 +233,15 @@ int32_t CRadUvaU3J5Base::StartCapture(int32_t mode)
             return 0;
         if (m_Sensor->m_Geometry.m_ExposureSecValue >= 1.0)
             m_Sensor->SetWarmupWaitRequired(1);
+        // The warm-up ends early when StopCapture or Close comes from
+        // another thread; the head then still needs it next time.
         if (m_Sensor->IsWarmupWaitRequired()) {
             CSensorBase::WriteDebugLog("StartCapture wait 20s.");
-            Sleep(kRecoveryMs);
+            m_Running = true;
+            const bool waited = SleepUnlessStopped(kRecoveryMs);
             CSensorBase::WriteDebugLog("StartCapture wait 20s exit.");
+            if (!waited)
+                return 0;
             m_Sensor->SetWarmupWaitRequired(0);
         }
     }

@@ -313,13 +313,16 @@ TEST_F(RadUvaU3J5Features, Kp73RevisionWordIsTriedTenTimesUntilItIsRead)
     });
     auto* sensor = dynamic_cast<CSensorKP73UV*>(head.camera->Sensor());
     ASSERT_NE(sensor, nullptr);
-    EXPECT_EQ(head.Fpga().ReadsOf(18), 10);
-    EXPECT_EQ(sensor->m_Geometry.m_PixelClockKHz, 50000);  // not read: the plain board's timing
-    EXPECT_GE(m_Bench.m_Fx3.m_Clock.Now() - start, 900u);  // nine pauses between the ten
+    // Ten for the variant test, which gives up (the plain board's timing),
+    // six more for the board-information check, which reads bit 15 at its
+    // sixth attempt and keeps the word.
+    EXPECT_EQ(head.Fpga().ReadsOf(18), 16);
+    EXPECT_EQ(sensor->m_Geometry.m_PixelClockKHz, 50000);
+    EXPECT_GE(m_Bench.m_Fx3.m_Clock.Now() - start, 1400u);  // nine pauses, then five
 
     EXPECT_EQ(sensor->SetDefectPixelCorrection(3), 1);
     EXPECT_EQ(head.Fpga().ReadsOf(18), 16);
-    EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{0x90, 3}}));  // bit 15 read at the sixth attempt: timing kept
+    EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{0x90, 3}}));  // bit 15 kept: timing kept
 }
 
 // ---- threshold --------------------------------------------------------------------------------------------

@@ -131,8 +131,8 @@ const CLOSINGCASE kClosingCases[] = {
     {SENSOR_IMX536, "B G Es E H V Reff", 1},
     {SENSOR_IMX487, "B G Es E H V D0 Reff Reff", 1},  // the new depth re-applies the window
     {SENSOR_IMX273, "B G Es E H V Reff", 1},
-    {SENSOR_RK94, "Bank", 1},
-    {SENSOR_QH62, "Reffsize Eu E T0", 1},
+    {SENSOR_RK94, "Bank Reffsize Es E E", 1},
+    {SENSOR_QH62, "Reffsize Eu E T0 Es E", 1},
     {SENSOR_KP76, "", 1},
     {SENSOR_NP62, "", 1},
     {SENSOR_IMX675, "G E H V Rmax Eu E", 1},
@@ -355,7 +355,8 @@ TEST(SensorInit, Mt9f002WritesAux40AgainOnlyWhenAux10ClearsInTime)
         auto sensor = bench.Sensor(SENSOR_MT9F002, 0x20);
         ASSERT_EQ(sensor->InitSensor(), 1);
         EXPECT_EQ(aux->m_Polls, clearAt == 0 ? 30 : clearAt);
-        EXPECT_EQ(aux->m_Writes40, clearAt == 0 ? 1 : 2);
+        // The closing window sends the controller command once more.
+        EXPECT_EQ(aux->m_Writes40, (clearAt == 0 ? 1 : 2) + 1);
         // Line length: (1 + 4607 - 0) * 0.5 / 1 + 100.
         const auto& w = chip->m_Writes;
         EXPECT_NE(std::find(w.begin(), w.end(), std::make_pair(0x300Cu, 2404u)), w.end());

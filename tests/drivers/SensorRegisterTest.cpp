@@ -184,10 +184,16 @@ TEST(SensorRegister, ConstructorsReadTheirFpgaBanks)
     auto imx159 = bench.Sensor(SENSOR_IMX159, 0x48);
     for (int32_t reg = 0; reg < 256; ++reg)
         ASSERT_EQ(bench.Fpga().ReadsOf(uint8_t(reg)), 1) << reg;
+    bench.m_Device->ScriptStatus({1});
     auto rk94 = bench.Sensor(SENSOR_RK94, 0x40);
     EXPECT_EQ(bench.Fpga().ReadsOf(142), 2);
     EXPECT_EQ(bench.Fpga().ReadsOf(143), 2);
-    EXPECT_TRUE(bench.Fpga().m_Writes.empty());
+    // The bank: 16 banks of 4 sub-indices, each read at 146 and 147.
+    EXPECT_EQ(bench.Fpga().ReadsOf(146), 1 + 64);
+    EXPECT_EQ(bench.Fpga().ReadsOf(147), 1 + 64);
+    ASSERT_GE(bench.Fpga().m_Writes.size(), 2u);
+    EXPECT_EQ(bench.Fpga().m_Writes[0], std::make_pair(uint8_t(144), uint8_t(0)));
+    EXPECT_EQ(bench.Fpga().m_Writes[1], std::make_pair(uint8_t(145), uint8_t(0)));
 }
 
 TEST(SensorRegister, Imx675WriteIsLoggedOnlyWhileAsked)

@@ -190,6 +190,8 @@ constexpr uint8_t kSetPointLow = 80;
 constexpr uint8_t kSetPointHigh = 83;
 constexpr uint8_t kLineSend = 0x30;
 constexpr uint8_t kLineCount = 0x31;
+constexpr uint8_t kBoardSent = 224;
+constexpr uint8_t kBoardShown = 96;
 
 // The next value of a scripted register into value (the last one stays);
 // false for a refused read (-1). Registers without a script keep value.
@@ -221,6 +223,12 @@ void CSimFpga::Store(uint8_t reg, uint8_t value)
     m_Registers[reg] = value;
     if (reg >= 0xC0 && reg <= 0xDF)
         m_WindowWritten |= 1u << (reg - 0xC0);
+    if (reg >= kBoardSent)
+        m_BoardWritten |= 1u << (reg - kBoardSent);
+    if (reg == kHeadStrobe && value == kStrobeExposure && m_Kn58Board)
+        SendBoard();
+    if (reg == kHeadStrobe && value == kStrobeLineLength && m_Kn58Board)
+        std::copy(std::begin(m_Board), std::end(m_Board), m_Registers + kBoardShown);
     if (reg == kHeadStrobe && value == 1) {
         for (uint8_t i = 0; i < 32; ++i) {
             if (m_WindowWritten & (1u << i))
@@ -251,6 +259,20 @@ void CSimFpga::Store(uint8_t reg, uint8_t value)
         }
         m_Commands.push_back(command);
     }
+}
+
+void CSimFpga::SendBoard()
+{
+    for (uint8_t i = 0; i < 32; ++i) {
+        if (!(m_BoardWritten & (1u << i)))
+            continue;
+        if (i == 0 && m_CodeSendsIgnored > 0) {
+            --m_CodeSendsIgnored;
+            continue;
+        }
+        m_Board[i] = m_Registers[kBoardSent + i];
+    }
+    m_BoardWritten = 0;
 }
 
 bool CSimFpga::Read(uint8_t* data, size_t count)

@@ -154,8 +154,18 @@ public:
     // 8 shows it in 98-101.
     uint8_t m_HeadExposure[4] = {};
     std::vector<SIMLINECOMMAND> m_Commands;
+    // As a KN58 board: request 4 on 0xA0 sends the registers 224-255 written
+    // since the last send to the board, request 8 mirrors the board at
+    // 96-127. The board ignores the first m_CodeSendsIgnored sends of its
+    // register 0 (the mode code).
+    void ActAsKn58Board() { m_Kn58Board = true; }
+    uint8_t m_Board[32] = {};
+    int32_t m_CodeSendsIgnored = 0;
 
 private:
+    void SendBoard();
+    bool m_Kn58Board = false;
+    uint32_t m_BoardWritten = 0;  // bank registers written since the last send, by bit
     void Store(uint8_t reg, uint8_t value);
     void Convert(uint8_t strobe);
     void CommandThermistor(uint8_t command);

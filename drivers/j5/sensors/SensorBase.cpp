@@ -139,11 +139,7 @@ int32_t CSensorBase::IsSensorPresent() { return 1; }
 int32_t CSensorBase::InitSensor() { return AnswerOf(SLOT_INIT_SENSOR, 0); }
 int32_t CSensorBase::ConnectSerialConsole() { return 0; }
 int32_t CSensorBase::RestartSensor() { return 0; }
-int32_t CSensorBase::SetExtTrigger(int32_t) { return AnswerOf(SLOT_SET_EXT_TRIGGER, 0); }
-int32_t CSensorBase::GetExtTrigger(int32_t*) { return AnswerOf(SLOT_GET_EXT_TRIGGER, 0); }
-int32_t CSensorBase::SetTriggerOption(int32_t) { return 0; }
-int32_t CSensorBase::GenerateTriggerSignal() { return AnswerOf(SLOT_GENERATE_TRIGGER_SIGNAL, 0); }
-int32_t CSensorBase::IsSoftTriggerAvailable() { return AnswerOf(SLOT_IS_SOFT_TRIGGER_AVAILABLE, 0); }
+// The trigger operations are in SensorBaseTrigger.cpp.
 
 // ---- slots 28-46 ------------------------------------------------------------------------------
 

@@ -307,8 +307,10 @@ public:
     // SetExposureTime: at least 1 line, or Min with `floorMin`, at most Max;
     // records the time of the bound taken, else t.
     int32_t ApplyLineTime(uint32_t t, double lineTime, bool floorMin);
-    // The ROI mode's readout offset of the IMX487 and IMX535 in trigger mode.
-    int32_t ReadoutOffsetLines() const;
+    // The lines read before the exposure ends in trigger mode (IMX487,
+    // IMX535): by default from the ROI mode; the classes keep the value of
+    // their last window.
+    virtual int32_t ReadoutOffsetLines() const;
 
 private:
     uint32_t SensorValueOfTime(uint32_t& t);

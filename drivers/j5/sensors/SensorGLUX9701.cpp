@@ -54,8 +54,9 @@ int32_t CSensorGLUX9701::RestartSensor()
     if (!m_Controller)
         return 0;
     uint8_t value = 0;
-    m_Controller->ReadFpgaRegister(164, &value);
-    return m_Controller->WriteFpgaRegister(164, uint8_t(value | 2));
+    if (!m_Controller->ReadFpgaRegister(164, &value))
+        return 0;
+    return m_Controller->WriteFpgaRegister(164, uint8_t(value | 2)) ? 1 : 0;
 }
 
 int32_t CSensorGLUX9701::ReadFramePeriod()

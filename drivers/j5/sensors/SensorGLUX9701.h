@@ -30,4 +30,9 @@ public:
     int32_t GetExposureSec(double* seconds) override;
     int32_t GetShortExposureMode(int32_t* mode) override;
     int32_t SetShortExposureMode(int32_t on) override;
+    // ---- trigger and modes (SensorHeadModes.cpp) ----
+    int32_t SetExtTrigger(int32_t mode) override;
+    // Sensor registers 0x4E/0x52: 0xFF/0x06 is mode 0, 0x06/0xFF mode 1.
+    int32_t GetHdrMode() override;
+    int32_t SetHdrMode(int32_t mode) override;
 };

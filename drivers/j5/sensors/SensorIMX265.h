@@ -17,4 +17,6 @@ public:
     int32_t WriteFrameLength(uint32_t frame);
     int32_t WriteTriggerTiming(int32_t withEnable) override;
     int32_t SetExposureTimeUs(int32_t exposure) override;
+    // ---- trigger (SensorSonyTrigger.cpp) ----
+    int32_t SetExtTrigger(int32_t mode) override;
 };

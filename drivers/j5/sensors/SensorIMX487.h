@@ -18,9 +18,12 @@ public:
     // The shortest exposure in seconds at the window, depth and trigger mode.
     double ComputeExposureSecMin() const;
     int32_t m_ReadoutOffsetLines = 4;  // lines read before the exposure ends in trigger mode
+    int32_t ReadoutOffsetLines() const override { return m_ReadoutOffsetLines; }
     // ---- exposure (SensorSonyExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;
     // The frame length alone, in the order of a frame that fits the exposure.
     int32_t WriteFrameLength(uint32_t frame);
     int32_t WriteTriggerTiming(int32_t withEnable) override;
+    // ---- trigger (SensorSonyTrigger.cpp) ----
+    int32_t SetExtTrigger(int32_t mode) override;
 };

@@ -25,11 +25,18 @@ public:
     // The shortest exposure in seconds at the window, depth and trigger mode.
     double ComputeExposureSecMin() const;
     int32_t m_ReadoutOffsetLines = 4;  // lines read before the exposure ends in trigger mode
+    int32_t ReadoutOffsetLines() const override { return m_ReadoutOffsetLines; }
     // ---- exposure (SensorSonyExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;
     // The frame length alone, in the order of a frame that fits the exposure.
     int32_t WriteFrameLength(uint32_t frame);
     int32_t WriteTriggerTiming(int32_t withEnable) override;
+    // ---- trigger (SensorSonyTrigger.cpp) ----
+    int32_t SetExtTrigger(int32_t mode) override;
+    // FPGA 89 = 4, 132, 4, 10 ms apart; the last write's result. Not offered.
+    int32_t GenerateTriggerSignal() override;
+    // 2 for the monochrome array (the head's binning level), else 0.
+    int32_t GetSensorModeCode() override;
 private:
     bool WaitIdle();
     bool ReadWhenIdle(uint32_t reg, int32_t* value);

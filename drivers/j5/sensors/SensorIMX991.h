@@ -29,4 +29,12 @@ public:
     int32_t WriteTriggerTiming(int32_t withEnable) override;
     int32_t m_FrameTimeMs = 0;  // the frame just programmed
     bool m_FpgaReg23Read = false;
+    // ---- trigger (SensorSonyTrigger.cpp) ----
+    int32_t SetExtTrigger(int32_t mode) override;
+    // Boards from version 5 on.
+    int32_t IsSoftTriggerAvailable() override;
+    // The one-shot command of FPGA register 24 (bit 0), on boards after
+    // version 293 without defect correction whose FPGA 23 has bit 0 clear.
+    int32_t IsReg24CommandAvailable() override;
+    int32_t IssueReg24Command() override;
 };

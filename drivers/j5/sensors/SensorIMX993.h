@@ -28,4 +28,10 @@ public:
     // The frame length alone, in the order of a frame that fits the exposure.
     int32_t WriteFrameLength(uint32_t frame);
     int32_t m_FrameTimeMs = 0;  // the frame just programmed
+    // ---- trigger (SensorSonyTrigger.cpp) ----
+    int32_t SetExtTrigger(int32_t mode) override;
+    int32_t WriteTriggerTiming(int32_t withEnable) override;
+    // HDR is on while bit 0 of sensor register 0x710 is clear.
+    int32_t GetHdrMode() override;
+    int32_t SetHdrMode(int32_t mode) override;
 };

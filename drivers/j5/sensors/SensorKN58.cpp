@@ -51,7 +51,7 @@ int32_t CSensorKN58::ReadSensorRegister(uint32_t reg, int32_t* value)
 
 // Rounds of up to 100 reads of register 0x20 10 ms apart, 5 ms between
 // rounds; gives up after 100 rounds.
-bool CSensorKN58::WaitHeadReady()
+bool CSensorKN58::WaitHeadReady(uint32_t pauseMs)
 {
     for (int32_t round = 0; round < kReadyRounds; ++round) {
         for (int32_t attempt = 0; attempt < 100; ++attempt) {
@@ -60,7 +60,7 @@ bool CSensorKN58::WaitHeadReady()
                 return true;
             Sleep(10);
         }
-        Sleep(5);
+        Sleep(pauseMs);
     }
     return false;
 }

@@ -45,15 +45,57 @@ public:
     double m_TemperatureOffset = 0;
     std::atomic<double> m_SensorTemperature{0.0};
     std::atomic<int32_t> m_TemperatureEnabled{1};
-    int32_t m_BoardStatusWord = 0;
-    int32_t m_WarmupWaitRequired = 0;
+    int32_t m_BoardStatusWord = 0;           // FPGA 186 as last seen
+    std::atomic<int32_t> m_WarmupWaitRequired{0};
+
+    // ---- modes and the board bank (SensorBoardModes.cpp) ----
+    // Board register 224-255 sent (FPGA 160 = 4), 500 ms, the head's answer;
+    // the send's result. 0 for another register or a failed write.
+    int32_t WriteBoardRegister(uint32_t reg, uint8_t value);
+    // The mirror refreshed (FPGA 160 = 8), then register 96-127 read.
+    int32_t ReadBoardRegister(uint32_t reg, uint8_t* value);
+    // Up to 100 tries of a write read back after 100 ms.
+    int32_t WriteFpgaRegisterVerifiedSlow(uint8_t reg, uint8_t value);
+    // Programs the head for m_HdrModeEx and m_TriggerMode unless this object
+    // applied that pair last (then only the stream restart pulse).
+    int32_t ApplySensorMode();
+    int32_t m_AppliedHdrMode = 0xFFFF;      // the pair this object applied last
+    int32_t m_AppliedTriggerMode = 0xFFFF;
+    int32_t SetExtTrigger(int32_t mode) override;
+    // The HDR board code 0x4F/0x5F/other of board register 96 (modes 0, 1, 2);
+    // setting only stores the mode for the next SetExtTrigger.
+    int32_t GetHdrMode() override;
+    int32_t SetHdrMode(int32_t mode) override;
+    int32_t GetHdrModeEx() override;
+    int32_t SetHdrModeEx(int32_t mode) override;
+    int32_t IsGlobalResetAvailable() override;
+    int32_t GetGlobalReset(int32_t* on) override;
+    int32_t SetGlobalReset(int32_t on) override;
+    int32_t GetBoardInfo(int32_t* version, uint16_t* date, uint8_t* revision, uint8_t* subRevision) override;
+    int32_t ResetSensorBoard() override;
+    // 1 once for each rise of FPGA 186 while bit 2 of FPGA 187 is set.
+    int32_t IsSensorBoardResetRequired() override;
+    void ReadSensorBoardStatus() override;
+    int32_t RecoverSensorBoard() override;
+    int32_t SoftReset() override;
+    int32_t IsWarmupWaitRequired() override;
+    void SetWarmupWaitRequired(int32_t flag) override;
 
     // ---- exposure (SensorHeadExposure.cpp) ----
     int32_t ApplyExposureUs(uint64_t microseconds) override;
     int32_t SetWaitTime(int32_t value) override;
     int32_t GetWaitTime(int32_t* value) override;
 private:
-    bool WaitHeadReady();
+    // Repeated FPGA 32 answers (100 reads 10 ms apart), `pauseMs` between
+    // rounds, up to 100 rounds.
+    bool WaitHeadReady(uint32_t pauseMs = 5);
+    // Up to 100 rounds of FPGA 32 answers, 10 ms apart.
+    bool AwaitCommand();
+    bool SendBoardCode(uint8_t code);
+    void WriteModeLevels(int32_t hdr);
+    void WriteModeWindow(int32_t hdr);
+    void WaitModeReady();
+    void RefreshModeValues();
     int32_t WriteBoardCount(uint32_t value);
     int32_t ReadBoardCount(uint32_t* value);
 };

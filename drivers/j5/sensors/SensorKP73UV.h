@@ -30,6 +30,15 @@ public:
 
     // ---- exposure (SensorHeadExposure.cpp) ----
     int32_t ApplyExposureUs(uint64_t microseconds) override;
+    // ---- modes (SensorBoardModes.cpp) ----
+    int32_t GetHdrMode() override;
+    int32_t SetHdrMode(int32_t mode) override;
+    int32_t IsGlobalResetAvailable() override;
+    int32_t GetGlobalReset(int32_t* on) override;
+    int32_t SetGlobalReset(int32_t on) override;
+    // Bit 12 of the revision word, or a board-information version above 7.
+    int32_t IsBoardInfoAvailable(int32_t useGiven, int32_t version) override;
+    int32_t GetBoardInfo(int32_t* version, uint16_t* date, uint8_t* revision, uint8_t* subRevision) override;
 private:
     // Bit 15 or 12 of the revision word: the board runs at the slower pixel
     // clock with its own line timing.

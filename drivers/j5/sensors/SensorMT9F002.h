@@ -17,4 +17,7 @@ public:
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
 
     int32_t m_ReadMode = 0x41;  // shadow of register 0x3040
+    // ---- trigger and modes (SensorHeadModes.cpp) ----
+    void SendControllerCommand() override;
+    void RestartStream() override;
 };

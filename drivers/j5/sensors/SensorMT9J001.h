@@ -14,4 +14,7 @@ public:
     int32_t ReadSensorRegister(uint32_t reg, int32_t* value) override;
 
     int32_t m_ReadMode = 0x241;  // shadow of register 0x3040
+    // ---- trigger and modes (SensorHeadModes.cpp) ----
+    // Bit 1 of 0x301A set.
+    int32_t SoftReset() override;
 };

@@ -41,6 +41,13 @@ public:
     std::atomic<bool> m_WorkerRun{false};
     std::thread m_Worker;  // started and joined by the thread that owns the camera
 
+    // ---- trigger and modes (SensorHeadModes.cpp) ----
+    // FPGA 141 with the head restarted: modes 0, 1 and 3.
+    int32_t GetHdrMode() override;
+    int32_t SetHdrMode(int32_t mode) override;
+    // FPGA 130: 0 or 1.
+    int32_t GetShutterMode(int32_t* mode) override;
+    int32_t SetShutterMode(int32_t mode) override;
 private:
     void WorkerBody(bool available);
 };

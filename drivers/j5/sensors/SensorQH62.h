@@ -15,4 +15,9 @@ public:
     int32_t WriteSerialRegister(uint32_t reg, uint32_t value);
     // ---- exposure (SensorHeadExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;
+    // ---- trigger and modes (SensorHeadModes.cpp) ----
+    int32_t SetExtTrigger(int32_t mode) override;
+    int32_t GenerateTriggerSignal() override;
+    // The head's calibration run on its full window.
+    void ReadFpgaRegisterBank() override;
 };

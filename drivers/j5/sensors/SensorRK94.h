@@ -25,4 +25,11 @@ public:
     int32_t m_Work3 = 0;
     // ---- exposure (SensorHeadExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;
+    // ---- trigger and modes (SensorHeadModes.cpp) ----
+    // A non-zero mode needs trigger option 1; the mode is kept when the head took it.
+    int32_t SetExtTrigger(int32_t mode) override;
+    int32_t GenerateTriggerSignal() override;
+    // The bank registers read, then the head's calibration run until the
+    // device reports a status (up to 1000 rounds 20 ms apart).
+    void ReadFpgaRegisterBank() override;
 };

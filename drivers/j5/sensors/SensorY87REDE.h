@@ -41,6 +41,9 @@ public:
 
     // ---- exposure (SensorHeadExposure.cpp) ----
     int32_t SetExposureTime(int32_t exposure) override;
+    // ---- trigger and modes (SensorHeadModes.cpp) ----
+    // Head FPGA 48 through the console, then the 60 = 0, 1 strobe; 1.
+    int32_t SetExtTrigger(int32_t mode) override;
 private:
     int32_t EnterDebugMode();
 };
