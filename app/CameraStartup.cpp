@@ -5,6 +5,7 @@
 
 #include "app/FileUtil.h"
 #include "app/ModelSettings.h"
+#include "app/SizePresets.h"
 #include "app/WaitProtocol.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/KeyStore.h"
@@ -213,15 +214,19 @@ void CZurazuzApp::ChooseCamera2Device()
     }
 }
 
-// The size presets come with the camera settings dialogs; until then the
-// stored size stays and preset 0 is used. Once open, the camera takes its
+// The camera opens with its model's chosen size preset (a video device is
+// opened first so that its formats can be read). Once open, it takes its
 // model's stored image settings (or their defaults).
 bool CZurazuzApp::OpenCamera(int index)
 {
     CCameraContext& camera = m_Camera[index];
     if (camera.m_Kind == CAMKIND_DIRECTSHOW)
         camera.OpenDevice(camera.m_Device, 1);
-    if (camera.OpenDevice(camera.m_Device, 0) != 0)
+    CKeyStore presetStore(UserKeysPath(TextView(m_DataFolder)));
+    const auto presets = std::make_unique<SIZEPRESETS>();
+    LoadSizePresets(presetStore, camera, PRESETRULES::Dialog, *presets);
+    ApplyStartupPreset(camera, *presets);
+    if (camera.OpenDevice(camera.m_Device, presets->Select) != 0)
         return false;
     double offset = 0.0;
     CRadUvaU3J5Base* j5 = camera.IsJ5Kind() ? camera.m_pJ5.get() : nullptr;

@@ -1,5 +1,7 @@
 #include "dialogs/ModalDialogRunner.h"
 
+#include "dialogs/CameraSetDlg.h"
+#include "dialogs/CameraSetDlgS.h"
 #include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
@@ -8,6 +10,7 @@
 #include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/OptionSetDlg.h"
+#include "dialogs/SaveSetDlg.h"
 #include "platform/WinTypes.h"
 
 namespace {
@@ -41,6 +44,9 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
+    {IDD_SAVESET, &Make<CSaveSetDlg>},
+    {IDD_CAMERASET, &Make<CCameraSetDlg>},
+    {IDD_CAMERASET_S, &Make<CCameraSetDlgS>},
     {IDD_IMAGESET_VGA, &Make<CImageSetDlgVGA>},
     {IDD_IMAGESET_VGA2, &Make<CImageSetDlgVGA2>},
     {IDD_IMAGESET_S, &Make<CImageSetDlgS>},

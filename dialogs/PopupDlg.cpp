@@ -4,6 +4,7 @@
 #include "platform/UiFont.h"
 #include "platform/WinTypes.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -63,6 +64,15 @@ void CPopupDlg::mousePressEvent(QMouseEvent* event)
         return;
     }
     QDialog::mousePressEvent(event);
+}
+
+void CPopupDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (m_EnterCloses && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        done(IDOK);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CPopupDlg::paintEvent(QPaintEvent* event)

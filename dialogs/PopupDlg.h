@@ -14,7 +14,9 @@ public:
 
     int DoModal();
     // One tick of the close check.
-    void OnCloseTimer();
+    virtual void OnCloseTimer();
+    // Enter ends the run with IDOK (1) even without a default button.
+    void SetEnterCloses(bool on) { m_EnterCloses = on; }
 
 protected:
     // Escape ends the run with IDCANCEL (2).
@@ -23,10 +25,12 @@ protected:
     void StopCloseTimer();
     void timerEvent(QTimerEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     int m_Grace;
     bool m_Frameless;
+    bool m_EnterCloses = false;
     int m_Timer = 0;
 };

@@ -2,6 +2,8 @@
 // ZM_DIALOG_SHOTS set, pictures of them go to that folder, for looking at
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
+#include "dialogs/CameraSetDlg.h"
+#include "dialogs/CameraSetDlgS.h"
 #include "dialogs/CounterSetDlg.h"
 #include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
@@ -17,10 +19,12 @@
 #include "dialogs/OptionSetDlg.h"
 #include "dialogs/PartsPertierVoltageDlg.h"
 #include "dialogs/ProfileDlg.h"
+#include "dialogs/SaveSetDlg.h"
 #include "dialogs/ScaleSetDlg.h"
 #include "dialogs/TargetSetDlg.h"
 #include "dialogs/TextDlg.h"
 #include "platform/ResourceModule.h"
+#include "platform/WideText.h"
 #include "res/JapaneseResource.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/PanelTestCamera.h"
@@ -37,6 +41,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -167,6 +172,41 @@ TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
         camera.m_Color = 0;
         camera.m_HistogramFlg = camera.m_HistogramMin = camera.m_HistogramMax = 0;
     }
+}
+
+// The camera-mode dialog and popup on a simulated USB3-J5 camera with a
+// stored custom preset, and the quick save popup.
+TEST_P(DialogScreensTest, CameraModeDialogsAndSavePopup)
+{
+    theApp.m_Language = GetParam();
+    CTempFolder folder;
+    CopyText(theApp.m_DataFolder, QString::fromStdString(folder.Path() + "/").toStdU16String());
+    CCameraContext& camera = theApp.m_Camera[0];
+    zmtest::CSimJ5Camera* sim = zmtest::InstallSimJ5(camera, 60);
+    const KINDSIZE sensor = CamKind::GetSensorSize(60);
+    sim->source.SetSize(sensor.width, sensor.height);
+    sim->SetAnswer("CheckColorModeA", 1);
+    sim->SetAnswer("CheckColorModeB", 1);
+    sim->SetAnswer("GetMaxDeviceCount", 2);
+    camera.m_Type = 60;
+    camera.m_SizeEH = 1024;
+    camera.m_SizeEV = 768;
+    {
+        CCameraSetDlg dialog;
+        CheckTextsAndShoot("cameraset", dialog, GetParam());
+    }
+    {
+        CCameraSetDlgS popup;
+        CheckTextsAndShoot("cameraset_s", popup, GetParam());
+    }
+    {
+        CSaveSetDlg popup;
+        CheckTextsAndShoot("saveset", popup, GetParam());
+    }
+    camera.DestroySdkObject();
+    camera.m_Type = camera.m_Kind = 0;
+    camera.m_SizeEH = camera.m_SizeEV = 0;
+    theApp.m_DataFolder[0] = 0;
 }
 
 // The single image-settings page of a video device, and the two

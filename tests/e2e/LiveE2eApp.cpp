@@ -4,6 +4,8 @@
 
 #include "tests/e2e/E2eInput.h"
 
+#include "app/ModelSettings.h"
+#include "app/SizePresets.h"
 #include "camera/CameraKind.h"
 #include "camera/CameraModelTable.h"
 #include "camera/SdkClassTable.h"
@@ -13,6 +15,7 @@
 #include "drivers/j5/sensors/SensorFactory.h"
 #include "dialogs/LoginSet.h"
 #include "drivers/direct/ZCMSdkLib.h"
+#include "platform/KeyStore.h"
 #include "platform/PrivateProfile.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
@@ -279,11 +282,25 @@ void CLiveE2eApp::StoreCamera(int32_t kind, int32_t device)
     WriteSetting(u"Camera1", u"Color", "0");
 }
 
-void CLiveE2eApp::StoreCameraWindow(int32_t kind, int32_t width, int32_t height)
+void CLiveE2eApp::StoreCameraWindow(int32_t kind, int32_t width, int32_t height, int32_t x, int32_t y)
 {
     StoreCamera(kind);
     WriteSetting(u"Camera1", u"Size.EH", QString::number(width));
     WriteSetting(u"Camera1", u"Size.EV", QString::number(height));
+    WriteSetting(u"Camera1", u"Size.EHS", QString::number(x));
+    WriteSetting(u"Camera1", u"Size.EVS", QString::number(y));
+    // The camera opens with its model's chosen size preset: the window is
+    // it, or the built-in preset of that size for a model that has a list.
+    CKeyStore store(KeyStorePath());
+    const std::u16string key = ModelSettingsKey(kind);
+    const std::span<const SIZEPRESET> builtIn = BuiltInSizePresets(kind);
+    const auto same = std::find_if(builtIn.begin(), builtIn.end(),
+                                   [&](const SIZEPRESET& p) { return p.EH == width && p.EV == height && x == 0 && y == 0; });
+    const uint32_t select = same == builtIn.end() ? 0 : uint32_t(same - builtIn.begin());
+    EXPECT_TRUE(store.Write({{key + u"\\Size_00",
+                              {KEYVALUE::Dword(u"EH", uint32_t(width)), KEYVALUE::Dword(u"EV", uint32_t(height)),
+                               KEYVALUE::Dword(u"EHS", uint32_t(x)), KEYVALUE::Dword(u"EVS", uint32_t(y))}},
+                             {key, {KEYVALUE::Dword(u"Size", select)}}}));
 }
 
 void CLiveE2eApp::InstallPicker()

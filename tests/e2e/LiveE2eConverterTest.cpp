@@ -55,9 +55,7 @@ public:
         m_Device = m_App.Devices().Usb2Device(0);
         if (m_Device)
             CSimConverterBox::Equip(*m_Device);
-        m_App.StoreCamera(run.kind);
-        m_App.WriteSetting(u"Camera1", u"Size.EH", QString::number(run.width));
-        m_App.WriteSetting(u"Camera1", u"Size.EV", QString::number(run.height));
+        m_App.StoreCameraWindow(run.kind, run.width, run.height);
         m_App.WriteSetting(u"Camera1", u"Color", QString::number(run.color));
     }
     CLiveE2eApp m_App;

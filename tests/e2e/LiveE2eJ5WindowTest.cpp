@@ -52,8 +52,7 @@ TEST(LiveJ5WindowE2e, AnImx250HeadStreamsTheWindowOfItsSettings)
     CWatchdog watchdog(std::chrono::seconds(120));
     CLiveE2eApp app("j5window", LiveLanguage::English, OwnHeads(CAMKIND_IMX250_J5));
     const std::shared_ptr<CSimSensorChip> chip = StoreHead(app, CAMKIND_IMX250_J5);
-    app.WriteSetting(u"Camera1", u"Size.EHS", "64");
-    app.WriteSetting(u"Camera1", u"Size.EVS", "32");
+    app.StoreCameraWindow(CAMKIND_IMX250_J5, 640, 480, 64, 32);
     const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
     app.Run([&](CMainDlg& main) {
         CRadUvaU3J5Base* camera = CLiveE2eApp::OwnJ5DriverOf(CAMKIND_IMX250_J5);

@@ -301,6 +301,18 @@ int32_t CSimJ5Camera::WaitForFrame(uint32_t ms)
     return WaitForNewer(*this, ms);
 }
 
+int32_t CSimJ5Camera::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
+{
+    const int32_t answer = CRecordingJ5::SetROI(x, y, width, height, mode);
+    if (!m_FullWidth) {
+        m_FullWidth = source.Width();
+        m_FullHeight = source.Height();
+    }
+    if (x >= 0 && y >= 0 && width > 0 && height > 0 && x + width <= m_FullWidth && y + height <= m_FullHeight)
+        source.SetSize(width, height);
+    return answer;
+}
+
 int32_t CSimJ5Camera::GetLatestFrame(void* buffer, int32_t color, int32_t autoWhite, int32_t kind,
                                      int32_t reserved)
 {

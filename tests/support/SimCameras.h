@@ -80,11 +80,18 @@ public:
     int32_t WriteFpgaRegister(int32_t reg, int32_t value) override;
     int32_t ReadSensorRegister(int32_t bus, int32_t address, int32_t* ok) override;
     int32_t WriteSensorRegister(int32_t bus, int32_t address, int32_t value) override;
-    int32_t GetMaxWidth() override { return source.Width(); }
-    int32_t GetMaxHeight() override { return source.Height(); }
+    // The full frame: the source's shape until a window was set.
+    int32_t GetMaxWidth() override { return m_FullWidth ? m_FullWidth : source.Width(); }
+    int32_t GetMaxHeight() override { return m_FullHeight ? m_FullHeight : source.Height(); }
+    // A window inside the full frame shapes the frames sent from then on.
+    int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) override;
     int32_t SetExposureTimeUs(uint32_t us) override;
     int32_t SetGlobalGain(int32_t value) override;
     int32_t SetExtTrigger(int32_t mode, int32_t option) override;
+
+private:
+    int32_t m_FullWidth = 0;
+    int32_t m_FullHeight = 0;
 };
 
 // A video device (kind 1): device names and start/stop of its frames.
