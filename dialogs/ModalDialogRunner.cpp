@@ -1,8 +1,12 @@
 #include "dialogs/ModalDialogRunner.h"
 
+#include "dialogs/AutoIrisSetDlg.h"
+#include "dialogs/BinaryDlg.h"
+#include "dialogs/FocusDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
+#include "dialogs/MultiFocusDlg.h"
 #include "platform/WinTypes.h"
 
 namespace {
@@ -35,6 +39,10 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
+    {IDD_BINARY, &Make<CBinaryDlg>},
+    {IDD_AUTOIRISSET, &Make<CAutoIrisSetDlg>},
+    {IDD_FOCUS, &Make<CFocusDlg>},
+    {IDD_MULTIFOCUS, &Make<CMultiFocusDlg>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)

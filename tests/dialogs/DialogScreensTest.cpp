@@ -2,6 +2,10 @@
 // ZM_DIALOG_SHOTS set, pictures of them go to that folder, for looking at
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
+#include "dialogs/AutoIrisSetDlg.h"
+#include "dialogs/BinaryDlg.h"
+#include "dialogs/FocusDlg.h"
+#include "dialogs/MultiFocusDlg.h"
 #include "dialogs/CounterSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
@@ -23,6 +27,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include "tests/support/TestPaths.h"
@@ -128,6 +133,42 @@ TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
         camera.m_pUsb2.reset();
         camera.m_Type = camera.m_Kind = 0;
     }
+}
+
+// The image-tool popups: the auto-iris and binarisation popups, the focus
+// meter at mid-scale and the multi-focus window with a result of two frames.
+TEST_P(DialogScreensTest, ImageToolPopupsShowTheirControls)
+{
+    theApp.m_Language = GetParam();
+    {
+        CAutoIrisSetDlg autoIris;
+        CheckTextsAndShoot("autoiris", autoIris, GetParam());
+        CBinaryDlg binary;
+        CheckTextsAndShoot("binary", binary, GetParam());
+        CFocusDlg focus;
+        g_FocusValue = 150;
+        CheckTextsAndShoot("focus", focus, GetParam());
+    }
+    g_FocusValue = 0;
+    CMultiFocusDlg window;
+    CDibImage frames[2];
+    for (int f = 0; f < 2; ++f) {
+        ASSERT_TRUE(frames[f].Create(800, 600, 24));
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) {
+                uint8_t* p = frames[f].PictureRow(y) + 3 * x;
+                const bool sharp = (x < 400) == (f == 0);
+                const int v = sharp ? (((x / 4 + y / 4) & 1) ? 230 : 40) : 135;
+                p[0] = uint8_t(v);
+                p[1] = uint8_t((v + y / 3) & 255);
+                p[2] = uint8_t((v + x / 4) & 255);
+            }
+        window.OnStart();
+        window.ProcessFrame(&frames[f]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_Start->isEnabled() || f == 1; }, 10000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_SaveButton->isEnabled() && !window.Picture().isNull(); }, 10000));
+    CheckTextsAndShoot("multifocus", window, GetParam());
 }
 
 // The profile window with four curves, on black and on white.
