@@ -9,6 +9,7 @@
 #include "dialogs/TrackBar.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -96,4 +97,10 @@ void CAutoIrisSetDlg::OnSliderMoved(int position)
 {
     if (m_Initialized)
         SetEditInt(m_Edit, position);
+}
+
+void CAutoIrisSetDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!EndPopupOnEnter(this, event))
+        CPopupDlg::keyPressEvent(event);
 }

@@ -46,5 +46,6 @@ public:
     CSpinButtonCtrl* m_Spin = nullptr;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void OnInitDialog();
 };

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -133,4 +134,10 @@ void CBinaryDlg::timerEvent(QTimerEvent* event)
         OnTimer();
     else
         CPopupDlg::timerEvent(event);
+}
+
+void CBinaryDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!EndPopupOnEnter(this, event))
+        CPopupDlg::keyPressEvent(event);
 }

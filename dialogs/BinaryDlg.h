@@ -49,6 +49,7 @@ public:
     CSpinButtonCtrl* m_Spin = nullptr;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void OnInitDialog();
     void timerEvent(QTimerEvent* event) override;
 

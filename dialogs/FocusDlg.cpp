@@ -4,6 +4,7 @@
 #include "view/ToolWindows.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -81,4 +82,10 @@ void CFocusDlg::paintEvent(QPaintEvent* event)
     };
     fill(bars.Peak, kPeakColour);
     fill(bars.Current, kValueColour);
+}
+
+void CFocusDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!EndPopupOnEnter(this, event))
+        CPopupDlg::keyPressEvent(event);
 }

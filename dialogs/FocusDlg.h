@@ -36,6 +36,7 @@ public:
     void done(int result) override;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void OnInitDialog();
     void paintEvent(QPaintEvent* event) override;
 

@@ -11,6 +11,7 @@
 #include "platform/ThreadCall.h"
 #include "view/FocusComposer.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimerEvent>
@@ -212,4 +213,10 @@ void CMultiFocusDlg::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.drawImage(0, MULTIFOCUS_PICTURE_TOP, m_Picture);
+}
+
+void CMultiFocusDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (!EndPopupOnEnter(this, event))
+        CPopupDlg::keyPressEvent(event);
 }

@@ -79,6 +79,7 @@ public:
     QPushButton* m_SaveButton = nullptr;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void OnInitDialog();
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;

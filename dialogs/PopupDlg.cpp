@@ -4,6 +4,7 @@
 #include "platform/UiFont.h"
 #include "platform/WinTypes.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -74,4 +75,12 @@ void CPopupDlg::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool EndPopupOnEnter(QDialog* dialog, const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    dialog->done(IDOK);
+    return true;
 }

@@ -103,6 +103,7 @@ TEST_F(ImageToolPopupsTest, AutoIrisLevelIsCopiedOnlyThroughTheLink)
     for (const bool linked : {false, true}) {
         theApp.m_TwoCameraMode = 1;
         theApp.m_LinkFlags[LINK_AI] = linked ? 1 : 0;
+        theApp.m_Camera[0].m_AILevel = 100;
         theApp.m_Camera[1].m_AILevel = 7;
         CAutoIrisSetDlg popup;
         popup.m_Slider->setValue(60);
@@ -149,6 +150,24 @@ TEST_F(ImageToolPopupsTest, LinkedBinarisationRedrawsTheOtherStoppedCamera)
     theApp.m_Camera[1].m_CaptureMode = CAPTURE_LIVE;
     popup.m_Slider->setValue(201);
     EXPECT_EQ(ParamChanges().size(), 1u);
+}
+
+TEST_F(ImageToolPopupsTest, EnterEndsThePopupsWithOkAndKeepsTheirValues)
+{
+    CAutoIrisSetDlg autoIris;
+    autoIris.open();
+    autoIris.m_Slider->setValue(33);
+    QTest::keyClick(&autoIris, Qt::Key_Return);
+    EXPECT_FALSE(autoIris.isVisible());
+    EXPECT_EQ(autoIris.result(), 1);
+    CBinaryDlg binary;
+    binary.open();
+    binary.m_Slider->setValue(44);
+    QTest::keyClick(&binary, Qt::Key_Enter);
+    EXPECT_FALSE(binary.isVisible());
+    EXPECT_EQ(binary.result(), 1);
+    EXPECT_EQ(theApp.m_Camera[0].m_AILevel, 33);
+    EXPECT_EQ(theApp.m_Camera[0].m_Binary, 44);
 }
 
 TEST_F(ImageToolPopupsTest, BinaryCloseRuleKeepsTheDroppedList)
