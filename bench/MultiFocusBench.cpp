@@ -10,6 +10,7 @@
 //   against cv::resize with INTER_AREA.
 // Ours runs on the program's band pool, as the window does.
 #include "bench/BenchFiles.h"
+#include "bench/FusionReference.h"
 #include "imaging/BandPool.h"
 #include "imaging/DibImage.h"
 #include "imaging/Resize.h"
@@ -112,30 +113,6 @@ void BM_multifocus_picture_ours(benchmark::State& state)
 
 // ---- reference ----------------------------------------------------------------
 
-// The fusion engine's colour transforms, applied to the bytes in memory
-// order (3 x 4: weights and offset).
-const float kForward[12] = {0.256788f,  0.504129f,  0.097906f,  16.0f,  -0.148223f, -0.290993f,
-                            0.439216f,  128.0f,     0.439216f,  -0.367788f, -0.071427f, 128.0f};
-const float kInverse[12] = {1.164383f, 0.0f, 1.596027f, -222.921f, 1.164383f, -0.391762f, -0.812968f, 135.576f,
-                            1.164383f, 2.017232f, 0.0f, -276.836f};
-
-using PYRAMID = std::vector<cv::Mat>;  // detail levels, then the low band
-
-PYRAMID Decompose(const cv::Mat& plane, int levels)
-{
-    PYRAMID pyramid;
-    cv::Mat current = plane;
-    for (int k = 0; k < levels; ++k) {
-        cv::Mat down, up;
-        cv::pyrDown(current, down);
-        cv::pyrUp(down, up, current.size());
-        pyramid.push_back(current - up);
-        current = down;
-    }
-    pyramid.push_back(current);
-    return pyramid;
-}
-
 // The three float planes of a 24-bit frame, each decomposed.
 std::vector<PYRAMID> DecomposeFrame(const CDibImage& frame, int levels)
 {
@@ -162,17 +139,8 @@ void BM_multifocus_press_ref(benchmark::State& state)
         const std::vector<PYRAMID> added = DecomposeFrame(frames.sharpBottom, levels);
         std::vector<cv::Mat> fused(3);
         for (int p = 0; p < 3; ++p) {
-            for (int k = 0; k < levels; ++k) {
-                const cv::Mat stronger = cv::abs(added[p][k]) > cv::abs(running[p][k]);
-                added[p][k].copyTo(running[p][k], stronger);
-            }
-            cv::Mat current = (running[p][levels] + added[p][levels]) / 2.0;
-            for (int k = levels - 1; k >= 0; --k) {
-                cv::Mat up;
-                cv::pyrUp(current, up, running[p][k].size());
-                current = up + running[p][k];
-            }
-            fused[p] = current;
+            FuseInto(running[p], added[p]);
+            fused[p] = Collapse(running[p], 2);
         }
         cv::Mat merged, result;
         cv::merge(fused, merged);

@@ -160,8 +160,8 @@ TEST_P(DialogScreensTest, ImageToolPopupsShowTheirControls)
                 const bool sharp = (x < 400) == (f == 0);
                 const int v = sharp ? (((x / 4 + y / 4) & 1) ? 230 : 40) : 135;
                 p[0] = uint8_t(v);
-                p[1] = uint8_t((v + y / 3) & 255);
-                p[2] = uint8_t((v + x / 4) & 255);
+                p[1] = uint8_t(v / 2 + y / 5);
+                p[2] = uint8_t(v / 2 + x / 7);
             }
         window.OnStart();
         window.ProcessFrame(&frames[f]);
