@@ -146,10 +146,7 @@ int32_t CKezInfraredModel::SetROI(int32_t x, int32_t y, int32_t width, int32_t h
     } else if (!ApplyGeometry(width, height, kRingCount)) {
         return 1;
     }
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
+    KeepWindow(x, y, width, height);
     m_ReadoutMode = mode;
     WriteFpgaWindow(x, y, width, height);
     WriteFrameSize();

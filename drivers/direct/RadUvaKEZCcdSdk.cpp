@@ -471,10 +471,7 @@ int32_t CRadUvaKEZCcdSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t he
     const int32_t frameLines = m_Model.fixedHeight ? m_Model.fixedHeight : (sensorWindow ? height : lines);
     if (!GeometryPossible(frameWidth, frameLines))
         return 1;
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
+    KeepWindow(x, y, width, height);
     m_ReadoutMode = mode;
     if (m_Model.window == KEZCCDWINDOW::Timing)
         WriteSensorRegister(kTimingLines, mode == 2 ? kQuarterLines : 0);

@@ -78,10 +78,3 @@ void CRadUvaKEZCmosSdk::RunSteps(const KEZSTEP* steps, size_t count)
     }
 }
 
-void CRadUvaKEZCmosSdk::KeepWindow(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
-}

@@ -75,8 +75,6 @@ protected:
     {
         RunSteps(steps, N);
     }
-    // The window fields the region setters keep.
-    void KeepWindow(int32_t x, int32_t y, int32_t width, int32_t height);
 
     const KEZMODEL& m_Model;
 };

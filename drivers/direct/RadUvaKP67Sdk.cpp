@@ -46,10 +46,7 @@ int32_t CRadUvaKP67Sdk::SetWindow(int32_t x, int32_t y, int32_t width, int32_t h
 {
     if (width != kWidth || height != kHeight || mode != 0)
         return 1;
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = kWidth;
-    m_RoiHeight = kHeight;
+    KeepWindow(x, y, kWidth, kHeight);
     m_ReadoutMode = 0;
     const int32_t geometry = SetGeometry(2280, 430, kWidth, 1290, 3, kHeight, 10);
     m_BayerPhase = 2;

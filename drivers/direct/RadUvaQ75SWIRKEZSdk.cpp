@@ -244,10 +244,7 @@ int32_t CRadUvaQ75SWIRKEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_
     // The frame sent is l x m; the window asked for is what is delivered.
     if (SetGeometry(l, 0, outWidth, m, 0, outHeight, kRingCount) != USB2_OK)
         return 1;
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
+    KeepWindow(x, y, width, height);
     m_ReadoutMode = mode;
     int32_t o = RoundUp4(y);
     WINDOWREADOUT readout{0, 0, uint32_t(m + 36), 1};

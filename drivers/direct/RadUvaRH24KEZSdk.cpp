@@ -230,10 +230,7 @@ int32_t CRadUvaRH24KEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t h
         || int64_t(y) + height > m_Row.fullHeight || !ModeAccepted(mode) || !GeometryPossible(width, height))
         return 1;
     m_ReadoutMode = mode;
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
+    KeepWindow(x, y, width, height);
     if (SetGeometry(width, 0, width, height, 0, height, kRingSlots) != USB2_OK)
         return 1;
     const int32_t columnStart = (x + 1) & ~1;

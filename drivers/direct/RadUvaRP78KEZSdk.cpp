@@ -190,10 +190,7 @@ int32_t CRadUvaRP78KEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t h
     // The frame sent is f x g; the window asked for is what is delivered.
     if (SetGeometry(f, 0, outWidth, g, 0, outHeight, kRingCount) != USB2_OK)
         return 1;
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
+    KeepWindow(x, y, width, height);
     m_ReadoutMode = mode;
     if (mode == 1) {
         if (!ProgramBinned(x4, y4, outWidth, outHeight, g))

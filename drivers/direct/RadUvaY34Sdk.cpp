@@ -36,10 +36,7 @@ int32_t CRadUvaY34Sdk::Open(int32_t index)
 
 int32_t CRadUvaY34Sdk::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
+    KeepWindow(x, y, width, height);
     m_ReadoutMode = 0;
     const int32_t result = SetGeometry(780, 140, kWidth, 504, 14, kHeight, 10);
     m_BayerPhase = 2;

@@ -103,10 +103,8 @@ int32_t CUsb2CcdModel::SetWindowWithRing(int32_t x, int32_t y, int32_t width, in
     if (SetGeometry(m_Model.line, m_Model.offsetX, activeWidth, lines, m_Model.offsetY, activeLines, ringCount) !=
         USB2_OK)
         return 1;
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = m_Model.keptWidth ? m_Model.keptWidth : width;
-    m_RoiHeight = m_Model.keptHeight ? m_Model.keptHeight : height;
+    KeepWindow(x, y, m_Model.keptWidth ? m_Model.keptWidth : width,
+               m_Model.keptHeight ? m_Model.keptHeight : height);
     m_ReadoutMode = mode;
     m_BayerPhase = m_Model.phase >= 0 ? m_Model.phase : GetBayerPhase();
     return 0;

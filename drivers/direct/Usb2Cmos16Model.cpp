@@ -171,10 +171,7 @@ int32_t CUsb2Cmos16Model::SetWindowRegisters(int32_t x, int32_t y, int32_t width
     if (SetGeometry(plan.line, 5, plan.u, plan.v + e, 2, plan.v, 4) != USB2_OK)
         return 1;
     m_ReadoutMode = mode & 0x1F;
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
+    KeepWindow(x, y, width, height);
     const int32_t k = qp32 ? 8 : 56;
     WriteSensorRegister(kHold, 1);
     WriteSensorRegister(kReadMode, plan.readMode);
@@ -238,10 +235,7 @@ int32_t CUsb2Cmos16Model::SetHn72Window(int32_t x, int32_t y, int32_t width, int
         const uint32_t cleared = binning[i] & ~7u;
         binning[i] = mode == 1 ? cleared + 1 : mode == 2 ? cleared + 3 : mode == 3 ? binning[i] | 7 : cleared;
     }
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
+    KeepWindow(x, y, width, height);
     WriteSensorRegister(1, uint32_t(y + 54));
     WriteSensorRegister(2, uint32_t(x));
     WriteSensorRegister(3, uint32_t(height - 1));

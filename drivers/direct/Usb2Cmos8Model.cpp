@@ -195,10 +195,7 @@ int32_t CUsb2Cmos8Model::SetROI(int32_t x, int32_t y, int32_t width, int32_t hei
     ReadSensorRegister(row.first, &first);
     ReadSensorRegister(row.second, &second);
     ReadoutBits(mode, first, second);
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
+    KeepWindow(x, y, width, height);
     if (!ApplyWindow(x, y, width, height, mode))
         return 1;
     WriteSensorRegister(row.first, first);

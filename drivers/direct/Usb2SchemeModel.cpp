@@ -189,14 +189,6 @@ void CUsb2SchemeModel::RunModeList()
 
 // ---- window --------------------------------------------------------------------------------------------
 
-void CUsb2SchemeModel::KeepWindow(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    m_RoiX = x;
-    m_RoiY = y;
-    m_RoiWidth = width;
-    m_RoiHeight = height;
-}
-
 int32_t CUsb2SchemeModel::NhReadoutModeFor(int32_t height)
 {
     switch (height) {

@@ -114,7 +114,6 @@ private:
     bool IsVerticalFlipOn();
     int32_t Yh48Mirror(uint32_t bit, int32_t on, int32_t& flag);
     int32_t Nh82Mirrors();
-    void KeepWindow(int32_t x, int32_t y, int32_t width, int32_t height);
     bool NhColorRegister(uint16_t reg) const;
     uint32_t TableValue(uint16_t reg) const;
 

@@ -17,6 +17,7 @@
 #include "platform/Event.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,6 +53,14 @@ struct USB2_CONVERT_PARAMS {
 
 // The sample a word gives under an unpack rule.
 uint16_t Usb2Unpack(USB2_UNPACK rule, uint16_t word);
+
+// Frame buffers come zeroed from calloc: the system hands out fresh pages
+// already clear, where a memset would touch every byte of a ring that can
+// reach hundreds of megabytes.
+struct FRAMEBUFFER_FREE {
+    void operator()(uint8_t* buffer) const { std::free(buffer); }
+};
+using FRAMEBUFFER = std::unique_ptr<uint8_t[], FRAMEBUFFER_FREE>;
 
 class CZCMSdkLib {
 public:
@@ -310,9 +319,9 @@ public:
     // conversion: the processor's own from construction (0: the plain
     // kernels; every level gives the same bytes).
     int32_t m_CpuFeatures = 0;
-    std::unique_ptr<uint8_t[]> m_pTransferBuffer;  // 2 x m_BufferSamples bytes
-    std::unique_ptr<uint8_t[]> m_pRgbBuffer;       // m_RgbSize bytes
-    std::vector<std::unique_ptr<uint8_t[]>> m_Ring;
+    FRAMEBUFFER m_pTransferBuffer;  // 2 x m_BufferSamples bytes
+    FRAMEBUFFER m_pRgbBuffer;       // m_RgbSize bytes
+    std::vector<FRAMEBUFFER> m_Ring;
 
     // ---- the capture run ---------------------------------------------------------------------
     std::atomic<uint32_t> m_FrameCount{0};     // frames of the last run
@@ -349,9 +358,11 @@ protected:
     // The capture thread's body.
     void CaptureThreadProc();
     // A zeroed buffer, or null when it cannot be had.
-    virtual std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes);
+    virtual FRAMEBUFFER AllocateBuffer(uint64_t bytes);
     // The colour-gain registers 43-46.
     static bool IsColorGainRegister(uint16_t reg);
+    // Keeps the window a region setter programmed.
+    void KeepWindow(int32_t x, int32_t y, int32_t width, int32_t height);
     // Keeps at most 15 characters of the model's device base name.
     void SetDeviceBaseName(const char* name);
     // The first steps of a plain model's Open: selects unit n, answers 19

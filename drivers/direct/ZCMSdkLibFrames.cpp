@@ -180,14 +180,19 @@ bool CZCMSdkLib::MakeBuffers()
     return true;
 }
 
-std::unique_ptr<uint8_t[]> CZCMSdkLib::AllocateBuffer(uint64_t bytes)
+FRAMEBUFFER CZCMSdkLib::AllocateBuffer(uint64_t bytes)
 {
-    // Cleared with one memset rather than value-initialised: instrumented
-    // builds otherwise clear the ring's hundreds of megabytes byte by byte.
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(bytes)]);
-    if (buffer)
-        std::memset(buffer.get(), 0, size_t(bytes));
-    return buffer;
+    if (bytes > SIZE_MAX)
+        return FRAMEBUFFER();
+    return FRAMEBUFFER(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(bytes), 1), 1)));
+}
+
+void CZCMSdkLib::KeepWindow(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    m_RoiX = x;
+    m_RoiY = y;
+    m_RoiWidth = width;
+    m_RoiHeight = height;
 }
 
 void CZCMSdkLib::FreeBuffers()

@@ -61,7 +61,7 @@ public:
     bool refuse = false;
 
 protected:
-    std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes) override
+    FRAMEBUFFER AllocateBuffer(uint64_t bytes) override
     {
         return refuse ? nullptr : CRadUvaQK24KEZSdk::AllocateBuffer(bytes);
     }

@@ -165,7 +165,7 @@ public:
     bool m_Refuse = false;
 
 protected:
-    std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes) override
+    FRAMEBUFFER AllocateBuffer(uint64_t bytes) override
     {
         return m_Refuse ? nullptr : CRadUvaHN78Sdk::AllocateBuffer(bytes);
     }

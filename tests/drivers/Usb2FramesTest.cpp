@@ -18,7 +18,7 @@ public:
     int failingBuffer = -1;
 
 protected:
-    std::unique_ptr<uint8_t[]> AllocateBuffer(uint64_t bytes) override
+    FRAMEBUFFER AllocateBuffer(uint64_t bytes) override
     {
         if (allocations++ == failingBuffer)
             return nullptr;
