@@ -74,8 +74,10 @@ TEST_F(ImageToolsE2e, FocusMeterMultiFocusAndPopupsOnALiveCamera)
             const int value = g_FocusValue.load();
             const RECT bars = CFocusDlg::FocusBars({r.left(), r.top(), r.right() + 1, r.bottom() + 1}, value, value)
                                   .Current;
-            if (g_FocusValue.load() == value)
-                EXPECT_EQ(GreenLength(*meter), bars.right - bars.left) << value;
+            const int shown = GreenLength(*meter);
+            if (g_FocusValue.load() == value) {
+                EXPECT_EQ(shown, bars.right - bars.left) << value;
+            }
             meterShown = true;
             meter->done(1);
         });
