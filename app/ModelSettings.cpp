@@ -63,56 +63,6 @@ constexpr STOREDINT kExportFilterInts[] = {
 constexpr const char16_t* kExportAreaNames[4] = {u"AIArea.l", u"AIArea.t", u"AIArea.r", u"AIArea.b"};
 constexpr const char16_t* kExportColorGainNames[4] = {u"ColorGain0", u"ColorGain1", u"ColorGain2", u"ColorGain3"};
 
-// ---- the camera's own defaults ---------------------------------------------------------------
-
-CRadUvaU3J5Base* J5Object(const CCameraContext& camera)
-{
-    return camera.IsJ5Kind() ? camera.m_pJ5.get() : nullptr;
-}
-
-// A colour gain in the channel's range; a camera that gives no range keeps
-// a gain within 0-255.
-int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value)
-{
-    using Getter = uint32_t (CCameraContext::*)();
-    static constexpr Getter kMin[4] = {&CCameraContext::GetColorGainMinG1, &CCameraContext::GetColorGainMinR,
-                                       &CCameraContext::GetColorGainMinB, &CCameraContext::GetColorGainMinG2};
-    static constexpr Getter kMax[4] = {&CCameraContext::GetColorGainMaxG1, &CCameraContext::GetColorGainMaxR,
-                                       &CCameraContext::GetColorGainMaxB, &CCameraContext::GetColorGainMaxG2};
-    int64_t low = (camera.*kMin[channel])();
-    int64_t high = (camera.*kMax[channel])();
-    if (high <= low) {
-        low = 0;
-        high = 255;
-    }
-    return int32_t(std::clamp(value, low, high));
-}
-
-uint32_t DefaultColorGain(CCameraContext& camera, int32_t channel)
-{
-    switch (channel) {
-    case 0:
-        return camera.GetDefaultColorGainG1();
-    case 1:
-        return camera.GetDefaultColorGainR();
-    case 2:
-        return camera.GetDefaultColorGainB();
-    default:
-        return camera.GetDefaultColorGainG2();
-    }
-}
-
-double DefaultExposureSeconds(CCameraContext& camera)
-{
-    double seconds = 0.0;
-    if (CRadUvaU3J5Base* j5 = J5Object(camera))
-        return j5->GetExposureSecDefault(&seconds) ? seconds : 0.0;
-    if (camera.m_Kind == CAMKIND_Q75REDE_KEZ)
-        if (auto* kez = dynamic_cast<CZCMSdkLibKEZ*>(camera.m_pUsb2.get()))
-            return kez->GetExposureSecondsDefault(&seconds) ? seconds : 0.0;
-    return 0.0;
-}
-
 // ---- the store -----------------------------------------------------------------------------------
 
 bool ReadInt(const CKeyStore& store, const std::u16string& key, const char16_t* name, int32_t& setting)
@@ -246,6 +196,57 @@ void ReadExportDouble(const CProfileFile& file, const std::u16string& section, c
 }
 
 }  // namespace
+
+// ---- the camera's own defaults ---------------------------------------------------------------
+
+CRadUvaU3J5Base* J5Object(const CCameraContext& camera)
+{
+    return camera.IsJ5Kind() ? camera.m_pJ5.get() : nullptr;
+}
+
+// A colour gain in the channel's range; a camera that gives no range keeps
+// a gain within 0-255.
+int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value)
+{
+    using Getter = uint32_t (CCameraContext::*)();
+    static constexpr Getter kMin[4] = {&CCameraContext::GetColorGainMinG1, &CCameraContext::GetColorGainMinR,
+                                       &CCameraContext::GetColorGainMinB, &CCameraContext::GetColorGainMinG2};
+    static constexpr Getter kMax[4] = {&CCameraContext::GetColorGainMaxG1, &CCameraContext::GetColorGainMaxR,
+                                       &CCameraContext::GetColorGainMaxB, &CCameraContext::GetColorGainMaxG2};
+    int64_t low = (camera.*kMin[channel])();
+    int64_t high = (camera.*kMax[channel])();
+    if (high <= low) {
+        low = 0;
+        high = 255;
+    }
+    return int32_t(std::clamp(value, low, high));
+}
+
+uint32_t DefaultColorGain(CCameraContext& camera, int32_t channel)
+{
+    switch (channel) {
+    case 0:
+        return camera.GetDefaultColorGainG1();
+    case 1:
+        return camera.GetDefaultColorGainR();
+    case 2:
+        return camera.GetDefaultColorGainB();
+    default:
+        return camera.GetDefaultColorGainG2();
+    }
+}
+
+double DefaultExposureSeconds(CCameraContext& camera)
+{
+    double seconds = 0.0;
+    if (CRadUvaU3J5Base* j5 = J5Object(camera))
+        return j5->GetExposureSecDefault(&seconds) ? seconds : 0.0;
+    if (camera.m_Kind == CAMKIND_Q75REDE_KEZ)
+        if (auto* kez = dynamic_cast<CZCMSdkLibKEZ*>(camera.m_pUsb2.get()))
+            return kez->GetExposureSecondsDefault(&seconds) ? seconds : 0.0;
+    return 0.0;
+}
+
 
 // ---- keys and defaults ------------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 
 class CCameraContext;
 class CKeyStore;
+class CRadUvaU3J5Base;
 
 enum class SETTINGSOWNER : uint8_t { Host, Dialog };
 
@@ -35,6 +36,17 @@ int32_t DefaultBayerPhase(CCameraContext& camera);
 // The mirrors a model starts with (a USB3-J5 camera asks its sensor).
 int32_t DefaultMirrorV(CCameraContext& camera);
 int32_t DefaultMirrorH(CCameraContext& camera);
+
+// The camera's USB3-J5 object when it is a USB3-J5 kind; null otherwise.
+CRadUvaU3J5Base* J5Object(const CCameraContext& camera);
+// A colour gain (channel 0 first green, 1 red, 2 blue, 3 second green) in
+// the channel's range; a camera that gives no range keeps 0-255.
+int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value);
+// The channel's default gain as the camera gives it.
+uint32_t DefaultColorGain(CCameraContext& camera, int32_t channel);
+// The default exposure in seconds of a camera that takes seconds; 0 when
+// it gives none.
+double DefaultExposureSeconds(CCameraContext& camera);
 
 // Every default of the stored settings, read from the camera where the
 // camera has one.

@@ -68,10 +68,10 @@ int32_t LoadSettingsFileFrom(QWidget* owner, int32_t cameraIndex, const SETTINGS
     return ReadSettingsIni(path, camera, cameraIndex & 1, refresh);
 }
 
-int32_t StoreModelSettings(QWidget* owner, int32_t cameraIndex)
+int32_t StoreModelSettings(QWidget* owner, int32_t cameraIndex, SETTINGSOWNER who)
 {
     CKeyStore store(UserKeysPath(TextView(theApp.m_DataFolder)));
-    if (WriteModelSettings(store, theApp.m_Camera[cameraIndex & 1], SETTINGSOWNER::Host))
+    if (WriteModelSettings(store, theApp.m_Camera[cameraIndex & 1], who))
         return 1;
     ShowNotSaved(owner);
     return 0;

@@ -4,6 +4,8 @@
 // local time in the documents folder, the load the documents folder and a
 // name text. The dialogs' texts are string ids, so each settings dialog
 // passes its own.
+#include "app/ModelSettings.h"
+
 #include <QDateTime>
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,6 @@ int32_t SaveSettingsFileAs(QWidget* owner, int32_t cameraIndex, const SETTINGSFI
 // not a settings file (nothing changed).
 int32_t LoadSettingsFileFrom(QWidget* owner, int32_t cameraIndex, const SETTINGSFILETEXTS& texts,
                              const std::function<void()>& refresh);
-// Writes camera cameraIndex's image settings into the key of its model;
-// message 3264 when that failed. 1 written, 0 not.
-int32_t StoreModelSettings(QWidget* owner, int32_t cameraIndex);
+// Writes camera cameraIndex's image settings into the key of its model, as
+// the given dialog keeps them; message 3264 when that failed. 1 written, 0 not.
+int32_t StoreModelSettings(QWidget* owner, int32_t cameraIndex, SETTINGSOWNER who = SETTINGSOWNER::Host);

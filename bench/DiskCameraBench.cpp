@@ -200,10 +200,6 @@ void BM_kai_rebuild_ours(benchmark::State& state)
     CKaiFrames f;
     for (auto _ : state) {
         RebuildTwoOutputRows(f.raw.data(), f.slot.data(), 4896, 3264);
-        std::memcpy(f.assembly.data(), f.first.data(), f.first.size());
-        std::memcpy(f.assembly.data() + f.first.size(), f.second.data(), f.second.size());
-        RebuildTwoOutputRows(f.assembly.data(), f.frame.data(), 6576, 4384);
-        benchmark::DoNotOptimize(f.frame.data());
         benchmark::DoNotOptimize(f.slot.data());
     }
 }
@@ -213,16 +209,38 @@ void BM_kai_rebuild_ref(benchmark::State& state)
     CKaiFrames f;
     for (auto _ : state) {
         std::memcpy(f.slot.data(), f.raw.data(), f.raw.size());
+        benchmark::DoNotOptimize(f.slot.data());
+    }
+}
+
+// The NH47: its two halves joined into one frame, then the rows rebuilt,
+// against two copies of the frame's bytes.
+void BM_kai_nh47_ours(benchmark::State& state)
+{
+    CKaiFrames f;
+    for (auto _ : state) {
+        std::memcpy(f.assembly.data(), f.first.data(), f.first.size());
+        std::memcpy(f.assembly.data() + f.first.size(), f.second.data(), f.second.size());
+        RebuildTwoOutputRows(f.assembly.data(), f.frame.data(), 6576, 4384);
+        benchmark::DoNotOptimize(f.frame.data());
+    }
+}
+
+void BM_kai_nh47_ref(benchmark::State& state)
+{
+    CKaiFrames f;
+    for (auto _ : state) {
         std::memcpy(f.assembly.data(), f.first.data(), f.first.size());
         std::memcpy(f.assembly.data() + f.first.size(), f.second.data(), f.second.size());
         std::memcpy(f.frame.data(), f.assembly.data(), f.assembly.size());
         benchmark::DoNotOptimize(f.frame.data());
-        benchmark::DoNotOptimize(f.slot.data());
     }
 }
 
 BENCHMARK(BM_kai_rebuild_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_kai_rebuild_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kai_nh47_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_kai_nh47_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_disk_frame_read_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_disk_frame_read_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_disk_frame_read_start_ours)->Unit(benchmark::kMillisecond);

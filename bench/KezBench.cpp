@@ -145,7 +145,11 @@ void BM_kez_qn93_capture_ours(benchmark::State& state)
             std::this_thread::yield();
         return rig.camera.m_FrameCount.load();
     };
-    uint32_t seen = next(0);  // the simulator paints its first frame's pattern: not timed
+    // Not timed: the simulator paints its first frame's pattern, and the
+    // ring's first pass touches fresh pages.
+    uint32_t seen = next(0);
+    for (int32_t slot = 0; slot < rig.camera.m_RingCount; ++slot)
+        seen = next(seen);
     for (auto _ : state)
         seen = next(seen);
     if (rig.camera.StopCapture() != USB2_OK)

@@ -223,6 +223,7 @@ void BM_usb2_yuv_1600_ours(benchmark::State& state)
     source.frameBytes = frame.size();
     source.width = kYuvW;
     source.lines = kYuvH;
+    source.cpuFeatures = CUsb2BareCamera("BENCH").m_CpuFeatures;  // this processor's
     for (auto _ : state) {
         ConvertYuvFrameToBgr(source, bgr.data(), 1);
         benchmark::DoNotOptimize(bgr.data());

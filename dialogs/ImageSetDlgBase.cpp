@@ -5,7 +5,28 @@
 #include "app/ZurazuzApp.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/PartsBaseDlg.h"
+#include "dialogs/PartsBlackLevelDlg.h"
+#include "dialogs/PartsColorGainDlg.h"
+#include "dialogs/PartsExposureDlg.h"
+#include "dialogs/PartsExposureSelectDlg.h"
+#include "dialogs/PartsExposureSetDlg.h"
+#include "dialogs/PartsExposureUnitDlg.h"
+#include "dialogs/PartsFPGATempDlg.h"
+#include "dialogs/PartsFramerateDlg.h"
+#include "dialogs/PartsGainDlg.h"
+#include "dialogs/PartsGainGroupboxDlg.h"
+#include "dialogs/PartsGainPGADlg.h"
+#include "dialogs/PartsGlobalResetDlg.h"
+#include "dialogs/PartsHdrmodeDlg.h"
 #include "dialogs/PartsIniDlg.h"
+#include "dialogs/PartsLongexposureDlg.h"
+#include "dialogs/PartsPertierDlg.h"
+#include "dialogs/PartsPertierVoltageDlg.h"
+#include "dialogs/PartsROICDlg.h"
+#include "dialogs/PartsSensorTempDlg.h"
+#include "dialogs/PartsSensorTempOffsetDlg.h"
+#include "dialogs/PartsShortExposureModeDlg.h"
+#include "dialogs/PartsShutterModeDlg.h"
 #include "platform/KeyStore.h"
 #include "platform/WideText.h"
 #include "platform/WinTypes.h"
@@ -29,7 +50,28 @@ CPartsBaseDlg* MakePanel(QWidget* host)
 // The panels by position; a position whose panel is not built stays empty.
 constexpr std::array<PANELMAKER, kImageSetPanelCount> kPanelMakers = [] {
     std::array<PANELMAKER, kImageSetPanelCount> makers = {};
+    makers[3] = &MakePanel<CPartsGainDlg>;
+    makers[4] = &MakePanel<CPartsGainGroupboxDlg>;
+    makers[5] = &MakePanel<CPartsColorGainDlg>;
+    makers[6] = &MakePanel<CPartsExposureDlg>;
+    makers[7] = &MakePanel<CPartsExposureSetDlg>;
+    makers[8] = &MakePanel<CPartsExposureSelectDlg>;
+    makers[9] = &MakePanel<CPartsExposureUnitDlg>;
+    makers[10] = &MakePanel<CPartsLongexposureDlg>;
+    makers[11] = &MakePanel<CPartsShortExposureModeDlg>;
+    makers[12] = &MakePanel<CPartsFramerateDlg>;
+    makers[13] = &MakePanel<CPartsPertierVoltageDlg>;
+    makers[14] = &MakePanel<CPartsPertierDlg>;
+    makers[15] = &MakePanel<CPartsSensorTempDlg>;
+    makers[16] = &MakePanel<CPartsSensorTempOffsetDlg>;
+    makers[17] = &MakePanel<CPartsFPGATempDlg>;
+    makers[18] = &MakePanel<CPartsBlackLevelDlg>;
+    makers[19] = &MakePanel<CPartsGainPGADlg>;
+    makers[22] = &MakePanel<CPartsHdrmodeDlg>;
+    makers[23] = &MakePanel<CPartsShutterModeDlg>;
+    makers[24] = &MakePanel<CPartsGlobalResetDlg>;
     makers[26] = &MakePanel<CPartsIniDlg>;
+    makers[27] = &MakePanel<CPartsROICDlg>;
     return makers;
 }();
 

@@ -3,10 +3,15 @@
 #include "dialogs/AutoIrisSetDlg.h"
 #include "dialogs/BinaryDlg.h"
 #include "dialogs/FocusDlg.h"
+#include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgS.h"
+#include "dialogs/ImageSetDlgVGA.h"
+#include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/MultiFocusDlg.h"
+#include "dialogs/OptionSetDlg.h"
 #include "platform/WinTypes.h"
 
 namespace {
@@ -36,6 +41,7 @@ struct BUILTDIALOG {
 };
 
 constexpr BUILTDIALOG kBuiltDialogs[] = {
+    {IDD_IMAGESET, &Make<CImageSetDlg>},
     {IDD_IMAGESET_INGAAS, &Make<CImageSetDlgInGaAs>},
     {IDD_IMAGESET_CNV, &Make<CImageSetDlgCnv>},
     {IDD_IMAGESET_VISIBLE, &Make<CImageSetDlgVisibleLight>},
@@ -43,6 +49,10 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_AUTOIRISSET, &Make<CAutoIrisSetDlg>},
     {IDD_FOCUS, &Make<CFocusDlg>},
     {IDD_MULTIFOCUS, &Make<CMultiFocusDlg>},
+    {IDD_IMAGESET_VGA, &Make<CImageSetDlgVGA>},
+    {IDD_IMAGESET_VGA2, &Make<CImageSetDlgVGA2>},
+    {IDD_IMAGESET_S, &Make<CImageSetDlgS>},
+    {IDD_OPTIONSET, &Make<COptionSetDlg>},
 };
 
 ModalDialogFactory BuiltFactory(int32_t templateId)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -72,18 +73,46 @@ struct PIXELS {
     int Height;
 };
 
-// Column x from row top to row bottom (either order), clipped.
-void FillSpan(const PIXELS& pixels, int x, int top, int bottom, QRgb colour)
+// One column's run of pixels, top <= bottom, inside the image.
+struct COLUMNSPAN {
+    int X;
+    int Top;
+    int Bottom;
+};
+
+// Column x from row top to row bottom (either order), clipped; nothing when
+// it lies outside the image.
+void AddSpan(std::vector<COLUMNSPAN>& spans, const PIXELS& pixels, int x, int top, int bottom)
 {
     if (top > bottom)
         std::swap(top, bottom);
     top = std::max(top, 0);
     bottom = std::min(bottom, pixels.Height - 1);
-    if (x < 0 || x >= pixels.Width)
-        return;
-    uchar* at = pixels.Bits + top * pixels.Stride + qsizetype(x) * 4;
-    for (int y = top; y <= bottom; ++y, at += pixels.Stride)
-        *reinterpret_cast<QRgb*>(at) = colour;
+    if (x >= 0 && x < pixels.Width && top <= bottom)
+        spans.push_back({x, top, bottom});
+}
+
+// The spans in blocks of neighbouring columns, each block row by row: the
+// columns of a block share the cache lines of a row, where filling column
+// by column would touch a line of memory for every pixel.
+void FillSpans(const PIXELS& pixels, std::span<const COLUMNSPAN> spans, QRgb colour)
+{
+    constexpr size_t kBlock = 16;
+    for (size_t first = 0; first < spans.size(); first += kBlock) {
+        const std::span<const COLUMNSPAN> block = spans.subspan(first, std::min(kBlock, spans.size() - first));
+        int top = pixels.Height, bottom = -1;
+        for (const COLUMNSPAN& span : block) {
+            top = std::min(top, span.Top);
+            bottom = std::max(bottom, span.Bottom);
+        }
+        for (int y = top; y <= bottom; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(pixels.Bits + y * pixels.Stride);
+            for (const COLUMNSPAN& span : block) {
+                if (span.Top <= y && y <= span.Bottom)
+                    row[span.X] = colour;
+            }
+        }
+    }
 }
 
 // More samples than columns: consecutive points stand in the same column
@@ -94,8 +123,9 @@ void DrawDenseCurve(QImage& image, std::span<const PROFILESAMPLE> samples, uint1
                     const QRect& area, int32_t ymax, const QColor& colour)
 {
     const int64_t n = int64_t(samples.size());
-    const QRgb rgb = colour.rgb();
     const PIXELS pixels = {image.bits(), image.bytesPerLine(), image.width(), image.height()};
+    std::vector<COLUMNSPAN> spans;
+    spans.reserve(size_t(std::max(image.width(), 0)) + 1);
     QPoint first = CurvePoint(area, 0, n, samples[0].*channel, ymax);
     int column = first.x();
     int low = first.y(), high = first.y(), last = first.y();
@@ -103,7 +133,7 @@ void DrawDenseCurve(QImage& image, std::span<const PROFILESAMPLE> samples, uint1
         const QPoint point = CurvePoint(area, i, n, samples[size_t(i)].*channel, ymax);
         if (point.x() != column) {
             const int middle = (last + point.y()) / 2;
-            FillSpan(pixels, column, std::min(low, middle), std::max(high, middle), rgb);
+            AddSpan(spans, pixels, column, std::min(low, middle), std::max(high, middle));
             column = point.x();
             low = std::min(middle, point.y());
             high = std::max(middle, point.y());
@@ -112,7 +142,8 @@ void DrawDenseCurve(QImage& image, std::span<const PROFILESAMPLE> samples, uint1
         high = std::max(high, point.y());
         last = point.y();
     }
-    FillSpan(pixels, column, low, high, rgb);
+    AddSpan(spans, pixels, column, low, high);
+    FillSpans(pixels, spans, colour.rgb());
 }
 
 bool DrawsPixelsDirectly(const QImage& image)

@@ -2,6 +2,7 @@
 
 #include "shell/AboutDlg.h"
 #include "dialogs/ImageDlgHooks.h"
+#include "dialogs/ImageWindowLookup.h"
 #include "dialogs/MyFileDialog.h"
 #include "shell/FullScreen.h"
 #include "shell/MainStatusBar.h"
@@ -90,6 +91,9 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     g_MainDlg = this;
     theApp.m_pMainWnd = this;
     InstallImageDlgHooks();
+    SetImageWindowLookup([](int32_t camera) -> CImageDlg* {
+        return g_MainDlg ? &g_MainDlg->m_ImageDlg[camera & 1] : nullptr;
+    });
 }
 
 CMainDlg::~CMainDlg()

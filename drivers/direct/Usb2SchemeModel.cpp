@@ -509,6 +509,7 @@ int32_t CUsb2SchemeModel::ConvertYuvToRgb(uint8_t* output, const uint8_t* frame,
     source.frameBytes = size_t(FrameBytes());
     source.width = m_ActiveWidth;
     source.lines = m_ActiveLines;
+    source.cpuFeatures = m_CpuFeatures;
     return ConvertYuvFrameToBgr(source, output, color);
 }
 

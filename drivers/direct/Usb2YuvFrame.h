@@ -12,11 +12,12 @@ struct USB2YUVFRAME {
     size_t lineTail = 1048;  // bytes after each line's 2 x width
     int32_t width = 0;
     int32_t lines = 0;
+    int32_t cpuFeatures = 0;  // CPU_* bits choosing the row kernel (every choice gives the same bytes)
 };
 
 // Packed blue, green, red bytes, width x 3 a line. Grey (colour 0): three
 // copies of Y. Colour: B = Y + 2.032 Cb, G = Y - 0.395 Cb - 0.581 Cr,
-// R = Y + 1.14 Cr with Cb, Cr less 128, each clamped to 0..255 and
-// truncated. A pixel whose bytes lie past the frame is black. 14 when the
+// R = Y + 1.14 Cr with Cb, Cr less 128, the exact value truncated and
+// held to 0..255. A pixel whose pair's bytes lie past the frame is black. 14 when the
 // frame or the output is missing, else 0.
 int32_t ConvertYuvFrameToBgr(const USB2YUVFRAME& source, uint8_t* output, int32_t color);

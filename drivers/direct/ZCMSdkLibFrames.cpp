@@ -282,18 +282,13 @@ int32_t CZCMSdkLib::ExtractInterlacedImage(void* destination, const void* source
 
 void CZCMSdkLib::UnfoldDualTapLines(uint8_t* frame, uint8_t* rebuilt) const
 {
-    const int32_t pairs = m_ActiveWidth / 2;
+    const bool avx2 = (m_CpuFeatures & CPU_AVX2) != 0;
     for (int32_t line = 0; line < m_ActiveLines; ++line) {
         uint8_t* row = frame + (int64_t(m_OffsetY) + line) * m_RawWidth + m_OffsetX;
-        for (int32_t k = 0; k < pairs; ++k) {
-            const uint8_t first = row[2 * k];
-            const uint8_t second = row[2 * k + 1];
-            rebuilt[k] = m_MirrorH ? second : first;
-            rebuilt[m_ActiveWidth - 1 - k] = m_MirrorH ? first : second;
-        }
-        if (m_ActiveWidth & 1)
-            rebuilt[pairs] = row[m_ActiveWidth - 1];
-        std::memcpy(row, rebuilt, size_t(m_ActiveWidth));
+        if (avx2)
+            Usb2UnfoldRowAvx2(row, rebuilt, m_ActiveWidth, m_MirrorH);
+        else
+            Usb2UnfoldRowPlain(row, rebuilt, m_ActiveWidth, m_MirrorH);
     }
 }
 

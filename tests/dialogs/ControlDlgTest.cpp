@@ -263,7 +263,7 @@ TEST_F(ControlDlgTest, ClickingTheSameToolTwiceCancelsIt)
 TEST_F(ControlDlgTest, ModalDialogsAnswerCancelWithoutAWindowUntilBuilt)
 {
     SetModalDialogAnswerer({});
-    EXPECT_EQ(RunModalDialog(IDD_OPTIONSET, nullptr), IDCANCEL);
+    EXPECT_EQ(RunModalDialog(IDD_MULTIFOCUS, nullptr), IDCANCEL);
 }
 
 TEST(CalibrationApply, LengthPerPixelFromTheReferenceCross)

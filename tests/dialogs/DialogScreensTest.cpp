@@ -7,19 +7,27 @@
 #include "dialogs/FocusDlg.h"
 #include "dialogs/MultiFocusDlg.h"
 #include "dialogs/CounterSetDlg.h"
+#include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
+#include "dialogs/ImageSetDlgS.h"
+#include "dialogs/ImageSetDlgVGA.h"
+#include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/AreaSelectDlg.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
+#include "dialogs/OptionSetDlg.h"
+#include "dialogs/PartsPertierVoltageDlg.h"
 #include "dialogs/ProfileDlg.h"
 #include "dialogs/ScaleSetDlg.h"
 #include "dialogs/TargetSetDlg.h"
 #include "dialogs/TextDlg.h"
 #include "platform/ResourceModule.h"
+#include "res/JapaneseResource.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/PanelTestCamera.h"
 #include "tests/support/SimCameras.h"
 
 #include <QCheckBox>
@@ -28,6 +36,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 #include <memory>
 #include "tests/support/TestPaths.h"
@@ -81,9 +91,13 @@ void CheckTextsAndShoot(const char* name, QWidget& dialog, int language)
         }
     }
     for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        if (!box->isVisible())
+            continue;
         EXPECT_GE(box->width(), box->sizeHint().width()) << name << " " << box->text().toStdString();
     }
     for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (!button->isVisible())
+            continue;
         const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
         EXPECT_GE(button->width(), textWidth + 8) << name << " " << button->text().toStdString();
     }
@@ -104,6 +118,14 @@ TEST_P(DialogScreensTest, TextsFitAndPicturesAreWritten)
         CheckTextsAndShoot(d.name, *d.dialog, GetParam());
 }
 
+// The host the control panel opens for the camera.
+std::unique_ptr<QWidget> MakeImageSettingsHost(const CCameraContext& camera)
+{
+    if (camera.IsInGaAsKind())
+        return std::make_unique<CImageSetDlgInGaAs>();
+    return std::make_unique<CImageSetDlgVisibleLight>();
+}
+
 // The image-settings hosts on simulated cameras of a few kinds.
 TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
 {
@@ -122,11 +144,7 @@ TEST_P(DialogScreensTest, ImageSettingsHostsShowTheirPanels)
     for (const auto& c : cases) {
         c.install(camera, c.kind);
         camera.m_Type = c.kind;
-        std::unique_ptr<QWidget> host;
-        if (camera.IsInGaAsKind())
-            host = std::make_unique<CImageSetDlgInGaAs>();
-        else
-            host = std::make_unique<CImageSetDlgVisibleLight>();
+        std::unique_ptr<QWidget> host = MakeImageSettingsHost(camera);
         CheckTextsAndShoot(c.name, *host, GetParam());
         host.reset();
         camera.m_pJ5.reset();
@@ -169,6 +187,119 @@ TEST_P(DialogScreensTest, ImageToolPopupsShowTheirControls)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_SaveButton->isEnabled() && !window.Picture().isNull(); }, 10000));
     CheckTextsAndShoot("multifocus", window, GetParam());
+// The single image-settings page of a video device, and the two
+// monitor-output dialogs on simulated USB2 cameras.
+TEST_P(DialogScreensTest, ImageSettingsPageAndMonitorOutputDialogs)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    zmtest::InstallSimVideo(camera);
+    camera.m_Type = camera.m_Kind = 1;
+    camera.m_Color = 2;
+    {
+        CImageSetDlg page;
+        CheckTextsAndShoot("imageset_page_video_1", page, GetParam());
+    }
+    camera.m_pCapture.reset();
+    for (int32_t kind : {120, 121}) {
+        zmtest::CSimUsb2Camera* sim = zmtest::InstallSimUsb2(camera, kind);
+        camera.m_Type = kind;
+        sim->fpga.Write(24, 3);
+        sim->fpga.Write(82, 0x0080);
+        std::unique_ptr<QWidget> dialog;
+        if (kind == 120)
+            dialog = std::make_unique<CImageSetDlgVGA>();
+        else
+            dialog = std::make_unique<CImageSetDlgVGA2>();
+        CheckTextsAndShoot(kind == 120 ? "monitor_output_120" : "monitor_output2_121", *dialog, GetParam());
+        dialog.reset();
+        camera.m_pUsb2.reset();
+    }
+    camera.m_Type = camera.m_Kind = 0;
+    camera.m_Color = 0;
+}
+
+// The exposure, gain and black-level panels in their hosts, and the quick
+// gain and shutter popup.
+TEST_P(DialogScreensTest, ExposureAndGainPanelsShow)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    struct {
+        const char* name;
+        int32_t kind;
+        bool j5;
+    } cases[] = {{"imageset_panels_j5_60", 60, true}, {"imageset_panels_j5_14", 14, true},
+                 {"imageset_panels_kez_3", 3, false}, {"imageset_panels_kez_84", 84, false}};
+    for (const auto& c : cases) {
+        if (c.j5) {
+            auto* sim = zmtest::InstallInto<zmtest::CPanelJ5Camera>(camera, camera.m_pJ5, c.kind);
+            for (const char* op : {"IsExposureSecAvailable", "IsShortExposureModeAvailable", "IsPgaGainAvailable",
+                                   "IsBlackLevelAvailable", "IsConversionGainAvailable", "IsColorSensor",
+                                   "GetExposureSecMin", "GetExposureSecMax", "GetExposureSec"})
+                sim->SetAnswer(op, 1);
+            sim->SetOutput("GetExposureSecMin", 0.00002);
+            sim->SetOutput("GetExposureSecMax", 2.0);
+            sim->SetOutput("GetExposureSec", 0.0125);
+            sim->SetAnswer("GetPgaGainMax", 3);
+            sim->SetAnswer("GetBlackLevelMax", 4095);
+            sim->m_PgaLabels = {{0, u"0.66"}, {1, u"1.0"}, {2, u"2.0"}, {3, u"4.0"}};
+            sim->SetAnswer("GetExposureTimeUsMax", 20000);
+        } else {
+            zmtest::InstallSimUsb2(camera, c.kind);
+        }
+        camera.m_Type = c.kind;
+        camera.m_Color = 2;
+        camera.m_Exposure = 3000;
+        std::unique_ptr<QWidget> host = MakeImageSettingsHost(camera);
+        CheckTextsAndShoot(c.name, *host, GetParam());
+        host.reset();
+        if (c.kind == 60) {
+            CImageSetDlgS popup;
+            CheckTextsAndShoot("imageset_s", popup, GetParam());
+        }
+        camera.m_pJ5.reset();
+        camera.m_pUsb2.reset();
+        camera.m_Type = camera.m_Kind = 0;
+        camera.m_Color = 0;
+    }
+}
+
+// The read-out mode and thermal panels in the host of kinds 2, 14, 16, 17
+// and 24, with every capability the panels ask for answered yes.
+TEST_P(DialogScreensTest, ReadoutAndThermalPanelsShowInTheirHosts)
+{
+    theApp.m_Language = GetParam();
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_SensorTempText = u"-9.5 \u00B0C";
+    camera.m_FpgaTempText = u"41.250 \u00B0C";
+    camera.m_SensorTemp = -9.54;
+    for (int32_t kind : {2, 14, 16, 17, 24}) {
+        if (kind == 2) {
+            zmtest::InstallRoic(camera, 0);
+        } else if (kind == 17) {
+            zmtest::InstallSimUsb2(camera, kind)->SetAnswer("GetPertierMonitor", 1600);
+        } else {
+            zmtest::CSimJ5Camera* j5 = zmtest::InstallSimJ5(camera, kind);
+            for (const char* query : {"IsShutterModeAvailable", "IsGlobalResetAvailable", "IsHdrModeAvailable",
+                                      "IsPeltierAvailable", "IsSensorTempControlAvailable",
+                                      "IsSensorTempOffsetAvailable", "IsFpgaTemperatureAvailable", "GetShutterMode"})
+                j5->SetAnswer(query, 1);
+        }
+        camera.m_Type = kind;
+        auto host = std::make_unique<CImageSetDlgInGaAs>();
+        if (kind == 17)
+            static_cast<CPartsPertierVoltageDlg*>(host->m_Panels[13])->OnTimer();
+        CheckTextsAndShoot(("imageset_readout_thermal_" + std::to_string(kind)).c_str(), *host, GetParam());
+        host.reset();
+        camera.m_pJ5.reset();
+        camera.m_pUsb2.reset();
+        camera.m_pRoic.reset();
+        camera.m_Type = camera.m_Kind = 0;
+    }
+    camera.m_SensorTempText.clear();
+    camera.m_FpgaTempText.clear();
+    camera.m_SensorTemp = 0.0;
 }
 
 // The profile window with four curves, on black and on white.
@@ -190,6 +321,28 @@ TEST_P(DialogScreensTest, ProfileWindowShowsFourCurves)
         CheckTextsAndShoot(white ? "profile_white" : "profile_black", dialog, GetParam());
     }
     theApp.m_ProfileList.RemoveLast();
+}
+
+// The options dialog on each of its five pages.
+TEST_P(DialogScreensTest, OptionPagesShowTheirTexts)
+{
+    theApp.m_Language = GetParam();
+    const CResourceModule* japanese = theApp.m_JapaneseResource;
+    const int32_t select = theApp.m_LanguageSelect;
+    theApp.m_JapaneseResource = GetJapaneseResource();
+    theApp.m_LanguageSelect = GetParam();
+    COptionSetDlg dialog;
+    const char* pages[] = {"options_save", "options_thumbnail", "options_slideshow", "options_design",
+                           "options_2cam"};
+    int page = 0;
+    for (QTreeWidgetItemIterator it(dialog.m_Tree); *it; ++it) {
+        dialog.m_Tree->setCurrentItem(*it);
+        ASSERT_LT(page, 5);
+        CheckTextsAndShoot(pages[page++], dialog, GetParam());
+    }
+    EXPECT_EQ(page, 5);
+    theApp.m_JapaneseResource = japanese;
+    theApp.m_LanguageSelect = select;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogScreensTest, ::testing::Values(0, 1),

@@ -11,6 +11,7 @@
 #include "platform/WideText.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/GainRowPanel.h"
+#include "tests/dialogs/ImageSettingsItem.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -104,19 +105,12 @@ protected:
     // Item 7 of a control panel, left click; driver ends the host.
     void ClickImageSettings(const std::function<void(CImageSetDlgBase&)>& driver)
     {
-        if (!m_Panel) {
-            m_Panel = std::make_unique<CControlDlg>();
-            m_Panel->Create(&m_Env.m_Main);
-            m_Panel->resize(200, 2000);
-        }
-        SetModalDialogDriver([&](int32_t, QDialog& dialog) {
+        RunImageSettingsItem(m_Panel, &m_Env.m_Main, 0, [&](int32_t, QDialog& dialog) {
             auto* host = dynamic_cast<CImageSetDlgBase*>(&dialog);
             ASSERT_NE(host, nullptr);
             dialog.show();
             driver(*host);
         });
-        m_Panel->OnItemAction(7, 0);
-        SetModalDialogDriver({});
     }
     std::string Documents() const { return m_Folder.Path() + "/docs/"; }
     std::string StorePath() const { return m_Folder.Path() + "/UserKeys.ini"; }
@@ -158,7 +152,9 @@ TEST_F(ImageSetDlgTest, HostsSetUpOnSimulatedCamerasSendNothing)
                 log = InstallSimUsb3Disk(camera, c.kind);
             camera.m_Type = c.kind;
             const std::unique_ptr<CImageSetDlgBase> host = MakeHost(c.inGaAs);
-            EXPECT_TRUE(log->Calls().empty()) << c.kind << " " << log->LastCall();
+            // The panels ask the camera for ranges and capabilities only.
+            for (const std::string& call : log->Calls())
+                EXPECT_TRUE(call.rfind("Set", 0) != 0 && call.rfind("Write", 0) != 0) << c.kind << " " << call;
             // The settings-file panel shows in the two-column host only.
             CPartsBaseDlg* file = host->m_Panels[kSettingsFilePanel];
             ASSERT_NE(file, nullptr);

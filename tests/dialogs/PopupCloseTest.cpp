@@ -8,6 +8,7 @@
 #include "dialogs/AutoIrisSetDlg.h"
 #include "dialogs/BinaryDlg.h"
 #include "dialogs/FocusDlg.h"
+#include "dialogs/ImageSetDlgS.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
@@ -44,6 +45,7 @@ const POPUPCASE kPopups[] = {
     {"zoom popup", Make<CScaleSetDlg>, 30, true},        {"grid popup", Make<CLineSetDlg>, 150, false},
     {"auto-iris popup", Make<CAutoIrisSetDlg>, 0, true}, {"binarisation popup", Make<CBinaryDlg>, 0, true},
     {"focus meter", Make<CFocusDlg>, 0, true, false},    {"multi-focus window", Make<CMultiFocusDlg>, 0, true, false},
+    {"gain and shutter popup", Make<CImageSetDlgS>, 0, true},
 };
 
 class PopupCloseTest : public ::testing::Test {

@@ -162,5 +162,64 @@ TEST(Usb2RowKernels, LumaChromaGivesThePlainPixels)
     }
 }
 
+// Two-tap lines around the vector step (32 pairs), odd widths, both ways.
+TEST(Usb2RowKernels, UnfoldGivesThePlainLine)
+{
+    if (!HasAvx2())
+        GTEST_SKIP() << "no 256-bit vectors here";
+    const std::vector<uint8_t> row = Noise(4096, 11);
+    for (const bool mirror : {false, true}) {
+        for (const int64_t width : {1, 2, 3, 63, 64, 65, 127, 128, 129, 2456}) {
+            std::vector<uint8_t> plain(row.begin(), row.begin() + width), vector = plain;
+            std::vector<uint8_t> scratch(size_t(width), 0xEE);
+            Usb2UnfoldRowPlain(plain.data(), scratch.data(), width, mirror);
+            Usb2UnfoldRowAvx2(vector.data(), scratch.data(), width, mirror);
+            EXPECT_EQ(plain, vector) << "mirror " << mirror << " width " << width;
+        }
+    }
+}
+
+// YCbCr pairs: every byte value in noise, and widths around the vector step
+// (32 pixels).
+TEST(Usb2RowKernels, YuvGivesThePlainPixels)
+{
+    if (!HasAvx2())
+        GTEST_SKIP() << "no 256-bit vectors here";
+    const std::vector<uint8_t> pairs = Noise(2 * 4096, 13);
+    for (const int64_t width : {1, 2, 31, 32, 33, 63, 64, 65, 1600, 4096}) {
+        std::vector<uint8_t> plain(size_t(width) * 3 + 8, 0xEE), vector(plain.size(), 0xEE);
+        Usb2YuvRowPlain(plain.data(), pairs.data(), width);
+        Usb2YuvRowAvx2(vector.data(), pairs.data(), width);
+        EXPECT_EQ(plain, vector) << "width " << width;
+    }
+}
+
+// The colour terms are truncated from their exact values: where a term is a
+// whole number (Cb = 125: 2.032 x 125 = 254; Cr = -50: 1.14 x -50 = -57;
+// Cb = Cr = -100: -0.395 x -100 - 0.581 x -100 = 97.6) the pixel has it whole,
+// and negative terms round down.
+TEST(Usb2RowKernels, YuvTermsAreTruncatedFromTheirExactValues)
+{
+    struct YUVCASE {
+        uint8_t cb, y, cr;
+        uint8_t b, g, r;
+    };
+    const YUVCASE cases[] = {
+        {128 + 125, 1, 128, 255, 0, 1},          // B = 1 + 254; G = 1 - 49.375 held to 0
+        {128, 100, 128 - 50, 100, 129, 43},      // R = 100 - 57; G = 100 + 29.05
+        {128 - 100, 10, 128 - 100, 0, 107, 0},   // G = 10 + 97.6
+        {128 + 1, 50, 128 + 1, 52, 49, 51},      // 2.032; -0.976 rounds down to -1; 1.14
+    };
+    for (const YUVCASE& c : cases) {
+        const uint8_t pair[4] = {c.cb, c.y, c.cr, c.y};
+        uint8_t plain[6] = {};
+        Usb2YuvRowPlain(plain, pair, 2);
+        EXPECT_EQ(plain[0], c.b) << int(c.cb) << " " << int(c.y) << " " << int(c.cr);
+        EXPECT_EQ(plain[1], c.g) << int(c.cb) << " " << int(c.y) << " " << int(c.cr);
+        EXPECT_EQ(plain[2], c.r) << int(c.cb) << " " << int(c.y) << " " << int(c.cr);
+        EXPECT_EQ(std::vector<uint8_t>(plain, plain + 3), std::vector<uint8_t>(plain + 3, plain + 6));
+    }
+}
+
 }  // namespace
 }  // namespace zmtest

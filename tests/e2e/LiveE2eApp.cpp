@@ -219,6 +219,8 @@ std::unique_ptr<CRadUvaU3J5Base> CLiveDevices::MakeJ5(const char* className)
     camera->SetAnswer("SetROI", 1);
     // The head stays in its 8-bit mode: "Color" 0 settles to 0.
     camera->SetAnswer("CheckColorModeA", 1);
+    for (const auto& [op, answer] : m_Cameras.J5Answers)
+        camera->SetAnswer(op, answer);
     return camera;
 }
 
@@ -405,6 +407,22 @@ int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after,
         return shown > after;
     });
     return shown;
+}
+
+CRadUvaU3J5Base* CLiveE2eApp::OwnJ5DriverOf(int32_t kind)
+{
+    CCameraContext& context = theApp.m_Camera[0];
+    if (context.m_Kind != kind || J5Of(0))
+        return nullptr;
+    return context.m_pJ5.get();
+}
+
+bool CLiveE2eApp::FramesGoThrough(const CImageDlg& window)
+{
+    if (!WaitFor([&] { return window.m_ProcessedCount.load() > 0; }))
+        return false;
+    const int64_t processed = window.m_ProcessedCount.load();
+    return WaitFor([&] { return window.m_ProcessedCount.load() > processed + 2; });
 }
 
 bool CLiveE2eApp::PipelineStopped(const CImageDlg& window)

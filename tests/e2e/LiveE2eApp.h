@@ -62,6 +62,9 @@ struct LIVECAMERAS {
     // sensor driver) on the simulated heads instead of a simulated camera
     // object. The heads then send frames of the size the driver gives them.
     bool OwnJ5Driver = false;
+    // Simulated USB3-J5 cameras: answers set before the program asks
+    // (operation name and answer), e.g. capabilities checked at open.
+    std::vector<std::pair<std::string, double>> J5Answers;
 };
 
 class CLiveDevices : public CFakeDiscovery {
@@ -162,6 +165,13 @@ public:
     // The USB2 driver object behind camera record index; null for other
     // families.
     static CZCMSdkLib* Usb2Of(int32_t index);
+    // The driver object of camera record 0 when the program opened a
+    // USB3-J5 head of `kind` with its own driver (not a simulated camera
+    // object); else null.
+    static CRadUvaU3J5Base* OwnJ5DriverOf(int32_t kind);
+    // The window's pipeline processes frames: it has processed one, then
+    // more than two further ones (false when it does not within the wait).
+    static bool FramesGoThrough(const CImageDlg& window);
 
     // The names in folder that match pattern, sorted.
     static std::vector<std::string> FilesIn(const std::string& folder, const std::string& pattern);

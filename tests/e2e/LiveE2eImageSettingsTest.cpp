@@ -15,6 +15,7 @@
 #include "tests/support/Watchdog.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -86,6 +87,9 @@ TEST_P(ImageSettingsE2e, OkKeepsTheSettingsForTheModelAcrossARestartAndCancelPut
         ASSERT_EQ(camera.m_Kind, c.Kind);
         CSimJ5Camera* sim = CLiveE2eApp::J5Of(0);
         ASSERT_NE(sim, nullptr);
+        // The ranges the panels' rows take.
+        sim->SetAnswer("GetGlobalGainMax", 400);
+        sim->SetAnswer("GetExposureTimeUsMax", 20000);
         const int32_t gain = camera.m_GlobalGain;
         // Cancel: what the dialog changed goes back to the record and the camera.
         EXPECT_TRUE(OpenImageSettings(app, c.InGaAs, [&](QDialog& dialog) {
@@ -96,17 +100,29 @@ TEST_P(ImageSettingsE2e, OkKeepsTheSettingsForTheModelAcrossARestartAndCancelPut
         }));
         EXPECT_EQ(camera.m_GlobalGain, gain);
         EXPECT_GE(Count(*sim, CallText("SetGlobalGain", uint32_t(gain))), 1);
-        // OK keeps a new gain for the model.
+        // OK keeps a gain and an exposure typed into the panels for the model.
         EXPECT_TRUE(OpenImageSettings(app, c.InGaAs, [&](QDialog& dialog) {
-            camera.m_GlobalGain = 41;
-            camera.SetGlobalGain(41);
+            for (const char* id : {"14032", "14047"}) {
+                const QList<QLineEdit*> edits = dialog.findChildren<QLineEdit*>(QLatin1String(id));
+                const auto shown = std::find_if(edits.begin(), edits.end(),
+                                                [&](QLineEdit* edit) { return edit->isVisibleTo(&dialog); });
+                ASSERT_NE(shown, edits.end()) << id;
+                (*shown)->selectAll();
+                (*shown)->insert(QLatin1String(id) == QLatin1String("14032") ? QStringLiteral("41")
+                                                                             : QStringLiteral("1234"));
+            }
             dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
         }));
         EXPECT_EQ(camera.m_GlobalGain, 41);
+        EXPECT_EQ(camera.m_Exposure, 1234);
+        EXPECT_GE(Count(*sim, "SetGlobalGain(41)"), 1);
+        EXPECT_GE(Count(*sim, "SetExposureTimeUs(1234)"), 1);
     });
     uint32_t kept = 0;
     EXPECT_TRUE(CKeyStore(app.KeyStorePath()).QueryDword(ModelSettingsKey(c.Kind) + u"\\Gain", u"Global", kept));
     EXPECT_EQ(kept, 41u);
+    EXPECT_TRUE(CKeyStore(app.KeyStorePath()).QueryDword(ModelSettingsKey(c.Kind) + u"\\Gain", u"Exposure", kept));
+    EXPECT_EQ(kept, 1234u);
     // The settings file says otherwise: the model's kept value wins.
     app.WriteSetting(u"Analog1", u"GlobalGain", "7");
     app.Run([&](CMainDlg&) {

@@ -32,16 +32,6 @@ WRITES WritesOf(const CSimFpga& fpga, std::initializer_list<uint8_t> regs)
     return writes;
 }
 
-// The driver object of camera record 0 when the program opened a head of
-// `kind` with its own driver (not a simulated camera object); else null.
-CRadUvaU3J5Base* OwnDriverOf(int32_t kind)
-{
-    CCameraContext& context = theApp.m_Camera[0];
-    if (context.m_Kind != kind || CLiveE2eApp::J5Of(0))
-        return nullptr;
-    return context.m_pJ5.get();
-}
-
 }  // namespace
 
 TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrection)
@@ -51,6 +41,7 @@ TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrec
     cameras.OwnJ5Driver = true;
     CLiveE2eApp app("j5cooled", LiveLanguage::English, cameras);
     const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
+    head->AddI2cDevice(0x48, std::make_shared<CSimSensorChip>(2, 1));  // takes the window's checked writes
     CSimFpga& fpga = head->Fpga();
     fpga.m_Registers[0x10] = 0x24;
     fpga.m_Registers[0x11] = 0x80;  // board 0x8024: corrects defects, its temperature code in FPGA 229/230
@@ -60,7 +51,7 @@ TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrec
     app.Run([&](CMainDlg& main) {
         ASSERT_EQ(app.PickerLines().size(), 1);
         CCameraContext& context = theApp.m_Camera[0];
-        ASSERT_NE(OwnDriverOf(CAMKIND_Q26REDE_TEC_J5), nullptr);
+        ASSERT_NE(CLiveE2eApp::OwnJ5DriverOf(CAMKIND_Q26REDE_TEC_J5), nullptr);
         CRadUvaU3J5Base& camera = *context.m_pJ5;
 
         EXPECT_TRUE(CLiveE2eApp::WaitFor(
@@ -69,6 +60,7 @@ TEST(LiveJ5CameraE2e, ACooledImx990HeadCoolsShowsItsTemperatureAndTakesItsCorrec
         EXPECT_EQ(fpga.m_Registers[151] & 0x01, 0x01);  // the cooler, switched on as the window opened
         EXPECT_EQ(camera.GetPeltier(), 1);
         EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral("[Peltier]ON"))) << main.windowTitle().toStdString();
+        EXPECT_TRUE(CLiveE2eApp::FramesGoThrough(main.m_ImageDlg[0]));
         app.Shot("cooled");
 
         EXPECT_EQ(camera.IsDefectPixelCorrectionAvailable(), 1);
@@ -99,15 +91,16 @@ TEST(LiveJ5CameraE2e, AStoredLineHeadShowsItsFpgaTemperatureAndTakesItsCorrectio
     LIVECAMERAS cameras{CAMKIND_KP76_J5, 1, 2160, 1280, 10};
     cameras.OwnJ5Driver = true;
     CLiveE2eApp app("j5line", LiveLanguage::English, cameras);
-    app.StoreCamera(CAMKIND_KP76_J5);  // a model the picker does not list
+    app.StoreCameraWindow(CAMKIND_KP76_J5, 2160, 480);  // a model the picker does not list
     CSimFpga& fpga = app.Devices().Fx3Device(0)->Fpga();
     fpga.m_Registers[142] = 0x00;
     fpga.m_Registers[143] = 0xB0;  // FPGA die code 0xB000
     fpga.m_Registers[98] = 0x10;   // correction off, the other bits kept
-    app.Run([&](CMainDlg&) {
+    app.Run([&](CMainDlg& main) {
         CCameraContext& context = theApp.m_Camera[0];
-        ASSERT_NE(OwnDriverOf(CAMKIND_KP76_J5), nullptr);
+        ASSERT_NE(CLiveE2eApp::OwnJ5DriverOf(CAMKIND_KP76_J5), nullptr);
         CRadUvaU3J5Base& camera = *context.m_pJ5;
+        EXPECT_TRUE(CLiveE2eApp::FramesGoThrough(main.m_ImageDlg[0]));
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_FpgaTempText == u"73.333 \u00B0C"; }));
         fpga.m_Registers[143] = 0xC0;  // 0xC000
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_FpgaTempText != u"73.333 \u00B0C"; }));
@@ -129,13 +122,14 @@ TEST(LiveJ5CameraE2e, AStoredImx536HeadRunsItsTestPattern)
     LIVECAMERAS cameras{CAMKIND_IMX536_J5, 1, 2848, 2848, 10};
     cameras.OwnJ5Driver = true;
     CLiveE2eApp app("j5pattern", LiveLanguage::English, cameras);
-    app.StoreCamera(CAMKIND_IMX536_J5);
+    app.StoreCameraWindow(CAMKIND_IMX536_J5, 640, 480);
     auto chip = std::make_shared<CSimSensorChip>(2, 1);
     app.Devices().Fx3Device(0)->AddI2cDevice(0x48, chip);
-    app.Run([&](CMainDlg&) {
+    app.Run([&](CMainDlg& main) {
         CCameraContext& context = theApp.m_Camera[0];
-        ASSERT_NE(OwnDriverOf(CAMKIND_IMX536_J5), nullptr);
+        ASSERT_NE(CLiveE2eApp::OwnJ5DriverOf(CAMKIND_IMX536_J5), nullptr);
         CRadUvaU3J5Base& camera = *context.m_pJ5;
+        EXPECT_TRUE(CLiveE2eApp::FramesGoThrough(main.m_ImageDlg[0]));
         ASSERT_EQ(camera.IsPatternGeneratorAvailable(), 1);
         EXPECT_EQ(camera.SetPatternId(9), 1);
         chip->m_Writes.clear();

@@ -9,15 +9,22 @@
 #include "dialogs/ControlItems.h"
 #include "dialogs/LoginSet.h"
 #include "dialogs/ModalDialogRunner.h"
+#include "dialogs/OptionSetDlg.h"
+#include "dialogs/OptionSetSaveDlg.h"
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "tests/e2e/E2eOptions.h"
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/TestVideoDevices.h"
 #include "tests/support/VideoReader.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -36,7 +43,6 @@ constexpr int32_t kHeight = 512;
 enum : int32_t {
     ITEM_ZOOM = 3,
     ITEM_FILE_SAVE = 4,
-    ITEM_OPTIONS = 5,
     ITEM_FILTER_SETTINGS = 7,
 };
 
@@ -142,22 +148,20 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         app.Shot("scrolled");
         app.ZoomTo("100%");
 
-        // Interval saving switched on in the options (the option pages
-        // are built later; a stand-in applies them): counter names, BMP,
-        // every 200 ms; the save item ends it.
-        SetModalDialogAnswerer([](int32_t id) {
-            EXPECT_EQ(id, IDD_OPTIONSET);
-            theApp.m_Save.Auto = 1;
-            theApp.m_Save.AutoMode = 1;
-            CopyText(theApp.m_Save.Base, u"live");
-            theApp.m_Save.FileType[0] = 1;
-            std::atomic_ref<int32_t>(theApp.m_Save.AutoSaveTimer).store(200);
-            theApp.m_Save.FilterIndexRec = RECORD_AVI;
-            std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).store(1);
-            return IDOK;
+        // Interval saving switched on in the options: counter names, BMP,
+        // every 0.2 s, AVI recordings; the save item ends it.
+        ChangeOptions(main, [](COptionSetDlg& dialog) {
+            COptionSetSaveDlg& save = *dialog.m_SaveDlg;
+            if (!save.m_AutoName->isChecked())
+                save.m_AutoName->click();
+            save.m_NameMode[1]->click();
+            save.m_Base->setText("live");
+            save.m_Format->setCurrentIndex(0);
+            save.m_TimerEdit->setText("0.2");
+            save.m_RecordFormat->setCurrentIndex(RECORD_AVI - 1);
+            save.m_Interval->setChecked(true);
         });
-        app.ClickItem(ITEM_OPTIONS);
-        SetModalDialogAnswerer(nullptr);
+        EXPECT_EQ(theApp.m_Save.AutoSaveTimer, 200);
         const std::string saved = "live[0-9]{4}\\.bmp";
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::FilesIn(app.Work().Path(), saved).size() >= 3; }));
         app.ClickItem(ITEM_FILE_SAVE);

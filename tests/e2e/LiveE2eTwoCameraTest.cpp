@@ -6,8 +6,12 @@
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlItems.h"
 #include "dialogs/LoginSet.h"
+#include "dialogs/OptionSet2CamDlg.h"
+#include "dialogs/OptionSetDlg.h"
+#include "dialogs/OptionSetSaveDlg.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "tests/e2e/E2eOptions.h"
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/VideoReader.h"
 #include "tests/support/Watchdog.h"
@@ -16,6 +20,8 @@
 #include "tests/support/ImageFixtures.h"
 #include "view/ImageDlg.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
 #include <QListWidget>
 #include <QPushButton>
@@ -72,10 +78,6 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
         app.WriteSetting(section, u"Size.EH", QString::number(kWidth));
         app.WriteSetting(section, u"Size.EV", QString::number(kHeight));
     }
-    // The links as the camera-mode dialog stored them at an earlier start.
-    app.WriteSetting(u"2CamMode", u"Measure", "1");
-    app.WriteSetting(u"2CamMode", u"Scale", "1");
-    app.WriteSetting(u"Option", u"Save.FilterIndexRec", "2");  // AVI
     PickBothHeads(app);
     app.Run([&](CMainDlg& main) {
         ASSERT_EQ(app.PickerLines().size(), 2);
@@ -86,6 +88,15 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
         ASSERT_TRUE(second.isVisible());
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return Live(first) && Live(second); }));
         app.Shot("opened");
+
+        // Measurement and zoom linked, AVI recordings, in the options.
+        ChangeOptions(main, [](COptionSetDlg& dialog) {
+            dialog.m_2CamDlg->m_Links[LINK_MEASURE]->setChecked(true);
+            dialog.m_2CamDlg->m_Links[LINK_SCALE]->setChecked(true);
+            dialog.m_SaveDlg->m_RecordFormat->setCurrentIndex(RECORD_AVI - 1);
+        });
+        ASSERT_EQ(theApp.m_LinkFlags[LINK_MEASURE], 1);
+        ASSERT_EQ(theApp.m_LinkFlags[LINK_SCALE], 1);
 
         // The zoom item moves both windows' zoom together.
         const int32_t zoom = theApp.m_Zoom[0];

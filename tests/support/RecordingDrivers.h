@@ -261,6 +261,7 @@ using CRecordingUsb2 = TRecordingUsb2<CZCMSdkLib>;
 class CRecordingUsb2KEZ : public TRecordingUsb2<CZCMSdkLibKEZ> {
 public:
     int32_t SetPertierVoltage(int32_t value) override { return Reply("SetPertierVoltage", value); }
+    uint8_t GetPertierVoltage() override { return Reply("GetPertierVoltage"); }
     int32_t IsExposureSecondsSupported() override { return Reply("IsExposureSecondsSupported"); }
     int32_t SetExposureSeconds(double seconds) override { return Reply("SetExposureSeconds", seconds); }
     int32_t GetExposureSeconds(double* seconds) override
@@ -393,6 +394,14 @@ public:
     int32_t IsFpgaTemperatureAvailable() override { return Reply("IsFpgaTemperatureAvailable"); }
     int32_t GetFpgaTemperature(double* celsius) override { return ReplyOut("GetFpgaTemperature", celsius); }
     int32_t GetSensorModeCode() override { return Reply("GetSensorModeCode"); }
+    // Read-out modes and cooling of the parameter panels.
+    int32_t IsShutterModeAvailable() override { return Reply("IsShutterModeAvailable"); }
+    int32_t GetShutterMode(int32_t* mode) override { return ReplyOut("GetShutterMode", mode); }
+    int32_t SetShutterMode(int32_t mode) override { return Reply("SetShutterMode", mode); }
+    int32_t IsGlobalResetAvailable() override { return Reply("IsGlobalResetAvailable"); }
+    int32_t GetHdrMode() override { return Reply("GetHdrMode"); }
+    int32_t IsSensorTempControlAvailable() override { return Reply("IsSensorTempControlAvailable"); }
+    int32_t GetPeltier() override { return Reply("GetPeltier"); }
 };
 
 // ---- installing a stand-in into a camera context ---------------------------------------

@@ -41,60 +41,102 @@ int64_t UnpackSteps(uint16_t* out, const uint16_t* in, int64_t count)
     return i;
 }
 
-__m128i Limit(__m256d value)
+// floor(n / 1000) of eight integers below 2^24 in size: the single
+// precision quotient is exact for a multiple of 1000 and otherwise lies too
+// far from an integer for its rounding to cross one.
+__m256i FloorThousandths(__m256i n)
 {
-    const __m256d held = _mm256_min_pd(_mm256_max_pd(value, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
-    return _mm256_cvttpd_epi32(held);
+    const __m256 quotient = _mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_set1_ps(1000.0f));
+    return _mm256_cvttps_epi32(_mm256_floor_ps(quotient));
 }
 
-// Four pixels (two whole pairs) of a luma-chroma line, computed in double
-// precision in the plain kernel's order of operations.
-template <bool fields>
-void FourPixels(uint8_t* out, const uint8_t* words)
+// A pair's offset in both 16-bit halves of its 32-bit lane.
+__m256i ForBothPixels(__m256i offset)
 {
-    const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(words));
-    const __m128i lumaAt = _mm_setr_epi8(0, -1, -1, -1, 2, -1, -1, -1, 4, -1, -1, -1, 6, -1, -1, -1);
-    const __m128i redAt = _mm_setr_epi8(1, -1, -1, -1, 1, -1, -1, -1, 5, -1, -1, -1, 5, -1, -1, -1);
-    const __m128i blueAt = _mm_setr_epi8(3, -1, -1, -1, 3, -1, -1, -1, 7, -1, -1, -1, 7, -1, -1, -1);
-    const __m256d luma = _mm256_cvtepi32_pd(_mm_shuffle_epi8(raw, lumaAt));
-    const __m256d half = _mm256_set1_pd(128.0);
-    const __m256d v = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(raw, redAt)), half);
-    const __m256d u = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm_shuffle_epi8(raw, blueAt)), half);
-    // Each product is rounded before it is added, as in the plain kernel:
-    // the empty statement keeps the compiler from fusing the two.
-    auto times = [](double k, __m256d x) {
-        __m256d product = _mm256_mul_pd(_mm256_set1_pd(k), x);
-        asm("" : "+x"(product));
-        return product;
-    };
-    __m256d y, red, green, blue;
+    return _mm256_or_si256(_mm256_and_si256(offset, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(offset, 16));
+}
+
+struct YUVPLANES16 {
+    __m256i b, g, r;
+};
+
+// Eight pairs (Cb | Y0 << 8 | Cr << 16 | Y1 << 24 in each lane) to 16 blue,
+// green and red values, 16-bit, in pixel order.
+YUVPLANES16 YuvPairs(__m256i pairs)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i cb = _mm256_sub_epi32(_mm256_and_si256(pairs, byte), half);
+    const __m256i cr = _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(pairs, 16), byte), half);
+    const __m256i y = _mm256_srli_epi16(pairs, 8);
+    const __m256i green = _mm256_sub_epi32(_mm256_mullo_epi32(cb, _mm256_set1_epi32(-395)),
+                                           _mm256_mullo_epi32(cr, _mm256_set1_epi32(581)));
+    return {_mm256_add_epi16(y, ForBothPixels(FloorThousandths(_mm256_mullo_epi32(cb, _mm256_set1_epi32(2032))))),
+            _mm256_add_epi16(y, ForBothPixels(FloorThousandths(green))),
+            _mm256_add_epi16(y, ForBothPixels(FloorThousandths(_mm256_mullo_epi32(cr, _mm256_set1_epi32(1140)))))};
+}
+
+// Two vectors of 16 signed values held to 0..255, 32 bytes in order.
+__m256i HeldBytes(__m256i first, __m256i second)
+{
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+}
+
+// The matrix of a luma-chroma line in thousandths: luma scale and offset,
+// red from V, green from U and V, blue from U.
+struct LUMACHROMA {
+    int32_t luma, lumaOffset, red, greenU, greenV, blue;
+};
+constexpr LUMACHROMA kFieldMatrix = {1000, 0, 1140, 395, 581, 2032};
+constexpr LUMACHROMA kVideoRangeMatrix = {1164, 16, 1596, 391, 813, 2018};
+
+// Two pixels' values in each 32-bit lane as two 16-bit halves, in order.
+__m256i PixelPairs(__m256i first, __m256i second)
+{
+    return _mm256_or_si256(_mm256_and_si256(first, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(second, 16));
+}
+
+// Eight pairs (Y0 | V << 8 | Y1 << 16 | U << 24 in each lane) to 16 blue,
+// green and red values, 16-bit, in pixel order. Two fields take luma as it
+// comes, so a pair's colour terms are whole offsets shared by its pixels.
+template <bool fields>
+YUVPLANES16 LumaChromaPairs(__m256i pairs)
+{
+    const LUMACHROMA& m = fields ? kFieldMatrix : kVideoRangeMatrix;
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    const __m256i half = _mm256_set1_epi32(128);
+    auto times = [](__m256i x, int32_t k) { return _mm256_mullo_epi32(x, _mm256_set1_epi32(k)); };
+    const __m256i v = _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(pairs, 8), byte), half);
+    const __m256i u = _mm256_sub_epi32(_mm256_srli_epi32(pairs, 24), half);
+    const __m256i red = times(v, m.red);
+    const __m256i green = _mm256_add_epi32(times(u, -m.greenU), times(v, -m.greenV));
+    const __m256i blue = times(u, m.blue);
     if constexpr (fields) {
-        y = luma;
-        red = _mm256_add_pd(y, times(1.14, v));
-        green = _mm256_sub_pd(_mm256_sub_pd(y, times(0.395, u)), times(0.581, v));
-        blue = _mm256_add_pd(y, times(2.032, u));
+        const __m256i y = _mm256_and_si256(pairs, _mm256_set1_epi16(0x00FF));
+        auto plane = [&](__m256i term) { return _mm256_add_epi16(y, ForBothPixels(FloorThousandths(term))); };
+        return {plane(blue), plane(green), plane(red)};
     } else {
-        y = times(1.164, _mm256_sub_pd(luma, _mm256_set1_pd(16.0)));
-        red = _mm256_add_pd(y, times(1.596, v));
-        green = _mm256_sub_pd(_mm256_sub_pd(y, times(0.391, u)), times(0.813, v));
-        blue = _mm256_add_pd(y, times(2.018, u));
+        auto luma = [&](__m256i y) { return times(_mm256_sub_epi32(y, _mm256_set1_epi32(m.lumaOffset)), m.luma); };
+        const __m256i y0 = luma(_mm256_and_si256(pairs, byte));
+        const __m256i y1 = luma(_mm256_and_si256(_mm256_srli_epi32(pairs, 16), byte));
+        auto plane = [&](__m256i term) {
+            return PixelPairs(FloorThousandths(_mm256_add_epi32(y0, term)),
+                              FloorThousandths(_mm256_add_epi32(y1, term)));
+        };
+        return {plane(blue), plane(green), plane(red)};
     }
-    const __m128i pixels = _mm_or_si128(_mm_or_si128(Limit(blue), _mm_slli_epi32(Limit(green), 8)),
-                                        _mm_slli_epi32(Limit(red), 16));
-    const __m128i packed =
-        _mm_shuffle_epi8(pixels, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-    const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
-    std::memcpy(out + 8, &last, 4);
 }
 
 template <bool fields>
 int64_t LumaChromaSteps(uint8_t* out, const uint8_t* words, int64_t width)
 {
-    const int64_t whole = width & ~int64_t(1);
     int64_t x = 0;
-    for (; x + 4 <= whole; x += 4)
-        FourPixels<fields>(out + 3 * x, words + 2 * x);
+    for (; x + 32 <= width; x += 32) {
+        const YUVPLANES16 first = LumaChromaPairs<fields>(Load(words + 2 * x));
+        const YUVPLANES16 second = LumaChromaPairs<fields>(Load(words + 2 * x + 32));
+        avx2::StoreBgr8(out + 3 * x, HeldBytes(first.b, second.b), HeldBytes(first.g, second.g),
+                        HeldBytes(first.r, second.r));
+    }
     return x;
 }
 
@@ -118,6 +160,42 @@ void Usb2UnpackRowAvx2(uint16_t* out, const uint16_t* in, int64_t count, int32_t
 
 void Usb2LumaChromaRowAvx2(uint8_t* out, const uint8_t* words, int64_t width, bool fields)
 {
-    const int64_t done = fields ? LumaChromaSteps<true>(out, words, width) : LumaChromaSteps<false>(out, words, width);
-    Usb2LumaChromaRowPlain(out + 3 * done, words + 2 * done, width - done, fields);
+    const int64_t x = fields ? LumaChromaSteps<true>(out, words, width) : LumaChromaSteps<false>(out, words, width);
+    Usb2LumaChromaRowPlain(out + 3 * x, words + 2 * x, width - x, fields);
+}
+
+void Usb2UnfoldRowAvx2(uint8_t* row, uint8_t* scratch, int64_t width, bool mirror)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
+                                             10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const int64_t pairs = width / 2;
+    int64_t k = 0;
+    for (; k + 32 <= pairs; k += 32) {
+        const __m256i a = Load(row + 2 * k);
+        const __m256i b = Load(row + 2 * k + 32);
+        const __m256i firsts = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
+        const __m256i seconds = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xD8);
+        const __m256i forward = mirror ? seconds : firsts;
+        const __m256i backward = mirror ? firsts : seconds;
+        // Bytes k to k + 31 are read by now (k + 31 < 2k + 64).
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + k), forward);
+        const __m256i reversed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(backward, reverse), 0x4E);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch + width - k - 32), reversed);
+    }
+    Usb2UnfoldRowPlain(row, scratch, width, mirror, k);
+}
+
+void Usb2YuvRowAvx2(uint8_t* out, const uint8_t* pairs, int64_t width)
+{
+    int64_t x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const YUVPLANES16 first = YuvPairs(Load(pairs + 2 * x));
+        const YUVPLANES16 second = YuvPairs(Load(pairs + 2 * x + 32));
+        avx2::StoreBgr8(out + 3 * x, HeldBytes(first.b, second.b), HeldBytes(first.g, second.g),
+                        HeldBytes(first.r, second.r));
+    }
+    Usb2YuvRowPlain(out + 3 * x, pairs + 2 * x, width - x);
 }

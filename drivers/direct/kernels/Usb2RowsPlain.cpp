@@ -6,9 +6,15 @@
 
 namespace {
 
-uint8_t Limit(double value)
+// floor(n / 1000) in integers.
+int32_t FloorThousandths(int32_t n)
 {
-    return uint8_t(std::clamp(value, 0.0, 255.0));
+    return n >= 0 ? n / 1000 : -((999 - n) / 1000);
+}
+
+uint8_t Held(int32_t value)
+{
+    return uint8_t(std::clamp(value, 0, 255));
 }
 
 }  // namespace
@@ -43,14 +49,43 @@ void Usb2LumaChromaRowPlain(uint8_t* out, const uint8_t* words, int64_t width, b
     for (int64_t x = 0; x < width; ++x) {
         const int64_t pair = x & ~int64_t(1);
         const bool whole = pair + 1 < width;  // the last pixel of an odd width has no chroma partner
-        const double v = whole ? words[2 * pair + 1] - 128.0 : 0.0;
-        const double u = whole ? words[2 * pair + 3] - 128.0 : 0.0;
-        const double y = fields ? words[2 * x] : 1.164 * (words[2 * x] - 16.0);
-        const double red = fields ? y + 1.14 * v : y + 1.596 * v;
-        const double green = fields ? y - 0.395 * u - 0.581 * v : y - 0.391 * u - 0.813 * v;
-        const double blue = fields ? y + 2.032 * u : y + 2.018 * u;
-        out[3 * x] = Limit(blue);
-        out[3 * x + 1] = Limit(green);
-        out[3 * x + 2] = Limit(red);
+        const int32_t v = whole ? int32_t(words[2 * pair + 1]) - 128 : 0;
+        const int32_t u = whole ? int32_t(words[2 * pair + 3]) - 128 : 0;
+        // Thousandths of each value, truncated from the exact sum.
+        const int32_t y = fields ? 1000 * words[2 * x] : 1164 * (int32_t(words[2 * x]) - 16);
+        const int32_t red = fields ? y + 1140 * v : y + 1596 * v;
+        const int32_t green = fields ? y - 395 * u - 581 * v : y - 391 * u - 813 * v;
+        const int32_t blue = fields ? y + 2032 * u : y + 2018 * u;
+        out[3 * x] = Held(FloorThousandths(blue));
+        out[3 * x + 1] = Held(FloorThousandths(green));
+        out[3 * x + 2] = Held(FloorThousandths(red));
+    }
+}
+
+void Usb2UnfoldRowPlain(uint8_t* row, uint8_t* scratch, int64_t width, bool mirror, int64_t fromPair)
+{
+    const int64_t pairs = width / 2;
+    for (int64_t k = fromPair; k < pairs; ++k) {
+        const uint8_t first = row[2 * k];
+        const uint8_t second = row[2 * k + 1];
+        row[k] = mirror ? second : first;
+        scratch[width - 1 - k] = mirror ? first : second;
+    }
+    if (width & 1)
+        scratch[pairs] = row[width - 1];
+    std::memcpy(row + pairs, scratch + pairs, size_t(width - pairs));
+}
+
+void Usb2YuvRowPlain(uint8_t* out, const uint8_t* pairs, int64_t width)
+{
+    for (int64_t x = 0; x < width; ++x) {
+        const uint8_t* pair = pairs + (x / 2) * 4;
+        const int32_t cb = int32_t(pair[0]) - 128;
+        const int32_t cr = int32_t(pair[2]) - 128;
+        const int32_t y = pair[1 + 2 * (x & 1)];
+        uint8_t* bgr = out + 3 * x;
+        bgr[0] = Held(y + FloorThousandths(2032 * cb));
+        bgr[1] = Held(y + FloorThousandths(-395 * cb - 581 * cr));
+        bgr[2] = Held(y + FloorThousandths(1140 * cr));
     }
 }

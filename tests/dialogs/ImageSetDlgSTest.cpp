@@ -1,0 +1,256 @@
+// The quick gain and shutter popup: where it opens, its rows by camera
+// kind, the colour gains a global gain gives, and every way of closing
+// through the control panel's right click, with the pointer the automatic
+// iris writes through cleared each time.
+#include "app/ModelSettings.h"
+#include "dialogs/ControlDlg.h"
+#include "dialogs/ImageSetDlgS.h"
+#include "dialogs/ModalDialogRunner.h"
+#include "dialogs/PopupPlacement.h"
+#include "platform/KeyStore.h"
+#include "platform/ThreadCall.h"
+#include "platform/WideText.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/ImageSettingsItem.h"
+#include "tests/dialogs/PanelTestCamera.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Watchdog.h"
+#include "view/ToolWindows.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace zmtest {
+namespace {
+
+QLineEdit* Edit(QWidget* popup, int id)
+{
+    return popup->findChild<QLineEdit*>(QString::number(id));
+}
+
+// The last n calls that start with "Set".
+std::vector<std::string> LastSetters(const CCallRecorder& log, size_t n)
+{
+    std::vector<std::string> setters;
+    for (const std::string& call : log.Calls())
+        if (call.rfind("Set", 0) == 0)
+            setters.push_back(call);
+    return std::vector<std::string>(setters.end() - std::min(n, setters.size()), setters.end());
+}
+
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    edit->insert(text);
+}
+
+class ImageSetDlgSTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CCameraContext& camera = Camera();
+        m_Sim = InstallInto<CPanelJ5Camera>(camera, camera.m_pJ5, 60);
+        camera.m_Type = 60;
+        camera.m_CaptureMode = CAPTURE_LIVE;
+        camera.m_AutoIris = 0;
+        camera.m_GlobalGain = 30;
+        camera.m_Exposure = 500;
+        std::fill(std::begin(camera.m_ColorGain), std::end(camera.m_ColorGain), 7);
+        m_Sim->SetAnswer("GetGlobalGainMax", 400);
+        m_Sim->SetAnswer("GetExposureTimeUsMax", 20000);
+        m_Sim->SetAnswer("GetColorGainMax", 255);
+    }
+    void TearDown() override
+    {
+        m_Panel.reset();
+        SetModalDialogDriver({});
+        CCameraContext& camera = Camera();
+        camera.m_pJ5.reset();
+        camera.m_Type = camera.m_Kind = 0;
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        camera.m_AutoIris = 0;
+    }
+    static CCameraContext& Camera() { return theApp.m_Camera[0]; }
+    // The control panel's image-settings item, right click; driver works in
+    // the popup and ends it.
+    int RightClick(const std::function<void(CImageSetDlgS&)>& driver)
+    {
+        int result = -1;
+        RunImageSettingsItem(m_Panel, &m_Env.m_Main, 1, [&](int32_t id, QDialog& dialog) {
+            EXPECT_EQ(id, IDD_IMAGESET_S);
+            auto* popup = dynamic_cast<CImageSetDlgS*>(&dialog);
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(g_pImageSetDlgS.data(), popup);
+            dialog.open();
+            driver(*popup);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_TRUE(g_pImageSetDlgS.isNull());
+            result = dialog.result();
+        });
+        return result;
+    }
+
+    CDialogTestEnvironment m_Env;
+    CPanelJ5Camera* m_Sim = nullptr;
+    std::unique_ptr<CControlDlg> m_Panel;
+};
+
+TEST_F(ImageSetDlgSTest, OpensUnderThePointerTenPixelsInsideTheMonitor)
+{
+    const RECT monitor = theApp.m_Monitors.at(0);
+    const int midY = (monitor.top + monitor.bottom) / 2;
+    QCursor::setPos(monitor.left + 5, midY);
+    CImageSetDlgS popup;
+    const RECT r = WindowRect(&popup);
+    EXPECT_EQ(r.left, monitor.left + 10);
+    EXPECT_EQ(r.top, midY - popup.height() / 2);
+}
+
+TEST_F(ImageSetDlgSTest, OpeningSendsTheStoredValuesAndAGainBecomesTheColourGains)
+{
+    CImageSetDlgS popup;
+    EXPECT_EQ(LastSetters(*m_Sim, 2), (std::vector<std::string>{"SetGlobalGain(30)", "SetExposureTimeUs(500)"}));
+    for (int32_t gain : Camera().m_ColorGain)
+        EXPECT_EQ(gain, 30);
+    // A gain beyond a channel's range gives the channel's end, not its low 8 bits.
+    Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("300"));
+    EXPECT_EQ(LastSetters(*m_Sim, 1), std::vector<std::string>{"SetGlobalGain(300)"});
+    EXPECT_EQ(Camera().m_GlobalGain, 300);
+    for (int32_t gain : Camera().m_ColorGain)
+        EXPECT_EQ(gain, 255);
+    Type(Edit(&popup, IDC_QUICK_EXPOSURE_EDIT), QStringLiteral("1234"));
+    EXPECT_EQ(LastSetters(*m_Sim, 1), std::vector<std::string>{"SetExposureTimeUs(1234)"});
+    EXPECT_EQ(popup.findChild<QSlider*>(QString::number(IDC_QUICK_EXPOSURE_SLIDER))->value(), 1234);
+}
+
+TEST_F(ImageSetDlgSTest, RowsOffForKindsAndTheIrisStillFollowWrites)
+{
+    struct {
+        int32_t kind;
+        int32_t autoIris;
+        bool gain;
+        bool shutter;
+    } cases[] = {{60, 0, true, true}, {14, 0, false, true}, {28, 0, false, false},
+                 {60, 1, true, false}, {60, 2, false, true}, {130, 0, false, false}};
+    for (const auto& c : cases) {
+        Camera().m_Kind = c.kind;
+        Camera().m_AutoIris = c.autoIris;
+        CImageSetDlgS popup;
+        for (int id : {IDC_QUICK_GAIN_SLIDER, IDC_QUICK_GAIN_EDIT, IDC_QUICK_GAIN_SPIN})
+            EXPECT_EQ(popup.findChild<QWidget*>(QString::number(id))->isEnabled(), c.gain) << c.kind << " " << id;
+        for (int id : {IDC_QUICK_EXPOSURE_SLIDER, IDC_QUICK_EXPOSURE_EDIT, IDC_QUICK_EXPOSURE_SPIN})
+            EXPECT_EQ(popup.findChild<QWidget*>(QString::number(id))->isEnabled(), c.shutter) << c.kind << " " << id;
+        // The automatic iris writes into a disabled row all the same.
+        ShowInQuickImageSettings(IDC_QUICK_GAIN_EDIT, 41);
+        EXPECT_EQ(Camera().m_GlobalGain, 41) << c.kind;
+    }
+}
+
+TEST_F(ImageSetDlgSTest, LeavingKeepsTheValuesAndEscapeBringsThemBack)
+{
+    EXPECT_EQ(RightClick([](CImageSetDlgS& popup) {
+                  Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("120"));
+                  const RECT r = WindowRect(&popup);
+                  QCursor::setPos(r.right + 1, r.top);
+                  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 5000));
+              }),
+              1);
+    EXPECT_EQ(Camera().m_GlobalGain, 120);
+
+    m_Sim->ClearCalls();
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().center());
+    EXPECT_EQ(RightClick([](CImageSetDlgS& popup) {
+                  Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("200"));
+                  Type(Edit(&popup, IDC_QUICK_EXPOSURE_EDIT), QStringLiteral("900"));
+                  QTest::keyClick(&popup, Qt::Key_Escape);
+              }),
+              2);
+    EXPECT_EQ(Camera().m_GlobalGain, 120);
+    EXPECT_EQ(Camera().m_Exposure, 500);
+    // The opener sent the gain and exposure back after the popup's own.
+    const std::vector<std::string> calls = m_Sim->Calls();
+    const auto typed = std::find(calls.begin(), calls.end(), "SetExposureTimeUs(900)");
+    ASSERT_NE(typed, calls.end());
+    EXPECT_NE(std::find(typed, calls.end(), "SetGlobalGain(120)"), calls.end());
+    EXPECT_NE(std::find(typed, calls.end(), "SetExposureTimeUs(500)"), calls.end());
+}
+
+TEST_F(ImageSetDlgSTest, EveryWayOfClosingClearsThePointer)
+{
+    const std::function<void(CImageSetDlgS&)> closings[] = {
+        [](CImageSetDlgS& popup) { QTest::mousePress(&popup, Qt::RightButton, {}, QPoint(1, 1)); },
+        [](CImageSetDlgS& popup) { QTest::keyClick(Edit(&popup, IDC_QUICK_GAIN_EDIT), Qt::Key_Return); },
+        [](CImageSetDlgS& popup) { QTest::keyClick(&popup, Qt::Key_Escape); },
+        [](CImageSetDlgS& popup) {
+            const RECT r = WindowRect(&popup);
+            QCursor::setPos(r.left - 1, r.top);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 5000));
+        },
+    };
+    const int results[] = {1, 1, 2, 1};
+    for (size_t i = 0; i < std::size(closings); ++i) {
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().center());
+        EXPECT_EQ(RightClick(closings[i]), results[i]) << i;
+    }
+}
+
+TEST_F(ImageSetDlgSTest, AGainSetOnlyInThePopupGivesWayToTheModelsKeptGain)
+{
+    CTempFolder folder;
+    CopyText(theApp.m_DataFolder, QString::fromStdString(folder.Path() + "/").toStdU16String());
+    CKeyStore store(UserKeysPath(TextView(theApp.m_DataFolder)));
+    Camera().m_GlobalGain = 41;
+    ASSERT_EQ(WriteModelSettings(store, Camera(), SETTINGSOWNER::Dialog), 3);
+    EXPECT_EQ(RightClick([](CImageSetDlgS& popup) {
+                  Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("120"));
+                  QTest::keyClick(&popup, Qt::Key_Return);
+              }),
+              1);
+    EXPECT_EQ(Camera().m_GlobalGain, 120);
+    // What the next start reads for the model.
+    const CKeyStore reread(UserKeysPath(TextView(theApp.m_DataFolder)));
+    ReadModelSettings(reread, Camera(), SETTINGSOWNER::Dialog);
+    EXPECT_EQ(Camera().m_GlobalGain, 41);
+    theApp.m_DataFolder[0] = 0;
+}
+
+// The automatic iris of a live camera posts its values from the capture
+// thread while popups open and close on the user-interface thread.
+TEST(ImageSetDlgSConcurrency, IrisWritesWhileThePopupComesAndGoes)
+{
+    CWatchdog watchdog;
+    CDialogTestEnvironment env;
+    std::atomic<bool> run{true};
+    std::thread iris([&] {
+        for (int32_t value = 0; run.load(); value = (value + 1) % 400) {
+            PostToObjectThread(&env.m_Main, [value] { ShowInQuickImageSettings(IDC_QUICK_GAIN_EDIT, value); });
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        auto popup = std::make_unique<CImageSetDlgS>();
+        popup->open();
+        PumpEvents(5);
+        popup->done(round % 2 ? 1 : 2);
+        EXPECT_TRUE(g_pImageSetDlgS.isNull());
+        PumpEvents(1);
+    }
+    run = false;
+    iris.join();
+    PumpEvents(10);
+    EXPECT_TRUE(g_pImageSetDlgS.isNull());
+}
+
+}  // namespace
+}  // namespace zmtest
