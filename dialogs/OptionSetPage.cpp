@@ -32,7 +32,7 @@ QRadioButton* MakeRadioButton(QWidget* parent, int id, const QString& text)
     return radio;
 }
 
-QComboBox* MakeDropList(QWidget* parent, int id, const QStringList& lines)
+QComboBox* MakeOptionList(QWidget* parent, int id, const QStringList& lines)
 {
     auto* list = new QComboBox(parent);
     list->setObjectName(QString::number(id));

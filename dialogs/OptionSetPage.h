@@ -17,7 +17,7 @@ class QWidget;
 
 QRadioButton* MakeRadioButton(QWidget* parent, int id, const QString& text);
 // A drop-down list of lines.
-QComboBox* MakeDropList(QWidget* parent, int id, const QStringList& lines);
+QComboBox* MakeOptionList(QWidget* parent, int id, const QStringList& lines);
 // Selects the line of value (line k shows first + k; a value outside the
 // list selects line 0), without a change notification.
 void SelectListValue(QComboBox* list, int32_t value, int32_t first);

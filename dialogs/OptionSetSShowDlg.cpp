@@ -45,7 +45,7 @@ COptionSetSShowDlg::COptionSetSShowDlg(QWidget* parent) : QWidget(parent)
                                 {"左ダブルクリック", "Left double click"}, {"右ダブルクリック", "Right double click"}};
     auto* grid = new QGridLayout;
     for (int32_t c = 0; c < 4; ++c) {
-        m_Click[c] = MakeDropList(this, 1024 + c, actions);
+        m_Click[c] = MakeOptionList(this, 1024 + c, actions);
         grid->addWidget(MakeLabel(this, LangText(clicks[c][0], clicks[c][1])), c, 0);
         grid->addWidget(m_Click[c], c, 1);
     }

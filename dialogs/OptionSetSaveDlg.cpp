@@ -126,7 +126,7 @@ void COptionSetSaveDlg::CreateControls()
 
     auto* image = new QGroupBox(LangText("画像保存形式", "Image file format"), this);
     auto* imageGrid = new QGridLayout(image);
-    m_Format = MakeDropList(image, 2217, {"BMP", "JPEG", "TIFF", "PNG", "CSV"});
+    m_Format = MakeOptionList(image, 2217, {"BMP", "JPEG", "TIFF", "PNG", "CSV"});
     m_JpegSlider = new CTrackBar(2215, image);
     m_JpegSlider->setMinimumWidth(150);
     m_JpegEdit = new CNumberEdit(2216, image);
@@ -141,7 +141,7 @@ void COptionSetSaveDlg::CreateControls()
 
     auto* video = new QGroupBox(LangText("動画保存形式", "Video file format"), this);
     auto* videoRow = new QHBoxLayout(video);
-    m_RecordFormat = MakeDropList(video, 2220, {"MP4 (H.264)", "AVI (RAW)"});
+    m_RecordFormat = MakeOptionList(video, 2220, {"MP4 (H.264)", "AVI (RAW)"});
     m_UseGpu = MakeCheckBox(video, 1271, LangText("ハードウェアエンコードを使用する", "Use hardware encoding"));
     videoRow->addWidget(m_RecordFormat);
     videoRow->addSpacing(12);
