@@ -187,6 +187,8 @@ TEST_P(DialogScreensTest, ImageToolPopupsShowTheirControls)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_SaveButton->isEnabled() && !window.Picture().isNull(); }, 10000));
     CheckTextsAndShoot("multifocus", window, GetParam());
+}
+
 // The single image-settings page of a video device, and the two
 // monitor-output dialogs on simulated USB2 cameras.
 TEST_P(DialogScreensTest, ImageSettingsPageAndMonitorOutputDialogs)
