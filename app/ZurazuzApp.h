@@ -386,12 +386,6 @@ public:
     void ChooseCamera2Device();
     bool OpenCamera(int index);
     // ==== end of camera start-up ====
-    // ==== focus value (dialogs/ControlDlgActions.cpp) ========================
-    // Set while the focus meter is shown: the active camera's image window
-    // then computes the focus value of its frames (display thread).
-    std::atomic<int32_t> m_FocusValue{0};
-    // ==== end of focus value ===================================================
-
 private:
     std::unique_ptr<CResourceModule> m_EnglishModule;
     MainWindowRunner m_RunMainWindow;

@@ -6,6 +6,7 @@
 // largest magnitude per sample, the mean low band, collapse, back to 8 bits.
 // Both report the peak of heap memory they held (peak_MiB).
 #include "bench/BenchFiles.h"
+#include "bench/FusionReference.h"
 #include "imaging/DibImage.h"
 #include "platform/WideText.h"
 #include "view/FocusComposer.h"
@@ -79,51 +80,6 @@ void BM_all_in_focus_ours(benchmark::State& state)
 
 // ---- reference ----------------------------------------------------------------
 
-// The forward and inverse colour transforms of the fusion engine, applied to
-// the bytes in memory order (3 x 4: weights and offset).
-const float kForward[12] = {0.256788f,  0.504129f,  0.097906f,  16.0f,  -0.148223f, -0.290993f,
-                            0.439216f,  128.0f,     0.439216f,  -0.367788f, -0.071427f, 128.0f};
-const float kInverse[12] = {1.164383f, 0.0f, 1.596027f, -222.921f, 1.164383f, -0.391762f, -0.812968f, 135.576f,
-                            1.164383f, 2.017232f, 0.0f, -276.836f};
-
-using PYRAMID = std::vector<cv::Mat>;  // detail levels, then the low band
-
-PYRAMID Decompose(const cv::Mat& plane)
-{
-    PYRAMID levels;
-    cv::Mat current = plane;
-    for (int k = 0; k < kLevels; ++k) {
-        cv::Mat down, up;
-        cv::pyrDown(current, down);
-        cv::pyrUp(down, up, current.size());
-        levels.push_back(current - up);
-        current = down;
-    }
-    levels.push_back(current);
-    return levels;
-}
-
-// Keeps the detail of largest magnitude and sums the low bands.
-void FuseInto(PYRAMID& running, const PYRAMID& added)
-{
-    for (int k = 0; k < kLevels; ++k) {
-        const cv::Mat stronger = cv::abs(added[k]) > cv::abs(running[k]);
-        added[k].copyTo(running[k], stronger);
-    }
-    running[kLevels] += added[kLevels];
-}
-
-cv::Mat Collapse(const PYRAMID& levels, int count)
-{
-    cv::Mat current = levels[kLevels] / double(count);
-    for (int k = kLevels - 1; k >= 0; --k) {
-        cv::Mat up;
-        cv::pyrUp(current, up, levels[k].size());
-        current = up + levels[k];
-    }
-    return current;
-}
-
 void BM_all_in_focus_ref(benchmark::State& state)
 {
     cv::setNumThreads(1);
@@ -141,7 +97,7 @@ void BM_all_in_focus_ref(benchmark::State& state)
             cv::split(planes, split);
             planes.release();
             for (int p = 0; p < 3; ++p) {
-                PYRAMID levels = Decompose(split[p]);
+                PYRAMID levels = Decompose(split[p], kLevels);
                 split[p].release();
                 if (running[p].empty())
                     running[p] = std::move(levels);

@@ -18,6 +18,7 @@
 #include "media/Capture.h"
 #include "measure/MeasureFactory.h"
 #include "platform/MessageBox.h"
+#include "view/ToolWindows.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -306,10 +307,11 @@ void CControlDlg::OnItemFocusValue(int32_t button)
 {
     if (button != 0)
         return;
-    // The meter is computed while its dialog is open; closing it ends that.
-    theApp.m_FocusValue = !theApp.m_FocusValue;
+    // The image window computes the value while the meter is open; every
+    // way of closing the meter ends that.
+    g_FocusMeterOn.store(!g_FocusMeterOn.load());
     RunModalDialog(IDD_FOCUS, this);
-    theApp.m_FocusValue = 0;
+    g_FocusMeterOn.store(0);
 }
 
 void CControlDlg::OnItemMultiFocus(int32_t button)

@@ -1,7 +1,10 @@
 #include "dialogs/ModalDialogRunner.h"
 
+#include "dialogs/AutoIrisSetDlg.h"
+#include "dialogs/BinaryDlg.h"
 #include "dialogs/CameraSetDlg.h"
 #include "dialogs/CameraSetDlgS.h"
+#include "dialogs/FocusDlg.h"
 #include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ImageSetDlgInGaAs.h"
@@ -9,6 +12,7 @@
 #include "dialogs/ImageSetDlgVGA.h"
 #include "dialogs/ImageSetDlgVGA2.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
+#include "dialogs/MultiFocusDlg.h"
 #include "dialogs/OptionSetDlg.h"
 #include "dialogs/SaveSetDlg.h"
 #include "platform/WinTypes.h"
@@ -47,6 +51,10 @@ constexpr BUILTDIALOG kBuiltDialogs[] = {
     {IDD_SAVESET, &Make<CSaveSetDlg>},
     {IDD_CAMERASET, &Make<CCameraSetDlg>},
     {IDD_CAMERASET_S, &Make<CCameraSetDlgS>},
+    {IDD_BINARY, &Make<CBinaryDlg>},
+    {IDD_AUTOIRISSET, &Make<CAutoIrisSetDlg>},
+    {IDD_FOCUS, &Make<CFocusDlg>},
+    {IDD_MULTIFOCUS, &Make<CMultiFocusDlg>},
     {IDD_IMAGESET_VGA, &Make<CImageSetDlgVGA>},
     {IDD_IMAGESET_VGA2, &Make<CImageSetDlgVGA2>},
     {IDD_IMAGESET_S, &Make<CImageSetDlgS>},

@@ -85,3 +85,11 @@ void CPopupDlg::paintEvent(QPaintEvent* event)
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
+
+bool EndPopupOnEnter(QDialog* dialog, const QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    dialog->done(IDOK);
+    return true;
+}

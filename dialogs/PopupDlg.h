@@ -34,3 +34,8 @@ private:
     bool m_EnterCloses = false;
     int m_Timer = 0;
 };
+
+class QKeyEvent;
+// Enter or Return ends dialog with IDOK (1), as the standard OK handling of
+// a popup without buttons does; true when the key was one of them.
+bool EndPopupOnEnter(QDialog* dialog, const QKeyEvent* event);

@@ -3,6 +3,7 @@
 #include "app/ThumbnailImage.h"
 #include "imaging/BandPool.h"
 #include "imaging/ImageFile.h"
+#include "imaging/ReduceTo8.h"
 #include "imaging/fusion/FusionImage.h"
 
 namespace {
@@ -26,22 +27,38 @@ int32_t CountCheckedFiles(const std::vector<FOCUSFILE>& files)
     return count;
 }
 
+void MakeFocusImage(const CDibImage& source, int32_t dataBits, int32_t rightAligned, CDibImage* image)
+{
+    bool made = false;
+    if (source.m_BitCount == 24) {
+        made = image->Copy(&source);
+    } else if (source.m_BitCount == 16) {
+        IMGFLIPPARAM reduce;
+        reduce.dataBits = dataBits;
+        reduce.rightAligned = rightAligned;
+        made = image->CreateMemory(source.m_Width, source.m_Height, 24)
+               && image->ApplyOperation(ImgReduceTo8, &source, reinterpret_cast<IMGPARAM*>(&reduce)) == IMG_OK;
+    } else {
+        // A thumbnail box of the image's own size gives a same-size 24-bit copy.
+        made = MakeThumbnail(source, source.m_Width, source.m_Height, image) && image->m_Width == source.m_Width
+               && image->m_Height == source.m_Height;
+    }
+    if (!made || source.IsEmpty())
+        image->Destroy();
+}
+
 void LoadFocusImage(const std::u16string& path, CDibImage* image)
 {
-    if (!LoadImageFile(path.c_str(), image, kFocusDataBits, 0) || image->IsEmpty()) {
+    CDibImage loaded;
+    if (!LoadImageFile(path.c_str(), &loaded, kFocusDataBits, 0) || loaded.IsEmpty()) {
         image->Destroy();
         return;
     }
-    if (image->m_BitCount == 24)
-        return;
-    // A thumbnail box of the image's own size gives a same-size 24-bit copy.
-    CDibImage converted;
-    if (!MakeThumbnail(*image, image->m_Width, image->m_Height, &converted) || converted.m_Width != image->m_Width
-        || converted.m_Height != image->m_Height) {
-        image->Destroy();
+    if (loaded.m_BitCount == 24) {
+        image->Swap(loaded);
         return;
     }
-    image->Swap(converted);
+    MakeFocusImage(loaded, kFocusDataBits, 1, image);
 }
 
 bool ComposeFocusFiles(const std::vector<FOCUSFILE>& files, const FOCUSSTEPS& steps, CDibImage* result)

@@ -33,9 +33,15 @@ struct FOCUSSTEPS {
 // The number of checked files.
 int32_t CountCheckedFiles(const std::vector<FOCUSFILE>& files);
 
-// Loads a file for the composition as a 24-bit image: 8-bit (through its
-// colour table), 16-bit and 16-bit-per-sample images of 10 data bits and
-// 32-bit images are converted. Empty when it does not load.
+// Makes source a 24-bit image of its own size for the composition: 24-bit
+// images are copied; 16-bit grey (dataBits significant bits, right-aligned
+// or at the top of each sample) becomes the grey of ImgReduceTo8; 8-bit
+// images go through their colour table; 16-bit-per-sample images hold 10
+// data bits; 32-bit images lose their fourth byte. Empty on failure.
+void MakeFocusImage(const CDibImage& source, int32_t dataBits, int32_t rightAligned, CDibImage* image);
+
+// Loads a file for the composition as a 24-bit image, converted by
+// MakeFocusImage with 10 data bits. Empty when it does not load.
 void LoadFocusImage(const std::u16string& path, CDibImage* image);
 
 // Composes the checked files into result, a memory-only 24-bit image of the

@@ -8,6 +8,7 @@
 #include "dialogs/SaveFileDialog.h"
 #include "measure/MeasureFactory.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "view/ToolWindows.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 
@@ -664,12 +665,12 @@ TEST_F(ControlListsTest, FocusValueIsComputedWhileItsDialogIsOpen)
     int32_t whileOpen = -1;
     SetModalDialogAnswerer([&](int32_t id) {
         EXPECT_EQ(id, IDD_FOCUS);
-        whileOpen = theApp.m_FocusValue;
+        whileOpen = g_FocusMeterOn.load();
         return IDOK;
     });
     Click(ITEM_FOCUS);
     EXPECT_EQ(whileOpen, 1);
-    EXPECT_EQ(theApp.m_FocusValue.load(), 0);
+    EXPECT_EQ(g_FocusMeterOn.load(), 0);
 }
 
 }  // namespace

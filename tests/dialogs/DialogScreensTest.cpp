@@ -4,6 +4,10 @@
 #include "dialogs/AngleSelectDlg.h"
 #include "dialogs/CameraSetDlg.h"
 #include "dialogs/CameraSetDlgS.h"
+#include "dialogs/AutoIrisSetDlg.h"
+#include "dialogs/BinaryDlg.h"
+#include "dialogs/FocusDlg.h"
+#include "dialogs/MultiFocusDlg.h"
 #include "dialogs/CounterSetDlg.h"
 #include "dialogs/ImageSetDlg.h"
 #include "dialogs/ImageSetDlgCnv.h"
@@ -36,6 +40,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -207,6 +212,42 @@ TEST_P(DialogScreensTest, CameraModeDialogsAndSavePopup)
     camera.m_Type = camera.m_Kind = 0;
     camera.m_SizeEH = camera.m_SizeEV = 0;
     theApp.m_DataFolder[0] = 0;
+}
+
+// The image-tool popups: the auto-iris and binarisation popups, the focus
+// meter at mid-scale and the multi-focus window with a result of two frames.
+TEST_P(DialogScreensTest, ImageToolPopupsShowTheirControls)
+{
+    theApp.m_Language = GetParam();
+    {
+        CAutoIrisSetDlg autoIris;
+        CheckTextsAndShoot("autoiris", autoIris, GetParam());
+        CBinaryDlg binary;
+        CheckTextsAndShoot("binary", binary, GetParam());
+        CFocusDlg focus;
+        g_FocusValue = 150;
+        CheckTextsAndShoot("focus", focus, GetParam());
+    }
+    g_FocusValue = 0;
+    CMultiFocusDlg window;
+    CDibImage frames[2];
+    for (int f = 0; f < 2; ++f) {
+        ASSERT_TRUE(frames[f].Create(800, 600, 24));
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x) {
+                uint8_t* p = frames[f].PictureRow(y) + 3 * x;
+                const bool sharp = (x < 400) == (f == 0);
+                const int v = sharp ? (((x / 4 + y / 4) & 1) ? 230 : 40) : 135;
+                p[0] = uint8_t(v);
+                p[1] = uint8_t(v / 2 + y / 5);
+                p[2] = uint8_t(v / 2 + x / 7);
+            }
+        window.OnStart();
+        window.ProcessFrame(&frames[f]);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_Start->isEnabled() || f == 1; }, 10000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_SaveButton->isEnabled() && !window.Picture().isNull(); }, 10000));
+    CheckTextsAndShoot("multifocus", window, GetParam());
 }
 
 // The single image-settings page of a video device, and the two

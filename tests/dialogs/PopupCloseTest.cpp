@@ -1,13 +1,18 @@
 // Every popup that closes by itself: it stays while the pointer is within
 // its grace distance on each side, closes with 1 at the next tick once
-// the pointer is a pixel further, a right press closes those without a
-// caption, and Escape ends each with Cancel.
+// the pointer is a pixel further (those that stay open when it leaves do
+// not), a right press closes those without a caption, and Escape ends each
+// with Cancel.
 #include "dialogs/AngleSelectDlg.h"
 #include "dialogs/AreaSelectDlg.h"
+#include "dialogs/AutoIrisSetDlg.h"
+#include "dialogs/BinaryDlg.h"
+#include "dialogs/FocusDlg.h"
 #include "dialogs/ImageSetDlgS.h"
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
+#include "dialogs/MultiFocusDlg.h"
 #include "dialogs/PopupPlacement.h"
 #include "dialogs/ScaleSetDlg.h"
 #include "tests/dialogs/DialogTestSupport.h"
@@ -25,6 +30,7 @@ struct POPUPCASE {
     std::function<std::unique_ptr<CPopupDlg>()> make;
     int grace;
     bool rightPressCloses;
+    bool closesOnLeave = true;
 };
 
 template <class T>
@@ -37,6 +43,8 @@ const POPUPCASE kPopups[] = {
     {"length picker", Make<CLengthSelectDlg>, 0, true},  {"area picker", Make<CAreaSelectDlg>, 0, true},
     {"angle picker", Make<CAngleSelectDlg>, 0, true},    {"drawing picker", Make<CLineSelectDlg>, 50, true},
     {"zoom popup", Make<CScaleSetDlg>, 30, true},        {"grid popup", Make<CLineSetDlg>, 150, false},
+    {"auto-iris popup", Make<CAutoIrisSetDlg>, 0, true}, {"binarisation popup", Make<CBinaryDlg>, 0, true},
+    {"focus meter", Make<CFocusDlg>, 0, true, false},    {"multi-focus window", Make<CMultiFocusDlg>, 0, true, false},
     {"gain and shutter popup", Make<CImageSetDlgS>, 0, true},
 };
 
@@ -62,6 +70,12 @@ TEST_F(PopupCloseTest, StaysWithinTheGraceAndClosesBeyondIt)
             PumpEvents(2 * POPUP_CLOSE_PERIOD + 20);
             EXPECT_TRUE(popup->isVisible()) << c.name << " side " << side;
             QCursor::setPos(inside[side] + step[side]);
+            if (!c.closesOnLeave) {
+                PumpEvents(2 * POPUP_CLOSE_PERIOD + 20);
+                EXPECT_TRUE(popup->isVisible()) << c.name << " side " << side;
+                QCursor::setPos(QPoint(midX, midY));
+                continue;
+            }
             EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 5000)) << c.name << " side " << side;
             EXPECT_EQ(popup->result(), 1) << c.name;
             QCursor::setPos(QPoint(midX, midY));
