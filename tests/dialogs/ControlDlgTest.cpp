@@ -260,10 +260,12 @@ TEST_F(ControlDlgTest, ClickingTheSameToolTwiceCancelsIt)
     EXPECT_FALSE(IsItemOn(ITEM_DRAW, CControlDlg::CurrentItemState()));
 }
 
+// The scale dialog is made by its caller, never by the runner itself: without
+// a maker the runner has nothing to show.
 TEST_F(ControlDlgTest, ModalDialogsAnswerCancelWithoutAWindowUntilBuilt)
 {
     SetModalDialogAnswerer({});
-    EXPECT_EQ(RunModalDialog(IDD_MULTIFOCUS, nullptr), IDCANCEL);
+    EXPECT_EQ(RunModalDialog(IDD_SCALESET, nullptr), IDCANCEL);
 }
 
 TEST(CalibrationApply, LengthPerPixelFromTheReferenceCross)

@@ -61,15 +61,20 @@ bool SamePixels(const CDibImage& a, const CDibImage& b)
 
 // Threads standing in for the image window's workers: each hands the
 // current frame to the open window, again and again.
+// Worker threads handing the shown frame to the window over and over, as the
+// image window's workers do. Show() returns once every thread has started a
+// round after the change, so no frame shown before is handed over after it.
 class CFeeders {
 public:
-    explicit CFeeders(int count)
+    explicit CFeeders(int count) : m_Rounds(size_t(count))
     {
         for (int i = 0; i < count; ++i)
-            m_Threads.emplace_back([this] {
+            m_Threads.emplace_back([this, i] {
                 while (!m_Stop.load()) {
+                    const uint64_t generation = m_Generation.load();
                     if (const CDibImage* frame = m_Frame.load())
                         FeedMultiFocus(frame);
+                    m_Rounds[size_t(i)].store(generation);
                     std::this_thread::yield();
                 }
             });
@@ -80,10 +85,19 @@ public:
         for (std::thread& t : m_Threads)
             t.join();
     }
-    void Show(const CDibImage* frame) { m_Frame.store(frame); }
+    void Show(const CDibImage* frame)
+    {
+        m_Frame.store(frame);
+        const uint64_t generation = ++m_Generation;
+        for (const std::atomic<uint64_t>& round : m_Rounds)
+            while (round.load() < generation)
+                std::this_thread::yield();
+    }
 
 private:
     std::atomic<const CDibImage*> m_Frame{nullptr};
+    std::atomic<uint64_t> m_Generation{0};
+    std::vector<std::atomic<uint64_t>> m_Rounds;
     std::atomic<bool> m_Stop{false};
     std::vector<std::thread> m_Threads;
 };
