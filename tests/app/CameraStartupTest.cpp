@@ -65,6 +65,8 @@ protected:
             camera.m_DatFile[0] = 0;
             camera.m_DotFilterOn = 1;
         }
+        // The model key store opened cameras read and write lies here.
+        CopyText(theApp.m_DataFolder, FromUtf8(m_DataFolder.Path() + "/"));
         theApp.m_ShowCameraSelect = 0;
         theApp.m_TwoCameraRun = 0;
         theApp.m_TwoCameraMode = 0;
@@ -95,6 +97,7 @@ protected:
         theApp.m_TwoCameraMode = 0;
         theApp.m_DeviceCount = 0;
         theApp.m_CameraList.Clear();
+        theApp.m_DataFolder[0] = 0;
     }
 
     // The units the driver objects were opened on, camera 1 then camera 2.
@@ -110,6 +113,7 @@ protected:
         return opens;
     }
 
+    CTempFolder m_DataFolder;
     CStartupDevices m_Devices;
     CMessageBoxRecorder m_Boxes;
     int m_PickerRuns = 0;
