@@ -64,6 +64,9 @@ void CAutoIrisSetDlg::OnInitDialog()
     if (camera.m_AILevel > m_LevelMax)
         StoreSharedSetting(camera.m_AILevel, m_LevelMax);
     BindSliderEditSpin(m_Slider, m_Edit, m_Spin, 0, m_LevelMax, camera.m_AILevel, kTick);
+    // A 16-bit camera's levels reach 65535: past a 16-bit range.
+    m_Spin->SetRange32(0, m_LevelMax);
+    m_Spin->SetPos32(camera.m_AILevel);
     m_Initialized = 1;
     StartCloseTimer();
 }
@@ -89,6 +92,7 @@ void CAutoIrisSetDlg::OnLevelChanged()
     const int32_t level = EditInt(m_Edit);
     StoreSharedSetting(theApp.m_Camera[m_CameraIndex].m_AILevel, level);
     SetSpinSliderPos(m_Spin, m_Slider, level);
+    m_Spin->SetPos32(level);
     if (theApp.m_TwoCameraMode && theApp.m_LinkFlags[LINK_AI])
         StoreSharedSetting(theApp.m_Camera[1 - m_CameraIndex].m_AILevel, level);
 }

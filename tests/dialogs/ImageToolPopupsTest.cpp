@@ -70,6 +70,8 @@ TEST_F(ImageToolPopupsTest, AutoIrisLevelRangeFollowsTheCameraDepth)
         EXPECT_EQ(popup.m_Slider->maximum(), c.max) << c.color;
         EXPECT_EQ(popup.m_Slider->value(), c.shown) << c.color;
         EXPECT_EQ(popup.m_Edit->text(), QString::number(c.shown)) << c.color;
+        EXPECT_EQ(popup.m_Spin->Upper(), c.max) << c.color;
+        EXPECT_EQ(popup.m_Spin->GetPos(), c.shown) << c.color;
         EXPECT_EQ(theApp.m_Camera[0].m_AILevel, c.shown) << c.color;
     }
 }
