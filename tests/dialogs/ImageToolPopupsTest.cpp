@@ -6,6 +6,7 @@
 #include "dialogs/BinaryDlg.h"
 #include "dialogs/FocusDlg.h"
 #include "dialogs/PopupPlacement.h"
+#include "dialogs/SpinButtonCtrl.h"
 #include "dialogs/TrackBar.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "view/ToolWindows.h"
