@@ -29,10 +29,10 @@ uint32_t SensorWord(const CSimSensorChip& chip, uint32_t low)
 }
 
 // Camera 1 stored as a head of `kind` that the program opens with its own
-// driver, a 640 x 480 window, a sensor chip on the head's bus.
-std::shared_ptr<CSimSensorChip> StoreHead(CLiveE2eApp& app, int32_t kind)
+// driver, a 640 x 480 window at (x, y), a sensor chip on the head's bus.
+std::shared_ptr<CSimSensorChip> StoreHead(CLiveE2eApp& app, int32_t kind, int32_t x = 0, int32_t y = 0)
 {
-    app.StoreCameraWindow(kind, 640, 480);
+    app.StoreCameraWindow(kind, 640, 480, x, y);
     auto chip = std::make_shared<CSimSensorChip>(2, 1);
     app.Devices().Fx3Device(0)->AddI2cDevice(0x48, chip);
     return chip;

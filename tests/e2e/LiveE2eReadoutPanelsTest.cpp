@@ -85,10 +85,8 @@ TEST_F(ReadoutPanelsE2e, GlobalResetOnTheKN58ChangesWhileStoppedAndThePictureMov
     CWatchdog watchdog(std::chrono::seconds(120));
     CLiveE2eApp app("readout-globalreset", LiveLanguage::Japanese,
                     CameraSaying(CAMKIND_KN58_J5, {"IsGlobalResetAvailable"}));
-    app.StoreCamera(CAMKIND_KN58_J5);
+    app.StoreCameraWindow(CAMKIND_KN58_J5, 320, 240);
     app.WriteSetting(u"Camera1", u"Color", "0");
-    app.WriteSetting(u"Camera1", u"Size.EH", "320");
-    app.WriteSetting(u"Camera1", u"Size.EV", "240");
     app.Run([&](CMainDlg& main) {
         CCameraContext& camera = theApp.m_Camera[0];
         ASSERT_EQ(camera.m_Kind, CAMKIND_KN58_J5);
