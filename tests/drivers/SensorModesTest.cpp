@@ -417,7 +417,7 @@ private:
 
 TEST(SensorModesConcurrency, StopCaptureEndsTheKn58WarmUp)
 {
-    CWatchdog watchdog{std::chrono::seconds(5)};
+    CWatchdog watchdog{std::chrono::seconds(60)};  // opening the head is slow under the sanitizers
     CJ5Bench bench;
     J5HEAD head = OpenJ5Head(bench, 0x32D0, [](CSimFx3Device& d) { d.Fpga().ActAsKn58Board(); });
     CSensorBase* sensor = head.camera->Sensor();
