@@ -6,6 +6,7 @@
 #include "drivers/j5/sensors/SensorKN58.h"
 #include "drivers/j5/sensors/SensorKP73UV.h"
 #include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/ChipSensorBench.h"
 #include "tests/drivers/SensorTestSupport.h"
 #include "tests/drivers/SensorWrites.h"
 #include "tests/support/Watchdog.h"
@@ -22,45 +23,8 @@ using namespace zmtest;
 
 namespace {
 
-constexpr uint8_t kBus = 0x48;
-
-// A sensor of the class on the simulated camera with a 16/8 chip at its bus
-// address; construction's writes dropped.
-struct CModeBench : CSensorBench {
-    explicit CModeBench(SENSORCLASS sensorClass)
-    {
-        m_Chip = AddChip(kBus, 2, 1);
-        m_Sensor = Sensor(sensorClass, kBus);
-        Clear();
-    }
-    void Clear()
-    {
-        m_Chip->m_Writes.clear();
-        Fpga().m_Writes.clear();
-        Take();
-    }
-    void Board(uint16_t version)
-    {
-        Fpga().m_Registers[0x10] = uint8_t(version);
-        Fpga().m_Registers[0x11] = uint8_t(version >> 8);
-    }
-    FpgaWrites FpgaOnly() const
-    {
-        FpgaWrites writes;
-        for (const auto& w : m_Device->Fpga().m_Writes)
-            if (w.first != 159)
-                writes.push_back(w);
-        return writes;
-    }
-    template <typename T>
-    T& As()
-    {
-        return static_cast<T&>(*m_Sensor);
-    }
-
-    std::shared_ptr<CSimSensorChip> m_Chip;
-    std::unique_ptr<CSensorBase> m_Sensor;
-};
+using CModeBench = CChipSensorBench;
+constexpr uint8_t kBus = CChipSensorBench::kBus;
 
 using Write = std::pair<uint8_t, uint8_t>;
 

@@ -6,6 +6,7 @@
 #include "drivers/j5/sensors/SensorIMX990.h"
 #include "drivers/j5/sensors/SensorIMX992.h"
 #include "drivers/j5/sensors/SensorRK94.h"
+#include "tests/drivers/ChipSensorBench.h"
 #include "tests/drivers/SensorTestSupport.h"
 #include "tests/drivers/SensorWrites.h"
 
@@ -20,38 +21,7 @@ using namespace zmtest;
 
 namespace {
 
-constexpr uint8_t kBus = 0x48;
-
-// A sensor of the class on the simulated camera with a chip of the given
-// address and value widths at its bus address; construction's writes dropped.
-struct CTriggerBench : CSensorBench {
-    explicit CTriggerBench(SENSORCLASS sensorClass, int32_t addressBytes = 2, int32_t valueBytes = 1)
-    {
-        m_Chip = AddChip(kBus, addressBytes, valueBytes);
-        m_Sensor = Sensor(sensorClass, kBus);
-        Clear();
-    }
-    void Clear()
-    {
-        m_Chip->m_Writes.clear();
-        Fpga().m_Writes.clear();
-        Take();
-    }
-    // A board version word in FPGA 0x10/0x11.
-    void Board(uint16_t version)
-    {
-        Fpga().m_Registers[0x10] = uint8_t(version);
-        Fpga().m_Registers[0x11] = uint8_t(version >> 8);
-    }
-    template <typename T>
-    T& As()
-    {
-        return static_cast<T&>(*m_Sensor);
-    }
-
-    std::shared_ptr<CSimSensorChip> m_Chip;
-    std::unique_ptr<CSensorBase> m_Sensor;
-};
+using CTriggerBench = CChipSensorBench;
 
 struct TRIGGERCASE {
     const char* name;
