@@ -122,10 +122,24 @@ void CPartsSoftfilterDlg::SendToConverter(int row, int32_t value)
     CCameraContext& camera = Camera();
     if ((camera.m_Kind != kConverterKind && camera.m_Kind != kBoreConverterKind) || !camera.m_pUsb2)
         return;
-    using SETTER = int32_t (CZCMSdkLib::*)(int32_t);
-    constexpr SETTER kSetters[] = {&CZCMSdkLib::SetBrightness, &CZCMSdkLib::SetContrast, &CZCMSdkLib::SetHue,
-                                   &CZCMSdkLib::SetSaturation};
-    (camera.m_pUsb2.get()->*kSetters[row])(value & 0xFF);
+    CZCMSdkLib& box = *camera.m_pUsb2;
+    const int32_t low = value & 0xFF;
+    switch (row) {
+    case ROW_BRIGHTNESS:
+        box.SetBrightness(low);
+        break;
+    case ROW_CONTRAST:
+        box.SetContrast(low);
+        break;
+    case ROW_HUE:
+        box.SetHue(low);
+        break;
+    case ROW_SATURATION:
+        box.SetSaturation(low);
+        break;
+    default:
+        break;
+    }
 }
 
 void CPartsSoftfilterDlg::SetDefault()
