@@ -106,12 +106,17 @@ void BM_usb2_capture_ours(benchmark::State& state)
         state.SkipWithError("capture did not start");
         return;
     }
-    uint32_t seen = rig.camera.m_FrameCount.load();
-    for (auto _ : state) {
+    auto next = [&rig](uint32_t seen) {
         while (rig.camera.m_FrameCount.load() == seen && rig.camera.m_StopFlag.load() == 0)
             std::this_thread::yield();
-        seen = rig.camera.m_FrameCount.load();
-    }
+        return rig.camera.m_FrameCount.load();
+    };
+    // Not timed: the ring's first pass touches fresh pages.
+    uint32_t seen = rig.camera.m_FrameCount.load();
+    for (int32_t slot = 0; slot < rig.camera.m_RingCount; ++slot)
+        seen = next(seen);
+    for (auto _ : state)
+        seen = next(seen);
     if (rig.camera.StopCapture() != USB2_OK)
         state.SkipWithError("a frame read failed");
 }
