@@ -3,6 +3,7 @@
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/DropList.h"
 #include "dialogs/NumberEdit.h"
 #include "dialogs/PopupPlacement.h"
 #include "dialogs/SpinButtonCtrl.h"
@@ -29,8 +30,7 @@ CBinaryDlg::CBinaryDlg(QWidget* parent) : CPopupDlg(119, POPUP_GRACE_PICKER, tru
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(9, 9, 9, 9);
-    m_Type = new QComboBox(this);
-    m_Type->setObjectName(QString::number(IDC_BINARY_TYPE));
+    m_Type = MakeDropList(this, IDC_BINARY_TYPE, {});
     m_Flag = MakeCheckBox(this, IDC_BINARY_FLAG, QString());
     m_Slider = new CTrackBar(IDC_BINARY_SLIDER, this);
     m_Slider->setMinimumWidth(150);

@@ -2,6 +2,7 @@
 
 #include "app/ZurazuzApp.h"
 #include "camera/CameraContext.h"
+#include "dialogs/DropList.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/BlockDeviceList.h"
 
@@ -122,8 +123,7 @@ QStringList SubsampleTexts(CCameraContext& camera, PRESETRULES rules)
 
 QComboBox* MakeComboBox(QWidget* parent, int id)
 {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::number(id));
+    QComboBox* box = MakeDropList(parent, id, {});
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
 }

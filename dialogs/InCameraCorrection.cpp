@@ -4,6 +4,7 @@
 #include "app/ZurazuzApp.h"
 #include "camera/CameraContext.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/DropList.h"
 #include "dialogs/NumberEdit.h"
 #include "dialogs/PartsBaseDlg.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -74,8 +75,7 @@ CCameraContext& CInCameraCorrection::Camera() const
 void CInCameraCorrection::CreateControls(int listX, int listY, int editY)
 {
     const DIALOGBASEUNITS units = DialogBaseUnits(m_Panel.font());
-    auto* list = new QComboBox(&m_Panel);
-    list->setObjectName(QString::number(m_ListId));
+    QComboBox* list = MakeDropList(&m_Panel, m_ListId, {});
     list->setGeometry(DluRect(units, listX, listY, 50, 14));
     QObject::connect(list, &QComboBox::activated, &m_Panel, [this] { OnLevel(); });
     (new CNumberEdit(m_EditId, &m_Panel))->setGeometry(DluRect(units, 8, editY, 50, 12));

@@ -2,6 +2,7 @@
 
 #include "camera/CameraContext.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/DropList.h"
 
 #include <QComboBox>
 #include <QTimerEvent>
@@ -27,8 +28,7 @@ CPartsExposureSelectDlg::~CPartsExposureSelectDlg()
 
 void CPartsExposureSelectDlg::OnInitDialog()
 {
-    m_List = new QComboBox(this);
-    m_List->setObjectName(QString::number(kListId));
+    m_List = MakeDropList(this, kListId, {});
     PlaceControl(m_List, 5, 5, 100, 14);
     connect(m_List, &QComboBox::activated, this, &CPartsExposureSelectDlg::OnEntryChosen);
     if (Camera().m_AutoIris == 1)

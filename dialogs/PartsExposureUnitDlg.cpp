@@ -5,6 +5,7 @@
 #include "camera/CameraContext.h"
 #include "dialogs/ControlIds.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/DropList.h"
 #include "dialogs/ExposureText.h"
 
 #include <QComboBox>
@@ -65,8 +66,7 @@ void CPartsExposureUnitDlg::OnInitDialog()
     m_Edit->setObjectName(QString::number(kEditId));
     m_Edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     PlaceControl(m_Edit, 5, 14, 80, 14);
-    m_Units = new QComboBox(this);
-    m_Units->setObjectName(QString::number(kUnitsId));
+    m_Units = MakeDropList(this, kUnitsId, {});
     PlaceControl(m_Units, 90, 14, 40, 14);
     m_Range = MakeLabel(this, LangText("設定範囲", "Range"), kRangeId);
     PlaceControl(m_Range, 5, 31, 187, 8);

@@ -3,6 +3,7 @@
 #include "app/ModelSettings.h"
 #include "camera/CameraContext.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/DropList.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 
 #include <QComboBox>
@@ -29,8 +30,7 @@ void CPartsGainPGADlg::OnInitDialog()
     const char* names[2] = {"LG", "HG"};
     for (int i = 0; i < 2; ++i) {
         PlaceControl(MakeLabel(this, QString::fromLatin1(names[i])), 5 + 96 * i, 7, 14, 8);
-        m_Lists[i] = new QComboBox(this);
-        m_Lists[i]->setObjectName(QString::number(kListIds[i]));
+        m_Lists[i] = MakeDropList(this, kListIds[i], {});
         PlaceControl(m_Lists[i], 20 + 96 * i, 4, 74, 14);
         connect(m_Lists[i], &QComboBox::activated, this, [this, i](int position) { OnEntryChosen(i == 1, position); });
     }
