@@ -4,6 +4,7 @@
 #include "platform/TickCount.h"
 
 #include <algorithm>
+#include <pthread.h>
 #include <cstring>
 
 namespace {
@@ -234,6 +235,7 @@ bool CRoic64Sdk::CaptureOneFrame()
 
 void CRoic64Sdk::CaptureThreadProc()
 {
+    pthread_setname_np(pthread_self(), kRoicCaptureThreadName);
     m_FrameCounter = 0;
     m_RateStart = GetTickCount();
     m_RateFrames = 0;

@@ -25,6 +25,9 @@ enum : int32_t {
 // Bytes of the pending register record: the 4 L bytes, then the 7 C bytes.
 constexpr int32_t ROIC_REGISTER_RECORD = 11;
 
+// The name the capture thread carries, as ps and debuggers show it.
+inline constexpr char kRoicCaptureThreadName[] = "zm-roic-capture";
+
 class CRoic64Sdk final {
 public:
     // Counts the boards present; opens nothing.

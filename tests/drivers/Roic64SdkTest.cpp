@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 using namespace zmtest;
@@ -22,12 +24,20 @@ const char* const kOpenFrame =
     "register 50 20 01 20 00 20 00 20 00 20 4C 20 00 20 02 20 00 20 00 20 43 20 00 20 00 20 00 20 00 20 00 20 00 "
     "20 00 20 00 20";
 
+// Threads of this process that carry the capture thread's name: threads of
+// other tests that are still ending do not count.
 int32_t ThreadCount()
 {
     int32_t count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks))
-            count += entry->d_name[0] != '.';
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            count += name == kRoicCaptureThreadName;
+        }
         closedir(tasks);
     }
     return count;
