@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -289,6 +290,66 @@ TEST_F(ZorCy3Cam, FramesAtARateComeOnTheTestClock)
         EXPECT_EQ(request.PacketWord, frame);
     }
     EXPECT_EQ(Elapsed(start), 300u);
+}
+
+namespace {
+
+// A head's frame as it leaves the head: rows of the source turned by the
+// orientation (3 and 4 bottom-up, 2 and 4 each row's pixels reversed), each
+// source row starting with the frame's number (bytes 0-3) and its row number
+// (bytes 4-5), every other byte the level's.
+std::vector<uint8_t> HeadFrame(int32_t width, int32_t height, int32_t pixel, int32_t orientation, uint32_t number,
+                               uint32_t level)
+{
+    std::vector<uint8_t> frame(size_t(width) * height * pixel);
+    const bool flipped = orientation == 3 || orientation == 4;
+    const bool mirrored = orientation == 2 || orientation == 4;
+    for (int32_t y = 0; y < height; ++y) {
+        const int32_t row = flipped ? height - 1 - y : y;
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t column = mirrored ? width - 1 - x : x;
+            for (int32_t k = 0; k < pixel; ++k) {
+                const int32_t b = column * pixel + k;
+                const uint32_t value = b < 4   ? number >> (8 * b)
+                                       : b < 6 ? uint32_t(row) >> (8 * (b - 4))
+                                               : level >> (8 * k);
+                frame[(size_t(y) * width + x) * pixel + k] = uint8_t(value);
+            }
+        }
+    }
+    return frame;
+}
+
+}  // namespace
+
+// Frame after frame, at both depths and in every orientation, with the level
+// changing between frames: each frame leaves the head whole and numbered.
+TEST_F(ZorCy3Cam, HeadFramesOneAfterAnotherCarryTheirNumbersWhereverTheHeadTurnsThem)
+{
+    constexpr int32_t width = 16;
+    constexpr int32_t height = 6;
+    uint8_t* registers = m_Device->Fpga().m_Registers;
+    registers[68] = width;
+    registers[64] = height;
+    std::vector<uint8_t> buffer(size_t(width) * height * 2);
+    for (const int32_t depth : {8, 16}) {
+        registers[60] = depth == 16 ? 2 : 0;
+        for (const int32_t orientation : {0, 2, 3, 4}) {
+            m_Device->ActAsHead(orientation);
+            for (const uint32_t level : {100u, 100u, 100u, 300u, 300u}) {
+                m_Device->Frames().SetExposure(double(level));
+                FX3FRAMEREQUEST request = FrameRequest(buffer, 0);
+                ASSERT_EQ(m_Camera->ReadStatusPacket(&request), 1);
+                ASSERT_EQ(m_Camera->ReadImage(&request, 1000), 1);
+                const uint32_t shown = std::min(level, depth == 8 ? 255u : 65535u);
+                const std::vector<uint8_t> expected =
+                    HeadFrame(width, height, depth / 8, orientation, request.PacketWord, shown);
+                const std::vector<uint8_t> sent(buffer.begin(), buffer.begin() + ptrdiff_t(expected.size()));
+                EXPECT_EQ(sent, expected) << "depth " << depth << ", orientation " << orientation << ", frame "
+                                          << request.PacketWord;
+            }
+        }
+    }
 }
 
 TEST_F(ZorCy3Cam, BridgeUnpluggedBetweenStatusAndImageSendsTheNextFrameWhenBack)

@@ -165,12 +165,23 @@ int32_t CSimFrameSource::WaitNewer(uint32_t& seen, uint32_t ms)
 
 uint32_t CSimFrameSource::CopyNewest(void* buffer, size_t bytes, uint32_t& seen) const
 {
+    return buffer ? TakeNewest(buffer, bytes, seen).sequence : 0;
+}
+
+SIMNEWEST CSimFrameSource::TakeNewest(void* buffer, size_t bytes, uint32_t& seen) const
+{
     std::lock_guard lock(m_Lock);
-    if (m_Sequence == 0 || !buffer)
-        return 0;
-    std::memcpy(buffer, m_Frame.data(), std::min(bytes, m_Frame.size()));
+    SIMNEWEST newest;
+    if (m_Sequence == 0)
+        return newest;
+    if (buffer) {
+        newest.bytes = std::min(bytes, m_Frame.size());
+        std::memcpy(buffer, m_Frame.data(), newest.bytes);
+    }
     seen = std::max(seen, m_Sequence);
-    return m_Sequence;
+    newest.sequence = m_Sequence;
+    newest.pixels = m_FrameLevel < 0 ? 0 : m_Pixels;
+    return newest;
 }
 
 uint32_t CSimFrameSource::Sequence() const
@@ -222,6 +233,8 @@ void CSimFrameSource::Produce()
         for (size_t b = 0; b < 4; ++b)
             row[b] = uint8_t(sequence >> (8 * b));
     }
+    if (!sameLevel)
+        ++m_Pixels;
     m_FrameLevel = int64_t(level);
     m_Sequence = sequence;
 }

@@ -21,6 +21,16 @@ enum : int32_t {
     SIMWAIT_FRAME = 3,
 };
 
+// The newest frame as a reader took it.
+struct SIMNEWEST {
+    uint32_t sequence = 0;  // 0 when there is none yet
+    // Frames of one generation differ only in their sequence stamps (the
+    // first 4 bytes of every row): a copy of one becomes another by its
+    // stamps alone. 0 for none (the blank frame of a start, not yet made).
+    uint64_t pixels = 0;
+    size_t bytes = 0;  // copied
+};
+
 class CSimFrameSource {
 public:
     CSimFrameSource() = default;
@@ -64,6 +74,9 @@ public:
     // Copies the newest frame (at most `bytes`) and marks it taken in
     // `seen`; its sequence number, 0 when there is none yet.
     uint32_t CopyNewest(void* buffer, size_t bytes, uint32_t& seen) const;
+    // The same with the frame's pixel generation and the bytes copied; with
+    // no buffer nothing is copied.
+    SIMNEWEST TakeNewest(void* buffer, size_t bytes, uint32_t& seen) const;
     uint32_t Sequence() const;
     // Frames made in the last whole second, as a driver measures its rate;
     // 0 before the first second and once the frames stop.
@@ -91,6 +104,7 @@ private:
     uint32_t m_Sequence = 0;
     std::vector<uint8_t> m_Frame;
     int64_t m_FrameLevel = -1;  // level of every pixel of m_Frame, -1 before the first frame
+    uint64_t m_Pixels = 0;      // generation of m_Frame's pixels, new whenever they change
     std::chrono::steady_clock::time_point m_RateStart{};  // the second being counted
     int32_t m_RateFrames = 0;                              // frames of that second
     int32_t m_LastRate = 0;                                // frames of the second before

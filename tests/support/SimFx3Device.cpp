@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace zmtest {
 
@@ -844,25 +845,76 @@ void CSimFx3Device::Orient(std::vector<uint8_t>& frame) const
     }
 }
 
+// How the source's frames lie in the bytes sent: as the head turns them
+// (Orient), else as made.
+CSimFx3Device::FRAMESHAPE CSimFx3Device::ShapeOf(size_t bytes) const
+{
+    FRAMESHAPE shape;
+    shape.bytes = bytes;
+    const size_t width = size_t(m_Frames.Width());
+    shape.rows = size_t(m_Frames.Height());
+    shape.pixel = m_Head ? size_t(m_HeadDepth / 8) : bytes / (width * shape.rows);
+    shape.rowBytes = width * shape.pixel;
+    shape.flipped = m_Head && (m_Orientation == 3 || m_Orientation == 4);
+    shape.mirrored = m_Head && (m_Orientation == 2 || m_Orientation == 4);
+    return shape;
+}
+
+// The newest frame of the source into `frame`, turned by the head. When
+// `frame` still holds the one made before and the source's pixels have not
+// changed since, only the sequence stamps (the first 4 bytes of each source
+// row) are new: they are written where the head put them.
+void CSimFx3Device::TakeSourceFrame(std::vector<uint8_t>& frame, const MADEFRAME& before)
+{
+    const size_t bytes = m_Frames.FrameBytes();
+    const FRAMESHAPE shape = ShapeOf(bytes);
+    const bool whole = shape.rowBytes * shape.rows == bytes;
+    if (whole && before.pixels != 0 && before.data == frame.data() && frame.size() == bytes &&
+        before.shape == shape) {
+        const SIMNEWEST newest = m_Frames.TakeNewest(nullptr, 0, m_FrameSeen);
+        if (newest.pixels == before.pixels) {
+            for (size_t y = 0; y < shape.rows; ++y) {
+                uint8_t* row = frame.data() + (shape.flipped ? shape.rows - 1 - y : y) * shape.rowBytes;
+                for (size_t b = 0; b < 4; ++b) {
+                    // Byte b of pixel p; mirrored, the pixel sits at width - 1 - p.
+                    const size_t p = b / shape.pixel;
+                    const size_t at = (shape.mirrored ? shape.rowBytes / shape.pixel - 1 - p : p) * shape.pixel +
+                                      b % shape.pixel;
+                    row[at] = uint8_t(newest.sequence >> (8 * b));
+                }
+            }
+            m_Made = {frame.data(), shape, newest.pixels};
+            return;
+        }
+    }
+    frame.resize(bytes);  // storage of the same size is used as it is: no clearing
+    const SIMNEWEST newest = m_Frames.TakeNewest(frame.data(), frame.size(), m_FrameSeen);
+    std::fill(frame.begin() + ptrdiff_t(newest.bytes), frame.end(), uint8_t(0));
+    if (m_Head)
+        Orient(frame);
+    m_Made = {frame.data(), shape, whole && newest.bytes == bytes ? newest.pixels : 0};
+}
+
 std::vector<uint8_t> CSimFx3Device::MakeFrame()
 {
+    const MADEFRAME before = std::exchange(m_Made, MADEFRAME{});
     std::vector<uint8_t> frame;
     frame.swap(m_SpareFrame);  // the storage of a frame already sent: no fresh pages per frame
-    frame.clear();
     if (m_Head)
         ApplyHeadFormat();
+    bool made = false;
     if (m_Frames.Start() || m_Frames.IsRunning()) {
         m_Frames.Trigger();
         uint32_t seen = m_FrameSeen;
-        if (m_Frames.WaitNewer(seen, kFrameWaitMs) == SIMWAIT_FRAME) {
-            frame.resize(m_Frames.FrameBytes());
-            m_Frames.CopyNewest(frame.data(), frame.size(), m_FrameSeen);
-        }
+        made = m_Frames.WaitNewer(seen, kFrameWaitMs) == SIMWAIT_FRAME;
     }
-    if (m_Head && !frame.empty()) {
-        Orient(frame);
+    if (!made) {
+        frame.clear();
+        return frame;
+    }
+    TakeSourceFrame(frame, before);
+    if (m_Head)
         ++m_Fpga->m_Registers[8];  // the trigger counter
-    }
     return frame;
 }
 
@@ -870,6 +922,8 @@ void CSimFx3Device::QueueFrame()
 {
     std::vector<uint8_t> frame = MakeFrame();
     const size_t payload = m_PayloadBytes >= 0 ? size_t(m_PayloadBytes) : frame.size();
+    if (payload != frame.size())
+        m_Made = MADEFRAME{};  // not the frame as made
     frame.resize(payload);
     std::vector<uint8_t> status(kStatusBytes, 0);
     status[4] = uint8_t(m_FrameSeen);
@@ -888,6 +942,7 @@ void CSimFx3Device::QueueRequestedBytes(uint64_t address, uint32_t length)
     if (address == 0) {
         if (m_RequestFrameOffset == 0 || m_RequestFrameOffset >= m_RequestFrame.size()) {
             m_RequestFrame = MakeFrame();
+            m_Made = MADEFRAME{};  // never the spare
             m_RequestFrameOffset = 0;
         }
         for (uint32_t i = 0; i < length && m_RequestFrameOffset + i < m_RequestFrame.size(); ++i)
@@ -1008,7 +1063,7 @@ void CSimFx3Device::Serve()
         std::copy_n(message.begin() + ptrdiff_t(m_DataInOffset), bytes, urb->data);
         m_DataInOffset += bytes;
         if (m_DataInOffset >= message.size() || urb->halve) {
-            if (message.size() > kStatusBytes)
+            if (message.data() == m_Made.data)
                 m_SpareFrame.swap(message);
             m_DataIn.pop_front();
             m_DataInOffset = 0;
@@ -1045,6 +1100,7 @@ void CSimFx3Device::LosePower()
     m_Unplugged = true;
     EndAll(USB_NO_DEVICE);
     m_DataIn.clear();
+    m_Made = MADEFRAME{};
     m_DataInOffset = 0;
     m_RequestFrame.clear();
     m_RequestFrameOffset = 0;

@@ -289,6 +289,23 @@ private:
         int32_t times = 0;
         int32_t after = 0;
     };
+    // How a frame of the source lies in the bytes sent.
+    struct FRAMESHAPE {
+        size_t bytes = 0;
+        size_t rowBytes = 0;
+        size_t rows = 0;
+        size_t pixel = 1;
+        bool flipped = false;   // rows bottom-up
+        bool mirrored = false;  // each row's pixels reversed
+        bool operator==(const FRAMESHAPE&) const = default;
+    };
+    // The frame last made, while its storage is on its way out or back as
+    // the spare: the next one of the same pixels only needs its stamps.
+    struct MADEFRAME {
+        const uint8_t* data = nullptr;
+        FRAMESHAPE shape;
+        uint64_t pixels = 0;
+    };
 
     USBRESULT Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                       uint16_t length, uint32_t timeoutMs);
@@ -309,6 +326,8 @@ private:
     void LingerAfterAddress(std::unique_lock<std::mutex>& guard, uint8_t bus);
     void Receive(const uint8_t* data, size_t length);
     std::vector<uint8_t> MakeFrame();
+    void TakeSourceFrame(std::vector<uint8_t>& frame, const MADEFRAME& before);
+    FRAMESHAPE ShapeOf(size_t bytes) const;
     void ApplyHeadFormat();
     void Orient(std::vector<uint8_t>& frame) const;
     void QueueFrame();
@@ -339,6 +358,7 @@ private:
     std::vector<std::shared_ptr<URB>> m_Pending;
     std::deque<std::vector<uint8_t>> m_DataIn;  // messages waiting on endpoint 0x81
     std::vector<uint8_t> m_SpareFrame;          // a sent frame's storage, used again
+    MADEFRAME m_Made;                           // the frame in m_SpareFrame or on its way there
     size_t m_DataInOffset = 0;
     std::map<uint64_t, uint8_t> m_Written;      // device memory written by tagged writes
     uint64_t m_WriteAddress = 0;
