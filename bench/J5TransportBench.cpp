@@ -26,6 +26,7 @@ constexpr size_t kFrameBytes = size_t(kRowBytes) * kRows;
 constexpr uint32_t kChunk = 0x80000;
 constexpr size_t kQueued = 4;
 constexpr int32_t kRingSlots = 4;
+constexpr int32_t kWarmUpFrames = kRingSlots;  // one pass over the ring
 
 CFakeClock* g_Clock = nullptr;
 
@@ -49,6 +50,25 @@ struct RIG {
     std::shared_ptr<zmtest::CSimFx3Device> device;
 };
 
+// The counter of the next frame the ring holds after `last`; -1 when the
+// capture thread gave up.
+int32_t NextFrame(CRadUvaU3J5Base& camera, int32_t last)
+{
+    for (;;) {
+        const int32_t answer = camera.WaitForFrame(3000);
+        if (answer == 1)
+            return -1;
+        if (answer != 3)
+            continue;
+        int32_t counter = 0;
+        camera.GetFrameEx(nullptr, &counter, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 1);
+        if (counter > last)
+            return counter;
+    }
+}
+
+// One iteration a frame the capture thread read (its counter one up), seen
+// in the ring or not; those never seen are counted as dropped.
 void BM_j5_transport_ours(benchmark::State& state)
 {
     RIG rig;
@@ -64,25 +84,31 @@ void BM_j5_transport_ours(benchmark::State& state)
     camera.Sensor()->m_Geometry.m_RoiHeight = kRows;
     camera.AllocateBuffers();
     camera.StartCapture(0);
-    int32_t last = -1;
-    int64_t frames = 0;
+    // Not timed: the first frames start the head and touch fresh pages.
+    int32_t seen = -1;
+    for (int32_t frame = 0; frame < kWarmUpFrames && (frame == 0 || seen >= 0); ++frame)
+        seen = NextFrame(camera, seen);
+    const int32_t first = seen;
+    int32_t target = seen;
     int64_t dropped = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        while (camera.WaitForFrame(3000) == 2) {
+        ++target;
+        while (seen >= 0 && seen < target) {
+            const int32_t counter = NextFrame(camera, seen);
+            dropped += counter > seen ? counter - seen - 1 : 0;
+            seen = counter;
         }
-        int32_t counter = 0;
-        camera.GetFrameEx(nullptr, &counter, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 1);
-        if (last >= 0 && counter > last + 1)
-            dropped += counter - last - 1;
-        frames += last >= 0 && counter > last ? counter - last : 1;
-        last = counter;
+        if (seen < 0) {
+            state.SkipWithError("the capture thread gave up");
+            break;
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     camera.StopCapture(1);
+    const double frames = double(seen - first);
     std::fprintf(stderr, "BENCH j5_transport_rate mb_s=%.0f fps=%.1f dropped=%lld goal_mb_s=400\n",
-                 double(frames) * double(kFrameBytes) / 1e6 / seconds, double(frames) / seconds,
-                 static_cast<long long>(dropped));
+                 frames * double(kFrameBytes) / 1e6 / seconds, frames / seconds, static_cast<long long>(dropped));
 }
 
 // The payload in pieces, four queued; false when a piece did not come whole.
@@ -119,19 +145,28 @@ void BM_j5_transport_ref(benchmark::State& state)
     uint8_t area[64] = {};
     uint8_t status[64] = {};
     int32_t slot = 0;
-    for (auto _ : state) {
+    auto readFrame = [&] {
         device->Control(0x42, 0xC2, 0, 0, area, sizeof area, 3000);
         uint32_t payload = 0;
         const bool read = device->Bulk(0x81, status, sizeof status, 400).bytes == sizeof status &&
                           (std::memcpy(&payload, status + 16, 4), payload <= transfer.size()) &&
                           ReadPayload(*device, transfer.data(), payload);
-        if (!read) {
-            state.SkipWithError("a frame read failed");
-            break;
-        }
+        if (!read)
+            return false;
         std::memcpy(ring[slot].data(), transfer.data(), kFrameBytes);
         slot = (slot + 1) % kRingSlots;
         benchmark::DoNotOptimize(ring[slot].data());
+        return true;
+    };
+    // Not timed, as on the driver's side: the first frames start the head.
+    bool read = true;
+    for (int32_t frame = 0; frame < kWarmUpFrames && read; ++frame)
+        read = readFrame();
+    for (auto _ : state) {
+        if (!read || !(read = readFrame())) {
+            state.SkipWithError("a frame read failed");
+            break;
+        }
     }
 }
 
