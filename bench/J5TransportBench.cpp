@@ -4,7 +4,11 @@
 // a plain loop on the same USB seam that makes the same requests (the
 // status poll, the 64-byte status packet, the payload in 512 KiB pieces with
 // four queued) and copies each frame once into a ring slot. The capture
-// side adds a line with its MB/s, frames a second and frames dropped.
+// side adds a line with its MB/s, frames a second and frames dropped. The
+// simulated head sends its frames as a device would: made once, then only
+// their stamps change, so both sides pay the same one move of the payload
+// into their transfer buffer, and the rest is theirs. Neither side times its
+// first pass over the ring (the head starting, fresh pages).
 #include <benchmark/benchmark.h>
 
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -68,7 +72,10 @@ int32_t NextFrame(CRadUvaU3J5Base& camera, int32_t last)
 }
 
 // One iteration a frame the capture thread read (its counter one up), seen
-// in the ring or not; those never seen are counted as dropped.
+// in the ring or not; those never seen are counted as dropped. The reader
+// can fall behind the capture thread (on one core a capture thread at
+// real-time priority leaves it only its pauses) and then finds several new
+// frames at once: each of them is timed as its share of the wait.
 void BM_j5_transport_ours(benchmark::State& state)
 {
     RIG rig;
@@ -89,20 +96,27 @@ void BM_j5_transport_ours(benchmark::State& state)
     for (int32_t frame = 0; frame < kWarmUpFrames && (frame == 0 || seen >= 0); ++frame)
         seen = NextFrame(camera, seen);
     const int32_t first = seen;
-    int32_t target = seen;
     int64_t dropped = 0;
+    int32_t pending = 0;  // frames seen and not yet counted
+    double share = 0.0;   // seconds each of them took
     const auto start = std::chrono::steady_clock::now();
+    auto since = start;
     for (auto _ : state) {
-        ++target;
-        while (seen >= 0 && seen < target) {
-            const int32_t counter = NextFrame(camera, seen);
-            dropped += counter > seen ? counter - seen - 1 : 0;
+        if (pending == 0) {
+            const int32_t counter = seen < 0 ? -1 : NextFrame(camera, seen);
+            if (counter < 0) {
+                state.SkipWithError("the capture thread gave up");
+                break;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            pending = counter - seen;
+            dropped += pending - 1;
+            share = std::chrono::duration<double>(now - since).count() / pending;
+            since = now;
             seen = counter;
         }
-        if (seen < 0) {
-            state.SkipWithError("the capture thread gave up");
-            break;
-        }
+        --pending;
+        state.SetIterationTime(share);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     camera.StopCapture(1);
@@ -172,6 +186,6 @@ void BM_j5_transport_ref(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_j5_transport_ours)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_j5_transport_ours)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_j5_transport_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
