@@ -176,16 +176,19 @@ void BM_j5_transport_ref(benchmark::State& state)
     bool read = true;
     for (int32_t frame = 0; frame < kWarmUpFrames && read; ++frame)
         read = readFrame();
+    // Timed by hand as the driver's side is, each frame as it comes.
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         if (!read || !(read = readFrame())) {
             state.SkipWithError("a frame read failed");
             break;
         }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
 }  // namespace
 
 BENCHMARK(BM_j5_transport_ours)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_j5_transport_ref)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_j5_transport_ref)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
