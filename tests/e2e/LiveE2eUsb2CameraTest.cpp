@@ -5,16 +5,22 @@
 // live again, and ended by an unplug.
 #include "drivers/direct/RadUvaHN78Sdk.h"
 #include "drivers/direct/RadUvaPK65Sdk.h"
+#include "drivers/direct/RadUvaQH32Sdk.h"
 #include "drivers/direct/RadUvaRP35Sdk.h"
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
+#include "dialogs/ImageSetDlgVisibleLight.h"
+#include "dialogs/ModalDialogRunner.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/SimBayerMosaic.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace zmtest;
@@ -29,6 +35,85 @@ bool ShowsRate(CMainDlg& main, int32_t pane)
 {
     const QString rate = main.m_StatusBar->PaneText(pane);
     return rate.endsWith(" fps") && rate != "0.0 fps";
+}
+
+constexpr int32_t kItemFilterSettings = 7;
+
+// A colour QH32's scene: 12-bit red, green and blue levels whose upper
+// 8 bits are 200, 100 and 40, each with its own low bits.
+constexpr uint32_t kRed = 0xC85;
+constexpr uint32_t kGreen = 0x643;
+constexpr uint32_t kBlue = 0x28A;
+
+// One QH32 at the window's size.
+LIVECAMERAS Qh32Cameras()
+{
+    LIVECAMERAS cameras;
+    cameras.Kind = CAMKIND_QH32;
+    cameras.Width = kWidth;
+    cameras.Height = kHeight;
+    cameras.Usb2Model.deviceBase = "RUvo32QH";
+    return cameras;
+}
+
+// The camera paints its colour mosaic into the window it was opened at.
+void PaintMosaic(CSimUsb2Device& device, const CZCMSdkLib& camera)
+{
+    SIMBAYERMOSAIC mosaic;
+    mosaic.red = kRed;
+    mosaic.green = kGreen;
+    mosaic.blue = kBlue;
+    mosaic.bits = 12;
+    mosaic.lineSamples = uint32_t(camera.m_RawWidth);
+    mosaic.firstSample = uint32_t(camera.m_OffsetX);
+    device.SetFramePainter(SimBayerMosaicPainter(device, mosaic));
+}
+
+// Frames the camera began from now on have reached the picture.
+bool ShowsFramesFromNow(const CSimUsb2Device& device, const CImageDlg& window)
+{
+    const uint32_t sent = device.FramesSent();
+    return CLiveE2eApp::WaitFor([&] { return device.FramesSent() > sent + 2; }) &&
+           CLiveE2eApp::FramesGoThrough(window);
+}
+
+// The picture is the scene's colour (red 200, green 100, blue 40) inside
+// its two-pixel border; the first wrong pixel otherwise.
+std::string WrongColour(const CImageDlg& window)
+{
+    const QImage picture = window.GetBackBuffer();
+    if (picture.width() < kWidth || picture.height() < kHeight)
+        return "no picture";
+    for (const QPoint at : {QPoint(2, 2), QPoint(3, 3), QPoint(kWidth / 2, kHeight / 2 + 1), QPoint(kWidth - 3, 2),
+                            QPoint(2, kHeight - 3), QPoint(kWidth - 4, kHeight - 4)}) {
+        const QRgb pixel = picture.pixel(at);
+        if (std::abs(qRed(pixel) - 200) > 2 || std::abs(qGreen(pixel) - 100) > 2 || std::abs(qBlue(pixel) - 40) > 2)
+            return "(" + std::to_string(qRed(pixel)) + ", " + std::to_string(qGreen(pixel)) + ", " +
+                   std::to_string(qBlue(pixel)) + ") at " + std::to_string(at.x()) + "," + std::to_string(at.y());
+    }
+    return {};
+}
+
+// Turns the vertical mirror round in the image settings (OK); whether the
+// visible-light settings opened with the mirror box.
+bool ToggleVerticalMirror(CLiveE2eApp& app)
+{
+    bool toggled = false;
+    SetModalDialogDriver([&](int32_t id, QDialog& dialog) {
+        dialog.show();
+        CLiveE2eApp::Pump(50);
+        const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>(QStringLiteral("14049"));
+        const auto shown = std::find_if(boxes.begin(), boxes.end(),
+                                        [&](QCheckBox* box) { return box->isVisibleTo(&dialog); });
+        if (id == IDD_IMAGESET_VISIBLE && dynamic_cast<CImageSetDlgVisibleLight*>(&dialog) && shown != boxes.end()) {
+            (*shown)->click();
+            toggled = true;
+        }
+        dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    });
+    app.ClickItem(kItemFilterSettings);
+    SetModalDialogDriver({});
+    return toggled;
 }
 
 }  // namespace
@@ -207,6 +292,95 @@ TEST(Usb2LivePathE2e, StoredPk65StreamsItsYCbCrFramesInColour)
             }
         }
         app.Shot("live");
+    });
+    EXPECT_EQ(device->LiveHandles(), 0);
+}
+
+// A colour QH32 shows its mosaic in colour: the window takes colour frames
+// in 8-bit samples (a 16-bit transfer is the monochrome 16-bit choice) and
+// demosaics them with the stored colour phase. The vertical mirror of the
+// image settings turns the sensor's rows round, and the phase with them, so
+// the colours stay the scene's.
+TEST(Usb2LivePathE2e, StoredColourQh32KeepsItsColoursThroughTheVerticalMirror)
+{
+    CWatchdog watchdog(std::chrono::seconds(120));
+    CLiveE2eApp app("usb2qh32", LiveLanguage::English, Qh32Cameras());
+    app.StoreCameraWindow(CAMKIND_QH32, kWidth, kHeight);
+    app.WriteSetting(u"Camera1", u"Color", "2");
+    const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
+    ASSERT_NE(device, nullptr);
+    app.Run([&](CMainDlg& main) {
+        CCameraContext& context = theApp.m_Camera[0];
+        const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NE(dynamic_cast<const CRadUvaQH32Sdk*>(camera), nullptr);
+        ASSERT_EQ(camera->m_ActiveWidth, kWidth);
+        ASSERT_EQ(camera->m_ActiveLines, kHeight);
+        EXPECT_EQ(camera->m_Transfer16Bit, 0);
+        PaintMosaic(*device, *camera);
+        CImageDlg& window = main.m_ImageDlg[0];
+        app.ZoomTo("100%");
+        ASSERT_TRUE(ShowsFramesFromNow(*device, window)) << "frames sent " << device->FramesSent();
+        EXPECT_EQ(WrongColour(window), "") << "phase " << context.m_BayerMode << ", mirror " << context.m_MirrorV;
+        app.Shot("colour");
+
+        const int32_t mirror = context.m_MirrorV;
+        const int32_t phase = context.m_BayerMode;
+        ASSERT_TRUE(ToggleVerticalMirror(app));
+        EXPECT_EQ(context.m_MirrorV, 1 - mirror);
+        EXPECT_EQ(context.m_BayerMode, phase ^ 1);
+        EXPECT_EQ(camera->m_MirrorV, 1 - mirror);  // as the sensor reads it back
+        EXPECT_EQ(camera->m_BayerPhase, 1 - mirror);
+        ASSERT_TRUE(ShowsFramesFromNow(*device, window));
+        EXPECT_EQ(WrongColour(window), "") << "phase " << context.m_BayerMode << ", mirror " << context.m_MirrorV;
+        app.Shot("mirrored");
+    });
+    EXPECT_EQ(device->LiveHandles(), 0);
+}
+
+// The QH32 in 16-bit grey: a 16-bit transfer whose words the model unpacks
+// into its 12-bit samples; the window keeps them whole in its still and
+// shows their upper 8 bits.
+TEST(Usb2LivePathE2e, StoredQh32In16BitGreyKeepsItsTwelveBitSamples)
+{
+    CWatchdog watchdog(std::chrono::seconds(120));
+    CLiveE2eApp app("usb2qh32grey", LiveLanguage::English, Qh32Cameras());
+    app.StoreCameraWindow(CAMKIND_QH32, kWidth, kHeight);
+    app.WriteSetting(u"Camera1", u"Color", "1");
+    const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
+    ASSERT_NE(device, nullptr);
+    app.Run([&](CMainDlg& main) {
+        const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
+        ASSERT_NE(camera, nullptr);
+        ASSERT_EQ(camera->m_ActiveWidth, kWidth);
+        EXPECT_EQ(camera->m_Transfer16Bit, 1);
+        PaintMosaic(*device, *camera);
+        CImageDlg& window = main.m_ImageDlg[0];
+        app.ZoomTo("100%");
+        ASSERT_TRUE(ShowsFramesFromNow(*device, window)) << "frames sent " << device->FramesSent();
+        app.ClickItem(ITEM_STILL);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
+        // The sensor's rows of green, red and of blue, green from the
+        // window's corner. The window shows the first row it receives at the
+        // bottom, so the picture stands upright when the vertical mirror
+        // (the model's default) sends the last row first.
+        const uint32_t expected[2][2] = {{kGreen, kRed}, {kBlue, kGreen}};
+        const int32_t upright = theApp.m_Camera[0].m_MirrorV != 0 ? 1 : 0;
+        EXPECT_EQ(camera->m_MirrorV, upright);
+        const CDibImage still = window.m_Still.Copy();
+        ASSERT_EQ(still.m_BitCount, 16);
+        ASSERT_EQ(still.m_Width, kWidth);
+        ASSERT_EQ(still.m_Height, kHeight);
+        const QImage picture = window.GetBackBuffer();
+        for (int32_t row = 0; row < kHeight; row += 37) {
+            const auto* samples = reinterpret_cast<const uint16_t*>(still.PictureRow(row));
+            for (int32_t column = 0; column < kWidth; column += 29) {
+                const uint32_t level = expected[(row ^ (1 - upright)) & 1][column & 1];
+                ASSERT_EQ(samples[column], level) << column << "," << row;
+                ASSERT_EQ(qGray(picture.pixel(column, row)), int(level >> 4)) << column << "," << row;
+            }
+        }
+        app.Shot("grey16");
     });
     EXPECT_EQ(device->LiveHandles(), 0);
 }
