@@ -56,6 +56,13 @@ LIVECAMERAS Qh32Cameras()
     return cameras;
 }
 
+// The QH32 opens at start at the window's size with "Color" color.
+void StoreQh32(CLiveE2eApp& app, const char* color)
+{
+    app.StoreCameraWindow(CAMKIND_QH32, kWidth, kHeight);
+    app.WriteSetting(u"Camera1", u"Color", color);
+}
+
 // The camera paints its colour mosaic into the window it was opened at.
 void PaintMosaic(CSimUsb2Device& device, const CZCMSdkLib& camera)
 {
@@ -75,6 +82,19 @@ bool ShowsFramesFromNow(const CSimUsb2Device& device, const CImageDlg& window)
     const uint32_t sent = device.FramesSent();
     return CLiveE2eApp::WaitFor([&] { return device.FramesSent() > sent + 2; }) &&
            CLiveE2eApp::FramesGoThrough(window);
+}
+
+// The QH32 the program opened at the window's size, once its mosaic has
+// reached the picture (shown at 100 %); null when it did not come so.
+const CZCMSdkLib* ShowMosaic(CLiveE2eApp& app, CSimUsb2Device& device, const CImageDlg& window)
+{
+    const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
+    if (!dynamic_cast<const CRadUvaQH32Sdk*>(camera) || camera->m_ActiveWidth != kWidth ||
+        camera->m_ActiveLines != kHeight)
+        return nullptr;
+    PaintMosaic(device, *camera);
+    app.ZoomTo("100%");
+    return ShowsFramesFromNow(device, window) ? camera : nullptr;
 }
 
 // The picture is the scene's colour (red 200, green 100, blue 40) inside
@@ -305,22 +325,15 @@ TEST(Usb2LivePathE2e, StoredColourQh32KeepsItsColoursThroughTheVerticalMirror)
 {
     CWatchdog watchdog(std::chrono::seconds(120));
     CLiveE2eApp app("usb2qh32", LiveLanguage::English, Qh32Cameras());
-    app.StoreCameraWindow(CAMKIND_QH32, kWidth, kHeight);
-    app.WriteSetting(u"Camera1", u"Color", "2");
+    StoreQh32(app, "2");
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
     app.Run([&](CMainDlg& main) {
         CCameraContext& context = theApp.m_Camera[0];
-        const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
-        ASSERT_NE(camera, nullptr);
-        EXPECT_NE(dynamic_cast<const CRadUvaQH32Sdk*>(camera), nullptr);
-        ASSERT_EQ(camera->m_ActiveWidth, kWidth);
-        ASSERT_EQ(camera->m_ActiveLines, kHeight);
-        EXPECT_EQ(camera->m_Transfer16Bit, 0);
-        PaintMosaic(*device, *camera);
         CImageDlg& window = main.m_ImageDlg[0];
-        app.ZoomTo("100%");
-        ASSERT_TRUE(ShowsFramesFromNow(*device, window)) << "frames sent " << device->FramesSent();
+        const CZCMSdkLib* camera = ShowMosaic(app, *device, window);
+        ASSERT_NE(camera, nullptr) << "frames sent " << device->FramesSent();
+        EXPECT_EQ(camera->m_Transfer16Bit, 0);
         EXPECT_EQ(WrongColour(window), "") << "phase " << context.m_BayerMode << ", mirror " << context.m_MirrorV;
         app.Shot("colour");
 
@@ -345,19 +358,14 @@ TEST(Usb2LivePathE2e, StoredQh32In16BitGreyKeepsItsTwelveBitSamples)
 {
     CWatchdog watchdog(std::chrono::seconds(120));
     CLiveE2eApp app("usb2qh32grey", LiveLanguage::English, Qh32Cameras());
-    app.StoreCameraWindow(CAMKIND_QH32, kWidth, kHeight);
-    app.WriteSetting(u"Camera1", u"Color", "1");
+    StoreQh32(app, "1");
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
     app.Run([&](CMainDlg& main) {
-        const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
-        ASSERT_NE(camera, nullptr);
-        ASSERT_EQ(camera->m_ActiveWidth, kWidth);
-        EXPECT_EQ(camera->m_Transfer16Bit, 1);
-        PaintMosaic(*device, *camera);
         CImageDlg& window = main.m_ImageDlg[0];
-        app.ZoomTo("100%");
-        ASSERT_TRUE(ShowsFramesFromNow(*device, window)) << "frames sent " << device->FramesSent();
+        const CZCMSdkLib* camera = ShowMosaic(app, *device, window);
+        ASSERT_NE(camera, nullptr) << "frames sent " << device->FramesSent();
+        EXPECT_EQ(camera->m_Transfer16Bit, 1);
         app.ClickItem(ITEM_STILL);
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
         // The sensor's rows of green, red and of blue, green from the
