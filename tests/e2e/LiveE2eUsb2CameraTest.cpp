@@ -23,6 +23,11 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 using namespace zmtest;
 
 namespace {
@@ -39,11 +44,13 @@ bool ShowsRate(CMainDlg& main, int32_t pane)
 
 constexpr int32_t kItemFilterSettings = 7;
 
-// A colour QH32's scene: 12-bit red, green and blue levels whose upper
-// 8 bits are 200, 100 and 40, each with its own low bits.
-constexpr uint32_t kRed = 0xC85;
-constexpr uint32_t kGreen = 0x643;
-constexpr uint32_t kBlue = 0x28A;
+// A colour QH32's scene: 12-bit red, green and blue levels, each with its
+// own low bits.
+struct SCENE {
+    uint32_t red, green, blue;
+};
+constexpr SCENE kWarm{0xC85, 0x643, 0x28A};  // upper 8 bits 200, 100, 40
+constexpr SCENE kCool{0x283, 0x64A, 0xC8C};  // 40, 100, 200
 
 // One QH32 at the window's size.
 LIVECAMERAS Qh32Cameras()
@@ -63,55 +70,74 @@ void StoreQh32(CLiveE2eApp& app, const char* color)
     app.WriteSetting(u"Camera1", u"Color", color);
 }
 
-// The camera paints its colour mosaic into the window it was opened at.
-void PaintMosaic(CSimUsb2Device& device, const CZCMSdkLib& camera)
+// The camera paints the scene's mosaic into the window it was opened at.
+void PaintMosaic(CSimUsb2Device& device, const CZCMSdkLib& camera, const SCENE& scene)
 {
     SIMBAYERMOSAIC mosaic;
-    mosaic.red = kRed;
-    mosaic.green = kGreen;
-    mosaic.blue = kBlue;
+    mosaic.red = scene.red;
+    mosaic.green = scene.green;
+    mosaic.blue = scene.blue;
     mosaic.bits = 12;
     mosaic.lineSamples = uint32_t(camera.m_RawWidth);
     mosaic.firstSample = uint32_t(camera.m_OffsetX);
     device.SetFramePainter(SimBayerMosaicPainter(device, mosaic));
 }
 
-// Frames the camera began from now on have reached the picture.
-bool ShowsFramesFromNow(const CSimUsb2Device& device, const CImageDlg& window)
-{
-    const uint32_t sent = device.FramesSent();
-    return CLiveE2eApp::WaitFor([&] { return device.FramesSent() > sent + 2; }) &&
-           CLiveE2eApp::FramesGoThrough(window);
-}
-
-// The QH32 the program opened at the window's size, once its mosaic has
-// reached the picture (shown at 100 %); null when it did not come so.
-const CZCMSdkLib* ShowMosaic(CLiveE2eApp& app, CSimUsb2Device& device, const CImageDlg& window)
+// The QH32 the program opened at the window's size, painting the scene,
+// with the picture at 100 %; null when it did not open so.
+const CZCMSdkLib* PaintedQh32(CLiveE2eApp& app, CSimUsb2Device& device, const SCENE& scene)
 {
     const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
     if (!dynamic_cast<const CRadUvaQH32Sdk*>(camera) || camera->m_ActiveWidth != kWidth ||
         camera->m_ActiveLines != kHeight)
         return nullptr;
-    PaintMosaic(device, *camera);
+    PaintMosaic(device, *camera, scene);
     app.ZoomTo("100%");
-    return ShowsFramesFromNow(device, window) ? camera : nullptr;
+    return camera;
 }
 
-// The picture is the scene's colour (red 200, green 100, blue 40) inside
-// its two-pixel border; the first wrong pixel otherwise.
-std::string WrongColour(const CImageDlg& window)
+// Empty when the picture shows the scene's colour (its upper 8 bits)
+// inside its two-pixel border; else the first pixel that does not.
+std::string WrongColour(const CImageDlg& window, const SCENE& scene)
 {
     const QImage picture = window.GetBackBuffer();
     if (picture.width() < kWidth || picture.height() < kHeight)
         return "no picture";
+    const auto off = [](int shown, uint32_t level) { return std::abs(shown - int(level >> 4)) > 2; };
     for (const QPoint at : {QPoint(2, 2), QPoint(3, 3), QPoint(kWidth / 2, kHeight / 2 + 1), QPoint(kWidth - 3, 2),
                             QPoint(2, kHeight - 3), QPoint(kWidth - 4, kHeight - 4)}) {
         const QRgb pixel = picture.pixel(at);
-        if (std::abs(qRed(pixel) - 200) > 2 || std::abs(qGreen(pixel) - 100) > 2 || std::abs(qBlue(pixel) - 40) > 2)
+        if (off(qRed(pixel), scene.red) || off(qGreen(pixel), scene.green) || off(qBlue(pixel), scene.blue))
             return "(" + std::to_string(qRed(pixel)) + ", " + std::to_string(qGreen(pixel)) + ", " +
                    std::to_string(qBlue(pixel)) + ") at " + std::to_string(at.x()) + "," + std::to_string(at.y());
     }
     return {};
+}
+
+// Waits until the picture shows the scene in colour; what it showed last.
+std::string WaitForColour(const CImageDlg& window, const SCENE& scene)
+{
+    std::string wrong;
+    CLiveE2eApp::WaitFor([&] {
+        wrong = WrongColour(window, scene);
+        return wrong.empty();
+    });
+    return wrong;
+}
+
+// The picture's top left 2 x 2 pixels show the warm scene's three levels
+// in grey (their upper 8 bits).
+bool ShowsMosaicGrey(const CImageDlg& window)
+{
+    const QImage picture = window.GetBackBuffer();
+    if (picture.width() < 2 || picture.height() < 2)
+        return false;
+    std::vector<int> levels;
+    for (const QPoint at : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+        levels.push_back(qGray(picture.pixel(at)));
+    std::sort(levels.begin(), levels.end());
+    return levels == std::vector<int>{int(kWarm.blue >> 4), int(kWarm.green >> 4), int(kWarm.green >> 4),
+                                      int(kWarm.red >> 4)};
 }
 
 // Turns the vertical mirror round in the image settings (OK); whether the
@@ -331,12 +357,16 @@ TEST(Usb2LivePathE2e, StoredColourQh32KeepsItsColoursThroughTheVerticalMirror)
     app.Run([&](CMainDlg& main) {
         CCameraContext& context = theApp.m_Camera[0];
         CImageDlg& window = main.m_ImageDlg[0];
-        const CZCMSdkLib* camera = ShowMosaic(app, *device, window);
-        ASSERT_NE(camera, nullptr) << "frames sent " << device->FramesSent();
+        const CZCMSdkLib* camera = PaintedQh32(app, *device, kWarm);
+        ASSERT_NE(camera, nullptr);
         EXPECT_EQ(camera->m_Transfer16Bit, 0);
-        EXPECT_EQ(WrongColour(window), "") << "phase " << context.m_BayerMode << ", mirror " << context.m_MirrorV;
+        EXPECT_EQ(WaitForColour(window, kWarm), "")
+            << "phase " << context.m_BayerMode << ", mirror " << context.m_MirrorV << ", frames sent "
+            << device->FramesSent();
         app.Shot("colour");
 
+        // Mirrored, the camera shows another scene: once that is in the
+        // picture, the frames come mirrored.
         const int32_t mirror = context.m_MirrorV;
         const int32_t phase = context.m_BayerMode;
         ASSERT_TRUE(ToggleVerticalMirror(app));
@@ -344,8 +374,9 @@ TEST(Usb2LivePathE2e, StoredColourQh32KeepsItsColoursThroughTheVerticalMirror)
         EXPECT_EQ(context.m_BayerMode, phase ^ 1);
         EXPECT_EQ(camera->m_MirrorV, 1 - mirror);  // as the sensor reads it back
         EXPECT_EQ(camera->m_BayerPhase, 1 - mirror);
-        ASSERT_TRUE(ShowsFramesFromNow(*device, window));
-        EXPECT_EQ(WrongColour(window), "") << "phase " << context.m_BayerMode << ", mirror " << context.m_MirrorV;
+        PaintMosaic(*device, *camera, kCool);
+        EXPECT_EQ(WaitForColour(window, kCool), "")
+            << "phase " << context.m_BayerMode << ", mirror " << context.m_MirrorV;
         app.Shot("mirrored");
     });
     EXPECT_EQ(device->LiveHandles(), 0);
@@ -363,16 +394,20 @@ TEST(Usb2LivePathE2e, StoredQh32In16BitGreyKeepsItsTwelveBitSamples)
     ASSERT_NE(device, nullptr);
     app.Run([&](CMainDlg& main) {
         CImageDlg& window = main.m_ImageDlg[0];
-        const CZCMSdkLib* camera = ShowMosaic(app, *device, window);
-        ASSERT_NE(camera, nullptr) << "frames sent " << device->FramesSent();
+        const CZCMSdkLib* camera = PaintedQh32(app, *device, kWarm);
+        ASSERT_NE(camera, nullptr);
         EXPECT_EQ(camera->m_Transfer16Bit, 1);
+        // The picture shows the mosaic's grey (its first rows, whichever
+        // way the sensor reads them, hold each of the three levels).
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return ShowsMosaicGrey(window); }))
+            << "frames sent " << device->FramesSent();
         app.ClickItem(ITEM_STILL);
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
         // The sensor's rows of green, red and of blue, green from the
         // window's corner. The window shows the first row it receives at the
         // bottom, so the picture stands upright when the vertical mirror
         // (the model's default) sends the last row first.
-        const uint32_t expected[2][2] = {{kGreen, kRed}, {kBlue, kGreen}};
+        const uint32_t expected[2][2] = {{kWarm.green, kWarm.red}, {kWarm.blue, kWarm.green}};
         const int32_t upright = theApp.m_Camera[0].m_MirrorV != 0 ? 1 : 0;
         EXPECT_EQ(camera->m_MirrorV, upright);
         const CDibImage still = window.m_Still.Copy();
