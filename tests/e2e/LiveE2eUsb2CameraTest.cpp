@@ -59,7 +59,6 @@ LIVECAMERAS Qh32Cameras()
     cameras.Kind = CAMKIND_QH32;
     cameras.Width = kWidth;
     cameras.Height = kHeight;
-    cameras.Usb2Model.deviceBase = "RUvo32QH";
     return cameras;
 }
 
