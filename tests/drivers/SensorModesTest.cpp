@@ -301,6 +301,59 @@ TEST(SensorModes, SoftResetAsksForTheWarmUp)
     EXPECT_EQ(bench.m_Sensor->IsWarmupWaitRequired(), 0);
 }
 
+TEST(SensorModes, Mt9j001SoftResetSetsTheRestartBit)
+{
+    CModeBench bench(SENSOR_MT9J001, 2, 2);
+    bench.m_Chip->m_Registers[0x301A] = 0x10D8;
+    EXPECT_EQ(bench.m_Sensor->SoftReset(), 1);
+    EXPECT_EQ(bench.m_Chip->m_Registers[0x301A], 0x10DAu);
+
+    bench.Clear();
+    bench.m_Chip->Script(0x301A, {-1});
+    EXPECT_EQ(bench.m_Sensor->SoftReset(), 0);
+    EXPECT_THAT(bench.m_Chip->m_Writes, IsEmpty());
+
+    CModeBench refused(SENSOR_MT9J001, 2, 2);
+    refused.m_Chip->m_RefusedRegisters = {0x301A};
+    EXPECT_EQ(refused.m_Sensor->SoftReset(), 0);
+}
+
+// The FPGA commands and register reads of a transcript, without the ready
+// polls of register 32 and the pauses.
+std::vector<std::string> CommandsAndReads(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        if (line[0] == 'F' && line != "F20?")
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+TEST(SensorModes, Kn58BoardStatusReadsTheHeadAfterARefreshAndTheBankAfterAMirror)
+{
+    const std::vector<std::string> always{"F80?", "F9A?", "F9B?", "F9C?", "F9D?"};
+    std::vector<std::string> full{"FA0=02", "F53?", "F54?", "F59?", "F5A?", "FA0=08", "F7F?", "F6B?", "F6C?",
+                                  "F69?",   "F6A?", "F62?", "F63?", "F64?", "F65?"};
+    full.insert(full.end(), always.begin(), always.end());
+    CKn58Bench bench;
+    bench.Kn58().ReadSensorBoardStatus();
+    EXPECT_EQ(CommandsAndReads(bench.Take()), full);
+
+    // A refused command, or one the FPGA never answers, reads nothing behind it.
+    std::vector<std::string> commandsOnly{"FA0=02", "FA0=08"};
+    commandsOnly.insert(commandsOnly.end(), always.begin(), always.end());
+    CKn58Bench refused;
+    refused.Fpga().m_RefusedWrites = {160};
+    refused.Kn58().ReadSensorBoardStatus();
+    EXPECT_EQ(CommandsAndReads(refused.Take()), commandsOnly);
+
+    CKn58Bench silent;
+    silent.Fpga().Script(32, {-1});
+    silent.Kn58().ReadSensorBoardStatus();
+    EXPECT_EQ(CommandsAndReads(silent.Take()), commandsOnly);
+}
+
 TEST(SensorModes, Imx535ModeCodeIsTheMonochromeBinningLevel)
 {
     CModeBench bench(SENSOR_IMX535);
@@ -350,6 +403,58 @@ TEST(SensorModes, Rk94CalibrationPulsesEveryTwoHundredRoundsUntilTheHeadAnswers)
     ASSERT_FALSE(bench.Fpga().m_Commands.empty());
     EXPECT_EQ(bench.Fpga().m_Commands.back().reg, 241u << 24);
     EXPECT_EQ(bench.Fpga().m_Commands.back().value, 0u);
+}
+
+TEST(SensorModes, Qh62CalibrationRunsOnTheFullWindowThenPulsesRegister108)
+{
+    CSensorBench bench;
+    auto sensor = bench.Sensor(SENSOR_QH62, kBus);
+    const SENSORGEOMETRY& g = sensor->m_Geometry;
+    ASSERT_EQ(sensor->SetROI(48, 240, 16, 100, 0), 1);
+    // What the head was sent and when, from the last write of FPGA 51 on.
+    using Event = std::pair<uint32_t, std::string>;
+    std::vector<Event> events;
+    size_t commands = 0;
+    bench.Fpga().m_OnWrite = [&](uint8_t reg, uint8_t value) {
+        CSimFpga& fpga = bench.Fpga();
+        const uint32_t now = bench.m_Clock.Now();
+        if (reg == 51)
+            events.clear();
+        if (reg == 50 || reg == 51 || reg == 108)
+            events.emplace_back(now, std::to_string(reg) + "=" + std::to_string(value));
+        if (fpga.m_Commands.size() != commands) {
+            commands = fpga.m_Commands.size();
+            const SIMLINECOMMAND& c = fpga.m_Commands.back();
+            events.emplace_back(now, "head " + std::to_string(c.reg) + "=" + std::to_string(c.value));
+        }
+    };
+    sensor->ReadFpgaRegisterBank();
+    ASSERT_FALSE(events.empty());
+    const uint32_t start = events.front().first;
+    std::vector<Event> relative;
+    for (const auto& e : events)
+        relative.emplace_back(e.first - start, e.second);
+    // 100 ms, the head command (sent 1 ms into the mailbox write, which ends
+    // 2 ms later), 100 ms, the pulse of 2 ms.
+    EXPECT_THAT(relative, ElementsAre(Event(0, "51=4"), Event(101, "head 768=" + std::to_string(0x30002)),
+                                      Event(203, "108=192"), Event(205, "108=0")));
+    EXPECT_EQ(bench.Fpga().m_Registers[50], 176);
+
+    // The full window, exposed for one line.
+    int32_t x = -1, width = -1, y = -1, height = -1, mode = -1;
+    sensor->GetROI(&x, &width, &y, &height, &mode);
+    EXPECT_EQ(std::make_tuple(x, width, y, height), std::make_tuple(0, g.m_EffectiveWidth, 0, g.m_EffectiveHeight));
+    const auto sentTo = [&](uint32_t reg) {
+        std::vector<uint32_t> values;
+        for (const SIMLINECOMMAND& c : bench.Fpga().m_Commands)
+            if (c.reg == reg)
+                values.push_back(c.value);
+        return values;
+    };
+    ASSERT_FALSE(sentTo(148).empty());
+    EXPECT_EQ(sentTo(148).back(), uint32_t(g.m_EffectiveHeight / 2 - 1) << 11);
+    ASSERT_FALSE(sentTo(25).empty());
+    EXPECT_EQ(sentTo(25).back(), uint32_t(g.m_FrameLength - 1));
 }
 
 // While the warm-up runs the test clock stands still; only the stop can end it.

@@ -4,7 +4,9 @@
 #include "drivers/j5/sensors/SensorGLUX9701.h"
 #include "drivers/j5/sensors/SensorIMX487.h"
 #include "drivers/j5/sensors/SensorIMX990.h"
+#include "drivers/j5/sensors/SensorIMX991.h"
 #include "drivers/j5/sensors/SensorIMX992.h"
+#include "drivers/j5/sensors/SensorIMX993.h"
 #include "drivers/j5/sensors/SensorRK94.h"
 #include "tests/drivers/ChipSensorBench.h"
 #include "tests/drivers/SensorTestSupport.h"
@@ -117,24 +119,52 @@ TEST(SensorTrigger, Qh62SendsTheTypeAndRunsFreeOnlyInModeZero)
 
 // ---- Sony sequences ---------------------------------------------------------------------------------
 
-TEST(SensorTrigger, Imx252EntersAndLeavesTriggerInStandby)
+// The last `count` of the writes.
+template <typename Writes>
+Writes Last(const Writes& writes, size_t count)
 {
-    CTriggerBench bench(SENSOR_IMX252);
-    const auto sequence = [&] {
-        return WritesTo(*bench.m_Chip, {0x208, 0x20A, 0x20B, 0x236, 0x2AE, 0x2AA});
-    };
-    EXPECT_EQ(bench.m_Sensor->SetExtTrigger(1), 1);
-    EXPECT_EQ(sequence(), (ChipWrites{{0x208, 1}, {0x20A, 1}, {0x20B, 1}, {0x236, 240}, {0x2AE, 0}, {0x2AA, 1},
-                                      {0x208, 0}}));
-    EXPECT_THAT(FpgaWritesTo(bench.Fpga(), {88}), ElementsAre(std::make_pair(uint8_t(88), uint8_t(0)),
-                                                               std::make_pair(uint8_t(88), uint8_t(1))));
-    EXPECT_EQ(bench.m_Sensor->m_TriggerMode, 1u);
-    bench.Clear();
-    EXPECT_EQ(bench.m_Sensor->SetExtTrigger(0), 1);
-    EXPECT_EQ(sequence(), (ChipWrites{{0x208, 1}, {0x20A, 0}, {0x20B, 0}, {0x208, 0}}));
-    EXPECT_THAT(FpgaWritesTo(bench.Fpga(), {88}), ElementsAre(std::make_pair(uint8_t(88), uint8_t(0))));
-    bench.m_Chip->m_RefusedRegisters = {0x20B};
-    EXPECT_EQ(bench.m_Sensor->SetExtTrigger(0), 0);
+    return Writes(writes.end() - std::ptrdiff_t(std::min(count, writes.size())), writes.end());
+}
+
+TEST(SensorTrigger, Imx252FamilyEntersAndLeavesTriggerInStandby)
+{
+    // The exposure of 1000 units is applied again at each head's line time
+    // of its mode; in trigger mode the FPGA timer takes the head's line
+    // period and the frame of exposure, window height and the head's margin.
+    const struct {
+        SENSORCLASS sensorClass;
+        int32_t freeLines, triggerLines;
+        uint8_t line84, line85;
+        int32_t margin;
+    } heads[] = {{SENSOR_IMX252, 16886, 18939, 32, 1, 25}, {SENSOR_IMX265, 8864, 9469, 64, 2, 19}};
+    const std::initializer_list<uint32_t> standby{0x208, 0x20A, 0x20B, 0x236, 0x2AE, 0x2AA};
+    for (const auto& h : heads) {
+        CTriggerBench bench(h.sensorClass);
+        CSensorBase& s = *bench.m_Sensor;
+        const SENSORGEOMETRY& g = s.m_Geometry;
+        const uint8_t* fpga = bench.Fpga().m_Registers;
+        s.m_Geometry.m_BitDepth = 8;
+        s.m_Geometry.m_ExposureTimeUs.Value = 1000;
+        EXPECT_EQ(s.SetExtTrigger(1), 1) << h.sensorClass;
+        EXPECT_EQ(Last(PickWrites(bench.m_Chip->m_Writes, standby), 7),
+                  (ChipWrites{{0x208, 1}, {0x20A, 1}, {0x20B, 1}, {0x236, 240}, {0x2AE, 0}, {0x2AA, 1}, {0x208, 0}}));
+        EXPECT_EQ(g.m_ExposureTime.Value, h.triggerLines) << h.sensorClass;
+        const int32_t frame = h.triggerLines + g.m_RoiHeight + h.margin;
+        EXPECT_EQ(std::make_tuple(fpga[84], fpga[85], fpga[80], fpga[81], fpga[88]),
+                  std::make_tuple(h.line84, h.line85, uint8_t(frame), uint8_t(frame >> 8), uint8_t(1)))
+            << h.sensorClass;
+        EXPECT_EQ(s.m_TriggerMode, 1u);
+
+        bench.Clear();
+        EXPECT_EQ(s.SetExtTrigger(0), 1);
+        EXPECT_EQ(Last(PickWrites(bench.m_Chip->m_Writes, standby), 4),
+                  (ChipWrites{{0x208, 1}, {0x20A, 0}, {0x20B, 0}, {0x208, 0}}));
+        EXPECT_EQ(g.m_ExposureTime.Value, h.freeLines) << h.sensorClass;
+        EXPECT_EQ(fpga[88], 0);
+        EXPECT_EQ(s.m_TriggerMode, 0u);
+        bench.m_Chip->m_RefusedRegisters = {0x20B};
+        EXPECT_EQ(s.SetExtTrigger(0), 0);
+    }
 }
 
 TEST(SensorTrigger, Imx487TriggerRaisesTheShortestExposureAndAppliesItOnce)
@@ -167,43 +197,88 @@ TEST(SensorTrigger, Imx487TriggerRaisesTheShortestExposureAndAppliesItOnce)
     EXPECT_THAT(exposureWrites(), IsEmpty());
 }
 
-TEST(SensorTrigger, Imx990SkipsAnUnchangedFreeRunUnlessTheWindowChanged)
-{
-    CTriggerBench bench(SENSOR_IMX990);
-    auto& s = bench.As<CSensorIMX990>();
-    bench.Board(512);
-    s.m_TriggerMode = 0;
-    bench.Fpga().m_Registers[88] = 0;
-    EXPECT_EQ(s.SetExtTrigger(0), 1);
-    EXPECT_THAT(bench.m_Chip->m_Writes, IsEmpty());
-    EXPECT_THAT(bench.Fpga().m_Writes, IsEmpty());
-    EXPECT_EQ(s.m_FreeRun, 0);
+constexpr uint16_t kNewBoard = 512;
+constexpr uint16_t kLegacyBoard = 272;
 
-    s.m_RoiChanged = 1;
-    EXPECT_EQ(s.SetExtTrigger(0), 1);
-    EXPECT_EQ(s.m_RoiChanged, 0);
-    EXPECT_EQ(s.m_FreeRun, 1);
-    EXPECT_EQ(WritesTo(*bench.m_Chip, {0x200, 0x430, 0x600}),
-              (ChipWrites{{0x200, 1}, {0x430, 0x11}, {0x600, 0}, {0x200, 0}}));
-    EXPECT_THAT(FpgaWritesTo(bench.Fpga(), {88, 89}), ElementsAre(std::make_pair(uint8_t(88), uint8_t(0)),
-                                                                   std::make_pair(uint8_t(89), uint8_t(0))));
+// The test clock's time after the last transfer of a transcript.
+uint32_t PauseAtTheEnd(const std::vector<std::string>& lines)
+{
+    return !lines.empty() && lines.back()[0] == '+' ? uint32_t(std::stoul(lines.back().substr(1))) : 0;
 }
 
-TEST(SensorTrigger, Imx990OptionPicksRegister89OnNewBoardsOnly)
+// FPGA 88 (the timer), 89 (the trigger source) and 108 (the stream restart pulse).
+FpgaWrites TimerSourceAndRestart(CTriggerBench& bench) { return FpgaWritesTo(bench.Fpga(), {88, 89, 108}); }
+
+TEST(SensorTrigger, Imx990FamilySkipsAnUnchangedFreeRunUnlessTheWindowChanged)
 {
+    // The IMX991 restarts no stream on the way into free run; legacy boards
+    // have no trigger source register.
+    // The IMX990 waits a frame of 40 ms and 10 ms more after the pulse of 1 ms.
     const struct {
+        SENSORCLASS sensorClass;
+        uint16_t board;
+        FpgaWrites fpga;
+        uint32_t pauseAtEnd;
+    } cases[] = {
+        {SENSOR_IMX990, kNewBoard, {{88, 0}, {89, 0}, {108, 1}, {108, 0}}, 1 + 40 + 10},
+        {SENSOR_IMX990, kLegacyBoard, {{88, 0}, {108, 1}, {108, 0}}, 1 + 40 + 10},
+        {SENSOR_IMX991, kNewBoard, {{88, 0}, {89, 0}}, 0},
+        {SENSOR_IMX991, kLegacyBoard, {{88, 0}}, 0},
+    };
+    for (const auto& c : cases) {
+        CTriggerBench bench(c.sensorClass);
+        CSensorBase& s = *bench.m_Sensor;
+        const bool imx990 = c.sensorClass == SENSOR_IMX990;
+        int32_t& roiChanged = imx990 ? bench.As<CSensorIMX990>().m_RoiChanged : bench.As<CSensorIMX991>().m_RoiChanged;
+        (imx990 ? bench.As<CSensorIMX990>().m_FrameTimeMs : bench.As<CSensorIMX991>().m_FrameTimeMs) = 40;
+        bench.Board(c.board);
+        s.m_TriggerMode = 0;
+        bench.Fpga().m_Registers[88] = 0;
+        EXPECT_EQ(s.SetExtTrigger(0), 1);
+        EXPECT_THAT(bench.m_Chip->m_Writes, IsEmpty());
+        EXPECT_THAT(bench.Fpga().m_Writes, IsEmpty());
+        EXPECT_EQ(s.m_FreeRun, 0);
+
+        roiChanged = 1;
+        EXPECT_EQ(s.SetExtTrigger(0), 1);
+        EXPECT_EQ(roiChanged, 0);
+        EXPECT_EQ(s.m_FreeRun, 1);
+        EXPECT_EQ(WritesTo(*bench.m_Chip, {0x200, 0x430, 0x600}),
+                  (ChipWrites{{0x200, 1}, {0x430, 0x11}, {0x600, 0}, {0x200, 0}}));
+        EXPECT_EQ(TimerSourceAndRestart(bench), c.fpga) << c.sensorClass << " " << c.board;
+        EXPECT_EQ(PauseAtTheEnd(bench.Take()), c.pauseAtEnd) << c.sensorClass << " " << c.board;
+    }
+}
+
+TEST(SensorTrigger, Imx990FamilyOptionAndBoardPickTheTriggerSource)
+{
+    // Register 89 on new boards only: the IMX990 by its option (left alone
+    // for other options), the IMX991 always 0; the stream restarts on new
+    // boards only.
+    const struct {
+        SENSORCLASS sensorClass;
         uint16_t board;
         int32_t option;
-        FpgaWrites writes89;
-    } cases[] = {{512, 0, {{89, 0}}}, {512, 1, {{89, 4}}}, {512, 2, {}}, {272, 1, {}}};
+        FpgaWrites fpga;
+    } cases[] = {
+        {SENSOR_IMX990, kNewBoard, 0, {{89, 0}, {108, 1}, {108, 0}}},
+        {SENSOR_IMX990, kNewBoard, 1, {{89, 4}, {108, 1}, {108, 0}}},
+        {SENSOR_IMX990, kNewBoard, 2, {{108, 1}, {108, 0}}},
+        {SENSOR_IMX990, kLegacyBoard, 1, {}},
+        {SENSOR_IMX991, kNewBoard, 1, {{89, 0}, {108, 1}, {108, 0}}},
+        {SENSOR_IMX991, kLegacyBoard, 0, {}},
+    };
     for (const auto& c : cases) {
-        CTriggerBench bench(SENSOR_IMX990);
+        CTriggerBench bench(c.sensorClass);
         bench.Board(c.board);
         EXPECT_EQ(bench.m_Sensor->SetTriggerOption(c.option), 1);
         EXPECT_EQ(bench.m_Sensor->SetExtTrigger(1), 1);
-        EXPECT_EQ(FpgaWritesTo(bench.Fpga(), {89}), c.writes89) << c.board << " " << c.option;
-        EXPECT_EQ(WritesTo(*bench.m_Chip, {0x430, 0x600}), (ChipWrites{{0x430, 0x13}, {0x600, 1}}));
+        EXPECT_EQ(FpgaWritesTo(bench.Fpga(), {89, 108}), c.fpga)
+            << c.sensorClass << " " << c.board << " " << c.option;
+        EXPECT_EQ(WritesTo(*bench.m_Chip, {0x200, 0x430, 0x600}),
+                  (ChipWrites{{0x200, 1}, {0x430, 0x13}, {0x600, 1}, {0x200, 0}}));
         EXPECT_EQ(bench.m_Sensor->m_TriggerMode, 1u);
+        EXPECT_EQ(bench.m_Sensor->m_FreeRun, 1);
     }
 }
 
@@ -227,6 +302,51 @@ TEST(SensorTrigger, Imx992BracketsTriggerOnlyWhenComingFromAnotherMode)
             thrice.insert(thrice.end(), frame.begin(), frame.end());
         EXPECT_EQ(FpgaWritesTo(bench.Fpga(), {80, 81, 82}), thrice);
         EXPECT_EQ(FpgaWritesTo(bench.Fpga(), {88}).back(), std::make_pair(uint8_t(88), uint8_t(2)));
+    }
+}
+
+TEST(SensorTrigger, Imx992FamilyStandbyOnlyAroundAChangeOfMode)
+{
+    // The IMX992 in trigger mode is covered above; these are its free run
+    // and both ways of the IMX993, whose timer carries its own frame bytes
+    // and which neither pulses the trigger nor restarts the stream.
+    const FpgaWrites imx993Timer{{88, 0}, {84, 100}, {85, 1}, {80, 51}, {81, 6}, {82, 0}, {88, 2}};
+    const struct {
+        SENSORCLASS sensorClass;
+        uint32_t previous;
+        int32_t mode;
+        ChipWrites chip;
+        FpgaWrites fpga;
+    } cases[] = {
+        {SENSOR_IMX992, 1, 0, {{0x200, 1}, {0x20C, 1}, {0x430, 0x29}, {0x200, 0}, {0x20C, 0}, {0x600, 0}},
+         {{88, 0}, {89, 0}}},
+        {SENSOR_IMX992, 0, 0, {{0x430, 0x29}, {0x600, 0}}, {{88, 0}, {89, 0}}},
+        {SENSOR_IMX993, 1, 0, {{0x200, 1}, {0x20C, 0}, {0x430, 0x29}, {0x600, 0}, {0x200, 0}}, {{88, 0}}},
+        {SENSOR_IMX993, 0, 0, {{0x430, 0x29}, {0x600, 0}}, {{88, 0}}},
+        {SENSOR_IMX993, 0, 1,
+         {{0x200, 1}, {0x20C, 0}, {0x430, 0x2B}, {0x432, 1}, {0x600, 1}, {0x200, 0}}, imx993Timer},
+        {SENSOR_IMX993, 1, 1, {{0x430, 0x2B}, {0x432, 1}, {0x600, 1}}, imx993Timer},
+    };
+    for (const auto& c : cases) {
+        CTriggerBench bench(c.sensorClass);
+        CSensorBase& s = *bench.m_Sensor;
+        s.m_Geometry.m_BitDepth = 8;
+        s.m_TriggerMode = c.previous;
+        // The timer runs in trigger mode; an unchanged free run goes ahead
+        // only after a window change.
+        bench.Fpga().m_Registers[88] = c.previous == 1 ? 2 : 0;
+        if (c.sensorClass == SENSOR_IMX992)
+            bench.As<CSensorIMX992>().m_RoiChanged = 1;
+        else
+            bench.As<CSensorIMX993>().m_RoiChanged = 1;
+        bench.Clear();
+        EXPECT_EQ(s.SetExtTrigger(c.mode), 1);
+        EXPECT_EQ(WritesTo(*bench.m_Chip, {0x200, 0x20C, 0x430, 0x432, 0x600}), c.chip)
+            << c.sensorClass << " " << c.previous << " -> " << c.mode;
+        EXPECT_EQ(FpgaWritesTo(bench.Fpga(), {80, 81, 82, 84, 85, 88, 89, 108}), c.fpga)
+            << c.sensorClass << " " << c.previous << " -> " << c.mode;
+        EXPECT_EQ(s.m_TriggerMode, uint32_t(c.mode));
+        EXPECT_EQ(s.m_FreeRun, 1);
     }
 }
 

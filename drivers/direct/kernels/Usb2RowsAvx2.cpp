@@ -166,24 +166,25 @@ void Usb2LumaChromaRowAvx2(uint8_t* out, const uint8_t* words, int64_t width, bo
 
 void Usb2UnfoldRowAvx2(uint8_t* row, uint8_t* scratch, int64_t width, bool mirror)
 {
-    const __m256i low = _mm256_set1_epi16(0x00FF);
-    const __m256i reverse = _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11,
-                                             10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    // Within each 16-byte lane: the 8 bytes that go forward, then the other
+    // 8 in reverse. A qword permute (0, 2, 3, 1) then gives 16 forward bytes
+    // and the 16 backward bytes of the step reversed as a whole.
+    const __m256i split =
+        mirror ? _mm256_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, 14, 12, 10, 8, 6, 4, 2, 0, 1, 3, 5, 7, 9, 11, 13, 15, 14,
+                                  12, 10, 8, 6, 4, 2, 0)
+               : _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 15, 13, 11, 9, 7, 5, 3, 1, 0, 2, 4, 6, 8, 10, 12, 14, 15,
+                                  13, 11, 9, 7, 5, 3, 1);
+    auto halves = [&](const uint8_t* bytes) {
+        return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(Load(bytes), split), 0x78);
+    };
     const int64_t pairs = width / 2;
     int64_t k = 0;
     for (; k + 32 <= pairs; k += 32) {
-        const __m256i a = Load(row + 2 * k);
-        const __m256i b = Load(row + 2 * k + 32);
-        const __m256i firsts = _mm256_permute4x64_epi64(
-            _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low)), 0xD8);
-        const __m256i seconds = _mm256_permute4x64_epi64(
-            _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xD8);
-        const __m256i forward = mirror ? seconds : firsts;
-        const __m256i backward = mirror ? firsts : seconds;
+        const __m256i a = halves(row + 2 * k);
+        const __m256i b = halves(row + 2 * k + 32);
         // Bytes k to k + 31 are read by now (k + 31 < 2k + 64).
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + k), forward);
-        const __m256i reversed = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(backward, reverse), 0x4E);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch + width - k - 32), reversed);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + k), _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch + width - k - 32), _mm256_permute2x128_si256(a, b, 0x13));
     }
     Usb2UnfoldRowPlain(row, scratch, width, mirror, k);
 }

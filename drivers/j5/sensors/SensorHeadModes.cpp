@@ -281,11 +281,11 @@ void CSensorMT9F002::RestartStream()
     Sleep(uint32_t(wait));
 }
 
+// A reset the sensor did not take is answered as failed.
 int32_t CSensorMT9J001::SoftReset()
 {
     int32_t value = 0;
     if (!ReadSensorRegister(kResetRegister, &value))
         return 0;
-    WriteSensorRegister(kResetRegister, uint32_t(value) | 2);
-    return 1;
+    return WriteSensorRegister(kResetRegister, uint32_t(value) | 2) ? 1 : 0;
 }
