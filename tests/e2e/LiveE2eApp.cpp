@@ -9,6 +9,7 @@
 #include "camera/CameraKind.h"
 #include "camera/CameraModelTable.h"
 #include "camera/SdkClassTable.h"
+#include "camera/SdkObjectMaker.h"
 #include "dialogs/ControlDlg.h"
 #include "drivers/direct/DiskCameraModels.h"
 #include "drivers/j5/J5Products.h"
@@ -150,15 +151,31 @@ void CLiveDevices::AttachDisks()
 
 std::string CLiveDevices::Usb2DeviceBase() const
 {
+    if (!m_Usb2Base.empty())
+        return m_Usb2Base;
     if (!m_Cameras.Usb2Model.deviceBase.empty())
         return m_Cameras.Usb2Model.deviceBase;
     const std::string base = ToUtf8(TextView(GetCameraModelInfo(m_Cameras.Kind).DeviceBaseName));
     const SDKCLASS* row = FindSdkClass(m_Cameras.Kind);
     if (base.empty() && row && std::string(row->className) == CUsb2TestModel::kClassName)
         return CUsb2TestModel::kDeviceBase;
-    if (base.empty())
-        return KezProfile(m_Cameras.Kind).model.deviceBase;  // a KEZ-board model's own
-    return base;
+    if (!base.empty())
+        return base;
+    const std::string kez = KezProfile(m_Cameras.Kind).model.deviceBase;  // a KEZ-board model's own
+    return kez.empty() ? OwnDriverBase(m_Cameras.Kind) : kez;
+}
+
+// The name a plain model's driver looks for on the bus (the plain models
+// have no row in the model table): its own driver object, made while
+// nothing is on the bus, says it.
+std::string CLiveDevices::OwnDriverBase(int32_t kind)
+{
+    const SDKCLASS* row = FindSdkClass(kind);
+    if (!row || row->family != CAMFAMILY::Usb2)
+        return {};
+    CSdkObjectMaker program;
+    const std::unique_ptr<CZCMSdkLib> driver = program.MakeUsb2(row->className, row->argument);
+    return driver ? std::string(driver->m_DeviceBaseName) : std::string();
 }
 
 // A KEZ-board camera's profile (CMOS, else CCD or timing-programme); kind 0
@@ -172,7 +189,8 @@ SIMKEZPROFILE CLiveDevices::KezProfile(int32_t kind)
 void CLiveDevices::AttachUsb2Cameras()
 {
     SIMUSB2MODEL model = m_Cameras.Usb2Model;
-    model.deviceBase = Usb2DeviceBase();
+    m_Usb2Base = Usb2DeviceBase();
+    model.deviceBase = m_Usb2Base;
     const bool testModel = model.deviceBase == CUsb2TestModel::kDeviceBase;
     // A KEZ-board camera takes its model's profile (register layout, depth
     // and frame size from the FPGA); its raw lines are the image's.

@@ -45,7 +45,8 @@ enum class LiveLanguage { Japanese, English };
 // object finds it. For a USB2
 // kind the USB2 cameras are simulated on the USB bus (CSimUsb2Device, units
 // 0 to Units - 1, tagged with the device base name of Usb2Model, else of the
-// model table, else of the test model), sending frames at Fps on the steady
+// model table, else of the test model, else of the KEZ-board profile, else
+// the name the kind's own driver looks for), sending frames at Fps on the steady
 // clock; the driver object is the program's own class, or the test model
 // (Usb2TestModel.h) for its kind. A test shapes the frames' raw lines
 // through Usb2Device() before Run (the test model's are set here). For
@@ -88,8 +89,10 @@ private:
     void AttachDisks();
     void AttachUsb2Cameras();
     std::string Usb2DeviceBase() const;
+    static std::string OwnDriverBase(int32_t kind);
     static SIMKEZPROFILE KezProfile(int32_t kind);
     std::vector<std::shared_ptr<CSimUsb2Device>> m_Usb2Devices;
+    std::string m_Usb2Base;  // the name the USB2 units carry on the bus
     LIVECAMERAS m_Cameras;
     std::unique_ptr<CTempFolder> m_DiskFolder;
     std::unique_ptr<CSimDiskLister> m_DiskCameras;
