@@ -8,6 +8,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,24 +36,30 @@ constexpr guint kConvertedFrames = 2;
 // What the bus's synchronous handler uses. The bus owns it (and with it a
 // reference to the streaming threads' pool) until the handler is replaced
 // and its last call has returned, so the writer releasing its pipeline
-// never pulls the pool from under a message being handled.
+// never pulls the pool from under a message being handled. The bus orders
+// that last return before the free with its own reference count, which
+// ThreadSanitizer cannot see inside GLib; `Returns` carries the same order
+// in our own code.
 struct BUSHANDLER {
     CMp4Writer* Writer;
     GstTaskPool* Pool;
+    std::atomic<uint32_t> Returns{0};
 };
 
 void FreeBusHandler(gpointer data)
 {
     auto* handler = static_cast<BUSHANDLER*>(data);
+    handler->Returns.load(std::memory_order_acquire);
     gst_object_unref(handler->Pool);
     delete handler;
 }
 
 GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer data)
 {
-    const auto* handler = static_cast<const BUSHANDLER*>(data);
+    auto* handler = static_cast<BUSHANDLER*>(data);
     UseTaskPoolForNewTask(message, handler->Pool);
     handler->Writer->OnBusMessage(message);
+    handler->Returns.fetch_add(1, std::memory_order_release);
     // Only the end and errors are waited for; nothing else piles up.
     const auto type = GST_MESSAGE_TYPE(message);
     return type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR ? GST_BUS_PASS : GST_BUS_DROP;
