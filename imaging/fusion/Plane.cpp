@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "imaging/BandPool.h"
+#include "platform/LargePages.h"
 
 namespace FUSION {
 
@@ -18,6 +19,9 @@ CPlaneBuffer* CPlaneBuffer::Create(int32_t width, int32_t height, bool zeroed)
     void* samples = zeroed ? std::calloc(count, sizeof(float)) : std::malloc(count * sizeof(float));
     if (!samples)
         throw std::bad_alloc();
+    // A plane is written and read whole, down its columns as well as along
+    // its rows.
+    AdviseLargePages(samples, count * sizeof(float));
     try {
         return new CPlaneBuffer(width, height, static_cast<float*>(samples));
     } catch (...) {
