@@ -6,9 +6,9 @@
 // plain request-and-read loop of the USB2 capture benchmark, both on the
 // simulated board with 4608 x 3288 16-bit frames. The RH24-KEZ's register
 // programme (3,209 writes, each an open, one 64-byte block and a close, its
-// camera data read and checked first) on a simulated camera, against as many
-// bare 64-byte OUT transfers through the platform USB interface on one open
-// device.
+// camera data file looked at first) on a simulated camera, against the same
+// 64-byte blocks sent as bare OUT transfers through the platform USB
+// interface on one open device.
 #include <benchmark/benchmark.h>
 
 #include "drivers/direct/RadUvaQ75SWIRKEZSdk.h"
@@ -17,6 +17,7 @@
 #include "drivers/direct/RadUvaRH24KEZSdk.h"
 #include "drivers/direct/RadUvaRP78KEZSdk.h"
 #include "drivers/direct/usb2/Usb2Protocol.h"
+#include "drivers/direct/usb2/Usb2RegisterPath.h"
 #include "tests/drivers/KezCcdTestSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimQN93Board.h"
@@ -212,19 +213,22 @@ void BM_kez_programme_rh24_ours(benchmark::State& state)
     }
 }
 
+// The same blocks as the programme's writes, made beforehand: the simulated
+// camera does the same work for both sides.
 void BM_kez_programme_rh24_ref(benchmark::State& state)
 {
     PROGRAMMERIG rig;
+    std::vector<uint32_t> pairs;
     const std::shared_ptr<CUsbDevice> device = rig.usb.Open(rig.sim.device->m_Ports);
-    if (!device) {
-        state.SkipWithError("the device did not open");
+    if (!device || !rig.camera.LoadProgramme(pairs) || pairs.size() != kProgrammeWrites) {
+        state.SkipWithError("the device did not open or the programme did not load");
         return;
     }
-    USB2_COMMAND_BLOCK block;
-    block.bytes[0] = USB2_CMD_SERIAL_WRITE;
+    std::vector<USB2_COMMAND_BLOCK> blocks;
+    for (const uint32_t pair : pairs)
+        blocks.push_back(Usb2ComposePath(USB2_PATH_SENSOR16_WRITE, pair >> 16, pair & 0xFFFF));
     for (auto _ : state) {
-        for (int i = 0; i < kProgrammeWrites; ++i) {
-            block.bytes[1] = uint8_t(i);
+        for (USB2_COMMAND_BLOCK& block : blocks) {
             if (device->Bulk(0x01, block.bytes, USB2_BLOCK_BYTES, USB2_DEFAULT_TIMEOUT_MS).status != USB_COMPLETED) {
                 state.SkipWithError("a write failed");
                 return;

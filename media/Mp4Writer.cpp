@@ -8,6 +8,7 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,24 +36,32 @@ constexpr guint kConvertedFrames = 2;
 // What the bus's synchronous handler uses. The bus owns it (and with it a
 // reference to the streaming threads' pool) until the handler is replaced
 // and its last call has returned, so the writer releasing its pipeline
-// never pulls the pool from under a message being handled.
+// never pulls the pool from under a message being handled. The bus hands
+// the handler to its streaming threads under its own lock and orders the
+// last return before the free with its own reference count, both inside
+// GLib where ThreadSanitizer cannot see them; `Order` carries the same
+// order in our own code: made, then every call, then freed.
 struct BUSHANDLER {
     CMp4Writer* Writer;
     GstTaskPool* Pool;
+    std::atomic<uint32_t> Order{0};
 };
 
 void FreeBusHandler(gpointer data)
 {
     auto* handler = static_cast<BUSHANDLER*>(data);
+    handler->Order.load(std::memory_order_acquire);
     gst_object_unref(handler->Pool);
     delete handler;
 }
 
 GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer data)
 {
-    const auto* handler = static_cast<const BUSHANDLER*>(data);
+    auto* handler = static_cast<BUSHANDLER*>(data);
+    handler->Order.load(std::memory_order_acquire);
     UseTaskPoolForNewTask(message, handler->Pool);
     handler->Writer->OnBusMessage(message);
+    handler->Order.fetch_add(1, std::memory_order_release);
     // Only the end and errors are waited for; nothing else piles up.
     const auto type = GST_MESSAGE_TYPE(message);
     return type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR ? GST_BUS_PASS : GST_BUS_DROP;
@@ -264,8 +273,9 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
     gst_object_unref(sink);
 
     GstBus* bus = gst_element_get_bus(m_Pipeline);
-    gst_bus_set_sync_handler(bus, OnSyncMessage, new BUSHANDLER{this, NewBackgroundTaskPool(kEncoderNiceIncrement)},
-                             FreeBusHandler);
+    auto* handler = new BUSHANDLER{this, NewBackgroundTaskPool(kEncoderNiceIncrement)};
+    handler->Order.store(0, std::memory_order_release);
+    gst_bus_set_sync_handler(bus, OnSyncMessage, handler, FreeBusHandler);
     gst_object_unref(bus);
     if (gst_element_set_state(m_Pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE || m_Error.load() != 0) {
         ReleasePipeline();

@@ -4,11 +4,13 @@
 #include "platform/UserFolders.h"
 #include "platform/WideText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <sys/stat.h>
+#include <time.h>
 #include <utility>
 
 namespace {
@@ -250,26 +252,40 @@ std::string CameraDataFileName(std::string_view model, std::string_view programm
 
 namespace {
 
-// Finds the programme's file (the first folder that has one is the one: a
-// bad file is not passed over), reads it and hands its text to parse; one
-// debug-log line when it is missing or refused.
-template <class Parse>
-bool LoadCameraDataText(std::string_view model, std::string_view programme, Parse&& parse)
+// The programme's file: the first folder that has one is the one (a bad
+// file is not passed over). False with path set to the first folder's
+// candidate when neither has it.
+bool FindCameraDataFile(std::string_view model, std::string_view programme, std::string& path, struct stat& info)
 {
     const std::string name = CameraDataFileName(model, programme);
     const std::string folders[] = {ToUtf8(GetDataFolder()) + "/ZorMeasure/camera-data/",
                                    ToUtf8(GetProgramFolder()) + "/camera-data/"};
-    std::string path = folders[0] + name;
-    CameraDataError error = CameraDataError::Missing;
     for (const std::string& folder : folders) {
-        struct stat info {};
-        if (::stat((folder + name).c_str(), &info) != 0)
-            continue;
         path = folder + name;
+        if (::stat(path.c_str(), &info) == 0)
+            return true;
+    }
+    path = folders[0] + name;
+    return false;
+}
+
+int64_t Nanoseconds(const struct timespec& time)
+{
+    return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// Finds the programme's file, reads it and hands its text to parse; one
+// debug-log line when it is missing or refused.
+template <class Parse>
+bool LoadCameraDataText(std::string_view model, std::string_view programme, Parse&& parse)
+{
+    std::string path;
+    struct stat info {};
+    CameraDataError error = CameraDataError::Missing;
+    if (FindCameraDataFile(model, programme, path, info)) {
         std::string text;
         error = ReadWholeFile(path, text, kMaxCameraDataFileBytes) ? parse(std::string_view(text))
                                                                    : CameraDataError::TooLarge;
-        break;
     }
     if (error == CameraDataError::None)
         return true;
@@ -278,6 +294,25 @@ bool LoadCameraDataText(std::string_view model, std::string_view programme, Pars
 }
 
 }  // namespace
+
+bool StampCameraData(std::string_view model, std::string_view programme, CAMERADATASTAMP& stamp)
+{
+    // The file system stamps changes with the coarse clock: a change in the
+    // tick that is running now may still come with the same times.
+    struct timespec tick {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &tick);
+    struct stat info {};
+    stamp = CAMERADATASTAMP{};
+    if (!FindCameraDataFile(model, programme, stamp.path, info))
+        return false;
+    stamp.device = uint64_t(info.st_dev);
+    stamp.inode = uint64_t(info.st_ino);
+    stamp.size = uint64_t(info.st_size);
+    stamp.modifiedNs = Nanoseconds(info.st_mtim);
+    stamp.changedNs = Nanoseconds(info.st_ctim);
+    stamp.settled = std::max(stamp.modifiedNs, stamp.changedNs) < Nanoseconds(tick);
+    return true;
+}
 
 bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,
                     std::vector<uint32_t>& values)

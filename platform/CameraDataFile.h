@@ -72,6 +72,27 @@ CameraDataError ParseCameraDataRows(std::string_view text, std::vector<CAMERADAT
 // The file name of a programme's data: "<model>-<programme>.txt".
 std::string CameraDataFileName(std::string_view model, std::string_view programme);
 
+// Which file a programme's data is in and the state it was last seen in:
+// two stamps are equal only when the file was not changed, replaced or
+// moved in between. A stamp is settled when the file's last change came
+// before the clock tick in which it was taken: a change within that tick
+// could leave its times as they are, so only a settled stamp may vouch for
+// data read before.
+struct CAMERADATASTAMP {
+    std::string path;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
+    bool settled = false;
+    bool operator==(const CAMERADATASTAMP& other) const
+    {
+        return path == other.path && device == other.device && inode == other.inode && size == other.size
+               && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+    }
+};
+// The stamp of the file that LoadCameraData would read; false when there is
+// none.
+bool StampCameraData(std::string_view model, std::string_view programme, CAMERADATASTAMP& stamp);
+
 // Finds, reads and checks the programme's file. On failure writes one line
 // to the debug log naming the file and the reason, and returns false.
 bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,

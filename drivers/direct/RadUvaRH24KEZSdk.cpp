@@ -16,6 +16,7 @@ constexpr uint16_t kFirst[][2] = {{0x8000, 9}, {0x8001, 832}, {0x8002, 18436}, {
 constexpr KEZRHMODEL kRow = {"RH24-KEZ", {"RUvoRH24KEZ", "RUvoY87UVKEZ"}, 1292, 1040, 0, 1, 124, 1218, 124, 136,
                              kTelling, std::size(kTelling), kFirst, std::size(kFirst), true, true, false};
 
+constexpr const char* kProgrammeFile = "programme";  // "<model>-programme.txt"
 constexpr uint16_t kTriggerRegister = 1;
 constexpr uint16_t kBlanking = 14;
 constexpr uint16_t kExposure = 15;
@@ -176,7 +177,7 @@ bool CRadUvaRH24KEZSdk::LoadProgramme(std::vector<uint32_t>& pairs) const
             values[at + 1] = closing[k + 2 - entries][1];
         }
     }
-    if (!LoadKezValues(m_Row.model, "programme", names, given, values))
+    if (!LoadKezValues(m_Row.model, kProgrammeFile, names, given, values))
         return false;
     pairs.assign({uint32_t(kProgrammeRegister) << 16});
     for (size_t i = 0; i < values.size(); ++i) {
@@ -207,13 +208,30 @@ bool CRadUvaRH24KEZSdk::LoadProgramme(std::vector<uint32_t>& pairs) const
     return true;
 }
 
+const std::vector<uint32_t>* CRadUvaRH24KEZSdk::Programme()
+{
+    CAMERADATASTAMP stamp;
+    const bool found = StampCameraData(m_Row.model, kProgrammeFile, stamp);
+    if (found && m_ProgrammeKept && stamp == m_ProgrammeStamp)
+        return &m_Programme;
+    m_ProgrammeKept = false;
+    if (!LoadProgramme(m_Programme))
+        return nullptr;
+    // Read after the stamp was taken: a later change gives another stamp.
+    m_ProgrammeStamp = stamp;
+    m_ProgrammeKept = found && stamp.settled;
+    return &m_Programme;
+}
+
 int32_t CRadUvaRH24KEZSdk::InitRegisters()
 {
-    std::vector<uint32_t> pairs;
-    if (!LoadProgramme(pairs))
+    const std::vector<uint32_t>* pairs = Programme();
+    if (!pairs)
         return 0;
-    for (const uint32_t pair : pairs)
-        WriteSensorRegister(uint16_t(pair >> 16), pair & 0xFFFF);
+    // This class's own write, called directly: thousands of writes, no
+    // look-up of the member for each.
+    for (const uint32_t pair : *pairs)
+        CRadUvaRH24KEZSdk::WriteSensorRegister(uint16_t(pair >> 16), pair & 0xFFFF);
     if (m_Row.fpgaTail) {
         for (const auto& write : kFpgaTail)
             WriteFpgaRegister(uint16_t(write[0]), write[1]);

@@ -14,6 +14,7 @@
 // and 255 := 1; the given first entries and telling rows are checked.
 // Without a good file the programme is not sent.
 #include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "platform/CameraDataFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -88,7 +89,8 @@ public:
     // The programme's pairs in order (62 := 0 first); false without a good file.
     bool LoadProgramme(std::vector<uint32_t>& pairs) const;
     // Writes the programme (and the RH24's FPGA tail) and sets the
-    // programme flag: 1, or 0 with nothing sent without a good file.
+    // programme flag: 1, or 0 with nothing sent without a good file. The
+    // pairs read are kept and used again while the file stays as it was.
     int32_t InitRegisters();
 
 protected:
@@ -101,9 +103,15 @@ protected:
     const KEZRHMODEL& m_Row;
 
 private:
+    // The programme of the file as it is now: the kept pairs while the file
+    // is unchanged, else read afresh; null without a good file.
+    const std::vector<uint32_t>* Programme();
     void RefreshLineLength();
     void KeepUnits(uint32_t lines);
 
+    std::vector<uint32_t> m_Programme;
+    CAMERADATASTAMP m_ProgrammeStamp;  // of the file m_Programme came from
+    bool m_ProgrammeKept = false;      // m_Programme stands for that file while unchanged
     int32_t m_ProgrammeFlag = 0;
     double m_LineLength = 0.0;
     int32_t m_HeightWord = 0;

@@ -12,6 +12,10 @@ namespace {
 
 constexpr int32_t B = CFilter::BlockLines;
 
+// Samples of each line moved at a time between a block and lines far apart:
+// one cache line of floats.
+constexpr int32_t TileSamples = 16;
+
 // Blocks a pool thread is given between two progress counts.
 constexpr int32_t BlocksPerThread = 8;
 
@@ -167,15 +171,21 @@ void CFilter::Gather(const LINES& lines, int32_t firstLine, int32_t lanes, int32
             std::memcpy(block + ptrdiff_t(k) * B, base + index[k], sizeof(float) * B);
         return;
     }
-    for (int32_t l = 0; l < B; ++l) {
-        if (l >= lanes) {
-            for (int32_t k = 0; k < extent; ++k)
-                block[ptrdiff_t(k) * B + l] = 0.0f;
-            continue;
+    // Lines far apart (rows): a few samples of every line at a time, so that
+    // the block's part being filled stays in the cache for all its lines.
+    for (int32_t k0 = 0; k0 < extent; k0 += TileSamples) {
+        const int32_t k1 = std::min(extent, k0 + TileSamples);
+        for (int32_t l = 0; l < B; ++l) {
+            float* to = block + l;
+            if (l >= lanes) {
+                for (int32_t k = k0; k < k1; ++k)
+                    to[ptrdiff_t(k) * B] = 0.0f;
+                continue;
+            }
+            const float* line = base + l * lines.lineStep;
+            for (int32_t k = k0; k < k1; ++k)
+                to[ptrdiff_t(k) * B] = line[index[k]];
         }
-        const float* line = base + l * lines.lineStep;
-        for (int32_t k = 0; k < extent; ++k)
-            block[ptrdiff_t(k) * B + l] = line[index[k]];
     }
 }
 
@@ -195,14 +205,18 @@ void CFilter::Scatter(const float* block, const LINES& lines, int32_t firstLine,
         }
         return;
     }
-    for (int32_t l = 0; l < lanes; ++l) {
-        float* line = base + l * lines.lineStep;
-        if (store == Store::Set)
-            for (int32_t k = 0; k < count; ++k)
-                line[k * lines.sampleStep] = block[ptrdiff_t(k) * B + l];
-        else
-            for (int32_t k = 0; k < count; ++k)
-                line[k * lines.sampleStep] -= block[ptrdiff_t(k) * B + l];
+    for (int32_t k0 = 0; k0 < count; k0 += TileSamples) {
+        const int32_t k1 = std::min(count, k0 + TileSamples);
+        for (int32_t l = 0; l < lanes; ++l) {
+            float* line = base + l * lines.lineStep;
+            const float* from = block + l;
+            if (store == Store::Set)
+                for (int32_t k = k0; k < k1; ++k)
+                    line[k * lines.sampleStep] = from[ptrdiff_t(k) * B];
+            else
+                for (int32_t k = k0; k < k1; ++k)
+                    line[k * lines.sampleStep] -= from[ptrdiff_t(k) * B];
+        }
     }
 }
 

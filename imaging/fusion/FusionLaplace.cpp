@@ -41,6 +41,19 @@ void CFusionLaplace::BeginPass(const CPlane& plane)
         m_Adapter->SetPassTotal(2 * (plane.Width() + plane.Height()));
 }
 
+namespace {
+
+// A level plane of the size: the spare one when it fits and nothing else
+// holds it, else new storage.
+CPlane LevelPlane(std::vector<CPlane>& spares, size_t level, int32_t width, int32_t height)
+{
+    if (level < spares.size() && spares[level].HoldsOwnStorage(width, height))
+        return std::move(spares[level]);
+    return CPlane(width, height);
+}
+
+}  // namespace
+
 // Level by level: the next level is the reduced plane, made apart into a new
 // node, and the level's own plane then has the expansion of it subtracted in
 // place. The finest node takes the input plane itself, which thus ends up
@@ -63,7 +76,7 @@ int32_t CFusionLaplace::BuildPyramid(CRef<CPyramid>& holder, CPlane& plane)
         const CPlane scratch = m_Scratch.Window(0, 0, w / 2, h);
         auto next = std::make_unique<CPyramid>();
         next->m_Prev = node;
-        next->m_Plane = CPlane(w / 2, h / 2);
+        next->m_Plane = LevelPlane(m_SpareLevels, size_t(k), w / 2, h / 2);
         BeginPass(level);
         int32_t code = m_Filter.ReduceInto(level, scratch, next->m_Plane, taps, taps, tapCount);
         if (code != FUSION_OK)
@@ -93,6 +106,9 @@ int32_t CFusionLaplace::FuseImage()
         FuseRows(running->m_Plane, added->m_Plane, added->m_Next != nullptr);
         running = running->m_Next.get();
     }
+    m_SpareLevels.clear();
+    for (CPyramid* added = fresh->m_Next.get(); added; added = added->m_Next.get())
+        m_SpareLevels.push_back(std::move(added->m_Plane));
     return FUSION_OK;
 }
 
@@ -121,7 +137,11 @@ int32_t CFusionLaplace::CollapsePyramid()
     if (!taps)
         return FUSION_FAILED;
     CPyramid* node = m_Pyramid.Get();
-    m_Plane = CPlane(node->m_Plane.Width(), node->m_Plane.Height());
+    // Every sample of the working plane is written below (the low-pass plane
+    // into its corner, then each expansion over the whole window), so its own
+    // storage serves when nothing else holds it.
+    if (!m_Plane.HoldsOwnStorage(node->m_Plane.Width(), node->m_Plane.Height()))
+        m_Plane = CPlane(node->m_Plane.Width(), node->m_Plane.Height());
     while (node->m_Next)
         node = node->m_Next.get();
     m_Plane.Window(0, 0, node->m_Plane.Width(), node->m_Plane.Height()).CopyFrom(node->m_Plane);

@@ -4,6 +4,7 @@
 // pyramid keeps the strongest detail and the sum of the low-pass planes, and
 // is collapsed into the fused plane at the end.
 #include <memory>
+#include <vector>
 
 #include "imaging/fusion/Filter.h"
 #include "imaging/fusion/Fusion.h"
@@ -60,6 +61,10 @@ private:
     CRef<CPyramid> m_Pyramid;
     int32_t m_FilterKind = 1;
     CPlane m_Scratch;  // half the width of the finest level, its full height
+    // The coarser levels of the last pyramid fused in, coarsest last: every
+    // sample of a level is written when it is built, so the next image's
+    // levels are built in them rather than in new storage.
+    std::vector<CPlane> m_SpareLevels;
 };
 
 }  // namespace FUSION

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "imaging/BandPool.h"
+#include "platform/LargePages.h"
 
 namespace FUSION {
 
@@ -18,6 +19,9 @@ CPlaneBuffer* CPlaneBuffer::Create(int32_t width, int32_t height, bool zeroed)
     void* samples = zeroed ? std::calloc(count, sizeof(float)) : std::malloc(count * sizeof(float));
     if (!samples)
         throw std::bad_alloc();
+    // A plane is written and read whole, down its columns as well as along
+    // its rows.
+    AdviseLargePages(samples, count * sizeof(float));
     try {
         return new CPlaneBuffer(width, height, static_cast<float*>(samples));
     } catch (...) {
@@ -122,6 +126,11 @@ bool CPlane::CoversBuffer() const noexcept
            m_Height == m_Buffer->Height();
 }
 
+bool CPlane::HoldsOwnStorage(int32_t width, int32_t height) const noexcept
+{
+    return CoversBuffer() && BufferRefCount() == 1 && m_Width == width && m_Height == height;
+}
+
 CPlane CPlane::Window(int32_t x, int32_t y, int32_t w, int32_t h) const noexcept
 {
     CPlane window;
@@ -155,9 +164,7 @@ void CPlane::CopyTo(CPlane& destination, CBandPool* pool) const
 {
     if (&destination == this)
         return;
-    const bool reusable = destination.CoversBuffer() && destination.BufferRefCount() == 1 &&
-                          destination.m_Width == m_Width && destination.m_Height == m_Height;
-    if (reusable)
+    if (destination.HoldsOwnStorage(m_Width, m_Height))
         destination.CopyFrom(*this, pool);
     else
         destination = Copy(pool);

@@ -61,6 +61,9 @@ public:
     bool SharesBufferWith(const CPlane& other) const noexcept { return m_Buffer && m_Buffer == other.m_Buffer; }
     // True when the plane is its whole buffer.
     bool CoversBuffer() const noexcept;
+    // True when the plane is a compact width x height plane whose storage
+    // nothing else holds: it can be written over as it is.
+    bool HoldsOwnStorage(int32_t width, int32_t height) const noexcept;
 
     // The w x h window at column x, row y, sharing the buffer; clipped to
     // this plane.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 using namespace zmtest;
@@ -116,6 +117,37 @@ TEST(KezTimingProgramme, WithoutAGoodFileNothingOfTheProgrammeIsSent)
         EXPECT_EQ(rig.camera->ProgrammeFlag(), 0);
         EXPECT_EQ(rig.Writes().front(), "4=64");
     }
+}
+
+namespace {
+
+// The last base-table entry before the closing 62 := 1 and 255 := 1.
+constexpr size_t kLastBaseWrite = 3206;
+
+}  // namespace
+
+TEST(KezTimingProgramme, TheProgrammeIsReadAgainWhenItsFileChangesAndNotSentOnceItIsGone)
+{
+    CRhRig<CRadUvaRH24KEZSdk> rig(7, true);
+    const KEZRHMODEL& row = CRadUvaRH24KEZSdk::ModelRow();
+    ASSERT_TRUE(SettledCameraDataStamp(row.model, "programme").settled);  // what is read now is kept
+    ASSERT_EQ(rig.camera->Open(0), 0);
+    ASSERT_GT(rig.Writes().size(), kLastBaseWrite);
+    const std::string kept = rig.Writes()[kLastBaseWrite];
+    EXPECT_EQ(kept.substr(kept.find('=')), "=7");
+    // The same length, one value changed: what is sent follows the file.
+    rig.data.Write("RH24-KEZ-programme.txt", KezRhProgrammeText(row, [](std::vector<uint32_t>& b) {
+                       b.back() = (b.back() & 0xFFFF0000u) | 9;
+                   }));
+    rig.Forget();
+    ASSERT_EQ(rig.camera->Open(0), 0);
+    EXPECT_EQ(rig.camera->ProgrammeFlag(), 1);
+    EXPECT_EQ(rig.Writes()[kLastBaseWrite], kept.substr(0, kept.find('=')) + "=9");
+    std::filesystem::remove(rig.data.Folder() + "/RH24-KEZ-programme.txt");
+    rig.Forget();
+    EXPECT_EQ(rig.camera->Open(0), 0);
+    EXPECT_EQ(rig.camera->ProgrammeFlag(), 0);
+    EXPECT_EQ(rig.Writes().front(), "4=64");  // the window, no programme
 }
 
 TEST(KezTimingProgramme, AUnitThatDoesNotOpenAnswers19WithNothingSent)

@@ -4,6 +4,7 @@
 #include "drivers/direct/RadUvaHN78Sdk.h"
 #include "drivers/direct/Usb2Cmos8Model.h"
 #include "tests/drivers/Usb2ModelRig.h"
+#include "tests/support/SimBayerMosaic.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,44 @@ TEST(Usb2Cmos8Pixels, Qh32SnapshotIn16BitsGivesTheTwelveBitSamplesOfItsWindow)
             EXPECT_EQ(image[size_t(line) * size_t(model.m_ActiveWidth) + size_t(column)],
                       ((word & 0xFF) << 4) + ((word >> 8) & 0xF))
                 << line << " " << column;
+        }
+    }
+}
+
+// A colour QH32 whose sensor reads its mosaic (green, red / blue, green from
+// the window's corner) backwards when mirrored: the phase the model keeps
+// names the colour of the first delivered pixel, so its own colour picture
+// stays red, green and blue where the scene is, in both transfer depths.
+TEST(Usb2Cmos8Pixels, Qh32ColourPictureFollowsTheMirrorsInBothDepths)
+{
+    CCmos8Rig rig("RUvo32QH");
+    CUsb2Cmos8Model& model = rig.Make("CRadUvaQH32Sdk");
+    struct CASE {
+        int32_t wide, mirrorH, mirrorV, phase;
+    };
+    for (const CASE c : {CASE{0, 0, 0, 0}, CASE{0, 1, 0, 2}, CASE{0, 0, 1, 1}, CASE{0, 1, 1, 3}, CASE{1, 0, 0, 0},
+                         CASE{1, 1, 1, 3}}) {
+        model.SetTransfer16Bit(c.wide);
+        ASSERT_EQ(model.SetROI(0, 0, 64, 48, 0), 0);
+        model.SetMirrorH(c.mirrorH);
+        model.SetMirrorV(c.mirrorV);
+        EXPECT_EQ(model.m_BayerPhase, c.phase) << c.wide << c.mirrorH << c.mirrorV;
+        SIMBAYERMOSAIC mosaic;
+        mosaic.red = 0xC85;
+        mosaic.green = 0x643;
+        mosaic.blue = 0x28A;
+        mosaic.bits = 12;
+        mosaic.lineSamples = uint32_t(model.m_RawWidth);
+        mosaic.firstSample = uint32_t(model.m_OffsetX);
+        rig.device->SetFramePainter(SimBayerMosaicPainter(*rig.device, mosaic));
+        ASSERT_EQ(model.Snapshot(), 0);
+        std::vector<uint8_t> picture(size_t(64 * 48 * 3));
+        ASSERT_EQ(model.GetImage(picture.data(), 1, 0, 2), 0);
+        for (const auto& [x, y] : {std::pair{2, 2}, std::pair{33, 20}, std::pair{61, 45}}) {
+            const uint8_t* bgr = &picture[size_t(y * 64 + x) * 3];
+            EXPECT_EQ(bgr[2], 200) << c.wide << c.mirrorH << c.mirrorV << " at " << x << "," << y;
+            EXPECT_EQ(bgr[1], 100) << c.wide << c.mirrorH << c.mirrorV << " at " << x << "," << y;
+            EXPECT_EQ(bgr[0], 40) << c.wide << c.mirrorH << c.mirrorV << " at " << x << "," << y;
         }
     }
 }

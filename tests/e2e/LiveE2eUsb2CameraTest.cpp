@@ -5,17 +5,28 @@
 // live again, and ended by an unplug.
 #include "drivers/direct/RadUvaHN78Sdk.h"
 #include "drivers/direct/RadUvaPK65Sdk.h"
+#include "drivers/direct/RadUvaQH32Sdk.h"
 #include "drivers/direct/RadUvaRP35Sdk.h"
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
+#include "dialogs/ImageSetDlgVisibleLight.h"
+#include "dialogs/ModalDialogRunner.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/SimBayerMosaic.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 using namespace zmtest;
 
@@ -29,6 +40,125 @@ bool ShowsRate(CMainDlg& main, int32_t pane)
 {
     const QString rate = main.m_StatusBar->PaneText(pane);
     return rate.endsWith(" fps") && rate != "0.0 fps";
+}
+
+constexpr int32_t kItemFilterSettings = 7;
+
+// A colour QH32's scene: 12-bit red, green and blue levels, each with its
+// own low bits.
+struct SCENE {
+    uint32_t red, green, blue;
+};
+constexpr SCENE kWarm{0xC85, 0x643, 0x28A};  // upper 8 bits 200, 100, 40
+constexpr SCENE kCool{0x283, 0x64A, 0xC8C};  // 40, 100, 200
+
+// One QH32 at the window's size.
+LIVECAMERAS Qh32Cameras()
+{
+    LIVECAMERAS cameras;
+    cameras.Kind = CAMKIND_QH32;
+    cameras.Width = kWidth;
+    cameras.Height = kHeight;
+    return cameras;
+}
+
+// The QH32 opens at start at the window's size with "Color" color.
+void StoreQh32(CLiveE2eApp& app, const char* color)
+{
+    app.StoreCameraWindow(CAMKIND_QH32, kWidth, kHeight);
+    app.WriteSetting(u"Camera1", u"Color", color);
+}
+
+// The camera paints the scene's mosaic into the window it was opened at.
+void PaintMosaic(CSimUsb2Device& device, const CZCMSdkLib& camera, const SCENE& scene)
+{
+    SIMBAYERMOSAIC mosaic;
+    mosaic.red = scene.red;
+    mosaic.green = scene.green;
+    mosaic.blue = scene.blue;
+    mosaic.bits = 12;
+    mosaic.lineSamples = uint32_t(camera.m_RawWidth);
+    mosaic.firstSample = uint32_t(camera.m_OffsetX);
+    device.SetFramePainter(SimBayerMosaicPainter(device, mosaic));
+}
+
+// The QH32 the program opened at the window's size, painting the scene,
+// with the picture at 100 %; null when it did not open so.
+const CZCMSdkLib* PaintedQh32(CLiveE2eApp& app, CSimUsb2Device& device, const SCENE& scene)
+{
+    const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
+    if (!dynamic_cast<const CRadUvaQH32Sdk*>(camera) || camera->m_ActiveWidth != kWidth ||
+        camera->m_ActiveLines != kHeight)
+        return nullptr;
+    PaintMosaic(device, *camera, scene);
+    app.ZoomTo("100%");
+    return camera;
+}
+
+// Empty when the picture shows the scene's colour (its upper 8 bits)
+// inside its two-pixel border; else the first pixel that does not.
+std::string WrongColour(const CImageDlg& window, const SCENE& scene)
+{
+    const QImage picture = window.GetBackBuffer();
+    if (picture.width() < kWidth || picture.height() < kHeight)
+        return "no picture";
+    const auto off = [](int shown, uint32_t level) { return std::abs(shown - int(level >> 4)) > 2; };
+    for (const QPoint at : {QPoint(2, 2), QPoint(3, 3), QPoint(kWidth / 2, kHeight / 2 + 1), QPoint(kWidth - 3, 2),
+                            QPoint(2, kHeight - 3), QPoint(kWidth - 4, kHeight - 4)}) {
+        const QRgb pixel = picture.pixel(at);
+        if (off(qRed(pixel), scene.red) || off(qGreen(pixel), scene.green) || off(qBlue(pixel), scene.blue))
+            return "(" + std::to_string(qRed(pixel)) + ", " + std::to_string(qGreen(pixel)) + ", " +
+                   std::to_string(qBlue(pixel)) + ") at " + std::to_string(at.x()) + "," + std::to_string(at.y());
+    }
+    return {};
+}
+
+// Waits until the picture shows the scene in colour; what it showed last.
+std::string WaitForColour(const CImageDlg& window, const SCENE& scene)
+{
+    std::string wrong;
+    CLiveE2eApp::WaitFor([&] {
+        wrong = WrongColour(window, scene);
+        return wrong.empty();
+    });
+    return wrong;
+}
+
+// The picture's top left 2 x 2 pixels show the warm scene's three levels
+// in grey (their upper 8 bits).
+bool ShowsMosaicGrey(const CImageDlg& window)
+{
+    const QImage picture = window.GetBackBuffer();
+    if (picture.width() < 2 || picture.height() < 2)
+        return false;
+    std::vector<int> levels;
+    for (const QPoint at : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+        levels.push_back(qGray(picture.pixel(at)));
+    std::sort(levels.begin(), levels.end());
+    return levels == std::vector<int>{int(kWarm.blue >> 4), int(kWarm.green >> 4), int(kWarm.green >> 4),
+                                      int(kWarm.red >> 4)};
+}
+
+// Turns the vertical mirror round in the image settings (OK); whether the
+// visible-light settings opened with the mirror box.
+bool ToggleVerticalMirror(CLiveE2eApp& app)
+{
+    bool toggled = false;
+    SetModalDialogDriver([&](int32_t id, QDialog& dialog) {
+        dialog.show();
+        CLiveE2eApp::Pump(50);
+        const QList<QCheckBox*> boxes = dialog.findChildren<QCheckBox*>(QStringLiteral("14049"));
+        const auto shown = std::find_if(boxes.begin(), boxes.end(),
+                                        [&](QCheckBox* box) { return box->isVisibleTo(&dialog); });
+        if (id == IDD_IMAGESET_VISIBLE && dynamic_cast<CImageSetDlgVisibleLight*>(&dialog) && shown != boxes.end()) {
+            (*shown)->click();
+            toggled = true;
+        }
+        dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    });
+    app.ClickItem(kItemFilterSettings);
+    SetModalDialogDriver({});
+    return toggled;
 }
 
 }  // namespace
@@ -207,6 +337,92 @@ TEST(Usb2LivePathE2e, StoredPk65StreamsItsYCbCrFramesInColour)
             }
         }
         app.Shot("live");
+    });
+    EXPECT_EQ(device->LiveHandles(), 0);
+}
+
+// A colour QH32 shows its mosaic in colour: the window takes colour frames
+// in 8-bit samples (a 16-bit transfer is the monochrome 16-bit choice) and
+// demosaics them with the stored colour phase. The vertical mirror of the
+// image settings turns the sensor's rows round, and the phase with them, so
+// the colours stay the scene's.
+TEST(Usb2LivePathE2e, StoredColourQh32KeepsItsColoursThroughTheVerticalMirror)
+{
+    CWatchdog watchdog(std::chrono::seconds(120));
+    CLiveE2eApp app("usb2qh32", LiveLanguage::English, Qh32Cameras());
+    StoreQh32(app, "2");
+    const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
+    ASSERT_NE(device, nullptr);
+    app.Run([&](CMainDlg& main) {
+        CCameraContext& context = theApp.m_Camera[0];
+        CImageDlg& window = main.m_ImageDlg[0];
+        const CZCMSdkLib* camera = PaintedQh32(app, *device, kWarm);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->m_Transfer16Bit, 0);
+        EXPECT_EQ(WaitForColour(window, kWarm), "")
+            << "phase " << context.m_BayerMode << ", mirror " << context.m_MirrorV << ", frames sent "
+            << device->FramesSent();
+        app.Shot("colour");
+
+        // Mirrored, the camera shows another scene: once that is in the
+        // picture, the frames come mirrored.
+        const int32_t mirror = context.m_MirrorV;
+        const int32_t phase = context.m_BayerMode;
+        ASSERT_TRUE(ToggleVerticalMirror(app));
+        EXPECT_EQ(context.m_MirrorV, 1 - mirror);
+        EXPECT_EQ(context.m_BayerMode, phase ^ 1);
+        EXPECT_EQ(camera->m_MirrorV, 1 - mirror);  // as the sensor reads it back
+        EXPECT_EQ(camera->m_BayerPhase, 1 - mirror);
+        PaintMosaic(*device, *camera, kCool);
+        EXPECT_EQ(WaitForColour(window, kCool), "")
+            << "phase " << context.m_BayerMode << ", mirror " << context.m_MirrorV;
+        app.Shot("mirrored");
+    });
+    EXPECT_EQ(device->LiveHandles(), 0);
+}
+
+// The QH32 in 16-bit grey: a 16-bit transfer whose words the model unpacks
+// into its 12-bit samples; the window keeps them whole in its still and
+// shows their upper 8 bits.
+TEST(Usb2LivePathE2e, StoredQh32In16BitGreyKeepsItsTwelveBitSamples)
+{
+    CWatchdog watchdog(std::chrono::seconds(120));
+    CLiveE2eApp app("usb2qh32grey", LiveLanguage::English, Qh32Cameras());
+    StoreQh32(app, "1");
+    const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
+    ASSERT_NE(device, nullptr);
+    app.Run([&](CMainDlg& main) {
+        CImageDlg& window = main.m_ImageDlg[0];
+        const CZCMSdkLib* camera = PaintedQh32(app, *device, kWarm);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->m_Transfer16Bit, 1);
+        // The picture shows the mosaic's grey (its first rows, whichever
+        // way the sensor reads them, hold each of the three levels).
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return ShowsMosaicGrey(window); }))
+            << "frames sent " << device->FramesSent();
+        app.ClickItem(ITEM_STILL);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
+        // The sensor's rows of green, red and of blue, green from the
+        // window's corner. The window shows the first row it receives at the
+        // bottom, so the picture stands upright when the vertical mirror
+        // (the model's default) sends the last row first.
+        const uint32_t expected[2][2] = {{kWarm.green, kWarm.red}, {kWarm.blue, kWarm.green}};
+        const int32_t upright = theApp.m_Camera[0].m_MirrorV != 0 ? 1 : 0;
+        EXPECT_EQ(camera->m_MirrorV, upright);
+        const CDibImage still = window.m_Still.Copy();
+        ASSERT_EQ(still.m_BitCount, 16);
+        ASSERT_EQ(still.m_Width, kWidth);
+        ASSERT_EQ(still.m_Height, kHeight);
+        const QImage picture = window.GetBackBuffer();
+        for (int32_t row = 0; row < kHeight; row += 37) {
+            const auto* samples = reinterpret_cast<const uint16_t*>(still.PictureRow(row));
+            for (int32_t column = 0; column < kWidth; column += 29) {
+                const uint32_t level = expected[(row ^ (1 - upright)) & 1][column & 1];
+                ASSERT_EQ(samples[column], level) << column << "," << row;
+                ASSERT_EQ(qGray(picture.pixel(column, row)), int(level >> 4)) << column << "," << row;
+            }
+        }
+        app.Shot("grey16");
     });
     EXPECT_EQ(device->LiveHandles(), 0);
 }

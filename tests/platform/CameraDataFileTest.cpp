@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,26 @@ TEST(CameraDataFile, LooksInTheUsersDataFolderAndSaysWhyAFileFails)
     home.Write("TEST-reader.txt", CameraDataFixture("TEST-sample.txt"));
     EXPECT_TRUE(LoadCameraData("TEST", "reader", kRequest, values));
     EXPECT_EQ(values, (std::vector<uint32_t>{0x3F, 0xABCDEF}));
+}
+
+// A stamp stands for the file as it was: equal while the file is untouched,
+// different once it is written again (the same length), none once it is gone.
+TEST(CameraDataFile, TheStampOfAFileChangesWithTheFile)
+{
+    CCameraDataHome home;
+    CAMERADATASTAMP stamp;
+    EXPECT_FALSE(StampCameraData("TEST", "reader", stamp));
+    home.Write("TEST-reader.txt", CameraDataText({{"0x2a", 1}}));
+    const CAMERADATASTAMP settled = SettledCameraDataStamp("TEST", "reader");
+    ASSERT_TRUE(settled.settled);
+    EXPECT_EQ(settled.path, home.Folder() + "/TEST-reader.txt");
+    ASSERT_TRUE(StampCameraData("TEST", "reader", stamp));
+    EXPECT_TRUE(stamp == settled);
+    home.Write("TEST-reader.txt", CameraDataText({{"0x2a", 2}}));
+    ASSERT_TRUE(StampCameraData("TEST", "reader", stamp));
+    EXPECT_FALSE(stamp == settled);
+    std::filesystem::remove(settled.path);
+    EXPECT_FALSE(StampCameraData("TEST", "reader", stamp));
 }
 
 }  // namespace

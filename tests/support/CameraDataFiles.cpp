@@ -3,8 +3,10 @@
 #include "platform/CameraDataFile.h"
 #include "tests/support/TestPaths.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace zmtest {
 
@@ -24,6 +26,15 @@ std::string CameraDataText(const CameraDataRows& rows)
 std::string CameraDataFixture(const std::string& name)
 {
     return ReadFileBytes(TestSupportDir() + "/camera-data/" + name);
+}
+
+CAMERADATASTAMP SettledCameraDataStamp(std::string_view model, std::string_view programme)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    CAMERADATASTAMP stamp;
+    while (StampCameraData(model, programme, stamp) && !stamp.settled && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    return stamp;
 }
 
 CCameraDataHome::CCameraDataHome() : m_Env("XDG_DATA_HOME", m_Home.Path())

@@ -63,18 +63,6 @@ std::shared_ptr<CUsb2Link> CUsb2Link::Held(const char* path)
     return found == g_Links.end() ? nullptr : found->second.lock();
 }
 
-int32_t CUsb2Link::Transfer(uint32_t pipe, uint8_t* data, uint32_t size, uint32_t* moved)
-{
-    *moved = 0;
-    if (pipe >= USB2_PIPE_COUNT || m_Gone.load())
-        return USB2_PRIM_FAILED;
-    const USBRESULT result = m_Device->Bulk(m_Pipes[pipe], data, size, Timeout());
-    *moved = result.bytes;
-    if (result.status == USB_NO_DEVICE)
-        m_Gone.store(true);
-    return result.status == USB_COMPLETED || result.status == USB_SHORT ? USB2_PRIM_OK : USB2_PRIM_FAILED;
-}
-
 void CUsb2Link::Abort(uint32_t pipe)
 {
     if (pipe < USB2_PIPE_COUNT)

@@ -26,7 +26,18 @@ public:
     // One bulk transfer of size bytes on the pipe, its direction the pipe's,
     // ended within the unit's time-out. USB2_PRIM_OK when the transfer ended
     // (whole or short; moved says how much), else USB2_PRIM_FAILED.
-    int32_t Transfer(uint32_t pipe, uint8_t* data, uint32_t size, uint32_t* moved);
+    // Inline: every register write of a camera goes through it.
+    int32_t Transfer(uint32_t pipe, uint8_t* data, uint32_t size, uint32_t* moved)
+    {
+        *moved = 0;
+        if (pipe >= USB2_PIPE_COUNT || m_Gone.load())
+            return USB2_PRIM_FAILED;
+        const USBRESULT result = m_Device->Bulk(m_Pipes[pipe], data, size, Timeout());
+        *moved = result.bytes;
+        if (result.status == USB_NO_DEVICE)
+            m_Gone.store(true);
+        return result.status == USB_COMPLETED || result.status == USB_SHORT ? USB2_PRIM_OK : USB2_PRIM_FAILED;
+    }
 
     // Cancels every pending transfer of the pipe; each ends as failed.
     void Abort(uint32_t pipe);

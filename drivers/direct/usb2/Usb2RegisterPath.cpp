@@ -121,12 +121,15 @@ USB2_COMMAND_BLOCK Usb2ComposePath(USB2PATH path, uint32_t address, uint32_t val
 {
     const USB2PATHLAYOUT& layout = LayoutOf(path);
     USB2_COMMAND_BLOCK block;
-    uint8_t* at = block.bytes;
-    at = std::copy_n(layout.head, layout.headBytes, at);
+    // The head and tail arrays are zero past their counts: copied whole (a
+    // fixed size, no call), what lies past the count is zero or is written
+    // over by the field that follows.
+    std::memcpy(block.bytes, layout.head, sizeof layout.head);
+    uint8_t* at = block.bytes + layout.headBytes;
     at += PutField(at, layout.address, address);
     if (layout.reply == FIELD_NONE)
         at += PutField(at, layout.value, value);
-    std::copy_n(layout.tail, layout.tailBytes, at);
+    std::memcpy(at, layout.tail, sizeof layout.tail);
     return block;
 }
 
@@ -140,10 +143,20 @@ bool Usb2PathReads(USB2PATH path)
     return LayoutOf(path).reply != FIELD_NONE;
 }
 
-int32_t Usb2WritePathOn(HUSB2 handle, USB2PATH path, uint32_t address, uint32_t value)
+namespace {
+
+// Usb2WritePathOn's body, which the compiler may put in line.
+int32_t SendPath(HUSB2 handle, USB2PATH path, uint32_t address, uint32_t value)
 {
     USB2_COMMAND_BLOCK block = Usb2ComposePath(path, address, value);
     return Usb2Send(handle, block);
+}
+
+}  // namespace
+
+int32_t Usb2WritePathOn(HUSB2 handle, USB2PATH path, uint32_t address, uint32_t value)
+{
+    return SendPath(handle, path, address, value);
 }
 
 int32_t Usb2ReadPathOn(HUSB2 handle, USB2PATH path, uint32_t address, uint32_t* value)
@@ -159,8 +172,8 @@ int32_t Usb2WritePath(CUsb2Unit& unit, USB2PATH path, uint32_t address, uint32_t
 {
     int32_t status = USB2_ERR_NO_HANDLE;
     Usb2Exchange(
-        unit, [&](HUSB2 handle) { return Usb2WritePathOn(handle, path, address, value); },
-        LayoutOf(path).pauseAfterMs, &status);
+        unit, [&](HUSB2 handle) { return SendPath(handle, path, address, value); }, LayoutOf(path).pauseAfterMs,
+        &status);
     return status == USB2_OK ? 1 : 0;
 }
 

@@ -28,7 +28,8 @@ int32_t PipeResult(HUSB2 handle, uint32_t pipe, uint32_t size, void* buffer, int
     if (!handle)
         return USB2_ERR_NO_HANDLE;
     uint32_t moved = 0;
-    const int32_t status = Usb2PipeTransfer(handle, pipe, size, buffer, &moved, flag);
+    const int32_t status =
+        Transfer(handle, pipe, size, buffer, &moved, flag == 1 ? IOCTL_USB2_PIPE_WRITE : IOCTL_USB2_PIPE_READ);
     return status == USB2_PRIM_OK && moved == size ? USB2_OK : USB2_ERR_TRANSFER;
 }
 
@@ -109,7 +110,7 @@ int32_t Usb2Send(HUSB2 handle, USB2_COMMAND_BLOCK& block)
     if (!handle)
         return USB2_ERR_NO_HANDLE;
     std::lock_guard<std::mutex> guard(handle->link->CommandLock());
-    return Usb2WritePipe(handle, USB2_PIPE_COMMAND, USB2_BLOCK_BYTES, block.bytes);
+    return PipeResult(handle, USB2_PIPE_COMMAND, USB2_BLOCK_BYTES, block.bytes, 1);
 }
 
 int32_t Usb2Ask(HUSB2 handle, USB2_COMMAND_BLOCK& block, uint32_t pauseMs, bool* sent)

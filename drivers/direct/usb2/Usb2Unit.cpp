@@ -1,5 +1,7 @@
 #include "drivers/direct/usb2/Usb2Unit.h"
 
+#include "drivers/direct/usb2/Usb2Link.h"
+
 void CUsb2Unit::Select(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
@@ -14,14 +16,25 @@ std::string CUsb2Unit::Path() const
     return m_Path;
 }
 
-int32_t CUsb2Unit::Open(HUSB2* handle)
+// The kept link answers at once while it is usable: no path copy and no
+// lookup in the process's table of links.
+int32_t CUsb2Unit::Open(USB2HANDLE& handle)
 {
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (m_Held && !m_Held->IsGone()) {
+            handle.link = m_Held;
+            return 1;
+        }
+    }
     const std::string path = Path();
-    if (path.empty() || !Usb2OpenDevice(handle, path.c_str()))
+    std::shared_ptr<CUsb2Link> link = path.empty() ? nullptr : CUsb2Link::Acquire(path.c_str());
+    if (!link)
         return 0;
     std::lock_guard<std::mutex> guard(m_Lock);
     if (path == m_Path)
-        m_Held = Usb2LinkOf(*handle);
+        m_Held = link;
+    handle.link = std::move(link);
     return 1;
 }
 

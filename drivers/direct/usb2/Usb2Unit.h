@@ -18,8 +18,9 @@ public:
     // A new device path ("" for none); the link of the old one is let go.
     void Select(const std::string& path);
     std::string Path() const;
-    // 1 and a handle when the unit opened, else 0. The link is kept.
-    int32_t Open(HUSB2* handle);
+    // 1 and the handle made to refer to the unit's link when it opened, else
+    // 0 with the handle untouched. The link is kept.
+    int32_t Open(USB2HANDLE& handle);
     // Lets the kept link go.
     void Release();
     std::mutex& RegisterLock() { return m_RegisterLock; }
@@ -32,18 +33,19 @@ private:
 };
 
 // A handle of the unit for one exchange: opened at construction, closed at
-// destruction.
+// destruction. The handle lives in the session itself: an exchange costs no
+// allocation.
 class CUsb2Session {
 public:
-    explicit CUsb2Session(CUsb2Unit& unit) { m_Opened = unit.Open(&m_Handle) != 0; }
-    ~CUsb2Session() { Usb2CloseDevice(&m_Handle); }
+    explicit CUsb2Session(CUsb2Unit& unit) : m_Opened(unit.Open(m_Handle) != 0) {}
     CUsb2Session(const CUsb2Session&) = delete;
     CUsb2Session& operator=(const CUsb2Session&) = delete;
     explicit operator bool() const { return m_Opened; }
-    HUSB2 Handle() const { return m_Handle; }
+    // Null when the unit did not open.
+    HUSB2 Handle() { return m_Opened ? &m_Handle : nullptr; }
 
 private:
-    HUSB2 m_Handle = nullptr;
+    USB2HANDLE m_Handle;
     bool m_Opened = false;
 };
 

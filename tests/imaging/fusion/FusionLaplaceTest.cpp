@@ -109,6 +109,55 @@ TEST(FusionLaplaceTest, DetailGoesToTheStrongerImageAndTheLowPassIsSummed)
     EXPECT_GT(fromB, 0);
 }
 
+// A series longer than two: every image after the second is built in the
+// levels the one before it left, and the result is collapsed in the working
+// plane the last image left.
+TEST(FusionLaplaceTest, LongerSeriesKeepTheStrongestDetailAndCollapseTheMeanLowPass)
+{
+    const std::vector<CPlane> images = {TexturePlane(64, 32, 1), TexturePlane(64, 32, 2), TexturePlane(64, 32, 3),
+                                        TexturePlane(64, 32, 4)};
+    const auto fused = EngineWith(images);
+    const auto f = Nodes(*fused);
+    std::vector<CPlane> expected;
+    for (const CPlane& image : images) {
+        const auto single = EngineWith({image});
+        const auto nodes = Nodes(*single);
+        ASSERT_EQ(nodes.size(), f.size());
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            if (expected.size() < nodes.size()) {
+                expected.push_back(nodes[k]->Copy());
+                continue;
+            }
+            for (int32_t y = 0; y < nodes[k]->Height(); ++y)
+                for (int32_t x = 0; x < nodes[k]->Width(); ++x) {
+                    float& e = expected[k].At(x, y);
+                    const float v = nodes[k]->At(x, y);
+                    e = k + 1 == nodes.size() ? e + v : std::fabs(v) > std::fabs(e) ? v : e;
+                }
+        }
+    }
+    for (size_t k = 0; k < f.size(); ++k)
+        EXPECT_TRUE(FusionTest::SameSamples(*f[k], expected[k])) << k;
+
+    // Collapsed by hand into a new plane from the mean low pass.
+    const CPlane& low = expected.back();
+    for (int32_t y = 0; y < low.Height(); ++y)
+        for (int32_t x = 0; x < low.Width(); ++x)
+            low.At(x, y) /= float(images.size());
+    const CPlane collapsed(64, 32);
+    collapsed.Window(0, 0, low.Width(), low.Height()).CopyFrom(low);
+    CFilter filter;
+    const float* h = CFusionLaplace::FiveTaps;
+    for (size_t k = expected.size() - 1; k-- > 0;) {
+        const CPlane window = collapsed.Window(0, 0, expected[k].Width(), expected[k].Height());
+        filter.Expand(window, h, h, 5);
+        window.Add(expected[k]);
+    }
+    CPlane result;
+    ASSERT_EQ(fused->GetResult(result), 0);
+    EXPECT_TRUE(FusionTest::SameSamples(result, collapsed));
+}
+
 TEST(FusionLaplaceTest, FilterKinds)
 {
     const CPlane image = TexturePlane(32, 32);
