@@ -2,6 +2,7 @@
 // area: the counts taken from the shared array, the graph with band, bars
 // and texts drawn off screen, and the one copy to the window. The panel
 // paints every 50 ms, so one paint must stay well below 1 ms.
+#include "bench/QtBenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include "dialogs/HistogramGraph.h"
@@ -41,10 +42,5 @@ BENCHMARK(BM_histogram_paint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithQt(argc, argv);
 }

@@ -5,6 +5,7 @@
 // object; the reference draws the same lines, ellipses, crosses and label
 // texts with plain QPainter calls from coordinates and strings worked out
 // beforehand, on the same image format.
+#include "bench/QtBenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include "imaging/DibImage.h"
@@ -190,11 +191,5 @@ void Register()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    Register();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithQt(argc, argv, Register);
 }

@@ -3,6 +3,7 @@
 // then the copy to the window. The reference draws the same lines
 // (cv::polylines, cv::line) and labels (cv::putText) into an 8-bit
 // three-channel image of the same size on one thread, plus one copy of it.
+#include "bench/QtBenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include "dialogs/ProfileGraph.h"
@@ -83,10 +84,5 @@ BENCHMARK(BM_profile_graph_ref)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithQt(argc, argv);
 }

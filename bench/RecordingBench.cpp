@@ -2,6 +2,7 @@
 // the same bytes and chunks; the MP4 writer's encoding rate; and the longest
 // time the display thread spends handing a frame to an MP4 recording, against
 // one frame's memcpy.
+#include "bench/QtBenchMain.h"
 #include "app/ZurazuzApp.h"
 #include "media/AviWriter.h"
 #include "media/Mp4Writer.h"
@@ -238,13 +239,7 @@ BENCHMARK(BM_Mp4Encode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 BENCHMARK(BM_Mp4Stall_ours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Mp4Stall_ref)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-// The image window needs an application object; no screen is used.
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithQt(argc, argv);
 }

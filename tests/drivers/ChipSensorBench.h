@@ -12,7 +12,9 @@ namespace zmtest {
 struct CChipSensorBench : CSensorBench {
     static constexpr uint8_t kBus = 0x48;
 
-    explicit CChipSensorBench(SENSORCLASS sensorClass, int32_t addressBytes = 2, int32_t valueBytes = 1)
+    explicit CChipSensorBench(SENSORCLASS sensorClass, int32_t addressBytes = 2, int32_t valueBytes = 1,
+                              uint16_t productId = 0x3100)
+        : CSensorBench(productId)
     {
         m_Chip = AddChip(kBus, addressBytes, valueBytes);
         m_Sensor = Sensor(sensorClass, kBus);

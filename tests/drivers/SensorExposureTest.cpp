@@ -9,6 +9,7 @@
 #include "drivers/j5/sensors/SensorKP73UV.h"
 #include "drivers/j5/sensors/SensorQP29.h"
 #include "drivers/j5/sensors/SensorY87REDE.h"
+#include "tests/drivers/ChipSensorBench.h"
 #include "tests/drivers/SensorTestSupport.h"
 #include "tests/support/CameraDataFiles.h"
 #include "tests/support/SimConsoleHead.h"
@@ -29,36 +30,14 @@ namespace {
 using Writes = std::vector<std::pair<uint32_t, uint32_t>>;
 using FpgaWrites = std::vector<std::pair<uint8_t, uint8_t>>;
 
-constexpr uint8_t kBus = 0x48;
-
 // A sensor of the class on the simulated camera with a 16/8 chip at its bus
 // address; the writes of construction are dropped.
-struct CExposureBench : CSensorBench {
-    explicit CExposureBench(SENSORCLASS sensorClass, uint16_t productId = 0x3100) : CSensorBench(productId)
+struct CExposureBench : zmtest::CChipSensorBench {
+    explicit CExposureBench(SENSORCLASS sensorClass, uint16_t productId = 0x3100)
+        : CChipSensorBench(sensorClass, 2, 1, productId)
     {
-        m_Chip = AddChip(kBus, 2, 1);
-        m_Sensor = Sensor(sensorClass, kBus);
-        Clear();
-    }
-    void Clear()
-    {
-        m_Chip->m_Writes.clear();
-        Fpga().m_Writes.clear();
-        Take();
-    }
-    // The FPGA writes without the checked path's bracket (159).
-    FpgaWrites FpgaOnly() const
-    {
-        FpgaWrites writes;
-        for (const auto& w : m_Device->Fpga().m_Writes)
-            if (w.first != 159)
-                writes.push_back(w);
-        return writes;
     }
     SENSORGEOMETRY& G() { return m_Sensor->m_Geometry; }
-
-    std::shared_ptr<CSimSensorChip> m_Chip;
-    std::unique_ptr<CSensorBase> m_Sensor;
 };
 
 struct EXPOSURECASE {
@@ -429,8 +408,8 @@ TEST(SensorExposureTime, Y87RedeSendsTheConsoleCommandAndRecordsOnlyOnOk)
     zmtest::CCameraDataHome home;
     CSensorBench bench(0x3180);
     auto head = std::make_shared<zmtest::CSimConsoleHead>();
-    bench.m_Device->AddI2cDevice(kBus, head);
-    auto sensor = bench.Sensor(SENSOR_Y87REDE, kBus);
+    bench.m_Device->AddI2cDevice(zmtest::CChipSensorBench::kBus, head);
+    auto sensor = bench.Sensor(SENSOR_Y87REDE, zmtest::CChipSensorBench::kBus);
     head->Answer(zmtest::CSimConsoleHead::Reply("OK\r\n"));
     EXPECT_EQ(sensor->SetExposureTimeUs(70), 1);  // 70 x 4000 / 70 = 4000 units of 1.75 us
     ASSERT_FALSE(head->m_Commands.empty());
