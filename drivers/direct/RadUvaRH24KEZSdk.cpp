@@ -228,10 +228,8 @@ int32_t CRadUvaRH24KEZSdk::InitRegisters()
     const std::vector<uint32_t>* pairs = Programme();
     if (!pairs)
         return 0;
-    // This class's own write, called directly: thousands of writes, no
-    // look-up of the member for each.
     for (const uint32_t pair : *pairs)
-        CRadUvaRH24KEZSdk::WriteSensorRegister(uint16_t(pair >> 16), pair & 0xFFFF);
+        WriteSensorRegister(uint16_t(pair >> 16), pair & 0xFFFF);
     if (m_Row.fpgaTail) {
         for (const auto& write : kFpgaTail)
             WriteFpgaRegister(uint16_t(write[0]), write[1]);

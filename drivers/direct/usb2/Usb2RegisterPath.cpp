@@ -143,20 +143,10 @@ bool Usb2PathReads(USB2PATH path)
     return LayoutOf(path).reply != FIELD_NONE;
 }
 
-namespace {
-
-// Usb2WritePathOn's body, which the compiler may put in line.
-int32_t SendPath(HUSB2 handle, USB2PATH path, uint32_t address, uint32_t value)
+int32_t Usb2WritePathOn(HUSB2 handle, USB2PATH path, uint32_t address, uint32_t value)
 {
     USB2_COMMAND_BLOCK block = Usb2ComposePath(path, address, value);
     return Usb2Send(handle, block);
-}
-
-}  // namespace
-
-int32_t Usb2WritePathOn(HUSB2 handle, USB2PATH path, uint32_t address, uint32_t value)
-{
-    return SendPath(handle, path, address, value);
 }
 
 int32_t Usb2ReadPathOn(HUSB2 handle, USB2PATH path, uint32_t address, uint32_t* value)
@@ -172,7 +162,7 @@ int32_t Usb2WritePath(CUsb2Unit& unit, USB2PATH path, uint32_t address, uint32_t
 {
     int32_t status = USB2_ERR_NO_HANDLE;
     Usb2Exchange(
-        unit, [&](HUSB2 handle) { return SendPath(handle, path, address, value); }, LayoutOf(path).pauseAfterMs,
+        unit, [&](HUSB2 handle) { return Usb2WritePathOn(handle, path, address, value); }, LayoutOf(path).pauseAfterMs,
         &status);
     return status == USB2_OK ? 1 : 0;
 }
