@@ -37,6 +37,12 @@ enum : int32_t {
     CAPTURE_STILL = 3,
 };
 
+// Whether a capture mode shows a picture that does not change by itself.
+inline bool IsStillOrStopped(int32_t mode)
+{
+    return mode == CAPTURE_STOPPED || mode == CAPTURE_STILL;
+}
+
 class CCameraContext {
 public:
     CCameraContext();

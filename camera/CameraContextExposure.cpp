@@ -17,8 +17,6 @@ namespace {
 constexpr KindSet kUsb2ExposureKinds = "3-8, 11, 12, 17, 22, 75-128";
 // Kinds whose model takes the exposure as 32 bits; the others take 16.
 constexpr KindSet kExposure32BitKinds = "22, 33-37, 43-48, 99-101, 112";
-// Models that take a second argument 0 with exposure and gain.
-constexpr KindSet kSecondArgumentKinds = "109, 112, 113";
 
 constexpr int32_t kExposureSecondsKind = CAMKIND_Q75REDE_KEZ;
 constexpr int32_t kFixedExposureKind = CAMKIND_QH47;  // its exposure reads as all ones

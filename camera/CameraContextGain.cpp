@@ -16,7 +16,6 @@ namespace {
 constexpr KindSet kUsb2GainKinds = "3-8, 11, 12, 17, 22, 75-128";
 // Kinds whose model takes the gain as 8 bits; the others take 16.
 constexpr KindSet kGain8BitKinds = "3, 4, 6-8, 11, 12, 75-84, 96-98, 103, 105, 106, 112, 120-124";
-constexpr KindSet kSecondArgumentKinds = "109, 112, 113";
 // The YH48 model counts its gain from 16.
 constexpr int32_t kGainOffsetKind = CAMKIND_YH48;
 constexpr uint32_t kGainOffset = 16;

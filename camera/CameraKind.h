@@ -275,3 +275,6 @@ KINDREDUCTION GetHardwareReduction(int32_t kind);
 bool SubsampleNeedsSoftware(int32_t subSample, int32_t hardwareSubsample, int32_t hardwareBinning);
 
 }  // namespace CamKind
+
+// Models that take a second argument 0 with exposure and gain.
+inline constexpr KindSet kSecondArgumentKinds = "109, 112, 113";

@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/ZmUnity.cmake)
+
 # Headers that nearly every file reads, compiled once per library: the
 # standard library, and for the libraries of windows (WIDGETS) the Qt classes
 # they draw with. The Qt set is large, so libraries whose files mostly do
@@ -22,7 +24,11 @@ function(zm_add_library target)
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
     file(WRITE ${sources} "// This library has no sources yet.\n")
   endif()
-  add_library(${target} STATIC ${sources} ${qrc})
+  # The folder's headers are listed for Qt's meta-object compiler, which
+  # otherwise finds them beside the sources it compiles.
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*/*.h)
+  zm_unity_sources(compiled ${target} ${sources})
+  add_library(${target} STATIC ${compiled} ${headers} ${qrc})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   if(ARG_WIDGETS)

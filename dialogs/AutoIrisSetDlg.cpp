@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kTick = 25;
+constexpr int kAutoIrisSetTick = 25;
 constexpr int kStatusPaneAutoIris = 5;
 constexpr uint32_t IDS_AI_SHUTTER = 3118;
 constexpr uint32_t IDS_AI_GAIN = 3119;
@@ -63,7 +63,7 @@ void CAutoIrisSetDlg::OnInitDialog()
     m_LevelMax = LevelMaximum(camera.m_Color, camera.GetSensorBitDepth());
     if (camera.m_AILevel > m_LevelMax)
         StoreSharedSetting(camera.m_AILevel, m_LevelMax);
-    BindSliderEditSpin(m_Slider, m_Edit, m_Spin, 0, m_LevelMax, camera.m_AILevel, kTick);
+    BindSliderEditSpin(m_Slider, m_Edit, m_Spin, 0, m_LevelMax, camera.m_AILevel, kAutoIrisSetTick);
     // A 16-bit camera's levels reach 65535: past a 16-bit range.
     m_Spin->SetRange32(0, m_LevelMax);
     m_Spin->SetPos32(camera.m_AILevel);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kTick = 25;
+constexpr int kBinaryTick = 25;
 constexpr int kThresholdMax = 255;
 constexpr uint32_t IDS_BINARY_CHANNEL_FIRST = 3120;
 constexpr int kChannels = 5;
@@ -68,7 +68,7 @@ void CBinaryDlg::OnInitDialog()
                                                                                               : -1);
         m_Flag->setChecked(camera.m_BinaryFlg != 0);
     }
-    BindSliderEditSpin(m_Slider, m_Edit, m_Spin, 0, kThresholdMax, camera.m_Binary, kTick);
+    BindSliderEditSpin(m_Slider, m_Edit, m_Spin, 0, kThresholdMax, camera.m_Binary, kBinaryTick);
     m_Initialized = 1;
     m_Timer = startTimer(POPUP_CLOSE_PERIOD);
 }

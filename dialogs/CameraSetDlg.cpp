@@ -64,11 +64,6 @@ void PutCaptureModesBack(const CAPTUREMODES& modes)
     theApp.m_Camera[1].m_CaptureMode = modes.Mode[1];
 }
 
-QWidget* MainWindow()
-{
-    return theApp.m_pMainWnd.data();
-}
-
 }  // namespace
 
 CCameraSetDlg::CCameraSetDlg(QWidget* parent) : QDialog(parent), m_Table(std::make_unique<SIZEPRESETS>())
@@ -473,17 +468,17 @@ int32_t CCameraSetDlg::ApplyMode()
     CopyToLinkedCamera();
     camera.PublishFrameSettings();
     if (camera.m_CaptureMode == CAPTURE_STOPPED)
-        SendMessageW(MainWindow(), WM_RELAYOUT_IMAGE);
+        SendMessageW(theApp.m_pMainWnd.data(), WM_RELAYOUT_IMAGE);
     return 1;
 }
 
 int32_t CCameraSetDlg::ApplyStopped()
 {
     const CAPTUREMODES modes = KeepCaptureModes();
-    SendMessageW(MainWindow(), WM_STOP_CAPTURE);
+    SendMessageW(theApp.m_pMainWnd.data(), WM_STOP_CAPTURE);
     const int32_t applied = ApplyMode();
     PutCaptureModesBack(modes);
-    SendMessageW(MainWindow(), theApp.m_Camera[0].IsKEZKind() ? WM_RESET_CAPTURE : WM_RESTART_CAMERA);
+    SendMessageW(theApp.m_pMainWnd.data(), theApp.m_Camera[0].IsKEZKind() ? WM_RESET_CAPTURE : WM_RESTART_CAMERA);
     return applied;
 }
 
@@ -503,7 +498,7 @@ void CCameraSetDlg::OnChangeKind()
 {
     CCameraContext& camera = Camera();
     const CAPTUREMODES modes = KeepCaptureModes();
-    SendMessageW(MainWindow(), WM_STOP_CAPTURE);
+    SendMessageW(theApp.m_pMainWnd.data(), WM_STOP_CAPTURE);
     if (camera.HasSdkObject() && camera.m_Kind != -1) {
         camera.StopCapture();
         camera.DestroySdkObject();
@@ -529,7 +524,7 @@ void CCameraSetDlg::OnChangeKind()
         camera.m_SensorTempOffset = offset;
     camera.PublishFrameSettings();
     PutCaptureModesBack(modes);
-    SendMessageW(MainWindow(), WM_RESET_CAPTURE);
+    SendMessageW(theApp.m_pMainWnd.data(), WM_RESET_CAPTURE);
     UpdateFirmwareButton();
 }
 

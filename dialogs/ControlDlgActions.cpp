@@ -28,11 +28,6 @@
 
 namespace {
 
-QWidget* MainWindow()
-{
-    return theApp.m_pMainWnd;
-}
-
 CCameraContext& ActiveCamera()
 {
     return theApp.m_Camera[theApp.m_ActiveCamera & 1];
@@ -151,7 +146,7 @@ void CControlDlg::OnItemLiveMode(int32_t button)
     ActiveCamera().m_CaptureMode = CAPTURE_LIVE;
     if (LinkApplies(LINK_CAMERA))
         OtherCamera().m_CaptureMode = CAPTURE_LIVE;
-    SendMessageW(MainWindow(), WM_RESTART_CAMERA);
+    SendMessageW(theApp.m_pMainWnd.data(), WM_RESTART_CAMERA);
 }
 
 void CControlDlg::OnItemStillMode(int32_t button)
@@ -159,7 +154,7 @@ void CControlDlg::OnItemStillMode(int32_t button)
     if (button != 0)
         return;
     ActiveCamera().m_CaptureMode = CAPTURE_STOPPED;
-    SendMessageW(MainWindow(), WM_STOP_CAPTURE);
+    SendMessageW(theApp.m_pMainWnd.data(), WM_STOP_CAPTURE);
 }
 
 void CControlDlg::OnItemTriggerMode(int32_t button)
@@ -167,7 +162,7 @@ void CControlDlg::OnItemTriggerMode(int32_t button)
     if (button != 0)
         return;
     ActiveCamera().m_CaptureMode = CAPTURE_TRIGGER;
-    SendMessageW(MainWindow(), WM_RESTART_CAMERA);
+    SendMessageW(theApp.m_pMainWnd.data(), WM_RESTART_CAMERA);
 }
 
 void CControlDlg::OnItemZoom(int32_t button)
@@ -184,9 +179,9 @@ void CControlDlg::OnItemZoom(int32_t button)
     } else {
         theApp.m_Zoom[active] = step(theApp.m_Zoom[active]);
     }
-    PostMessageW(MainWindow(), WM_RELAYOUT_IMAGE);
+    PostMessageW(theApp.m_pMainWnd.data(), WM_RELAYOUT_IMAGE);
     const QString text = ZoomText(theApp.m_Zoom[active]);
-    SendMessageW(MainWindow(), WM_SET_STATUS_TEXT, 12, LPARAM(text.utf16()));
+    SendMessageW(theApp.m_pMainWnd.data(), WM_SET_STATUS_TEXT, 12, LPARAM(text.utf16()));
 }
 
 void CControlDlg::UpdateSaveFilterIndex()
@@ -197,7 +192,7 @@ void CControlDlg::UpdateSaveFilterIndex()
 void CControlDlg::OnItemFileSave(int32_t button)
 {
     if (button == 0) {
-        SendMessageW(MainWindow(), WM_SAVE_IMAGE);
+        SendMessageW(theApp.m_pMainWnd.data(), WM_SAVE_IMAGE);
         return;
     }
     RunModalDialog(IDD_SAVESET, this);
@@ -209,8 +204,8 @@ void CControlDlg::OnItemOptions(int32_t button)
     if (button != 0 || RunModalDialog(IDD_OPTIONSET, this) != IDOK)
         return;
     UpdateSaveFilterIndex();
-    SendMessageW(MainWindow(), WM_RELAYOUT_MAIN);
-    SendMessageW(MainWindow(), WM_THUMBNAIL_UPDATE);
+    SendMessageW(theApp.m_pMainWnd.data(), WM_RELAYOUT_MAIN);
+    SendMessageW(theApp.m_pMainWnd.data(), WM_THUMBNAIL_UPDATE);
     Layout();
 }
 
@@ -300,7 +295,7 @@ void CControlDlg::OnItemAutoIris(int32_t button)
     const QString text = camera.m_AutoIris == 1   ? theApp.LoadText(3043)
                          : camera.m_AutoIris == 2 ? theApp.LoadText(3044)
                                                   : QString();
-    SendMessageW(MainWindow(), WM_SET_STATUS_TEXT, 5, LPARAM(text.utf16()));
+    SendMessageW(theApp.m_pMainWnd.data(), WM_SET_STATUS_TEXT, 5, LPARAM(text.utf16()));
 }
 
 void CControlDlg::OnItemFocusValue(int32_t button)
@@ -318,7 +313,7 @@ void CControlDlg::OnItemMultiFocus(int32_t button)
 {
     const int32_t mode = ActiveCamera().m_CaptureMode;
     if (mode == CAPTURE_STOPPED || mode == CAPTURE_STILL)
-        SendMessageW(MainWindow(), WM_ALL_IN_FOCUS);
+        SendMessageW(theApp.m_pMainWnd.data(), WM_ALL_IN_FOCUS);
     else if (button == 0)
         RunModalDialog(IDD_MULTIFOCUS, this);
 }
@@ -326,7 +321,7 @@ void CControlDlg::OnItemMultiFocus(int32_t button)
 void CControlDlg::OnItemRecord(int32_t button)
 {
     if (button == 0)
-        SendMessageW(MainWindow(), WM_TOGGLE_RECORDING);
+        SendMessageW(theApp.m_pMainWnd.data(), WM_TOGGLE_RECORDING);
 }
 
 QString CControlDlg::ToolName(int32_t index)
@@ -403,9 +398,9 @@ void CControlDlg::NotifyImageParamsChanged(int32_t alsoOther)
 {
     const int active = theApp.m_ActiveCamera & 1;
     if (theApp.m_Camera[active].m_CaptureMode != CAPTURE_LIVE)
-        SendMessageW(MainWindow(), WM_IMAGE_PARAM_CHANGED, WPARAM(active));
+        SendMessageW(theApp.m_pMainWnd.data(), WM_IMAGE_PARAM_CHANGED, WPARAM(active));
     if (alsoOther && theApp.m_TwoCameraMode && theApp.m_Camera[1 - active].m_CaptureMode != CAPTURE_LIVE)
-        SendMessageW(MainWindow(), WM_IMAGE_PARAM_CHANGED, WPARAM(1 - active));
+        SendMessageW(theApp.m_pMainWnd.data(), WM_IMAGE_PARAM_CHANGED, WPARAM(1 - active));
 }
 
 void CControlDlg::ApplySettings(int32_t flag)

@@ -35,8 +35,8 @@ constexpr int kWideBayerMax = 600;
 constexpr int kBayerTick = 20;
 constexpr int kDefaultBayerGain = 100;
 constexpr int kDefaultGamma = 100;
-constexpr int kGainTick = 16;
-constexpr int kExposureTick = 128;
+constexpr int kImageSetGainTick = 16;
+constexpr int kImageSetExposureTick = 128;
 constexpr int kFirstPhaseId = 4000;
 
 constexpr uint32_t IDS_SETTINGS_FILTER = 3231;
@@ -235,13 +235,13 @@ void CImageSetDlg::SetupRows(int32_t bayerMax)
     if (converter)
         return;
     BindRow(ISROW_GLOBALGAIN, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()), camera.m_GlobalGain,
-            kGainTick);
+            kImageSetGainTick);
     // The colour gains' rows reach as far as the stored gains may.
     for (int32_t channel = 0; channel < 4; ++channel)
         BindRow(IMAGESETROW(ISROW_COLORGAIN_G1 + channel), ClampColorGain(camera, channel, INT32_MIN),
-                ClampColorGain(camera, channel, INT32_MAX), camera.m_ColorGain[channel], kGainTick);
+                ClampColorGain(camera, channel, INT32_MAX), camera.m_ColorGain[channel], kImageSetGainTick);
     BindRow(ISROW_EXPOSURE, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()), camera.m_Exposure,
-            kExposureTick);
+            kImageSetExposureTick);
 }
 
 void CImageSetDlg::ShowPhase()

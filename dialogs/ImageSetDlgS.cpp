@@ -22,8 +22,8 @@ namespace {
 constexpr int kTemplateId = 117;
 constexpr int kWidth = 206;  // dialog units
 constexpr int kHeight = 41;
-constexpr int kGainTick = 16;
-constexpr int kExposureTick = 128;
+constexpr int kImageSetDlgSGainTick = 16;
+constexpr int kImageSetDlgSExposureTick = 128;
 constexpr KindSet kNoGainKinds = "1-6, 14, 17, 24, 28, 32, 129, 130";
 constexpr KindSet kShutterKinds = "3-27, 29-31, 33-128, 131-141";
 
@@ -102,9 +102,9 @@ void CImageSetDlgS::OnInitDialog()
     m_Initialized = 0;
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex];
     SetupRow(m_Gain, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()),
-             LoadSharedSetting(camera.m_GlobalGain), kGainTick);
+             LoadSharedSetting(camera.m_GlobalGain), kImageSetDlgSGainTick);
     SetupRow(m_Exposure, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()),
-             LoadSharedSetting(camera.m_Exposure), kExposureTick);
+             LoadSharedSetting(camera.m_Exposure), kImageSetDlgSExposureTick);
     const int32_t kind = camera.m_Kind;
     const int32_t autoIris = camera.m_AutoIris;
     if (autoIris == 2 || kind < 1 || kind > 141 || kNoGainKinds.Has(kind))

@@ -29,7 +29,7 @@ namespace {
 constexpr int kRowCap = 32767;  // the rows' stated limit
 constexpr int kWhiteBalanceMax = 1023;
 constexpr int kWhiteBalanceTick = 64;
-constexpr int kGainTick = 16;
+constexpr int kImageSetDlgVGABaseGainTick = 16;
 constexpr int kShutterTick = 128;
 constexpr int kToleranceMax = 255;
 constexpr int kDefaultWhiteBalance = 256;
@@ -283,7 +283,7 @@ void CImageSetDlgVGABase::SetupRows()
         BindRow(VGAROW(r), 0, kWhiteBalanceMax, int(value), kWhiteBalanceTick);
     }
     BindRow(VROW_MANUAL_GAIN, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()), camera.m_GlobalGain,
-            kGainTick);
+            kImageSetDlgVGABaseGainTick);
     BindRow(VROW_SHUTTER, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()), camera.m_Exposure,
             kShutterTick);
     if (!m_SecondLayout) {

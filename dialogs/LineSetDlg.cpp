@@ -22,7 +22,7 @@
 namespace {
 
 enum { kPitch, kOffsetX, kOffsetY };
-constexpr int kTick = 25;
+constexpr int kLineSetTick = 25;
 constexpr int kDefaultPitch = 100;
 constexpr COLORREF kDefaultColor = 0xFF8000;
 
@@ -121,10 +121,10 @@ void CLineSetDlg::OnInitDialog()
     m_Initialised = 0;
     const GRIDOPTIONS& g = theApp.m_Grid;
     BindSliderEditSpin(m_Triples[kPitch].Slider, m_Triples[kPitch].Edit, m_Triples[kPitch].Spin, GRID_PITCH_MIN,
-                       GRID_PITCH_MAX, g.Interval, kTick);
+                       GRID_PITCH_MAX, g.Interval, kLineSetTick);
     for (int i : {kOffsetX, kOffsetY})
         BindSliderEditSpin(m_Triples[i].Slider, m_Triples[i].Edit, m_Triples[i].Spin, -GRID_OFFSET_RANGE,
-                           GRID_OFFSET_RANGE, *m_Triples[i].Setting, kTick);
+                           GRID_OFFSET_RANGE, *m_Triples[i].Setting, kLineSetTick);
     {
         const QSignalBlocker showBlocker(m_Show), saveBlocker(m_Save), widthBlocker(m_WidthEdit);
         m_Show->setChecked(g.ShowFlg != 0);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kMsPerStep = 100;
-
 int32_t KeepInRange(const CSpinButtonCtrl* spin, int64_t value)
 {
     return int32_t(std::clamp<int64_t>(value, std::min(spin->Lower(), spin->Upper()),

@@ -11,7 +11,6 @@ static_assert(OPTION_ORDER_LINES == CONTROL_SECTION_COUNT);
 
 namespace {
 
-constexpr double kMsPerStep = 100.0;
 constexpr double kMsPerSecond = 1000.0;
 
 }  // namespace

@@ -8,6 +8,8 @@
 // Sections of the control panel in the order list.
 constexpr int32_t OPTION_ORDER_LINES = 7;
 
+// Milliseconds of one step of a timer spin.
+constexpr int32_t kMsPerStep = 100;
 // A tenth-of-a-second spin position as seconds, "%.1f".
 QString SpinSecondsText(int32_t position);
 // Typed seconds (leading blanks, then a decimal number read in the C locale

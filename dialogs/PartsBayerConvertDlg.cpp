@@ -19,7 +19,7 @@ constexpr int kAwbId = 11001;
 constexpr int kAreaId = 14051;
 constexpr int kRowSliders[3] = {14004, 14007, 14010};
 constexpr int kGainMax = 400;
-constexpr int kGainTick = 20;
+constexpr int kBayerConvertGainTick = 20;
 constexpr int kUnityGain = 100;
 // Kinds whose Bayer controls may be used (with a colour camera).
 constexpr KindSet kBayerKinds = "7, 8, 11, 12, 25, 33-104, 106-128, 131-141";
@@ -98,7 +98,7 @@ void CPartsBayerConvertDlg::ShowValues()
     for (int row = 0; row < 3; ++row) {
         const int slider = kRowSliders[row];
         SetupSliderRow(slider, slider + 1, slider + 2, 0, kGainMax, LoadSharedSetting(*GainOfRow(camera, row)),
-                       kGainTick);
+                       kBayerConvertGainTick);
     }
     CheckPhase(camera.m_BayerMode);
     Control<QCheckBox>(kAreaId)->setChecked(camera.m_BayerArea != 0);

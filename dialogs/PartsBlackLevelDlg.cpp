@@ -14,9 +14,9 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_BLACK_LEVEL = 10022;
-constexpr int kLabelId = 14081;
-constexpr int kEditId = 14082;
-constexpr int kRangeId = 14083;
+constexpr int kBlackLevelLabelId = 14081;
+constexpr int kBlackLevelEditId = 14082;
+constexpr int kBlackLevelRangeId = 14083;
 constexpr int kAutoId = 14084;
 constexpr int kRangeTextId = 16000;
 constexpr uint16_t kYH26BlackLevel = 0x301E;
@@ -40,11 +40,11 @@ int CPartsBlackLevelDlg::IsAvailable()
 void CPartsBlackLevelDlg::OnInitDialog()
 {
     CCameraContext& camera = Camera();
-    PlaceControl(MakeLabel(this, LangText("黒レベル", "Black level"), kLabelId), 5, 6, 44, 8);
+    PlaceControl(MakeLabel(this, LangText("黒レベル", "Black level"), kBlackLevelLabelId), 5, 6, 44, 8);
     m_Edit = new QLineEdit(this);
-    m_Edit->setObjectName(QString::number(kEditId));
+    m_Edit->setObjectName(QString::number(kBlackLevelEditId));
     PlaceControl(m_Edit, 50, 4, 50, 14);
-    m_Range = MakeLabel(this, LangText("設定範囲", "Range"), kRangeId);
+    m_Range = MakeLabel(this, LangText("設定範囲", "Range"), kBlackLevelRangeId);
     PlaceControl(m_Range, 104, 6, 90, 8);
     m_Auto = MakeCheckBox(this, kAutoId, LangText("自動調整", "Automatic"));
     PlaceControl(m_Auto, 5, 21, 90, 10);

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_COLOR_GAIN = 10027;
-constexpr int kTick = 16;
+constexpr int kColorGainTick = 16;
 constexpr KindSet kChannelGainKinds = "34-37, 49-52, 55, 76, 79-84, 96-101, 105, 120-124";
 
 using Setter = int32_t (CCameraContext::*)(uint32_t);
@@ -84,7 +84,7 @@ void CPartsColorGainDlg::SetupRows()
     for (int i = 0; i < 4; ++i) {
         const COLORROW& row = kRows[i];
         SetupSliderRow(SliderOf(row), EditOf(row), SpinOf(row), int((camera.*row.min)()), int((camera.*row.max)()),
-                       LoadSharedSetting(camera.m_ColorGain[i]), kTick);
+                       LoadSharedSetting(camera.m_ColorGain[i]), kColorGainTick);
     }
 }
 

@@ -9,14 +9,14 @@ namespace {
 
 constexpr int32_t IDD_PARTS_DEFECT = 10030;
 constexpr int kSwitchId = 14089;
-constexpr int kListId = 14090;
-constexpr int kEditId = 14091;
-constexpr int kTextId = 14092;
+constexpr int kDefectPixelCorrectionListId = 14090;
+constexpr int kDefectPixelCorrectionEditId = 14091;
+constexpr int kDefectPixelCorrectionTextId = 14092;
 
 }  // namespace
 
 CPartsDefectPixelCorrectionDlg::CPartsDefectPixelCorrectionDlg(QWidget* parent)
-    : CPartsBaseDlg(IDD_PARTS_DEFECT, QSize(200, 38), parent), m_Correction(*this, kSwitchId, kListId, kEditId, kTextId)
+    : CPartsBaseDlg(IDD_PARTS_DEFECT, QSize(200, 38), parent), m_Correction(*this, kSwitchId, kDefectPixelCorrectionListId, kDefectPixelCorrectionEditId, kDefectPixelCorrectionTextId)
 {
 }
 
@@ -33,9 +33,9 @@ void CPartsDefectPixelCorrectionDlg::OnInitDialog()
     m_Correction.CreateControls(110, 4, 22);
     if (IsAvailable()) {
         m_Correction.SetUp();
-        Control<QWidget>(kEditId)->hide();
-        Control<QWidget>(kTextId)->hide();
-        setFixedSize(width(), height() - Control<QWidget>(kEditId)->height());
+        Control<QWidget>(kDefectPixelCorrectionEditId)->hide();
+        Control<QWidget>(kDefectPixelCorrectionTextId)->hide();
+        setFixedSize(width(), height() - Control<QWidget>(kDefectPixelCorrectionEditId)->height());
     }
     connect(on, &QCheckBox::clicked, this, [this](bool checked) { m_Correction.OnSwitch(checked); });
     m_Initialized = 1;

@@ -15,13 +15,13 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_EXPOSURE = 10004;
-constexpr int kLabelId = 14076;
-constexpr int kSliderId = 14046;
-constexpr int kEditId = 14047;
-constexpr int kSpinId = 14048;
-constexpr int kTextId = 11012;
-constexpr int kTick = 128;
-constexpr int kFollowPeriod = 500;  // ms
+constexpr int kExposureLabelId = 14076;
+constexpr int kExposureSliderId = 14046;
+constexpr int kExposureEditId = 14047;
+constexpr int kExposureSpinId = 14048;
+constexpr int kExposureTextId = 11012;
+constexpr int kExposureTick = 128;
+constexpr int kExposureFollowPeriod = 500;  // ms
 constexpr int32_t kNanosecondKind = CAMKIND_Q42REDE_TEC_J5;
 
 }  // namespace
@@ -47,25 +47,25 @@ int CPartsExposureDlg::IsAvailable()
 
 void CPartsExposureDlg::MakeControls(int textTop)
 {
-    PlaceControl(MakeLabel(this, LangText("シャッタースピード", "Shutter speed"), kLabelId), 5, 4, 100, 8);
-    PlaceControl(new CTrackBar(kSliderId, this), 5, 14, 118, 14);
-    PlaceControl(new CNumberEdit(kEditId, this), 126, 14, 50, 14);
-    PlaceControl(new CSpinButtonCtrl(kSpinId, this), 176, 14, 11, 14);
-    m_Text = MakeLabel(this, QStringLiteral("0.0msec"), kTextId);
+    PlaceControl(MakeLabel(this, LangText("シャッタースピード", "Shutter speed"), kExposureLabelId), 5, 4, 100, 8);
+    PlaceControl(new CTrackBar(kExposureSliderId, this), 5, 14, 118, 14);
+    PlaceControl(new CNumberEdit(kExposureEditId, this), 126, 14, 50, 14);
+    PlaceControl(new CSpinButtonCtrl(kExposureSpinId, this), 176, 14, 11, 14);
+    m_Text = MakeLabel(this, QStringLiteral("0.0msec"), kExposureTextId);
     PlaceControl(m_Text, 5, textTop, 187, 8);
 }
 
 void CPartsExposureDlg::SetupRow()
 {
     CCameraContext& camera = Camera();
-    SetupSliderRow(kSliderId, kEditId, kSpinId, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()),
-                   LoadSharedSetting(camera.m_Exposure), kTick);
+    SetupSliderRow(kExposureSliderId, kExposureEditId, kExposureSpinId, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()),
+                   LoadSharedSetting(camera.m_Exposure), kExposureTick);
 }
 
 void CPartsExposureDlg::StartFollowing()
 {
     if (Camera().m_AutoIris == 1)
-        m_Timer = startTimer(kFollowPeriod);
+        m_Timer = startTimer(kExposureFollowPeriod);
 }
 
 void CPartsExposureDlg::OnInitDialog()
@@ -101,11 +101,11 @@ void CPartsExposureDlg::ShowExposureText()
 
 void CPartsExposureDlg::OnEditChange(int editId)
 {
-    if (editId != kEditId)
+    if (editId != kExposureEditId)
         return;
-    const int32_t value = RowValue(kEditId);
+    const int32_t value = RowValue(kExposureEditId);
     StoreSharedSetting(Camera().m_Exposure, value);
-    SetSliderPos(kSliderId, value);
+    SetSliderPos(kExposureSliderId, value);
     Camera().SetExposureTime(uint32_t(value));
     ShowExposureText();
 }
@@ -130,11 +130,11 @@ void CPartsExposureDlg::SetDefault()
     const int32_t value = int32_t(camera.GetDefaultExposureTime());
     StoreSharedSetting(camera.m_Exposure, value);
     camera.SetExposureTime(uint32_t(value));
-    SetSliderPos(kSliderId, value);
-    WriteEditInt(kEditId, value);
+    SetSliderPos(kExposureSliderId, value);
+    WriteEditInt(kExposureEditId, value);
 }
 
 void CPartsExposureDlg::EnableControls(int enable)
 {
-    EnableControlIds(this, {kSliderId, kEditId, kSpinId}, enable != 0);
+    EnableControlIds(this, {kExposureSliderId, kExposureEditId, kExposureSpinId}, enable != 0);
 }

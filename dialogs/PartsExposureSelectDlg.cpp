@@ -10,8 +10,8 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_EXPOSURE_SELECT = 10017;
-constexpr int kListId = 11020;
-constexpr int kFollowPeriod = 500;  // ms
+constexpr int kExposureSelectListId = 11020;
+constexpr int kExposureSelectFollowPeriod = 500;  // ms
 
 }  // namespace
 
@@ -28,11 +28,11 @@ CPartsExposureSelectDlg::~CPartsExposureSelectDlg()
 
 void CPartsExposureSelectDlg::OnInitDialog()
 {
-    m_List = MakeDropList(this, kListId, {});
+    m_List = MakeDropList(this, kExposureSelectListId, {});
     PlaceControl(m_List, 5, 5, 100, 14);
     connect(m_List, &QComboBox::activated, this, &CPartsExposureSelectDlg::OnEntryChosen);
     if (Camera().m_AutoIris == 1)
-        m_Timer = startTimer(kFollowPeriod);
+        m_Timer = startTimer(kExposureSelectFollowPeriod);
     m_Initialized = 1;
 }
 

@@ -13,10 +13,10 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_EXPOSURE_SET = 10015;
-constexpr int kLabelId = 14076;
-constexpr int kSliderId = 14046;
-constexpr int kEditId = 14047;
-constexpr int kSpinId = 14048;
+constexpr int kExposureSetLabelId = 14076;
+constexpr int kExposureSetSliderId = 14046;
+constexpr int kExposureSetEditId = 14047;
+constexpr int kExposureSetSpinId = 14048;
 constexpr int kSetId = 11018;
 
 }  // namespace
@@ -45,27 +45,27 @@ void CPartsExposureSetDlg::OnInitDialog()
 
 void CPartsExposureSetDlg::OnEditChange(int editId)
 {
-    if (editId != kEditId)
+    if (editId != kExposureSetEditId)
         return;
-    SetSliderPos(kSliderId, RowValue(kEditId));
+    SetSliderPos(kExposureSetSliderId, RowValue(kExposureSetEditId));
     ShowExposureText();
 }
 
 void CPartsExposureSetDlg::OnSet()
 {
-    const int32_t value = RowValue(kEditId);
+    const int32_t value = RowValue(kExposureSetEditId);
     StoreSharedSetting(Camera().m_Exposure, value);
     Camera().SetExposureTime(uint32_t(value));
 }
 
 void CPartsExposureSetDlg::ShowExposureText()
 {
-    const int32_t typed = EditInt(Control<QLineEdit>(kEditId));
+    const int32_t typed = EditInt(Control<QLineEdit>(kExposureSetEditId));
     m_Text->setText(QString::fromStdString(ExposureStepsText(double(typed), theApp.m_Language, "  ")));
     m_Text->show();
 }
 
 void CPartsExposureSetDlg::EnableControls(int enable)
 {
-    EnableControlIds(this, {kLabelId, kSliderId, kEditId, kSpinId, kSetId}, enable != 0);
+    EnableControlIds(this, {kExposureSetLabelId, kExposureSetSliderId, kExposureSetEditId, kExposureSetSpinId, kSetId}, enable != 0);
 }

@@ -17,11 +17,11 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_EXPOSURE_UNIT = 10019;
-constexpr int kLabelId = 14076;
-constexpr int kEditId = 14047;
+constexpr int kExposureUnitLabelId = 14076;
+constexpr int kExposureUnitEditId = 14047;
 constexpr int kUnitsId = 11025;
-constexpr int kRangeId = 11027;
-constexpr int kFollowPeriod = 500;  // ms
+constexpr int kExposureUnitRangeId = 11027;
+constexpr int kExposureUnitFollowPeriod = 500;  // ms
 constexpr int kRangeTextId = 16000;
 // String ids of the unit names by unit code.
 constexpr uint32_t kUnitNameIds[4] = {16007, 16005, 16006, 16008};
@@ -61,14 +61,14 @@ double CPartsExposureUnitDlg::CurrentSeconds()
 void CPartsExposureUnitDlg::OnInitDialog()
 {
     CCameraContext& camera = Camera();
-    PlaceControl(MakeLabel(this, LangText("シャッタースピード", "Shutter speed"), kLabelId), 5, 4, 100, 8);
+    PlaceControl(MakeLabel(this, LangText("シャッタースピード", "Shutter speed"), kExposureUnitLabelId), 5, 4, 100, 8);
     m_Edit = new QLineEdit(this);
-    m_Edit->setObjectName(QString::number(kEditId));
+    m_Edit->setObjectName(QString::number(kExposureUnitEditId));
     m_Edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     PlaceControl(m_Edit, 5, 14, 80, 14);
     m_Units = MakeDropList(this, kUnitsId, {});
     PlaceControl(m_Units, 90, 14, 40, 14);
-    m_Range = MakeLabel(this, LangText("設定範囲", "Range"), kRangeId);
+    m_Range = MakeLabel(this, LangText("設定範囲", "Range"), kExposureUnitRangeId);
     PlaceControl(m_Range, 5, 31, 187, 8);
 
     const double minimum = camera.GetExposureTimeSecMin(), maximum = camera.GetExposureTimeSecMax();
@@ -87,7 +87,7 @@ void CPartsExposureUnitDlg::OnInitDialog()
     });
     connect(m_Units, &QComboBox::activated, this, &CPartsExposureUnitDlg::OnUnitChosen);
     if (camera.m_AutoIris == 1)
-        m_Timer = startTimer(kFollowPeriod);
+        m_Timer = startTimer(kExposureUnitFollowPeriod);
     m_Initialized = 1;
 }
 
@@ -160,5 +160,5 @@ void CPartsExposureUnitDlg::SetDefault()
 
 void CPartsExposureUnitDlg::EnableControls(int enable)
 {
-    EnableControlIds(this, {kEditId, kUnitsId}, enable != 0);
+    EnableControlIds(this, {kExposureUnitEditId, kUnitsId}, enable != 0);
 }

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_FPGA_TEMP = 10020;
-constexpr int kCurrentId = 11026;
+constexpr int kFPGATempCurrentId = 11026;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void CPartsFPGATempDlg::OnInitDialog()
 {
     PlaceControl(new QGroupBox(LangText("FPGA温度", "FPGA temperature"), this), 5, 2, 187, 25);
     PlaceControl(MakeLabel(this, LangText("現在の温度", "Current")), 12, 14, 50, 8);
-    m_Current = MakeLabel(this, QString::fromStdU16String(Camera().m_FpgaTempText), kCurrentId);
+    m_Current = MakeLabel(this, QString::fromStdU16String(Camera().m_FpgaTempText), kFPGATempCurrentId);
     PlaceControl(m_Current, 65, 14, 80, 8);
     m_Timer.start();
     m_Initialized = 1;

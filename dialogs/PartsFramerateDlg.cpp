@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_FRAMERATE = 10029;
-constexpr int kLabelId = 14086;
-constexpr int kEditId = 14087;
-constexpr int kRangeId = 14088;
+constexpr int kFramerateLabelId = 14086;
+constexpr int kFramerateEditId = 14087;
+constexpr int kFramerateRangeId = 14088;
 constexpr uint32_t IDS_RANGE = 16000;
 
 }  // namespace
@@ -23,11 +23,11 @@ CPartsFramerateDlg::CPartsFramerateDlg(QWidget* parent)
 
 void CPartsFramerateDlg::OnInitDialog()
 {
-    auto* edit = new CNumberEdit(kEditId, this);
-    PlaceControl(MakeLabel(this, LangText("フレームレート", "Frame rate"), kLabelId), 5, 6, 50, 8);
+    auto* edit = new CNumberEdit(kFramerateEditId, this);
+    PlaceControl(MakeLabel(this, LangText("フレームレート", "Frame rate"), kFramerateLabelId), 5, 6, 50, 8);
     PlaceControl(edit, 58, 4, 40, 12);
     const QByteArray range = theApp.LoadText(IDS_RANGE).toUtf8();
-    PlaceControl(MakeLabel(this, QString::asprintf(range.constData(), -1, "", -1, ""), kRangeId), 102, 6, 90, 8);
+    PlaceControl(MakeLabel(this, QString::asprintf(range.constData(), -1, "", -1, ""), kFramerateRangeId), 102, 6, 90, 8);
     SetEditInt(edit, -1);
     m_Initialized = 1;
 }

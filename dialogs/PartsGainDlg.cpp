@@ -15,12 +15,12 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_GAIN = 10006;
-constexpr int kLabelId = 14070;
-constexpr int kSliderId = 14031;
-constexpr int kEditId = 14032;
-constexpr int kSpinId = 14033;
-constexpr int kTick = 16;
-constexpr int kFollowPeriod = 500;  // ms
+constexpr int kGainLabelId = 14070;
+constexpr int kGainSliderId = 14031;
+constexpr int kGainEditId = 14032;
+constexpr int kGainSpinId = 14033;
+constexpr int kGainTick = 16;
+constexpr int kGainFollowPeriod = 500;  // ms
 constexpr KindSet kGainKinds = "7-13, 15, 16, 18-23, 25-27, 29-31, 66";
 
 }  // namespace
@@ -52,32 +52,32 @@ void CPartsGainDlg::OnInitDialog()
         PlaceControl(group, 3, 2, 191, 32);
         top = 15;
     } else {
-        PlaceControl(MakeLabel(this, caption, kLabelId), 5, 4, 100, 8);
+        PlaceControl(MakeLabel(this, caption, kGainLabelId), 5, 4, 100, 8);
     }
-    PlaceControl(new CTrackBar(kSliderId, this), 8, top, 115, 14);
-    PlaceControl(new CNumberEdit(kEditId, this), 126, top, 50, 14);
-    PlaceControl(new CSpinButtonCtrl(kSpinId, this), 176, top, 11, 14);
+    PlaceControl(new CTrackBar(kGainSliderId, this), 8, top, 115, 14);
+    PlaceControl(new CNumberEdit(kGainEditId, this), 126, top, 50, 14);
+    PlaceControl(new CSpinButtonCtrl(kGainSpinId, this), 176, top, 11, 14);
     SetupRow();
     if (!m_Grouped && Camera().m_AutoIris == 2)
-        m_Timer = startTimer(kFollowPeriod);
+        m_Timer = startTimer(kGainFollowPeriod);
     m_Initialized = 1;
 }
 
 void CPartsGainDlg::SetupRow()
 {
     CCameraContext& camera = Camera();
-    SetupSliderRow(kSliderId, kEditId, kSpinId, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()),
-                   LoadSharedSetting(camera.m_GlobalGain), kTick);
+    SetupSliderRow(kGainSliderId, kGainEditId, kGainSpinId, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()),
+                   LoadSharedSetting(camera.m_GlobalGain), kGainTick);
 }
 
 void CPartsGainDlg::OnEditChange(int editId)
 {
-    if (editId != kEditId)
+    if (editId != kGainEditId)
         return;
     CCameraContext& camera = Camera();
-    const int32_t value = RowValue(kEditId);
+    const int32_t value = RowValue(kGainEditId);
     StoreSharedSetting(camera.m_GlobalGain, value);
-    SetSliderPos(kSliderId, value);
+    SetSliderPos(kGainSliderId, value);
     // While the automatic iris drives the gain it owns the camera's gain.
     if (m_Grouped || camera.m_AutoIris != 2)
         camera.SetGlobalGain(uint32_t(value));
@@ -86,7 +86,7 @@ void CPartsGainDlg::OnEditChange(int editId)
 void CPartsGainDlg::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_Timer)
-        WriteEditInt(kEditId, LoadSharedSetting(Camera().m_GlobalGain));
+        WriteEditInt(kGainEditId, LoadSharedSetting(Camera().m_GlobalGain));
     else
         CPartsBaseDlg::timerEvent(event);
 }
@@ -107,6 +107,6 @@ void CPartsGainDlg::SetDefault()
     camera.SetColorGainR(uint32_t(camera.m_ColorGain[1]));
     camera.SetColorGainB(uint32_t(camera.m_ColorGain[2]));
     camera.SetColorGainG2(uint32_t(camera.m_ColorGain[3]));
-    SetSliderPos(kSliderId, value);
-    WriteEditInt(kEditId, value);
+    SetSliderPos(kGainSliderId, value);
+    WriteEditInt(kGainEditId, value);
 }

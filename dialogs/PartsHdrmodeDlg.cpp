@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_HDR_MODE = 10011;
-constexpr int kListId = 11014;
+constexpr int kHdrmodeListId = 11014;
 
 struct GAINMODE {
     const char* Text;
@@ -34,7 +34,7 @@ void CPartsHdrmodeDlg::OnInitDialog()
     QStringList entries = {kModes[0].Text, kModes[1].Text};
     if (Camera().m_Kind == CAMKIND_Q57ZELT_J5)
         entries << kModes[2].Text;
-    m_List = MakeDropList(this, kListId, entries);
+    m_List = MakeDropList(this, kHdrmodeListId, entries);
     PlaceControl(m_List, 5, 3, 100, 12);
     connect(m_List, &QComboBox::activated, this, [this] {
         if (m_Initialized)

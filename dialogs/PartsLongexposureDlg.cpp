@@ -17,8 +17,8 @@ namespace {
 
 constexpr int32_t IDD_PARTS_LONGEXPOSURE = 10005;
 constexpr int kModeId = 11009;
-constexpr int kEditId = 14053;
-constexpr int kSpinId = 14054;
+constexpr int kLongexposureEditId = 14053;
+constexpr int kLongexposureSpinId = 14054;
 constexpr uint32_t kModeRegister = 0x14;
 constexpr uint32_t kModeBit = 0x08;
 constexpr int32_t kDefaultTime = 1000;  // ms
@@ -40,8 +40,8 @@ void CPartsLongexposureDlg::OnInitDialog()
 {
     m_Mode = MakeCheckBox(this, kModeId, LangText("長時間露光モード（ミリ秒）", "Long exposure (ms)"));
     PlaceControl(m_Mode, 5, 6, 118, 10);
-    PlaceControl(new CNumberEdit(kEditId, this), 126, 4, 50, 14);
-    PlaceControl(new CSpinButtonCtrl(kSpinId, this), 176, 4, 11, 14);
+    PlaceControl(new CNumberEdit(kLongexposureEditId, this), 126, 4, 50, 14);
+    PlaceControl(new CSpinButtonCtrl(kLongexposureSpinId, this), 176, 4, 11, 14);
     connect(m_Mode, &QCheckBox::clicked, this, &CPartsLongexposureDlg::OnModeClicked);
     SetupControls();
     m_Initialized = 1;
@@ -50,15 +50,15 @@ void CPartsLongexposureDlg::OnInitDialog()
 void CPartsLongexposureDlg::SetupControls()
 {
     CCameraContext& camera = Camera();
-    SetupSliderRow(0, kEditId, kSpinId, 1, 10000, camera.m_LongExpTime, 100);
+    SetupSliderRow(0, kLongexposureEditId, kLongexposureSpinId, 1, 10000, camera.m_LongExpTime, 100);
     const QSignalBlocker blocker(m_Mode);
     m_Mode->setChecked(camera.m_LongExpFlg != 0);
 }
 
 void CPartsLongexposureDlg::OnEditChange(int editId)
 {
-    if (editId == kEditId)
-        StoreSharedSetting(Camera().m_LongExpTime, RowValue(kEditId));
+    if (editId == kLongexposureEditId)
+        StoreSharedSetting(Camera().m_LongExpTime, RowValue(kLongexposureEditId));
 }
 
 void CPartsLongexposureDlg::OnModeClicked()
@@ -98,10 +98,10 @@ int CPartsLongexposureDlg::RefreshControls()
 void CPartsLongexposureDlg::SetDefault()
 {
     StoreSharedSetting(Camera().m_LongExpTime, kDefaultTime);
-    WriteEditInt(kEditId, kDefaultTime);
+    WriteEditInt(kLongexposureEditId, kDefaultTime);
 }
 
 void CPartsLongexposureDlg::EnableControls(int enable)
 {
-    EnableControlIds(this, {kEditId, kSpinId}, enable != 0);
+    EnableControlIds(this, {kLongexposureEditId, kLongexposureSpinId}, enable != 0);
 }

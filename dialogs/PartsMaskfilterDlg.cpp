@@ -18,9 +18,9 @@ constexpr int kBrightId = 11008;
 constexpr int kSaveId = 11006;
 constexpr int kLoadId = 11007;
 constexpr int kInnerId = 11013;
-constexpr int kListId = 11030;
-constexpr int kEditId = 11028;
-constexpr int kTextId = 11029;
+constexpr int kMaskfilterListId = 11030;
+constexpr int kMaskfilterEditId = 11028;
+constexpr int kMaskfilterTextId = 11029;
 constexpr int kButtons[] = {kSaveId, kLoadId, kDarkId, kBrightId};
 constexpr int32_t kColourType = 2;
 
@@ -30,7 +30,7 @@ enum : int32_t { MASK_REGISTER_DARK = 1, MASK_REGISTER_BRIGHT = 2, MASK_SAVE = 3
 
 CPartsMaskfilterDlg::CPartsMaskfilterDlg(QWidget* parent)
     : CPartsBaseDlg(IDD_PARTS_MASKFILTER, QSize(201, 91), parent),
-      m_Correction(*this, kInnerId, kListId, kEditId, kTextId)
+      m_Correction(*this, kInnerId, kMaskfilterListId, kMaskfilterEditId, kMaskfilterTextId)
 {
 }
 
@@ -65,14 +65,14 @@ void CPartsMaskfilterDlg::OnInitDialog()
         if (HasInCameraCorrection(camera)) {
             m_Correction.SetUp();
         } else {
-            for (int id : {kInnerId, kListId, kEditId, kTextId})
+            for (int id : {kInnerId, kMaskfilterListId, kMaskfilterEditId, kMaskfilterTextId})
                 Control<QWidget>(id)->hide();
             Shrink(inner->height());
         }
         LockControls();
-        Control<QWidget>(kEditId)->hide();
-        Control<QWidget>(kTextId)->hide();
-        Shrink(Control<QWidget>(kEditId)->height());
+        Control<QWidget>(kMaskfilterEditId)->hide();
+        Control<QWidget>(kMaskfilterTextId)->hide();
+        Shrink(Control<QWidget>(kMaskfilterEditId)->height());
     }
     connect(filter, &QCheckBox::clicked, this, &CPartsMaskfilterDlg::OnFilter);
     connect(raw, &QCheckBox::clicked, this, &CPartsMaskfilterDlg::OnRaw);

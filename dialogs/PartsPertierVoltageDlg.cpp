@@ -13,12 +13,12 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_PELTIER_VOLTAGE = 10007;
-constexpr int kLabelId = 14079;
-constexpr int kSliderId = 14055;
-constexpr int kEditId = 14056;
-constexpr int kSpinId = 14057;
+constexpr int kPertierVoltageLabelId = 14079;
+constexpr int kPertierVoltageSliderId = 14055;
+constexpr int kPertierVoltageEditId = 14056;
+constexpr int kPertierVoltageSpinId = 14057;
 constexpr int kMonitorId = 11004;
-constexpr int kTick = 16;
+constexpr int kPertierVoltageTick = 16;
 constexpr KindSet kMonitoredKinds = "3-6, 17";
 
 int32_t DriveMaximum(int32_t kind)
@@ -49,10 +49,10 @@ int CPartsPertierVoltageDlg::IsAvailable()
 
 void CPartsPertierVoltageDlg::OnInitDialog()
 {
-    PlaceControl(MakeLabel(this, LangText("ペルティエ", "Peltier"), kLabelId), 5, 6, 40, 8);
-    PlaceControl(new CTrackBar(kSliderId, this), 45, 4, 90, 14);
-    PlaceControl(new CNumberEdit(kEditId, this), 137, 4, 36, 12);
-    PlaceControl(new CSpinButtonCtrl(kSpinId, this), 173, 4, 10, 12);
+    PlaceControl(MakeLabel(this, LangText("ペルティエ", "Peltier"), kPertierVoltageLabelId), 5, 6, 40, 8);
+    PlaceControl(new CTrackBar(kPertierVoltageSliderId, this), 45, 4, 90, 14);
+    PlaceControl(new CNumberEdit(kPertierVoltageEditId, this), 137, 4, 36, 12);
+    PlaceControl(new CSpinButtonCtrl(kPertierVoltageSpinId, this), 173, 4, 10, 12);
     m_Monitor = MakeLabel(this, QString(), kMonitorId);
     PlaceControl(m_Monitor, 45, 21, 140, 8);
     SetupRow();
@@ -64,7 +64,7 @@ void CPartsPertierVoltageDlg::OnInitDialog()
 void CPartsPertierVoltageDlg::SetupRow()
 {
     const int32_t drive = PanelCoolerState(Camera(), 0);
-    SetupSliderRow(kSliderId, kEditId, kSpinId, 0, DriveMaximum(Camera().m_Kind), drive, kTick);
+    SetupSliderRow(kPertierVoltageSliderId, kPertierVoltageEditId, kPertierVoltageSpinId, 0, DriveMaximum(Camera().m_Kind), drive, kPertierVoltageTick);
 }
 
 void CPartsPertierVoltageDlg::OnEditChange(int editId)
@@ -72,7 +72,7 @@ void CPartsPertierVoltageDlg::OnEditChange(int editId)
     // The row's clamp keeps the drive within 0..maximum, so its 8 bits
     // never wrap.
     const int32_t drive = RowValue(editId);
-    SetSliderPos(kSliderId, drive);
+    SetSliderPos(kPertierVoltageSliderId, drive);
     Camera().SetPeltier(drive);
 }
 

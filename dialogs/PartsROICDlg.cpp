@@ -23,7 +23,7 @@ constexpr int kSkimmingId = 11040;
 constexpr int kResetId = 11041;
 constexpr int kResetLabelId = 11042;
 constexpr int kExposureId = 11043;
-constexpr int kApplyId = 11035;
+constexpr int kROICApplyId = 11035;
 constexpr uint32_t IDS_STABILITY_FIRST = 16011;
 constexpr uint32_t IDS_RESPONSE_FIRST = 16015;
 constexpr int kRowStep = 15;
@@ -80,7 +80,7 @@ void CPartsROICDlg::OnInitDialog()
     QLabel* resetLabel = findChildren<QLabel*>().last();
     resetLabel->setObjectName(QString::number(kResetLabelId));
     resetLabel->hide();
-    QPushButton* apply = MakePushButton(this, kApplyId, LangText("適用", "Apply"));
+    QPushButton* apply = MakePushButton(this, kROICApplyId, LangText("適用", "Apply"));
     PlaceControl(apply, 137, 111, 50, 14);
     connect(apply, &QPushButton::clicked, this, &CPartsROICDlg::OnApply);
     m_Initialized = 1;

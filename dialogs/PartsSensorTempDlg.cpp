@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_SENSOR_TEMP = 10018;
-constexpr int kCurrentId = 11022;
+constexpr int kSensorTempCurrentId = 11022;
 constexpr int kTargetId = 11023;
 constexpr int kNoteId = 11024;
 constexpr KindSet kTargetKinds = "16, 18-21, 26, 27, 30, 31";
@@ -40,7 +40,7 @@ void CPartsSensorTempDlg::OnInitDialog()
 {
     PlaceControl(new QGroupBox(LangText("センサー温度", "Sensor temperature"), this), 5, 2, 187, 41);
     PlaceControl(MakeLabel(this, LangText("現在の温度", "Current")), 12, 15, 50, 8);
-    m_Current = MakeLabel(this, QString::fromStdU16String(Camera().m_SensorTempText), kCurrentId);
+    m_Current = MakeLabel(this, QString::fromStdU16String(Camera().m_SensorTempText), kSensorTempCurrentId);
     PlaceControl(m_Current, 65, 15, 80, 8);
     PlaceControl(MakeLabel(this, LangText("目標温度", "Target")), 12, 28, 50, 8);
     m_Target = new QLineEdit(this);

@@ -16,9 +16,9 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_SENSOR_TEMP_OFFSET = 10031;
-constexpr int kCurrentId = 11022;
-constexpr int kEditId = 11033;
-constexpr int kApplyId = 11034;
+constexpr int kSensorTempOffsetCurrentId = 11022;
+constexpr int kSensorTempOffsetEditId = 11033;
+constexpr int kSensorTempOffsetApplyId = 11034;
 constexpr uint32_t IDS_OFFSET_NOT_A_NUMBER = 16090;
 
 QString CelsiusText(double celsius)
@@ -46,12 +46,12 @@ void CPartsSensorTempOffsetDlg::OnInitDialog()
     PlaceControl(new QGroupBox(LangText("センサー温度", "Sensor temperature"), this), 5, 2, 187, 41);
     PlaceControl(MakeLabel(this, LangText("オフセット", "Offset")), 12, 15, 50, 8);
     m_Edit = new QLineEdit(this);
-    m_Edit->setObjectName(QString::number(kEditId));
+    m_Edit->setObjectName(QString::number(kSensorTempOffsetEditId));
     PlaceControl(m_Edit, 65, 13, 50, 12);
-    QPushButton* apply = MakePushButton(this, kApplyId, LangText("補正する", "Apply"));
+    QPushButton* apply = MakePushButton(this, kSensorTempOffsetApplyId, LangText("補正する", "Apply"));
     PlaceControl(apply, 120, 12, 50, 14);
     PlaceControl(MakeLabel(this, LangText("現在の温度", "Current")), 12, 29, 50, 8);
-    m_Current = MakeLabel(this, CelsiusText(Camera().m_SensorTemp), kCurrentId);
+    m_Current = MakeLabel(this, CelsiusText(Camera().m_SensorTemp), kSensorTempOffsetCurrentId);
     PlaceControl(m_Current, 65, 29, 80, 8);
     connect(apply, &QPushButton::clicked, this, &CPartsSensorTempOffsetDlg::OnApply);
     m_Timer.start();

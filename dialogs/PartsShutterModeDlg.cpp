@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_SHUTTER_MODE = 10014;
-constexpr int kListId = 11016;
+constexpr int kShutterModeListId = 11016;
 constexpr uint32_t IDS_GLOBAL_SHUTTER = 16009;
 constexpr uint32_t IDS_ROLLING_SHUTTER = 16010;
 constexpr int32_t kRollingShutter = 0;
@@ -34,7 +34,7 @@ void CPartsShutterModeDlg::OnInitDialog()
 {
     const QString rolling = theApp.LoadText(IDS_ROLLING_SHUTTER);
     const QString global = theApp.LoadText(IDS_GLOBAL_SHUTTER);
-    m_List = MakeDropList(this, kListId, {rolling, global});
+    m_List = MakeDropList(this, kShutterModeListId, {rolling, global});
     PlaceControl(m_List, 5, 3, 100, 12);
     connect(m_List, &QComboBox::activated, this, [this] {
         if (m_Initialized)

@@ -14,12 +14,12 @@ namespace {
 
 constexpr double kDefaultBar = 100.0;
 
-SCALEPARAM* Selected()
+}  // namespace
+
+SCALEPARAM* SelectedCalibration()
 {
     return CalibrationAt(theApp.m_ScaleChain, theApp.m_Scale.Select);
 }
-
-}  // namespace
 
 CTabCalibScaleDlg::CTabCalibScaleDlg(QWidget* parent) : CTabPageDlg(6230, parent)
 {
@@ -88,7 +88,7 @@ void CTabCalibScaleDlg::ResetPosition()
 
 void CTabCalibScaleDlg::RefreshUnits()
 {
-    if (const SCALEPARAM* scale = Selected()) {
+    if (const SCALEPARAM* scale = SelectedCalibration()) {
         m_UnitX->setText(UnitText(scale->Unit));
         m_UnitY->setText(UnitText(scale->Unit));
     }
@@ -96,7 +96,7 @@ void CTabCalibScaleDlg::RefreshUnits()
 
 void CTabCalibScaleDlg::OnSizeChanged(bool x)
 {
-    SCALEPARAM* scale = Selected();
+    SCALEPARAM* scale = SelectedCalibration();
     if (!m_Initialized || !scale)
         return;
     double& size = x ? scale->Scale.Size.x : scale->Scale.Size.y;
@@ -107,7 +107,7 @@ void CTabCalibScaleDlg::OnSizeChanged(bool x)
 
 void CTabCalibScaleDlg::OnTypeChanged(int index)
 {
-    SCALEPARAM* scale = Selected();
+    SCALEPARAM* scale = SelectedCalibration();
     if (!m_Initialized || !scale || index < 0)
         return;
     WriteOverlaySettings([&] { scale->Scale.Type = index; });
@@ -115,7 +115,7 @@ void CTabCalibScaleDlg::OnTypeChanged(int index)
 
 void CTabCalibScaleDlg::OnPositionChanged(int index)
 {
-    SCALEPARAM* scale = Selected();
+    SCALEPARAM* scale = SelectedCalibration();
     if (!m_Initialized || !scale || index < 0)
         return;
     const POINT pos = ScaleBarPosition(index, LeadingInt(m_SizeX->text()), LeadingInt(m_SizeY->text()),

@@ -7,6 +7,9 @@
 class QLabel;
 struct SCALEPARAM;
 
+// The calibration the user has chosen, or null.
+SCALEPARAM* SelectedCalibration();
+
 class CTabCalibScaleDlg : public CTabPageDlg {
     Q_OBJECT
 public:

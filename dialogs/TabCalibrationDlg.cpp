@@ -3,6 +3,7 @@
 #include "dialogs/CalibSetDlgRules.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/SpinButtonCtrl.h"
+#include "dialogs/TabCalibScaleDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,11 +21,6 @@ namespace {
 constexpr int kDigitsMin = 1;
 constexpr int kDigitsMax = 9;
 constexpr double kDefaultLength = 10.0;
-
-SCALEPARAM* Selected()
-{
-    return CalibrationAt(theApp.m_ScaleChain, theApp.m_Scale.Select);
-}
 
 QLineEdit* LengthEdit(QWidget* parent, int id)
 {
@@ -126,7 +122,7 @@ void CTabCalibrationDlg::ShowCalibration(const SCALEPARAM* scale)
 
 void CTabCalibrationDlg::Apply()
 {
-    SCALEPARAM* scale = Selected();
+    SCALEPARAM* scale = SelectedCalibration();
     if (!scale)
         return;
     const int32_t link = Link();
@@ -149,7 +145,7 @@ void CTabCalibrationDlg::Apply()
 
 void CTabCalibrationDlg::RefreshLabels()
 {
-    const SCALEPARAM* scale = Selected();
+    const SCALEPARAM* scale = SelectedCalibration();
     if (!scale)
         return;
     const QString unit = UnitText(scale->Unit);
@@ -165,7 +161,7 @@ void CTabCalibrationDlg::RefreshLabels()
 
 void CTabCalibrationDlg::OnEditLength(bool x)
 {
-    SCALEPARAM* scale = Selected();
+    SCALEPARAM* scale = SelectedCalibration();
     if (!m_Initialized || !scale)
         return;
     QLineEdit* edit = x ? m_EditX : m_EditY;
@@ -184,7 +180,7 @@ void CTabCalibrationDlg::OnEditLength(bool x)
 
 void CTabCalibrationDlg::OnUnitChanged(int index)
 {
-    SCALEPARAM* scale = Selected();
+    SCALEPARAM* scale = SelectedCalibration();
     if (!m_Initialized || !scale || index < 0)
         return;
     WriteOverlaySettings([&] { scale->Unit = index; });
@@ -193,7 +189,7 @@ void CTabCalibrationDlg::OnUnitChanged(int index)
 
 void CTabCalibrationDlg::OnDigitsChanged()
 {
-    SCALEPARAM* scale = Selected();
+    SCALEPARAM* scale = SelectedCalibration();
     if (!m_Initialized || !scale)
         return;
     const int32_t digits = EditInt(m_Digits);
@@ -210,7 +206,7 @@ void CTabCalibrationDlg::OnLinkClicked(bool x)
     m_LinkY = m_LinkYButton->isChecked() ? 1 : 0;
     m_EditY->setEnabled(!m_LinkX);
     m_EditX->setEnabled(!m_LinkY);
-    SCALEPARAM* scale = Selected();
+    SCALEPARAM* scale = SelectedCalibration();
     if (!m_Initialized || !scale)
         return;
     if (m_LinkX) {

@@ -20,8 +20,8 @@ namespace {
 
 // Line-style names, strings 3222-3226, for the pen styles solid to
 // dash-dot-dot.
-constexpr uint32_t kFirstStyleText = 3222;
-constexpr int kStyleCount = 5;
+constexpr uint32_t kTabPageFirstStyleText = 3222;
+constexpr int kTabPageStyleCount = 5;
 
 }  // namespace
 
@@ -104,8 +104,8 @@ QComboBox* CTabPageDlg::StyleCombo(int id, SETTINGGETTER<int32_t> setting)
 {
     auto* combo = new QComboBox(this);
     combo->setObjectName(QString::number(id));
-    for (int i = 0; i < kStyleCount; ++i)
-        combo->addItem(theApp.LoadText(kFirstStyleText + uint32_t(i)));
+    for (int i = 0; i < kTabPageStyleCount; ++i)
+        combo->addItem(theApp.LoadText(kTabPageFirstStyleText + uint32_t(i)));
     const int32_t* value = setting();
     combo->setCurrentIndex(value ? *value : -1);
     connect(combo, &QComboBox::currentIndexChanged, this, [this, setting](int index) {

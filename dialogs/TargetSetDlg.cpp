@@ -27,8 +27,8 @@ namespace {
 
 // Line-style names, strings 3222-3226, for the pen styles solid to
 // dash-dot-dot.
-constexpr uint32_t kFirstStyleText = 3222;
-constexpr int kStyleCount = 5;
+constexpr uint32_t kTargetSetFirstStyleText = 3222;
+constexpr int kTargetSetStyleCount = 5;
 
 }  // namespace
 
@@ -53,8 +53,8 @@ QComboBox* CTargetSetDlg::StyleCombo(int id, int32_t* setting)
 {
     auto* combo = new QComboBox(this);
     combo->setObjectName(QString::number(id));
-    for (int i = 0; i < kStyleCount; ++i)
-        combo->addItem(theApp.LoadText(kFirstStyleText + uint32_t(i)));
+    for (int i = 0; i < kTargetSetStyleCount; ++i)
+        combo->addItem(theApp.LoadText(kTargetSetFirstStyleText + uint32_t(i)));
     combo->setCurrentIndex(*setting);
     connect(combo, &QComboBox::currentIndexChanged, this, [setting](int index) { StoreOverlaySetting(*setting, index); });
     return combo;

@@ -8,7 +8,7 @@ namespace {
 
 // The direction from i to e in degrees, 0 <= direction < 360, counted from
 // the x axis with y pointing up.
-double ArmDirection(DPOINT i, DPOINT e)
+double LineDirection(DPOINT i, DPOINT e)
 {
     if (i.x == e.x)
         return e.y < i.y ? 90.0 : 270.0;
@@ -80,7 +80,7 @@ int32_t CAngleTwoLine::CalcAngleTwoLines()
     } else {
         const DPOINT intersection = Intersection(s1, b1, s2, b2);
         SetArms(intersection);
-        SetResult(0, AngleBetween(ArmDirection(intersection, Point(4)), ArmDirection(intersection, Point(6))));
+        SetResult(0, AngleBetween(LineDirection(intersection, Point(4)), LineDirection(intersection, Point(6))));
     }
     UpdateRows();
     return 1;

@@ -42,11 +42,6 @@ std::u16string LabelText(const CMeasureBase& object, const char16_t* axis, doubl
     return result;
 }
 
-QString ToQString(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 }  // namespace
 
 const char16_t* UnitPrefix(MEASUREUNIT unit)
@@ -87,10 +82,10 @@ int32_t CMeasureBase::UpdateRows()
             break;  // the rows of the next object
         if (k > 0)
             RowText(k, text);
-        item->setText(1, ToQString(text.name));
+        item->setText(1, QString::fromStdU16String(text.name));
         if (text.columns >= 3) {
-            item->setText(2, ToQString(text.value));
-            item->setText(3, ToQString(text.unit));
+            item->setText(2, QString::fromStdU16String(text.value));
+            item->setText(3, QString::fromStdU16String(text.unit));
         }
     }
     return 1;

@@ -17,11 +17,6 @@ namespace {
 // kMaxFontPixels can show.
 constexpr int kTextBox = 1 << 20;
 
-QString ToQString(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 // The label font of a LOGFONTW at a zoom; the last one made on this thread
 // is kept, as every object of a pass mostly shares one font.
 const QFont& LabelFont(const LOGFONTW& logFont, double zoom)
@@ -110,7 +105,7 @@ public:
         }
         m_Painter.setPen(pen);
     }
-    void Text(QPoint p, const std::u16string& text) { Text(p, ToQString(text)); }
+    void Text(QPoint p, const std::u16string& text) { Text(p, QString::fromStdU16String(text)); }
 
     // The value label of result `result` with the number of row `row`.
     std::u16string Value(int32_t result, int32_t row, const char16_t* unit, int32_t axis = 0) const

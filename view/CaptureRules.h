@@ -3,6 +3,7 @@
 // no camera: the frame size and ring geometry of a start, the converter
 // box's video modes, the histogram limits, the heartbeat test, the defect
 // list file and its filter, and the camera-data histogram.
+#include "camera/CameraKind.h"
 #include "imaging/DibImage.h"
 #include "platform/WinTypes.h"
 
@@ -10,6 +11,13 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// ---- long exposure ------------------------------------------------------------
+
+// The kinds whose long exposure is switched by a bit of FPGA register 20, and
+// that bit.
+inline constexpr KindSet kLongExposureKinds = "3, 4";
+inline constexpr uint32_t kLongExposureBit = 1u << 3;
 
 // ---- frame size and rings ---------------------------------------------------
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr KindSet kLongExposureKinds = "3, 4";
 constexpr KindSet kBorderKinds = "3, 4, 14";
 constexpr KindSet kDefectListKinds = "3-7, 11, 14, 15, 17, 22";
 constexpr KindSet kListAlwaysTypes = "3, 4, 5, 14, 15, 17, 22";
@@ -24,7 +23,6 @@ constexpr KindSet kMirroredRowKinds = "120-124";
 constexpr KindSet kOddWidthKinds = "33-48";
 constexpr int32_t kEvenPackingKind = 98;
 constexpr int32_t kMirroredRowBits = 10;
-constexpr uint32_t kLongExposureBit = 1u << 3;
 constexpr uint32_t kLongExposureRestart = 100;
 constexpr int32_t kMaskRegisterDark = 1;
 constexpr int32_t kMaskRegisterBright = 2;

@@ -30,11 +30,6 @@ POINT ClientPoint(const QMouseEvent* event)
     return {p.x(), p.y()};
 }
 
-bool IsStillOrStopped(int32_t mode)
-{
-    return mode == CAPTURE_STOPPED || mode == CAPTURE_STILL;
-}
-
 bool SlideShowRunning()
 {
     return theApp.m_Show.Direction != 0;

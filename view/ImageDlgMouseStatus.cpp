@@ -31,11 +31,6 @@ Qt::CursorShape ArrowShape(SIZEARROW arrow)
     }
 }
 
-bool IsStillOrStopped(int32_t mode)
-{
-    return mode == CAPTURE_STOPPED || mode == CAPTURE_STILL;
-}
-
 }  // namespace
 
 // ---- cursors --------------------------------------------------------------------------------

@@ -9,13 +9,11 @@
 namespace {
 
 constexpr int32_t kRingCount = 4;
-constexpr uint32_t kAnnouncePauseMs = 100;
 constexpr uint32_t kAlternateFrom = 3071999;  // pixels of one transfer above which the alternate reads are used
 
 // FPGA registers.
 constexpr uint16_t kFpgaFrameSize = 0;   // 0-3
 constexpr uint16_t kFpgaRestart = 6;
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr uint16_t kFpgaWindow = 16;     // 16-19: column, row, width, height - 1
 constexpr uint16_t kFpgaControl = 20;    // Y26: bit 0 trigger, bit 1 gain
 constexpr uint16_t kFpgaUnitBytes = 20;  // Y26: 20-23 from the unit's memory

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kHN36Model{
     .name = "HN36", .deviceBase = "RUvoHN39", .kind = CCDKIND::HN36,
     .limitWidth = 1280, .limitHeight = 960, .line = 1600, .offsetX = 320, .lines = 976, .linesAdd = 0,
     .offsetY = 2, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaHN36Sdk::CRadUvaHN36Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaHN36Sdk::CRadUvaHN36Sdk() : CUsb2CcdModel(kHN36Model) {}

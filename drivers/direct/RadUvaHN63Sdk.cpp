@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kHN63Model{
     .name = "HN63", .deviceBase = "RUvoHN63", .kind = CCDKIND::HN63,
     .limitWidth = 1600, .limitHeight = 1200, .line = 1921, .offsetX = 308, .lines = 1225, .linesAdd = 0,
     .offsetY = 5, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaHN63Sdk::CRadUvaHN63Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaHN63Sdk::CRadUvaHN63Sdk() : CUsb2CcdModel(kHN63Model) {}

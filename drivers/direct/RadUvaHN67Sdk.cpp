@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kHN67Model{
     .name = "HN67", .deviceBase = "RUvoHN67", .kind = CCDKIND::HN67,
     .limitWidth = 1360, .limitHeight = 1024, .line = 1791, .offsetX = 424, .lines = 1060, .linesAdd = 0,
     .offsetY = 14, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,7 +15,7 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaHN67Sdk::CRadUvaHN67Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaHN67Sdk::CRadUvaHN67Sdk() : CUsb2CcdModel(kHN67Model) {}
 
 int32_t CRadUvaHN67Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode,
                                int32_t ringCount)

@@ -4,13 +4,11 @@
 
 namespace {
 
-constexpr int32_t kKind = 76;
+constexpr int32_t kHN78KEZKind = 76;
 constexpr uint16_t kExposureRegister = 9;
-constexpr uint16_t kGainRegister = 53;
+constexpr uint16_t kHN78KEZGainRegister = 53;
 constexpr uint16_t kTriggerRegister = 30;
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr uint32_t kExposureMax = 0x3FFF;
-constexpr uint32_t kAnnouncePauseMs = 100;
 
 const KEZSTEP kStartup[] = {
     {13, 1}, {0, 20, KEZ_PAUSE}, {13, 0}, {43, 14}, {44, 14}, {45, 14}, {46, 14}, {53, 14},
@@ -21,7 +19,7 @@ const KEZSTEP kStartup[] = {
 
 CRadUvaHN78KEZSdk::CRadUvaHN78KEZSdk(int32_t kind) : CRadUvaKEZCmosSdk(kind) {}
 
-CRadUvaHN78KEZSdk::CRadUvaHN78KEZSdk() : CRadUvaKEZCmosSdk(kKind)
+CRadUvaHN78KEZSdk::CRadUvaHN78KEZSdk() : CRadUvaKEZCmosSdk(kHN78KEZKind)
 {
     Open(0);
 }
@@ -87,12 +85,12 @@ uint32_t CRadUvaHN78KEZSdk::GetExposureTime()
 
 int32_t CRadUvaHN78KEZSdk::SetGlobalGain(uint32_t value)
 {
-    return WriteSensorRegister(kGainRegister, value & 0x7F);
+    return WriteSensorRegister(kHN78KEZGainRegister, value & 0x7F);
 }
 
 uint32_t CRadUvaHN78KEZSdk::GetGlobalGain()
 {
-    return SensorValue(kGainRegister) & 0x7F;
+    return SensorValue(kHN78KEZGainRegister) & 0x7F;
 }
 
 int32_t CRadUvaHN78KEZSdk::TriggerWith(int32_t on, uint32_t keep, uint32_t set, bool fpgaMustHold)

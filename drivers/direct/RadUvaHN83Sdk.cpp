@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kHN83Model{
     .name = "HN83", .deviceBase = "RUvoHN83", .kind = CCDKIND::HN83,
     .limitWidth = 2456, .limitHeight = 2058, .line = 3848, .offsetX = 1412, .lines = 2070, .linesAdd = 0,
     .offsetY = 11, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaHN83Sdk::CRadUvaHN83Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaHN83Sdk::CRadUvaHN83Sdk() : CUsb2CcdModel(kHN83Model) {}

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr uint16_t kFpgaReset = 6;
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr uint16_t kFpgaClock = 15;
 constexpr uint16_t kFpgaWindowGo = 32;
 constexpr uint16_t kFpgaDateYear = 29;

@@ -5,16 +5,15 @@
 
 namespace {
 
-constexpr int32_t kKind = 77;
+constexpr int32_t kKP59KEZKind = 77;
 constexpr int32_t kSensorLines = 1024;
 constexpr uint8_t kCountedWrite = 3;
 constexpr uint8_t kWriteFlag = 0x80;
 constexpr uint32_t kWritePauseMs = 5;
 constexpr uint32_t kSettleMs = 800;
 constexpr uint16_t kExposureRegister = 14;
-constexpr uint16_t kGainRegister = 17;
+constexpr uint16_t kKP59KEZGainRegister = 17;
 constexpr uint16_t kMirrorRegister = 7;
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr uint16_t kFpgaClock = 15;
 constexpr uint32_t kTriggerOn = 37;
 constexpr int32_t kRingSlots = 10;
@@ -22,7 +21,7 @@ constexpr uint32_t kInitialExposure = 64;
 
 }  // namespace
 
-CRadUvaKP59KEZSdk::CRadUvaKP59KEZSdk() : CRadUvaKEZCmosSdk(kKind)
+CRadUvaKP59KEZSdk::CRadUvaKP59KEZSdk() : CRadUvaKEZCmosSdk(kKP59KEZKind)
 {
     ClearAlternateFlags();
     Open(0);
@@ -101,7 +100,7 @@ int32_t CRadUvaKP59KEZSdk::SetExposureTime(uint32_t value)
 
 int32_t CRadUvaKP59KEZSdk::SetGlobalGain(uint32_t value)
 {
-    if (!WriteSensorRegister(kGainRegister, value & 0xFFFF))
+    if (!WriteSensorRegister(kKP59KEZGainRegister, value & 0xFFFF))
         return 0;
     m_KeptGain = uint16_t(value);
     return 1;

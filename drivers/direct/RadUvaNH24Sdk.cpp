@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kNH24Model{
     .name = "NH24", .deviceBase = "RUvoQH67", .kind = CCDKIND::NH24,
     .limitWidth = 1360, .limitHeight = 1024, .line = 1791, .offsetX = 424, .lines = 1060, .linesAdd = 0,
     .offsetY = 14, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaNH24Sdk::CRadUvaNH24Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaNH24Sdk::CRadUvaNH24Sdk() : CUsb2CcdModel(kNH24Model) {}

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kNH96Model{
     .name = "NH96", .deviceBase = "RUvoNH96", .kind = CCDKIND::NH96,
     .limitWidth = 1280, .limitHeight = 960, .line = 1600, .offsetX = 221, .lines = 0, .linesAdd = 2,
     .offsetY = 2, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaNH96Sdk::CRadUvaNH96Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaNH96Sdk::CRadUvaNH96Sdk() : CUsb2CcdModel(kNH96Model) {}

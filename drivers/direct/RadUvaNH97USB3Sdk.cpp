@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int32_t kKind = 33;
+constexpr int32_t kNH97USB3Kind = 33;
 
 // The window registers and the values every SetROI writes.
 constexpr std::pair<uint16_t, uint16_t> kWindowWrites[] = {
@@ -15,7 +15,7 @@ constexpr std::pair<uint16_t, uint16_t> kWindowWrites[] = {
 
 CRadUvaNH97USB3Sdk::CRadUvaNH97USB3Sdk()
 {
-    ConstructModel(*DiskCameraModelOf(kKind));
+    ConstructModel(*DiskCameraModelOf(kNH97USB3Kind));
 }
 
 CRadUvaNH97USB3Sdk::~CRadUvaNH97USB3Sdk()
@@ -27,7 +27,7 @@ int32_t CRadUvaNH97USB3Sdk::SetROI(int32_t, int32_t, int32_t width, int32_t heig
 {
     NoteAskedWindow(width, height, mode);
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
-        const DISKCAMERAMODEL& model = *DiskCameraModelOf(kKind);
+        const DISKCAMERAMODEL& model = *DiskCameraModelOf(kNH97USB3Kind);
         m_RoiX = 0;
         m_RoiY = 0;
         m_RoiWidth = model.width;

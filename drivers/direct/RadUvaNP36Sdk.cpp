@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kNP36Model{
     .name = "NP36", .deviceBase = "RUvoPN23", .kind = CCDKIND::NP36,
     .limitWidth = 1280, .limitHeight = 950, .line = 1600, .offsetX = 320, .lines = 976, .linesAdd = 0,
     .offsetY = 2, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaNP36Sdk::CRadUvaNP36Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaNP36Sdk::CRadUvaNP36Sdk() : CUsb2CcdModel(kNP36Model) {}

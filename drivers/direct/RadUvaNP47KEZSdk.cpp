@@ -2,10 +2,8 @@
 
 namespace {
 
-constexpr int32_t kKind = 79;
+constexpr int32_t kNP47KEZKind = 79;
 constexpr uint16_t kTriggerRegister = 30;
-constexpr uint16_t kFpgaTrigger = 11;
-constexpr uint32_t kAnnouncePauseMs = 100;
 
 constexpr KEZWINDOW34 kRule = {
     {{1, 0xFFC9, 0x01, 2}, {2, 0xFFCB, 0x03, 4}, {17, 0xFFD9, 0x11, 2}, {18, 0xFFDB, 0x13, 4}, {-1, 0, 0, 1}},
@@ -29,7 +27,7 @@ CRadUvaNP47KEZSdk::CRadUvaNP47KEZSdk(int32_t kind, const KEZWINDOW34& rule)
 {
 }
 
-CRadUvaNP47KEZSdk::CRadUvaNP47KEZSdk() : CRadUvaNP47KEZSdk(kKind, kRule)
+CRadUvaNP47KEZSdk::CRadUvaNP47KEZSdk() : CRadUvaNP47KEZSdk(kNP47KEZKind, kRule)
 {
     Open(0);
 }

@@ -2,11 +2,11 @@
 
 namespace {
 
-constexpr SCHEMEMODEL kModel{
+constexpr SCHEMEMODEL kPK65Model{
     .name = "PK65", .deviceBase = "RUvoPK65", .kind = SCHEMEKIND::PK65, .fullWidth = 1600, .fullHeight = 1200,
     .limitWidth = 1668, .limitHeight = 1248, .maxMode = 2, .unpack = USB2_UNPACK::Identity, .alternate = true,
 };
 
 }  // namespace
 
-CRadUvaPK65Sdk::CRadUvaPK65Sdk() : CUsb2SchemeModel(kModel) {}
+CRadUvaPK65Sdk::CRadUvaPK65Sdk() : CUsb2SchemeModel(kPK65Model) {}

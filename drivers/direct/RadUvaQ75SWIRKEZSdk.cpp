@@ -84,7 +84,6 @@ constexpr uint32_t kShutterLines = 15;      // the shortest shutter, and the lon
 constexpr uint32_t kTriggerOnMode = 19, kTriggerOffMode = 17;
 
 // FPGA registers.
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr uint16_t kFpgaDepth = 14;
 constexpr uint32_t kFpgaTriggerOn = 9;
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int32_t kKind = 83;
+constexpr int32_t kQH28KEZKind = 83;
 constexpr uint16_t kFpgaClock = 15;
 constexpr uint16_t kFpgaReset = 6;
 
@@ -38,7 +38,7 @@ std::string SequencerWordName(size_t index)
 
 }  // namespace
 
-CRadUvaQH28KEZSdk::CRadUvaQH28KEZSdk() : CRadUvaRK64KEZSdk(kKind) {}
+CRadUvaQH28KEZSdk::CRadUvaQH28KEZSdk() : CRadUvaRK64KEZSdk(kQH28KEZKind) {}
 
 int32_t CRadUvaQH28KEZSdk::TransferFpgaRead(HUSB2 handle, uint8_t reg, uint8_t* value)
 {

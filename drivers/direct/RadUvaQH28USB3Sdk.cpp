@@ -9,8 +9,8 @@ namespace {
 
 constexpr int32_t kWidth = 4384;
 constexpr int32_t kHeight = 3288;
-constexpr int32_t kMaxMode = 20;
-constexpr uint16_t kReadMode = 0x3040;
+constexpr int32_t kQH28USB3MaxMode = 20;
+constexpr uint16_t kQH28USB3ReadMode = 0x3040;
 constexpr int32_t kMirrorBitV = 1 << 15;
 // Gains up to 125, bit 12 set; a larger colour gain as 0x107D.
 constexpr CMOSGAINFORM kGains = {125, 0x1000, 0x1000, 0x107D};
@@ -100,7 +100,7 @@ int32_t CRadUvaQH28USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
 {
     NoteAskedWindow(width, height, mode);
     if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kWidth || y + height > kHeight
-        || uint32_t(mode) > uint32_t(kMaxMode))
+        || uint32_t(mode) > uint32_t(kQH28USB3MaxMode))
         return USB3DISK_REFUSED;
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
         m_RoiX = x;
@@ -117,7 +117,7 @@ int32_t CRadUvaQH28USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
             int32_t value;
         } writes[] = {
             {0x0104, 1},
-            {kReadMode, row.readMode},
+            {kQH28USB3ReadMode, row.readMode},
             {0x0340, outHeight + 143},
             {0x0342, 2 * line},
             {0x0344, x + 24},
@@ -155,7 +155,7 @@ int32_t CRadUvaQH28USB3Sdk::SetMirrorV(int32_t on)
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
         const int32_t readMode = on ? (m_ReadMode | kMirrorBitV) : (m_ReadMode & ~kMirrorBitV);
         m_VerifyWrites = 1;
-        WriteSensorRegister(kReadMode, uint32_t(readMode));
+        WriteSensorRegister(kQH28USB3ReadMode, uint32_t(readMode));
         m_VerifyWrites = 0;
         m_ReadMode = readMode;
         m_MirrorV = on;

@@ -4,11 +4,10 @@
 
 namespace {
 
-constexpr int32_t kKind = 80;
+constexpr int32_t kQH32KEZKind = 80;
 constexpr uint16_t kMirrorRegister = 32;
 constexpr uint16_t kRowStartRegister = 1;
 constexpr uint16_t kTriggerRegister = 30;
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr uint32_t kMirrorH = 0x4000;
 constexpr uint32_t kMirrorV = 0x8000;
 constexpr uint32_t kMirrorSettleMs = 300;
@@ -24,7 +23,7 @@ constexpr KEZWINDOW34 kRule = {
 
 }  // namespace
 
-CRadUvaQH32KEZSdk::CRadUvaQH32KEZSdk() : CRadUvaNP47KEZSdk(kKind, kRule)
+CRadUvaQH32KEZSdk::CRadUvaQH32KEZSdk() : CRadUvaNP47KEZSdk(kQH32KEZKind, kRule)
 {
     Open(0);
 }

@@ -8,12 +8,12 @@ namespace {
 
 constexpr int32_t kWidth = 2592;
 constexpr int32_t kHeight = 1944;
-constexpr int32_t kMaxMode = 3;
+constexpr int32_t kQH32USB3MaxMode = 3;
 constexpr uint16_t kRowMode = 34;
 constexpr uint16_t kColumnMode = 35;
 constexpr uint32_t kAddressModeKeep = 0xFFC8;
 constexpr uint32_t kAddressModeBits[] = {0, 1, 3, 7};
-constexpr uint16_t kReadMode = 32;
+constexpr uint16_t kQH32USB3ReadMode = 32;
 constexpr uint32_t kMirrorBitV = 1u << 15;
 constexpr uint16_t kExposure = 9;
 constexpr uint16_t kGlobalGain = 53;
@@ -68,7 +68,7 @@ int32_t CRadUvaQH32USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
 {
     NoteAskedWindow(width, height, mode);
     if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kWidth || y + height > kHeight
-        || uint32_t(mode) > uint32_t(kMaxMode))
+        || uint32_t(mode) > uint32_t(kQH32USB3MaxMode))
         return USB3DISK_REFUSED;
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
         uint32_t rowMode = 0;
@@ -102,9 +102,9 @@ int32_t CRadUvaQH32USB3Sdk::SetMirrorV(int32_t on)
 {
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
         uint32_t readMode = 0;
-        if (ReadSensorRegister(kReadMode, &readMode)) {
+        if (ReadSensorRegister(kQH32USB3ReadMode, &readMode)) {
             m_VerifyWrites = 1;
-            WriteSensorRegister(kReadMode, on ? (readMode | kMirrorBitV) : (readMode & ~kMirrorBitV));
+            WriteSensorRegister(kQH32USB3ReadMode, on ? (readMode | kMirrorBitV) : (readMode & ~kMirrorBitV));
             m_VerifyWrites = 0;
         }
         m_MirrorV = on;
@@ -116,7 +116,7 @@ int32_t CRadUvaQH32USB3Sdk::GetMirrorV()
 {
     UnderPause(0, [&] {
         uint32_t readMode = 0;
-        if (ReadSensorRegister(kReadMode, &readMode))
+        if (ReadSensorRegister(kQH32USB3ReadMode, &readMode))
             m_MirrorV = (readMode & kMirrorBitV) ? 1 : 0;
         return 1;
     });

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kQH36Model{
     .name = "QH36", .deviceBase = "RUvoQH36", .kind = CCDKIND::QH36,
     .limitWidth = 2894, .limitHeight = 2027, .line = 2894, .offsetX = 0, .lines = 2028, .linesAdd = 0,
     .offsetY = 0, .fixedWidth = 2894, .fixedActiveLines = 2027, .keptWidth = 2560, .keptHeight = 1920,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaQH36Sdk::CRadUvaQH36Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaQH36Sdk::CRadUvaQH36Sdk() : CUsb2CcdModel(kQH36Model) {}

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kQH39Model{
     .name = "QH39", .deviceBase = "RUvoQN87", .kind = CCDKIND::QH39,
     .limitWidth = 1360, .limitHeight = 1024, .line = 1791, .offsetX = 424, .lines = 1060, .linesAdd = 0,
     .offsetY = 14, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaQH39Sdk::CRadUvaQH39Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaQH39Sdk::CRadUvaQH39Sdk() : CUsb2CcdModel(kQH39Model) {}

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kQH47Model{
     .name = "QH47", .deviceBase = "RUvoQH47", .kind = CCDKIND::QH47,
     .limitWidth = 2288, .limitHeight = 1700, .line = 2288, .offsetX = 0, .lines = 0, .linesAdd = 1,
     .offsetY = 0, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaQH47Sdk::CRadUvaQH47Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaQH47Sdk::CRadUvaQH47Sdk() : CUsb2CcdModel(kQH47Model) {}

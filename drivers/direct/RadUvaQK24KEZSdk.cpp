@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int32_t kKind = 78;
+constexpr int32_t kQK24KEZKind = 78;
 constexpr uint32_t kExposureMax = 8512;
 constexpr uint32_t kBlankingPast = 8;  // lines past the window height
 constexpr uint16_t kFpgaExposure = 129;  // 129-130
@@ -15,7 +15,6 @@ constexpr uint16_t kFpgaRowStart = 135;     // 135-136
 constexpr uint16_t kFpgaHeight = 137;       // 137-138
 constexpr uint16_t kFpgaColumnStart = 139;  // 139-140
 constexpr uint16_t kFpgaWidth = 141;        // 141-142
-constexpr uint32_t kAnnouncePauseMs = 100;
 
 const KEZSTEP kStartup[] = {
     {128, 1, KEZ_FPGA}, {131, 0, KEZ_FPGA}, {132, 0, KEZ_FPGA}, {13, 1}, {0, 20, KEZ_PAUSE}, {13, 0},
@@ -23,7 +22,7 @@ const KEZSTEP kStartup[] = {
 
 }  // namespace
 
-CRadUvaQK24KEZSdk::CRadUvaQK24KEZSdk() : CRadUvaHN78KEZSdk(kKind)
+CRadUvaQK24KEZSdk::CRadUvaQK24KEZSdk() : CRadUvaHN78KEZSdk(kQK24KEZKind)
 {
     Open(0);
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kQN84Model{
     .name = "QN84", .deviceBase = "RUvoQN84", .kind = CCDKIND::QN84,
     .limitWidth = 2894, .limitHeight = 2060, .line = 2894, .offsetX = 0, .lines = 2060, .linesAdd = 0,
     .offsetY = 0, .fixedWidth = 2894, .fixedActiveLines = 2060, .keptWidth = 2584, .keptHeight = 1960,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaQN84Sdk::CRadUvaQN84Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaQN84Sdk::CRadUvaQN84Sdk() : CUsb2CcdModel(kQN84Model) {}

@@ -20,14 +20,13 @@ constexpr uint32_t kVersionNewer = 0x2E01;
 constexpr uint32_t kRevisionNewerWord = 0x3006;
 
 constexpr uint16_t kFpgaReset = 6;
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr uint16_t kFpgaFrame = 0;
 constexpr uint32_t kResetPauseMs = 100;
 
-constexpr uint16_t kReadMode = 0x3040;
+constexpr uint16_t kQN93KEZReadMode = 0x3040;
 constexpr uint16_t kReset = 0x301A;
 constexpr uint16_t kHold = 0x104;
-constexpr uint16_t kClockRegister = 0x302;
+constexpr uint16_t kQN93KEZClockRegister = 0x302;
 
 constexpr uint8_t kRestartValue = 3;
 constexpr uint8_t kLockBit = 0x80;
@@ -37,7 +36,6 @@ constexpr uint32_t kLockRestartPauseMs = 10;
 
 // The window's settle pauses.
 constexpr uint32_t kWindowPauseMs = 400;
-constexpr uint32_t kAnnouncePauseMs = 100;
 constexpr uint8_t kAuxWindowDone = 16;
 constexpr uint8_t kAuxWindowDoneValue = 128;
 
@@ -166,7 +164,7 @@ int32_t CRadUvaQN93KEZSdk::GetPixelClockMode(int32_t* mode)
     if (!Newer())
         return CRadUvaQH28KEZSdk::GetPixelClockMode(mode);
     uint32_t value = 0;
-    if (ReadSensorRegister(kClockRegister, &value))
+    if (ReadSensorRegister(kQN93KEZClockRegister, &value))
         SetClockSelection(value == 1 ? 2 : value == 4 ? 1 : 0);
     if (mode)
         *mode = GetClockSelection();
@@ -208,7 +206,7 @@ void CRadUvaQN93KEZSdk::RunClockProgramme()
     WriteAuxRegisterChecked(9, 36, 0);
     WriteAuxRegisterChecked(kAuxLock, 32, 0);
     const uint16_t p = GetClockSelection() == 1 ? 4 : GetClockSelection() == 2 ? 1 : 2;
-    const SENSORWRITE pll[] = {{0x304, 6}, {0x306, 36}, {kClockRegister, p}, {0x300, 6}, {0x30A, p}, {0x308, 12}};
+    const SENSORWRITE pll[] = {{0x304, 6}, {0x306, 36}, {kQN93KEZClockRegister, p}, {0x300, 6}, {0x30A, p}, {0x308, 12}};
     for (const SENSORWRITE& write : pll)
         WriteSensorRegister(write.address, write.value);
     Sleep(10);
@@ -281,14 +279,14 @@ void CRadUvaQN93KEZSdk::ProgramNewerWindow(int32_t x, int32_t y, int32_t width, 
 {
     m_ReadoutMode = mode;
     const QN93MODE rule = ModeOf(mode);
-    const uint32_t readMode = (SensorValue(kReadMode) & rule.keep) | rule.set;
+    const uint32_t readMode = (SensorValue(kQN93KEZReadMode) & rule.keep) | rule.set;
     KeepWindow(x, y, width, height);
     const int32_t xs = (x + 27) & ~3;
     const int32_t ys = (y + 7) & ~3;
     const int32_t line = rule.lineFloor ? std::max(outWidth + 312, 3108) : width + 312;
     const bool wide = outWidth >= 1024;
     WriteSensorRegister(kHold, 1);
-    WriteSensorRegister(kReadMode, readMode);
+    WriteSensorRegister(kQN93KEZReadMode, readMode);
     const SENSORWRITE window[] = {
         {0x344, uint16_t(xs)},
         {0x348, uint16_t(wide ? xs + width - 1 : xs + rule.binning * 1024 - 1)},

@@ -6,17 +6,15 @@
 
 namespace {
 
-constexpr int32_t kKind = 81;
+constexpr int32_t kQP32KEZKind = 81;
 constexpr uint16_t kExposureRegister = 0x3012;
-constexpr uint16_t kGainRegister = 0x305E;
+constexpr uint16_t kQP32KEZGainRegister = 0x305E;
 constexpr uint16_t kReadModeRegister = 0x3040;
-constexpr uint16_t kClockRegister = 0x306;
-constexpr uint16_t kFpgaTrigger = 11;
+constexpr uint16_t kQP32KEZClockRegister = 0x306;
 constexpr uint16_t kFpgaClock = 15;
 constexpr uint32_t kExposureMax = 0x3FFF;
 constexpr uint32_t kMirrorH = 0x4000;
 constexpr uint32_t kMirrorV = 0x8000;
-constexpr uint32_t kAnnouncePauseMs = 100;
 
 const KEZSTEP kStartup[] = {
     {0x300, 4}, {0x304, 4}, {0x306, 0x20}, {0x308, 8}, {0x3016, 0x101, KEZ_OR}, {0x301A, 0x10D0},
@@ -65,7 +63,7 @@ bool IsBinnedMode(int32_t mode)
 
 CRadUvaQP32KEZSdk::CRadUvaQP32KEZSdk(int32_t kind, GAINRULE gain) : CRadUvaKEZCmosSdk(kind), m_Gain(gain) {}
 
-CRadUvaQP32KEZSdk::CRadUvaQP32KEZSdk() : CRadUvaQP32KEZSdk(kKind, {0xFF, 0x1080})
+CRadUvaQP32KEZSdk::CRadUvaQP32KEZSdk() : CRadUvaQP32KEZSdk(kQP32KEZKind, {0xFF, 0x1080})
 {
     Open(0);
 }
@@ -179,12 +177,12 @@ uint32_t CRadUvaQP32KEZSdk::GetExposureTime()
 
 int32_t CRadUvaQP32KEZSdk::SetGlobalGain(uint32_t value)
 {
-    return WriteSensorRegister(kGainRegister, (value & m_Gain.mask) | m_Gain.bits);
+    return WriteSensorRegister(kQP32KEZGainRegister, (value & m_Gain.mask) | m_Gain.bits);
 }
 
 uint32_t CRadUvaQP32KEZSdk::GetGlobalGain()
 {
-    return SensorValue(kGainRegister) & 0x7F;
+    return SensorValue(kQP32KEZGainRegister) & 0x7F;
 }
 
 int32_t CRadUvaQP32KEZSdk::SetColorGain(uint16_t reg, uint32_t value)
@@ -199,13 +197,13 @@ uint32_t CRadUvaQP32KEZSdk::GetColorGain(uint16_t reg)
 
 int32_t CRadUvaQP32KEZSdk::SetPixelClockMode(int32_t mode)
 {
-    return WriteSensorRegister(kClockRegister, mode == 1 ? 16 : mode == 2 ? 64 : 32);
+    return WriteSensorRegister(kQP32KEZClockRegister, mode == 1 ? 16 : mode == 2 ? 64 : 32);
 }
 
 int32_t CRadUvaQP32KEZSdk::GetPixelClockMode(int32_t* mode)
 {
     uint32_t value = 0;
-    const int32_t done = ReadSensorRegister(kClockRegister, &value);
+    const int32_t done = ReadSensorRegister(kQP32KEZClockRegister, &value);
     if (mode)
         *mode = value == 16 ? 1 : value == 64 ? 2 : 0;
     return done;

@@ -9,8 +9,8 @@ namespace {
 
 constexpr int32_t kWidth = 3488;
 constexpr int32_t kHeight = 2616;
-constexpr int32_t kMaxMode = 20;
-constexpr uint16_t kReadMode = 0x3040;
+constexpr int32_t kQP32USB3MaxMode = 20;
+constexpr uint16_t kQP32USB3ReadMode = 0x3040;
 constexpr uint16_t kMirrorBitH = 1 << 14;
 constexpr uint16_t kMirrorBitV = 1 << 15;
 constexpr uint16_t kMirrorState = 0x0100;
@@ -91,7 +91,7 @@ int32_t CRadUvaQP32USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
 {
     NoteAskedWindow(width, height, mode);
     if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kWidth || y + height > kHeight
-        || uint32_t(mode) > uint32_t(kMaxMode))
+        || uint32_t(mode) > uint32_t(kQP32USB3MaxMode))
         return USB3DISK_REFUSED;
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
         m_RoiX = x;
@@ -100,14 +100,14 @@ int32_t CRadUvaQP32USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
         m_RoiHeight = height;
         m_RoiMode = mode;
         uint16_t readMode = 0;
-        ReadRegister16(kReadMode, &readMode);
+        ReadRegister16(kQP32USB3ReadMode, &readMode);
         const QP32TIMING t = Timing(ModeRow(mode), readMode, width, height);
         const struct {
             uint16_t address;
             int32_t value;
         } writes[] = {
             {0x0104, 1},
-            {kReadMode, t.readMode},
+            {kQP32USB3ReadMode, t.readMode},
             {0x0344, x + 8},
             {0x0348, x + 8 + width - 1},
             {0x0346, y + 8},
@@ -135,8 +135,8 @@ int32_t CRadUvaQP32USB3Sdk::SetMirror(uint16_t bit, int32_t on, int32_t& state)
 {
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
         uint16_t readMode = 0;
-        if (ReadRegister16(kReadMode, &readMode))
-            WriteRegister16(kReadMode, on ? uint16_t(readMode | bit) : uint16_t(readMode & ~bit));
+        if (ReadRegister16(kQP32USB3ReadMode, &readMode))
+            WriteRegister16(kQP32USB3ReadMode, on ? uint16_t(readMode | bit) : uint16_t(readMode & ~bit));
         state = on;
         return USB3DISK_DONE;
     });

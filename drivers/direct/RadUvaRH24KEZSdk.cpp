@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr uint16_t kTelling[][2] = {{0, 768},  {2, 256},   {4, 64},   {5, 1024},  {6, 136},  {7, 1280},
+constexpr uint16_t kRH24KEZTelling[][2] = {{0, 768},  {2, 256},   {4, 64},   {5, 1024},  {6, 136},  {7, 1280},
                                     {14, 124}, {15, 1449}, {35, 514}, {36, 514},  {46, 2512}};
-constexpr uint16_t kFirst[][2] = {{0x8000, 9}, {0x8001, 832}, {0x8002, 18436}, {0x8004, 12}};
-constexpr KEZRHMODEL kRow = {"RH24-KEZ", {"RUvoRH24KEZ", "RUvoY87UVKEZ"}, 1292, 1040, 0, 1, 124, 1218, 124, 136,
-                             kTelling, std::size(kTelling), kFirst, std::size(kFirst), true, true, false};
+constexpr uint16_t kRH24KEZFirst[][2] = {{0x8000, 9}, {0x8001, 832}, {0x8002, 18436}, {0x8004, 12}};
+constexpr KEZRHMODEL kRH24KEZRow = {"RH24-KEZ", {"RUvoRH24KEZ", "RUvoY87UVKEZ"}, 1292, 1040, 0, 1, 124, 1218, 124, 136,
+                             kRH24KEZTelling, std::size(kRH24KEZTelling), kRH24KEZFirst, std::size(kRH24KEZFirst), true, true, false};
 
 constexpr const char* kProgrammeFile = "programme";  // "<model>-programme.txt"
 constexpr uint16_t kTriggerRegister = 1;
@@ -24,7 +24,6 @@ constexpr uint16_t kGain1 = 35, kGain2 = 36;
 constexpr uint16_t kLineRegister = 46;
 constexpr uint16_t kProgrammeRegister = 62;
 constexpr uint16_t kClosingRegister = 255;
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr uint32_t kTriggerFloor = 6;
 constexpr uint32_t kTriggerUnread = 124;
 constexpr uint32_t kLongest = 0x7FFF;
@@ -67,10 +66,10 @@ bool Refuse(const char* model, const char* why)
 
 const KEZRHMODEL& CRadUvaRH24KEZSdk::ModelRow()
 {
-    return kRow;
+    return kRH24KEZRow;
 }
 
-CRadUvaRH24KEZSdk::CRadUvaRH24KEZSdk(int32_t variant) : CRadUvaRH24KEZSdk(variant, kRow) {}
+CRadUvaRH24KEZSdk::CRadUvaRH24KEZSdk(int32_t variant) : CRadUvaRH24KEZSdk(variant, kRH24KEZRow) {}
 
 CRadUvaRH24KEZSdk::CRadUvaRH24KEZSdk(int32_t variant, const KEZRHMODEL& row) : m_Row(row)
 {

@@ -2,8 +2,8 @@
 
 namespace {
 
-constexpr int32_t kKind = 82;
-constexpr uint16_t kClockRegister = 0x302;
+constexpr int32_t kRK64KEZKind = 82;
+constexpr uint16_t kRK64KEZClockRegister = 0x302;
 constexpr uint16_t kClockRegister2 = 0x30A;
 
 const KEZSTEP kStartup[] = {
@@ -19,7 +19,7 @@ const KEZSTEP kStartup[] = {
 
 CRadUvaRK64KEZSdk::CRadUvaRK64KEZSdk(int32_t kind) : CRadUvaQP32KEZSdk(kind, {0x7F, 0x1100}) {}
 
-CRadUvaRK64KEZSdk::CRadUvaRK64KEZSdk() : CRadUvaRK64KEZSdk(kKind)
+CRadUvaRK64KEZSdk::CRadUvaRK64KEZSdk() : CRadUvaRK64KEZSdk(kRK64KEZKind)
 {
     Open(0);
 }
@@ -36,7 +36,7 @@ uint32_t CRadUvaRK64KEZSdk::ClockValue(int32_t mode)
 
 int32_t CRadUvaRK64KEZSdk::SetPixelClockMode(int32_t mode)
 {
-    const int32_t first = WriteSensorRegister(kClockRegister, ClockValue(mode));
+    const int32_t first = WriteSensorRegister(kRK64KEZClockRegister, ClockValue(mode));
     const int32_t second = WriteSensorRegister(kClockRegister2, ClockValue(mode));
     return first && second ? 1 : 0;
 }
@@ -44,7 +44,7 @@ int32_t CRadUvaRK64KEZSdk::SetPixelClockMode(int32_t mode)
 int32_t CRadUvaRK64KEZSdk::GetPixelClockMode(int32_t* mode)
 {
     uint32_t value = 0;
-    const int32_t done = ReadSensorRegister(kClockRegister, &value);
+    const int32_t done = ReadSensorRegister(kRK64KEZClockRegister, &value);
     if (mode)
         *mode = value == 4 ? 1 : value == 1 ? 2 : 0;
     return done;

@@ -8,8 +8,8 @@ namespace {
 
 constexpr int32_t kWidth = 3856;
 constexpr int32_t kHeight = 2764;
-constexpr int32_t kMaxMode = 20;
-constexpr uint16_t kReadMode = 0x3040;
+constexpr int32_t kRK64USB3MaxMode = 20;
+constexpr uint16_t kRK64USB3ReadMode = 0x3040;
 constexpr uint16_t kReadModeUnread = 0x0200;
 constexpr uint16_t kRestartControl = 0x301A;
 constexpr uint16_t kRestartControlUnread = 0x10DC;
@@ -95,11 +95,11 @@ int32_t CRadUvaRK64USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
 {
     NoteAskedWindow(width, height, mode);
     if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kWidth || y + height > kHeight
-        || uint32_t(mode) > uint32_t(kMaxMode))
+        || uint32_t(mode) > uint32_t(kRK64USB3MaxMode))
         return USB3DISK_REFUSED;
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
         uint32_t readMode = kReadModeUnread;
-        ReadSensorRegister(kReadMode, &readMode);
+        ReadSensorRegister(kRK64USB3ReadMode, &readMode);
         const RK64MODE& row = ModeRow(mode);
         const uint16_t newMode = uint16_t((readMode & row.keep) | row.set);
         const int32_t outWidth = OutputSize(row, width);
@@ -115,7 +115,7 @@ int32_t CRadUvaRK64USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
             int32_t value;
         } writes[] = {
             {0x0104, 1},
-            {kReadMode, newMode},
+            {kRK64USB3ReadMode, newMode},
             {0x0344, x + 32},
             {0x0348, x + 32 + width - 1},
             {0x0346, y + 10},
@@ -147,7 +147,7 @@ int32_t CRadUvaRK64USB3Sdk::SetMirror(uint16_t bit, int32_t on, int32_t& state)
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
         const uint16_t readMode = on ? uint16_t(m_ReadMode | bit) : uint16_t(m_ReadMode & ~bit);
         m_VerifyWrites = 1;
-        WriteSensorRegister(kReadMode, readMode);
+        WriteSensorRegister(kRK64USB3ReadMode, readMode);
         m_VerifyWrites = 0;
         m_ReadMode = readMode;
         state = on;

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kRN39Model{
     .name = "RN39", .deviceBase = "RUvoRN39", .kind = CCDKIND::RN39,
     .limitWidth = 1280, .limitHeight = 960, .line = 1600, .offsetX = 221, .lines = 976, .linesAdd = 0,
     .offsetY = 1, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaRN39Sdk::CRadUvaRN39Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaRN39Sdk::CRadUvaRN39Sdk() : CUsb2CcdModel(kRN39Model) {}

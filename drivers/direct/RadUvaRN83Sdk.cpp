@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kRN83Model{
     .name = "RN83", .deviceBase = "RUvoRN83", .kind = CCDKIND::RN83,
     .limitWidth = 1360, .limitHeight = 1024, .line = 1791, .offsetX = 424, .lines = 1060, .linesAdd = 0,
     .offsetY = 14, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaRN83Sdk::CRadUvaRN83Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaRN83Sdk::CRadUvaRN83Sdk() : CUsb2CcdModel(kRN83Model) {}

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kRP35Model{
     .name = "RP35", .deviceBase = "RUvoRP35", .kind = CCDKIND::RP35,
     .limitWidth = 640, .limitHeight = 480, .line = 781, .offsetX = 146, .lines = 495, .linesAdd = 0,
     .offsetY = 15, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaRP35Sdk::CRadUvaRP35Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaRP35Sdk::CRadUvaRP35Sdk() : CUsb2CcdModel(kRP35Model) {}

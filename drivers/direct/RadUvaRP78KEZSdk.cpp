@@ -26,7 +26,6 @@ constexpr KEZWINDOWEDMODEL kRowRP78 = {
 constexpr int32_t kRingCount = 4;
 constexpr uint32_t kInterfaceSettleMs = 500;
 constexpr uint32_t kStandbyLeaveMs = 2;
-constexpr uint32_t kAnnouncePauseMs = 100;
 constexpr uint16_t kFirstListAddress = 0x201;
 constexpr uint16_t kLastListAddress = 0x129E;
 
@@ -57,7 +56,6 @@ constexpr uint8_t kVerticalBytes[] = {0xFF, 0x0F};
 
 // FPGA registers.
 constexpr uint16_t kFpgaDuration = 20;  // 20 to 23, low byte first
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr uint32_t kTriggerOn = 17;
 
 // The exposure's duration.

@@ -9,10 +9,10 @@ namespace {
 
 constexpr uint32_t kRestartPause = 100;
 
-const CCDMODEL& CcdModelOf(int32_t kind)
+const USB3CCDMODEL& CcdModelOf(int32_t kind)
 {
     const auto row = std::find_if(std::begin(kCcdModels), std::end(kCcdModels),
-                                  [&](const CCDMODEL& r) { return r.kind == kind; });
+                                  [&](const USB3CCDMODEL& r) { return r.kind == kind; });
     return *row;
 }
 

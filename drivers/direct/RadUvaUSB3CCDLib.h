@@ -8,7 +8,7 @@
 // How a model applies its settings again after a capture start.
 enum class CCDRESTART { None, Paced, Immediate };
 
-struct CCDMODEL {
+struct USB3CCDMODEL {
     int32_t kind;
     uint16_t exposureRegister;
     uint16_t exposureMin, exposureMax;
@@ -20,7 +20,7 @@ struct CCDMODEL {
     CCDRESTART restart;
 };
 
-inline constexpr CCDMODEL kCcdModels[] = {
+inline constexpr USB3CCDMODEL kCcdModels[] = {
     {39, 0x0202, 8, 1068, 0x305E, 0x3FF, 0xFFFF, false, true, CCDRESTART::None},     // HN28
     {40, 0x0202, 1, 1058, 0x305E, 0x3FF, 0xFFFF, false, true, CCDRESTART::Paced},    // RN83
     {41, 154, 2, 1251, 4, 0xFFFF, 1023, true, true, CCDRESTART::Paced},              // HN63
@@ -58,5 +58,5 @@ protected:
     uint16_t m_Exposure = 0;
 
 private:
-    const CCDMODEL& m_Ccd;
+    const USB3CCDMODEL& m_Ccd;
 };

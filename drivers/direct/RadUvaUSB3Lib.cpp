@@ -18,7 +18,7 @@ namespace {
 constexpr uint32_t kMaxTimeout = 10000;
 constexpr uint32_t kRegisterReadPause = 10;
 constexpr uint32_t kPausedTurn = 10;
-constexpr uint32_t kRateWindow = 1000;
+constexpr uint32_t kUSB3LibRateWindow = 1000;
 // How often a wait looks at the tick clock.
 constexpr auto kWaitSlice = std::chrono::milliseconds(1);
 
@@ -325,7 +325,7 @@ void CRadUvaUSB3Lib::CountFrame(uint32_t& since, int32_t& frames)
 {
     ++frames;
     const uint32_t elapsed = GetTickCount() - since;
-    if (elapsed > kRateWindow) {
+    if (elapsed > kUSB3LibRateWindow) {
         m_FrameRate = float(frames) * 1000.0f / float(elapsed);
         frames = 0;
         since = GetTickCount();

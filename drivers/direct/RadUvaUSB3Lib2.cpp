@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint32_t kRateWindow = 1000;
+constexpr uint32_t kUSB3Lib2RateWindow = 1000;
 
 }  // namespace
 
@@ -129,7 +129,7 @@ void CRadUvaUSB3Lib2::FrameDone(bool rater)
     if (!rater)
         return;
     const uint32_t elapsed = GetTickCount() - m_RateSince;
-    if (elapsed > kRateWindow) {
+    if (elapsed > kUSB3Lib2RateWindow) {
         m_FrameRate = float(frames) * 1000.0f / float(elapsed);
         m_SharedFrames = 0;
         m_RateSince = GetTickCount();

@@ -8,18 +8,16 @@
 
 namespace {
 
-constexpr int32_t kKind = 84;
-constexpr uint16_t kFpgaTrigger = 11;
+constexpr int32_t kYH26KEZKind = 84;
 constexpr uint16_t kFpgaReset = 6;
 constexpr uint16_t kControl = 0x301A;
 constexpr uint16_t kRearm = 0x30D4;
-constexpr uint16_t kReadMode = 0x3040;
+constexpr uint16_t kYH26KEZReadMode = 0x3040;
 constexpr uint16_t kBinning = 0x3032;
 constexpr uint16_t kBlackLevel = 0x301E;
 constexpr uint16_t kSequencerStart = 0x3088;
 constexpr uint16_t kSequencerData = 0x3086;
 constexpr int32_t kBlackLevelDefault = 300;
-constexpr uint32_t kAnnouncePauseMs = 100;
 
 // The words the code is given: the first four and the last.
 const std::vector<KEZGIVENWORD> kGivenWords = {
@@ -48,7 +46,7 @@ bool HoldsPairsInOrder(const std::vector<uint16_t>& words)
 
 }  // namespace
 
-CRadUvaYH26KEZSdk::CRadUvaYH26KEZSdk() : CRadUvaRK64KEZSdk(kKind)
+CRadUvaYH26KEZSdk::CRadUvaYH26KEZSdk() : CRadUvaRK64KEZSdk(kYH26KEZKind)
 {
     Open(0);
 }
@@ -101,7 +99,7 @@ void CRadUvaYH26KEZSdk::InitSensor()
         {0, 200, KEZ_PAUSE}, {kControl, uint16_t(a | 4)}, {0, 200, KEZ_PAUSE},
         {0x302C, 2}, {0x302A, 8}, {0x302E, 2}, {0x3030, 44}, {0x30B0, 0x80}, {0, 100, KEZ_PAUSE},
         {0x3064, uint16_t(c & 0xFE7F)}, {0x3002, 0}, {0x3004, 0}, {0x3006, 959}, {0x3008, 1279}, {0x300A, 997},
-        {0x300C, 1388}, {0x30B0, 0x480}, {0x3012, 100}, {0x30A2, 1}, {0x30A6, 1}, {kReadMode, 0},
+        {0x300C, 1388}, {0x30B0, 0x480}, {0x3012, 100}, {0x30A2, 1}, {0x30A6, 1}, {kYH26KEZReadMode, 0},
         {kBinning, 32}, {0x3028, 16}, {kControl, 0x10DC}, {kBlackLevel, 80},
     };
     RunSteps(rest);

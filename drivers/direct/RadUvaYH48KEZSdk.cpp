@@ -7,18 +7,16 @@
 
 namespace {
 
-constexpr int32_t kKind = 75;
+constexpr int32_t kYH48KEZKind = 75;
 constexpr int32_t kFullWidth = 752;
 constexpr int32_t kFullHeight = 480;
 constexpr uint16_t kExposureRegister = 11;
-constexpr uint16_t kGainRegister = 53;
+constexpr uint16_t kYH48KEZGainRegister = 53;
 constexpr uint32_t kGainOffset = 16;
 constexpr uint16_t kModeRegister = 13;
 constexpr uint16_t kFpgaClock = 15;
-constexpr uint16_t kFpgaTrigger = 11;
 constexpr int32_t kVerifyTries = 100;
 constexpr uint32_t kVerifyPauseMs = 10;
-constexpr uint32_t kAnnouncePauseMs = 100;
 constexpr uint32_t kMirrorHOff = 0x20;
 constexpr uint32_t kMirrorVOff = 0x10;
 
@@ -54,7 +52,7 @@ const VERSIONLIST kLists[] = {
 
 }  // namespace
 
-CRadUvaYH48KEZSdk::CRadUvaYH48KEZSdk() : CRadUvaKEZCmosSdk(kKind)
+CRadUvaYH48KEZSdk::CRadUvaYH48KEZSdk() : CRadUvaKEZCmosSdk(kYH48KEZKind)
 {
     Open(0);
 }
@@ -121,12 +119,12 @@ uint32_t CRadUvaYH48KEZSdk::GetExposureTime()
 
 int32_t CRadUvaYH48KEZSdk::SetGlobalGain(uint32_t value)
 {
-    return WriteSensorRegister(kGainRegister, (value & 0xFF) + kGainOffset);
+    return WriteSensorRegister(kYH48KEZGainRegister, (value & 0xFF) + kGainOffset);
 }
 
 uint32_t CRadUvaYH48KEZSdk::GetGlobalGain()
 {
-    const uint32_t value = SensorValue(kGainRegister);
+    const uint32_t value = SensorValue(kYH48KEZGainRegister);
     return value < kGainOffset ? value : value - kGainOffset;
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr CCDMODEL kModel{
+constexpr CCDMODEL kYK83Model{
     .name = "YK83", .deviceBase = "RUvoYK83", .kind = CCDKIND::YK83,
     .limitWidth = 1360, .limitHeight = 1024, .line = 1790, .offsetX = 418, .lines = 1060, .linesAdd = 0,
     .offsetY = 13, .fixedWidth = 0, .fixedActiveLines = 0, .keptWidth = 0, .keptHeight = 0,
@@ -15,4 +15,4 @@ constexpr CCDMODEL kModel{
 
 }  // namespace
 
-CRadUvaYK83Sdk::CRadUvaYK83Sdk() : CUsb2CcdModel(kModel) {}
+CRadUvaYK83Sdk::CRadUvaYK83Sdk() : CUsb2CcdModel(kYK83Model) {}

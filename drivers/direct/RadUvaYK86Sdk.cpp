@@ -2,9 +2,9 @@
 
 namespace {
 
-constexpr CMOS8MODEL kModel{"RadUvaYK86", CMOS8FAMILY::YK86, 2560, 1920, 2560, 1920, USB2_UNPACK::Identity,
+constexpr CMOS8MODEL kYK86Model{"RadUvaYK86", CMOS8FAMILY::YK86, 2560, 1920, 2560, 1920, USB2_UNPACK::Identity,
                            CMOS8ACCESS::Plain, USB2PROGRAMME::D, true, false, 0};
 
 }  // namespace
 
-CRadUvaYK86Sdk::CRadUvaYK86Sdk() : CUsb2Cmos8Model(kModel) {}
+CRadUvaYK86Sdk::CRadUvaYK86Sdk() : CUsb2Cmos8Model(kYK86Model) {}

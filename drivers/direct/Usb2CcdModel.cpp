@@ -9,16 +9,16 @@
 
 namespace {
 
-constexpr int32_t kMinWidth = 4;
-constexpr int32_t kMinHeight = 3;
-constexpr int32_t kMaxMode = 3;
+constexpr int32_t kUsb2CcdModelMinWidth = 4;
+constexpr int32_t kUsb2CcdModelMinHeight = 3;
+constexpr int32_t kUsb2CcdModelMaxMode = 3;
 constexpr int32_t kRing = 10;
 constexpr uint32_t kTimingModeRegister = 8;
 constexpr uint32_t kMaxTimingMode = 4;
 constexpr uint8_t kTimingModeStoredFor4 = 7;
 constexpr uint16_t kTrigger32 = 32;
 constexpr uint16_t kTrigger33 = 33;
-constexpr uint32_t kTriggerBit = 0x10;
+constexpr uint32_t kCcdTriggerBit = 0x10;
 constexpr uint32_t kQn84ShadowEntries = 65536;
 constexpr uint32_t kQn84ExposureMax = 1014;
 constexpr uint32_t kQh47Steps[8] = {131, 656, 787, 839, 898, 910, 914, 917};
@@ -94,8 +94,8 @@ int32_t CUsb2CcdModel::SetROI(int32_t x, int32_t y, int32_t width, int32_t heigh
 int32_t CUsb2CcdModel::SetWindowWithRing(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode,
                                          int32_t ringCount)
 {
-    if (x < 0 || y < 0 || width < kMinWidth || height < kMinHeight || x + width > m_Model.limitWidth ||
-        y + height > m_Model.limitHeight || mode < 0 || mode > kMaxMode)
+    if (x < 0 || y < 0 || width < kUsb2CcdModelMinWidth || height < kUsb2CcdModelMinHeight || x + width > m_Model.limitWidth ||
+        y + height > m_Model.limitHeight || mode < 0 || mode > kUsb2CcdModelMaxMode)
         return 1;
     const int32_t activeWidth = m_Model.fixedWidth ? m_Model.fixedWidth : width;
     const int32_t activeLines = m_Model.fixedActiveLines ? m_Model.fixedActiveLines : height;
@@ -172,10 +172,10 @@ int32_t CUsb2CcdModel::TriggerA(int32_t on)
     uint32_t r33 = uint32_t(GetTimingShadow(kTrigger33)) & ~0xFu;
     if (on == 1) {
         if (!m_Model.keep32WhenOn)
-            r32 &= ~kTriggerBit;
+            r32 &= ~kCcdTriggerBit;
         r33 |= m_Model.triggerT;
     } else {
-        r32 |= kTriggerBit;
+        r32 |= kCcdTriggerBit;
         r33 |= 1;
     }
     if (m_Model.trigger == CCDTRIGGER::B) {

@@ -12,19 +12,19 @@
 
 namespace {
 
-constexpr int32_t kMinWidth = 4;
-constexpr int32_t kMinHeight = 3;
+constexpr int32_t kUsb2Cmos16ModelMinWidth = 4;
+constexpr int32_t kUsb2Cmos16ModelMinHeight = 3;
 constexpr uint16_t kHold = 0x0104;
-constexpr uint16_t kReadMode = 0x3040;
+constexpr uint16_t kUsb2Cmos16ModelReadMode = 0x3040;
 constexpr uint16_t kMirrorHBit = 0x4000;
 constexpr uint16_t kMirrorVBit = 0x8000;
-constexpr uint16_t kGainRegister = 0x305E;
+constexpr uint16_t kUsb2Cmos16ModelGainRegister = 0x305E;
 constexpr uint16_t kExposureRegister = 0x0202;
 constexpr uint16_t kExposureLimit = 0x3166;
 constexpr uint16_t kColorGains[] = {0x3056, 0x3058, 0x305A, 0x305C};
 constexpr uint32_t kMirrorSettleMs = 100;
 constexpr uint32_t kHn72ModeReplyMs = 30;
-constexpr uint8_t kTriggerBit = 0x20;
+constexpr uint8_t kCmos16TriggerBit = 0x20;
 constexpr uint16_t kHn72Binning[2] = {34, 35};
 
 // The transfer geometry and sensor values of a QP32 or RK64 window.
@@ -152,7 +152,7 @@ int32_t CUsb2Cmos16Model::MIR_Initialize()
 
 int32_t CUsb2Cmos16Model::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
 {
-    if (x < 0 || y < 0 || width < kMinWidth || height < kMinHeight || x + width > m_Model.fullWidth ||
+    if (x < 0 || y < 0 || width < kUsb2Cmos16ModelMinWidth || height < kUsb2Cmos16ModelMinHeight || x + width > m_Model.fullWidth ||
         y + height > m_Model.fullHeight || mode < 0 || mode > m_Model.maxMode)
         return 1;
     if (m_Model.kind == CMOS16KIND::HN72)
@@ -165,7 +165,7 @@ int32_t CUsb2Cmos16Model::SetWindowRegisters(int32_t x, int32_t y, int32_t width
     const bool qp32 = m_Model.kind == CMOS16KIND::QP32;
     uint32_t readMode = 0;
     if (qp32)
-        ReadSensorRegister(kReadMode, &readMode);
+        ReadSensorRegister(kUsb2Cmos16ModelReadMode, &readMode);
     const CMOS16PLAN plan = PlanWindow(m_Model.kind, width, height, mode, readMode);
     const int32_t e = qp32 ? 145 : 143;
     if (SetGeometry(plan.line, 5, plan.u, plan.v + e, 2, plan.v, 4) != USB2_OK)
@@ -174,7 +174,7 @@ int32_t CUsb2Cmos16Model::SetWindowRegisters(int32_t x, int32_t y, int32_t width
     KeepWindow(x, y, width, height);
     const int32_t k = qp32 ? 8 : 56;
     WriteSensorRegister(kHold, 1);
-    WriteSensorRegister(kReadMode, plan.readMode);
+    WriteSensorRegister(kUsb2Cmos16ModelReadMode, plan.readMode);
     if (!qp32)
         m_ReadModeShadow = uint16_t(plan.readMode);
     WriteSensorRegister(0x0344, uint32_t(x + k));
@@ -270,9 +270,9 @@ int32_t CUsb2Cmos16Model::SetMirrorV(int32_t on)
 int32_t CUsb2Cmos16Model::SetMirrorBit(uint16_t bit, int32_t on, int32_t& flag)
 {
     uint32_t value = 0;
-    ReadSensorRegister(kReadMode, &value);
+    ReadSensorRegister(kUsb2Cmos16ModelReadMode, &value);
     value = on == 1 ? value | bit : value & ~uint32_t(bit);
-    WriteSensorRegister(kReadMode, value);
+    WriteSensorRegister(kUsb2Cmos16ModelReadMode, value);
     flag = on;
     UpdatePhase();
     return 0;
@@ -281,15 +281,15 @@ int32_t CUsb2Cmos16Model::SetMirrorBit(uint16_t bit, int32_t on, int32_t& flag)
 int32_t CUsb2Cmos16Model::SetMirrorBitReadBack(uint16_t bit, int32_t on, int32_t& flag)
 {
     m_ReadModeShadow = uint16_t(on == 1 ? m_ReadModeShadow | bit : m_ReadModeShadow & ~bit);
-    WriteSensorRegister(kReadMode, m_ReadModeShadow);
+    WriteSensorRegister(kUsb2Cmos16ModelReadMode, m_ReadModeShadow);
     Sleep(kMirrorSettleMs);
     uint32_t back = 0;
-    if (ReadSensorRegister(kReadMode, &back)) {
+    if (ReadSensorRegister(kUsb2Cmos16ModelReadMode, &back)) {
         if (bit == kMirrorVBit)
             std::fputs("reg0x3040\r\n", stderr);
         if (back != m_ReadModeShadow) {
             Sleep(kMirrorSettleMs);
-            WriteSensorRegister(kReadMode, m_ReadModeShadow);
+            WriteSensorRegister(kUsb2Cmos16ModelReadMode, m_ReadModeShadow);
         }
     }
     flag = on;
@@ -309,7 +309,7 @@ int32_t CUsb2Cmos16Model::SetExtTrigger(int32_t on, int32_t variant)
     if (m_Model.kind == CMOS16KIND::QP32)
         return CZCMSdkLib::SetExtTrigger(on);
     uint8_t mode = ReadModeByte();
-    mode = on == 1 ? uint8_t(mode | kTriggerBit) : uint8_t(mode & ~kTriggerBit);
+    mode = on == 1 ? uint8_t(mode | kCmos16TriggerBit) : uint8_t(mode & ~kCmos16TriggerBit);
     WriteModeByte(mode);
     WriteSensorRegister(0x3046, 0);
     WriteSensorRegister(0x3048, 32);
@@ -406,13 +406,13 @@ int32_t CUsb2Cmos16Model::WriteFpgaRegister(uint16_t reg, uint32_t value)
 
 int32_t CUsb2Cmos16Model::SetGlobalGain(uint32_t value)
 {
-    return WriteSensorRegister(kGainRegister, std::min(value, 127u) | m_Model.gainMark);
+    return WriteSensorRegister(kUsb2Cmos16ModelGainRegister, std::min(value, 127u) | m_Model.gainMark);
 }
 
 uint32_t CUsb2Cmos16Model::GetGlobalGain()
 {
     uint32_t value = 0;
-    return ReadSensorRegister(kGainRegister, &value) ? value & 0x7F : 0;
+    return ReadSensorRegister(kUsb2Cmos16ModelGainRegister, &value) ? value & 0x7F : 0;
 }
 
 int32_t CUsb2Cmos16Model::SetExposureTime(uint32_t value)

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr int32_t kMinWidth = 4;
-constexpr int32_t kMinHeight = 3;
-constexpr int32_t kMaxMode = 3;
-constexpr uint16_t kGainRegister = 53;
+constexpr int32_t kUsb2Cmos8ModelMinWidth = 4;
+constexpr int32_t kUsb2Cmos8ModelMinHeight = 3;
+constexpr int32_t kUsb2Cmos8ModelMaxMode = 3;
+constexpr uint16_t kUsb2Cmos8ModelGainRegister = 53;
 constexpr uint16_t kExposureLow = 9;
 constexpr uint16_t kExposureHigh = 8;
 constexpr uint16_t kMirrorRegister = 32;
@@ -183,10 +183,10 @@ int32_t CUsb2Cmos8Model::LineBlank() const
 
 int32_t CUsb2Cmos8Model::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
 {
-    if (x < 0 || y < 0 || width < kMinWidth || height < kMinHeight || x + width > m_Model.fullWidth ||
-        y + height > m_Model.fullHeight || mode < 0 || mode > kMaxMode)
+    if (x < 0 || y < 0 || width < kUsb2Cmos8ModelMinWidth || height < kUsb2Cmos8ModelMinHeight || x + width > m_Model.fullWidth ||
+        y + height > m_Model.fullHeight || mode < 0 || mode > kUsb2Cmos8ModelMaxMode)
         return 1;
-    if (m_Model.family == CMOS8FAMILY::RP24 && mode == kMaxMode)
+    if (m_Model.family == CMOS8FAMILY::RP24 && mode == kUsb2Cmos8ModelMaxMode)
         mode = 0;
     m_ReadoutMode = mode;
     const READOUTROW& row = ReadoutRow(m_Model.family);
@@ -488,7 +488,7 @@ uint32_t CUsb2Cmos8Model::GetExposureTimeDefault()
 int32_t CUsb2Cmos8Model::SetGlobalGain(uint32_t value)
 {
     const bool wide = IsQh32Family();
-    const int32_t written = WriteSensorRegister(kGainRegister, value & (wide ? 0x7FFF : 0x7F));
+    const int32_t written = WriteSensorRegister(kUsb2Cmos8ModelGainRegister, value & (wide ? 0x7FFF : 0x7F));
     if (written && IsQk54Family())
         m_KeptGain = uint8_t(value & 0x7F);
     return written;
@@ -498,7 +498,7 @@ uint32_t CUsb2Cmos8Model::GetGlobalGain()
 {
     const bool wide = IsQh32Family();
     uint32_t value = 0;
-    if (!ReadSensorRegister(kGainRegister, &value))
+    if (!ReadSensorRegister(kUsb2Cmos8ModelGainRegister, &value))
         return 0;
     return value & (wide ? 0x7FFF : 0x7F);
 }

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int32_t kMinWidth = 4;
-constexpr int32_t kMinHeight = 3;
-constexpr uint32_t kGainRegister = 53;  // YH48
+constexpr int32_t kUsb2SchemeModelMinWidth = 4;
+constexpr int32_t kUsb2SchemeModelMinHeight = 3;
+constexpr uint32_t kUsb2SchemeModelGainRegister = 53;  // YH48
 constexpr uint16_t kYh48Readout = 13;
 constexpr uint16_t kYh48Auto = 175;
 constexpr uint32_t kYh48ColumnFlip = 0x20;
@@ -260,7 +260,7 @@ bool CUsb2SchemeModel::PlanGeometry(int32_t width, int32_t height, int32_t mode,
 
 int32_t CUsb2SchemeModel::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
 {
-    if (x < 0 || y < 0 || width < kMinWidth || height < kMinHeight || x + width > m_Model.limitWidth ||
+    if (x < 0 || y < 0 || width < kUsb2SchemeModelMinWidth || height < kUsb2SchemeModelMinHeight || x + width > m_Model.limitWidth ||
         y + height > m_Model.limitHeight || mode < 0 || mode > m_Model.maxMode)
         return 1;
     if (m_Model.kind == SCHEMEKIND::NH82)
@@ -614,7 +614,7 @@ int32_t CUsb2SchemeModel::SetGlobalGain(uint32_t value)
 {
     switch (m_Model.kind) {
     case SCHEMEKIND::YH48:
-        return WriteSensorRegister(kGainRegister, value & 0x7F);
+        return WriteSensorRegister(kUsb2SchemeModelGainRegister, value & 0x7F);
     case SCHEMEKIND::NH82: {
         const int32_t high = WriteSensorRegister(0x350A, (value >> 8) & 0xFF);
         const int32_t low = WriteSensorRegister(0x350B, value & 0xFF);
@@ -635,7 +635,7 @@ uint32_t CUsb2SchemeModel::GetGlobalGain()
     uint32_t value = 0;
     switch (m_Model.kind) {
     case SCHEMEKIND::YH48:
-        return ReadSensorRegister(kGainRegister, &value) ? value & 0x7F : 0;
+        return ReadSensorRegister(kUsb2SchemeModelGainRegister, &value) ? value & 0x7F : 0;
     case SCHEMEKIND::NH82: {
         uint32_t low = 0;
         return ReadSensorRegister(0x350A, &value) && ReadSensorRegister(0x350B, &low) ? value << 8 | low : 0;

@@ -91,6 +91,11 @@ public:
     uint32_t FrameSizeCopy() const { return m_FrameSizeCopy; }
 
 protected:
+    // The FPGA register that switches external triggering on (1) and off (0).
+    static constexpr uint16_t kFpgaTrigger = 11;
+    // The pause most models take after announcing a frame size.
+    static constexpr uint32_t kAnnouncePauseMs = 100;
+
     // Construction steps 5 and 6: the device base name, then the probe.
     void PrepareUnits(const char* deviceBaseName);
     // Whether the selected unit opens at all.

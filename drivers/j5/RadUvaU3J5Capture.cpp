@@ -20,7 +20,7 @@ constexpr int32_t kStatusGiveUp = 5;
 constexpr int32_t kLoopGiveUp = 10;
 constexpr uint32_t kTimestampedGiveUpMs = 10000;
 constexpr uint32_t kRecoveryMs = 20000;
-constexpr uint32_t kRateWindowMs = 1000;
+constexpr uint32_t kU3J5CaptureRateWindowMs = 1000;
 constexpr uint32_t kStopStepMs = 10;
 constexpr uint16_t kEndpointResetVersion = 4351;
 constexpr uint32_t kSnapShotWaitMs = 3000;
@@ -410,7 +410,7 @@ void CRadUvaU3J5Base::CountFrame(bool store)
     }
     ++m_RateMeter.count;
     const uint32_t elapsed = now - m_RateMeter.since;
-    if (elapsed < kRateWindowMs)
+    if (elapsed < kU3J5CaptureRateWindowMs)
         return;
     if (store)
         m_FrameRate = float(double(m_RateMeter.count) * 1000.0 / elapsed);

@@ -14,7 +14,7 @@ constexpr uint8_t kFrameRequest = 50;
 constexpr uint8_t kRegisterAnnounce = 1;
 constexpr uint32_t kRegisterPauseMs = 100;
 constexpr uint32_t kPausedTurnMs = 10;
-constexpr uint32_t kRateWindowMs = 1000;
+constexpr uint32_t kRoic64RateWindowMs = 1000;
 // The register frame that the open sends: register 512, no options.
 constexpr uint8_t kOpenRegister[4] = {0x00, 0x02, 0x00, 0x00};
 constexpr uint8_t kOpenOptions[7] = {};
@@ -225,7 +225,7 @@ bool CRoic64Sdk::CaptureOneFrame()
     }
     ++m_RateFrames;
     const uint32_t elapsed = GetTickCount() - m_RateStart;
-    if (elapsed > kRateWindowMs) {
+    if (elapsed > kRoic64RateWindowMs) {
         m_FrameRate = float(m_RateFrames) * 1000.0f / float(elapsed);
         m_RateFrames = 0;
         m_RateStart = GetTickCount();

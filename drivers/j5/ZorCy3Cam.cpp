@@ -45,7 +45,7 @@ constexpr uint32_t kRequestBlock = 16384;
 constexpr uint32_t kRequestChunk = 0x400000;
 constexpr uint32_t kLargeChunk = 0x1000000;
 
-uint32_t ReadU32(const uint8_t* bytes)
+uint32_t ReadLittleU32(const uint8_t* bytes)
 {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
@@ -476,7 +476,7 @@ int32_t CZorCy3Cam::ReadStatusPacket(FX3FRAMEREQUEST* request)
             if (BulkTransferTimeout(device, packet, sizeof packet, FX3_EP_DATA_IN, &count, kStatusReadMs) &&
                 count == sizeof packet) {
                 std::memcpy(request->StatusPacket, packet, sizeof packet);
-                request->PacketWord = ReadU32(packet + 32);
+                request->PacketWord = ReadLittleU32(packet + 32);
                 return 1;
             }
             if (GetSelectedProductId() == kProductStatusGivesUp) {
@@ -528,7 +528,7 @@ int32_t CZorCy3Cam::ReadImage(FX3FRAMEREQUEST* request, uint32_t timeoutMs)
 {
     if (!request)
         return 0;
-    const uint32_t payload = ReadU32(request->StatusPacket + 16);
+    const uint32_t payload = ReadLittleU32(request->StatusPacket + 16);
     if (payload == 0)
         return 1;
     if (payload > request->BufferCapacity || !request->ReceiveBuffer || !m_TransferBuffer)

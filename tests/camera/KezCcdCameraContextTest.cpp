@@ -14,14 +14,14 @@ using namespace zmtest;
 
 namespace {
 
-struct KINDROW {
+struct KEZCCDKINDROW {
     int32_t kind;
     uint32_t exposureMin, exposureMax, exposureDefault, gainMax, gainDefault;
     uint32_t fpga11;     // after the trigger is switched on
     int32_t register11;  // the camera's register 11 (-1: not written)
 };
 
-constexpr KINDROW kRows[] = {
+constexpr KEZCCDKINDROW kKezCcdKindRows[] = {
     {7, 0, 32767, 637, 11, 0, 1, -1},    {8, 1, 32767, 637, 11, 0, 1, -1},    {11, 0, 32767, 637, 11, 0, 1, -1},
     {12, 1, 32767, 637, 11, 0, 1, -1},   {85, 8, 1074, 8, 1023, 512, 1, -1},  {86, 8, 1074, 8, 1023, 512, 1, -1},
     {87, 3, 1070, 3, 1023, 512, 1, -1},  {88, 0, 1014, 1014, 1023, 512, 37, -1}, {89, 2, 524, 2, 1023, 310, 1, 1},
@@ -43,7 +43,7 @@ struct CCcdContext : CKezContext {
 
 TEST(KezCcdCameraContext, LimitsDefaultsAndTheTriggerOfEachKind)
 {
-    for (const KINDROW& row : kRows) {
+    for (const KEZCCDKINDROW& row : kKezCcdKindRows) {
         CCcdContext camera(row.kind);
         CCameraContext& c = camera.context;
         ASSERT_NE(c.m_pUsb2, nullptr) << row.kind;

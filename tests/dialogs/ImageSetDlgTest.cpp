@@ -120,7 +120,7 @@ protected:
     std::unique_ptr<CControlDlg> m_Panel;
 };
 
-int Count(const std::vector<std::string>& calls, const std::string& call)
+int CountExactly(const std::vector<std::string>& calls, const std::string& call)
 {
     return int(std::count(calls.begin(), calls.end(), call));
 }
@@ -261,14 +261,14 @@ TEST_F(ImageSetDlgTest, ALoadRefreshesTheShownPanelsWritesNoStoreAndCancelPutsIt
         EXPECT_EQ(g_Calls.Calls, (std::vector<std::string>{"Refresh 3", "Refresh 5"}));
         EXPECT_EQ(camera.m_Brightness, 77);
         EXPECT_EQ(RowEdit(host, 3)->text(), "250");
-        EXPECT_EQ(Count(sim->Calls(), "SetGlobalGain(250)"), 3);  // two refreshes and the load's send
+        EXPECT_EQ(CountExactly(sim->Calls(), "SetGlobalGain(250)"), 3);  // two refreshes and the load's send
         host.reject();
     });
     EXPECT_FALSE(std::filesystem::exists(StorePath()));
     EXPECT_EQ(camera.m_Brightness, 10);
     EXPECT_EQ(camera.m_GlobalGain, 30);
     EXPECT_EQ(sim->LastCall().rfind("SetExposure", 0), 0u) << sim->LastCall();
-    EXPECT_EQ(Count(sim->Calls(), "SetGlobalGain(30)"), 1);
+    EXPECT_EQ(CountExactly(sim->Calls(), "SetGlobalGain(30)"), 1);
 }
 
 TEST_F(ImageSetDlgTest, FromTheControlPanelEachKindGetsItsHostOkKeepsAndCancelPutsTheCameraBack)
@@ -338,7 +338,7 @@ TEST_F(ImageSetDlgTest, CancelSendsTheCoolingAndTheInCameraCorrectionAgainOnlyWh
         EXPECT_EQ(camera.m_TargetTemp, 20);
         EXPECT_EQ(camera.m_InnerMaskFilterOn, 0);
         for (const std::string& call : back)
-            EXPECT_EQ(Count(sim->Calls(), call), changed ? 1 : 0) << call;
+            EXPECT_EQ(CountExactly(sim->Calls(), call), changed ? 1 : 0) << call;
     }
 }
 

@@ -18,7 +18,7 @@ using namespace j5thermal;
 
 namespace {
 
-using WRITES = std::vector<std::pair<uint8_t, uint8_t>>;
+using HEADWRITES = std::vector<std::pair<uint8_t, uint8_t>>;
 constexpr double kUntouched = -999.0;
 
 void Board(CSimFx3Device& device, uint16_t version)
@@ -86,7 +86,7 @@ TEST_F(J5Thermal, Kp73ConvertsAfterTheHeadIsIdleAndFailsOtherwise)
     EXPECT_EQ(head.camera->IsTemperatureAvailable(), 1);
     EXPECT_EQ(head.camera->GetTemperature(&celsius), 1);
     EXPECT_DOUBLE_EQ(celsius, Kp73Celsius(0x0500));
-    EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{0xA0, 1}, {0xA0, 2}}));
+    EXPECT_EQ(head.Fpga().m_Writes, (HEADWRITES{{0xA0, 1}, {0xA0, 2}}));
 
     struct CASE {
         const char* name;
@@ -206,7 +206,7 @@ TEST_F(J5Thermal, G1467xReadsItsThermistorOnlyWithTheCoolerOn)
     EXPECT_TRUE(head.Fpga().m_Writes.empty());
 
     EXPECT_EQ(camera.SetPeltier(1), 1);
-    EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{81, 1}, {80, 0xF9}, {83, 0x01}, {84, 0}, {82, 0}, {82, 1}}));
+    EXPECT_EQ(head.Fpga().m_Writes, (HEADWRITES{{81, 1}, {80, 0xF9}, {83, 0x01}, {84, 0}, {82, 0}, {82, 1}}));
     EXPECT_EQ(head.Fpga().m_ControllerSetPoint, 505);
     EXPECT_EQ(camera.GetTemperature(&celsius), 1);
     EXPECT_NEAR(celsius, 24.93, 0.005);
@@ -216,11 +216,11 @@ TEST_F(J5Thermal, G1467xReadsItsThermistorOnlyWithTheCoolerOn)
 
     head.Fpga().m_Writes.clear();
     EXPECT_EQ(camera.SetPeltier(0), 1);
-    EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{81, 0}}));
+    EXPECT_EQ(head.Fpga().m_Writes, (HEADWRITES{{81, 0}}));
     EXPECT_EQ(camera.GetSensorTemperature(&setPoint), 0);
     head.Fpga().m_Writes.clear();
     EXPECT_EQ(camera.SetPeltier(1), 1);  // the set point goes again
-    EXPECT_EQ(head.Fpga().m_Writes, (WRITES{{81, 1}, {80, 0xF9}, {83, 0x01}, {84, 0}, {82, 0}, {82, 1}}));
+    EXPECT_EQ(head.Fpga().m_Writes, (HEADWRITES{{81, 1}, {80, 0xF9}, {83, 0x01}, {84, 0}, {82, 0}, {82, 1}}));
 }
 
 TEST_F(J5Thermal, G1467xCodesThatAreNoTemperatureGiveNone)
@@ -249,7 +249,7 @@ TEST_F(J5Thermal, CoolerRegisterByClassAndModel)
         uint8_t before;
         int32_t on;
         int32_t aux;
-        WRITES written;
+        HEADWRITES written;
     };
     const CASE cases[] = {
         {0x3370, 0, 0xF0, 1, 1, {}},                             // IMX992 of model 129: no cooler
@@ -459,7 +459,7 @@ TEST_F(J5Q57Zelt, CoolerOnBoardsAfter255)
     EXPECT_EQ(camera.IsPeltierAvailable(), 1);
     EXPECT_EQ(camera.SetPeltier(1), 1);
     EXPECT_EQ(camera.SetPeltier(2), 1);  // only 1 switches it on
-    EXPECT_EQ(m_Head.Fpga().m_Writes, (WRITES{{151, 0xF1}, {151, 0xF0}}));
+    EXPECT_EQ(m_Head.Fpga().m_Writes, (HEADWRITES{{151, 0xF1}, {151, 0xF0}}));
     m_Head.Fpga().Script(151, {-1});
     EXPECT_EQ(camera.SetPeltier(1), 0);
     EXPECT_EQ(camera.GetPeltier(), 0);

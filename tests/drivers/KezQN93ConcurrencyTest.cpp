@@ -10,19 +10,10 @@
 
 using namespace zmtest;
 
-namespace {
-
-SIMKEZCAMERA NewerBoard(CSimUsbBackend& usb)
-{
-    return AddSimQN93Camera(usb);
-}
-
-}  // namespace
-
 TEST(KezQN93Concurrency, RegisterReadsDuringAThousandFramesWithFaultsGetTheirOwnValues)
 {
     CWatchdog watchdog;
-    CKezRig<CRadUvaQN93KEZSdk> rig(&NewerBoard);
+    CKezRig<CRadUvaQN93KEZSdk> rig([](CSimUsbBackend& usb) { return AddSimQN93Camera(usb); });
     ASSERT_EQ(rig.camera->SetROI(0, 0, 1024, 4, 0), 0);
     rig.camera->SetExposureTime(0x1234);
     {

@@ -20,9 +20,9 @@ using zmtest::CSensorBench;
 
 namespace {
 
-struct WINDOW5 {
+struct SONYWINDOW5 {
     int32_t x, width, y, height, mode;
-    bool operator==(const WINDOW5&) const = default;
+    bool operator==(const SONYWINDOW5&) const = default;
 };
 
 // One register (bytes 1) or a low/high pair (bytes 2) as the sensor gets it.
@@ -49,9 +49,9 @@ struct GOLDEN {
     const char* name;
     SENSORCLASS c;
     int32_t depth;  // SetBitDepth selector before the request
-    WINDOW5 request;
+    SONYWINDOW5 request;
     std::vector<WRITE> writes;
-    WINDOW5 reported;
+    SONYWINDOW5 reported;
     int32_t line, frame;
 };
 
@@ -132,9 +132,9 @@ struct CWindowBench : CSensorBench {
         m_Chip->m_Writes.clear();
         m_Log->m_Calls.clear();
     }
-    WINDOW5 Reported()
+    SONYWINDOW5 Reported()
     {
-        WINDOW5 w{};
+        SONYWINDOW5 w{};
         EXPECT_EQ(m_Sensor->GetROI(&w.x, &w.width, &w.y, &w.height, &w.mode), 1);
         return w;
     }
@@ -152,7 +152,7 @@ TEST_P(SonyWindowGolden, WritesReportsAndLengths)
     if (row.depth != kNoDepth)
         bench.m_Sensor->SetBitDepth(row.depth);
     bench.Forget();
-    const WINDOW5& r = row.request;
+    const SONYWINDOW5& r = row.request;
     ASSERT_EQ(bench.m_Sensor->SetROI(r.x, r.width, r.y, r.height, r.mode), 1);
     EXPECT_THAT(bench.m_Chip->m_Writes, ElementsAreArray(Expand(row.writes)));
     EXPECT_EQ(bench.Reported(), row.reported);
@@ -172,14 +172,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SonyWindowGolden, ::testing::ValuesIn(kGolden),
 TEST(SonyWindow, Imx273ExposureLimitsFollowTheKindOfWindow)
 {
     struct ROW {
-        WINDOW5 request;
+        SONYWINDOW5 request;
         double min, def;
     };
     for (const ROW& row : {ROW{{8, 640, 4, 480, 0}, 1.743e-05, 0.00355198}, ROW{{0, 1440, 0, 1080, 0}, 1.807e-05, 0.00426622},
                            ROW{{0, 1440, 0, 1080, 17}, 1.7165e-05, 0.00325066},
                            ROW{{0, 720, 0, 540, 1}, 1.7165e-05, 0.00325066}}) {
         CWindowBench bench(SENSOR_IMX273);
-        const WINDOW5& r = row.request;
+        const SONYWINDOW5& r = row.request;
         ASSERT_EQ(bench.m_Sensor->SetROI(r.x, r.width, r.y, r.height, r.mode), 1);
         EXPECT_EQ(bench.m_Sensor->m_Geometry.m_ExposureSecMin, row.min);
         EXPECT_EQ(bench.m_Sensor->m_Geometry.m_ExposureSecDefault, row.def);
@@ -227,7 +227,7 @@ TEST(SonyWindow320, Imx487WindowThenSixteenBitsInsideTheBracket)
                                          {0x996, 0}, {0x320, 1808, 2}, {0x322, 2304, 2}, {0x324, 1024, 2},
                                          {0x326, 512, 2}, {0x2D4, 656 & 0xFF}, {0x2D5, 656 >> 8}, {0x2D6, 0},
                                          {0x2D8, 609, 2}})));
-    EXPECT_EQ(bench.Reported(), (WINDOW5{16, 1024, 32, 512, 0}));
+    EXPECT_EQ(bench.Reported(), (SONYWINDOW5{16, 1024, 32, 512, 0}));
     EXPECT_EQ(imx487.m_FramePeriodValue, 656);
     EXPECT_EQ(imx487.m_LinePeriodApplied, 609);
     EXPECT_EQ(imx487.m_ReadoutOffsetLines, 4);
@@ -240,7 +240,7 @@ TEST(SonyWindow320, Imx487WindowThenSixteenBitsInsideTheBracket)
     EXPECT_EQ(ChipWrites(bench.m_Chip->m_Writes.begin(), bench.m_Chip->m_Writes.begin() + bracket.size()), bracket);
     EXPECT_EQ(imx487.m_LinePeriodApplied, 1218);
     EXPECT_NEAR(imx487.m_Geometry.m_ExposureSecMin, 1.8713e-05, 5e-10);
-    EXPECT_EQ(bench.Reported(), (WINDOW5{16, 1024, 32, 512, 0}));
+    EXPECT_EQ(bench.Reported(), (SONYWINDOW5{16, 1024, 32, 512, 0}));
     // The bracket's four pauses of 50 ms on the test clock.
     const std::vector<std::string> lines = bench.Take();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "+50"), 4);
@@ -250,8 +250,8 @@ TEST(SonyWindow320, HalfModesReadTheWholeArrayOrTheWindow)
 {
     struct ROW {
         SENSORCLASS c;
-        WINDOW5 request;
-        WINDOW5 reported;
+        SONYWINDOW5 request;
+        SONYWINDOW5 reported;
         int32_t frame, line, offset;
     };
     const ROW rows[] = {
@@ -261,7 +261,7 @@ TEST(SonyWindow320, HalfModesReadTheWholeArrayOrTheWindow)
     };
     for (const ROW& row : rows) {
         CWindowBench bench(row.c);
-        const WINDOW5& r = row.request;
+        const SONYWINDOW5& r = row.request;
         ASSERT_EQ(bench.m_Sensor->SetROI(r.x, r.width, r.y, r.height, r.mode), 1) << row.c;
         EXPECT_EQ(bench.Reported(), row.reported) << row.c;
         EXPECT_EQ(bench.m_Sensor->m_FramePeriodValue, row.frame) << row.c;
@@ -288,7 +288,7 @@ TEST(SonyWindow320, Imx535StandbyWindowFrameLineAndImageSize)
     EXPECT_THAT(zmtest::FpgaWritesTo(bench.Fpga(), {159, 90, 68, 69, 64, 65, 72, 73, 76, 77}),
                 ElementsAreArray(zmtest::FpgaWrites{{159, 1}, {90, 0}, {68, 0}, {69, 4}, {64, 0}, {65, 2}, {72, 68},
                                                     {73, 0}, {76, 16}, {77, 0}, {159, 0}}));
-    EXPECT_EQ(bench.Reported(), (WINDOW5{16, 1024, 32, 512, 0}));
+    EXPECT_EQ(bench.Reported(), (SONYWINDOW5{16, 1024, 32, 512, 0}));
     EXPECT_EQ(bench.m_Sensor->m_FramePeriodApplied, 648);
     EXPECT_EQ(bench.m_Sensor->m_LinePeriodApplied, 842);
     EXPECT_EQ(bench.m_Sensor->m_RoiDirty, 0);
@@ -349,7 +349,7 @@ TEST(SonyWindowSwir, Imx990FullArrayLineByBoardAndAWindowCountedFromTheBottom)
     }
     CWindowBench bench(SENSOR_IMX990);
     ASSERT_EQ(bench.m_Sensor->SetROI(0, 1280, 8, 512, 0), 1);
-    EXPECT_EQ(bench.Reported(), (WINDOW5{0, 1280, 508, 512, 0}));
+    EXPECT_EQ(bench.Reported(), (SONYWINDOW5{0, 1280, 508, 512, 0}));
     EXPECT_EQ(bench.m_Sensor->m_Geometry.m_FrameLength, 553);
     EXPECT_THAT(zmtest::WritesTo(*bench.m_Chip, {0x304, 0x322, 0x323}),
                 ElementsAreArray(Expand({{0x304, 2}, {0x322, 508, 2}})));
@@ -381,7 +381,7 @@ TEST(SonyWindowSwir, Imx992HalfModeStoresHalfTheArray)
 {
     CWindowBench bench(SENSOR_IMX992);
     ASSERT_EQ(bench.m_Sensor->SetROI(0, 640, 0, 480, 1), 1);
-    EXPECT_EQ(bench.Reported(), (WINDOW5{0, 1280, 0, 1024, 1}));
+    EXPECT_EQ(bench.Reported(), (SONYWINDOW5{0, 1280, 0, 1024, 1}));
     EXPECT_EQ(bench.m_Sensor->m_FramePeriodApplied, 1116);
     EXPECT_THAT(zmtest::WritesTo(*bench.m_Chip, {0x320, 0x322, 0x324, 0x326}),
                 ElementsAreArray(Expand({{0x320, 0}, {0x322, 4}, {0x324, 2560 & 0xFF}, {0x326, 0}})));
@@ -444,7 +444,7 @@ TEST(SonyWindowSwir, Imx993KeepsTheLowBitsOf0x430AndImx991HalvesItsFrame)
     CWindowBench imx991(SENSOR_IMX991);
     ASSERT_EQ(imx991.m_Sensor->SetROI(0, 640, 0, 512, 1), 1);
     // The head reads upwards: the half-height window starts 256 rows up.
-    EXPECT_EQ(imx991.Reported(), (WINDOW5{0, 320, 256, 256, 1}));
+    EXPECT_EQ(imx991.Reported(), (SONYWINDOW5{0, 320, 256, 256, 1}));
     EXPECT_EQ(imx991.m_Sensor->m_Geometry.m_FrameLength, 299);
     EXPECT_THAT(zmtest::WritesTo(*imx991.m_Chip, {0x23C, 0x304}), ElementsAreArray(Expand({{0x23C, 17}, {0x304, 0}})));
 }

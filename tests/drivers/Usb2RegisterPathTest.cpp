@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 REGISTER_CAPS g_Caps[REGISTER_CAPS_PAGED_ENTRIES] = {};
 
-struct GOLDENCASE {
+struct PATHGOLDENCASE {
     const char* name;
     SIMUSB2MODEL model;
     std::function<int32_t(CUsb2Rig&)> act;
@@ -36,7 +36,7 @@ TEST(Usb2RegisterPath, EveryPathSendsItsGoldenBlocks)
     const Bytes serial(70, 0x5A);
     Bytes serialBlock(64, 0x5A);
     serialBlock[0] = 0x04;
-    const GOLDENCASE cases[] = {
+    const PATHGOLDENCASE cases[] = {
         {"frame size", plain, [](CUsb2Rig& r) { r.camera.m_TransferSize = 1311744; return r.camera.WriteFrameSize(); },
          1, {{0x09, 0x00, 0x04, 0x14}}, 0, 0},
         {"board read", plain, [](CUsb2Rig& r) { uint8_t b = 0; return r.camera.ReadRegister16(0x1800, &b); },
@@ -74,7 +74,7 @@ TEST(Usb2RegisterPath, EveryPathSendsItsGoldenBlocks)
         {"data block", plain, [](CUsb2Rig& r) { uint8_t b[4]; return r.camera.ReadDataBlock(0x2D, 1, 0x0107, 2, b) == 0; },
          1, {{0x41, 0x2D, 0x01, 0x02, 0x07}}, 2, 0},
     };
-    for (const GOLDENCASE& c : cases) {
+    for (const PATHGOLDENCASE& c : cases) {
         SCOPED_TRACE(c.name);
         CUsb2Rig rig(c.model);
         const uint32_t start = rig.clock.Now();

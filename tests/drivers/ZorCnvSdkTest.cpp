@@ -13,7 +13,7 @@ namespace {
 
 using Blocks = std::vector<std::vector<uint8_t>>;
 
-struct GOLDENCASE {
+struct CNVGOLDENCASE {
     const char* name;
     bool fixed;
     std::function<void(CConverterBoxRig&)> before;  // state the box and the object start from
@@ -24,7 +24,7 @@ struct GOLDENCASE {
 
 void Nothing(CConverterBoxRig&) {}
 
-const GOLDENCASE kGolden[] = {
+const CNVGOLDENCASE kGolden[] = {
     {"PalSquarePixel", false, Nothing, [](CZorCnvSdk& b) { return b.SetVideoStandard(1); }, 1, {{4, 40, 3}}},
     {"SamplingKeepsTheStandard", false,
      [](CConverterBoxRig& r) {
@@ -101,11 +101,11 @@ const GOLDENCASE kGolden[] = {
      {}},
 };
 
-class ConverterGolden : public testing::TestWithParam<GOLDENCASE> {};
+class ConverterGolden : public testing::TestWithParam<CNVGOLDENCASE> {};
 
 TEST_P(ConverterGolden, SendsTheseBlocksAndAnswers)
 {
-    const GOLDENCASE& c = GetParam();
+    const CNVGOLDENCASE& c = GetParam();
     CConverterBoxRig rig(c.fixed);
     c.before(rig);
     EXPECT_EQ(c.operation(*rig.box), c.answer);
@@ -113,7 +113,7 @@ TEST_P(ConverterGolden, SendsTheseBlocksAndAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConverterGolden, testing::ValuesIn(kGolden),
-                         [](const testing::TestParamInfo<GOLDENCASE>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CNVGOLDENCASE>& info) { return std::string(info.param.name); });
 
 TEST(ConverterBox, EveryInputComesBack)
 {

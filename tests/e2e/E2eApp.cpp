@@ -30,8 +30,8 @@ namespace zmtest {
 
 namespace {
 
-constexpr int kMainWidth = 1200;
-constexpr int kMainHeight = 940;
+constexpr int kE2eAppMainWidth = 1200;
+constexpr int kE2eAppMainHeight = 940;
 constexpr int kMainLeft = 20;  // room for the frame on a virtual screen
 constexpr int kMainTop = 40;
 constexpr int kPollMs = 5;
@@ -84,7 +84,7 @@ void CE2eApp::Run(const std::function<void(CMainDlg&)>& body)
         CMainDlg dialog;
         m_Main = &dialog;
         dialog.OnInitDialog();
-        dialog.resize(kMainWidth, kMainHeight);
+        dialog.resize(kE2eAppMainWidth, kE2eAppMainHeight);
         dialog.move(kMainLeft, kMainTop);
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));

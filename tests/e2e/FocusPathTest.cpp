@@ -24,8 +24,8 @@ namespace {
 
 using namespace zmtest;
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 180;
+constexpr int kFocusPathWidth = 240;
+constexpr int kFocusPathHeight = 180;
 constexpr int kBands = 3;
 constexpr int kShots = 4;
 constexpr int kCell = 4;  // checker squares of the sharp band
@@ -34,11 +34,11 @@ constexpr int kCell = 4;  // checker squares of the sharp band
 // grey elsewhere, as a focus series of a stepped object would be.
 void WriteFocusShot(const std::string& path, int k)
 {
-    QImage shot(kWidth, kHeight, QImage::Format_RGB888);
+    QImage shot(kFocusPathWidth, kFocusPathHeight, QImage::Format_RGB888);
     const int band = k % kBands;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const bool sharp = y * kBands / kHeight == band;
+    for (int y = 0; y < kFocusPathHeight; ++y) {
+        for (int x = 0; x < kFocusPathWidth; ++x) {
+            const bool sharp = y * kBands / kFocusPathHeight == band;
             const int v = sharp ? (((x / kCell) + (y / kCell)) % 2 ? 255 : 0) : 128;
             shot.setPixel(x, y, qRgb(v, v, v));
         }
@@ -49,7 +49,7 @@ void WriteFocusShot(const std::string& path, int k)
 // A picture row inside the checker squares of band's middle.
 int BandRow(int band)
 {
-    return band * kHeight / kBands + kHeight / (2 * kBands) / kCell * kCell + 1;
+    return band * kFocusPathHeight / kBands + kFocusPathHeight / (2 * kBands) / kCell * kCell + 1;
 }
 
 // Sample of picture row y (from the top) at x of a 24-bit image.
@@ -130,13 +130,13 @@ TEST_P(FocusPath, ComposeSaveAndShow)
         const CImageDlg& window = main.m_ImageDlg[0];
         const CDibImage still = window.m_Still.Copy();
         ASSERT_FALSE(still.IsEmpty());
-        ASSERT_EQ(still.m_Width, kWidth);
-        ASSERT_EQ(still.m_Height, kHeight);
+        ASSERT_EQ(still.m_Width, kFocusPathWidth);
+        ASSERT_EQ(still.m_Height, kFocusPathHeight);
         EXPECT_EQ(still.m_BitCount, 24);
         // Shown as a still image at 100 %: the picture is the image's size.
         const RECT picture = main.m_ImageDlg[0].GetPictureRect();
-        EXPECT_EQ(picture.right - picture.left, kWidth);
-        EXPECT_EQ(picture.bottom - picture.top, kHeight);
+        EXPECT_EQ(picture.right - picture.left, kFocusPathWidth);
+        EXPECT_EQ(picture.bottom - picture.top, kFocusPathHeight);
         // Every band is as sharp as its sharpest shot: checker squares stay
         // near black or white, not the grey of the blurred shots.
         for (int band = 0; band < kBands; ++band) {
@@ -157,7 +157,7 @@ TEST_P(FocusPath, ComposeSaveAndShow)
         EXPECT_TRUE(seen.shown);
         CDibImage saved;
         EXPECT_TRUE(LoadImageFile(FromUtf8(composed).c_str(), &saved, 8, 0));
-        EXPECT_EQ(saved.m_Width, kWidth);
+        EXPECT_EQ(saved.m_Width, kFocusPathWidth);
 
         // The slide show runs to the end of the folder and asks whether to
         // go on from the first; yes goes on, and the button stops it.

@@ -48,8 +48,8 @@ namespace zmtest {
 
 namespace {
 
-constexpr int kMainWidth = 1200;
-constexpr int kMainHeight = 800;
+constexpr int kLiveE2eAppMainWidth = 1200;
+constexpr int kLiveE2eAppMainHeight = 800;
 constexpr int kPickerPollMs = 10;
 constexpr int32_t kItemZoom = 3;
 constexpr int kZoomSteps = 8;
@@ -355,7 +355,7 @@ void CLiveE2eApp::Run(const std::function<void(CMainDlg&)>& body)
         m_Main = &dialog;
         CMainDlg::s_FirstShow = false;
         dialog.OnInitDialog();
-        dialog.resize(kMainWidth, kMainHeight);
+        dialog.resize(kLiveE2eAppMainWidth, kLiveE2eAppMainHeight);
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         EXPECT_TRUE(!English() || theApp.m_EnglishResource) << "the English resource module beside the program";

@@ -35,6 +35,9 @@ class CMainDlg;
 
 namespace zmtest {
 
+// The control panel's item that opens the image settings.
+constexpr int32_t kItemFilterSettings = 7;
+
 enum class LiveLanguage { Japanese, English };
 
 // What discovery finds: USB3-J5 heads of one kind (FX3 table entries); each

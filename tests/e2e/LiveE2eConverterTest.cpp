@@ -27,7 +27,6 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kItemFilterSettings = 7;
 
 struct BOXRUN {
     int32_t kind;

@@ -20,7 +20,6 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kItemFilterSettings = 7;
 
 // Opens the page from the panel's right click; end() works it and closes it.
 bool OpenPage(CLiveE2eApp& app, const std::function<void(QDialog&)>& end)

@@ -26,7 +26,6 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kItemFilterSettings = 7;
 
 struct HOSTRUN {
     const char* Name;

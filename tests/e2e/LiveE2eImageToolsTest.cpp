@@ -27,7 +27,7 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kJ5Kind = 9;
+constexpr int32_t kLiveE2eImageToolsJ5Kind = 9;
 
 class ImageToolsE2e : public ::testing::Test {
 protected:
@@ -53,8 +53,8 @@ int GreenLength(CFocusDlg& meter)
 TEST_F(ImageToolsE2e, FocusMeterMultiFocusAndPopupsOnALiveCamera)
 {
     CWatchdog watchdog(std::chrono::seconds(120));
-    CLiveE2eApp app("imagetools", LiveLanguage::Japanese, {kJ5Kind, 1, 320, 240, 20});
-    app.StoreCamera(kJ5Kind);
+    CLiveE2eApp app("imagetools", LiveLanguage::Japanese, {kLiveE2eImageToolsJ5Kind, 1, 320, 240, 20});
+    app.StoreCamera(kLiveE2eImageToolsJ5Kind);
     const std::string saved = app.Work() / "allinfocus.bmp";
     app.Run([&](CMainDlg& main) {
         CImageDlg& window = main.m_ImageDlg[0];

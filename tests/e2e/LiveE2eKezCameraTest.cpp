@@ -19,16 +19,16 @@ using namespace zmtest;
 namespace {
 
 // A window of the sensor (the camera's geometry follows the stored size).
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 480;
+constexpr int32_t kLiveE2eKezCameraWidth = 640;
+constexpr int32_t kLiveE2eKezCameraHeight = 480;
 
 }  // namespace
 
 TEST(KezLivePathE2e, StoredQK24StreamsIntoTheWindowAndEndsOnUnplug)
 {
     CWatchdog watchdog(std::chrono::seconds(120));
-    CLiveE2eApp app("kez", LiveLanguage::English, {CAMKIND_QK24_KEZ, 1, kWidth, kHeight, 20});
-    app.StoreCameraWindow(CAMKIND_QK24_KEZ, kWidth, kHeight);
+    CLiveE2eApp app("kez", LiveLanguage::English, {CAMKIND_QK24_KEZ, 1, kLiveE2eKezCameraWidth, kLiveE2eKezCameraHeight, 20});
+    app.StoreCameraWindow(CAMKIND_QK24_KEZ, kLiveE2eKezCameraWidth, kLiveE2eKezCameraHeight);
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
     app.Run([&](CMainDlg& main) {
@@ -36,12 +36,12 @@ TEST(KezLivePathE2e, StoredQK24StreamsIntoTheWindowAndEndsOnUnplug)
         EXPECT_EQ(theApp.m_Camera[0].m_Kind, CAMKIND_QK24_KEZ);
         const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
         ASSERT_NE(camera, nullptr);
-        EXPECT_EQ(camera->m_ActiveWidth, kWidth);
-        EXPECT_EQ(camera->m_ActiveLines, kHeight + 1);  // the line the extraction drops
+        EXPECT_EQ(camera->m_ActiveWidth, kLiveE2eKezCameraWidth);
+        EXPECT_EQ(camera->m_ActiveLines, kLiveE2eKezCameraHeight + 1);  // the line the extraction drops
         {
             std::lock_guard<std::mutex> guard(device->Lock());
-            EXPECT_EQ(device->m_Fpga[141] | device->m_Fpga[142] << 8, uint32_t(kWidth));
-            EXPECT_EQ(device->m_Fpga[137] | device->m_Fpga[138] << 8, uint32_t(kHeight));
+            EXPECT_EQ(device->m_Fpga[141] | device->m_Fpga[142] << 8, uint32_t(kLiveE2eKezCameraWidth));
+            EXPECT_EQ(device->m_Fpga[137] | device->m_Fpga[138] << 8, uint32_t(kLiveE2eKezCameraHeight));
         }
         CImageDlg& window = main.m_ImageDlg[0];
         app.ZoomTo("100%");
@@ -68,8 +68,8 @@ TEST(KezLivePathE2e, StoredKind83KeepsStreamingThroughAnAuxiliaryFault)
     // Opening clears the full sensor's buffers twice (about 400 MB), which
     // takes most of a minute under ThreadSanitizer on two loaded cores.
     CWatchdog watchdog(std::chrono::seconds(240));
-    CLiveE2eApp app("kez83", LiveLanguage::English, {CAMKIND_QH28_KEZ, 1, kWidth * 2, kHeight, 20});
-    app.StoreCameraWindow(CAMKIND_QH28_KEZ, kWidth * 2, kHeight);
+    CLiveE2eApp app("kez83", LiveLanguage::English, {CAMKIND_QH28_KEZ, 1, kLiveE2eKezCameraWidth * 2, kLiveE2eKezCameraHeight, 20});
+    app.StoreCameraWindow(CAMKIND_QH28_KEZ, kLiveE2eKezCameraWidth * 2, kLiveE2eKezCameraHeight);
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
     const auto board = std::dynamic_pointer_cast<CSimQN93Behaviour>(device->Behaviour());
@@ -79,7 +79,7 @@ TEST(KezLivePathE2e, StoredKind83KeepsStreamingThroughAnAuxiliaryFault)
         const auto* camera = dynamic_cast<const CRadUvaQN93KEZSdk*>(CLiveE2eApp::Usb2Of(0));
         ASSERT_NE(camera, nullptr);
         EXPECT_EQ(camera->SensorRevision(), CRadUvaQN93KEZSdk::kRevisionNewer);
-        EXPECT_EQ(camera->m_ActiveWidth, kWidth * 2);
+        EXPECT_EQ(camera->m_ActiveWidth, kLiveE2eKezCameraWidth * 2);
         CImageDlg& window = main.m_ImageDlg[0];
         const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
         ASSERT_GT(first, 0) << "frames sent " << device->FramesSent();

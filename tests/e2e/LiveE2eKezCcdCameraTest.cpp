@@ -98,10 +98,10 @@ TEST(KezCcdLivePathE2e, DiscoveredRH24OpensWithItsProgrammeAndStreams)
 
 TEST(KezCcdLivePathE2e, StoredRH47StreamsTheWindowTheFpgaCuts)
 {
-    constexpr int32_t kWidth = 640, kHeight = 480;
+    constexpr int32_t kLiveE2eKezCcdCameraWidth = 640, kHeight = 480;
     CWatchdog watchdog(std::chrono::seconds(120));
-    CLiveE2eApp app("kezccd", LiveLanguage::English, {CAMKIND_RH47_KEZ, 1, kWidth, kHeight, 20});
-    app.StoreCameraWindow(CAMKIND_RH47_KEZ, kWidth, kHeight);
+    CLiveE2eApp app("kezccd", LiveLanguage::English, {CAMKIND_RH47_KEZ, 1, kLiveE2eKezCcdCameraWidth, kHeight, 20});
+    app.StoreCameraWindow(CAMKIND_RH47_KEZ, kLiveE2eKezCcdCameraWidth, kHeight);
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
     app.Run([&](CMainDlg& main) {
@@ -109,11 +109,11 @@ TEST(KezCcdLivePathE2e, StoredRH47StreamsTheWindowTheFpgaCuts)
         EXPECT_EQ(theApp.m_Camera[0].m_Kind, CAMKIND_RH47_KEZ);
         const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
         ASSERT_NE(camera, nullptr);
-        EXPECT_EQ(camera->m_ActiveWidth, kWidth);
+        EXPECT_EQ(camera->m_ActiveWidth, kLiveE2eKezCcdCameraWidth);
         EXPECT_EQ(camera->m_ActiveLines, kHeight);
-        EXPECT_EQ(Fpga(*device, 37) | Fpga(*device, 38) << 8, uint32_t(kWidth));
+        EXPECT_EQ(Fpga(*device, 37) | Fpga(*device, 38) << 8, uint32_t(kLiveE2eKezCcdCameraWidth));
         EXPECT_EQ(Fpga(*device, 39) | Fpga(*device, 40) << 8, uint32_t(kHeight));
-        EXPECT_EQ(Register(*device, 25), uint32_t(kWidth & 0xFF));
+        EXPECT_EQ(Register(*device, 25), uint32_t(kLiveE2eKezCcdCameraWidth & 0xFF));
         StreamsAndEndsOnUnplug(app, main.m_ImageDlg[0], *device, true);
     });
     EXPECT_EQ(device->LiveHandles(), 0);

@@ -20,15 +20,15 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 512;
+constexpr int32_t kLiveE2eKezInfraredCameraWidth = 640;
+constexpr int32_t kLiveE2eKezInfraredCameraHeight = 512;
 
 // Each raw line as the sensor reads it: column c at level c & 0xFF, so the
 // levels rise from left to right within each 256 columns.
 void PaintColumns(uint32_t, std::vector<uint8_t>& frame, bool)
 {
     for (size_t i = 0; i < frame.size(); ++i)
-        frame[i] = uint8_t(i % kWidth);
+        frame[i] = uint8_t(i % kLiveE2eKezInfraredCameraWidth);
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ void PaintColumns(uint32_t, std::vector<uint8_t>& frame, bool)
 TEST(KezInfraredLivePathE2e, DiscoveredQ75StreamsReversedLinesAndItsTemperature)
 {
     CWatchdog watchdog(std::chrono::seconds(120));
-    CLiveE2eApp app("kezq75", LiveLanguage::English, {CAMKIND_Q75REDE_KEZ, 1, kWidth, kHeight, 20});
+    CLiveE2eApp app("kezq75", LiveLanguage::English, {CAMKIND_Q75REDE_KEZ, 1, kLiveE2eKezInfraredCameraWidth, kLiveE2eKezInfraredCameraHeight, 20});
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
     device->SetFramePainter(&PaintColumns);
@@ -56,7 +56,7 @@ TEST(KezInfraredLivePathE2e, DiscoveredQ75StreamsReversedLinesAndItsTemperature)
         EXPECT_EQ(theApp.m_Camera[0].m_Kind, CAMKIND_Q75REDE_KEZ);
         const auto* camera = dynamic_cast<const CRadUvaQ75SWIRKEZSdk*>(CLiveE2eApp::Usb2Of(0));
         ASSERT_NE(camera, nullptr);
-        EXPECT_EQ(camera->m_ActiveWidth, kWidth);
+        EXPECT_EQ(camera->m_ActiveWidth, kLiveE2eKezInfraredCameraWidth);
         CImageDlg& window = main.m_ImageDlg[0];
         app.ZoomTo("100%");
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ShownSequence(window) > 0; }))

@@ -36,9 +36,9 @@ namespace {
 
 // A USB3-J5 InGaAs head (the reconnection probe covers its kind) with its
 // whole 640 x 512 sensor read at 20 frames per second.
-constexpr int32_t kJ5Kind = 9;
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 512;
+constexpr int32_t kLiveE2ePathJ5Kind = 9;
+constexpr int32_t kLiveE2ePathWidth = 640;
+constexpr int32_t kLiveE2ePathHeight = 512;
 
 enum : int32_t {
     ITEM_ZOOM = 3,
@@ -77,14 +77,14 @@ RECT NavigatorFrame(CMainDlg& main)
 TEST_P(LivePathE2e, LiveCameraAdjustCapture)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
-    CLiveE2eApp app("live", GetParam().Language, {kJ5Kind, 1, kWidth, kHeight, 20});
-    app.WriteSetting(u"Camera1", u"Size.EH", QString::number(kWidth));
-    app.WriteSetting(u"Camera1", u"Size.EV", QString::number(kHeight));
+    CLiveE2eApp app("live", GetParam().Language, {kLiveE2ePathJ5Kind, 1, kLiveE2ePathWidth, kLiveE2ePathHeight, 20});
+    app.WriteSetting(u"Camera1", u"Size.EH", QString::number(kLiveE2ePathWidth));
+    app.WriteSetting(u"Camera1", u"Size.EV", QString::number(kLiveE2ePathHeight));
     app.Run([&](CMainDlg& main) {
         // The picker listed the camera and it opened.
         ASSERT_EQ(app.PickerLines().size(), 1);
         EXPECT_EQ(app.PickerLines()[0], QString::fromUtf16(u"USB3.0 - RadUva-Y54ZELT"));
-        EXPECT_EQ(theApp.m_Camera[0].m_Kind, kJ5Kind);
+        EXPECT_EQ(theApp.m_Camera[0].m_Kind, kLiveE2ePathJ5Kind);
         CImageDlg& window = main.m_ImageDlg[0];
         CSimJ5Camera* camera = CLiveE2eApp::J5Of(0);
         ASSERT_NE(camera, nullptr);
@@ -187,8 +187,8 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         ASSERT_EQ(videos.size(), 1u);
         const VIDEOCONTENT video = ReadVideoFile(app.Work() / videos[0], "BGR");
         ASSERT_TRUE(video.Ok) << video.Error;
-        EXPECT_EQ(video.Width, kWidth);
-        EXPECT_EQ(video.Height, kHeight);
+        EXPECT_EQ(video.Width, kLiveE2ePathWidth);
+        EXPECT_EQ(video.Height, kLiveE2ePathHeight);
         // The frames span the three seconds (the camera's 20 frames a second;
         // a slow display, as under the sanitizers, records fewer of them).
         ASSERT_GE(video.Frames.size(), 10u);

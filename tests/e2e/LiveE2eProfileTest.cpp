@@ -22,9 +22,9 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kJ5Kind = 9;
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 512;
+constexpr int32_t kLiveE2eProfileJ5Kind = 9;
+constexpr int32_t kLiveE2eProfileWidth = 640;
+constexpr int32_t kLiveE2eProfileHeight = 512;
 
 std::vector<uint16_t> Luminance(PROFILEENTRY& entry)
 {
@@ -53,9 +53,9 @@ size_t LineCount(const std::string& path)
 TEST(LiveE2eProfile, LineProfileFollowsPausesSavesAndCloses)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
-    CLiveE2eApp app("profile", LiveLanguage::Japanese, {kJ5Kind, 1, kWidth, kHeight, 20});
-    app.WriteSetting(u"Camera1", u"Size.EH", QString::number(kWidth));
-    app.WriteSetting(u"Camera1", u"Size.EV", QString::number(kHeight));
+    CLiveE2eApp app("profile", LiveLanguage::Japanese, {kLiveE2eProfileJ5Kind, 1, kLiveE2eProfileWidth, kLiveE2eProfileHeight, 20});
+    app.WriteSetting(u"Camera1", u"Size.EH", QString::number(kLiveE2eProfileWidth));
+    app.WriteSetting(u"Camera1", u"Size.EV", QString::number(kLiveE2eProfileHeight));
     app.Run([&](CMainDlg& main) {
         CImageDlg& window = main.m_ImageDlg[0];
         CLiveE2eApp::WaitForNewerPicture(window, 0);

@@ -28,7 +28,6 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kItemFilterSettings = 7;
 constexpr int kCoolerPanel = 14;
 constexpr int kSensorTempPanel = 15;
 constexpr int kOffsetPanel = 16;

@@ -36,10 +36,10 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kJ5Kind = 9;
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 512;
-constexpr int32_t ITEM_ZOOM = 3;
+constexpr int32_t kLiveE2eTwoCameraJ5Kind = 9;
+constexpr int32_t kLiveE2eTwoCameraWidth = 640;
+constexpr int32_t kLiveE2eTwoCameraHeight = 512;
+constexpr int32_t kItemZoom = 3;
 
 struct TWOCAMERACASE {
     const char* Name;
@@ -73,10 +73,10 @@ void PickBothHeads(CLiveE2eApp& app)
 TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
-    CLiveE2eApp app("twocam", GetParam().Language, {kJ5Kind, 2, kWidth, kHeight, 20});
+    CLiveE2eApp app("twocam", GetParam().Language, {kLiveE2eTwoCameraJ5Kind, 2, kLiveE2eTwoCameraWidth, kLiveE2eTwoCameraHeight, 20});
     for (const char16_t* section : {u"Camera1", u"Camera2"}) {
-        app.WriteSetting(section, u"Size.EH", QString::number(kWidth));
-        app.WriteSetting(section, u"Size.EV", QString::number(kHeight));
+        app.WriteSetting(section, u"Size.EH", QString::number(kLiveE2eTwoCameraWidth));
+        app.WriteSetting(section, u"Size.EV", QString::number(kLiveE2eTwoCameraHeight));
     }
     PickBothHeads(app);
     app.Run([&](CMainDlg& main) {
@@ -100,11 +100,11 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
 
         // The zoom item moves both windows' zoom together.
         const int32_t zoom = theApp.m_Zoom[0];
-        app.ClickItem(ITEM_ZOOM);
+        app.ClickItem(kItemZoom);
         EXPECT_NE(theApp.m_Zoom[0], zoom);
         EXPECT_EQ(theApp.m_Zoom[1], theApp.m_Zoom[0]);
         while (theApp.m_Zoom[0] != 50)
-            app.ClickItem(ITEM_ZOOM);
+            app.ClickItem(kItemZoom);
         app.Pump(50);
         EXPECT_DOUBLE_EQ(first.GetZoomFactor(), 0.5);
         EXPECT_DOUBLE_EQ(second.GetZoomFactor(), 0.5);
@@ -149,7 +149,7 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
         for (const std::string& name : videos) {
             const VIDEOCONTENT video = ReadVideoFile(app.Work() / name, "BGR");
             ASSERT_TRUE(video.Ok) << name << ": " << video.Error;
-            EXPECT_EQ(video.Width, kWidth) << name;
+            EXPECT_EQ(video.Width, kLiveE2eTwoCameraWidth) << name;
             EXPECT_GE(video.Frames.size(), 10u) << name;
         }
     });
@@ -161,8 +161,8 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
 TEST(TwoCameraPathE2eStill, LiveStartLeavesTheOtherWindowsOpenedFile)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
-    constexpr int32_t width = kWidth, height = kHeight;
-    CLiveE2eApp app("twocamstill", LiveLanguage::English, {kJ5Kind, 2, width, height, 20});
+    constexpr int32_t width = kLiveE2eTwoCameraWidth, height = kLiveE2eTwoCameraHeight;
+    CLiveE2eApp app("twocamstill", LiveLanguage::English, {kLiveE2eTwoCameraJ5Kind, 2, width, height, 20});
     for (const char16_t* section : {u"Camera1", u"Camera2"}) {
         app.WriteSetting(section, u"Size.EH", QString::number(width));
         app.WriteSetting(section, u"Size.EV", QString::number(height));

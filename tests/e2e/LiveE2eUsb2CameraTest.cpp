@@ -33,8 +33,8 @@ using namespace zmtest;
 namespace {
 
 // A window of the sensor (the camera's geometry follows the stored size).
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 480;
+constexpr int32_t kLiveE2eUsb2CameraWidth = 640;
+constexpr int32_t kLiveE2eUsb2CameraHeight = 480;
 
 bool ShowsRate(CMainDlg& main, int32_t pane)
 {
@@ -42,7 +42,6 @@ bool ShowsRate(CMainDlg& main, int32_t pane)
     return rate.endsWith(" fps") && rate != "0.0 fps";
 }
 
-constexpr int32_t kItemFilterSettings = 7;
 
 // A colour QH32's scene: 12-bit red, green and blue levels, each with its
 // own low bits.
@@ -57,15 +56,15 @@ LIVECAMERAS Qh32Cameras()
 {
     LIVECAMERAS cameras;
     cameras.Kind = CAMKIND_QH32;
-    cameras.Width = kWidth;
-    cameras.Height = kHeight;
+    cameras.Width = kLiveE2eUsb2CameraWidth;
+    cameras.Height = kLiveE2eUsb2CameraHeight;
     return cameras;
 }
 
 // The QH32 opens at start at the window's size with "Color" color.
 void StoreQh32(CLiveE2eApp& app, const char* color)
 {
-    app.StoreCameraWindow(CAMKIND_QH32, kWidth, kHeight);
+    app.StoreCameraWindow(CAMKIND_QH32, kLiveE2eUsb2CameraWidth, kLiveE2eUsb2CameraHeight);
     app.WriteSetting(u"Camera1", u"Color", color);
 }
 
@@ -87,8 +86,8 @@ void PaintMosaic(CSimUsb2Device& device, const CZCMSdkLib& camera, const SCENE& 
 const CZCMSdkLib* PaintedQh32(CLiveE2eApp& app, CSimUsb2Device& device, const SCENE& scene)
 {
     const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
-    if (!dynamic_cast<const CRadUvaQH32Sdk*>(camera) || camera->m_ActiveWidth != kWidth ||
-        camera->m_ActiveLines != kHeight)
+    if (!dynamic_cast<const CRadUvaQH32Sdk*>(camera) || camera->m_ActiveWidth != kLiveE2eUsb2CameraWidth ||
+        camera->m_ActiveLines != kLiveE2eUsb2CameraHeight)
         return nullptr;
     PaintMosaic(device, *camera, scene);
     app.ZoomTo("100%");
@@ -100,11 +99,11 @@ const CZCMSdkLib* PaintedQh32(CLiveE2eApp& app, CSimUsb2Device& device, const SC
 std::string WrongColour(const CImageDlg& window, const SCENE& scene)
 {
     const QImage picture = window.GetBackBuffer();
-    if (picture.width() < kWidth || picture.height() < kHeight)
+    if (picture.width() < kLiveE2eUsb2CameraWidth || picture.height() < kLiveE2eUsb2CameraHeight)
         return "no picture";
     const auto off = [](int shown, uint32_t level) { return std::abs(shown - int(level >> 4)) > 2; };
-    for (const QPoint at : {QPoint(2, 2), QPoint(3, 3), QPoint(kWidth / 2, kHeight / 2 + 1), QPoint(kWidth - 3, 2),
-                            QPoint(2, kHeight - 3), QPoint(kWidth - 4, kHeight - 4)}) {
+    for (const QPoint at : {QPoint(2, 2), QPoint(3, 3), QPoint(kLiveE2eUsb2CameraWidth / 2, kLiveE2eUsb2CameraHeight / 2 + 1), QPoint(kLiveE2eUsb2CameraWidth - 3, 2),
+                            QPoint(2, kLiveE2eUsb2CameraHeight - 3), QPoint(kLiveE2eUsb2CameraWidth - 4, kLiveE2eUsb2CameraHeight - 4)}) {
         const QRgb pixel = picture.pixel(at);
         if (off(qRed(pixel), scene.red) || off(qGreen(pixel), scene.green) || off(qBlue(pixel), scene.blue))
             return "(" + std::to_string(qRed(pixel)) + ", " + std::to_string(qGreen(pixel)) + ", " +
@@ -166,8 +165,8 @@ bool ToggleVerticalMirror(CLiveE2eApp& app)
 TEST(Usb2LivePathE2e, StoredCameraStreamsShowsItsRateStopsRestartsAndEndsOnUnplug)
 {
     CWatchdog watchdog(std::chrono::seconds(120));
-    CLiveE2eApp app("usb2", LiveLanguage::English, {CAMKIND_HN78, 1, kWidth, kHeight, 20});
-    app.StoreCameraWindow(CAMKIND_HN78, kWidth, kHeight);
+    CLiveE2eApp app("usb2", LiveLanguage::English, {CAMKIND_HN78, 1, kLiveE2eUsb2CameraWidth, kLiveE2eUsb2CameraHeight, 20});
+    app.StoreCameraWindow(CAMKIND_HN78, kLiveE2eUsb2CameraWidth, kLiveE2eUsb2CameraHeight);
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
     app.Run([&](CMainDlg& main) {
@@ -177,8 +176,8 @@ TEST(Usb2LivePathE2e, StoredCameraStreamsShowsItsRateStopsRestartsAndEndsOnUnplu
         const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);
         ASSERT_NE(camera, nullptr);
         EXPECT_NE(dynamic_cast<const CRadUvaHN78Sdk*>(camera), nullptr);  // the program's own model
-        EXPECT_EQ(camera->m_ActiveWidth, kWidth);
-        EXPECT_EQ(camera->m_ActiveLines, kHeight);
+        EXPECT_EQ(camera->m_ActiveWidth, kLiveE2eUsb2CameraWidth);
+        EXPECT_EQ(camera->m_ActiveLines, kLiveE2eUsb2CameraHeight);
         CImageDlg& window = main.m_ImageDlg[0];
         app.Shot("opened");
 
@@ -278,15 +277,15 @@ TEST(Usb2LivePathE2e, StoredRp35ShowsItsWholeWindowReadOnPastTheLineEnd)
 TEST(Usb2LivePathE2e, StoredPk65StreamsItsYCbCrFramesInColour)
 {
     CWatchdog watchdog(std::chrono::seconds(120));
-    constexpr int32_t kWidth = 1600;
-    constexpr int32_t kHeight = 1200;
-    constexpr size_t kLine = kWidth + 524;
-    LIVECAMERAS cameras{CAMKIND_PK65, 1, kWidth, kHeight, 10};
+    constexpr int32_t kLiveE2eUsb2CameraWidth = 1600;
+    constexpr int32_t kLiveE2eUsb2CameraHeight = 1200;
+    constexpr size_t kLine = kLiveE2eUsb2CameraWidth + 524;
+    LIVECAMERAS cameras{CAMKIND_PK65, 1, kLiveE2eUsb2CameraWidth, kLiveE2eUsb2CameraHeight, 10};
     cameras.Usb2Model.deviceBase = "RUvoPK65";
     cameras.Usb2Model.paged = true;
     cameras.Usb2Model.alwaysWide = true;
     CLiveE2eApp app("usb2pk65", LiveLanguage::English, cameras);
-    app.StoreCameraWindow(CAMKIND_PK65, kWidth, kHeight);
+    app.StoreCameraWindow(CAMKIND_PK65, kLiveE2eUsb2CameraWidth, kLiveE2eUsb2CameraHeight);
     app.WriteSetting(u"Camera1", u"Color", "2");
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
@@ -305,8 +304,8 @@ TEST(Usb2LivePathE2e, StoredPk65StreamsItsYCbCrFramesInColour)
         ASSERT_NE(camera, nullptr);
         EXPECT_NE(dynamic_cast<const CRadUvaPK65Sdk*>(camera), nullptr);
         EXPECT_EQ(camera->m_RawWidth, int32_t(kLine));
-        EXPECT_EQ(camera->m_ActiveWidth, kWidth);
-        EXPECT_EQ(camera->m_ActiveLines, kHeight);
+        EXPECT_EQ(camera->m_ActiveWidth, kLiveE2eUsb2CameraWidth);
+        EXPECT_EQ(camera->m_ActiveLines, kLiveE2eUsb2CameraHeight);
         CImageDlg& window = main.m_ImageDlg[0];
         app.ZoomTo("100%");
         const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
@@ -411,12 +410,12 @@ TEST(Usb2LivePathE2e, StoredQh32In16BitGreyKeepsItsTwelveBitSamples)
         EXPECT_EQ(camera->m_MirrorV, upright);
         const CDibImage still = window.m_Still.Copy();
         ASSERT_EQ(still.m_BitCount, 16);
-        ASSERT_EQ(still.m_Width, kWidth);
-        ASSERT_EQ(still.m_Height, kHeight);
+        ASSERT_EQ(still.m_Width, kLiveE2eUsb2CameraWidth);
+        ASSERT_EQ(still.m_Height, kLiveE2eUsb2CameraHeight);
         const QImage picture = window.GetBackBuffer();
-        for (int32_t row = 0; row < kHeight; row += 37) {
+        for (int32_t row = 0; row < kLiveE2eUsb2CameraHeight; row += 37) {
             const auto* samples = reinterpret_cast<const uint16_t*>(still.PictureRow(row));
-            for (int32_t column = 0; column < kWidth; column += 29) {
+            for (int32_t column = 0; column < kLiveE2eUsb2CameraWidth; column += 29) {
                 const uint32_t level = expected[(row ^ (1 - upright)) & 1][column & 1];
                 ASSERT_EQ(samples[column], level) << column << "," << row;
                 ASSERT_EQ(qGray(picture.pixel(column, row)), int(level >> 4)) << column << "," << row;

@@ -17,7 +17,7 @@
 
 namespace {
 
-IMGLUTPARAM Block(int32_t mode)
+IMGLUTPARAM LutBlock(int32_t mode)
 {
     IMGLUTPARAM p;
     InitImgLutParam(&p);
@@ -76,7 +76,7 @@ TEST(ApplyLut, DefaultBlockAsksForAMode)
 TEST(ApplyLut, CheckOrder)
 {
     CRawImage img(4, 4, 8);
-    IMGLUTPARAM p = Block(LUT_GAMMA);
+    IMGLUTPARAM p = LutBlock(LUT_GAMMA);
     auto* block = reinterpret_cast<IMGPARAM*>(&p);
     EXPECT_EQ(ImgApplyLut(nullptr, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgApplyLut(img.Desc(), nullptr, block, nullptr, 0), IMG_ERR_NULL);
@@ -115,7 +115,7 @@ TEST(ApplyLut, KernelChoice)
     };
     for (const Case& c : cases) {
         CRawImage dst(8, 8, c.dstBits), src(8, 8, c.srcBits);
-        IMGLUTPARAM p = Block(c.mode);
+        IMGLUTPARAM p = LutBlock(c.mode);
         p.rightAligned = c.rightAligned;
         p.dataBits = c.dataBits;
         EXPECT_EQ(Apply(dst, src, p), c.expected)
@@ -179,7 +179,7 @@ TEST(ApplyLut, GammaOnFullRangeSamples)
     CRawImage img(2, 1, 16);
     img.SetWord(0, 0, 0, 16384);
     img.SetWord(1, 0, 0, 0xFFFF);
-    IMGLUTPARAM p = Block(LUT_GAMMA);
+    IMGLUTPARAM p = LutBlock(LUT_GAMMA);
     p.rightAligned = 0;
     p.dataBits = 11;  // not looked at
     p.gamma = 200;
@@ -215,7 +215,7 @@ TEST(ApplyLut, BrightnessWorkedExamples)
     CRawImage img(256, 1, 8), orig(256, 1, 8);
     for (int i = 0; i < 256; ++i)
         img.Byte(i, 0) = orig.Byte(i, 0) = uint8_t(i);
-    IMGLUTPARAM p = Block(LUT_BRIGHTNESS);
+    IMGLUTPARAM p = LutBlock(LUT_BRIGHTNESS);
     ASSERT_EQ(ApplyInPlace(img, p), IMG_OK);
     EXPECT_EQ(img.Bytes(), orig.Bytes());
     p.brightness = -255;
@@ -242,7 +242,7 @@ TEST(ApplyLut, TablesByChannel)
         green[i] = uint8_t(i ^ 0x02);
         red[i] = uint8_t(i ^ 0x04);
     }
-    IMGLUTPARAM p = Block(LUT_TABLE);
+    IMGLUTPARAM p = LutBlock(LUT_TABLE);
     p.lutBlue = blue.data();
     p.lutGreen = green.data();
     p.lutRed = red.data();
@@ -259,7 +259,7 @@ TEST(ApplyLut, TablesByChannel)
     CRawImage untouched(rgb);
     EXPECT_EQ(ApplyInPlace(rgb, p), IMG_ERR_NULL);
     EXPECT_EQ(rgb.Bytes(), untouched.Bytes());
-    IMGLUTPARAM grey = Block(LUT_TABLE);
+    IMGLUTPARAM grey = LutBlock(LUT_TABLE);
     CRawImage g8(3, 2, 8);
     EXPECT_EQ(ApplyInPlace(g8, grey), IMG_ERR_NULL);
     CRawImage g16(3, 2, 16);
@@ -275,7 +275,7 @@ TEST(ApplyLut, FourthByteAndSampleAreNeverWritten)
     for (int i = 0; i < 1024; ++i)
         flip16[i] = uint16_t(1023 - i);
     for (int32_t mode = LUT_HSL; mode <= LUT_BRIGHTNESS; ++mode) {
-        IMGLUTPARAM p = Block(mode);
+        IMGLUTPARAM p = LutBlock(mode);
         p.gamma = 150;
         p.contrast = 20;
         p.brightness = 40;
@@ -318,7 +318,7 @@ TEST(ApplyLut, SamplesAboveTheRangeTakeTheLastEntry)
         for (int i = 0; i < 6; ++i)
             for (int c = 0; c < 3; ++c)
                 img.SetWord(i, 0, c, words[i]);
-        IMGLUTPARAM p = Block(mode);
+        IMGLUTPARAM p = LutBlock(mode);
         p.lut16 = table.get();
         p.gamma = 150;
         p.contrast = 10;
@@ -336,7 +336,7 @@ TEST(ApplyLut, FourteenBitImagesAreLeftAsTheyWere)
         img.Randomize(3, 0x3FFF);
         CRawImage before(img);
         for (int32_t mode = LUT_GAMMA; mode <= LUT_BRIGHTNESS; ++mode) {
-            IMGLUTPARAM p = Block(mode);
+            IMGLUTPARAM p = LutBlock(mode);
             p.dataBits = 14;
             p.gamma = 50;
             p.sharpStrength = 30;
@@ -359,7 +359,7 @@ TEST(ApplyLut, WorksOnTheCommonRegionOfTheRois)
     dst.SetRoi(3, 1, 8, 6);  // 5 x 5
     std::vector<uint8_t> plusOne(256);
     std::iota(plusOne.begin(), plusOne.end(), uint8_t(1));
-    IMGLUTPARAM p = Block(LUT_TABLE);
+    IMGLUTPARAM p = LutBlock(LUT_TABLE);
     p.lutGrey = plusOne.data();
     ASSERT_EQ(Apply(dst, src, p), IMG_OK);
     for (int y = 0; y < 6; ++y)
@@ -402,7 +402,7 @@ TEST(ApplyLutConcurrency, GammaFromTwoWindows)
         for (int round = 0; round < 30; ++round) {
             const int32_t g = gammas[w][round % 3];
             CRawImage out(256, 16, 24);
-            IMGLUTPARAM p = Block(LUT_GAMMA);
+            IMGLUTPARAM p = LutBlock(LUT_GAMMA);
             p.gamma = g;
             Apply(out, frame, p);
             const ToneTable table = BuildGammaTable(g, 256);
@@ -428,10 +428,10 @@ TEST(ApplyLut, FrameAdjustmentsThroughTheImageClass)
         for (int x = 0; x < 64 * 3; ++x)
             frame.Row(y)[x] = uint8_t(x * 3 + y * 5);
     CDibImage expected(frame);
-    IMGLUTPARAM hsl = Block(LUT_HSL);
+    IMGLUTPARAM hsl = LutBlock(LUT_HSL);
     hsl.hue = 15;
     hsl.saturation = 30;
-    IMGLUTPARAM p = Block(LUT_GAMMA);
+    IMGLUTPARAM p = LutBlock(LUT_GAMMA);
     p.gamma = 140;
     p.contrast = 10;
     p.sharpStrength = 15;
@@ -474,7 +474,7 @@ TEST(ApplyLut, EveryKernelLevelThroughTheFeatureWord)
         for (int32_t mode : {LUT_SHARPEN, LUT_HSL}) {
             if (bits == 8 && mode == LUT_HSL)
                 continue;
-            IMGLUTPARAM p = Block(mode);
+            IMGLUTPARAM p = LutBlock(mode);
             p.sharpRadius = 2;
             p.sharpStrength = 35;
             p.hue = 40;

@@ -11,7 +11,7 @@
 
 namespace {
 
-IMGCONVPARAM Block(int32_t method, int32_t level = 128, int32_t distance = 2)
+IMGCONVPARAM ConvBlock(int32_t method, int32_t level = 128, int32_t distance = 2)
 {
     IMGCONVPARAM p;
     InitImgConvParam(&p);
@@ -28,7 +28,7 @@ IMGRESULT Binarize(CRawImage& dst, CRawImage& src, IMGCONVPARAM p)
 
 IMGRESULT Grey(CRawImage& dst, CRawImage& src)
 {
-    IMGCONVPARAM p = Block(0);
+    IMGCONVPARAM p = ConvBlock(0);
     return ImgConvertFromRgb(dst.Desc(), src.Desc(), reinterpret_cast<IMGPARAM*>(&p), nullptr, 0);
 }
 
@@ -39,7 +39,7 @@ int BinarizeColour(int b, int g, int r, int32_t method, int32_t level)
     src.Byte(0, 0, 0) = uint8_t(b);
     src.Byte(0, 0, 1) = uint8_t(g);
     src.Byte(0, 0, 2) = uint8_t(r);
-    EXPECT_EQ(Binarize(dst, src, Block(method, level)), IMG_OK);
+    EXPECT_EQ(Binarize(dst, src, ConvBlock(method, level)), IMG_OK);
     return dst.Byte(0, 0);
 }
 
@@ -59,10 +59,10 @@ TEST(Binarize, ChecksAndDepths)
     };
     for (const Case& c : cases) {
         CRawImage dst(6, 6, c.dstBits), src(6, 6, c.srcBits);
-        EXPECT_EQ(Binarize(dst, src, Block(c.method)), c.expected) << c.dstBits << "/" << c.srcBits << " " << c.method;
+        EXPECT_EQ(Binarize(dst, src, ConvBlock(c.method)), c.expected) << c.dstBits << "/" << c.srcBits << " " << c.method;
     }
     CRawImage img(4, 4, 8);
-    IMGCONVPARAM p = Block(3);
+    IMGCONVPARAM p = ConvBlock(3);
     auto* block = reinterpret_cast<IMGPARAM*>(&p);
     EXPECT_EQ(ImgBinarize(nullptr, nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     EXPECT_EQ(ImgBinarize(img.Desc(), nullptr, block, nullptr, 0), IMG_ERR_NULL);
@@ -96,7 +96,7 @@ TEST(Binarize, WorkedExamples)
     words.SetWord(1, 0, 0, 513);
     words.SetWord(2, 0, 0, 0xFFFF);
     out.Fill(0x42);
-    ASSERT_EQ(Binarize(out, words, Block(9, 128)), IMG_OK);
+    ASSERT_EQ(Binarize(out, words, ConvBlock(9, 128)), IMG_OK);
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(out.Byte(0, 0, c), 0);
         EXPECT_EQ(out.Byte(1, 0, c), 255);
@@ -111,8 +111,8 @@ TEST(Binarize, InPlaceByValue)
     CRawImage img(37, 5, 24);
     img.Randomize(2);
     CRawImage copy(img), separate(37, 5, 24);
-    ASSERT_EQ(Binarize(separate, copy, Block(BIN_BRIGHTNESS, 100)), IMG_OK);
-    ASSERT_EQ(Binarize(img, img, Block(BIN_BRIGHTNESS, 100)), IMG_OK);
+    ASSERT_EQ(Binarize(separate, copy, ConvBlock(BIN_BRIGHTNESS, 100)), IMG_OK);
+    ASSERT_EQ(Binarize(img, img, ConvBlock(BIN_BRIGHTNESS, 100)), IMG_OK);
     EXPECT_EQ(img.Pixels(), separate.Pixels());
 }
 
@@ -120,11 +120,11 @@ TEST(Binarize, BrightnessDifference)
 {
     CRawImage field(9, 9, 8), out(9, 9, 8);
     field.Fill(100);
-    ASSERT_EQ(Binarize(out, field, Block(BIN_DIFFERENCE, 20, 2)), IMG_OK);
+    ASSERT_EQ(Binarize(out, field, ConvBlock(BIN_DIFFERENCE, 20, 2)), IMG_OK);
     EXPECT_EQ(out.Pixels(), std::vector<uint8_t>(out.Pixels().size(), 255));
 
     field.Byte(4, 4) = 0;
-    ASSERT_EQ(Binarize(out, field, Block(BIN_DIFFERENCE, 20, 2)), IMG_OK);
+    ASSERT_EQ(Binarize(out, field, ConvBlock(BIN_DIFFERENCE, 20, 2)), IMG_OK);
     EXPECT_EQ(out.Byte(4, 4), 0);
     for (int dy : {-2, 2})
         for (int dx : {-2, 2})
@@ -139,10 +139,10 @@ TEST(Binarize, BrightnessDifference)
     colour.Fill(100);
     colour.Byte(4, 4, 0) = colour.Byte(4, 4, 1) = colour.Byte(4, 4, 2) = 70;
     out32.Fill(0x11);
-    ASSERT_EQ(Binarize(out32, colour, Block(BIN_DIFFERENCE, 29, 2)), IMG_OK);
+    ASSERT_EQ(Binarize(out32, colour, ConvBlock(BIN_DIFFERENCE, 29, 2)), IMG_OK);
     EXPECT_EQ(out32.Byte(4, 4, 1), 0);
     EXPECT_EQ(out32.Byte(4, 4, 3), 0x11);
-    ASSERT_EQ(Binarize(out32, colour, Block(BIN_DIFFERENCE, 30, 2)), IMG_OK);
+    ASSERT_EQ(Binarize(out32, colour, ConvBlock(BIN_DIFFERENCE, 30, 2)), IMG_OK);
     EXPECT_EQ(out32.Byte(4, 4, 1), 255);
 }
 
@@ -157,8 +157,8 @@ TEST(Binarize, DifferenceNeighboursStayInsideTheRegion)
     for (int32_t distance : {1, 2, 3})
         for (int32_t level : {-5, 0, 10}) {
             CRawImage a(7, 6, 8), b(7, 6, 8);
-            ASSERT_EQ(Binarize(a, src, Block(BIN_DIFFERENCE, level, distance)), IMG_OK);
-            ASSERT_EQ(Binarize(b, src, Block(BIN_DIFFERENCE, level, -distance)), IMG_OK);
+            ASSERT_EQ(Binarize(a, src, ConvBlock(BIN_DIFFERENCE, level, distance)), IMG_OK);
+            ASSERT_EQ(Binarize(b, src, ConvBlock(BIN_DIFFERENCE, level, -distance)), IMG_OK);
             EXPECT_EQ(a.Pixels(), b.Pixels());
             for (int i = 0; i < 6; ++i)
                 for (int j = 0; j < 7; ++j) {
@@ -178,7 +178,7 @@ TEST(Binarize, DifferenceNeighboursStayInsideTheRegion)
                 }
         }
     CRawImage c(7, 6, 8);
-    ASSERT_EQ(Binarize(c, src, Block(BIN_DIFFERENCE, 0, INT32_MIN)), IMG_OK);
+    ASSERT_EQ(Binarize(c, src, ConvBlock(BIN_DIFFERENCE, 0, INT32_MIN)), IMG_OK);
     EXPECT_EQ(c.Pixels(), std::vector<uint8_t>(c.Pixels().size(), 255));
 }
 
@@ -271,7 +271,7 @@ TEST(Binarize, EveryKernelLevelThroughTheFeatureWord)
         for (int32_t method : {BIN_RED, BIN_BRIGHTNESS}) {
             if (bits == 8 && method != BIN_BRIGHTNESS)
                 continue;
-            IMGCONVPARAM p = Block(method, 90);
+            IMGCONVPARAM p = ConvBlock(method, 90);
             CRawImage plain(67, 5, 24);
             ASSERT_EQ(ImgBinarizeFor(0, plain.Desc(), src.Desc(), AsParam(p)), IMG_OK);
             for (int32_t features : KernelFeatureWords(true)) {
@@ -282,7 +282,7 @@ TEST(Binarize, EveryKernelLevelThroughTheFeatureWord)
         }
         if (bits == 8)
             continue;
-        IMGCONVPARAM p = Block(0);
+        IMGCONVPARAM p = ConvBlock(0);
         CRawImage plain(67, 5, 8);
         ASSERT_EQ(ImgConvertFromRgbFor(0, plain.Desc(), src.Desc(), AsParam(p)), IMG_OK);
         for (int32_t features : KernelFeatureWords(true)) {

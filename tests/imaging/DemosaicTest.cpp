@@ -29,7 +29,7 @@ IMGRESULT Demosaic(CRawImage& dst, CRawImage& src, const IMGBAYERPARAM& b, int32
     return Demosaic(dst, {0, 0, dst.width, dst.height}, src, {0, 0, src.width, src.height}, b, features);
 }
 
-IMGBAYERPARAM Block(int32_t phase, int32_t method = DEMOSAIC_PLAIN, int32_t gainB = 100, int32_t gainR = 100)
+IMGBAYERPARAM BayerBlock(int32_t phase, int32_t method = DEMOSAIC_PLAIN, int32_t gainB = 100, int32_t gainR = 100)
 {
     IMGBAYERPARAM b;
     b.phase = phase;
@@ -155,7 +155,7 @@ TEST(DemosaicChecks, ModesAndDepthPairings)
         CRawImage src(8, 8, c.srcBits), dst(8, 8, c.dstBits);
         dst.FillSamples<uint8_t>(0xA5);
         const std::vector<uint8_t> before = dst.bytes;
-        IMGBAYERPARAM b = Block(0, c.method);
+        IMGBAYERPARAM b = BayerBlock(0, c.method);
         b.dataBits = c.dataBits;
         EXPECT_EQ(Demosaic(dst, src, b), c.expected) << c.what;
         if (c.expected != IMG_OK) {
@@ -172,7 +172,7 @@ TEST(DemosaicExamples, UniformFrameIsGreyWithEveryMethod)
         for (int32_t phase = 0; phase < 4; ++phase) {
             CRawImage src(40, 9, 8), dst(40, 9, 24);
             src.FillSamples<uint8_t>(80);
-            ASSERT_EQ(Demosaic(dst, src, Block(phase, method)), IMG_OK);
+            ASSERT_EQ(Demosaic(dst, src, BayerBlock(phase, method)), IMG_OK);
             for (int32_t y = 2; y < 7; ++y)
                 for (int32_t x = 2; x < 38; ++x)
                     for (int c = 0; c < 3; ++c)
@@ -188,7 +188,7 @@ TEST(DemosaicExamples, SixBySixWritesOnlyItsInteriorWithWeightNine)
     src.At(1, 2) = 160;  // 9 * 160 / 16 = 90
     src.At(2, 1) = 32;   // 9 * 32 / 16 = 18
     dst.FillSamples<uint8_t>(7);
-    ASSERT_EQ(Demosaic(dst, src, Block(0)), IMG_OK);
+    ASSERT_EQ(Demosaic(dst, src, BayerBlock(0)), IMG_OK);
     EXPECT_EQ(dst.At(2, 2, 0), 90);
     EXPECT_EQ(dst.At(2, 2, 2), 18);
     for (int32_t y = 0; y < 6; ++y)
@@ -204,9 +204,9 @@ TEST(DemosaicExamples, LayoutCountsFromTheSourceOrigin)
     CRawImage src(20, 10, 8), whole(20, 10, 24), part(20, 10, 24);
     src.Randomize(rng);
     for (int32_t phase = 0; phase < 4; ++phase) {
-        ASSERT_EQ(Demosaic(whole, src, Block(phase)), IMG_OK);
+        ASSERT_EQ(Demosaic(whole, src, BayerBlock(phase)), IMG_OK);
         const IMGRECT roi{3, 1, 17, 9};
-        ASSERT_EQ(Demosaic(part, roi, src, roi, Block(phase)), IMG_OK);
+        ASSERT_EQ(Demosaic(part, roi, src, roi, BayerBlock(phase)), IMG_OK);
         for (int32_t y = roi.top + 2; y < roi.bottom - 2; ++y)
             for (int32_t x = roi.left + 2; x < roi.right - 2; ++x)
                 for (int c = 0; c < 3; ++c)
@@ -220,7 +220,7 @@ TEST(DemosaicExamples, FlippedRowsComeFromTheBottomWithTheRowBitOfTheirOutputRow
     CRawImage src(12, 11, 8), dst(12, 11, 24);
     src.Randomize(rng);
     const IMGRECT srcRoi{1, 1, 12, 10}, dstRoi{0, 2, 11, 11};
-    IMGBAYERPARAM b = Block(1);
+    IMGBAYERPARAM b = BayerBlock(1);
     b.flipVertical = 1;
     ASSERT_EQ(Demosaic(dst, dstRoi, src, srcRoi, b), IMG_OK);
     // Destination row T' + 2 from source row B - 3, row bit of i = 2 counted
@@ -242,7 +242,7 @@ TEST(DemosaicExamples, GainRoundingOfPlainAndVectorMethods)
         v = uint8_t(100 + rng() % 56);  // around mid-grey
     for (int32_t method = 0; method <= 3; ++method) {
         CRawImage dst(48, 8, 24);
-        ASSERT_EQ(Demosaic(dst, src, Block(0, method, 150, 200)), IMG_OK);
+        ASSERT_EQ(Demosaic(dst, src, BayerBlock(0, method, 150, 200)), IMG_OK);
         // Columns 14 to 33 are the vector kernels' own (the bands rewrite
         // the others with method 0).
         for (int32_t y = 2; y < 6; ++y) {
@@ -266,7 +266,7 @@ TEST(DemosaicExamples, HighBlueGainSaturatesFromMean43)
     for (auto [value, blue] : {std::pair{43, 255}, std::pair{42, 252}}) {
         CRawImage src(8, 8, 8), dst(8, 8, 24);
         src.FillSamples<uint8_t>(uint8_t(value));
-        ASSERT_EQ(Demosaic(dst, src, Block(0, DEMOSAIC_PLAIN, 600)), IMG_OK);
+        ASSERT_EQ(Demosaic(dst, src, BayerBlock(0, DEMOSAIC_PLAIN, 600)), IMG_OK);
         EXPECT_EQ(dst.At(3, 3, 0), blue) << value;
     }
 }
@@ -277,10 +277,10 @@ TEST(DemosaicExamples, FortyPixelBandsKeepMethodZeroOutsideColumns14To33)
     CRawImage src(40, 10, 8);
     src.Randomize(rng);
     CRawImage plain(40, 10, 24);
-    ASSERT_EQ(Demosaic(plain, src, Block(2, DEMOSAIC_PLAIN, 170, 130)), IMG_OK);
+    ASSERT_EQ(Demosaic(plain, src, BayerBlock(2, DEMOSAIC_PLAIN, 170, 130)), IMG_OK);
     for (int32_t method = 1; method <= 3; ++method) {
         CRawImage vec(40, 10, 24);
-        ASSERT_EQ(Demosaic(vec, src, Block(2, method, 170, 130)), IMG_OK);
+        ASSERT_EQ(Demosaic(vec, src, BayerBlock(2, method, 170, 130)), IMG_OK);
         bool differs = false;
         for (int32_t y = 0; y < 10; ++y) {
             for (int32_t x = 0; x < 40; ++x) {
@@ -321,7 +321,7 @@ TEST(DemosaicExamples, BorderCompletionWritesTheImageFrameNotTheRoiFrame)
     CRawImage src(16, 12, 8), dst(16, 12, 24);
     src.Randomize(rng);
     dst.FillSamples<uint8_t>(1);
-    IMGBAYERPARAM b = Block(3, DEMOSAIC_PLAIN, 120, 90);
+    IMGBAYERPARAM b = BayerBlock(3, DEMOSAIC_PLAIN, 120, 90);
     b.fillBorder = 1;
     const IMGRECT roi{3, 3, 12, 10};
     ASSERT_EQ(Demosaic(dst, roi, src, roi, b), IMG_OK);
@@ -343,7 +343,7 @@ TEST(DemosaicExamples, FlippedBorderCompletionWritesTheRoiFrame)
     std::mt19937 rng(15);
     CRawImage src(15, 13, 8), dst(15, 13, 24);
     src.Randomize(rng);
-    IMGBAYERPARAM b = Block(2);
+    IMGBAYERPARAM b = BayerBlock(2);
     b.fillBorder = 1;
     b.flipVertical = 1;
     const IMGRECT srcRoi{3, 2, 12, 11}, dstRoi{1, 1, 10, 10};
@@ -368,7 +368,7 @@ TEST(DemosaicExamples, BorderCompletionAloneFillsAFourBySixImage)
     std::mt19937 rng(10);
     CRawImage src(4, 6, 8), dst(4, 6, 24);
     src.Randomize(rng);
-    IMGBAYERPARAM b = Block(0);
+    IMGBAYERPARAM b = BayerBlock(0);
     b.fillBorder = 1;
     ASSERT_EQ(Demosaic(dst, src, b), IMG_OK);
     // The interior pass writes nothing at width 4; every pixel comes from
@@ -388,7 +388,7 @@ TEST(DemosaicExamples, BorderCompletionLeavesAreasBelowFour)
     src.FillSamples<uint8_t>(50);
     dst.FillSamples<uint8_t>(9);
     const std::vector<uint8_t> before = dst.bytes;
-    IMGBAYERPARAM b = Block(0);
+    IMGBAYERPARAM b = BayerBlock(0);
     b.fillBorder = 1;
     ASSERT_EQ(Demosaic(dst, src, b), IMG_OK);
     EXPECT_EQ(dst.bytes, before);
@@ -403,7 +403,7 @@ TEST(DemosaicExamples, SixteenBitOutputStaysWithinTheDataBits)
             for (int32_t x = 0; x < 37; ++x)
                 src.At<uint16_t>(x, y) = uint16_t(rng() % 4096);
         dst.FillSamples<uint16_t>(0xBEEF);
-        IMGBAYERPARAM b = Block(1, 0, 350, 180);
+        IMGBAYERPARAM b = BayerBlock(1, 0, 350, 180);
         b.dataBits = 12;
         ASSERT_EQ(Demosaic(dst, src, b), IMG_OK);
         for (int32_t y = 2; y < 7; ++y) {
@@ -425,7 +425,7 @@ TEST(DemosaicExamples, EightIntoThirtyTwoKeepsTheFourthByte)
     CRawImage src(8, 8, 8), dst(8, 8, 32);
     src.FillSamples<uint8_t>(90);
     dst.FillSamples<uint8_t>(0x33);
-    ASSERT_EQ(Demosaic(dst, src, Block(0)), IMG_OK);
+    ASSERT_EQ(Demosaic(dst, src, BayerBlock(0)), IMG_OK);
     ExpectPixel(dst, 3, 3, 90, 90, 90);
     EXPECT_EQ(dst.At(3, 3, 3), 0x33);
 }
@@ -437,8 +437,8 @@ TEST(DemosaicGains, VectorMethodsHoldGainsAt200)
     CRawImage src(48, 8, 8);
     src.FillSamples<uint8_t>(43);
     CRawImage at200(48, 8, 24), at600(48, 8, 24);
-    ASSERT_EQ(Demosaic(at200, src, Block(0, DEMOSAIC_VEC256, 200, 200)), IMG_OK);
-    ASSERT_EQ(Demosaic(at600, src, Block(0, DEMOSAIC_VEC256, 600, 600)), IMG_OK);
+    ASSERT_EQ(Demosaic(at200, src, BayerBlock(0, DEMOSAIC_VEC256, 200, 200)), IMG_OK);
+    ASSERT_EQ(Demosaic(at600, src, BayerBlock(0, DEMOSAIC_VEC256, 600, 600)), IMG_OK);
     EXPECT_EQ(at600.bytes, at200.bytes);
     EXPECT_EQ(at200.At(20, 4, 0), 86);
 }
@@ -447,14 +447,14 @@ TEST(DemosaicGains, NegativeGainsGiveBlackAndHugeGainsSaturate)
 {
     CRawImage src(8, 8, 16), dst(8, 8, 48);
     src.FillSamples<uint16_t>(65535);
-    IMGBAYERPARAM b = Block(0, 0, -50, 100000000);
+    IMGBAYERPARAM b = BayerBlock(0, 0, -50, 100000000);
     b.dataBits = 16;
     ASSERT_EQ(Demosaic(dst, src, b), IMG_OK);
     EXPECT_EQ(dst.At<uint16_t>(3, 3, 0), 0);
     EXPECT_EQ(dst.At<uint16_t>(3, 3, 2), 65535);
     CRawImage src8(8, 8, 8), dst8(8, 8, 24);
     src8.FillSamples<uint8_t>(1);
-    ASSERT_EQ(Demosaic(dst8, src8, Block(0, 0, -1, INT32_MAX)), IMG_OK);
+    ASSERT_EQ(Demosaic(dst8, src8, BayerBlock(0, 0, -1, INT32_MAX)), IMG_OK);
     EXPECT_EQ(dst8.At(3, 3, 0), 0);
     EXPECT_EQ(dst8.At(3, 3, 2), 255);
 }
@@ -500,7 +500,7 @@ TEST(DemosaicKernels, PlainKernelFollowsTheRuleOnRandomFrames)
                 const RandomCase c = MakeCase(rng, w, phase, flip, false, 400);
                 CRawImage src(c.width, 14, 8), dst(c.width, 14, 24);
                 src.Randomize(rng);
-                IMGBAYERPARAM b = Block(phase, DEMOSAIC_PLAIN, c.gainB, c.gainR);
+                IMGBAYERPARAM b = BayerBlock(phase, DEMOSAIC_PLAIN, c.gainB, c.gainR);
                 b.flipVertical = flip;
                 ASSERT_EQ(Demosaic(dst, c.dstRoi, src, c.srcRoi, b, 0), IMG_OK);
                 const int32_t cols = std::min(c.srcRoi.right - c.srcRoi.left, c.dstRoi.right - c.dstRoi.left);
@@ -531,7 +531,7 @@ void CompareEightBit(std::mt19937& rng, const RandomCase& c)
     src.Randomize(rng);
     CRawImage start(c.width, 14, 24);
     start.Randomize(rng);
-    IMGBAYERPARAM b = Block(c.phase, DEMOSAIC_PLAIN, c.gainB, c.gainR);
+    IMGBAYERPARAM b = BayerBlock(c.phase, DEMOSAIC_PLAIN, c.gainB, c.gainR);
     b.flipVertical = c.flip;
     b.fillBorder = int32_t(rng() % 2);
     CRawImage method0 = start;
@@ -603,7 +603,7 @@ TEST(DemosaicKernels, SixteenBitVectorKernelMatchesThePlainKernel)
                 src.Randomize(rng);
                 CRawImage start(c.width, 14, 48);
                 start.Randomize(rng);
-                IMGBAYERPARAM b = Block(phase, DEMOSAIC_PLAIN, c.gainB, c.gainR);
+                IMGBAYERPARAM b = BayerBlock(phase, DEMOSAIC_PLAIN, c.gainB, c.gainR);
                 b.flipVertical = flip;
                 b.dataBits = dataBits[rng() % 5];
                 CRawImage reference = start;

@@ -9,7 +9,7 @@
 
 namespace {
 
-IMGFILLPARAM Block(uint8_t start, uint8_t end)
+IMGFILLPARAM FillBlock(uint8_t start, uint8_t end)
 {
     return {IMGPARAM_FILL_SIZE, IMGPARAM_FILL, 0, {start, start, start, 0}, {end, end, end, 0}};
 }
@@ -42,20 +42,20 @@ TEST(GradientFill, DefaultBlockRunsBlackToWhite)
 TEST(GradientFill, WorkedExamples)
 {
     CRawImage down(3, 1, 24);
-    ASSERT_EQ(Fill(down, Block(200, 100)), IMG_OK);
+    ASSERT_EQ(Fill(down, FillBlock(200, 100)), IMG_OK);
     EXPECT_EQ(down.Byte(0, 0), 200);
     EXPECT_EQ(down.Byte(1, 0), 167);
     EXPECT_EQ(down.Byte(2, 0), 134);
 
     CRawImage one(5, 4, 24);
     one.SetRoi(2, 0, 3, 4);
-    ASSERT_EQ(Fill(one, Block(77, 255)), IMG_OK);
+    ASSERT_EQ(Fill(one, FillBlock(77, 255)), IMG_OK);
     for (int y = 0; y < 4; ++y)
         EXPECT_EQ(one.Byte(2, y, 1), 77);
 
     // The options dialog's banner: 555 x 30, grey 128 towards 200.
     CRawImage banner(555, 30, 24);
-    ASSERT_EQ(Fill(banner, Block(128, 200)), IMG_OK);
+    ASSERT_EQ(Fill(banner, FillBlock(128, 200)), IMG_OK);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 555; ++x)
             ASSERT_EQ(banner.Byte(x, y, 2), 128 + int(std::trunc(x * (72.0 / 555)))) << x;
@@ -73,11 +73,11 @@ TEST(GradientFill, WorkedExamples)
 TEST(GradientFill, Checks)
 {
     CRawImage grey(4, 4, 8);
-    EXPECT_EQ(Fill(grey, Block(0, 255)), IMG_ERR_FORMAT);
+    EXPECT_EQ(Fill(grey, FillBlock(0, 255)), IMG_ERR_FORMAT);
     grey.Desc()->bits = nullptr;
-    EXPECT_EQ(Fill(grey, Block(0, 255)), IMG_ERR_NOBITS);
+    EXPECT_EQ(Fill(grey, FillBlock(0, 255)), IMG_ERR_NOBITS);
     CRawImage img(4, 4, 24);
-    IMGFILLPARAM p = Block(0, 255);
+    IMGFILLPARAM p = FillBlock(0, 255);
     p.size = 19;
     EXPECT_EQ(Fill(img, p), IMG_ERR_SIZE);
     p.size = 20;
@@ -85,7 +85,7 @@ TEST(GradientFill, Checks)
     EXPECT_EQ(Fill(img, p), IMG_ERR_PARAMTYPE);
     EXPECT_EQ(ImgGradientFill(img.Desc(), nullptr, nullptr, nullptr, 0), IMG_ERR_NULL);
     img.SetRoi(0, 0, 0, 4);
-    EXPECT_EQ(Fill(img, Block(0, 255)), IMG_ERR_ROI);
+    EXPECT_EQ(Fill(img, FillBlock(0, 255)), IMG_ERR_ROI);
 }
 
 TEST(GradientFill, BannerThroughTheImageClass)
@@ -97,7 +97,7 @@ TEST(GradientFill, BannerThroughTheImageClass)
     ASSERT_EQ(banner.ApplyOperation(ImgGradientFill), IMG_OK);
     EXPECT_EQ(banner.PictureRow(0)[0], 0);
     EXPECT_EQ(banner.PictureRow(29)[3 * 554 + 2], 254);
-    IMGFILLPARAM grey = Block(128, 200);
+    IMGFILLPARAM grey = FillBlock(128, 200);
     ASSERT_EQ(banner.ApplyOperation(ImgGradientFill, nullptr, reinterpret_cast<IMGPARAM*>(&grey)), IMG_OK);
     EXPECT_EQ(banner.Row(5)[3 * 554 + 1], 199);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-IMGSTATPARAM Block()
+IMGSTATPARAM StatBlock()
 {
     IMGSTATPARAM p{};
     InitImgStatParam(&p);
@@ -85,7 +85,7 @@ TEST(ImageStats, InitImgStatParamDefaults)
 TEST(ImageStats, CheckOrder)
 {
     CRawImage grey(4, 4, 8), words(4, 4, 16), colour(4, 4, 24), wide(4, 4, 32);
-    IMGSTATPARAM p = Block();
+    IMGSTATPARAM p = StatBlock();
     int32_t table[768] = {};
     p.histogram = table;
     for (IMGOPFUNC op : {ImgWindowMean, ImgHistogram, ImgEdgeStrength}) {
@@ -128,7 +128,7 @@ TEST(WindowMean, GreyLevelsInsideTheWindow)
     const uint8_t values[8] = {10, 20, 30, 200, 250, 255, 0, 5};
     for (int i = 0; i < 8; ++i)
         img.Byte(i % 4, i / 4) = values[i];
-    IMGSTATPARAM p = Block();
+    IMGSTATPARAM p = StatBlock();
     p.windowLow = 5;
     p.windowHigh = 250;
     ASSERT_EQ(WindowMean(img, p), IMG_OK);
@@ -143,7 +143,7 @@ TEST(WindowMean, GreyLevelsInsideTheWindow)
     EXPECT_EQ(p.levelSum, 545.0);
     EXPECT_EQ(p.meanInt, 68);
     // Nothing inside the window: 12, the old mean stays.
-    IMGSTATPARAM none = Block();
+    IMGSTATPARAM none = StatBlock();
     none.windowLow = 251;
     none.windowHigh = 252;
     none.meanInt = 42;
@@ -168,7 +168,7 @@ TEST(WindowMean, SixteenBitViews)
     };
     for (const Case& c : cases) {
         CRawImage img = WordImage({c.word});
-        IMGSTATPARAM p = Block();
+        IMGSTATPARAM p = StatBlock();
         p.dataBits = c.dataBits;
         p.rightAligned = c.rightAligned;
         p.windowHigh = c.windowHigh;
@@ -184,7 +184,7 @@ TEST(WindowMean, ColourIgnoresTheWindow)
     for (int x = 0; x < 2; ++x)
         for (int c = 0; c < 3; ++c)
             img.Byte(x, 0, c) = px[x][c];
-    IMGSTATPARAM p = Block();
+    IMGSTATPARAM p = StatBlock();
     p.windowLow = 300;
     p.windowHigh = 1;
     ASSERT_EQ(WindowMean(img, p), IMG_OK);
@@ -204,7 +204,7 @@ TEST(WindowMean, FractionalSumsAddSampleBySample)
     CRawImage img(16, 16, 8);
     img.Randomize(3);
     for (double start : {0.1, 1e17, 123.0}) {
-        IMGSTATPARAM p = Block();
+        IMGSTATPARAM p = StatBlock();
         p.levelSum = start;
         double expected = start;
         for (int y = 0; y < 16; ++y)
@@ -220,7 +220,7 @@ TEST(Histogram, CountsAddUp)
     CRawImage img(5, 3, 8);
     img.Randomize(6);
     int32_t table[256] = {};
-    IMGSTATPARAM p = Block();
+    IMGSTATPARAM p = StatBlock();
     p.histogram = table;
     ASSERT_EQ(Histogram(img, p), IMG_OK);
     int32_t expected[256] = {};
@@ -251,7 +251,7 @@ TEST(Histogram, TwelveBitFrameWithWordsAboveTheRange)
     // The table has exactly 4096 entries; words above 4095 are not counted.
     CRawImage img = WordImage({0, 4095, 4096, 0xFFFF, 0x1234, 100, 100});
     auto table = std::make_unique<int32_t[]>(4096);
-    IMGSTATPARAM p = Block();
+    IMGSTATPARAM p = StatBlock();
     p.dataBits = 12;
     p.histogram = table.get();
     ASSERT_EQ(Histogram(img, p), IMG_OK);
@@ -278,7 +278,7 @@ TEST(EdgeStrength, UniformImageCountsNothing)
 {
     CRawImage img(10, 10, 8);
     img.Fill(90);
-    IMGSTATPARAM p = Block();
+    IMGSTATPARAM p = StatBlock();
     ASSERT_EQ(Edges(img, nullptr, p), IMG_OK);
     EXPECT_EQ(p.edgeCount, 0);
     EXPECT_EQ(p.edgeSum, 0.0f);
@@ -295,7 +295,7 @@ TEST(EdgeStrength, VerticalStepEdge)
         for (int x = 5; x < 10; ++x)
             src.Byte(x, y) = 255;
     dst.Fill(7);
-    IMGSTATPARAM p = Block();
+    IMGSTATPARAM p = StatBlock();
     p.edgeMeanInt = 5;
     ASSERT_EQ(Edges(dst, &src, p), IMG_OK);
     EXPECT_EQ(p.edgeCount, 0);
@@ -323,9 +323,9 @@ TEST(EdgeStrength, SmallerRegionAppliesAndBorderStays)
     src.Randomize(12);
     dst.Fill(0x66);
     dst.SetRoi(2, 3, 10, 20);  // 8 x 17; the source is 12 x 9
-    IMGSTATPARAM p = Block();
+    IMGSTATPARAM p = StatBlock();
     ASSERT_EQ(Edges(dst, &src, p), IMG_OK);
-    IMGSTATPARAM alone = Block();
+    IMGSTATPARAM alone = StatBlock();
     CRawImage crop(8, 9, 8);
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 8; ++x)
@@ -342,7 +342,7 @@ TEST(EdgeStrength, SmallerRegionAppliesAndBorderStays)
         }
     EXPECT_EQ(dst.Byte(3, 4, 0), dst.Byte(3, 4, 2));
     // Regions narrower than 3 evaluate nothing.
-    IMGSTATPARAM narrow = Block();
+    IMGSTATPARAM narrow = StatBlock();
     narrow.edgeSum = 99.0f;
     narrow.edgeCount = 3;
     src.SetRoi(0, 0, 2, 9);
@@ -356,7 +356,7 @@ TEST(EdgeStrength, AnyKernelWeights)
     // Weights far beyond 16 bits take the exact wide path.
     CRawImage img(5, 5, 8);
     img.Randomize(2);
-    IMGSTATPARAM p = Block();
+    IMGSTATPARAM p = StatBlock();
     for (int i = 0; i < 9; ++i) {
         p.kernelX[i] = INT32_MAX - i;
         p.kernelY[i] = INT32_MIN + i;
@@ -400,11 +400,11 @@ TEST(EdgeStrength, EveryKernelLevelThroughTheFeatureWord)
 {
     CRawImage src(91, 17, 8);
     src.Randomize(21);
-    IMGSTATPARAM plainBlock = Block();
+    IMGSTATPARAM plainBlock = StatBlock();
     CRawImage plain(91, 17, 24);
     ASSERT_EQ(ImgEdgeStrengthFor(0, plain.Desc(), src.Desc(), Header(plainBlock)), IMG_OK);
     for (int32_t features : KernelFeatureWords(true)) {
-        IMGSTATPARAM p = Block();
+        IMGSTATPARAM p = StatBlock();
         CRawImage out(91, 17, 24);
         ASSERT_EQ(ImgEdgeStrengthFor(features, out.Desc(), src.Desc(), Header(p)), IMG_OK);
         EXPECT_EQ(out.Bytes(), plain.Bytes()) << features;

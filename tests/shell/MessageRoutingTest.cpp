@@ -19,7 +19,7 @@ struct ROUTECASE {
 
 // The rules as users see them: a camera command reaches the linked windows,
 // a file or tool command the active window, a slide-show step every window.
-const ROUTECASE kCases[] = {
+const ROUTECASE kRouteCases[] = {
     {WM_RELAYOUT_IMAGE, Reach::Linked, LINK_SCALE},
     {WM_SET_STATUS_TEXT, Reach::None, 0},
     {WM_RESTART_CAMERA, Reach::FirstThenSecond, 0},
@@ -69,7 +69,7 @@ std::vector<int32_t> Expected(const ROUTECASE& c, int32_t two, const int32_t* li
 
 TEST(MessageRouting, EveryMessageForEveryModeLinkAndActiveCamera)
 {
-    for (const ROUTECASE& c : kCases)
+    for (const ROUTECASE& c : kRouteCases)
         for (int32_t two = 0; two <= 1; ++two)
             for (int link = 0; link < LINK_COUNT; ++link)
                 for (int32_t on = 0; on <= 1; ++on)

@@ -79,3 +79,9 @@ REFIMAGE FileView(const CDibImage& image, int shiftLeft)
                 view.SetSample(x, y, c, (PictureSample(image, x, y, c) << shiftLeft) & 0xFFFF);
     return view;
 }
+
+std::array<uint8_t, 3> PixelAt(const CDibImage& image, int32_t x, int32_t y)
+{
+    const uint8_t* p = image.PictureRow(y) + x * 3;
+    return {p[0], p[1], p[2]};
+}

@@ -3,6 +3,8 @@
 #include "imaging/DibImage.h"
 #include "tests/support/TempFolder.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 struct REFIMAGE;
@@ -14,6 +16,9 @@ std::u16string WidePath(const CTempFolder& folder, const std::string& name);
 // 3 = fourth) of pixel (x, y), y counted from the top.
 int PictureSample(const CDibImage& image, int x, int y, int c);
 void SetPictureSample(CDibImage& image, int x, int y, int c, int value);
+// The blue, green and red bytes of pixel (x, y) of a 24-bit picture, y
+// counted in the picture's stored row order.
+std::array<uint8_t, 3> PixelAt(const CDibImage& image, int32_t x, int32_t y);
 // Samples per pixel of a layout (1, 3 or 4) and the bytes of one sample.
 int SamplesPerPixel(int bitCount);
 int BytesPerSample(int bitCount);

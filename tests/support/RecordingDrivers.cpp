@@ -1,5 +1,6 @@
 #include "tests/support/RecordingDrivers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -35,6 +36,13 @@ std::vector<std::string> CCallRecorder::Calls() const
 {
     std::lock_guard lock(m_Lock);
     return m_Calls;
+}
+
+int CCallRecorder::CountCalls(const std::string& prefix) const
+{
+    std::lock_guard lock(m_Lock);
+    return int(std::count_if(m_Calls.begin(), m_Calls.end(),
+                             [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
 }
 
 std::string CCallRecorder::LastCall() const

@@ -56,6 +56,8 @@ std::string CallText(const char* op, A... args)
 class CCallRecorder {
 public:
     std::vector<std::string> Calls() const;
+    // How many recorded calls begin with prefix.
+    int CountCalls(const std::string& prefix) const;
     // The last call, or "" when there was none.
     std::string LastCall() const;
     void ClearCalls();

@@ -13,7 +13,7 @@ namespace zmtest {
 
 namespace {
 
-constexpr uint64_t kStatus = 0x20000;
+constexpr uint64_t kDiskStatus = 0x20000;
 constexpr uint64_t kCommand = 0x20200;
 constexpr uint64_t kImage = 0x20400;
 constexpr size_t kSector = 512;
@@ -48,9 +48,9 @@ public:
     BLOCKIO Read(uint64_t offset, void* buffer, size_t bytes) override
     {
         return m_Disk.Transfer(offset, bytes, false, [&] {
-            if (offset == kStatus)
+            if (offset == kDiskStatus)
                 m_Disk.BeforeStatusRead();
-            else if (offset < kStatus + kSector && offset + bytes > kStatus)
+            else if (offset < kDiskStatus + kSector && offset + bytes > kDiskStatus)
                 m_Disk.Firmware([this] { m_Disk.FlushStatus(); });
             const BLOCKIO result = m_Reader->Read(offset, buffer, bytes);
             if (offset == kImage && result == BLOCKIO::Done)
@@ -271,7 +271,7 @@ void CSimDiskCamera::FlushStatus()
     std::lock_guard<std::mutex> lock(m_Lock);
     if (std::memcmp(m_Status->Data(), m_StatusOnDisk.data(), kSector) == 0)
         return;
-    WriteSector(kStatus, m_Status->Data(), kSector);
+    WriteSector(kDiskStatus, m_Status->Data(), kSector);
     m_StatusOnDisk.assign(m_Status->Data(), m_Status->Data() + kSector);
 }
 

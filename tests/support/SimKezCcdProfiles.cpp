@@ -24,7 +24,7 @@ constexpr KEZCCDPROFILEROW kRows[] = {
     {95, "RUvoHN79KEZ", "", B::REGISTER16},
 };
 
-constexpr uint8_t kSerialWrite = 4;
+constexpr uint8_t kSimKezCcdProfilesSerialWrite = 4;
 constexpr uint32_t kFpgaClock = 15;
 constexpr uint32_t kFpgaDate = 29;
 
@@ -53,7 +53,7 @@ SIMKEZPROFILE SimKezCcdProfile(int32_t kind, const SIMKEZCCDOPTIONS& options)
 
 bool CSimKezCcdBehaviour::Take(CSimUsb2Device& device, const uint8_t* b)
 {
-    if (b[0] == kSerialWrite) {
+    if (b[0] == kSimKezCcdProfilesSerialWrite) {
         switch (m_Path) {
         case QK43:
             if (b[1] == 0x20 && b[2] == 0xFE) {

@@ -13,7 +13,7 @@ struct KEZPROFILEROW {
     bool counted;
 };
 
-constexpr KEZPROFILEROW kRows[] = {
+constexpr KEZPROFILEROW kProfileRows[] = {
     {3, "RUvoY26ZELT", SIMUSB2_REG8, false},    {4, "RUvoY42ZELT", SIMUSB2_REG8, false},
     {5, "RUvoPK74ZELT", SIMUSB2_REG8, false},   {6, "RUvoY42REDE", SIMUSB2_REG8, false},
     {17, "RUvoPK74ZELTTEC", SIMUSB2_REG8, false}, {22, "RUvoQ75SWIRKEZ", SIMUSB2_ADDR16_BYTE, false},
@@ -25,13 +25,13 @@ constexpr KEZPROFILEROW kRows[] = {
     {91, "RUvoRP78KEZ", SIMUSB2_ADDR16_BYTE, false}, {92, "ZCamyn47KEZ", SIMUSB2_ADDR16_BYTE, false},
 };
 
-constexpr uint8_t kSerialWrite = 4;
+constexpr uint8_t kSimKezProfilesSerialWrite = 4;
 constexpr uint8_t kCountedBlock = 3;
 constexpr uint8_t kTransferMode = 10;
-constexpr uint8_t kFpgaWrite = 37;
+constexpr uint8_t kSimKezProfilesFpgaWrite = 37;
 constexpr uint32_t kFpgaDepth = 14;
 constexpr uint8_t kSensorRead = 12;
-constexpr uint8_t kBusRead = 0x41;
+constexpr uint8_t kSimKezProfilesBusRead = 0x41;
 constexpr uint32_t kTemperatureLatch = 0x788;
 constexpr uint32_t kTemperatureLow = 0x690;
 constexpr int32_t kLatchingKind = 22;
@@ -49,7 +49,7 @@ uint32_t FrameSizeOf(CSimUsb2Device& device)
 SIMKEZPROFILE SimKezProfile(int32_t kind, uint32_t chipVersion)
 {
     SIMKEZPROFILE profile;
-    for (const KEZPROFILEROW& row : kRows) {
+    for (const KEZPROFILEROW& row : kProfileRows) {
         if (row.kind != kind)
             continue;
         profile.kind = kind;
@@ -75,12 +75,12 @@ bool CSimKezBehaviour::Take(CSimUsb2Device& device, const uint8_t* b)
         uint32_t address = b[1];
         if (b[0] == kSensorRead && m_WideAddress)
             address = uint32_t(b[1]) << 8 | b[2];
-        else if (b[0] == kBusRead)
+        else if (b[0] == kSimKezProfilesBusRead)
             address = uint32_t(b[4]) << 8 | b[5];
         if (std::find(muted->second.begin(), muted->second.end(), address) != muted->second.end())
             return true;
     }
-    if (b[0] != kSerialWrite)
+    if (b[0] != kSimKezProfilesSerialWrite)
         return false;
     if (m_Counted && b[1] != kCountedBlock)
         return true;  // not a block this sensor knows
@@ -104,14 +104,14 @@ bool CSimKezBehaviour::Take(CSimUsb2Device& device, const uint8_t* b)
 
 void CSimKezBehaviour::After(CSimUsb2Device& device, const uint8_t* b)
 {
-    if (m_TemperatureLatch && b[0] == kSerialWrite && (uint32_t(b[1]) << 8 | b[2]) == kTemperatureLatch &&
+    if (m_TemperatureLatch && b[0] == kSimKezProfilesSerialWrite && (uint32_t(b[1]) << 8 | b[2]) == kTemperatureLatch &&
         (b[3] & 1)) {
         device.m_Sensor[kTemperatureLow] = m_TemperatureWord & 0xFFu;
         device.m_Sensor[kTemperatureLow + 1] = m_TemperatureWord >> 8;
     }
     if (b[0] == kTransferMode)
         device.m_Wide = (device.m_Fpga[kFpgaDepth] & 1) != 0;
-    if (b[0] != kFpgaWrite)
+    if (b[0] != kSimKezProfilesFpgaWrite)
         return;
     if (b[1] == kFpgaDepth)
         device.m_Wide = (b[2] & 1) != 0;

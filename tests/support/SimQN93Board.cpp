@@ -5,9 +5,9 @@ namespace zmtest {
 namespace {
 
 constexpr uint8_t kRequestFrame = 2;
-constexpr uint8_t kFpgaWrite = 37;
+constexpr uint8_t kSimQN93BoardFpgaWrite = 37;
 constexpr uint8_t kBusWrite = 0x40;
-constexpr uint8_t kBusRead = 0x41;
+constexpr uint8_t kSimQN93BoardBusRead = 0x41;
 constexpr uint8_t kLock = 10;
 constexpr uint8_t kFault = 17;
 constexpr uint8_t kRestart = 40;
@@ -19,12 +19,12 @@ bool CSimQN93Behaviour::Take(CSimUsb2Device& device, const uint8_t* b)
 {
     if (b[0] == kRequestFrame)
         ++m_Requests;
-    if (b[0] == kFpgaWrite && b[1] == 0 && b[2] == 255)
+    if (b[0] == kSimQN93BoardFpgaWrite && b[1] == 0 && b[2] == 255)
         ++m_FrameLogicResets;
     const bool aux = b[1] == SIMQN93_AUX_DEVICE;
     if (aux && b[0] == kBusWrite && b[3] == kRestart && b[4] == 3)
         ++m_Restarts;
-    if (aux && b[0] == kBusRead) {
+    if (aux && b[0] == kSimQN93BoardBusRead) {
         uint8_t& held = device.m_BusDevices[uint32_t(SIMQN93_AUX_DEVICE) * 256 + b[4]];
         if (b[4] == kLock)
             held = m_Locked(m_LockReads++) ? uint8_t(held | kLockBit) : uint8_t(held & ~kLockBit);

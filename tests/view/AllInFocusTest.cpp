@@ -21,8 +21,8 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int kWidth = 16;
-constexpr int kHeight = 12;
+constexpr int kAllInFocusWidth = 16;
+constexpr int kAllInFocusHeight = 12;
 
 // A 24-bit picture whose detail depends on seed: sharp stripes in one band of
 // rows, smooth elsewhere, as a focus series has them.
@@ -116,8 +116,8 @@ protected:
 
 TEST_F(AllInFocusTest, ThreeCheckedFilesAreFused)
 {
-    const CDibImage a = FocusPicture(kWidth, kHeight, 0), b = FocusPicture(kWidth, kHeight, 1),
-                    c = FocusPicture(kWidth, kHeight, 2);
+    const CDibImage a = FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 0), b = FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 1),
+                    c = FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 2);
     AddFile("a.png", a, true);
     AddFile("b.png", b, true);
     AddFile("c.png", c, true);
@@ -129,7 +129,7 @@ TEST_F(AllInFocusTest, ThreeCheckedFilesAreFused)
     EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_STILL);
     EXPECT_EQ(Progress(), (std::vector<int>{0, 33, 33, 66, 66, 99, 100, 0}));
     ASSERT_EQ(Display().m_BitCount, 24);
-    EXPECT_EQ(Display().m_Width, kWidth);
+    EXPECT_EQ(Display().m_Width, kAllInFocusWidth);
     EXPECT_TRUE(SamePixels(Display(), FuseDirectly({&a, &b, &c})));
     // The window shows and saves the composed image.
     EXPECT_TRUE(SamePixels(m_Window.m_Still.Copy(), FuseDirectly({&a, &b, &c})));
@@ -141,7 +141,7 @@ TEST_F(AllInFocusTest, WaitDialogShowsTheProgress)
     CProgressWatcher main;
     theApp.m_pMainWnd = &main;
     for (int k = 0; k < 3; ++k)
-        AddFile("f" + std::to_string(k) + ".png", FocusPicture(kWidth, kHeight, k), true);
+        AddFile("f" + std::to_string(k) + ".png", FocusPicture(kAllInFocusWidth, kAllInFocusHeight, k), true);
     m_Window.ComposeAllInFocus();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(main.m_Bar, (std::vector<int>{-1, 0, 33, 33, 66, 66, 99, -2}));
@@ -149,8 +149,8 @@ TEST_F(AllInFocusTest, WaitDialogShowsTheProgress)
 
 TEST_F(AllInFocusTest, OneCheckedFileComposesNothingButStopsCapture)
 {
-    AddFile("a.png", FocusPicture(kWidth, kHeight, 0), true);
-    AddFile("b.png", FocusPicture(kWidth, kHeight, 1), false);
+    AddFile("a.png", FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 0), true);
+    AddFile("b.png", FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 1), false);
     theApp.m_Camera[0].m_CaptureMode = CAPTURE_TRIGGER;
     EXPECT_EQ(m_Window.ComposeAllInFocus(), 1);
     EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_STOPPED);
@@ -166,10 +166,10 @@ TEST_F(AllInFocusTest, OneCheckedFileComposesNothingButStopsCapture)
 // Unchecked files and files of another size only move the progress on.
 TEST_F(AllInFocusTest, OtherSizesAndUncheckedFilesAreLeftOut)
 {
-    const CDibImage a = FocusPicture(kWidth, kHeight, 0), c = FocusPicture(kWidth, kHeight, 2);
+    const CDibImage a = FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 0), c = FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 2);
     AddFile("a.png", a, true);
-    AddFile("b.png", FocusPicture(kWidth + 4, kHeight, 1), true);
-    AddFile("u.png", FocusPicture(kWidth, kHeight, 1), false);
+    AddFile("b.png", FocusPicture(kAllInFocusWidth + 4, kAllInFocusHeight, 1), true);
+    AddFile("u.png", FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 1), false);
     AddFile("c.png", c, true);
     m_Window.ComposeAllInFocus();
     EXPECT_EQ(Progress(), (std::vector<int>{0, 33, 33, 66, 66, 66, 99, 100, 0}));
@@ -178,16 +178,16 @@ TEST_F(AllInFocusTest, OtherSizesAndUncheckedFilesAreLeftOut)
 
 TEST_F(AllInFocusTest, FirstFileOfEightBitGreyGivesTwentyFourBits)
 {
-    const CDibImage grey = MakePattern(kWidth, kHeight, 8, 8);
-    const CDibImage colour = FocusPicture(kWidth, kHeight, 1);
+    const CDibImage grey = MakePattern(kAllInFocusWidth, kAllInFocusHeight, 8, 8);
+    const CDibImage colour = FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 1);
     AddFile("a.png", grey, true);
     AddFile("b.png", colour, true);
     m_Window.ComposeAllInFocus();
     ASSERT_EQ(Display().m_BitCount, 24);
     CDibImage expanded;
-    expanded.CreateMemory(kWidth, kHeight, 24);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    expanded.CreateMemory(kAllInFocusWidth, kAllInFocusHeight, 24);
+    for (int y = 0; y < kAllInFocusHeight; ++y)
+        for (int x = 0; x < kAllInFocusWidth; ++x)
             for (int c = 0; c < 3; ++c)
                 SetPictureSample(expanded, x, y, c, PictureSample(grey, x, y, 0));
     EXPECT_TRUE(SamePixels(Display(), FuseDirectly({&expanded, &colour})));
@@ -197,8 +197,8 @@ TEST_F(AllInFocusTest, FirstFileOfEightBitGreyGivesTwentyFourBits)
 // the window is left without a picture.
 TEST_F(AllInFocusTest, FirstFileThatDoesNotLoad)
 {
-    AddFile("b.png", FocusPicture(kWidth, kHeight, 1), true);
-    AddFile("c.png", FocusPicture(kWidth, kHeight, 2), true);
+    AddFile("b.png", FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 1), true);
+    AddFile("c.png", FocusPicture(kAllInFocusWidth, kAllInFocusHeight, 2), true);
     WriteFileBytes(m_Folder / "b.png", "not a picture");
     m_Window.ComposeAllInFocus();
     EXPECT_EQ(Progress(), (std::vector<int>{0, 50, 50, 100, 100, 0}));
@@ -216,7 +216,7 @@ TEST_F(AllInFocusTest, LoadedImagesBecomeTwentyFourBits)
                        {"alpha.png", 32, 8}};
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
-        const CDibImage source = MakePattern(kWidth, kHeight, c.bitCount, c.bits);
+        const CDibImage source = MakePattern(kAllInFocusWidth, kAllInFocusHeight, c.bitCount, c.bits);
         const std::u16string path = WidePath(m_Folder, c.name);
         ASSERT_TRUE(SaveImageFile(path.c_str(), &source, 90, c.bits, 1));
         CDibImage raw;
@@ -225,9 +225,9 @@ TEST_F(AllInFocusTest, LoadedImagesBecomeTwentyFourBits)
         CDibImage loaded;
         LoadFocusImage(path, &loaded);
         ASSERT_EQ(loaded.m_BitCount, 24);
-        ASSERT_EQ(loaded.m_Width, kWidth);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        ASSERT_EQ(loaded.m_Width, kAllInFocusWidth);
+        for (int y = 0; y < kAllInFocusHeight; ++y)
+            for (int x = 0; x < kAllInFocusWidth; ++x)
                 for (int s = 0; s < 3; ++s) {
                     const int sample = PictureSample(raw, x, y, c.bitCount <= 16 ? 0 : s);
                     const int expected = c.bitCount == 16 ? (sample >> 2) & 255 : sample;

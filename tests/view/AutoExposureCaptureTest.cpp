@@ -20,8 +20,8 @@ using namespace zmtest;
 namespace {
 
 constexpr int32_t kKind = CAMKIND_QP32;  // a USB2 camera with a settable frame
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
+constexpr int32_t kAutoExposureCaptureWidth = 64;
+constexpr int32_t kAutoExposureCaptureHeight = 48;
 constexpr int32_t kTarget = 100;
 constexpr int32_t kExposure = 400;
 
@@ -36,11 +36,11 @@ public:
     }
 };
 
-std::vector<std::pair<int32_t, int32_t>> g_Shown;
+std::vector<std::pair<int32_t, int32_t>> g_CaptureShown;
 
-void RecordShown(int32_t control, int32_t value)
+void RecordCaptureShown(int32_t control, int32_t value)
 {
-    g_Shown.emplace_back(control, value);
+    g_CaptureShown.emplace_back(control, value);
 }
 
 // A clock reading at which the controller that all windows share starts
@@ -63,16 +63,16 @@ protected:
         // paced away.
         m_Clock = std::make_unique<CFakeClock>(FreshControllerTime());
         CaptureWindowTest::SetUp();
-        g_Shown.clear();
-        CImageDlg::s_ShowImageSetting.store(&RecordShown);
+        g_CaptureShown.clear();
+        CImageDlg::s_ShowImageSetting.store(&RecordCaptureShown);
         CCameraContext& camera = Camera();
         camera.ReleaseCamera();
         m_Sim = InstallInto<CPulsedUsb2>(camera, camera.m_pUsb2, kKind);
-        m_Sim->source.SetSize(kWidth, kHeight);
+        m_Sim->source.SetSize(kAutoExposureCaptureWidth, kAutoExposureCaptureHeight);
         m_Sim->source.SetDepth(8);
         m_Sim->SetAnswer("GetExposureTimeMin", 1);
         m_Sim->SetAnswer("GetExposureTimeMax", 60000);
-        SetFrameSettings(kWidth, kHeight);
+        SetFrameSettings(kAutoExposureCaptureWidth, kAutoExposureCaptureHeight);
         camera.m_AutoIris = AUTOIRIS_EXPOSURE;
         camera.m_AILevel = kTarget;
         const double area[4] = {0.3, 0.3, 0.7, 0.7};
@@ -133,8 +133,8 @@ TEST_F(AutoExposureCapture, FiveDarkFramesSetTheExposureOnce)
     for (int i = 0; i < 6; ++i)
         CaptureOne();
     EXPECT_EQ(ExposureCalls().size(), 2u);
-    EXPECT_TRUE(WaitUntil([] { return !g_Shown.empty(); }));
-    EXPECT_EQ(g_Shown, (std::vector<std::pair<int32_t, int32_t>>{{4047, 480}}));
+    EXPECT_TRUE(WaitUntil([] { return !g_CaptureShown.empty(); }));
+    EXPECT_EQ(g_CaptureShown, (std::vector<std::pair<int32_t, int32_t>>{{4047, 480}}));
 }
 
 TEST_F(AutoExposureCapture, AutoIrisOffLeavesTheExposure)

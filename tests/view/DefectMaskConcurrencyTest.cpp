@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int32_t kWidth = 24;
-constexpr int32_t kHeight = 16;
+constexpr int32_t kDefectMaskConcurrencyWidth = 24;
+constexpr int32_t kDefectMaskConcurrencyHeight = 16;
 constexpr int32_t kDepth = 12;
 
 void FillLevel(CDibImage& image, int32_t level)
@@ -36,8 +36,8 @@ void MakeDefaultSets(DEFECTMASK* sets)
 {
     for (int i = 0; i < 2; ++i) {
         const int32_t bits = i == 0 ? 8 : 16;
-        ASSERT_TRUE(sets[i].DarkFrame.CreateMemory(kWidth, kHeight, bits));
-        ASSERT_TRUE(sets[i].BrightFrame.CreateMemory(kWidth, kHeight, bits));
+        ASSERT_TRUE(sets[i].DarkFrame.CreateMemory(kDefectMaskConcurrencyWidth, kDefectMaskConcurrencyHeight, bits));
+        ASSERT_TRUE(sets[i].BrightFrame.CreateMemory(kDefectMaskConcurrencyWidth, kDefectMaskConcurrencyHeight, bits));
         FillLevel(sets[i].BrightFrame, 3000);
         RebuildDefectMaps(sets[i], kDepth);
     }
@@ -58,8 +58,8 @@ TEST(DefectMaskConcurrency, SavesAndLoadsWhileTheCaptureThreadRegistersAndApplie
 
     std::thread capture([&] {
         CDibImage frame8, frame16;
-        frame8.CreateMemory(kWidth, kHeight, 8);
-        frame16.CreateMemory(kWidth, kHeight, 16);
+        frame8.CreateMemory(kDefectMaskConcurrencyWidth, kDefectMaskConcurrencyHeight, 8);
+        frame16.CreateMemory(kDefectMaskConcurrencyWidth, kDefectMaskConcurrencyHeight, 16);
         for (int32_t n = 0; running.load() || n < 50; ++n) {
             FillLevel(frame8, n);
             FillLevel(frame16, n * 5);
@@ -90,7 +90,7 @@ TEST(DefectMaskConcurrency, SavesAndLoadsWhileTheCaptureThreadRegistersAndApplie
         }
         saved += WriteMaskFile(path.c_str(), copy);
         DEFECTMASK fresh[2];
-        if (ReadMaskFile(path.c_str(), kWidth, kHeight, kDepth, fresh)) {
+        if (ReadMaskFile(path.c_str(), kDefectMaskConcurrencyWidth, kDefectMaskConcurrencyHeight, kDepth, fresh)) {
             ++loaded;
             std::lock_guard lock(maskLock);
             SwapDefectMask(masks[0], fresh[0]);

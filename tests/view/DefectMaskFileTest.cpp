@@ -16,8 +16,8 @@
 namespace {
 
 // An odd width, so that every row carries padding.
-constexpr int32_t kWidth = 37;
-constexpr int32_t kHeight = 9;
+constexpr int32_t kDefectMaskFileWidth = 37;
+constexpr int32_t kDefectMaskFileHeight = 9;
 
 // What every image of two sets holds, to show that nothing changed.
 std::string Snapshot(const DEFECTMASK* sets)
@@ -53,7 +53,7 @@ class MaskFileFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MakeReferences(m_Saved, kWidth, kHeight, 11);
+        MakeReferences(m_Saved, kDefectMaskFileWidth, kDefectMaskFileHeight, 11);
         m_Path = m_Folder / "mask.msk";
         ASSERT_EQ(WriteMaskFile(WidePath(m_Folder, "mask.msk").c_str(), m_Saved), 1);
         m_File = ReadFileBytes(m_Path);
@@ -63,7 +63,7 @@ protected:
         RebuildDefectMaps(m_Loaded[1], 12);
         m_Before = Snapshot(m_Loaded);
     }
-    int32_t Load(const std::string& bytes, int32_t width = kWidth, int32_t height = kHeight)
+    int32_t Load(const std::string& bytes, int32_t width = kDefectMaskFileWidth, int32_t height = kDefectMaskFileHeight)
     {
         WriteFileBytes(m_Folder / "other.msk", bytes);
         return ReadMaskFile(WidePath(m_Folder, "other.msk").c_str(), width, height, 12, m_Loaded);
@@ -87,25 +87,25 @@ void PutInt(std::string& file, size_t offset, int32_t value)
 TEST_F(MaskFileFixture, HeaderIsTheFortyByteLayout)
 {
     const int32_t stride8 = 40, stride16 = 76;
-    ASSERT_EQ(m_File.size(), 40u + 2u * stride8 * kHeight + 2u * stride16 * kHeight);
+    ASSERT_EQ(m_File.size(), 40u + 2u * stride8 * kDefectMaskFileHeight + 2u * stride16 * kDefectMaskFileHeight);
     EXPECT_EQ(std::memcmp(m_File.data(), "ZORVIK MASK1000\0", 16), 0);
-    const int32_t expected[6] = {kWidth, kHeight, stride8 * kHeight, stride8 * kHeight, stride16 * kHeight,
-                                 stride16 * kHeight};
+    const int32_t expected[6] = {kDefectMaskFileWidth, kDefectMaskFileHeight, stride8 * kDefectMaskFileHeight, stride8 * kDefectMaskFileHeight, stride16 * kDefectMaskFileHeight,
+                                 stride16 * kDefectMaskFileHeight};
     for (int i = 0; i < 6; ++i) {
         int32_t field = 0;
         std::memcpy(&field, m_File.data() + 16 + 4 * i, 4);
         EXPECT_EQ(field, expected[i]) << "field " << i;
     }
     // The planes follow in order: set 0 dark and bright, set 1 dark and bright.
-    EXPECT_EQ(m_File.substr(40, stride8 * kHeight), Bytes(m_Saved[0].DarkFrame));
-    EXPECT_EQ(m_File.substr(m_File.size() - stride16 * kHeight), Bytes(m_Saved[1].BrightFrame));
+    EXPECT_EQ(m_File.substr(40, stride8 * kDefectMaskFileHeight), Bytes(m_Saved[0].DarkFrame));
+    EXPECT_EQ(m_File.substr(m_File.size() - stride16 * kDefectMaskFileHeight), Bytes(m_Saved[1].BrightFrame));
 }
 
 TEST_F(MaskFileFixture, SavedFileLoadsBackWithMapsOfTheLoadingDepth)
 {
     for (int32_t depth : {12, 14, 16}) {
         DEFECTMASK loaded[2];
-        ASSERT_EQ(ReadMaskFile(WidePath(m_Folder, "mask.msk").c_str(), kWidth, kHeight, depth, loaded), 1);
+        ASSERT_EQ(ReadMaskFile(WidePath(m_Folder, "mask.msk").c_str(), kDefectMaskFileWidth, kDefectMaskFileHeight, depth, loaded), 1);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(Bytes(loaded[i].DarkFrame), Bytes(m_Saved[i].DarkFrame)) << i;
             EXPECT_EQ(Bytes(loaded[i].BrightFrame), Bytes(m_Saved[i].BrightFrame)) << i;
@@ -119,8 +119,8 @@ TEST_F(MaskFileFixture, SavedFileLoadsBackWithMapsOfTheLoadingDepth)
 
 TEST_F(MaskFileFixture, FileOfAnotherDefaultSizeIsRefused)
 {
-    EXPECT_EQ(Load(m_File, kWidth + 1, kHeight), 0);
-    EXPECT_EQ(Load(m_File, kWidth, kHeight - 1), 0);
+    EXPECT_EQ(Load(m_File, kDefectMaskFileWidth + 1, kDefectMaskFileHeight), 0);
+    EXPECT_EQ(Load(m_File, kDefectMaskFileWidth, kDefectMaskFileHeight - 1), 0);
     EXPECT_EQ(Load(m_File, 0, 0), 0);
     EXPECT_EQ(Snapshot(m_Loaded), m_Before);
 }
@@ -136,15 +136,15 @@ TEST_F(MaskFileFixture, DamagedHeadersAreRefusedWithNothingChanged)
     const DAMAGE damages[] = {
         {"magic letter", 0, 'X', true},
         {"magic without NUL", 15, 'X', true},
-        {"width", 16, kWidth + 1, false},
+        {"width", 16, kDefectMaskFileWidth + 1, false},
         {"zero width", 16, 0, false},
-        {"negative height", 20, -kHeight, false},
+        {"negative height", 20, -kDefectMaskFileHeight, false},
         {"zero height", 20, 0, false},
-        {"dark size 8", 24, 40 * kHeight + 1, false},
-        {"bright size 8", 28, 40 * kHeight - 4, false},
+        {"dark size 8", 24, 40 * kDefectMaskFileHeight + 1, false},
+        {"bright size 8", 28, 40 * kDefectMaskFileHeight - 4, false},
         {"dark size 16", 32, 0, false},
-        {"bright size 16", 36, 76 * kHeight * 2, false},
-        {"bright size 16 negative", 36, -76 * kHeight, false},
+        {"bright size 16", 36, 76 * kDefectMaskFileHeight * 2, false},
+        {"bright size 16 negative", 36, -76 * kDefectMaskFileHeight, false},
     };
     for (const DAMAGE& d : damages) {
         std::string file = m_File;
@@ -165,7 +165,7 @@ TEST_F(MaskFileFixture, DamagedHeadersAreRefusedWithNothingChanged)
 
 TEST_F(MaskFileFixture, FilesCutAtEachBoundaryAreRefused)
 {
-    const size_t plane8 = 40 * kHeight, plane16 = 76 * kHeight;
+    const size_t plane8 = 40 * kDefectMaskFileHeight, plane16 = 76 * kDefectMaskFileHeight;
     const size_t cuts[] = {0, 1, 39, 40, 41, 40 + plane8, 40 + 2 * plane8, 40 + 2 * plane8 + plane16,
                            m_File.size() - 1};
     for (size_t cut : cuts) {
@@ -179,12 +179,12 @@ TEST_F(MaskFileFixture, FilesCutAtEachBoundaryAreRefused)
 
 TEST_F(MaskFileFixture, MissingFilesFoldersAndPipesAreRefused)
 {
-    EXPECT_EQ(ReadMaskFile(WidePath(m_Folder, "none.msk").c_str(), kWidth, kHeight, 12, m_Loaded), 0);
-    EXPECT_EQ(ReadMaskFile(WidePath(m_Folder, "").c_str(), kWidth, kHeight, 12, m_Loaded), 0);
-    EXPECT_EQ(ReadMaskFile(nullptr, kWidth, kHeight, 12, m_Loaded), 0);
+    EXPECT_EQ(ReadMaskFile(WidePath(m_Folder, "none.msk").c_str(), kDefectMaskFileWidth, kDefectMaskFileHeight, 12, m_Loaded), 0);
+    EXPECT_EQ(ReadMaskFile(WidePath(m_Folder, "").c_str(), kDefectMaskFileWidth, kDefectMaskFileHeight, 12, m_Loaded), 0);
+    EXPECT_EQ(ReadMaskFile(nullptr, kDefectMaskFileWidth, kDefectMaskFileHeight, 12, m_Loaded), 0);
     ASSERT_EQ(::mkfifo((m_Folder / "pipe.msk").c_str(), 0600), 0);
     // A pipe without a writer would block a reader; it is refused at once.
-    EXPECT_EQ(ReadMaskFile(WidePath(m_Folder, "pipe.msk").c_str(), kWidth, kHeight, 12, m_Loaded), 0);
+    EXPECT_EQ(ReadMaskFile(WidePath(m_Folder, "pipe.msk").c_str(), kDefectMaskFileWidth, kDefectMaskFileHeight, 12, m_Loaded), 0);
     EXPECT_EQ(Snapshot(m_Loaded), m_Before);
 }
 
@@ -192,12 +192,12 @@ TEST_F(MaskFileFixture, ReferencesThatDoNotFormOneFileAreNotWritten)
 {
     const std::u16string path = WidePath(m_Folder, "new.msk");
     DEFECTMASK sets[2];
-    MakeReferences(sets, kWidth, kHeight, 5);
+    MakeReferences(sets, kDefectMaskFileWidth, kDefectMaskFileHeight, 5);
     sets[1].BrightFrame.Destroy();
     EXPECT_EQ(WriteMaskFile(path.c_str(), sets), 0);
-    ASSERT_TRUE(sets[1].BrightFrame.CreateMemory(kWidth + 1, kHeight, 16));
+    ASSERT_TRUE(sets[1].BrightFrame.CreateMemory(kDefectMaskFileWidth + 1, kDefectMaskFileHeight, 16));
     EXPECT_EQ(WriteMaskFile(path.c_str(), sets), 0);
-    ASSERT_TRUE(sets[1].BrightFrame.CreateMemory(kWidth, kHeight, 8));
+    ASSERT_TRUE(sets[1].BrightFrame.CreateMemory(kDefectMaskFileWidth, kDefectMaskFileHeight, 8));
     EXPECT_EQ(WriteMaskFile(path.c_str(), sets), 0);
     struct stat info = {};
     EXPECT_NE(::stat((m_Folder / "new.msk").c_str(), &info), 0);

@@ -18,9 +18,9 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kJ5Kind = 50;
-constexpr int32_t kWidth = 32;
-constexpr int32_t kHeight = 16;
+constexpr int32_t kImageDlgCaptureConcurrencyJ5Kind = 50;
+constexpr int32_t kImageDlgCaptureConcurrencyWidth = 32;
+constexpr int32_t kImageDlgCaptureConcurrencyHeight = 16;
 
 bool AllRowsCarry(const CDibImage& image, uint32_t* stamp)
 {
@@ -35,7 +35,7 @@ class ImageDlgCaptureConcurrency : public CaptureWindowTest {};
 
 TEST_F(ImageDlgCaptureConcurrency, HundredsOfLiveStartsAndStops)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, kWidth, kHeight);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureConcurrencyJ5Kind, kImageDlgCaptureConcurrencyWidth, kImageDlgCaptureConcurrencyHeight);
     Watch(sim, true, std::chrono::seconds(240));
     int32_t withFrames = 0;
     for (int32_t i = 0; i < 300; ++i) {
@@ -53,7 +53,7 @@ TEST_F(ImageDlgCaptureConcurrency, HundredsOfLiveStartsAndStops)
 
 TEST_F(ImageDlgCaptureConcurrency, HundredsOfTriggeredStartsAndStops)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, kWidth, kHeight);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureConcurrencyJ5Kind, kImageDlgCaptureConcurrencyWidth, kImageDlgCaptureConcurrencyHeight);
     Watch(sim, true, std::chrono::seconds(240));
     int32_t withFrames = 0;
     for (int32_t i = 0; i < 200; ++i) {
@@ -74,7 +74,7 @@ TEST_F(ImageDlgCaptureConcurrency, HundredsOfTriggeredStartsAndStops)
 
 TEST_F(ImageDlgCaptureConcurrency, StopEndsAPendingTriggeredWait)
 {
-    CQuietTriggerJ5* sim = SetUpJ5CameraOf<CQuietTriggerJ5>(kJ5Kind, kWidth, kHeight);
+    CQuietTriggerJ5* sim = SetUpJ5CameraOf<CQuietTriggerJ5>(kImageDlgCaptureConcurrencyJ5Kind, kImageDlgCaptureConcurrencyWidth, kImageDlgCaptureConcurrencyHeight);
     Watch(sim, true, std::chrono::seconds(30));  // far below the 60 s wait
     for (int32_t i = 0; i < 20; ++i) {
         sim->ClearCalls();
@@ -97,7 +97,7 @@ TEST_F(ImageDlgCaptureConcurrency, StopsAndStartsRacingSaves)
     theApp.m_Save.AutoMode = 1;
     theApp.m_Save.FileType[0] = 1;
     CopyText(theApp.m_Save.Base, u"save");
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, kWidth, kHeight);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureConcurrencyJ5Kind, kImageDlgCaptureConcurrencyWidth, kImageDlgCaptureConcurrencyHeight);
     Watch(sim, true, std::chrono::seconds(240));
     ASSERT_EQ(m_Window->StartCapture(), 1);
     std::atomic<bool> stop{false};
@@ -129,7 +129,7 @@ TEST_F(ImageDlgCaptureConcurrency, StopsAndStartsRacingSaves)
 
 TEST_F(ImageDlgCaptureConcurrency, StopsRightAfterACameraError)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, kWidth, kHeight);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureConcurrencyJ5Kind, kImageDlgCaptureConcurrencyWidth, kImageDlgCaptureConcurrencyHeight);
     Watch(sim, true, std::chrono::seconds(120));
     for (int32_t i = 0; i < 50; ++i) {
         sim->source.SetForcedWaitAnswer(0);
@@ -147,7 +147,7 @@ TEST_F(ImageDlgCaptureConcurrency, StopsRightAfterACameraError)
 
 TEST_F(ImageDlgCaptureConcurrency, SlowProcessingIsDrawnAndStopsLetGoOfEverySlot)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, kWidth, kHeight);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureConcurrencyJ5Kind, kImageDlgCaptureConcurrencyWidth, kImageDlgCaptureConcurrencyHeight);
     sim->source.SetFrameRate(200);
     Watch(sim, true, std::chrono::seconds(120));
     CRecordingTool slow;  // every frame takes longer than the ring lasts
@@ -168,7 +168,7 @@ TEST_F(ImageDlgCaptureConcurrency, SlowProcessingIsDrawnAndStopsLetGoOfEverySlot
 
 TEST_F(ImageDlgCaptureConcurrency, ReaderUnderTheCaptureLockSeesOneFrame)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, kWidth, kHeight);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureConcurrencyJ5Kind, kImageDlgCaptureConcurrencyWidth, kImageDlgCaptureConcurrencyHeight);
     sim->source.SetFrameRate(1000);
     Watch(sim);
     Camera().m_Gamma = 100;  // neutral tones: the workers leave the stamps as they are

@@ -14,7 +14,7 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kJ5Kind = 50;
+constexpr int32_t kImageDlgCaptureLoopsJ5Kind = 50;
 
 uint32_t Stamp(const CDibImage& image)
 {
@@ -51,7 +51,7 @@ protected:
 TEST_F(ImageDlgCaptureLoops, HeartbeatOlderThan500MsStopsReading)
 {
     CFakeClock clock(10000);
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 64, 48);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureLoopsJ5Kind, 64, 48);
     Watch(sim, false);
     m_Window->m_Heartbeat = 10000 - 501;
     ASSERT_EQ(m_Window->StartCapture(), 1);
@@ -74,7 +74,7 @@ TEST_F(ImageDlgCaptureLoops, HeartbeatOlderThan500MsStopsReading)
 
 TEST_F(ImageDlgCaptureLoops, NoFrameYetKeepsSlotAndCount)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 64, 48);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureLoopsJ5Kind, 64, 48);
     Watch(sim);
     sim->source.SetForcedWaitAnswer(SIMWAIT_NONE);
     ASSERT_EQ(m_Window->StartCapture(), 1);
@@ -113,9 +113,9 @@ TEST_F(ImageDlgCaptureLoops, FramesAreRoutedByColorAndKind)
     // ring; kind 88 is decoded from it; kind 105 colour stays raw for the
     // worker.
     const CASE cases[] = {
-        {kJ5Kind, 0, 8, false, 1, 0, 0},
-        {kJ5Kind, 1, 16, false, 0, 1, 0},
-        {kJ5Kind, 2, 8, false, 0, 1, 0},
+        {kImageDlgCaptureLoopsJ5Kind, 0, 8, false, 1, 0, 0},
+        {kImageDlgCaptureLoopsJ5Kind, 1, 16, false, 0, 1, 0},
+        {kImageDlgCaptureLoopsJ5Kind, 2, 8, false, 0, 1, 0},
         {CAMKIND_PK74ZELT, 0, 8, true, -1, 0, 1},
         {CAMKIND_QK43_KEZ, 0, 8, true, -1, 0, 1},
         {CAMKIND_PK65, 2, 16, false, 0, 0, 1},
@@ -262,7 +262,7 @@ TEST_F(ImageDlgCaptureLoops, RegistrationTakesAHardwareMirroredFrameBackToTheSen
 
 TEST_F(ImageDlgCaptureLoops, ExtractFrameRegionPicksRowsByKindAndMirror)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 8, 6);  // default frame 8 x 6
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureLoopsJ5Kind, 8, 6);  // default frame 8 x 6
     Watch(sim, false);
     CDibImage src, dst;
     src.CreateMemory(8, 6, 8);
@@ -278,7 +278,7 @@ TEST_F(ImageDlgCaptureLoops, ExtractFrameRegionPicksRowsByKindAndMirror)
     };
     // Counted from the bottom unless the picture is mirrored (by the
     // setting, not in hardware); kinds 5, 9, 10, 17 and 53 always.
-    const CASE cases[] = {{kJ5Kind, 0, 6 - 2 - 1}, {kJ5Kind, 1, 1}, {CAMKIND_PN24_J5, 1, 3}};
+    const CASE cases[] = {{kImageDlgCaptureLoopsJ5Kind, 0, 6 - 2 - 1}, {kImageDlgCaptureLoopsJ5Kind, 1, 1}, {CAMKIND_PN24_J5, 1, 3}};
     for (const CASE& c : cases) {
         Camera().m_Kind = c.kind;
         Camera().m_MirrorV = c.mirrorV;
@@ -288,7 +288,7 @@ TEST_F(ImageDlgCaptureLoops, ExtractFrameRegionPicksRowsByKindAndMirror)
                 EXPECT_EQ(dst.Row(i)[x], 16 * (i + c.firstRow) + x + 2) << c.kind << " row " << i;
     }
     // A region reaching below the source keeps the old rows there.
-    Camera().m_Kind = kJ5Kind;
+    Camera().m_Kind = kImageDlgCaptureLoopsJ5Kind;
     Camera().m_MirrorV = 1;
     Camera().m_SizeEVS = 5;
     std::memset(dst.m_pBits, 0xEE, dst.ImageSize());
@@ -328,7 +328,7 @@ TEST_F(ImageDlgCaptureLoops, BorderIsReplicatedOnlyAtTheSensorSize)
 
 TEST_F(ImageDlgCaptureLoops, CameraErrorEndsEveryThreadAndANewStartRuns)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 64, 48);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureLoopsJ5Kind, 64, 48);
     Watch(sim);
     ASSERT_EQ(m_Window->StartCapture(), 1);
     ASSERT_TRUE(WaitUntil([&] { return m_Window->m_CaptureCount.load() > 2; }));

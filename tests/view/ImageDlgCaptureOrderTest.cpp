@@ -14,7 +14,7 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kJ5Kind = 50;
+constexpr int32_t kImageDlgCaptureOrderJ5Kind = 50;
 
 // A USB3-J5 camera whose log also receives the window's thread starts and
 // joins, so that both can be read in one order.
@@ -90,7 +90,7 @@ TEST_F(ImageDlgCaptureOrder, ThreadsStartAfterTheCameraAndStopBeforeIt)
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.width << " x " << c.height);
         ResetCaptureCamera();
         m_Window = std::make_unique<CImageDlg>();
-        CThreadLoggingJ5* sim = SetUpJ5CameraOf<CThreadLoggingJ5>(kJ5Kind, c.width, c.height);
+        CThreadLoggingJ5* sim = SetUpJ5CameraOf<CThreadLoggingJ5>(kImageDlgCaptureOrderJ5Kind, c.width, c.height);
         g_Logged = sim;
         Camera().m_CaptureMode = c.mode;
         Watch(sim);
@@ -124,7 +124,7 @@ TEST_F(ImageDlgCaptureOrder, ThreadsStartAfterTheCameraAndStopBeforeIt)
 
 TEST_F(ImageDlgCaptureOrder, ThreadsThatEndedByThemselvesAreJoinedInTheSameOrder)
 {
-    CThreadLoggingJ5* sim = SetUpJ5CameraOf<CThreadLoggingJ5>(kJ5Kind, 64, 48);
+    CThreadLoggingJ5* sim = SetUpJ5CameraOf<CThreadLoggingJ5>(kImageDlgCaptureOrderJ5Kind, 64, 48);
     g_Logged = sim;
     Watch(sim);
     ASSERT_EQ(m_Window->StartCapture(), 1);

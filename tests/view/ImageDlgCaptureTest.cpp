@@ -24,7 +24,7 @@ int64_t Find(const std::vector<std::string>& calls, const std::string& text, int
     return -1;
 }
 
-constexpr int32_t kJ5Kind = 50;  // USB3-J5, settable frame, not InGaAs, size from the camera
+constexpr int32_t kImageDlgCaptureJ5Kind = 50;  // USB3-J5, settable frame, not InGaAs, size from the camera
 
 class ImageDlgCapture : public CaptureWindowTest {};
 
@@ -35,7 +35,7 @@ TEST_F(ImageDlgCapture, RingsFollowColorAndTheFrameSize)
     };
     const CASE cases[] = {{0, 8, 0, 8}, {1, 8, 16, 16}, {2, 24, 8, 8}};
     for (const CASE& c : cases) {
-        CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 64, 48);
+        CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureJ5Kind, 64, 48);
         Watch(sim);
         Camera().m_Color = c.color;
         ASSERT_EQ(m_Window->StartCapture(), 1) << c.color;
@@ -62,7 +62,7 @@ TEST_F(ImageDlgCapture, RingsFollowColorAndTheFrameSize)
 
 TEST_F(ImageDlgCapture, StartAndStopCallTheCameraInOrder)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 64, 48);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureJ5Kind, 64, 48);
     Watch(sim);
     Camera().m_HistogramMax = 300;
     Camera().m_AILevel = 300;
@@ -133,7 +133,7 @@ TEST_F(ImageDlgCapture, MissingOrFailingUnitsRefuseTheStart)
 TEST_F(ImageDlgCapture, RefusedFormatOfAUsb3J5CameraIsReported)
 {
     CMessageBoxRecorder boxes;
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 64, 48);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureJ5Kind, 64, 48);
     Watch(sim);
     sim->SetAnswer("SetROI", 0);
     EXPECT_EQ(m_Window->StartCapture(), 0);
@@ -213,8 +213,8 @@ TEST_F(ImageDlgCapture, ColorIsSettledByWhatTheCameraDelivers)
         {18, 1, "CheckColorModeB", 0, 0}, {18, 1, "CheckColorModeB", 1, 1},
         {18, 2, "CheckColorModeB", 1, 1}, {18, 2, "CheckColorModeB", 0, 0},
         {CAMKIND_Y26ZELT, 2, nullptr, 0, 1}, {CAMKIND_Y26ZELT, -1, nullptr, 0, 1},
-        {CAMKIND_Y26ZELT, 0, nullptr, 0, 0}, {kJ5Kind, -1, nullptr, 0, 2},
-        {kJ5Kind, 1, nullptr, 0, 1},
+        {CAMKIND_Y26ZELT, 0, nullptr, 0, 0}, {kImageDlgCaptureJ5Kind, -1, nullptr, 0, 2},
+        {kImageDlgCaptureJ5Kind, 1, nullptr, 0, 1},
     };
     for (const CASE& c : cases) {
         ResetCaptureCamera();
@@ -281,7 +281,7 @@ TEST_F(ImageDlgCapture, RoicControllerInErrorEndsThePipeline)
 
 TEST_F(ImageDlgCapture, FrameSizesWithoutRingsRefuseTheStart)
 {
-    CSimJ5Camera* sim = SetUpJ5Camera(kJ5Kind, 64, 48);
+    CSimJ5Camera* sim = SetUpJ5Camera(kImageDlgCaptureJ5Kind, 64, 48);
     Watch(sim);
     const int32_t sizes[][3] = {{0, 48, 0}, {64, 0, 0}, {7, 7, 3}, {65535, 65535, 0}};
     for (const auto& size : sizes) {

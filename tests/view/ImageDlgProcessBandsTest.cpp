@@ -22,7 +22,7 @@ using namespace zmtest;
 namespace {
 
 // At least the pixels that get a band pool, with odd sides.
-constexpr int32_t kWidth = 1001, kHeight = 1003;
+constexpr int32_t kImageDlgProcessBandsWidth = 1001, kHeight = 1003;
 
 class ProcessBandsTest : public ::testing::Test {
 protected:
@@ -49,7 +49,7 @@ protected:
     {
         CImageDlg window;
         window.m_Heartbeat = 1;
-        PrepareRings(window, color, kWidth, kHeight, workers);
+        PrepareRings(window, color, kImageDlgProcessBandsWidth, kHeight, workers);
         CDibImage& data = window.m_DataImage[0];
         if (workers > 2) {
             EXPECT_EQ(window.BandPoolFor(data), nullptr);

@@ -27,13 +27,6 @@ bool Called(const CCallRecorder& recorder, const std::string& call)
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-int CountCalls(const CCallRecorder& recorder, const std::string& prefix)
-{
-    const auto& calls = recorder.Calls();
-    return int(std::count_if(calls.begin(), calls.end(),
-                             [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
-}
-
 class ImageDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,7 +106,7 @@ TEST_F(ImageDlgTest, CooledHeadsSwitchOnStoreOneAndArmTheOverheatCheck)
         theApp.m_Camera[0].m_Peltier = 0;
         CImageDlg& window = NewWindow();
         EXPECT_TRUE(Called(*head, "SetPeltier(1)"));
-        EXPECT_EQ(CountCalls(*head, "SetPeltier("), 1);
+        EXPECT_EQ(head->CountCalls("SetPeltier("), 1);
         EXPECT_EQ(theApp.m_Camera[0].m_Peltier, 1);
         EXPECT_EQ(window.TimerPeriod(TIMER_OVERHEAT), 300000u);
         // These heads have a temperature sensor: the 500 ms reading.
@@ -131,7 +124,7 @@ TEST_F(ImageDlgTest, Kind14SwitchesOnOnlyWithACooler)
         head->SetAnswer("IsPeltierAvailable", available);
         theApp.m_Camera[0].m_Peltier = 0;
         CImageDlg& window = NewWindow();
-        EXPECT_EQ(CountCalls(*head, "SetPeltier("), available);
+        EXPECT_EQ(head->CountCalls("SetPeltier("), available);
         EXPECT_EQ(theApp.m_Camera[0].m_Peltier, available);
         EXPECT_EQ(window.TimerPeriod(TIMER_TEMPERATURE), 2000u);
         EXPECT_EQ(window.TimerPeriod(TIMER_OVERHEAT), 0u);

@@ -24,13 +24,6 @@ using namespace zmtest;
 
 namespace {
 
-int CountCalls(const CCallRecorder& recorder, const std::string& prefix)
-{
-    const auto calls = recorder.Calls();
-    return int(std::count_if(calls.begin(), calls.end(),
-                             [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
-}
-
 class ImageDlgTimerTicksTest : public TimerTestBase {
 protected:
     void SetUp() override
@@ -139,13 +132,13 @@ TEST_F(ImageDlgTimerTicksTest, Kind14ReadsOnlyWithTheCoolerOn)
     theApp.m_Camera[0].m_SensorTempText = u"old";
     window.OnTimer(TIMER_TEMPERATURE);
     EXPECT_EQ(theApp.m_Camera[0].m_SensorTempText, u"");
-    EXPECT_EQ(CountCalls(*head, "GetTemperature("), 0);
+    EXPECT_EQ(head->CountCalls("GetTemperature("), 0);
     EXPECT_EQ(Pane(6), std::vector<std::u16string>{u""});
 
     theApp.m_Camera[0].m_Peltier = 1;
     window.OnTimer(TIMER_TEMPERATURE);
     EXPECT_EQ(ToUtf8(theApp.m_Camera[0].m_SensorTempText), "12.3 \u00B0C");
-    EXPECT_EQ(CountCalls(*head, "GetTemperature("), 1);
+    EXPECT_EQ(head->CountCalls("GetTemperature("), 1);
 }
 
 TEST_F(ImageDlgTimerTicksTest, TemperatureTextsByKind)
@@ -238,7 +231,7 @@ TEST_F(ImageDlgTimerTicksTest, OnlyTheActiveCamerasWindowPostsItsPanes)
     EXPECT_EQ(Pane(8), (std::vector<std::u16string>{u"30.0 fps"}));
     EXPECT_EQ(std::u16string(TextView(windows[0].m_DisplayRateText)), u"12.3 fps");
     // The other window re-armed without reading.
-    EXPECT_EQ(CountCalls(*second, "GetTemperature("), 0);
+    EXPECT_EQ(second->CountCalls("GetTemperature("), 0);
     EXPECT_EQ(theApp.m_Camera[1].m_SensorTempText, u"");
     EXPECT_EQ(windows[1].TimerPeriod(TIMER_TEMPERATURE), 500u);
     EXPECT_EQ(windows[0].TimerPeriod(TIMER_TEMPERATURE), 500u);

@@ -7,6 +7,7 @@
 #include "app/ZurazuzApp.h"
 #include "imaging/Binarize.h"
 #include "measure/MeasureFactory.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/view/OverlayTestSupport.h"
 
 #include <QWidget>
@@ -24,12 +25,6 @@ void FillWhite(CDibImage& image)
 {
     for (int32_t y = 0; y < image.m_Height; ++y)
         std::memset(image.PictureRow(y), 0xFF, size_t(image.m_Width) * 3);
-}
-
-Bgr PixelAt(const CDibImage& image, int32_t x, int32_t y)
-{
-    const uint8_t* p = image.PictureRow(y) + x * 3;
-    return {p[0], p[1], p[2]};
 }
 
 bool Inked(const CDibImage& image, int32_t x, int32_t y)

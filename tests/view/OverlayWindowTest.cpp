@@ -6,6 +6,7 @@
 
 #include "app/ZurazuzApp.h"
 #include "measure/MeasureFactory.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/view/MouseTestSupport.h"
 #include "tests/view/OverlayTestSupport.h"
 
@@ -23,12 +24,6 @@ namespace {
 
 using Bgr = std::array<uint8_t, 3>;
 constexpr Bgr kProfileGreen = {0, 0xFF, 0};
-
-Bgr PixelAt(const CDibImage& image, int32_t x, int32_t y)
-{
-    const uint8_t* p = image.PictureRow(y) + x * 3;
-    return {p[0], p[1], p[2]};
-}
 
 class OverlayWindowTest : public ::testing::Test {
 protected:

@@ -17,7 +17,7 @@ struct READMODEBITS {
 };
 constexpr READMODEBITS kReadModeF[kModes] = {{0xDBE, 0x41}, {0xD3C, 0xC3}, {0xC38, 0x1C7}};
 constexpr READMODEBITS kReadModeJ[kModes] = {{0xDBE, 0x41}, {0x93C, 0x4C3}, {0x838, 0x5C7}};
-constexpr uint32_t kReadModeRegister = 0x3040;
+constexpr uint32_t kMt9WindowReadModeRegister = 0x3040;
 constexpr uint32_t kBit9 = 0x200;
 
 int32_t Shrunk(MT9FAMILY family, int32_t value, int32_t mode)
@@ -68,7 +68,7 @@ void WriteMt9Window(CSensorBase& s, const MT9EDGES& edges, int32_t x, int32_t wi
 uint32_t Mt9ReadMode(CSensorBase& s, MT9FAMILY family, int32_t kept, int32_t mode, bool setBit9)
 {
     int32_t read = kept;
-    uint32_t v = s.ReadSensorRegister(kReadModeRegister, &read) ? uint32_t(read) : uint32_t(kept);
+    uint32_t v = s.ReadSensorRegister(kMt9WindowReadModeRegister, &read) ? uint32_t(read) : uint32_t(kept);
     if (setBit9)
         v |= kBit9;
     const READMODEBITS& bits = (family == MT9FAMILY::F ? kReadModeF : kReadModeJ)[mode];

@@ -22,7 +22,6 @@ constexpr uint8_t kHeadExposureRead = 98;
 constexpr int32_t kHeadWaitRounds = 100;
 constexpr uint32_t kHeadWaitPauseMs = 5;
 constexpr double kTimeUnitsPerSecond = 10000;
-constexpr uint32_t kTimerStart = 88;
 
 bool HasNoExposure(SENSORCLASS sensorClass)
 {
@@ -355,11 +354,6 @@ namespace {
 double SonyLineTime(double c, const SENSORGEOMETRY& g)
 {
     return (g.m_BitDepth == 16 ? 2 * c : c) * 1000 / g.m_PixelClockKHz;
-}
-
-bool IsHalfMode(int32_t mode)
-{
-    return mode == 1 || mode == 17;
 }
 
 uint32_t AtLeastOne(double lines)

@@ -12,14 +12,14 @@ namespace {
 
 constexpr uint32_t kStandbyRegister = 0x200;
 constexpr uint32_t kStandbyPauseMs = 50;
-constexpr uint32_t kLoggedPauseMs = 10;
+constexpr uint32_t kSensorBaseLevelsLoggedPauseMs = 10;
 constexpr uint32_t kImx273GainPauseMs = 50;
 constexpr uint32_t kRk94GainPauseMs = 100;
 constexpr uint32_t kImx183GainLimit = 1957;
 constexpr uint32_t kImx487LowGain = 120;
 constexpr uint32_t kImx487GainBit = 1u << 3;
 
-const SENSORLEVELFORM& FormOf(const CSensorBase& s)
+const SENSORLEVELFORM& LevelFormOf(const CSensorBase& s)
 {
     return g_SensorLevelForms[s.Class()];
 }
@@ -220,7 +220,7 @@ int32_t CSensorBase::SetGlobalGain(int32_t gain)
 {
     SENSORRANGE& range = m_Geometry.m_GlobalGain;
     const uint32_t g = uint32_t(gain);
-    switch (FormOf(*this).Gain) {
+    switch (LevelFormOf(*this).Gain) {
     case GAINFORM::Absent:
     case GAINFORM::Answer:
     case GAINFORM::Own: return AnswerOf(SLOT_SET_GLOBAL_GAIN, 0);
@@ -257,7 +257,7 @@ int32_t CSensorBase::SetGlobalGain(int32_t gain)
 
 int32_t CSensorBase::GetGlobalGain(int32_t* gain)
 {
-    const GAINFORM form = FormOf(*this).Gain;
+    const GAINFORM form = LevelFormOf(*this).Gain;
     if (!gain || form == GAINFORM::Absent)
         return 0;
     if (form == GAINFORM::Head146) {
@@ -288,7 +288,7 @@ SENSORRANGE& ColourRecord(SENSORGEOMETRY& g, COLOURCHANNEL channel)
 int32_t SetColour(CSensorBase& s, COLOURCHANNEL channel, int32_t value)
 {
     const uint32_t v = uint32_t(value);
-    switch (FormOf(s).Colour) {
+    switch (LevelFormOf(s).Colour) {
     case COLOURFORM::None: return 0;
     case COLOURFORM::Mt9:
         Record(ColourRecord(s.m_Geometry, channel), v);
@@ -302,7 +302,7 @@ int32_t SetColour(CSensorBase& s, COLOURCHANNEL channel, int32_t value)
 
 int32_t GetColour(CSensorBase& s, COLOURCHANNEL channel, int32_t* value)
 {
-    if (!value || FormOf(s).Colour == COLOURFORM::None)
+    if (!value || LevelFormOf(s).Colour == COLOURFORM::None)
         return 0;
     *value = ColourRecord(s.m_Geometry, channel).Value;
     return 1;
@@ -328,7 +328,7 @@ constexpr int32_t kChannelMax = 0xFFFF;
 
 bool IsChannel(const CSensorBase& s, int32_t channel)
 {
-    return FormOf(s).Channels && s.m_Controller && channel >= 1 && channel <= 4;
+    return LevelFormOf(s).Channels && s.m_Controller && channel >= 1 && channel <= 4;
 }
 
 int32_t WriteChannel(CSensorBase& s, const uint8_t (&registers)[4], int32_t channel, int32_t value)
@@ -355,7 +355,7 @@ int32_t ReadChannel(CSensorBase& s, const uint8_t (&registers)[4], int32_t chann
 
 int32_t ChannelConstant(const CSensorBase& s, int32_t constant, int32_t* value)
 {
-    if (!value || !FormOf(s).Channels)
+    if (!value || !LevelFormOf(s).Channels)
         return 0;
     *value = constant;
     return 1;
@@ -478,7 +478,7 @@ int32_t GetSonyLevel(CSensorBase& s, uint32_t low, int32_t* level)
 
 int32_t CSensorBase::SetBlackLevel(int32_t level)
 {
-    switch (FormOf(*this).Black) {
+    switch (LevelFormOf(*this).Black) {
     case BLACKFORM::None:
     case BLACKFORM::Own: return 0;
     case BLACKFORM::Kai: return SetKaiLevel(*this, level);
@@ -495,7 +495,7 @@ int32_t CSensorBase::GetBlackLevel(int32_t* level)
 {
     if (!level)
         return 0;
-    switch (FormOf(*this).Black) {
+    switch (LevelFormOf(*this).Black) {
     case BLACKFORM::Glux: return GetGluxLevel(*this, level);
     case BLACKFORM::Imx273: return GetSonyLevel(*this, 0x454, level);
     case BLACKFORM::Imx487: return GetSonyLevel(*this, 0x7B4, level);
@@ -509,7 +509,7 @@ int32_t CSensorBase::GetBlackLevel(int32_t* level)
 
 int32_t CSensorBase::SetConversionGain(int32_t on)
 {
-    const CONVERSIONFORM form = FormOf(*this).Conversion;
+    const CONVERSIONFORM form = LevelFormOf(*this).Conversion;
     if (form == CONVERSIONFORM::None)
         return 0;
     const uint32_t high = form == CONVERSIONFORM::Imx535 ? 16 : 80;
@@ -549,6 +549,6 @@ int32_t CSensorBase::WriteFpgaRegisterLogged(uint8_t reg, uint8_t value)
         return 0;
     const int32_t written = m_Controller->WriteFpgaRegister(reg, value) ? 1 : 0;
     WriteDebugLog("FPGA reg0x%X=0x%X write %s.", reg, value, written ? "OK" : "NG");
-    Sleep(kLoggedPauseMs);
+    Sleep(kSensorBaseLevelsLoggedPauseMs);
     return written;
 }

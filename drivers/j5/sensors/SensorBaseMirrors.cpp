@@ -18,10 +18,10 @@ constexpr uint8_t kLineStartRegister = 90;
 constexpr int32_t kFpgaRowsSubsampled = 14;
 constexpr int32_t kFpgaRowsMirrored = 41;
 constexpr int32_t kFpgaRowsPlain = 40;
-constexpr uint32_t kLoggedPauseMs = 10;
+constexpr uint32_t kSensorBaseMirrorsLoggedPauseMs = 10;
 constexpr uint32_t kResetRegister = 0x301A;
 constexpr uint32_t kResetStreaming = 0x10DC;
-constexpr uint32_t kReadModeRegister = 0x3040;
+constexpr uint32_t kSensorBaseMirrorsReadModeRegister = 0x3040;
 constexpr int32_t kOrientationMirrored = 2;
 constexpr int32_t kOrientationPlain = 1;
 
@@ -60,7 +60,7 @@ int32_t WriteMirrorRegister(CSensorBase& sensor, const MIRRORSIDE& side, int32_t
             sensor.m_Controller && sensor.m_Controller->WriteFpgaRegister(uint8_t(side.reg), uint8_t(value)) ? 1 : 0;
         CSensorBase::WriteDebugLog("FPGA reg0x%X=0x%X write %s.", side.reg, uint32_t(value) & 0xFF,
                                    written ? "succeed" : "failed");
-        Sleep(kLoggedPauseMs);
+        Sleep(kSensorBaseMirrorsLoggedPauseMs);
         return written;
     }
     }
@@ -200,7 +200,7 @@ int32_t CSensorBase::SetPixelClockMode(int32_t mode)
     for (int32_t i = 0; i < CLOCK_DIVIDER_COUNT; ++i)
         WriteSensorRegister(CLOCK_DIVIDER_REGISTERS[i], clock.dividers[i]);
     WriteSensorRegister(kResetRegister, kResetStreaming);
-    WriteSensorRegister(kReadModeRegister, uint32_t(mt9->m_ReadMode));
+    WriteSensorRegister(kSensorBaseMirrorsReadModeRegister, uint32_t(mt9->m_ReadMode));
     m_Geometry.m_PixelClockKHz = clock.kHz;
     return 1;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const SENSORREGIONFORM& FormOf(const CSensorBase& s)
+const SENSORREGIONFORM& RegionFormOf(const CSensorBase& s)
 {
     return g_SensorRegionForms[s.Class()];
 }
@@ -38,7 +38,7 @@ int32_t SetImx675Roi(CSensorBase& s, int32_t x, int32_t width, int32_t y, int32_
 
 int32_t CSensorBase::SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode)
 {
-    const ROIFORM form = FormOf(*this).Roi;
+    const ROIFORM form = RegionFormOf(*this).Roi;
     if (form == ROIFORM::AsPassed) {
         StoreRoi(x, width, y, height, mode);
         return 1;
@@ -63,7 +63,7 @@ int32_t CSensorBase::SetROI(int32_t x, int32_t width, int32_t y, int32_t height,
 
 int32_t CSensorBase::GetROI(int32_t* x, int32_t* width, int32_t* y, int32_t* height, int32_t* mode)
 {
-    const ROIREPORT report = FormOf(*this).Report;
+    const ROIREPORT report = RegionFormOf(*this).Report;
     if (report == ROIREPORT::None || !x || !width || !y || !height || !mode)
         return 0;
     *x = m_Geometry.m_RoiX;
@@ -127,7 +127,7 @@ int32_t SetNp62Depth(CSensorBase& s, int32_t selector)
 
 int32_t CSensorBase::SetBitDepth(int32_t selector)
 {
-    const DEPTHFORM form = FormOf(*this).Depth;
+    const DEPTHFORM form = RegionFormOf(*this).Depth;
     switch (form) {
     case DEPTHFORM::Answer: return AnswerOf(SLOT_SET_BIT_DEPTH, 0);
     case DEPTHFORM::Imx226: return SetImx226Depth(*this, selector);

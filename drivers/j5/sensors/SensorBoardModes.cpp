@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint8_t kCommand = 160;
+constexpr uint8_t kBoardCommand = 160;
 constexpr uint8_t kCommandCommit = 1;
 constexpr uint8_t kCommandRefresh = 2;
 constexpr uint8_t kCommandSend = 4;
@@ -45,8 +45,8 @@ int32_t WriteGlobalReset(CSensorBase& s, uint8_t value193, int32_t on, Wait wait
     const uint8_t value197 = on ? 0xD9 : 0x29;
     c.WriteFpgaRegister(193, value193);
     c.WriteFpgaRegister(197, value197);
-    c.WriteFpgaRegister(kCommand, kCommandCommit);
-    c.WriteFpgaRegister(kCommand, kCommandRefresh);
+    c.WriteFpgaRegister(kBoardCommand, kCommandCommit);
+    c.WriteFpgaRegister(kBoardCommand, kCommandRefresh);
     uint8_t read65 = 0;
     uint8_t read69 = 0;
     if (!wait() || !c.ReadFpgaRegister(65, &read65) || !c.ReadFpgaRegister(69, &read69) || read65 != value193 ||
@@ -60,7 +60,7 @@ int32_t WriteGlobalReset(CSensorBase& s, uint8_t value193, int32_t on, Wait wait
 template <typename Wait>
 int32_t ReadGlobalReset(CSensorBase& s, int32_t* on, Wait wait)
 {
-    if (!on || !s.m_Controller || !s.m_Controller->WriteFpgaRegister(kCommand, kCommandMirror) || !wait())
+    if (!on || !s.m_Controller || !s.m_Controller->WriteFpgaRegister(kBoardCommand, kCommandMirror) || !wait())
         return 0;
     uint8_t value = 0;
     if (!s.m_Controller->ReadFpgaRegister(kBankRead, &value))
@@ -122,13 +122,13 @@ int32_t CSensorKP73UV::SetGlobalReset(int32_t on)
     const uint8_t code = GlobalResetCode(on);
     uint8_t value = 0;
     m_Controller->WriteFpgaRegister(kBankWrite, code);
-    m_Controller->WriteFpgaRegister(kCommand, kCommandSend);
-    m_Controller->WriteFpgaRegister(kCommand, kCommandMirror);
+    m_Controller->WriteFpgaRegister(kBoardCommand, kCommandSend);
+    m_Controller->WriteFpgaRegister(kBoardCommand, kCommandMirror);
     if (!WaitRequestComplete() || !m_Controller->ReadFpgaRegister(kBankRead, &value) || value != code)
         return 0;
     uint8_t mode65 = 0;
     for (int32_t round = 0; round < 5 && !(mode65 & 0xF0); ++round) {
-        m_Controller->WriteFpgaRegister(kCommand, kCommandRefresh);
+        m_Controller->WriteFpgaRegister(kBoardCommand, kCommandRefresh);
         if (!WaitRequestComplete() || !m_Controller->ReadFpgaRegister(65, &mode65))
             mode65 = 0;
     }
@@ -170,7 +170,7 @@ int32_t CSensorKN58::WriteBoardRegister(uint32_t reg, uint8_t value)
     if (reg < kBankWrite || reg >= kBankWrite + kBankSize || !m_Controller ||
         !m_Controller->WriteFpgaRegister(uint8_t(reg), value))
         return 0;
-    const int32_t sent = m_Controller->WriteFpgaRegister(kCommand, kCommandSend) ? 1 : 0;
+    const int32_t sent = m_Controller->WriteFpgaRegister(kBoardCommand, kCommandSend) ? 1 : 0;
     Sleep(kSendSettleMs);
     AwaitCommand();
     return sent;
@@ -179,7 +179,7 @@ int32_t CSensorKN58::WriteBoardRegister(uint32_t reg, uint8_t value)
 int32_t CSensorKN58::ReadBoardRegister(uint32_t reg, uint8_t* value)
 {
     if (!value || reg < kBankRead || reg >= kBankRead + kBankSize || !m_Controller ||
-        !m_Controller->WriteFpgaRegister(kCommand, kCommandMirror))
+        !m_Controller->WriteFpgaRegister(kBoardCommand, kCommandMirror))
         return 0;
     AwaitCommand();
     return m_Controller->ReadFpgaRegister(uint8_t(reg), value) ? 1 : 0;
@@ -250,12 +250,12 @@ bool CSensorKN58::SendBoardCode(uint8_t code)
 {
     for (int32_t attempt = 0; attempt < kCodeAttempts; ++attempt) {
         if (m_Controller->WriteFpgaRegister(kBankWrite, code)) {
-            const bool sent = m_Controller->WriteFpgaRegister(kCommand, kCommandSend) != 0;
+            const bool sent = m_Controller->WriteFpgaRegister(kBoardCommand, kCommandSend) != 0;
             Sleep(kSendSettleMs);
             AwaitCommand();
             if (sent) {
                 Sleep(kMirrorSettleMs);
-                m_Controller->WriteFpgaRegister(kCommand, kCommandMirror);
+                m_Controller->WriteFpgaRegister(kBoardCommand, kCommandMirror);
                 AwaitCommand();
                 uint8_t shown = 0;
                 if (m_Controller->ReadFpgaRegister(kBankRead, &shown) && shown == code)
@@ -285,7 +285,7 @@ void CSensorKN58::WriteModeLevels(int32_t hdr)
     c.WriteFpgaRegister(212, uint8_t(((level >> 8) & 0x3F) | (shown[0] & 0xC0)));
     const uint8_t output = hdr == 2 ? uint8_t(shown[1] & ~8) : uint8_t(shown[1] | 8);
     if (c.WriteFpgaRegister(216, output))
-        c.WriteFpgaRegister(kCommand, kCommandCommit);
+        c.WriteFpgaRegister(kBoardCommand, kCommandCommit);
     constexpr int32_t kPga[3] = {4, 7, 4};
     constexpr int32_t kPgaEx[3] = {4, 7, 7};
     const int32_t pga = kPga[hdr];
@@ -294,7 +294,7 @@ void CSensorKN58::WriteModeLevels(int32_t hdr)
     g.m_PgaGainValue = g.m_PgaGainExValue = pga;
     c.WriteFpgaRegister(217, uint8_t((hdr != 2 ? 0x20 : 0) | ((pga & 1) << 7) | (shown[2] & 0x5F)));
     c.WriteFpgaRegister(218, uint8_t(((pga >> 1) & 3) | ((pga & 7) << 2) | (shown[3] & 0xE0)));
-    c.WriteFpgaRegister(kCommand, kCommandCommit);
+    c.WriteFpgaRegister(kBoardCommand, kCommandCommit);
 }
 
 // The trigger type, window, exposure and output lines of the mode.
@@ -312,7 +312,7 @@ void CSensorKN58::WriteModeWindow(int32_t hdr)
     const uint32_t exposure = uint32_t(g.m_ExposureTime.Value);
     for (uint8_t i = 0; i < 4; ++i)
         c.WriteFpgaRegister(uint8_t(226 + i), uint8_t(exposure >> (8 * i)));
-    c.WriteFpgaRegister(kCommand, kCommandSend);
+    c.WriteFpgaRegister(kBoardCommand, kCommandSend);
     WriteFpgaRegisterVerifiedSlow(kHdrRegister, uint8_t(hdr));
     const bool triggered = m_TriggerMode != 0;
     int32_t lines = g.m_RoiHeight + 2;
@@ -359,7 +359,7 @@ int32_t CSensorKN58::ApplySensorMode()
     if (code == kCodeHdr2)
         m_HdrModeEx = 2;
     const bool confirmed = SendBoardCode(code);
-    m_Controller->WriteFpgaRegister(kCommand, kCommandRefresh);
+    m_Controller->WriteFpgaRegister(kBoardCommand, kCommandRefresh);
     if (!WaitHeadReady(5))
         return 0;
     WriteModeLevels(m_HdrModeEx);
@@ -472,9 +472,9 @@ void CSensorKN58::ReadSensorBoardStatus()
         for (uint8_t reg : registers)
             c.ReadFpgaRegister(reg, &ignored);
     };
-    if (c.WriteFpgaRegister(kCommand, kCommandRefresh) && WaitHeadReady(5))
+    if (c.WriteFpgaRegister(kBoardCommand, kCommandRefresh) && WaitHeadReady(5))
         readAll({83, 84, 89, 90});
-    if (c.WriteFpgaRegister(kCommand, kCommandMirror) && WaitHeadReady(5))
+    if (c.WriteFpgaRegister(kBoardCommand, kCommandMirror) && WaitHeadReady(5))
         readAll({127, 107, 108, 105, 106, 98, 99, 100, 101});
     readAll({128, 154, 155, 156, 157});
 }

@@ -72,10 +72,21 @@ struct BYTEPACE {
 constexpr uint8_t PAUSE_NONE = 0;
 constexpr uint8_t PAUSE_FIRST = 1;
 constexpr uint8_t PAUSE_EVERY = 7;
+// Whether a window mode reads every second line and column (1 and 17).
+constexpr bool IsHalfMode(int32_t mode)
+{
+    return mode == 1 || mode == 17;
+}
+// Checked writes without pauses, every byte tried.
+constexpr BYTEPACE kChecked{false, 0, PAUSE_NONE, false};
+// The frame length of the Sony heads: registers 0x210-0x212 or 0x2D4-0x2D6.
+constexpr SENSORBYTES kFrame210{0x210, 0x211, 0x212, 0xFF, 0x0F, 3};
+constexpr SENSORBYTES kFrame2D4{0x2D4, 0x2D5, 0x2D6, 0xFF, 0xFF, 3};
 
 // The FPGA exposure timer of trigger operation: 88 stops and starts it, 133,
 // 134, 155 (and bits 24-27 in 156) take the exposure in lines, 84/85 the
 // line period, 80-82 (83) the frame length.
+constexpr uint8_t kTimerStart = 88;
 enum TIMINGPACE : uint8_t {
     TIMING_NO_PAUSE,
     TIMING_AFTER_EXPOSURE,       // after each exposure byte

@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kCoolerRegister = 81;
 constexpr uint32_t kSetPointLow = 80;
 constexpr uint32_t kSetPointHigh = 83;
-constexpr uint32_t kCommand = 82;
+constexpr uint32_t kG1467xCommand = 82;
 constexpr uint32_t kCommandMode = 84;
 constexpr uint32_t kCurrentLow = 4;
 constexpr uint32_t kCurrentHigh = 5;
@@ -45,8 +45,8 @@ int32_t CSensorG1467x::SetPeltier(int32_t on)
 bool CSensorG1467x::ReadThermistor(uint32_t lowRegister, uint32_t highRegister, double* celsius)
 {
     WriteSensorRegister(kCommandMode, kModeRead);
-    WriteSensorRegister(kCommand, kCommandIdle);
-    WriteSensorRegister(kCommand, kCommandRead);
+    WriteSensorRegister(kG1467xCommand, kCommandIdle);
+    WriteSensorRegister(kG1467xCommand, kCommandRead);
     int32_t low = 0;
     int32_t high = 0;
     if (!ReadSensorRegister(lowRegister, &low) || !ReadSensorRegister(highRegister, &high))
@@ -82,8 +82,8 @@ int32_t CSensorG1467x::SetSensorTemperature(int32_t celsius)
     WriteSensorRegister(kSetPointLow, uint32_t(code & 0xFF));
     WriteSensorRegister(kSetPointHigh, uint32_t((code >> 8) & 0xFF));
     WriteSensorRegister(kCommandMode, kModeWrite);
-    WriteSensorRegister(kCommand, kCommandIdle);
-    WriteSensorRegister(kCommand, kCommandWrite);
+    WriteSensorRegister(kG1467xCommand, kCommandIdle);
+    WriteSensorRegister(kG1467xCommand, kCommandWrite);
     return 1;
 }
 

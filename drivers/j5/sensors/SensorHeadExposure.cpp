@@ -20,11 +20,6 @@
 
 using namespace j5exposure;
 
-namespace {
-
-constexpr uint8_t kTimerStart = 88;
-
-}  // namespace
 
 // ---- GLUX9701 --------------------------------------------------------------------------------------------
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint8_t kTimerStart = 88;
 constexpr uint8_t kTriggerControl = 140;
 constexpr uint8_t kCalibrationPulse = 141;
 constexpr uint32_t kCalibrationRounds = 1000;

@@ -4,11 +4,11 @@
 
 namespace {
 
-constexpr int32_t kFullWidth = 3072;
-constexpr int32_t kFullHeight = 2048;
+constexpr int32_t kSensorIMX178RegionFullWidth = 3072;
+constexpr int32_t kSensorIMX178RegionFullHeight = 2048;
 
 // The read-out registers every window takes.
-constexpr std::pair<uint32_t, uint32_t> kReadout[] = {{0x22C, 80}, {0x22D, 8}, {0x22E, 0}, {0x22F, 249}, {0x230, 1}};
+constexpr std::pair<uint32_t, uint32_t> kSensorIMX178RegionReadout[] = {{0x22C, 80}, {0x22D, 8}, {0x22E, 0}, {0x22F, 249}, {0x230, 1}};
 
 }  // namespace
 
@@ -19,10 +19,10 @@ int32_t CSensorIMX178::SetROI(int32_t x, int32_t width, int32_t y, int32_t heigh
         return 0;
     int32_t mode = 0;
     if (ReadSensorRegister(0x20F, &mode)) {
-        const bool full = w.width == kFullWidth && w.height == kFullHeight;
+        const bool full = w.width == kSensorIMX178RegionFullWidth && w.height == kSensorIMX178RegionFullHeight;
         WriteSensorRegister(0x20F, (uint32_t(mode) & ~0xF0u) | (full ? 0 : 0x10));
     }
-    for (auto [reg, value] : kReadout)
+    for (auto [reg, value] : kSensorIMX178RegionReadout)
         WriteSensorRegister(reg, value);
     StoreRoi(int32_t(w.x), int32_t(w.width), int32_t(w.y), int32_t(w.height), m_Geometry.m_RoiMode);
     const auto writeWord = [this](uint32_t low, int64_t value, uint32_t highMask) {

@@ -2,8 +2,8 @@
 
 namespace {
 
-constexpr int32_t kFullWidth = 5520;
-constexpr int32_t kFullHeight = 3680;
+constexpr int32_t kSensorIMX183RegionFullWidth = 5520;
+constexpr int32_t kSensorIMX183RegionFullHeight = 3680;
 constexpr int32_t kHalfWidth = 2760;
 constexpr int32_t kHalfHeight = 1840;
 
@@ -14,7 +14,7 @@ constexpr int32_t kHalfHeight = 1840;
 // mode is refused before anything is sent.
 int32_t CSensorIMX183::SetROI(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode)
 {
-    const bool fullSize = width == kFullWidth && height == kFullHeight;
+    const bool fullSize = width == kSensorIMX183RegionFullWidth && height == kSensorIMX183RegionFullHeight;
     const bool halfSize = width == kHalfWidth && height == kHalfHeight;
     if (!(fullSize && mode == 0) && !halfSize)
         return 0;

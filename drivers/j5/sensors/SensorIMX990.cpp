@@ -22,14 +22,14 @@ int32_t CSensorIMX990::CheckColorModeB()
 
 namespace {
 
-constexpr j5thermal::SONYTHERMAL kThermal{110, 0x8024, false};
+constexpr j5thermal::SONYTHERMAL kSensorIMX990Thermal{110, 0x8024, false};
 
 }  // namespace
 
-int32_t CSensorIMX990::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kThermal); }
-int32_t CSensorIMX990::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kThermal); }
-int32_t CSensorIMX990::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
-int32_t CSensorIMX990::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
+int32_t CSensorIMX990::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kSensorIMX990Thermal); }
+int32_t CSensorIMX990::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kSensorIMX990Thermal); }
+int32_t CSensorIMX990::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kSensorIMX990Thermal, on); }
+int32_t CSensorIMX990::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kSensorIMX990Thermal, celsius); }
 int32_t CSensorIMX990::IsDefectPixelCorrectionAvailable() { return j5thermal::BoardOffersDefectCorrection(*this); }
 
 int32_t CSensorIMX990::InitSensor()

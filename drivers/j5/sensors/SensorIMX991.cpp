@@ -22,14 +22,14 @@ int32_t CSensorIMX991::CheckColorModeB()
 
 namespace {
 
-constexpr j5thermal::SONYTHERMAL kThermal{112, 0x8024, false};
+constexpr j5thermal::SONYTHERMAL kSensorIMX991Thermal{112, 0x8024, false};
 
 }  // namespace
 
-int32_t CSensorIMX991::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kThermal); }
-int32_t CSensorIMX991::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kThermal); }
-int32_t CSensorIMX991::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
-int32_t CSensorIMX991::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
+int32_t CSensorIMX991::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kSensorIMX991Thermal); }
+int32_t CSensorIMX991::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kSensorIMX991Thermal); }
+int32_t CSensorIMX991::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kSensorIMX991Thermal, on); }
+int32_t CSensorIMX991::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kSensorIMX991Thermal, celsius); }
 int32_t CSensorIMX991::IsDefectPixelCorrectionAvailable() { return j5thermal::BoardOffersDefectCorrection(*this); }
 
 int32_t CSensorIMX991::InitSensor()

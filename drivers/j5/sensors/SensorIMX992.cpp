@@ -17,15 +17,15 @@ void CSensorIMX992::SetCameraModel(uint32_t model)
 
 namespace {
 
-constexpr j5thermal::SONYTHERMAL kThermal{130, 0x105, true};
+constexpr j5thermal::SONYTHERMAL kSensorIMX992Thermal{130, 0x105, true};
 
 }  // namespace
 
-int32_t CSensorIMX992::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kThermal); }
-int32_t CSensorIMX992::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kThermal); }
-int32_t CSensorIMX992::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
-int32_t CSensorIMX992::SetPeltierAuxBit(int32_t on) { return j5thermal::SonySetPeltierAuxBit(*this, kThermal, on); }
-int32_t CSensorIMX992::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
+int32_t CSensorIMX992::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kSensorIMX992Thermal); }
+int32_t CSensorIMX992::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kSensorIMX992Thermal); }
+int32_t CSensorIMX992::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kSensorIMX992Thermal, on); }
+int32_t CSensorIMX992::SetPeltierAuxBit(int32_t on) { return j5thermal::SonySetPeltierAuxBit(*this, kSensorIMX992Thermal, on); }
+int32_t CSensorIMX992::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kSensorIMX992Thermal, celsius); }
 int32_t CSensorIMX992::IsDefectPixelCorrectionAvailable() { return j5thermal::BoardOffersDefectCorrection(*this); }
 
 int32_t CSensorIMX992::InitSensor()

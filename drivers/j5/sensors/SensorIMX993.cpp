@@ -17,15 +17,15 @@ void CSensorIMX993::SetCameraModel(uint32_t model)
 
 namespace {
 
-constexpr j5thermal::SONYTHERMAL kThermal{132, 0x105, true};
+constexpr j5thermal::SONYTHERMAL kSensorIMX993Thermal{132, 0x105, true};
 
 }  // namespace
 
-int32_t CSensorIMX993::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kThermal); }
-int32_t CSensorIMX993::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kThermal); }
-int32_t CSensorIMX993::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kThermal, on); }
-int32_t CSensorIMX993::SetPeltierAuxBit(int32_t on) { return j5thermal::SonySetPeltierAuxBit(*this, kThermal, on); }
-int32_t CSensorIMX993::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kThermal, celsius); }
+int32_t CSensorIMX993::IsPeltierAvailable() { return j5thermal::SonyIsPeltierAvailable(*this, kSensorIMX993Thermal); }
+int32_t CSensorIMX993::GetPeltier() { return j5thermal::SonyGetPeltier(*this, kSensorIMX993Thermal); }
+int32_t CSensorIMX993::SetPeltier(int32_t on) { return j5thermal::SonySetPeltier(*this, kSensorIMX993Thermal, on); }
+int32_t CSensorIMX993::SetPeltierAuxBit(int32_t on) { return j5thermal::SonySetPeltierAuxBit(*this, kSensorIMX993Thermal, on); }
+int32_t CSensorIMX993::GetTemperature(double* celsius) { return j5thermal::SonyGetTemperature(*this, kSensorIMX993Thermal, celsius); }
 
 int32_t CSensorIMX993::InitSensor()
 {

@@ -29,10 +29,8 @@ namespace {
 
 // The registers of each group: frame length 0x210-0x212 with its shutter
 // 0x28D-0x28F, 0x2D4-0x2D6 with 0x440-0x442.
-constexpr SENSORBYTES kFrame210{0x210, 0x211, 0x212, 0xFF, 0x0F, 3};
 constexpr SENSORBYTES kShutter28D{0x28D, 0x28E, 0x28F, 0xFF, 0x0F, 3};
 constexpr SENSORBYTES kShutter28D12{0x28D, 0x28E, 0x28F, 0x0F, 0, 3};
-constexpr SENSORBYTES kFrame2D4{0x2D4, 0x2D5, 0x2D6, 0xFF, 0xFF, 3};
 constexpr SENSORBYTES kShutter440{0x440, 0x441, 0x442, 0xFF, 0xFF, 3};
 constexpr SENSORBYTES kShutter440Imx991{0x440, 0x441, 0x442, 0x0F, 0, 3};
 constexpr SENSORBYTES kFrameImx174{0x217, 0x218, 0, 0x0F, 0, 2};
@@ -41,7 +39,6 @@ constexpr SENSORBYTES kFrameImx178{0x22C, 0x22D, 0x22E, 0xFF, 0xFF, 3};
 constexpr SENSORBYTES kShutterImx178{0x234, 0x235, 0x236, 0xFF, 0xFF, 3};
 constexpr uint32_t kHold = 0x208;
 
-constexpr BYTEPACE kChecked{false, 0, PAUSE_NONE, false};
 constexpr BYTEPACE kPlain{true, 0, PAUSE_NONE, false};
 
 // The exposure and frame length of one request: the frame F, the shutter S

@@ -16,7 +16,6 @@ using namespace j5exposure;
 
 namespace {
 
-constexpr uint8_t kTimerStart = 88;
 constexpr uint8_t kTriggerPulse = 89;
 constexpr uint32_t kStandby = 0x200;
 constexpr uint16_t kSoftTriggerBoard = 5;

@@ -31,10 +31,8 @@ constexpr SONYWINDOWREGS kGroup300{0x300, 0x301, 0x303, 0x305, 0x307, 0x07, 0x07
 constexpr SONYWINDOWREGS kGroup500{0x500, 0x510, 0x512, 0x514, 0x516, 0x1F, 0x0F};
 constexpr SONYWINDOWREGS kGroup500Narrow{0x500, 0x510, 0x512, 0x514, 0x516, 0x07, 0x07};
 
-constexpr uint32_t kReadout = 0x20D;
+constexpr uint32_t kSensorSonyWindowReadout = 0x20D;
 constexpr uint32_t kLineLength = 0x214;
-constexpr SENSORBYTES kFrame210{0x210, 0x211, 0x212, 0xFF, 0x0F, 3};
-constexpr BYTEPACE kChecked{false, 0, PAUSE_NONE, false};
 constexpr int32_t kNotWritten = -1;
 
 // What one request programmes, in the order written: window-mode bits,
@@ -57,7 +55,7 @@ bool WriteWindowGroup(CSensorBase& s, const SONYWINDOWREGS& r, const SONYWINDOWP
     s.WriteSensorPair(r.Width, p.Width, r.HMask);
     s.WriteSensorPair(r.Height, p.Height, r.VMask);
     if (p.Readout != kNotWritten)
-        s.WriteSensorRegisterChecked(kReadout, uint32_t(p.Readout));
+        s.WriteSensorRegisterChecked(kSensorSonyWindowReadout, uint32_t(p.Readout));
     return p.Line == kNotWritten || s.WriteSensorPair(kLineLength, p.Line, 0xFF);
 }
 

@@ -12,11 +12,9 @@ using namespace j5exposure;
 
 namespace {
 
-constexpr uint32_t kCropped = 0x304;
-constexpr uint32_t kWindow = 0x320;  // starts and sizes: 0x320, 0x322, 0x324, 0x326
+constexpr uint32_t kSensorSonyWindow320Cropped = 0x304;
+constexpr uint32_t kSensorSonyWindow320Window = 0x320;  // starts and sizes: 0x320, 0x322, 0x324, 0x326
 constexpr uint32_t kHighMask = 0x1F;
-constexpr SENSORBYTES kFrame2D4{0x2D4, 0x2D5, 0x2D6, 0xFF, 0xFF, 3};
-constexpr BYTEPACE kChecked{false, 0, PAUSE_NONE, false};
 constexpr int32_t kDepth16 = 16;
 
 struct REGVALUE {
@@ -29,11 +27,6 @@ struct READOUT {
     REGVALUE regs[7];
     int32_t count;
 };
-
-bool IsHalf(int32_t mode)
-{
-    return mode == 1 || mode == 17;
-}
 
 bool IsDepth16(const CSensorBase& s)
 {
@@ -73,10 +66,10 @@ void WriteRegisters(CSensorBase& s, const READOUT& readout)
 // Horizontal start, vertical start, width and height into 0x320-0x327.
 void WriteWindowPairs(CSensorBase& s, int64_t hStart, int64_t vStart, int64_t width, int64_t height)
 {
-    s.WriteSensorPair(kWindow, hStart, kHighMask);
-    s.WriteSensorPair(kWindow + 2, vStart, kHighMask);
-    s.WriteSensorPair(kWindow + 4, width, kHighMask);
-    s.WriteSensorPair(kWindow + 6, height, kHighMask);
+    s.WriteSensorPair(kSensorSonyWindow320Window, hStart, kHighMask);
+    s.WriteSensorPair(kSensorSonyWindow320Window + 2, vStart, kHighMask);
+    s.WriteSensorPair(kSensorSonyWindow320Window + 4, width, kHighMask);
+    s.WriteSensorPair(kSensorSonyWindow320Window + 6, height, kHighMask);
 }
 
 // The window of the IMX487 and IMX536: the full array in mode 1, else the
@@ -91,7 +84,7 @@ void ProgrammeWindow(CSensorBase& s, int32_t x, int32_t width, int32_t y, int32_
     } else {
         WriteWindowPairs(s, int64_t(g.m_MaxWidth) - x - width, int64_t(g.m_MaxHeight) - y - height, width, height);
     }
-    const int32_t d = IsHalf(mode) ? 2 : 1;
+    const int32_t d = IsHalfMode(mode) ? 2 : 1;
     s.StoreRoi(x, width / d, y, height / d, mode);
 }
 
@@ -156,15 +149,15 @@ bool Imx536Accepts(const CSensorBase& s, int32_t x, int32_t width, int32_t y, in
 
 int32_t CSensorIMX487::GetLineLengthForMode(int32_t mode, int32_t depth)
 {
-    if (mode != 0 && !IsHalf(mode))
+    if (mode != 0 && !IsHalfMode(mode))
         return 0;
-    const int32_t line = IsHalf(mode) ? 342 : 609;
+    const int32_t line = IsHalfMode(mode) ? 342 : 609;
     return depth == kDepth16 ? 2 * line : line;
 }
 
 double CSensorIMX487::ComputeExposureSecMin() const
 {
-    const double clocks = IsHalf(m_Geometry.m_RoiMode) ? 248.8 : 443;
+    const double clocks = IsHalfMode(m_Geometry.m_RoiMode) ? 248.8 : 443;
     return ExposureSecMinOf(*this, IsDepth16(*this) ? 2 * clocks : clocks, m_ReadoutOffsetLines, true);
 }
 
@@ -177,7 +170,7 @@ int32_t CSensorIMX487::SetROI(int32_t x, int32_t width, int32_t y, int32_t heigh
     const bool window = mode == 0;
     m_FramePeriodValue = !window ? 1576 : height != g.m_MaxHeight ? height + 144 : 2992;
     m_ReadoutOffsetLines = window ? 4 : 8;
-    WriteSensorRegisterChecked(kCropped, window ? CroppedBits(width, height) : 0);
+    WriteSensorRegisterChecked(kSensorSonyWindow320Cropped, window ? CroppedBits(width, height) : 0);
     WriteRegisters(*this, kImx487Readout[window ? 0 : mode == 1 ? 1 : 2]);
     ProgrammeWindow(*this, x, width, y, height, mode);
     WriteFrameLength(uint32_t(m_FramePeriodValue));
@@ -215,7 +208,7 @@ int32_t CSensorIMX536::SetROI(int32_t x, int32_t width, int32_t y, int32_t heigh
     const bool window = mode == 0;
     m_LinePeriodValue = window ? 609 : 342;
     m_FramePeriodValue = window ? height + 144 : 1556;
-    WriteSensorRegisterChecked(kCropped, window ? CroppedBits(width, height) : 0);
+    WriteSensorRegisterChecked(kSensorSonyWindow320Cropped, window ? CroppedBits(width, height) : 0);
     WriteRegisters(*this, kImx536Readout[window ? 0 : 1]);
     ProgrammeWindow(*this, x, width, y, height, mode);
     WriteFrameLength(uint32_t(m_FramePeriodValue));
@@ -277,15 +270,15 @@ void WriteFpgaWordVerified(CSensorBase& s, uint8_t low, int64_t value)
 
 int32_t CSensorIMX535::GetLineLengthForMode(int32_t mode, int32_t depth)
 {
-    if (mode != 0 && !IsHalf(mode))
+    if (mode != 0 && !IsHalfMode(mode))
         return 0;
-    const int32_t line = IsHalf(mode) ? 455 : 842;
+    const int32_t line = IsHalfMode(mode) ? 455 : 842;
     return depth == kDepth16 ? 2 * line : line;
 }
 
 double CSensorIMX535::ComputeExposureSecMin() const
 {
-    const double clocks = m_TriggerMode == 0 && IsHalf(m_Geometry.m_RoiMode) ? 331 : 612.4;
+    const double clocks = m_TriggerMode == 0 && IsHalfMode(m_Geometry.m_RoiMode) ? 331 : 612.4;
     return ExposureSecMinOf(*this, IsDepth16(*this) ? 2 * clocks : clocks, m_ReadoutOffsetLines, true);
 }
 
@@ -310,7 +303,7 @@ int32_t CSensorIMX535::SetROI(int32_t x, int32_t width, int32_t y, int32_t heigh
     });
     const int64_t sentWidth = RoundDownTo(width / d, 4);
     const int64_t sentHeight = RoundDownTo(height / d, 8);
-    WriteSensorRegisterChecked(kCropped, window && height != g.m_MaxHeight ? 2 : 0);
+    WriteSensorRegisterChecked(kSensorSonyWindow320Cropped, window && height != g.m_MaxHeight ? 2 : 0);
     WriteWindowPairs(*this, window ? x : 0, window ? int64_t(g.m_MaxHeight) - y - height : 4, sentWidth, sentHeight);
     StoreRoi(x, int32_t(sentWidth), y, int32_t(sentHeight), mode);
     if (WriteSensorBytes(kFrame2D4, uint32_t(m_FramePeriodValue), ORDER_LMH, kChecked))

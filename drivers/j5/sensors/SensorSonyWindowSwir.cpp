@@ -13,17 +13,10 @@ using namespace j5exposure;
 
 namespace {
 
-constexpr uint32_t kCropped = 0x304;
-constexpr uint32_t kReadout = 0x23C;
-constexpr uint32_t kWindow = 0x320;  // starts and sizes: 0x320, 0x322, 0x324, 0x326
-constexpr SENSORBYTES kFrame2D4{0x2D4, 0x2D5, 0x2D6, 0xFF, 0xFF, 3};
-constexpr BYTEPACE kChecked{false, 0, PAUSE_NONE, false};
+constexpr uint32_t kSensorSonyWindowSwirCropped = 0x304;
+constexpr uint32_t kSensorSonyWindowSwirReadout = 0x23C;
+constexpr uint32_t kSensorSonyWindowSwirWindow = 0x320;  // starts and sizes: 0x320, 0x322, 0x324, 0x326
 constexpr uint32_t kStandby524 = 0x20C;
-
-bool IsHalf(int32_t mode)
-{
-    return mode == 1 || mode == 17;
-}
 
 bool CountsFromBottom(const CSensorBase& s)
 {
@@ -32,10 +25,10 @@ bool CountsFromBottom(const CSensorBase& s)
 
 void WriteWindowPairs(CSensorBase& s, const SENSORWINDOW& w, uint32_t highMask)
 {
-    s.WriteSensorPair(kWindow, w.x, highMask);
-    s.WriteSensorPair(kWindow + 2, w.y, highMask);
-    s.WriteSensorPair(kWindow + 4, w.width, highMask);
-    s.WriteSensorPair(kWindow + 6, w.height, highMask);
+    s.WriteSensorPair(kSensorSonyWindowSwirWindow, w.x, highMask);
+    s.WriteSensorPair(kSensorSonyWindowSwirWindow + 2, w.y, highMask);
+    s.WriteSensorPair(kSensorSonyWindowSwirWindow + 4, w.width, highMask);
+    s.WriteSensorPair(kSensorSonyWindowSwirWindow + 6, w.height, highMask);
 }
 
 // Whether the window or mode differs from the stored one.
@@ -73,8 +66,8 @@ int32_t SetRedeRoi(CSensorBase& s, const REDEFORM& form, int32_t& roiChanged, in
         w.y = g.m_MaxHeight - w.height - w.y;
     if (cropped)
         w.y += 4;
-    s.WriteSensorRegisterChecked(kReadout, half ? 17 : 0);
-    s.WriteSensorRegisterChecked(kCropped, cropped ? 2 : 0);
+    s.WriteSensorRegisterChecked(kSensorSonyWindowSwirReadout, half ? 17 : 0);
+    s.WriteSensorRegisterChecked(kSensorSonyWindowSwirCropped, cropped ? 2 : 0);
     WriteWindowPairs(s, w, 0x07);
     const int64_t frame = int64_t(double(base) * 1.30925e-05 / 1.29599e-05);
     s.WriteSensorRegisterChecked(0x2D4, uint32_t(frame) & 0xFF);
@@ -123,8 +116,8 @@ bool HeadAccepts(const CSensorBase& s, const HEADFORM& form, int32_t x, int32_t 
 // read them.
 void WriteHeadReadout(CSensorBase& s, const HEADFORM& form, int32_t mode, uint32_t cropped)
 {
-    s.WriteSensorRegisterChecked(kReadout, mode == 1 ? 17 : 0);
-    s.WriteSensorRegisterChecked(kCropped, cropped);
+    s.WriteSensorRegisterChecked(kSensorSonyWindowSwirReadout, mode == 1 ? 17 : 0);
+    s.WriteSensorRegisterChecked(kSensorSonyWindowSwirCropped, cropped);
     s.WriteSensorRegisterChecked(0x400, mode == 17 ? 172 : 36);
     if (!form.Imx993)
         return;

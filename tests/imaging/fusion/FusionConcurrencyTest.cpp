@@ -30,7 +30,7 @@ std::vector<Image> Series(uint32_t seed)
     return series;
 }
 
-Image FuseOn(CBandPool* pool, FUSIONMETHOD method, const std::vector<Image>& series)
+Image FuseOnPool(CBandPool* pool, FUSIONMETHOD method, const std::vector<Image>& series)
 {
     CFusionImage fusion(method);
     fusion.SetPool(pool);
@@ -87,13 +87,13 @@ TEST(FusionConcurrency, TwoSeriesAtOnceOnOnePoolGiveTheirOwnBytes)
     CBandPool pool(3);
     const std::vector<Image> series[2] = {Series(1), Series(4)};
     const FUSIONMETHOD methods[2] = {FUSIONMETHOD_LAPLACE, FUSIONMETHOD_CDWT};
-    Image expected[2] = {FuseOn(nullptr, methods[0], series[0]), FuseOn(nullptr, methods[1], series[1])};
+    Image expected[2] = {FuseOnPool(nullptr, methods[0], series[0]), FuseOnPool(nullptr, methods[1], series[1])};
     std::atomic<int32_t> mismatches{0};
     std::vector<std::thread> threads;
     for (int32_t i = 0; i < 2; ++i)
         threads.emplace_back([&, i] {
             for (int32_t round = 0; round < 3; ++round)
-                if (FuseOn(&pool, methods[i], series[i]).bytes != expected[i].bytes)
+                if (FuseOnPool(&pool, methods[i], series[i]).bytes != expected[i].bytes)
                     mismatches.fetch_add(1);
         });
     for (std::thread& thread : threads)
@@ -130,7 +130,7 @@ TEST(FusionConcurrency, LiveBandWorkSharesThePoolWithAFusion)
     CBandPool shared(3);
     CBandPool live(shared, 1);
     const std::vector<Image> series = Series(2);
-    const Image expected = FuseOn(nullptr, FUSIONMETHOD_DWT, series);
+    const Image expected = FuseOnPool(nullptr, FUSIONMETHOD_DWT, series);
     std::atomic<bool> fusing{true};
     std::atomic<int32_t> badCopies{0};
     std::thread frames([&] {
@@ -146,7 +146,7 @@ TEST(FusionConcurrency, LiveBandWorkSharesThePoolWithAFusion)
         } while (fusing.load());
     });
     for (int32_t round = 0; round < 3; ++round)
-        EXPECT_TRUE(FuseOn(&shared, FUSIONMETHOD_DWT, series).bytes == expected.bytes) << round;
+        EXPECT_TRUE(FuseOnPool(&shared, FUSIONMETHOD_DWT, series).bytes == expected.bytes) << round;
     fusing.store(false);
     frames.join();
     EXPECT_EQ(badCopies.load(), 0);
@@ -160,7 +160,7 @@ TEST(FusionConcurrency, AnEngineWithAReceiverIsHeardOnTheFusingThread)
     zmtest::CWatchdog watchdog(std::chrono::seconds(60));
     CBandPool pool(3);
     const std::vector<Image> series = Series(3);
-    const Image expected = FuseOn(nullptr, FUSIONMETHOD_LAPLACE, series);
+    const Image expected = FuseOnPool(nullptr, FUSIONMETHOD_LAPLACE, series);
     CFusionImage fusion(FUSIONMETHOD_LAPLACE);
     fusion.SetPool(&pool);
     ASSERT_TRUE(fusion.SetSize(Width, Height));

@@ -1,0 +1,67 @@
+# Group compilation: the files of a library or test program are compiled in
+# groups of ZM_UNITY_BATCH, each group one generated file that includes its
+# members, so the headers they share (Qt, GoogleTest, the program's own) are
+# read once a group instead of once a file. The generated files name their
+# members by their path from the checkout's root, which is on every include
+# path: a checkout in another folder writes the same files, and the compiler
+# cache serves them. Names a file keeps to itself (its anonymous namespace)
+# must therefore differ from those of the other files of its folder.
+option(ZM_UNITY "Compile the files of each library and test program in groups" ON)
+set(ZM_UNITY_BATCH 8 CACHE STRING "Files compiled together in one group")
+
+# Whether a source compiles on its own: one with definitions of its own
+# (set before the group files are made); the vector kernels, which have their
+# own instruction-set options; a file that reads OpenCV's headers, which
+# meets OpenCV's C names, some of which the program uses for its own
+# constants.
+function(zm_compiles_alone src out)
+  set(alone FALSE)
+  get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
+  if(defs OR src MATCHES "(Avx2|Sse41|Ssse3)\\.cpp$")
+    set(alone TRUE)
+  else()
+    file(STRINGS ${src} opencv LIMIT_COUNT 1 REGEX "#include <opencv2/")
+    if(opencv)
+      set(alone TRUE)
+    endif()
+  endif()
+  set(${out} ${alone} PARENT_SCOPE)
+endfunction()
+
+# zm_unity_sources(<out-var> <name> <sources...>)
+# Sets <out-var> to what the target compiles: the group files written for
+# <name> under the build folder, and the sources that compile alone. Without
+# ZM_UNITY, the sources as they are.
+function(zm_unity_sources out name)
+  if(NOT ZM_UNITY)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(result)
+  set(members)
+  set(index 0)
+  set(count 0)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity)
+  foreach(src IN LISTS ARGN)
+    zm_compiles_alone(${src} alone)
+    if(alone OR NOT src MATCHES "\\.cpp$")
+      list(APPEND result ${src})
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    string(APPEND members "#include \"${rel}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL ZM_UNITY_BATCH)
+      file(CONFIGURE OUTPUT ${dir}/${name}_${index}.cpp CONTENT "${members}" @ONLY)
+      list(APPEND result ${dir}/${name}_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(members)
+      set(count 0)
+    endif()
+  endforeach()
+  if(members)
+    file(CONFIGURE OUTPUT ${dir}/${name}_${index}.cpp CONTENT "${members}" @ONLY)
+    list(APPEND result ${dir}/${name}_${index}.cpp)
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
