@@ -8,14 +8,14 @@
 
 namespace {
 
-std::u16string Numbered(std::u16string_view name, int index)
+std::u16string SectionName(std::u16string_view name, int index)
 {
     return NumberedKey(name, index + 1);
 }
 
 SETTINGSECTION CameraSection(CCameraContext& c, int index)
 {
-    return {Numbered(u"Camera", index),
+    return {SectionName(u"Camera", index),
             {
                 IntKey(u"Type", c.m_Type, 0),
                 IntKey(u"Device", c.m_Device, index),
@@ -34,7 +34,7 @@ SETTINGSECTION CameraSection(CCameraContext& c, int index)
 
 SETTINGSECTION FilterSection(CCameraContext& c, int index, const std::u16string& maskFile)
 {
-    return {Numbered(u"Filter", index),
+    return {SectionName(u"Filter", index),
             {
                 IntKey(u"Brightness", c.m_Brightness, 0),
                 IntKey(u"Contrast", c.m_Contrast, 0),
@@ -75,7 +75,7 @@ SETTINGSECTION FilterSection(CCameraContext& c, int index, const std::u16string&
 
 SETTINGSECTION AnalogSection(CCameraContext& c, int index)
 {
-    return {Numbered(u"Analog", index),
+    return {SectionName(u"Analog", index),
             {
                 IntKey(u"GlobalGain", c.m_GlobalGain, 14),
                 IntKey(u"ColorGain0", c.m_ColorGain[0], 14),

@@ -12,7 +12,7 @@ namespace {
 
 constexpr char16_t kIniName[] = u"ZorMeasure.ini";
 
-bool MakeFolder(const std::u16string& path)
+bool MakeSettingsFolder(const std::u16string& path)
 {
     return path.size() < size_t(MAX_PATH) && CFileUtil().CreateDirectoryPath(path.c_str()) == 1;
 }
@@ -23,15 +23,15 @@ std::optional<std::u16string> ProgramDataFolder(std::u16string_view base)
     if (base.empty())
         return std::nullopt;
     const std::u16string maker = std::u16string(base) + u"/Zorvik";
-    if (!MakeFolder(maker))
+    if (!MakeSettingsFolder(maker))
         return std::nullopt;
     const std::u16string folder = maker + u"/ZorMeasure-InGaAs/";
-    if (!MakeFolder(folder))
+    if (!MakeSettingsFolder(folder))
         return std::nullopt;
     return folder;
 }
 
-bool FileExists(const std::u16string& path)
+bool PathExists(const std::u16string& path)
 {
     return access(ToUtf8(path).c_str(), F_OK) == 0;
 }
@@ -61,7 +61,7 @@ bool MoveOldSettingsFile(std::u16string_view iniPath, std::u16string_view progra
 {
     const std::u16string target(iniPath);
     const std::u16string old = std::u16string(programFolder) + u"/" + kIniName;
-    if (target.empty() || FileExists(target) || !FileExists(old))
+    if (target.empty() || PathExists(target) || !PathExists(old))
         return false;
     std::string bytes;
     if (!ReadWholeFile(ToUtf8(old), bytes, kMaxSettingsFileBytes) || !WriteFileAtomic(ToUtf8(target), bytes))

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool PlatformChooser(QWidget* parent, LOGFONTW* font, COLORREF* textColour)
+bool PlatformFontChooser(QWidget* parent, LOGFONTW* font, COLORREF* textColour)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(LangText("フォント", "Font"));
@@ -43,9 +43,9 @@ bool PlatformChooser(QWidget* parent, LOGFONTW* font, COLORREF* textColour)
     return true;
 }
 
-FONTCHOOSER& Chooser()
+FONTCHOOSER& InstalledFontChooser()
 {
-    static FONTCHOOSER chooser = PlatformChooser;
+    static FONTCHOOSER chooser = PlatformFontChooser;
     return chooser;
 }
 
@@ -53,12 +53,12 @@ FONTCHOOSER& Chooser()
 
 bool ChooseFontDlg(QWidget* parent, LOGFONTW* font, COLORREF* textColour)
 {
-    return Chooser()(parent, font, textColour);
+    return InstalledFontChooser()(parent, font, textColour);
 }
 
 FONTCHOOSER SetFontChooser(FONTCHOOSER chooser)
 {
-    FONTCHOOSER previous = std::move(Chooser());
-    Chooser() = chooser ? std::move(chooser) : FONTCHOOSER(PlatformChooser);
+    FONTCHOOSER previous = std::move(InstalledFontChooser());
+    InstalledFontChooser() = chooser ? std::move(chooser) : FONTCHOOSER(PlatformFontChooser);
     return previous;
 }

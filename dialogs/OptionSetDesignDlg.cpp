@@ -21,7 +21,7 @@ constexpr uint32_t kFirstSectionText = 3161;
 constexpr uint32_t kJapaneseText = 3134;
 constexpr uint32_t kEnglishText = 3135;
 
-QGroupBox* MakeGroup(QWidget* parent, const char* japanese, const char* english)
+QGroupBox* MakeDesignGroup(QWidget* parent, const char* japanese, const char* english)
 {
     return new QGroupBox(LangText(japanese, english), parent);
 }
@@ -34,7 +34,7 @@ COptionSetDesignDlg::COptionSetDesignDlg(QWidget* parent) : QWidget(parent)
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    QGroupBox* place = MakeGroup(this, "配置", "Placement");
+    QGroupBox* place = MakeDesignGroup(this, "配置", "Placement");
     auto* placeColumn = new QVBoxLayout(place);
     m_MenuLeft = MakeCheckBox(place, 1015, LangText("メニューを左に配置する", "Place the panel on the left"));
     m_StripTop = MakeCheckBox(place, 1016, LangText("サムネイルを上に配置する", "Place the thumbnails at the top"));
@@ -44,7 +44,7 @@ COptionSetDesignDlg::COptionSetDesignDlg(QWidget* parent) : QWidget(parent)
     placeColumn->addWidget(m_StripFirst);
     layout->addWidget(place, 0, 0, 1, 2);
 
-    QGroupBox* language = MakeGroup(this, "言語", "Language");
+    QGroupBox* language = MakeDesignGroup(this, "言語", "Language");
     auto* languageColumn = new QVBoxLayout(language);
     m_Language = new QComboBox(language);
     m_Language->setObjectName(QStringLiteral("1096"));
@@ -52,14 +52,14 @@ COptionSetDesignDlg::COptionSetDesignDlg(QWidget* parent) : QWidget(parent)
     languageColumn->addWidget(MakeLabel(language, LangText("※再起動後有効になります", "* Takes effect at the next start")));
     layout->addWidget(language, 1, 0);
 
-    QGroupBox* start = MakeGroup(this, "起動時", "At start-up");
+    QGroupBox* start = MakeDesignGroup(this, "起動時", "At start-up");
     auto* startColumn = new QVBoxLayout(start);
     m_CameraSelect = MakeCheckBox(start, 1114, LangText("カメラ設定ダイアログを表示する", "Show the camera dialog"));
     startColumn->addWidget(m_CameraSelect);
     startColumn->addStretch(1);
     layout->addWidget(start, 1, 1);
 
-    QGroupBox* order = MakeGroup(this, "メニュー並び替え", "Panel order");
+    QGroupBox* order = MakeDesignGroup(this, "メニュー並び替え", "Panel order");
     auto* orderRow = new QHBoxLayout(order);
     m_Order = new QListWidget(order);
     m_Order->setObjectName(QStringLiteral("1115"));

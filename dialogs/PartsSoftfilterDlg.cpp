@@ -36,7 +36,7 @@ int32_t& ValueOf(CCameraContext& camera, int row)
     return *values[row];
 }
 
-int SliderOf(int row)
+int SoftfilterSliderOf(int row)
 {
     return kFirstSlider + 3 * row;
 }
@@ -73,7 +73,7 @@ void CPartsSoftfilterDlg::OnInitDialog()
     for (int row = 0; row < ROW_COUNT; ++row) {
         if (!HasRow(row))
             continue;
-        AddPanelRow(this, LangText(kLabels[row][0], kLabels[row][1]), m_Colour ? -1 : kLabelIds[row], SliderOf(row),
+        AddPanelRow(this, LangText(kLabels[row][0], kLabels[row][1]), m_Colour ? -1 : kLabelIds[row], SoftfilterSliderOf(row),
                     y);
         y += kRowStep;
     }
@@ -94,24 +94,24 @@ void CPartsSoftfilterDlg::SetUpRows()
         if (!HasRow(row))
             continue;
         const ROWRANGE range = RangeOf(row, camera.m_Kind);
-        const int slider = SliderOf(row);
+        const int slider = SoftfilterSliderOf(row);
         SetupSliderRow(slider, slider + 1, slider + 2, range.Min, range.Max, ValueOf(camera, row), range.Tick);
     }
     if (!m_Colour || camera.m_Color == kColourType)
         return;
-    for (int id = SliderOf(ROW_HUE); id <= SliderOf(ROW_SATURATION) + 2; ++id)
+    for (int id = SoftfilterSliderOf(ROW_HUE); id <= SoftfilterSliderOf(ROW_SATURATION) + 2; ++id)
         Control<QWidget>(id)->setEnabled(false);
 }
 
 void CPartsSoftfilterDlg::OnEditChange(int editId)
 {
     const int row = (editId - 1 - kFirstSlider) / 3;
-    if (row < 0 || row >= ROW_COUNT || editId != SliderOf(row) + 1)
+    if (row < 0 || row >= ROW_COUNT || editId != SoftfilterSliderOf(row) + 1)
         return;
     const int32_t value = RowValue(editId);
     CCameraContext& camera = Camera();
     StoreSharedSetting(ValueOf(camera, row), value);
-    SetSliderPos(SliderOf(row), value);
+    SetSliderPos(SoftfilterSliderOf(row), value);
     camera.PublishFrameSettings();
     if (row <= ROW_SATURATION)
         SendToConverter(row, value);
@@ -151,7 +151,7 @@ void CPartsSoftfilterDlg::SetDefault()
     for (int row = 0; row < ROW_COUNT; ++row) {
         if (!HasRow(row))
             continue;
-        SetSliderPos(SliderOf(row), ValueOf(camera, row));
-        WriteEditInt(SliderOf(row) + 1, ValueOf(camera, row));
+        SetSliderPos(SoftfilterSliderOf(row), ValueOf(camera, row));
+        WriteEditInt(SoftfilterSliderOf(row) + 1, ValueOf(camera, row));
     }
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-SaveFileAnswerer& Answerer()
+SaveFileAnswerer& SaveAnswerer()
 {
     static SaveFileAnswerer answerer;
     return answerer;
@@ -27,8 +27,8 @@ QStringList QtFilters(const QString& filters)
 bool RunSaveFileDialog(QWidget* owner, const QString& title, const QString& filters, std::u16string& path,
                        int32_t& filterIndex, const QString& initialName)
 {
-    if (Answerer())
-        return Answerer()(path, filterIndex);
+    if (SaveAnswerer())
+        return SaveAnswerer()(path, filterIndex);
     const QStringList list = QtFilters(filters);
     QString chosen;
     const QString file = QFileDialog::getSaveFileName(owner, title, initialName, list.join(QStringLiteral(";;")),
@@ -42,5 +42,5 @@ bool RunSaveFileDialog(QWidget* owner, const QString& title, const QString& filt
 
 void SetSaveFileAnswerer(SaveFileAnswerer answerer)
 {
-    Answerer() = std::move(answerer);
+    SaveAnswerer() = std::move(answerer);
 }

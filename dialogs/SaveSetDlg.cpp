@@ -19,7 +19,7 @@ constexpr int kFormatIds[6] = {2208, 2209, 2210, 2211, 2219, 2218};
 constexpr const char* kFormatNames[6] = {"Bmp", "Jpg", "Tiff", "Png", "Csv", "Raw"};
 constexpr int kBaseLength = 259;
 
-QRadioButton* MakeRadio(QWidget* parent, int id, const QString& text)
+QRadioButton* MakeSaveRadio(QWidget* parent, int id, const QString& text)
 {
     auto* radio = new QRadioButton(text, parent);
     radio->setObjectName(QString::number(id));
@@ -40,8 +40,8 @@ void CSaveSetDlg::CreateControls()
 {
     auto* layout = new QVBoxLayout(this);
     m_Auto = MakeCheckBox(this, 2200, LangText("保存する際ファイル名を自動で付ける", "Name files automatically when saving"));
-    m_AutoMode[0] = MakeRadio(this, 2201, LangText("時間でファイル名を付ける", "Name files by the time"));
-    m_AutoMode[1] = MakeRadio(this, 2202, LangText("連番でファイル名を付ける", "Name files by a counter"));
+    m_AutoMode[0] = MakeSaveRadio(this, 2201, LangText("時間でファイル名を付ける", "Name files by the time"));
+    m_AutoMode[1] = MakeSaveRadio(this, 2202, LangText("連番でファイル名を付ける", "Name files by a counter"));
     m_Base = new QLineEdit(this);
     m_Base->setObjectName("2203");
     m_Base->setMaxLength(kBaseLength);
@@ -55,10 +55,10 @@ void CSaveSetDlg::CreateControls()
 
     m_Measure = MakeCheckBox(this, 2204, LangText("測長データも同時に保存する", "Save the measurement data as well"));
     m_MeasureMode[0] =
-        MakeRadio(this, 2205, LangText("元画像に測長画像を合成する (再計測不可)", "Draw the measurements into the image (no re-measuring)"));
-    m_MeasureMode[1] = MakeRadio(this, 2206,
+        MakeSaveRadio(this, 2205, LangText("元画像に測長画像を合成する (再計測不可)", "Draw the measurements into the image (no re-measuring)"));
+    m_MeasureMode[1] = MakeSaveRadio(this, 2206,
                                  LangText("測長データを画像ファイルに埋め込む (再計測可）", "Embed the measurement data in the image file (re-measurable)"));
-    m_MeasureMode[2] = MakeRadio(this, 2207,
+    m_MeasureMode[2] = MakeSaveRadio(this, 2207,
                                  LangText("画像と測長データを別ファイルに保存する (再計測可)", "Save the image and the measurement data as separate files (re-measurable)"));
     auto* measureGroup = new QButtonGroup(this);
     layout->addWidget(m_Measure);
@@ -73,7 +73,7 @@ void CSaveSetDlg::CreateControls()
     auto* formats = new QHBoxLayout;
     auto* formatGroup = new QButtonGroup(this);
     for (int i = 0; i < 6; ++i) {
-        m_Format[i] = MakeRadio(this, kFormatIds[i], QString::fromLatin1(kFormatNames[i]));
+        m_Format[i] = MakeSaveRadio(this, kFormatIds[i], QString::fromLatin1(kFormatNames[i]));
         formatGroup->addButton(m_Format[i]);
         formats->addWidget(m_Format[i]);
     }

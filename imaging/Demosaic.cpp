@@ -134,7 +134,7 @@ Frame BorderFrame(const IMGDESC& dst, const IMGDESC& src, const IMGBAYERPARAM& b
 
 // A neighbour outside the readable area is taken four columns or rows
 // further in, where the same colour lies.
-int32_t Inside(int32_t v, int32_t low, int32_t high)
+int32_t ClampInside(int32_t v, int32_t low, int32_t high)
 {
     if (v < low)
         return v + 4;
@@ -157,9 +157,9 @@ void FillSpan(const IMGDESC& dst, const IMGDESC& src, const Frame& f, const Baye
     const int32_t x0 = f.srcX0 + jFrom - 2;
     BayerRow row{};
     for (int k = 0; k < 4; ++k) {
-        const uint8_t* line = ImgRow(src, Inside(y - 2 + k, f.areaTop, f.areaBottom));
+        const uint8_t* line = ImgRow(src, ClampInside(y - 2 + k, f.areaTop, f.areaBottom));
         for (int32_t c = 0; c < n + 3; ++c)
-            window[k][c] = line[Inside(x0 + c, f.areaLeft, f.areaRight)];
+            window[k][c] = line[ClampInside(x0 + c, f.areaLeft, f.areaRight)];
         row.src[k] = window[k] + 2;
     }
     row.dst = ImgRow(dst, f.dstY0 + i) + int64_t(f.dstX0 + jFrom) * pass.dstPixel;

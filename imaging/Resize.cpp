@@ -65,7 +65,7 @@ IMGRESULT StartResizeCall(IMGDESC* dst, IMGDESC* src, const IMGPARAM* param, IMG
     return IMG_OK;
 }
 
-bool ValidDataBits(int32_t dataBits)
+bool ValidResizeBits(int32_t dataBits)
 {
     return dataBits == 10 || dataBits == 12 || dataBits == 13 || dataBits == 14 || dataBits == 16;
 }
@@ -110,7 +110,7 @@ IMGRESULT ChooseResizeRoutine(const IMGRESIZEPARAM& p, int32_t dstBits, int32_t 
     case 8:
     case 32: return ChooseNearestOrArea(p.mode, flip, routine);
     case 16:
-        if (!ValidDataBits(p.dataBits))
+        if (!ValidResizeBits(p.dataBits))
             return IMG_ERR_FORMAT;
         *routine = flip ? Routine::NearestFlipped : Routine::Nearest;
         return IMG_OK;

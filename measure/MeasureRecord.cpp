@@ -386,7 +386,7 @@ EXPORTLINE ExportLine(const CMeasureBase& object, int32_t i)
     }
 }
 
-std::u16string NumberText(int64_t number)
+std::u16string RecordNumberText(int64_t number)
 {
     const std::string digits = std::to_string(number);
     return std::u16string(digits.begin(), digits.end());
@@ -424,7 +424,7 @@ std::u16string MeasureTextLines(const CMeasureBase& object, int32_t mode)
     const int32_t count = ExportLineCount(object);
     for (int32_t i = 0; i < count; ++i) {
         const EXPORTLINE line = ExportLine(object, i);
-        lines += NumberText(int64_t(first) + i) + separator + MeasureText(line.nameId) + line.nameSuffix
+        lines += RecordNumberText(int64_t(first) + i) + separator + MeasureText(line.nameId) + line.nameSuffix
                  + separator + object.ValueText(object.Result(line.result)) + separator + line.unit + u"\r\n";
     }
     return lines;

@@ -21,7 +21,7 @@ bool IsBlank(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == 0x1A;
 }
 
-std::u16string_view Trim(std::u16string_view text)
+std::u16string_view TrimWide(std::u16string_view text)
 {
     while (!text.empty() && IsBlank(text.front()))
         text.remove_prefix(1);
@@ -39,7 +39,7 @@ std::u16string Fold(std::u16string_view name)
     return folded;
 }
 
-std::u16string FromQString(const QString& text)
+std::u16string ProfileFromQString(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
@@ -69,7 +69,7 @@ std::u16string DecodeProfile(std::string_view bytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(view);
     if (!utf8.hasError())
-        return FromQString(text);
+        return ProfileFromQString(text);
     return DecodeAnsiText(bytes);
 }
 
@@ -137,12 +137,12 @@ void CProfileFile::Parse(std::string_view bytes)
 
 void CProfileFile::AddLine(std::u16string_view text)
 {
-    const std::u16string_view body = Trim(text);
+    const std::u16string_view body = TrimWide(text);
     const size_t close = body.rfind(u']');
     if (!body.empty() && body.front() == u'[' && close != std::u16string_view::npos) {
         Section section;
         section.header = text;
-        section.name = Trim(body.substr(1, close - 1));
+        section.name = TrimWide(body.substr(1, close - 1));
         m_Sections.push_back(std::move(section));
         return;
     }
@@ -151,8 +151,8 @@ void CProfileFile::AddLine(std::u16string_view text)
     const size_t equals = body.find(u'=');
     if (!body.empty() && body.front() != u';' && equals != std::u16string_view::npos) {
         line.kind = LineKind::Key;
-        line.name = Trim(body.substr(0, equals));
-        line.value = Trim(body.substr(equals + 1));
+        line.name = TrimWide(body.substr(0, equals));
+        line.value = TrimWide(body.substr(equals + 1));
     }
     (m_Sections.empty() ? m_Preamble : m_Sections.back().lines).push_back(std::move(line));
 }
@@ -264,19 +264,19 @@ bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view 
     const auto k = target.keys.find(folded);
     if (k != target.keys.end()) {
         Line& line = target.lines[k->second];
-        line.value = Trim(text);
+        line.value = TrimWide(text);
         line.text = line.name + u"=" + text;
         return true;
     }
     Line line;
     line.kind = LineKind::Key;
     line.name = name;
-    line.value = Trim(text);
+    line.value = TrimWide(text);
     line.text = line.name + u"=" + text;
     // After the section's last line that is not blank; the blank lines that
     // separate it from the next section stay after it.
     size_t at = target.lines.size();
-    while (at > 0 && Trim(target.lines[at - 1].text).empty())
+    while (at > 0 && TrimWide(target.lines[at - 1].text).empty())
         --at;
     target.lines.insert(target.lines.begin() + ptrdiff_t(at), std::move(line));
     target.keys.emplace(folded, at);

@@ -45,7 +45,7 @@ int32_t DecodeMode(int32_t kind)
     }
 }
 
-bool SameLayout(const CDibImage& a, const CDibImage& b)
+bool SameFrameLayout(const CDibImage& a, const CDibImage& b)
 {
     return a.m_Width == b.m_Width && a.m_Height == b.m_Height && a.m_BitCount == b.m_BitCount;
 }
@@ -53,7 +53,7 @@ bool SameLayout(const CDibImage& a, const CDibImage& b)
 // image becomes a memory copy's layout of like, made only when it differs.
 bool MakeLike(CDibImage& image, const CDibImage& like)
 {
-    return (!image.IsEmpty() && SameLayout(image, like)) || image.CreateMemory(like.m_Width, like.m_Height,
+    return (!image.IsEmpty() && SameFrameLayout(image, like)) || image.CreateMemory(like.m_Width, like.m_Height,
                                                                                 like.m_BitCount);
 }
 

@@ -48,7 +48,7 @@ CRadUvaU3J5Base* ServingJ5(const CCameraContext& camera)
     return camera.IsJ5Kind() ? camera.m_pJ5.get() : nullptr;
 }
 
-bool HasFpgaTemperature(const CCameraContext& camera)
+bool ReadsFpgaTemperature(const CCameraContext& camera)
 {
     CRadUvaU3J5Base* j5 = ServingJ5(camera);
     return j5 && j5->IsFpgaTemperatureAvailable();
@@ -126,7 +126,7 @@ void CImageDlg::OnTemperatureTimer()
         camera.m_SensorTempText = TemperatureText(camera);
         PostStatusText(kPaneTemperature, QString::fromStdU16String(camera.m_SensorTempText));
         camera.m_FpgaTempText =
-            HasFpgaTemperature(camera) ? FormatNumber("%.3f \u00B0C", camera.m_FpgaTemp) : std::u16string();
+            ReadsFpgaTemperature(camera) ? FormatNumber("%.3f \u00B0C", camera.m_FpgaTemp) : std::u16string();
     }
     SetTimer(TIMER_TEMPERATURE, uint32_t(m_TempTimerPeriod));
 }

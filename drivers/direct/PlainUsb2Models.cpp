@@ -39,7 +39,7 @@
 namespace {
 
 template <class Model>
-std::unique_ptr<CZCMSdkLib> Make()
+std::unique_ptr<CZCMSdkLib> MakePlainModel()
 {
     return std::make_unique<Model>();
 }
@@ -50,32 +50,32 @@ struct PLAINMAKER {
 };
 
 constexpr PLAINMAKER kMakers[] = {
-    {"CRadUvaHN78Sdk", &Make<CRadUvaHN78Sdk>}, {"CRadUvaKP47Sdk", &Make<CRadUvaKP47Sdk>},
-    {"CRadUvaNP47Sdk", &Make<CRadUvaNP47Sdk>}, {"CRadUvaQH32Sdk", &Make<CRadUvaQH32Sdk>},
-    {"CRadUvaYK86Sdk", &Make<CRadUvaYK86Sdk>}, {"CRadUvaQK54Sdk", &Make<CRadUvaQK54Sdk>},
-    {"CRadUvaRH54Sdk", &Make<CRadUvaRH54Sdk>}, {"CRadUvaRP24Sdk", &Make<CRadUvaRP24Sdk>},
-    {"CRadUvaY34Sdk", &Make<CRadUvaY34Sdk>},   {"CRadUvaKP67Sdk", &Make<CRadUvaKP67Sdk>},
-    {"CRadUvaQP32Sdk", &Make<CRadUvaQP32Sdk>}, {"CRadUvaRK64Sdk", &Make<CRadUvaRK64Sdk>},
-    {"CRadUvaHN72Sdk", &Make<CRadUvaHN72Sdk>},
-    {"CRadUvaYH48Sdk", &Make<CRadUvaYH48Sdk>}, {"CRadUvaNH82Sdk", &Make<CRadUvaNH82Sdk>},
-    {"CRadUvaYP34Sdk", &Make<CRadUvaYP34Sdk>}, {"CRadUvaPK65Sdk", &Make<CRadUvaPK65Sdk>},
-    {"CRadUvaQK49Sdk", &Make<CRadUvaQK49Sdk>},
+    {"CRadUvaHN78Sdk", &MakePlainModel<CRadUvaHN78Sdk>}, {"CRadUvaKP47Sdk", &MakePlainModel<CRadUvaKP47Sdk>},
+    {"CRadUvaNP47Sdk", &MakePlainModel<CRadUvaNP47Sdk>}, {"CRadUvaQH32Sdk", &MakePlainModel<CRadUvaQH32Sdk>},
+    {"CRadUvaYK86Sdk", &MakePlainModel<CRadUvaYK86Sdk>}, {"CRadUvaQK54Sdk", &MakePlainModel<CRadUvaQK54Sdk>},
+    {"CRadUvaRH54Sdk", &MakePlainModel<CRadUvaRH54Sdk>}, {"CRadUvaRP24Sdk", &MakePlainModel<CRadUvaRP24Sdk>},
+    {"CRadUvaY34Sdk", &MakePlainModel<CRadUvaY34Sdk>},   {"CRadUvaKP67Sdk", &MakePlainModel<CRadUvaKP67Sdk>},
+    {"CRadUvaQP32Sdk", &MakePlainModel<CRadUvaQP32Sdk>}, {"CRadUvaRK64Sdk", &MakePlainModel<CRadUvaRK64Sdk>},
+    {"CRadUvaHN72Sdk", &MakePlainModel<CRadUvaHN72Sdk>},
+    {"CRadUvaYH48Sdk", &MakePlainModel<CRadUvaYH48Sdk>}, {"CRadUvaNH82Sdk", &MakePlainModel<CRadUvaNH82Sdk>},
+    {"CRadUvaYP34Sdk", &MakePlainModel<CRadUvaYP34Sdk>}, {"CRadUvaPK65Sdk", &MakePlainModel<CRadUvaPK65Sdk>},
+    {"CRadUvaQK49Sdk", &MakePlainModel<CRadUvaQK49Sdk>},
     // The CCD models.
-    {"CRadUvaRP35Sdk", &Make<CRadUvaRP35Sdk>},
-    {"CRadUvaYK83Sdk", &Make<CRadUvaYK83Sdk>},
-    {"CRadUvaHN67Sdk", &Make<CRadUvaHN67Sdk>},
-    {"CRadUvaNH24Sdk", &Make<CRadUvaNH24Sdk>},
-    {"CRadUvaQH39Sdk", &Make<CRadUvaQH39Sdk>},
-    {"CRadUvaQH47Sdk", &Make<CRadUvaQH47Sdk>},
-    {"CRadUvaQH36Sdk", &Make<CRadUvaQH36Sdk>},
-    {"CRadUvaQN84Sdk", &Make<CRadUvaQN84Sdk>},
-    {"CRadUvaRN83Sdk", &Make<CRadUvaRN83Sdk>},
-    {"CRadUvaHN63Sdk", &Make<CRadUvaHN63Sdk>},
-    {"CRadUvaHN83Sdk", &Make<CRadUvaHN83Sdk>},
-    {"CRadUvaNH96Sdk", &Make<CRadUvaNH96Sdk>},
-    {"CRadUvaNP36Sdk", &Make<CRadUvaNP36Sdk>},
-    {"CRadUvaRN39Sdk", &Make<CRadUvaRN39Sdk>},
-    {"CRadUvaHN36Sdk", &Make<CRadUvaHN36Sdk>},
+    {"CRadUvaRP35Sdk", &MakePlainModel<CRadUvaRP35Sdk>},
+    {"CRadUvaYK83Sdk", &MakePlainModel<CRadUvaYK83Sdk>},
+    {"CRadUvaHN67Sdk", &MakePlainModel<CRadUvaHN67Sdk>},
+    {"CRadUvaNH24Sdk", &MakePlainModel<CRadUvaNH24Sdk>},
+    {"CRadUvaQH39Sdk", &MakePlainModel<CRadUvaQH39Sdk>},
+    {"CRadUvaQH47Sdk", &MakePlainModel<CRadUvaQH47Sdk>},
+    {"CRadUvaQH36Sdk", &MakePlainModel<CRadUvaQH36Sdk>},
+    {"CRadUvaQN84Sdk", &MakePlainModel<CRadUvaQN84Sdk>},
+    {"CRadUvaRN83Sdk", &MakePlainModel<CRadUvaRN83Sdk>},
+    {"CRadUvaHN63Sdk", &MakePlainModel<CRadUvaHN63Sdk>},
+    {"CRadUvaHN83Sdk", &MakePlainModel<CRadUvaHN83Sdk>},
+    {"CRadUvaNH96Sdk", &MakePlainModel<CRadUvaNH96Sdk>},
+    {"CRadUvaNP36Sdk", &MakePlainModel<CRadUvaNP36Sdk>},
+    {"CRadUvaRN39Sdk", &MakePlainModel<CRadUvaRN39Sdk>},
+    {"CRadUvaHN36Sdk", &MakePlainModel<CRadUvaHN36Sdk>},
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ constexpr QH28MODE kModes[] = {
 };
 constexpr QH28MODE kOtherMode = {0, 0x0041, 1, -1, 312};
 
-const QH28MODE& ModeRow(int32_t mode)
+const QH28MODE& QH28ModeRow(int32_t mode)
 {
     const auto row = std::find_if(std::begin(kModes), std::end(kModes), [&](const QH28MODE& r) { return r.mode == mode; });
     return row == std::end(kModes) ? kOtherMode : *row;
@@ -108,7 +108,7 @@ int32_t CRadUvaQH28USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
         m_RoiWidth = width;
         m_RoiHeight = height;
         m_RoiMode = mode;
-        const QH28MODE& row = ModeRow(mode);
+        const QH28MODE& row = QH28ModeRow(mode);
         const int32_t outWidth = row.divisor == 1 ? width : (width + 1) / row.divisor;
         const int32_t outHeight = row.divisor == 1 ? height : (height + 1) / row.divisor;
         const int32_t line = std::max(outWidth, 1224) + row.lineAdd;

@@ -42,7 +42,7 @@ constexpr QP32MODE kModes[] = {
 // Any other mode: the read mode unchanged, the full read-out of the window.
 constexpr QP32MODE kOtherMode = {-1, 0xFFFF, 0, 1, 0, 256, 1386, false};
 
-const QP32MODE& ModeRow(int32_t mode)
+const QP32MODE& QP32ModeRow(int32_t mode)
 {
     const auto row = std::find_if(std::begin(kModes), std::end(kModes), [&](const QP32MODE& r) { return r.mode == mode; });
     return row == std::end(kModes) ? kOtherMode : *row;
@@ -101,7 +101,7 @@ int32_t CRadUvaQP32USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
         m_RoiMode = mode;
         uint16_t readMode = 0;
         ReadRegister16(kQP32USB3ReadMode, &readMode);
-        const QP32TIMING t = Timing(ModeRow(mode), readMode, width, height);
+        const QP32TIMING t = Timing(QP32ModeRow(mode), readMode, width, height);
         const struct {
             uint16_t address;
             int32_t value;
@@ -118,7 +118,7 @@ int32_t CRadUvaQP32USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
             {0x034E, t.outHeight},
             {0x0342, 2 * t.line},
             {0x0340, t.outHeight + 145},
-            {0x3010, ModeRow(mode).fine},
+            {0x3010, QP32ModeRow(mode).fine},
             {0x3014, t.integration},
             {0x3018, 0},
         };

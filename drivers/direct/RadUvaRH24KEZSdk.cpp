@@ -37,7 +37,7 @@ constexpr double kTriggerExtraMs = 100.0, kTriggerMostMs = 1000.0;
 constexpr uint16_t kGainValues[] = {2, 3, 20, 21, 22, 23, 56, 57, 58, 59, 60, 61};
 constexpr uint32_t kFpgaTail[][2] = {{7, 51}, {12, 16}, {13, 137}};
 
-bool ModeAccepted(int32_t mode)
+bool RhModeAccepted(int32_t mode)
 {
     return (mode >= 0 && mode <= 3) || mode == 17 || mode == 18;
 }
@@ -242,7 +242,7 @@ int32_t CRadUvaRH24KEZSdk::InitRegisters()
 int32_t CRadUvaRH24KEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
 {
     if (x < 0 || y < 0 || width < 4 || height < 1 || int64_t(x) + width > m_Row.fullWidth
-        || int64_t(y) + height > m_Row.fullHeight || !ModeAccepted(mode) || !GeometryPossible(width, height))
+        || int64_t(y) + height > m_Row.fullHeight || !RhModeAccepted(mode) || !GeometryPossible(width, height))
         return 1;
     m_ReadoutMode = mode;
     KeepWindow(x, y, width, height);

@@ -35,7 +35,7 @@ constexpr RK64MODE kModes[] = {
 };
 constexpr RK64MODE kOtherMode = {0, 0xF241, 0x0041, 1, 0, 1};
 
-const RK64MODE& ModeRow(int32_t mode)
+const RK64MODE& RK64ModeRow(int32_t mode)
 {
     const auto row = std::find_if(std::begin(kModes), std::end(kModes), [&](const RK64MODE& r) { return r.mode == mode; });
     return row == std::end(kModes) ? kOtherMode : *row;
@@ -100,7 +100,7 @@ int32_t CRadUvaRK64USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
         uint32_t readMode = kReadModeUnread;
         ReadSensorRegister(kRK64USB3ReadMode, &readMode);
-        const RK64MODE& row = ModeRow(mode);
+        const RK64MODE& row = RK64ModeRow(mode);
         const uint16_t newMode = uint16_t((readMode & row.keep) | row.set);
         const int32_t outWidth = OutputSize(row, width);
         const int32_t outHeight = OutputSize(row, height);

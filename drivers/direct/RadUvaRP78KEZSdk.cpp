@@ -75,7 +75,7 @@ constexpr SENSORBYTE kAfterList[] = {
 };
 constexpr SENSORBYTE kClosing[] = {{0x20A, 0}, {0x2AA, 0}, {0x2AE, 0}};
 
-int32_t RoundUp4(int32_t value)
+int32_t RoundUpTo4(int32_t value)
 {
     return (value + 3) & ~3;
 }
@@ -181,10 +181,10 @@ int32_t CRadUvaRP78KEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t h
     const int32_t b = mode == 1 ? 1 : 0;
     const int32_t outWidth = width >> b;
     const int32_t outHeight = height >> b;
-    const int32_t f = RoundUp4(outWidth);
-    const int32_t g = RoundUp4(outHeight);
-    const int32_t x4 = RoundUp4(x);
-    const int32_t y4 = RoundUp4(y);
+    const int32_t f = RoundUpTo4(outWidth);
+    const int32_t g = RoundUpTo4(outHeight);
+    const int32_t x4 = RoundUpTo4(x);
+    const int32_t y4 = RoundUpTo4(y);
     // The frame sent is f x g; the window asked for is what is delivered.
     if (SetGeometry(f, 0, outWidth, g, 0, outHeight, kRingCount) != USB2_OK)
         return 1;
@@ -209,8 +209,8 @@ void CRadUvaRP78KEZSdk::ProgramFullResolution(int32_t x, int32_t y, int32_t widt
     m_ColumnStart = RoundUp2(x);
     m_WidthWord = RoundUp2(width) - 1;
     m_HeightWord = RoundUp2(height) - 1;
-    const int32_t x4 = RoundUp4(x);
-    const int32_t y4 = RoundUp4(y);
+    const int32_t x4 = RoundUpTo4(x);
+    const int32_t y4 = RoundUpTo4(y);
     WriteSensorRegister(kHold, 1);
     WriteSensorRegister(kBinning, 0);
     WriteMultiByte(kWindowH, uint32_t(m_Row.windowBaseH - x4 - f), kHorizontalBytes, 2);

@@ -13,7 +13,7 @@ namespace {
 
 #ifdef __SSE2__
 // The 16 bytes in reverse order.
-__m128i Reverse(__m128i x)
+__m128i ReverseLanes(__m128i x)
 {
     x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
     x = _mm_shufflelo_epi16(x, _MM_SHUFFLE(0, 1, 2, 3));
@@ -33,7 +33,7 @@ int32_t RebuildPairs(const uint8_t* in, uint8_t* row, int32_t width, int32_t hal
         const __m128i first = _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
         const __m128i second = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), first);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + width - j - 16), Reverse(second));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + width - j - 16), ReverseLanes(second));
     }
     return j;
 }

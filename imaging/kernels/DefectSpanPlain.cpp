@@ -3,7 +3,7 @@
 namespace {
 
 template <class T>
-bool AnyReplaced(const T* above, const T* row, const T* below, int32_t d, int32_t threshold, int32_t x0, int32_t x1)
+bool SpanReplaced(const T* above, const T* row, const T* below, int32_t d, int32_t threshold, int32_t x0, int32_t x1)
 {
     int32_t any = 0;
     for (int32_t x = x0; x < x1; ++x) {
@@ -19,11 +19,11 @@ bool AnyReplaced(const T* above, const T* row, const T* below, int32_t d, int32_
 bool DefectSpanAny8Plain(const uint8_t* above, const uint8_t* row, const uint8_t* below, int32_t d,
                          int32_t threshold, int32_t x0, int32_t x1)
 {
-    return AnyReplaced(above, row, below, d, threshold, x0, x1);
+    return SpanReplaced(above, row, below, d, threshold, x0, x1);
 }
 
 bool DefectSpanAny16Plain(const uint16_t* above, const uint16_t* row, const uint16_t* below, int32_t d,
                           int32_t threshold, int32_t x0, int32_t x1)
 {
-    return AnyReplaced(above, row, below, d, threshold, x0, x1);
+    return SpanReplaced(above, row, below, d, threshold, x0, x1);
 }

@@ -35,7 +35,7 @@ void SwapPixels(uint8_t* p, uint8_t* q, int32_t size)
 }
 
 template <int fixedSize>
-void Mirror(uint8_t* a, uint8_t* b, int32_t n, int32_t size = fixedSize)
+void MirrorRun(uint8_t* a, uint8_t* b, int32_t n, int32_t size = fixedSize)
 {
     if (a == b) {
         for (int32_t i = 0, k = n - 1; i < k; ++i, --k)
@@ -59,13 +59,13 @@ void ReduceRowPlain(const uint16_t* src, uint8_t* dst, int32_t n, int32_t shift,
 void MirrorSpansPlain(uint8_t* a, uint8_t* b, int32_t n, int32_t pixelBytes)
 {
     switch (pixelBytes) {
-    case 1: Mirror<1>(a, b, n); break;
-    case 2: Mirror<2>(a, b, n); break;
-    case 3: Mirror<3>(a, b, n); break;
-    case 4: Mirror<4>(a, b, n); break;
-    case 6: Mirror<6>(a, b, n); break;
-    case 8: Mirror<8>(a, b, n); break;
-    default: Mirror<0>(a, b, n, pixelBytes); break;
+    case 1: MirrorRun<1>(a, b, n); break;
+    case 2: MirrorRun<2>(a, b, n); break;
+    case 3: MirrorRun<3>(a, b, n); break;
+    case 4: MirrorRun<4>(a, b, n); break;
+    case 6: MirrorRun<6>(a, b, n); break;
+    case 8: MirrorRun<8>(a, b, n); break;
+    default: MirrorRun<0>(a, b, n, pixelBytes); break;
     }
 }
 

@@ -49,7 +49,7 @@ std::vector<std::string> LastSetters(const CCallRecorder& log, size_t n)
     return std::vector<std::string>(setters.end() - std::min(n, setters.size()), setters.end());
 }
 
-void Type(QLineEdit* edit, const QString& text)
+void ControlType(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
     edit->insert(text);
@@ -124,12 +124,12 @@ TEST_F(ImageSetDlgSTest, OpeningSendsTheStoredValuesAndAGainBecomesTheColourGain
     for (int32_t gain : Camera().m_ColorGain)
         EXPECT_EQ(gain, 30);
     // A gain beyond a channel's range gives the channel's end, not its low 8 bits.
-    Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("300"));
+    ControlType(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("300"));
     EXPECT_EQ(LastSetters(*m_Sim, 1), std::vector<std::string>{"SetGlobalGain(300)"});
     EXPECT_EQ(Camera().m_GlobalGain, 300);
     for (int32_t gain : Camera().m_ColorGain)
         EXPECT_EQ(gain, 255);
-    Type(Edit(&popup, IDC_QUICK_EXPOSURE_EDIT), QStringLiteral("1234"));
+    ControlType(Edit(&popup, IDC_QUICK_EXPOSURE_EDIT), QStringLiteral("1234"));
     EXPECT_EQ(LastSetters(*m_Sim, 1), std::vector<std::string>{"SetExposureTimeUs(1234)"});
     EXPECT_EQ(popup.findChild<QSlider*>(QString::number(IDC_QUICK_EXPOSURE_SLIDER))->value(), 1234);
 }
@@ -160,7 +160,7 @@ TEST_F(ImageSetDlgSTest, RowsOffForKindsAndTheIrisStillFollowWrites)
 TEST_F(ImageSetDlgSTest, LeavingKeepsTheValuesAndEscapeBringsThemBack)
 {
     EXPECT_EQ(RightClick([](CImageSetDlgS& popup) {
-                  Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("120"));
+                  ControlType(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("120"));
                   const RECT r = WindowRect(&popup);
                   QCursor::setPos(r.right + 1, r.top);
                   EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 5000));
@@ -171,8 +171,8 @@ TEST_F(ImageSetDlgSTest, LeavingKeepsTheValuesAndEscapeBringsThemBack)
     m_Sim->ClearCalls();
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().center());
     EXPECT_EQ(RightClick([](CImageSetDlgS& popup) {
-                  Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("200"));
-                  Type(Edit(&popup, IDC_QUICK_EXPOSURE_EDIT), QStringLiteral("900"));
+                  ControlType(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("200"));
+                  ControlType(Edit(&popup, IDC_QUICK_EXPOSURE_EDIT), QStringLiteral("900"));
                   QTest::keyClick(&popup, Qt::Key_Escape);
               }),
               2);
@@ -213,7 +213,7 @@ TEST_F(ImageSetDlgSTest, AGainSetOnlyInThePopupGivesWayToTheModelsKeptGain)
     Camera().m_GlobalGain = 41;
     ASSERT_EQ(WriteModelSettings(store, Camera(), SETTINGSOWNER::Dialog), 3);
     EXPECT_EQ(RightClick([](CImageSetDlgS& popup) {
-                  Type(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("120"));
+                  ControlType(Edit(&popup, IDC_QUICK_GAIN_EDIT), QStringLiteral("120"));
                   QTest::keyClick(&popup, Qt::Key_Return);
               }),
               1);

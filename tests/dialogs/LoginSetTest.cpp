@@ -29,7 +29,7 @@ void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& tex
         g_Warnings.push_back(text);
 }
 
-QStringList Lines(const QListWidget* list)
+QStringList LoginLines(const QListWidget* list)
 {
     QStringList lines;
     for (int i = 0; i < list->count(); ++i)
@@ -80,8 +80,8 @@ TEST_F(LoginSet, OneLinePerEntryInBothListsWithLineZeroChosen)
     picker.OnInitDialog();
     const QStringList expected = {"Y26 - Device1", "DirectShow - Cam", "USB3.0 - RADUVA-QH32", "USB3.0 - RadUva-Y87",
                                   "R"};
-    EXPECT_EQ(Lines(picker.findChild<QListWidget*>("1108")), expected);
-    EXPECT_EQ(Lines(picker.findChild<QListWidget*>("1111")), expected);
+    EXPECT_EQ(LoginLines(picker.findChild<QListWidget*>("1108")), expected);
+    EXPECT_EQ(LoginLines(picker.findChild<QListWidget*>("1111")), expected);
     EXPECT_EQ(picker.m_List1->selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(picker.m_List1->selectionModel()->selectedRows().value(0).row(), 0);
     EXPECT_TRUE(picker.m_List2->selectionModel()->selectedRows().isEmpty());
@@ -175,7 +175,7 @@ TEST_F(LoginSet, NothingFoundAtStartUpScansAgain)
     m_Devices.m_VideoNames = {u"Late"};
     CLoginSet picker;
     picker.OnInitDialog();
-    EXPECT_EQ(Lines(picker.m_List1), QStringList{"DirectShow - Late"});
+    EXPECT_EQ(LoginLines(picker.m_List1), QStringList{"DirectShow - Late"});
 }
 
 TEST_F(LoginSet, EscapeCancels)

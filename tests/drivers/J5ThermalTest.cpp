@@ -21,7 +21,7 @@ namespace {
 using HEADWRITES = std::vector<std::pair<uint8_t, uint8_t>>;
 constexpr double kUntouched = -999.0;
 
-void Board(CSimFx3Device& device, uint16_t version)
+void SetBoardVersion(CSimFx3Device& device, uint16_t version)
 {
     device.Fpga().m_Registers[0x10] = uint8_t(version);
     device.Fpga().m_Registers[0x11] = uint8_t(version >> 8);
@@ -148,7 +148,7 @@ TEST_F(J5Thermal, SonyCodeFromTheFpgaOnNewBoardsAndTheSensorOnOldOnes)
         CJ5Bench bench;
         std::shared_ptr<CSimSensorChip> chip;
         J5HEAD head = OpenJ5Head(bench, c.product, [&](CSimFx3Device& device) {
-            Board(device, c.board);
+            SetBoardVersion(device, c.board);
             chip = AddChip(device);
         });
         if (c.fromFpga) {
@@ -173,7 +173,7 @@ TEST_F(J5Thermal, SonyZeroCodeIsAReadingAndAFailedReadIsNone)
 {
     std::shared_ptr<CSimSensorChip> chip;
     J5HEAD head = OpenJ5Head(m_Bench, 0x3270, [&](CSimFx3Device& device) {
-        Board(device, 0x8100);
+        SetBoardVersion(device, 0x8100);
         chip = AddChip(device);
     });
     double celsius = kUntouched;
@@ -386,7 +386,7 @@ protected:
     void SetUp() override
     {
         m_Head = OpenJ5Head(m_Bench, 0x3200, [](CSimFx3Device& device) {
-            Board(device, 0x0100);
+            SetBoardVersion(device, 0x0100);
             device.Fpga().m_Registers[151] = 0x01;
         });
         m_Sensor = dynamic_cast<CSensorQ57ZELT*>(m_Head.camera->Sensor());
@@ -466,7 +466,7 @@ TEST_F(J5Q57Zelt, CoolerOnBoardsAfter255)
 
     CJ5Bench bench;
     J5HEAD old = OpenJ5Head(bench, 0x3200, [](CSimFx3Device& device) {
-        Board(device, 0x00FF);
+        SetBoardVersion(device, 0x00FF);
         device.Fpga().m_Registers[151] = 0x01;
     });
     double celsius = kUntouched;

@@ -235,7 +235,7 @@ void RunExposures(int32_t kind, const std::vector<EXPOSURESTEP>& steps)
 
 const Strings kYH62Long = {"154=1", "157=0", "158=7", "159=0", "160=1", "161=7", "162=0", "163=1"};
 
-Strings Join(Strings a, const Strings& b)
+Strings JoinCcdWrites(Strings a, const Strings& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -248,10 +248,10 @@ TEST(KezCcdExposure, EachModelWritesItsRegistersAndKeepsTheStoredValue)
     RunExposures<CRadUvaYH62KEZSdk>(85, {
         {5, {"158=8", "159=0", "161=8", "162=0"}, 1, 8},
         {1000, {"158=40", "159=15", "161=40", "162=15"}, 1, 1000},
-        {1072, Join(kYH62Long, {"155=5"}), 1, 1072},
+        {1072, JoinCcdWrites(kYH62Long, {"155=5"}), 1, 1072},
         {1073, {"155=6"}, 1, 1073},
         {1000, {"154=0", "155=7", "157=1", "160=1", "163=0", "158=40", "159=15", "161=40", "162=15"}, 1, 1000},
-        {2000, Join(kYH62Long, {"155=7"}), 1, 1074},
+        {2000, JoinCcdWrites(kYH62Long, {"155=7"}), 1, 1074},
     });
     RunExposures<CRadUvaNH94KEZSdk>(87, {
         {1069, {"152=1", "154=0", "157=1", "160=0", "163=0", "158=45", "159=16", "161=45", "162=16"}, 1, 1069},

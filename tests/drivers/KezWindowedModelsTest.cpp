@@ -26,7 +26,7 @@ uint32_t Bytes(Read read, uint32_t first, int count)
     return value;
 }
 template <class Rig>
-uint32_t SensorBytes(const Rig& rig, uint32_t first, int count)
+uint32_t WindowedSensorBytes(const Rig& rig, uint32_t first, int count)
 {
     return Bytes([&](uint32_t reg) { return rig.Sensor(reg); }, first, count);
 }
@@ -37,7 +37,7 @@ uint32_t FpgaBytes(const Rig& rig, uint32_t first, int count)
 }
 
 template <class Rig>
-bool SentBlock(const Rig& rig, const std::string& block)
+bool WindowedSentBlock(const Rig& rig, const std::string& block)
 {
     const std::vector<std::string> blocks = rig.Blocks();
     return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
@@ -51,7 +51,7 @@ uint16_t Stamp(size_t line, size_t column)
 
 // A start-up list of `count` writes: the named ones first, then test
 // writes to 0x300 + i with value i (the last to lastAddress when given).
-std::string StartupText(size_t count, const std::vector<KEZNAMEDWRITE>& named, uint32_t lastAddress = 0)
+std::string WindowedStartupText(size_t count, const std::vector<KEZNAMEDWRITE>& named, uint32_t lastAddress = 0)
 {
     CameraDataRows rows;
     for (size_t i = 0; i < count; ++i) {
@@ -81,12 +81,12 @@ void ExpectFullWindow(int32_t kind, const FULLWINDOW& c)
     SCOPED_TRACE(kind);
     CKezRig<Model> rig(kind);
     const Model& camera = *rig.camera;
-    EXPECT_EQ(SensorBytes(rig, 0x510, 2), c.h);
-    EXPECT_EQ(SensorBytes(rig, 0x512, 2), c.v);
-    EXPECT_EQ(SensorBytes(rig, 0x514, 2), c.f);
-    EXPECT_EQ(SensorBytes(rig, 0x516, 2), c.g);
+    EXPECT_EQ(WindowedSensorBytes(rig, 0x510, 2), c.h);
+    EXPECT_EQ(WindowedSensorBytes(rig, 0x512, 2), c.v);
+    EXPECT_EQ(WindowedSensorBytes(rig, 0x514, 2), c.f);
+    EXPECT_EQ(WindowedSensorBytes(rig, 0x516, 2), c.g);
     EXPECT_EQ(rig.Sensor(0x500), 3u);
-    EXPECT_EQ(SensorBytes(rig, 0x214, 2), c.line);
+    EXPECT_EQ(WindowedSensorBytes(rig, 0x214, 2), c.line);
     EXPECT_EQ(camera.LineLength(), int32_t(c.line));
     EXPECT_EQ(uint32_t(camera.HeightWord() + camera.Row().frameAdd), c.minimumFrame);
     EXPECT_EQ(rig.Sensor(0x20E), 3u);  // both mirrors off
@@ -116,11 +116,11 @@ TEST(KezWindowedModels, BinnedFullWindowIsTheActivePartOfTheWholeBinnedFrame)
     EXPECT_EQ(rig.camera->m_ActiveWidth, 1224);
     EXPECT_EQ(rig.camera->m_ActiveLines, 1024);
     EXPECT_EQ(rig.camera->LineLength(), 2196);
-    EXPECT_EQ(SensorBytes(rig, 0x214, 2), 2196u);
+    EXPECT_EQ(WindowedSensorBytes(rig, 0x214, 2), 2196u);
     EXPECT_EQ(rig.Sensor(0x20D), 0x11u);
     EXPECT_EQ(rig.Sensor(0x500), 0u);
     rig.camera->SetExposureTime(0);
-    EXPECT_EQ(SensorBytes(rig, 0x210, 3), 1348u);  // the minimum frame length
+    EXPECT_EQ(WindowedSensorBytes(rig, 0x210, 3), 1348u);  // the minimum frame length
 }
 
 TEST(KezWindowedModels, RefusedWindowsSendNothing)
@@ -149,8 +149,8 @@ TEST(KezWindowedModels, AWindowIsCutOutOfTheRoundedFrame)
         }
     });
     ASSERT_EQ(rig.camera->SetROI(0, 0, 1001, 1001, 0), 0);
-    EXPECT_EQ(SensorBytes(rig, 0x514, 2), 1004u);
-    EXPECT_EQ(SensorBytes(rig, 0x516, 2), 1004u);
+    EXPECT_EQ(WindowedSensorBytes(rig, 0x514, 2), 1004u);
+    EXPECT_EQ(WindowedSensorBytes(rig, 0x516, 2), 1004u);
     EXPECT_EQ(rig.camera->m_RawWidth, 1004);
     ASSERT_EQ(rig.camera->Snapshot(), 0);
     std::vector<uint16_t> image(1001 * 1001 + 1, 0xBEEF);
@@ -179,8 +179,8 @@ TEST(KezWindowedModels, ExposureSetsTheFpgaDurationShutterAndFrameLength)
         SCOPED_TRACE(c.lines);
         EXPECT_EQ(rig.camera->SetExposureTime(c.lines), 1);
         EXPECT_EQ(FpgaBytes(rig, 20, 4), c.duration);
-        EXPECT_EQ(SensorBytes(rig, 0x28D, 3), c.shutter);
-        EXPECT_EQ(SensorBytes(rig, 0x210, 3), c.frame);
+        EXPECT_EQ(WindowedSensorBytes(rig, 0x28D, 3), c.shutter);
+        EXPECT_EQ(WindowedSensorBytes(rig, 0x210, 3), c.frame);
         EXPECT_EQ(rig.camera->GetExposureTime(), c.lines);
     }
 }
@@ -250,7 +250,7 @@ TEST(KezWindowedModels, StartupListComesFromTheDataFileOrIsLeftOut)
 {
     {
         CKezRig<CRadUvaRP78KEZSdk> rig(91, 0, false);
-        rig.data.Write("RP78-KEZ-startup.txt", StartupText(199, kNamedRP78));
+        rig.data.Write("RP78-KEZ-startup.txt", WindowedStartupText(199, kNamedRP78));
         rig.Build();
         const std::vector<std::string> blocks = rig.Blocks();
         const auto first = std::find(blocks.begin(), blocks.end(), "0E 20 01");
@@ -273,14 +273,14 @@ TEST(KezWindowedModels, StartupListComesFromTheDataFileOrIsLeftOut)
     std::vector<KEZNAMEDWRITE> wrong = kNamedRP78;
     wrong[1].value = 145;
     for (const std::string& text :
-         {StartupText(199, wrong), StartupText(198, kNamedRP78), StartupText(199, kNamedRP78, 0x129F)}) {
+         {WindowedStartupText(199, wrong), WindowedStartupText(198, kNamedRP78), WindowedStartupText(199, kNamedRP78, 0x129F)}) {
         CKezRig<CRadUvaRP78KEZSdk> bad(91, 0, false);
         bad.data.Write("RP78-KEZ-startup.txt", text);
         bad.Build();
-        EXPECT_FALSE(SentBlock(bad, "04 03 C6 C6"));
-        EXPECT_FALSE(SentBlock(bad, "04 02 10 28"));
-        EXPECT_TRUE(SentBlock(bad, "04 02 89 16"));
-        EXPECT_TRUE(SentBlock(bad, "04 02 AE"));
+        EXPECT_FALSE(WindowedSentBlock(bad, "04 03 C6 C6"));
+        EXPECT_FALSE(WindowedSentBlock(bad, "04 02 10 28"));
+        EXPECT_TRUE(WindowedSentBlock(bad, "04 02 89 16"));
+        EXPECT_TRUE(WindowedSentBlock(bad, "04 02 AE"));
     }
 }
 

@@ -205,7 +205,7 @@ namespace {
 const std::vector<WRITE> kStandbyOpen = {{0x200, 1}, {0x210, 1}};
 const std::vector<WRITE> kStandbyClose = {{0x200, 0}, {0x210, 0}};
 
-std::vector<WRITE> Join(std::initializer_list<std::vector<WRITE>> parts)
+std::vector<WRITE> JoinWrites(std::initializer_list<std::vector<WRITE>> parts)
 {
     std::vector<WRITE> all;
     for (const auto& part : parts)
@@ -235,7 +235,7 @@ TEST(SonyWindow320, Imx487WindowThenSixteenBitsInsideTheBracket)
     bench.Forget();
     bench.Take();
     ASSERT_EQ(imx487.SetBitDepth(1), 1);
-    const ChipWrites bracket = Expand(Join({kStandbyOpen, {{0x2D8, 1218, 2}}, kStandbyClose}));
+    const ChipWrites bracket = Expand(JoinWrites({kStandbyOpen, {{0x2D8, 1218, 2}}, kStandbyClose}));
     ASSERT_GE(bench.m_Chip->m_Writes.size(), bracket.size());
     EXPECT_EQ(ChipWrites(bench.m_Chip->m_Writes.begin(), bench.m_Chip->m_Writes.begin() + bracket.size()), bracket);
     EXPECT_EQ(imx487.m_LinePeriodApplied, 1218);
@@ -278,7 +278,7 @@ TEST(SonyWindow320, Imx535StandbyWindowFrameLineAndImageSize)
     bench.Fpga().m_Writes.clear();
     ASSERT_EQ(bench.m_Sensor->SetROI(16, 1024, 32, 512, 0), 1);
     EXPECT_THAT(bench.m_Chip->m_Writes,
-                ElementsAreArray(Expand(Join(
+                ElementsAreArray(Expand(JoinWrites(
                     {kStandbyOpen,
                      {{0x2D0, 4128, 2}, {0x2D2, 4128, 2}, {0x23C, 0}, {0x2E2, 4}, {0x2E3, 20}, {0x2E5, 4}, {0x2E6, 8}},
                      kStandbyClose,

@@ -121,7 +121,7 @@ TEST(SensorTrigger, Qh62SendsTheTypeAndRunsFreeOnlyInModeZero)
 
 // The last `count` of the writes.
 template <typename Writes>
-Writes Last(const Writes& writes, size_t count)
+Writes LastWrite(const Writes& writes, size_t count)
 {
     return Writes(writes.end() - std::ptrdiff_t(std::min(count, writes.size())), writes.end());
 }
@@ -146,7 +146,7 @@ TEST(SensorTrigger, Imx252FamilyEntersAndLeavesTriggerInStandby)
         s.m_Geometry.m_BitDepth = 8;
         s.m_Geometry.m_ExposureTimeUs.Value = 1000;
         EXPECT_EQ(s.SetExtTrigger(1), 1) << h.sensorClass;
-        EXPECT_EQ(Last(PickWrites(bench.m_Chip->m_Writes, standby), 7),
+        EXPECT_EQ(LastWrite(PickWrites(bench.m_Chip->m_Writes, standby), 7),
                   (ChipWrites{{0x208, 1}, {0x20A, 1}, {0x20B, 1}, {0x236, 240}, {0x2AE, 0}, {0x2AA, 1}, {0x208, 0}}));
         EXPECT_EQ(g.m_ExposureTime.Value, h.triggerLines) << h.sensorClass;
         const int32_t frame = h.triggerLines + g.m_RoiHeight + h.margin;
@@ -157,7 +157,7 @@ TEST(SensorTrigger, Imx252FamilyEntersAndLeavesTriggerInStandby)
 
         bench.Clear();
         EXPECT_EQ(s.SetExtTrigger(0), 1);
-        EXPECT_EQ(Last(PickWrites(bench.m_Chip->m_Writes, standby), 4),
+        EXPECT_EQ(LastWrite(PickWrites(bench.m_Chip->m_Writes, standby), 4),
                   (ChipWrites{{0x208, 1}, {0x20A, 0}, {0x20B, 0}, {0x208, 0}}));
         EXPECT_EQ(g.m_ExposureTime.Value, h.freeLines) << h.sensorClass;
         EXPECT_EQ(fpga[88], 0);

@@ -58,7 +58,7 @@ public:
     std::vector<SENT> m_Sent;
 };
 
-std::string Hex(uint32_t value)
+std::string HexText(uint32_t value)
 {
     char text[16];
     std::snprintf(text, sizeof text, "0x%x", value);
@@ -70,7 +70,7 @@ CameraDataRows ListE()
 {
     CameraDataRows rows{{"0x301a", 4304}};
     for (uint32_t i = 0; i < 39; ++i)
-        rows.push_back({Hex(0x3100 + 2 * i), i});
+        rows.push_back({HexText(0x3100 + 2 * i), i});
     rows.push_back({"0x301a", 4312});
     rows.push_back({"set0x3080", 0x80});
     rows.push_back({"0x301a", 4316});
@@ -88,9 +88,9 @@ CameraDataRows ModeList(int32_t mode, size_t count)
                                           {0x01, 0x40, 0x00, 0xF0}};
     CameraDataRows rows{{"0x3008", 0x82}, {"0x3008", mode == 4 ? 0x82u : 0x42u}};
     for (uint32_t r = 0; r < 4; ++r)
-        rows.push_back({Hex(0x3808 + r), kSizes[mode][r]});
+        rows.push_back({HexText(0x3808 + r), kSizes[mode][r]});
     while (rows.size() + 2 < count)
-        rows.push_back({Hex(0x3600 + uint32_t(rows.size())), 1});
+        rows.push_back({HexText(0x3600 + uint32_t(rows.size())), 1});
     rows.push_back({"0x3008", 2});
     rows.push_back({"0x3400", 0});
     return rows;
@@ -208,7 +208,7 @@ TEST(Usb2RegisterList, TheStartUpListOfTheRk64EndsWithItsGivenRows)
     CameraDataRows rows{{"0x300", 4}, {"0x302", 2}, {"0x304", 1}, {"0x306", 0x30}, {"0x308", 8}, {"0x30a", 2},
                         {"0x3016", 290}};
     for (uint32_t a = 0x3E40; a <= 0x3EEC; a += 2)
-        rows.push_back({Hex(a), a & 0xFF});
+        rows.push_back({HexText(a), a & 0xFF});
     rows.push_back({"0x306", 0x10});
     rows.push_back({"0x3016", 289});
     CCameraDataHome home;

@@ -24,7 +24,7 @@ namespace {
 const int32_t kCounts[] = {2, 3, 5, 4, 4, 4, 3, 4, 3, 3, 4, 1, 3, 1, 3};
 const char16_t kText[] = u"測定 text ✓";
 
-std::string Fixture(const std::string& name)
+std::string RecordFixture(const std::string& name)
 {
     return ReadFileBytes(TestDataDir() + "/measure_records/" + name);
 }
@@ -33,7 +33,7 @@ std::string KindFixture(int32_t kind)
 {
     char name[16];
     std::snprintf(name, sizeof name, "kind%02d.rec", kind);
-    return Fixture(name);
+    return RecordFixture(name);
 }
 
 const uint8_t* Bytes(const std::string& data)
@@ -174,13 +174,13 @@ TEST_F(MeasureRecord, BlockOfEveryKindWritesAndReadsInBothTrailers)
     const MEASUREKIND order[] = {0, 1, 2, 3, 4, 5, 14, 6, 7, 8, 9, 10, 11, 12, 13};
     for (const MEASUREKIND k : order)
         m_Chain.Add(FixtureObject(k).release());
-    EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_RECORDS, 1), Fixture("all_kinds.mes"));
+    EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_RECORDS, 1), RecordFixture("all_kinds.mes"));
     m_Chain.RemoveAll();
 
     for (const char* name : {"all_kinds.mes", "all_kinds_wide.mes"}) {
         SCOPED_TRACE(name);
         AddOldObject();
-        const std::string block = Fixture(name);
+        const std::string block = RecordFixture(name);
         EXPECT_EQ(LoadMeasureBlock(Bytes(block), block.size(), Target()), MeasureBlockResult::Loaded);
         const std::vector<MEASUREKIND> kinds = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
         EXPECT_EQ(Kinds(m_Chain), kinds);
@@ -190,7 +190,7 @@ TEST_F(MeasureRecord, BlockOfEveryKindWritesAndReadsInBothTrailers)
 TEST_F(MeasureRecord, CrossLineAloneGivesOneRecordOrOnlyTheMark)
 {
     m_Chain.Add(FixtureObject(MK_CROSSLINE).release());
-    EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_RECORDS, 1), Fixture("crossline_append.mes"));
+    EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_RECORDS, 1), RecordFixture("crossline_append.mes"));
     EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_TAB, 0), "\xFF\xFE");
     EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_COMMA, 0), "\xFF\xFE");
     EXPECT_EQ(MeasureDataBlock(m_Chain, 7, 1), std::string("\xFF\xFE_MES1200\0\0\0\0", 14));
@@ -205,8 +205,8 @@ TEST_F(MeasureRecord, LineExportsThreeNumberedLinesInBothSeparators)
     line->SetResult(1, 3.5);
     line->SetResult(2, -7.125);
     m_Chain.Add(line.release());
-    EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_TAB, 0), Fixture("line_mode1.txt"));
-    EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_COMMA, 0), Fixture("line_mode2.txt"));
+    EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_TAB, 0), RecordFixture("line_mode1.txt"));
+    EXPECT_EQ(MeasureDataBlock(m_Chain, MEASURE_SAVE_COMMA, 0), RecordFixture("line_mode2.txt"));
 }
 
 TEST_F(MeasureRecord, LineCountsAndDecimalsOfTheMultiRowKinds)
@@ -307,7 +307,7 @@ const DAMAGE kDamage[] = {
 
 TEST_F(MeasureRecord, DamagedRecordsAreLeftOutAndTheRestRead)
 {
-    const std::string good = Fixture("all_kinds.mes");
+    const std::string good = RecordFixture("all_kinds.mes");
     const std::vector<size_t> records = RecordOffsets(good);
     ASSERT_EQ(records.size(), 15u);
     for (const DAMAGE& d : kDamage) {
@@ -446,13 +446,13 @@ TEST_F(MeasureRecord, FilesReadOnlyTheirLastBlock)
 {
     CTempFolder folder;
     const std::string image = folder / "image.bmp";
-    WriteFileBytes(image, std::string(3000, 'P') + Fixture("crossline_append.mes"));
+    WriteFileBytes(image, std::string(3000, 'P') + RecordFixture("crossline_append.mes"));
     MeasureBlockResult result = MeasureBlockResult::Damaged;
     ASSERT_TRUE(LoadMeasureFile(FromUtf8(image).c_str(), Target(), &result));
     EXPECT_EQ(result, MeasureBlockResult::Loaded);
     EXPECT_EQ(Kinds(m_Chain), std::vector<MEASUREKIND>{MK_CROSSLINE});
 
-    WriteFileBytes(image, Fixture("crossline_append.mes") + Fixture("all_kinds_wide.mes"));
+    WriteFileBytes(image, RecordFixture("crossline_append.mes") + RecordFixture("all_kinds_wide.mes"));
     ASSERT_TRUE(LoadMeasureFile(FromUtf8(image).c_str(), Target(), &result));
     EXPECT_EQ(m_Chain.m_Count, 14);
 

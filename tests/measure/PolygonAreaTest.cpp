@@ -71,7 +71,7 @@ int64_t ReferenceCount(const std::vector<DPOINT>& points, int32_t width, int32_t
     return count;
 }
 
-int64_t Count(const std::vector<DPOINT>& points, int32_t width, int32_t height)
+int64_t CountPoints(const std::vector<DPOINT>& points, int32_t width, int32_t height)
 {
     int64_t pixels = -1;
     EXPECT_EQ(CountPolygonPixels(points.data(), int32_t(points.size()), width, height, pixels), 1);
@@ -83,13 +83,13 @@ int64_t Count(const std::vector<DPOINT>& points, int32_t width, int32_t height)
 TEST(PolygonArea, SquareCountsItsOutline)
 {
     const std::vector<DPOINT> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    EXPECT_EQ(Count(square, 64, 64), 121);
+    EXPECT_EQ(CountPoints(square, 64, 64), 121);
     EXPECT_EQ(ReferenceCount(square, 64, 64), 121);
     const std::vector<DPOINT> fractions = {{0.9, 0.2}, {10.7, 0.99}, {10.5, 10.1}, {0.1, 10.9}};  // truncated
-    EXPECT_EQ(Count(fractions, 64, 64), 121);
-    EXPECT_EQ(Count(square, 5, 64), 5 * 11);  // clipped at the image edge
-    EXPECT_EQ(Count({{2, 3}, {9, 3}}, 64, 64), 8);  // two points: the line alone
-    EXPECT_EQ(Count({{-20, -20}, {-5, -20}, {-5, -5}}, 64, 64), 0);  // wholly outside
+    EXPECT_EQ(CountPoints(fractions, 64, 64), 121);
+    EXPECT_EQ(CountPoints(square, 5, 64), 5 * 11);  // clipped at the image edge
+    EXPECT_EQ(CountPoints({{2, 3}, {9, 3}}, 64, 64), 8);  // two points: the line alone
+    EXPECT_EQ(CountPoints({{-20, -20}, {-5, -20}, {-5, -5}}, 64, 64), 0);  // wholly outside
 }
 
 TEST(PolygonArea, EqualsThePixelRuleOnRandomPolygons)
@@ -103,7 +103,7 @@ TEST(PolygonArea, EqualsThePixelRuleOnRandomPolygons)
             p = {x(random), y(random)};
         if (round % 5 == 0)
             points.push_back(points[1]);  // a repeated vertex
-        EXPECT_EQ(Count(points, width, height), ReferenceCount(points, width, height)) << "round " << round;
+        EXPECT_EQ(CountPoints(points, width, height), ReferenceCount(points, width, height)) << "round " << round;
     }
 }
 

@@ -42,7 +42,7 @@ bool Has625Lines(int32_t code)
     return code == 3 || code == 4 || code == 11 || code == 12;
 }
 
-void PutSample(std::vector<uint8_t>& frame, size_t sample, bool wide, uint8_t luma, uint8_t chroma)
+void PutBoxSample(std::vector<uint8_t>& frame, size_t sample, bool wide, uint8_t luma, uint8_t chroma)
 {
     const size_t at = wide ? 2 * sample : sample;
     if (at < frame.size())
@@ -132,9 +132,9 @@ void CSimConverterBox::Paint(const SIMCNVTIMING& timing, uint32_t number, std::v
         for (size_t column = 0; column < lineSamples; ++column) {
             const int64_t active = int64_t(column) - timing.firstColumn;
             if (active >= 0 && active < SIMCNV_STAMP_SAMPLES)
-                PutSample(frame, start + column, wide, stamp[active], kNeutralChroma);
+                PutBoxSample(frame, start + column, wide, stamp[active], kNeutralChroma);
             else
-                PutSample(frame, start + column, wide, SIMCNV_COLOUR_LUMA, SIMCNV_COLOUR_CHROMA);
+                PutBoxSample(frame, start + column, wide, SIMCNV_COLOUR_LUMA, SIMCNV_COLOUR_CHROMA);
         }
     }
 }

@@ -21,7 +21,7 @@ constexpr uint8_t kRegisterTag = 'P';
 constexpr size_t kFrameBytes = 8192;
 constexpr int kTurnMs = 20;
 
-std::string Hex(const std::vector<uint8_t>& bytes)
+std::string RoicHex(const std::vector<uint8_t>& bytes)
 {
     std::string text;
     char item[4];
@@ -111,7 +111,7 @@ void CSimRoicBoard::Take(uint8_t byte)
     if (!m_RegisterFrame.empty() || byte == kRegisterTag) {
         m_RegisterFrame.push_back(byte);
         if (m_RegisterFrame.size() == size_t(ROIC_REGFRAME_BYTES)) {
-            Log("register " + Hex(m_RegisterFrame));
+            Log("register " + RoicHex(m_RegisterFrame));
             m_RegisterFrame.clear();
         }
         return;

@@ -66,7 +66,7 @@ int32_t FlatFieldRule(int64_t p, int64_t d, int64_t b, int32_t dataBits, int32_t
     return int32_t(q << shift);
 }
 
-FLATFIELDPARAM Plain(int32_t dataBits = 8, int32_t shift = 0)
+FLATFIELDPARAM PlainFrame(int32_t dataBits = 8, int32_t shift = 0)
 {
     return {0, 0, 0, 0, 0, dataBits, shift};
 }
@@ -216,7 +216,7 @@ TEST(DefectMaskFlatField, BrightGivesFullScaleDarkerGivesZeroEqualReferencesKeep
     SetSample(frame, 1, 0, 5);    // darker than its dark reference
     SetSample(frame, 2, 0, 10);   // equal to its dark reference
     SetSample(frame, 3, 2, 77);
-    ASSERT_EQ(ApplyFlatField(frame, m.sets, Plain()), 1);
+    ASSERT_EQ(ApplyFlatField(frame, m.sets, PlainFrame()), 1);
     EXPECT_EQ(Sample(frame, 0, 0), 255);
     EXPECT_EQ(Sample(frame, 1, 0), 0);
     EXPECT_EQ(Sample(frame, 2, 0), 0);
@@ -229,7 +229,7 @@ TEST(DefectMaskFlatField, BrightGivesFullScaleDarkerGivesZeroEqualReferencesKeep
     SetReferences(m.sets, dark16, bright16);
     CDibImage frame16 = Uniform(4, 3, 16, 60000);
     SetSample(frame16, 1, 1, 999);
-    ASSERT_EQ(ApplyFlatField(frame16, m.sets, Plain(16)), 1);
+    ASSERT_EQ(ApplyFlatField(frame16, m.sets, PlainFrame(16)), 1);
     EXPECT_EQ(Sample(frame16, 0, 0), 65535);
     EXPECT_EQ(Sample(frame16, 1, 1), 0);
 }
@@ -258,7 +258,7 @@ TEST(DefectMaskFlatField, RandomFramesFollowTheSixtyFourBitRule)
         const CDibImage bright = Random(61, 17, c.bits, c.maximum, seed++);
         SetReferences(m.sets, dark, bright);
         CDibImage frame = Random(61, 17, c.bits, c.maximum, seed++);
-        const FLATFIELDPARAM param = Plain(c.dataBits, c.shift);
+        const FLATFIELDPARAM param = PlainFrame(c.dataBits, c.shift);
         const CDibImage expected = ExpectedFlatField(frame, dark, bright, param);
         ASSERT_EQ(ApplyFlatField(frame, m.sets, param), 1) << c.name;
         EXPECT_EQ(Bytes(frame), Bytes(expected)) << c.name;
@@ -275,8 +275,8 @@ TEST(DefectMaskFlatField, QuotientsJustBelowAnIntegerAreTruncated)
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 4096; ++x)
             SetSample(frame, x, y, y * 4096 + x);
-    const CDibImage expected = ExpectedFlatField(frame, m.sets[1].DarkFrame, m.sets[1].BrightFrame, Plain(16));
-    ASSERT_EQ(ApplyFlatField(frame, m.sets, Plain(16)), 1);
+    const CDibImage expected = ExpectedFlatField(frame, m.sets[1].DarkFrame, m.sets[1].BrightFrame, PlainFrame(16));
+    ASSERT_EQ(ApplyFlatField(frame, m.sets, PlainFrame(16)), 1);
     EXPECT_EQ(Bytes(frame), Bytes(expected));
 }
 
@@ -314,7 +314,7 @@ TEST(DefectMaskFlatField, OffsetsAndMirrorsPickTheReferencePixel)
     for (int32_t mirror = 0; mirror < 4; ++mirror) {
         MaskPair m;
         SetReferences(m.sets, dark, bright);
-        FLATFIELDPARAM param = Plain();
+        FLATFIELDPARAM param = PlainFrame();
         param.offsetX = 2;
         param.offsetY = 1;
         param.mirrorH = mirror & 1;
@@ -347,7 +347,7 @@ TEST(DefectMaskFlatField, PositionsOutsideTheReferencesStayUncorrected)
     for (const OFFSETCASE& c : cases) {
         MaskPair m;
         SetReferences(m.sets, dark, bright);
-        FLATFIELDPARAM param = Plain(16);
+        FLATFIELDPARAM param = PlainFrame(16);
         param.offsetX = c.offsetX;
         param.offsetY = c.offsetY;
         param.mirrorH = c.mirrorH;
@@ -361,7 +361,7 @@ TEST(DefectMaskFlatField, PositionsOutsideTheReferencesStayUncorrected)
     // Wholly outside: nothing changes.
     MaskPair m;
     SetReferences(m.sets, dark, bright);
-    FLATFIELDPARAM far = Plain(16);
+    FLATFIELDPARAM far = PlainFrame(16);
     far.offsetX = 6;
     CDibImage frame(original);
     ASSERT_EQ(ApplyFlatField(frame, m.sets, far), 1);
@@ -391,7 +391,7 @@ TEST(DefectMaskFlatField, MarginsByKindAndFrame)
     MaskPair m;
     SetReferences(m.sets, Uniform(8, 7, 8, 0), Uniform(8, 7, 8, 128));
     CDibImage frame = Uniform(8, 7, 8, 64);
-    FLATFIELDPARAM param = Plain();
+    FLATFIELDPARAM param = PlainFrame();
     param.margin = 2;
     ASSERT_EQ(ApplyFlatField(frame, m.sets, param), 1);
     for (int32_t y = 0; y < 7; ++y)
@@ -405,12 +405,12 @@ TEST(DefectMaskFlatField, OtherDepthsAndUnmatchedReferencesAreLeftAlone)
 {
     MaskPair m;
     CDibImage colour = Random(4, 4, 24, 255, 1);
-    EXPECT_EQ(ApplyFlatField(colour, m.sets, Plain()), 0);
+    EXPECT_EQ(ApplyFlatField(colour, m.sets, PlainFrame()), 0);
     CDibImage frame = Random(4, 4, 8, 255, 2);
     const std::string before = Bytes(frame);
-    EXPECT_EQ(ApplyFlatField(frame, m.sets, Plain()), 0);  // no references
+    EXPECT_EQ(ApplyFlatField(frame, m.sets, PlainFrame()), 0);  // no references
     SetReferences(m.sets, Uniform(4, 4, 8, 0), Uniform(5, 4, 8, 100));
-    EXPECT_EQ(ApplyFlatField(frame, m.sets, Plain()), 0);  // references of two sizes
+    EXPECT_EQ(ApplyFlatField(frame, m.sets, PlainFrame()), 0);  // references of two sizes
     EXPECT_EQ(Bytes(frame), before);
 }
 

@@ -30,7 +30,7 @@ void ChangeTones(CCameraContext& camera)
 }
 
 // Whether every pixel of image has the same value; that value in level.
-bool Uniform(const CDibImage& image, int32_t& level)
+bool UniformFrame(const CDibImage& image, int32_t& level)
 {
     level = image.Row(0)[0];
     for (int32_t y = 0; y < image.m_Height; ++y)
@@ -83,7 +83,7 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
     FillImage(m_Window.m_DisplayImage[0], kLevel);
     ASSERT_EQ(m_Window.ProcessFrame(0), 1);
     int32_t changed = 0;
-    ASSERT_TRUE(Uniform(m_Window.m_DisplayImage[0], changed));
+    ASSERT_TRUE(UniformFrame(m_Window.m_DisplayImage[0], changed));
     ASSERT_NE(changed, kLevel);
     RestoreImageSettings(camera, opened);
     PrepareRings(m_Window, 0, 32, 8, 2);
@@ -113,7 +113,7 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
                     m_Window.m_Still.CopyTo(copy);
                 }
                 int32_t level = 0;
-                if (!Uniform(copy, level) || (level != kLevel && level != changed))
+                if (!UniformFrame(copy, level) || (level != kLevel && level != changed))
                     ++mixed;
                 ++checked;
             }

@@ -29,15 +29,15 @@ constexpr USB2LISTROW OutputRow(uint16_t reg, uint16_t size, bool high)
 {
     return Usb2Row(reg, uint16_t(high ? size >> 8 : size & 0xFF));
 }
-constexpr std::array<USB2LISTROW, 4> OutputSize(uint16_t width, uint16_t height)
+constexpr std::array<USB2LISTROW, 4> OutputSizeRows(uint16_t width, uint16_t height)
 {
     return {OutputRow(0x3808, width, true), OutputRow(0x3809, width, false), OutputRow(0x380A, height, true),
             OutputRow(0x380B, height, false)};
 }
-constexpr std::array<USB2LISTROW, 4> kHSizes[7] = {OutputSize(2592, 1944), OutputSize(1920, 1080),
-                                                   OutputSize(1280, 960),  OutputSize(1280, 960),
-                                                   OutputSize(1280, 720),  OutputSize(640, 480),
-                                                   OutputSize(320, 240)};
+constexpr std::array<USB2LISTROW, 4> kHSizes[7] = {OutputSizeRows(2592, 1944), OutputSizeRows(1920, 1080),
+                                                   OutputSizeRows(1280, 960),  OutputSizeRows(1280, 960),
+                                                   OutputSizeRows(1280, 720),  OutputSizeRows(640, 480),
+                                                   OutputSizeRows(320, 240)};
 constexpr std::array<USB2LISTROW, 7> EndBlock(uint16_t mirror, uint16_t clock)
 {
     return {Usb2Row(0x3818, mirror), Usb2Row(0x3621, 0x36), Usb2Row(0x3622, 0x5F), Usb2Row(0x3711, 0x24),

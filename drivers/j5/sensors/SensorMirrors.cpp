@@ -7,7 +7,7 @@ namespace {
 constexpr MIRRORSIDE kBase{MIRROR_BASE, 0, 0, false, MIRROR_SENSOR, MIRROR_SENSOR, false, 0, MIRROR_NO_EXTRA,
                            0, 0, false, false};
 
-constexpr MIRRORSIDE Record(int8_t answer)
+constexpr MIRRORSIDE MirrorSideOf(int8_t answer)
 {
     MIRRORSIDE side = kBase;
     side.kind = MIRROR_RECORD;
@@ -15,8 +15,8 @@ constexpr MIRRORSIDE Record(int8_t answer)
     return side;
 }
 
-constexpr MIRRORSIDE kRecord0 = Record(0);
-constexpr MIRRORSIDE kRecord1 = Record(1);
+constexpr MIRRORSIDE kRecord0 = MirrorSideOf(0);
+constexpr MIRRORSIDE kRecord1 = MirrorSideOf(1);
 
 constexpr MIRRORSIDE Bit(uint16_t reg, uint16_t mask, MIRRORACCESS read, MIRRORACCESS write, bool writeDecides,
                          MIRROREXTRA extra = MIRROR_NO_EXTRA)

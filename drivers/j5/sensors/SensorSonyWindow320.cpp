@@ -33,7 +33,7 @@ bool IsDepth16(const CSensorBase& s)
     return s.m_Geometry.m_BitDepth == kDepth16;
 }
 
-int32_t DepthOf(int32_t selector)
+int32_t SelectorDepth(int32_t selector)
 {
     return selector ? 16 : 8;
 }
@@ -180,7 +180,7 @@ int32_t CSensorIMX487::SetROI(int32_t x, int32_t width, int32_t y, int32_t heigh
 
 int32_t CSensorIMX487::SetBitDepth(int32_t selector)
 {
-    const int32_t depth = DepthOf(selector);
+    const int32_t depth = SelectorDepth(selector);
     m_LinePeriodValue = GetLineLengthForMode(m_Geometry.m_RoiMode, depth);
     if (m_LinePeriodValue != m_LinePeriodApplied)
         WriteLineLengthStandby528(m_LinePeriodValue);
@@ -221,7 +221,7 @@ int32_t CSensorIMX536::SetBitDepth(int32_t selector)
 {
     m_LinePeriodApplied = 609;
     WriteLineLength(609);
-    const int32_t depth = DepthOf(selector);
+    const int32_t depth = SelectorDepth(selector);
     const double clocks = m_Geometry.m_RoiMode == 0 ? 443 : 248.8;
     m_Geometry.m_ExposureSecMin = ExposureSecMinOf(*this, depth == kDepth16 ? 2 * clocks : clocks, 0, false);
     m_Geometry.m_BitDepth = depth;
@@ -325,7 +325,7 @@ int32_t CSensorIMX535::SetROI(int32_t x, int32_t width, int32_t y, int32_t heigh
 // limit, and the old depth's would let a 16-bit exposure go below the real one.
 int32_t CSensorIMX535::SetBitDepth(int32_t selector)
 {
-    const int32_t depth = DepthOf(selector);
+    const int32_t depth = SelectorDepth(selector);
     m_LinePeriodValue = GetLineLengthForMode(m_Geometry.m_RoiMode, depth);
     if (m_LinePeriodValue != m_LinePeriodApplied)
         WriteLineLengthStandby528(m_LinePeriodValue);

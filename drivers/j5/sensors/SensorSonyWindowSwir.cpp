@@ -23,7 +23,7 @@ bool CountsFromBottom(const CSensorBase& s)
     return s.m_Geometry.m_ReadoutOrientation == 3 || s.m_Geometry.m_ReadoutOrientation == 4;
 }
 
-void WriteWindowPairs(CSensorBase& s, const SENSORWINDOW& w, uint32_t highMask)
+void WriteSwirWindowPairs(CSensorBase& s, const SENSORWINDOW& w, uint32_t highMask)
 {
     s.WriteSensorPair(kSensorSonyWindowSwirWindow, w.x, highMask);
     s.WriteSensorPair(kSensorSonyWindowSwirWindow + 2, w.y, highMask);
@@ -68,7 +68,7 @@ int32_t SetRedeRoi(CSensorBase& s, const REDEFORM& form, int32_t& roiChanged, in
         w.y += 4;
     s.WriteSensorRegisterChecked(kSensorSonyWindowSwirReadout, half ? 17 : 0);
     s.WriteSensorRegisterChecked(kSensorSonyWindowSwirCropped, cropped ? 2 : 0);
-    WriteWindowPairs(s, w, 0x07);
+    WriteSwirWindowPairs(s, w, 0x07);
     const int64_t frame = int64_t(double(base) * 1.30925e-05 / 1.29599e-05);
     s.WriteSensorRegisterChecked(0x2D4, uint32_t(frame) & 0xFF);
     s.WriteSensorRegisterChecked(0x2D5, (uint32_t(frame) >> 8) & 0xFF);
@@ -157,7 +157,7 @@ int32_t SetHeadRoi(CSensorBase& s, const HEADFORM& form, int32_t& roiChanged, in
     else
         readout();
     s.WriteFpgaRegisterVerified(90, uint8_t(mode == 1 ? 1 : mode == 17 ? 2 : 0));
-    WriteWindowPairs(s, sent, 0x1F);
+    WriteSwirWindowPairs(s, sent, 0x1F);
     const int32_t d = window ? 1 : 2;
     const SENSORWINDOW stored{x, (window ? width : g.m_MaxWidth) / d, y, (window ? height : g.m_MaxHeight) / d};
     if (DiffersFromStored(s, stored, mode))

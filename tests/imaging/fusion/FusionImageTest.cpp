@@ -45,7 +45,7 @@ Image Fused(FUSIONMETHOD method, std::initializer_list<const Image*> images)
     return out;
 }
 
-Image Grey(int32_t width, int32_t height, uint8_t level)
+Image GreyImage(int32_t width, int32_t height, uint8_t level)
 {
     Image image(width, height);
     for (int32_t y = 0; y < height; ++y)
@@ -220,7 +220,7 @@ TEST(FusionImageTest, MultiFocusOrderWeighsEachNewFrameOneHalf)
     // Constant images have no detail: each step fuses the previous result and
     // the new frame into their mean.
     // A power-of-two size, so that no padding makes edges.
-    const Image frames[] = {Grey(64, 32, 100), Grey(64, 32, 200), Grey(64, 32, 50)};
+    const Image frames[] = {GreyImage(64, 32, 100), GreyImage(64, 32, 200), GreyImage(64, 32, 50)};
     CFusionImage fusion;
     Image result = frames[0];
     fusion.SetSize(64, 32);
@@ -232,7 +232,7 @@ TEST(FusionImageTest, MultiFocusOrderWeighsEachNewFrameOneHalf)
         fusion.AddImage(24, result.bytes.data());
     }
     // (100 + 200) / 2 = 150, then (150 + 50) / 2 = 100, not the mean 116.7.
-    EXPECT_LE(MaxByteDifference(result, Grey(64, 32, 100)), 2);
+    EXPECT_LE(MaxByteDifference(result, GreyImage(64, 32, 100)), 2);
 }
 
 TEST(FusionImageTest, RefusalsLeaveEverythingAsItWas)

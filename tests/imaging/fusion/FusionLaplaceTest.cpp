@@ -20,7 +20,7 @@ std::vector<const CPlane*> Nodes(const CFusionLaplace& engine)
     return nodes;
 }
 
-CRef<CFusionLaplace> EngineWith(const std::vector<CPlane>& images)
+CRef<CFusionLaplace> LaplaceEngineWith(const std::vector<CPlane>& images)
 {
     CRef<CFusionLaplace> engine = new CFusionLaplace;
     engine->Init();
@@ -44,7 +44,7 @@ TEST(FusionLaplaceTest, PyramidShapes)
         {64, 32, {{64, 32}, {32, 16}, {16, 8}}},
     };
     for (const Case& c : cases) {
-        const auto engine = EngineWith({CPlane(c.width, c.height)});
+        const auto engine = LaplaceEngineWith({CPlane(c.width, c.height)});
         const auto nodes = Nodes(*engine);
         ASSERT_EQ(nodes.size(), c.nodes.size()) << c.width << "x" << c.height;
         for (size_t k = 0; k < nodes.size(); ++k) {
@@ -64,7 +64,7 @@ TEST(FusionLaplaceTest, PyramidShapes)
 TEST(FusionLaplaceTest, LevelsHoldDetailAndTheLastTheReducedImage)
 {
     const CPlane image = TexturePlane(32, 32);
-    const auto engine = EngineWith({image});
+    const auto engine = LaplaceEngineWith({image});
     const auto nodes = Nodes(*engine);
     ASSERT_EQ(nodes.size(), 3u);
 
@@ -89,9 +89,9 @@ TEST(FusionLaplaceTest, DetailGoesToTheStrongerImageAndTheLowPassIsSummed)
 {
     const CPlane a = TexturePlane(64, 32, 1);
     const CPlane b = TexturePlane(64, 32, 2);
-    const auto fused = EngineWith({a, b});
-    const auto onlyA = EngineWith({a});
-    const auto onlyB = EngineWith({b});
+    const auto fused = LaplaceEngineWith({a, b});
+    const auto onlyA = LaplaceEngineWith({a});
+    const auto onlyB = LaplaceEngineWith({b});
     const auto f = Nodes(*fused), na = Nodes(*onlyA), nb = Nodes(*onlyB);
     ASSERT_EQ(f.size(), 3u);
     int32_t fromB = 0;
@@ -116,11 +116,11 @@ TEST(FusionLaplaceTest, LongerSeriesKeepTheStrongestDetailAndCollapseTheMeanLowP
 {
     const std::vector<CPlane> images = {TexturePlane(64, 32, 1), TexturePlane(64, 32, 2), TexturePlane(64, 32, 3),
                                         TexturePlane(64, 32, 4)};
-    const auto fused = EngineWith(images);
+    const auto fused = LaplaceEngineWith(images);
     const auto f = Nodes(*fused);
     std::vector<CPlane> expected;
     for (const CPlane& image : images) {
-        const auto single = EngineWith({image});
+        const auto single = LaplaceEngineWith({image});
         const auto nodes = Nodes(*single);
         ASSERT_EQ(nodes.size(), f.size());
         for (size_t k = 0; k < nodes.size(); ++k) {
@@ -177,14 +177,14 @@ TEST(FusionLaplaceTest, FilterKinds)
     unknown->SetFilterKind(2);
     EXPECT_EQ(unknown->AddImage(image), FUSION_FAILED);
     EXPECT_EQ(unknown->GetImageCount(), 0);
-    const auto engine = EngineWith({image});
+    const auto engine = LaplaceEngineWith({image});
     engine->SetFilterKind(7);
     EXPECT_EQ(engine->GetResult(out), FUSION_FAILED);
 }
 
 TEST(FusionLaplaceTest, CloneCopiesTheNodesFromTheNth)
 {
-    const auto engine = EngineWith({TexturePlane(64, 64)});
+    const auto engine = LaplaceEngineWith({TexturePlane(64, 64)});
     engine->SetFilterKind(0);
     const auto source = Nodes(*engine);
     for (int32_t n : {0, 1, 2, 4, 5}) {
