@@ -9,12 +9,13 @@ set(ZM_STANDARD_HEADERS
   <string> <thread> <vector>)
 set(ZM_PRECOMPILED_HEADERS ${ZM_STANDARD_HEADERS} <QImage> <QPainter> <QString> <QWidget>)
 
-# zm_add_library(<target> [WIDGETS] [DEPS <targets>...])
+# zm_add_library(<target> [WIDGETS] [SEPARATE] [DEPS <targets>...])
 # Builds the folder's *.cpp files into one static library. Vector kernels are
 # compiled for their instruction set by file name: *Sse2.cpp, *Ssse3.cpp,
-# *Sse41.cpp, *Avx2.cpp.
+# *Sse41.cpp, *Avx2.cpp. SEPARATE compiles each file on its own, for a
+# library whose objects a shared library takes one by one.
 function(zm_add_library target)
-  cmake_parse_arguments(ARG "WIDGETS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;SEPARATE" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
        ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -27,7 +28,11 @@ function(zm_add_library target)
   # The folder's headers are listed for Qt's meta-object compiler, which
   # otherwise finds them beside the sources it compiles.
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*/*.h)
-  zm_unity_sources(compiled ${target} ${sources})
+  if(ARG_SEPARATE)
+    set(compiled ${sources})
+  else()
+    zm_unity_sources(compiled ${target} ${sources})
+  endif()
   add_library(${target} STATIC ${compiled} ${headers} ${qrc})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})

@@ -232,9 +232,19 @@ TEST(ImageSetDlgSConcurrency, IrisWritesWhileThePopupComesAndGoes)
     CWatchdog watchdog;
     CDialogTestEnvironment env;
     std::atomic<bool> run{true};
+    // A few writes stay queued at any time: an unbounded queue would keep
+    // the user-interface thread busy with writes for as long as the writer
+    // outpaces it.
+    std::atomic<int32_t> queued{0};
     std::thread iris([&] {
         for (int32_t value = 0; run.load(); value = (value + 1) % 400) {
-            PostToObjectThread(&env.m_Main, [value] { ShowInQuickImageSettings(IDC_QUICK_GAIN_EDIT, value); });
+            if (queued.load() < 8) {
+                ++queued;
+                PostToObjectThread(&env.m_Main, [value, &queued] {
+                    ShowInQuickImageSettings(IDC_QUICK_GAIN_EDIT, value);
+                    --queued;
+                });
+            }
             std::this_thread::yield();
         }
     });
