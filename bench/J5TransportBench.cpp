@@ -4,11 +4,14 @@
 // a plain loop on the same USB seam that makes the same requests (the
 // status poll, the 64-byte status packet, the payload in 512 KiB pieces with
 // four queued) and copies each frame once into a ring slot. The capture
-// side adds a line with its MB/s, frames a second and frames dropped. The
-// simulated head sends its frames as a device would: made once, then only
-// their stamps change, so both sides pay the same one move of the payload
-// into their transfer buffer, and the rest is theirs. Neither side times its
-// first pass over the ring (the head starting, fresh pages).
+// side adds a line with its MB/s, frames a second, the frames dropped (lost
+// by the driver, its own count) and the frames the reader skipped: put into
+// the ring and superseded before the reader looked, as when the system runs
+// the reader, at normal priority, late. The simulated head sends its frames as
+// a device would: made once, then only their stamps change, so both sides
+// pay the same one move of the payload into their transfer buffer, and the
+// rest is theirs. Neither side times its first pass over the ring (the head
+// starting, fresh pages).
 #include <benchmark/benchmark.h>
 
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -72,10 +75,11 @@ int32_t NextFrame(CRadUvaU3J5Base& camera, int32_t last)
 }
 
 // One iteration a frame the capture thread read (its counter one up), seen
-// in the ring or not; those never seen are counted as dropped. The reader
-// can fall behind the capture thread (on one core a capture thread at
-// real-time priority leaves it only its pauses) and then finds several new
-// frames at once: each of them is timed as its share of the wait.
+// in the ring or not; those never seen were lost by the driver or skipped
+// by the reader. The reader can fall behind the capture thread (on one core
+// a capture thread at real-time priority leaves it only its pauses) and then
+// finds several new frames at once: each of them is timed as its share of
+// the wait.
 void BM_j5_transport_ours(benchmark::State& state)
 {
     RIG rig;
@@ -96,7 +100,8 @@ void BM_j5_transport_ours(benchmark::State& state)
     for (int32_t frame = 0; frame < kWarmUpFrames && (frame == 0 || seen >= 0); ++frame)
         seen = NextFrame(camera, seen);
     const int32_t first = seen;
-    int64_t dropped = 0;
+    const uint32_t lostBefore = camera.GetLostFrameCount();
+    int64_t unseen = 0;
     int32_t pending = 0;  // frames seen and not yet counted
     double share = 0.0;   // seconds each of them took
     const auto start = std::chrono::steady_clock::now();
@@ -110,7 +115,7 @@ void BM_j5_transport_ours(benchmark::State& state)
             }
             const auto now = std::chrono::steady_clock::now();
             pending = counter - seen;
-            dropped += pending - 1;
+            unseen += pending - 1;
             share = std::chrono::duration<double>(now - since).count() / pending;
             since = now;
             seen = counter;
@@ -119,10 +124,12 @@ void BM_j5_transport_ours(benchmark::State& state)
         state.SetIterationTime(share);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int64_t lost = int64_t(camera.GetLostFrameCount() - lostBefore);
     camera.StopCapture(1);
     const double frames = double(seen - first);
-    std::fprintf(stderr, "BENCH j5_transport_rate mb_s=%.0f fps=%.1f dropped=%lld goal_mb_s=400\n",
-                 frames * double(kFrameBytes) / 1e6 / seconds, frames / seconds, static_cast<long long>(dropped));
+    std::fprintf(stderr, "BENCH j5_transport_rate mb_s=%.0f fps=%.1f dropped=%lld reader_skipped=%lld goal_mb_s=400\n",
+                 frames * double(kFrameBytes) / 1e6 / seconds, frames / seconds, static_cast<long long>(lost),
+                 static_cast<long long>(unseen - lost));
 }
 
 // The payload in pieces, four queued; false when a piece did not come whole.

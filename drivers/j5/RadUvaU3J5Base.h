@@ -42,6 +42,13 @@ public:
     // ---- state the access layer and the tests read ---------------------------------------------
     // The frames of the last second counted by the capture thread.
     virtual float GetMeasuredFrameRate();
+    // Frames the device sent that the capture thread lost since the last
+    // StartCapture: announced by a status packet whose payload did not come
+    // whole, or read whole with every ring slot held by readers. Frames the
+    // loop drops by design (the KN58 head's first frame, the line heads'
+    // first triggered frame) and frames superseded in the ring before a
+    // caller fetched them are not counted.
+    uint32_t GetLostFrameCount() const { return m_LostFrames.load(); }
     uint32_t GetFrameTimeout() const { return m_FrameTimeout.load(); }
     uint64_t GetFrameBytes() const;
     int32_t GetRingCount() const { return m_Ring.Count(); }
@@ -65,6 +72,8 @@ protected:
     // The sensor object of a product; tests put a scripted one in its place.
     virtual std::unique_ptr<CSensorBase> MakeSensor(SENSORCLASS sensorClass, CControllerBase* controller,
                                                     uint8_t busAddress);
+    // The ring of frame buffers; tests hold its slots as slow readers would.
+    CJ5FrameRing& Ring() { return m_Ring; }
 
 private:
     struct RATEMETER {
@@ -136,6 +145,7 @@ private:
     CJ5FrameRing m_Ring;
     std::atomic<int32_t> m_Error{0};
     std::atomic<float> m_FrameRate{0.0f};
+    std::atomic<uint32_t> m_LostFrames{0};
     int32_t m_BuffersStale = 1;
     std::atomic<uint32_t> m_LastCounter{0};
     int32_t m_OpenedInstance = 0;

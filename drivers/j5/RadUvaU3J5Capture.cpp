@@ -249,6 +249,7 @@ int32_t CRadUvaU3J5Base::StartCapture(int32_t mode)
         std::lock_guard<std::mutex> guard(m_ThreadLock);
         m_ThreadEnded = false;
     }
+    m_LostFrames = 0;
     m_Running = true;
     m_Thread = std::thread([this] { CaptureThreadProc(); });
     if (m_Sensor && !m_Sensor->IsWorkerThreadRunning())
@@ -440,8 +441,10 @@ void CRadUvaU3J5Base::DeliverFrame(const uint8_t* packet)
     const J5SLOTRECORD record = RecordOf(packet);
     uint8_t* slotBuffer = nullptr;
     const int32_t slot = m_Ring.BeginWrite(&slotBuffer);
-    if (slot < 0)
-        return;  // every slot held by readers: the frame is dropped
+    if (slot < 0) {
+        ++m_LostFrames;  // every slot held by readers
+        return;
+    }
     std::memcpy(slotBuffer, m_TransferBuffer.get(), std::min<uint64_t>(m_Ring.Layout().frameBytes, m_TransferCapacity));
     m_Ring.EndWrite(slot, record);
 }
@@ -540,6 +543,8 @@ int32_t CRadUvaU3J5Base::CaptureLoop()
             if (mode != 2)
                 m_LastCounter = ReadU32(request.StatusPacket + 32);
             if (!m_Device->ReadImage(&request, timeout)) {
+                if (m_Running.load())
+                    ++m_LostFrames;  // a stop's cancel loses nothing the caller still wanted
                 if (RecoverImageFailure(failures))
                     continue;
                 gaveUp = true;

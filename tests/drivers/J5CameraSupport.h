@@ -116,6 +116,7 @@ public:
 class CTestJ5Camera : public CRadUvaU3J5Base {
 public:
     ~CTestJ5Camera() override { Close(); }
+    using CRadUvaU3J5Base::Ring;
     CScriptedSensor* Scripted() const { return dynamic_cast<CScriptedSensor*>(Sensor()); }
     bool m_UseScripted = true;
     std::vector<SENSORCLASS> m_Made;

@@ -1,15 +1,18 @@
 // The capture thread of the USB3-J5 camera against a simulated head: frames
 // into the ring, single frames, the error answer, stops that end pending
-// transfers, and readers that never see a torn frame.
+// transfers, readers that never see a torn frame, and the frames counted
+// lost.
 #include "tests/drivers/J5CameraSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <thread>
+#include <vector>
 
 using namespace zmtest;
 
@@ -224,4 +227,70 @@ TEST_F(RadUvaU3J5Concurrency, AFrameEvery50msOfTheTestClockMeasures20PerSecond)
     }
     EXPECT_FLOAT_EQ(rate, 20.0f);
     m_Camera->StopCapture(1);
+}
+
+TEST_F(RadUvaU3J5Concurrency, AFrameWhosePayloadFailsIsCountedLostAndNoneWhileAllComeWhole)
+{
+    const struct {
+        int32_t fault;  // of the first frame's payload
+        uint32_t lost;
+    } cases[] = {{SIMFX3_NONE, 0}, {SIMFX3_STALL, 1}, {SIMFX3_SHORT, 1}, {SIMFX3_STUCK, 1}};
+    Open(0x3100);
+    for (const auto& c : cases) {
+        // Transfers on the data endpoint: the status packet, then the payload.
+        m_Device->SetFault(FX3_EP_DATA_IN, c.fault, 1, 1);
+        ASSERT_EQ(m_Camera->StartCapture(0), 1);
+        for (int32_t frame = 0; frame < 20; ++frame) {
+            ASSERT_EQ(WaitForAnswer(*m_Camera), 3) << c.fault << " " << frame;
+            m_Camera->GetLatestFrame(m_Frame.data(), 0, 0, 0, 1);
+            EXPECT_GT(WholeFrameSequence(m_Frame), 0u);
+        }
+        EXPECT_EQ(m_Camera->StopCapture(0), 1);
+        EXPECT_EQ(m_Camera->GetLostFrameCount(), c.lost) << c.fault;
+    }
+}
+
+TEST_F(RadUvaU3J5Concurrency, FramesFindingEveryRingSlotHeldAreCountedLostUntilTheReadersLetGo)
+{
+    Open(0x3100);
+    ASSERT_EQ(m_Camera->StartCapture(0), 1);
+    // Three slow readers, each on a frame published after the one before
+    // took its slot: with the newest slot left alone too, the writer of a
+    // ring of four has no slot.
+    std::atomic<bool> release{false};
+    std::atomic<int32_t> holding{0};
+    std::vector<std::thread> readers;
+    for (int32_t reader = 0; reader < 3; ++reader) {
+        m_Camera->GetLatestFrame(nullptr, 0, 0, 0, 1);
+        ASSERT_EQ(WaitForAnswer(*m_Camera), 3);
+        readers.emplace_back([&] {
+            m_Camera->Ring().Read(false, [&](const uint8_t*, const J5FRAMELAYOUT&, const J5SLOTRECORD&) {
+                ++holding;
+                while (!release.load())
+                    std::this_thread::yield();
+            });
+        });
+        while (holding.load() <= reader)
+            std::this_thread::yield();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_Camera->GetLostFrameCount() < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    const uint32_t lostWhileHeld = m_Camera->GetLostFrameCount();
+    release = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    ASSERT_GE(lostWhileHeld, 5u);
+    // Let go, every frame finds a slot again: from the first frame published
+    // after the readers left, the count stands.
+    m_Camera->GetLatestFrame(nullptr, 0, 0, 0, 1);
+    ASSERT_EQ(WaitForAnswer(*m_Camera), 3);
+    const uint32_t lost = m_Camera->GetLostFrameCount();
+    for (int32_t frame = 0; frame < 10; ++frame) {
+        m_Camera->GetLatestFrame(m_Frame.data(), 0, 0, 0, 1);
+        ASSERT_EQ(WaitForAnswer(*m_Camera), 3);
+    }
+    m_Camera->StopCapture(1);
+    EXPECT_EQ(m_Camera->GetLostFrameCount(), lost);
+    EXPECT_GT(WholeFrameSequence(m_Frame), 0u);
 }

@@ -1099,12 +1099,24 @@ void CSimFx3Device::LosePower()
 {
     m_Unplugged = true;
     EndAll(USB_NO_DEVICE);
-    m_DataIn.clear();
+    DropDataIn();
     m_Made = MADEFRAME{};
+    m_WriteLeft = 0;
+}
+
+// Under m_Lock: what the bridge held to send on endpoint 0x81 (status
+// packets, a frame under way, a request's bytes) is gone; the next poll or
+// request starts a new frame.
+void CSimFx3Device::DropDataIn()
+{
+    for (std::vector<uint8_t>& message : m_DataIn) {
+        if (message.data() == m_Made.data)
+            m_SpareFrame.swap(message);  // its storage serves the next frame
+    }
+    m_DataIn.clear();
     m_DataInOffset = 0;
     m_RequestFrame.clear();
     m_RequestFrameOffset = 0;
-    m_WriteLeft = 0;
 }
 
 bool CSimFx3Device::Wait(const std::shared_ptr<URB>& urb, uint32_t ms)
@@ -1171,10 +1183,14 @@ int32_t CSimFx3Device::Reset()
     return 1;
 }
 
-int32_t CSimFx3Device::ClearHalt(uint8_t)
+int32_t CSimFx3Device::ClearHalt(uint8_t endpoint)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    return m_Unplugged ? 0 : 1;
+    if (m_Unplugged)
+        return 0;
+    if (endpoint == 0x81)
+        DropDataIn();
+    return 1;
 }
 
 int32_t CSimFx3Device::Speed()

@@ -10,7 +10,9 @@
 // Frames come from a CSimFrameSource (sequence number in every row), one per
 // 0xC2 poll or at a rate on the test clock. Faults: a transfer that never
 // ends until cancelled, one that ends short, a stall, a refused submission,
-// one held until released, an unplug. Every transfer goes to a transcript.
+// one held until released, an unplug. An endpoint reset of 0x81 drops what
+// the bridge held to send there (a frame under way), as a power loss does.
+// Every transfer goes to a transcript.
 #include "platform/UsbDevice.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimFrameSource.h"
@@ -336,6 +338,7 @@ private:
     void End(URB& urb, USBRESULT result);
     void EndAll(int32_t status);
     void LosePower();
+    void DropDataIn();
     void AdvanceTo(uint32_t time);
     uint32_t Now() const;
 
