@@ -88,11 +88,11 @@ int32_t CSensorGLUX9701::SetExtTrigger(int32_t mode)
         m_Geometry.m_LineLength = ReadFpgaBytes(*this, 84, 2, &line) ? int32_t(line) : 0;
         WriteSensorRegister(0x00, 0x10);
         WriteTriggerTiming(1);
-        WriteFpgaRegisterVerified(kTimerStart, 1);
+        WriteFpgaRegisterVerified(j5exposure::kTimerStart, 1);
     } else {
         m_FramePeriodApplied = ReadFramePeriod();
         m_Geometry.m_LineLength = ReadLinePeriod();
-        WriteFpgaRegisterVerified(kTimerStart, 0);
+        WriteFpgaRegisterVerified(j5exposure::kTimerStart, 0);
         WriteSensorRegister(0x00, 4);
     }
     m_TriggerMode = uint32_t(mode);
