@@ -3,12 +3,16 @@
 // grows the list, and Qt Core reallocates (and so frees) the storage the
 // read came from. Run under ThreadSanitizer with the project's suppressions,
 // it must report the race; anywhere else it ends with 0 and says nothing.
+// The library filter of the test programs is in place here too.
+#include "tests/support/LibraryRaceFilter.h"
+
 #include <QList>
 #include <atomic>
 #include <thread>
 
 int main()
 {
+    zmtest::UseLibraryRaceFilter();
     QList<int> values(16, 7);
     values.squeeze();  // full, so the next append reallocates
     const int* first = values.constData();
