@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test.
 #   ./test.sh                 build/        all tests, then each test program shuffled in one process
 #   ./test.sh --asan          build-asan/   all tests with AddressSanitizer and UBSan
-#   ./test.sh --tsan          build-tsan/   the concurrency tests and live end-to-end paths with ThreadSanitizer
+#   ./test.sh --tsan          build-tsan/   every test of the threaded folders and every concurrency suite with ThreadSanitizer
 #   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang
 # Further arguments go to ctest, e.g. ./test.sh -R LanguageChoice
 set -euo pipefail
@@ -23,14 +23,18 @@ chmod 700 "$ZM_TEST_HOME/run"
 export XDG_CONFIG_HOME=$ZM_TEST_HOME/config XDG_RUNTIME_DIR=$ZM_TEST_HOME/run
 jobs=$(nproc)
 
-# Runs every test program of build folder $1, split into $2 parts by
-# GoogleTest's sharding, one process per part and $jobs processes at once;
-# further arguments go to every process. A process that fails prints its
-# output; one left waiting ends after $ZM_PROGRAM_TIMEOUT seconds.
+# Runs every test program of build folder $1 (or those named in
+# $ZM_PROGRAMS), split into $2 parts by GoogleTest's sharding, one process
+# per part and $jobs processes at once; further arguments go to every
+# process. A process that fails prints its output; one left waiting ends
+# after $ZM_PROGRAM_TIMEOUT seconds.
 run_programs() {
   local build=$1 shards=$2 program shard
   shift 2
   while IFS= read -r -d '' program; do
+    if [ -n "${ZM_PROGRAMS:-}" ] && [[ " $ZM_PROGRAMS " != *" $(basename "$program") "* ]]; then
+      continue
+    fi
     for ((shard = 0; shard < shards; shard++)); do
       printf '%s\0%s\0' "$program" "$shard"
     done
@@ -78,6 +82,34 @@ run_sanitized() {
   return $rc
 }
 
+# Under ThreadSanitizer: the test programs of the folders named in $2 whole,
+# in a few parts each as run_sanitized runs them, and the concurrency suites
+# (named ...Concurrency) of the other test programs; the other tests through
+# ctest. A chosen subset runs through ctest as asked.
+run_threaded() {
+  local build=$1 folders=" $2 " rc=0 program name whole=() others=()
+  shift 2
+  if [ $# -gt 0 ]; then
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+    return
+  fi
+  for program in "$build"/tests/tests_*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
+    name=$(basename "$program")
+    if [[ "$folders" == *" ${name#tests_} "* ]]; then
+      whole+=("$name")
+    else
+      others+=("$name")
+    fi
+  done
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE '^gtest_' || rc=1
+  ZM_PROGRAMS="${whole[*]}" ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2)) || rc=1
+  if [ ${#others[@]} -gt 0 ]; then
+    ZM_PROGRAMS="${others[*]}" ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" 1 --gtest_filter='*Concurrency*' || rc=1
+  fi
+  return $rc
+}
+
 case $mode in
   plain)
     zm_stage build-plain zm_build_plain
@@ -96,19 +128,26 @@ case $mode in
     zm_stage test-asan run_sanitized "$ZM_ROOT/build-asan" "$@"
     ;;
   tsan)
-    # The concurrency tests and the end-to-end paths of live cameras; only
-    # the test folders that hold them are built.
-    tsan_tests='Concurrency|LivePathE2e|TwoCameraPathE2e'
-    folders=$(grep -rlE --include='*.cpp' "$tsan_tests" "$ZM_ROOT/tests" | sed -E "s|$ZM_ROOT/tests/([^/]+)/.*|\\1|" | sort -u | paste -sd';')
+    # Every test of the folders whose code runs threads, and the concurrency
+    # suites of every other folder; only the test folders that hold them
+    # are built.
+    threaded='camera drivers e2e media view'
+    folders=$({ printf '%s\n' $threaded
+      grep -rlE --include='*.cpp' 'Concurrency' "$ZM_ROOT/tests" | sed -E "s|$ZM_ROOT/tests/([^/]+)/.*|\\1|"
+    } | sort -u | paste -sd';')
     zm_stage build-tsan zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=thread "-DZM_TEST_FOLDERS=$folders"
-    # The longest access history: with a short one the earlier access of a
-    # report made inside Qt's thread pool loses its stack, and the pool's
-    # entries in tsan.supp cannot match it.
-    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=7:suppressions=$ZM_ROOT/tests/tsan.supp
+    # The longest access history, so that the earlier access of a report
+    # keeps its stack for the library filter of the test programs
+    # (tests/support/LibraryRaceFilter) to judge. Races are not grouped by
+    # address: the runtime keeps every racy address it met in one list that
+    # it searches at each race, which makes the libraries' own races over
+    # whole frame buffers (left out, but met again at every frame) cost time
+    # that grows with the square of their count.
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:history_size=7:suppress_equal_addresses=0:suppressions=$ZM_ROOT/tests/tsan.supp
     # GLib's slice allocator hands blocks between threads through caches
     # ThreadSanitizer cannot follow; plain malloc shows the real hand-offs.
     export G_SLICE=always-malloc
-    zm_stage test-tsan ctest --test-dir "$ZM_ROOT/build-tsan" --output-on-failure -j "$jobs" -R "$tsan_tests" "$@"
+    zm_stage test-tsan run_threaded "$ZM_ROOT/build-tsan" "$threaded" "$@"
     ;;
   fuzz)
     zm_build "$ZM_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_FUZZ=ON \

@@ -59,11 +59,11 @@ GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer data)
 {
     auto* handler = static_cast<BUSHANDLER*>(data);
     handler->Order.load(std::memory_order_acquire);
+    const auto type = GST_MESSAGE_TYPE(message);
     UseTaskPoolForNewTask(message, handler->Pool);
-    handler->Writer->OnBusMessage(message);
+    handler->Writer->OnBusMessage(message);  // the last look at the message
     handler->Order.fetch_add(1, std::memory_order_release);
     // Only the end and errors are waited for; nothing else piles up.
-    const auto type = GST_MESSAGE_TYPE(message);
     return type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR ? GST_BUS_PASS : GST_BUS_DROP;
 }
 
@@ -193,17 +193,18 @@ std::string CMp4Writer::GetSpeedPreset() const
 
 void CMp4Writer::OnBusMessage(GstMessage* message)
 {
-    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
-        return;
-    GError* error = nullptr;
-    gchar* debug = nullptr;
-    gst_message_parse_error(message, &error, &debug);
-    std::fprintf(stderr, "CMp4Writer: %s (%s)\n", error ? error->message : "error", debug ? debug : "");
-    int32_t none = 0;
-    m_Error.compare_exchange_strong(none, ErrorCode(error));
-    if (error)
-        g_error_free(error);
-    g_free(debug);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
+        std::fprintf(stderr, "CMp4Writer: %s (%s)\n", error ? error->message : "error", debug ? debug : "");
+        int32_t none = 0;
+        m_Error.compare_exchange_strong(none, ErrorCode(error));
+        if (error)
+            g_error_free(error);
+        g_free(debug);
+    }
+    m_HandledMessages.fetch_add(1, std::memory_order_release);
 }
 
 bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encoder)
@@ -404,7 +405,12 @@ bool CMp4Writer::Finalize()
     GstMessage* message = gst_bus_timed_pop_filtered(
         bus, GstClockTime(m_FinishTimeoutMs) * GST_MSECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     gst_object_unref(bus);
-    bool ok = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS && m_Error.load() == 0;
+    m_HandledMessages.load(std::memory_order_acquire);
+    // The message is the end of the stream or an error, and the handler set
+    // m_Error for an error before passing it on. Its type is not read here:
+    // the streaming thread may drop the last reference after ours, ordered
+    // by GLib's reference count, which ThreadSanitizer does not see.
+    bool ok = message && m_Error.load() == 0;
     if (!message) {
         std::fprintf(stderr, "CMp4Writer::Finalize: the file was not finished in time\n");
         int32_t none = 0;

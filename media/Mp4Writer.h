@@ -92,4 +92,8 @@ private:
     std::vector<std::string> m_HardwareEncoders;
     uint32_t m_FinishTimeoutMs = 30000;
     std::atomic<int32_t> m_Error{0};
+    // Counts the messages handled. A message the handler passes on reaches
+    // Finalize through the bus's queue, ordered by GLib's lock, which
+    // ThreadSanitizer cannot see; the count carries that order.
+    std::atomic<uint32_t> m_HandledMessages{0};
 };

@@ -768,7 +768,8 @@ public:
     // also gives way by itself once it is above the capture count.)
     void ResetProcessedFrame();
     // The composed picture as last drawn (upright), and the capture count
-    // of the frame in it (-1 for a picture not from the rings).
+    // of the frame in it (-1 for a picture not from the rings). A copy of
+    // its own, which any thread may read while capture goes on.
     QImage GetBackBuffer() const;
     // Draws the back buffer into the picture control in live and triggered
     // modes; false when there is none. User-interface thread.

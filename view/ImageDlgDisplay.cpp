@@ -137,7 +137,7 @@ void CImageDlg::CopyToNavigator(int32_t slot)
     }
     // The navigator shows the whole frame: a colour frame converted only
     // where visible is demosaiced once more without the partial area.
-    if (theApp.m_Camera[m_CameraIndex & 1].m_BayerArea)
+    if (std::atomic_ref<int32_t>(theApp.m_Camera[m_CameraIndex & 1].m_BayerArea).load())
         ProcessWholeFrame(slot);
     CopyFrameToNavigator(m_DisplayImage[slot]);
 }
@@ -236,13 +236,24 @@ void CImageDlg::RequestRepaint()
 
 QImage CImageDlg::GetBackBuffer() const
 {
+    // Copied under the lock: the display thread writes into a back buffer
+    // again as soon as nobody shares it, and it learns that from the
+    // picture's reference count alone, whose order ThreadSanitizer cannot
+    // see (it lies inside Qt), so a shared picture read elsewhere would show
+    // as a race.
     std::lock_guard paint(m_PaintLock);
-    return m_BackBuffer;
+    return m_BackBuffer.copy();
 }
 
 bool CImageDlg::PaintBackBuffer(QPainter& painter)
 {
-    const QImage picture = GetBackBuffer();
+    // Shared, not copied: while the paint holds it, the next picture is
+    // turned into another buffer (DrawFrame).
+    QImage picture;
+    {
+        std::lock_guard paint(m_PaintLock);
+        picture = m_BackBuffer;
+    }
     if (picture.isNull())
         return false;
     painter.drawImage(0, 0, picture);

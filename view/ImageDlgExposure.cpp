@@ -43,7 +43,9 @@ int32_t CImageDlg::GetHistogramSize() const
 int32_t CImageDlg::AutoExposureStep(const CDibImage* image)
 {
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    const int32_t mode = camera.m_AutoIris;
+    // The automatic-iris dialog changes the mode and the level while capture
+    // runs; both are read as shared settings.
+    const int32_t mode = std::atomic_ref<int32_t>(camera.m_AutoIris).load();
     if ((mode != AUTOIRIS_EXPOSURE && mode != AUTOIRIS_GAIN) || !image || image->IsEmpty())
         return 0;
     const RECT area = MeasuringArea(camera.m_AIArea, image->m_Width, image->m_Height);
@@ -58,13 +60,14 @@ int32_t CImageDlg::AutoExposureStep(const CDibImage* image)
     IMGDESC desc = image->Describe(&area);
     ImgWindowMean(&desc, nullptr, reinterpret_cast<IMGPARAM*>(&stats), nullptr, 0);
     const int32_t mean = stats.meanInt;
+    const int32_t level = std::atomic_ref<int32_t>(camera.m_AILevel).load();
 
     const AEDECISION decision =
-        CAutoExposure::Shared().Step({GetTickCount(), mode, mean, camera.m_AILevel, m_DisplayFps.load()});
+        CAutoExposure::Shared().Step({GetTickCount(), mode, mean, level, m_DisplayFps.load()});
     if (!decision.adjust)
         return decision.result;
 
-    AEVALUES values = {mode, camera.m_Kind, mean, camera.m_AILevel, 0, 0, 0, 0};
+    AEVALUES values = {mode, camera.m_Kind, mean, level, 0, 0, 0, 0};
     if (mode == AUTOIRIS_GAIN) {
         values.current = camera.GetGlobalGain();
         values.minimum = camera.GetGlobalGainMin();

@@ -23,9 +23,14 @@ std::atomic<int32_t> g_MultiFocusCallers{0};
 
 bool FeedMultiFocus(const CDibImage* frame)
 {
-    // Counted before the pointer is read: once ReleaseMultiFocusDlg has
-    // cleared the pointer and seen the count at 0, no worker can reach the
-    // tool any more.
+    // Without a tool the worker passes by uncounted, so that workers
+    // arriving once ReleaseMultiFocusDlg has cleared the pointer never hold
+    // its wait for the count to reach 0.
+    if (!g_pMultiFocusDlg.load())
+        return false;
+    // Counted before the pointer is read again: once ReleaseMultiFocusDlg
+    // has cleared the pointer and seen the count at 0, no worker can reach
+    // the tool any more.
     g_MultiFocusCallers.fetch_add(1);
     IMultiFocusTool* tool = g_pMultiFocusDlg.load();
     if (tool && frame)

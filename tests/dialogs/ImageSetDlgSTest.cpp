@@ -226,23 +226,23 @@ TEST_F(ImageSetDlgSTest, AGainSetOnlyInThePopupGivesWayToTheModelsKeptGain)
 }
 
 // The automatic iris of a live camera posts its values from the capture
-// thread while popups open and close on the user-interface thread.
+// thread while popups open and close on the user-interface thread. As a
+// capture thread posts once a frame, a few values at most wait at a time:
+// an unbounded stream would outrun a slow user-interface thread (under
+// ThreadSanitizer) and keep it delivering them for good.
 TEST(ImageSetDlgSConcurrency, IrisWritesWhileThePopupComesAndGoes)
 {
     CWatchdog watchdog;
+    std::atomic<int32_t> waiting{0};  // outlives the window the values go to
     CDialogTestEnvironment env;
     std::atomic<bool> run{true};
-    // A few writes stay queued at any time: an unbounded queue would keep
-    // the user-interface thread busy with writes for as long as the writer
-    // outpaces it.
-    std::atomic<int32_t> queued{0};
     std::thread iris([&] {
         for (int32_t value = 0; run.load(); value = (value + 1) % 400) {
-            if (queued.load() < 8) {
-                ++queued;
-                PostToObjectThread(&env.m_Main, [value, &queued] {
+            if (waiting.load() < 4) {
+                waiting.fetch_add(1);
+                PostToObjectThread(&env.m_Main, [value, &waiting] {
                     ShowInQuickImageSettings(IDC_QUICK_GAIN_EDIT, value);
-                    --queued;
+                    waiting.fetch_sub(1);
                 });
             }
             std::this_thread::yield();

@@ -6,9 +6,36 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
 namespace zmtest {
 
 namespace {
+
+// A decoded sample was written by GStreamer's threads and handed over
+// through the sink's queue, under GLib's lock, which ThreadSanitizer
+// cannot see: its fields and bytes are read with ThreadSanitizer looking
+// away, as GStreamer handed them over.
+class CHandedOverSample {
+public:
+    CHandedOverSample()
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_ignore_thread_begin();
+#endif
+    }
+    ~CHandedOverSample()
+    {
+#if defined(__SANITIZE_THREAD__)
+        __tsan_ignore_thread_end();
+#endif
+    }
+    CHandedOverSample(const CHandedOverSample&) = delete;
+    CHandedOverSample& operator=(const CHandedOverSample&) = delete;
+};
 
 std::string BusError(GstElement* pipeline)
 {
@@ -76,14 +103,17 @@ VIDEOCONTENT ReadVideoFile(const std::string& path, const char* format, int time
         if (content.Frames.empty())
             TakeFormat(sample, content);
         GstBuffer* buffer = gst_sample_get_buffer(sample);
-        GstMapInfo map;
         VIDEOFRAME frame;
-        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            frame.Pixels.assign(map.data, map.data + map.size);
-            gst_buffer_unmap(buffer, &map);
+        {
+            CHandedOverSample handedOver;
+            GstMapInfo map;
+            if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                frame.Pixels.assign(map.data, map.data + map.size);
+                gst_buffer_unmap(buffer, &map);
+            }
+            frame.Pts = GST_BUFFER_PTS_IS_VALID(buffer) ? int64_t(GST_BUFFER_PTS(buffer)) : -1;
+            frame.Duration = GST_BUFFER_DURATION_IS_VALID(buffer) ? int64_t(GST_BUFFER_DURATION(buffer)) : -1;
         }
-        frame.Pts = GST_BUFFER_PTS_IS_VALID(buffer) ? int64_t(GST_BUFFER_PTS(buffer)) : -1;
-        frame.Duration = GST_BUFFER_DURATION_IS_VALID(buffer) ? int64_t(GST_BUFFER_DURATION(buffer)) : -1;
         content.Frames.push_back(std::move(frame));
         gst_sample_unref(sample);
     }

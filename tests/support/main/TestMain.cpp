@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include "tests/support/LibraryRaceFilter.h"
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    zmtest::UseLibraryRaceFilter();
 #if defined(__SANITIZE_THREAD__)
     // Qt's raster engine spreads large fills over Qt's global thread pool,
     // whose threads name themselves through strings shared under locks that
