@@ -6,6 +6,7 @@
 #include "drivers/j5/RadUvaU3J5Base.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 namespace {
@@ -68,7 +69,8 @@ void RestoreImageSettings(CCameraContext& camera, const IMAGESETTINGSBLOCK& bloc
 {
     // The display thread reads some of these fields while the dialog puts them back.
     EachSetting(camera, block, [](int32_t& field, const int32_t& saved) { StoreSharedSetting(field, saved); });
-    std::copy(std::begin(block.AIArea), std::end(block.AIArea), camera.m_AIArea);
+    for (int32_t i = 0; i < 4; ++i)
+        std::atomic_ref<double>(camera.m_AIArea[i]).store(block.AIArea[i]);
     std::copy(std::begin(block.MaskFile), std::end(block.MaskFile), camera.m_MaskFile);
     camera.PublishFrameSettings();
 }

@@ -48,7 +48,11 @@ int32_t CImageDlg::AutoExposureStep(const CDibImage* image)
     const int32_t mode = std::atomic_ref<int32_t>(camera.m_AutoIris).load();
     if ((mode != AUTOIRIS_EXPOSURE && mode != AUTOIRIS_GAIN) || !image || image->IsEmpty())
         return 0;
-    const RECT area = MeasuringArea(camera.m_AIArea, image->m_Width, image->m_Height);
+    // The measuring area too: the image settings dialog puts it back on Cancel.
+    double fractions[4];
+    for (int32_t i = 0; i < 4; ++i)
+        fractions[i] = std::atomic_ref<double>(camera.m_AIArea[i]).load();
+    const RECT area = MeasuringArea(fractions, image->m_Width, image->m_Height);
     if (area.right <= area.left || area.bottom <= area.top)
         return 0;
 

@@ -7,10 +7,12 @@
 #include "dialogs/ControlDlgSettingsBlock.h"
 #include "tests/support/Watchdog.h"
 #include "tests/view/PipelineFixtures.h"
+#include "view/AutoExposure.h"
 #include "view/ImageDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -192,4 +194,35 @@ TEST_F(SettingsConcurrency, AutomaticHistogramRangeIsReadAsOnePair)
     done = true;
     capture.join();
     EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileAutoExposureMeasures)
+{
+    // The capture thread measures the automatic-iris area of every frame
+    // while the dialog puts the settings, the area among them, back.
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_AutoIris = AUTOIRIS_EXPOSURE;
+    camera.m_AILevel = kLevel;
+    const double area[4] = {0.3, 0.3, 0.7, 0.7};
+    std::copy(area, area + 4, camera.m_AIArea);
+    CDibImage frame;
+    frame.CreateMemory(40, 30, 8);
+    FillImage(frame, kLevel);
+
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> steps{0};
+    std::thread capture([&] {
+        while (!done.load()) {
+            m_Window.AutoExposureStep(&frame);
+            ++steps;
+        }
+    });
+    for (int i = 0; i < 400; ++i)
+        RestoreImageSettings(camera, SaveImageSettings(camera));
+    while (steps.load() < 20)
+        std::this_thread::yield();
+    done = true;
+    capture.join();
+    camera.m_AutoIris = 0;
+    EXPECT_EQ(camera.m_AIArea[2], 0.7);
 }
