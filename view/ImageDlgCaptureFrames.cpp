@@ -152,7 +152,7 @@ void CImageDlg::RegisterMaskReference(int32_t request, const CDibImage& frame)
 
 int32_t CImageDlg::DecodeSensorFrame(const CDibImage* src, CDibImage* dst)
 {
-    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     if (!src || !dst || src == dst || src->IsEmpty() || dst->IsEmpty())
         return 0;
     const int32_t mode = DecodeMode(camera.m_Kind);
@@ -160,7 +160,8 @@ int32_t CImageDlg::DecodeSensorFrame(const CDibImage* src, CDibImage* dst)
         return 0;
     IMGCORRPARAM param;
     param.mode = mode;
-    param.flip = camera.m_MirrorV;
+    // The image settings dialog puts the mirror back on Cancel while frames arrive.
+    param.flip = std::atomic_ref<int32_t>(camera.m_MirrorV).load();
     const RECT source = {camera.m_SizeEHS, camera.m_SizeEVS, camera.m_SizeEH, camera.m_SizeEV};
     return dst->ApplyOperation(ImgSensorDecode, src, reinterpret_cast<IMGPARAM*>(&param), nullptr, &source) == IMG_OK
                ? 1
@@ -176,7 +177,8 @@ int32_t CImageDlg::ExtractFrameRegion(const CDibImage* src, CDibImage* dst)
         return dst->ApplyOperation(ImgReduceHalf, src) == IMG_OK ? 1 : 0;
     const int32_t kind = camera.m_Kind;
     int64_t y0 = camera.m_SizeEVS;
-    if (kBottomOriginKinds.Has(kind) || (camera.m_MirrorV == 0 && !camera.HasHardwareMirror()))
+    const int32_t mirrorV = std::atomic_ref<int32_t>(camera.m_MirrorV).load();
+    if (kBottomOriginKinds.Has(kind) || (mirrorV == 0 && !camera.HasHardwareMirror()))
         y0 = int64_t(camera.GetDefaultHeight()) - camera.m_SizeEV - camera.m_SizeEVS;
     const int64_t offset = int64_t(camera.m_SizeEHS) * src->BytesPerPixel();
     const bool binned = camera.IsBinningScaledKind();
@@ -243,11 +245,11 @@ void CImageDlg::ReplicateBorder(CDibImage* image)
 
 int32_t CImageDlg::IsDefectListEnabled() const
 {
-    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     if (kListAlwaysTypes.Has(camera.m_Type))
         return 1;
     if (kListSwitchTypes.Has(camera.m_Type))
-        return camera.m_DotFilterOn ? 1 : 0;
+        return std::atomic_ref<int32_t>(camera.m_DotFilterOn).load() ? 1 : 0;
     return 0;
 }
 
