@@ -3,6 +3,7 @@
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -49,8 +50,12 @@ void CLoadingDlg::showEvent(QShowEvent* event)
 
 void CLoadingDlg::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_TimerId && m_Done.load())
+    if (event->timerId() == m_TimerId && m_Done.load()) {
+        // What the worker posted before it ended (its last progress steps)
+        // reaches its windows, in order, while the wait still shows.
+        QCoreApplication::sendPostedEvents();
         done(IDCANCEL);
+    }
 }
 
 void CLoadingDlg::accept()
