@@ -83,14 +83,14 @@ run_sanitized() {
 }
 
 # Under ThreadSanitizer: the test programs of the folders named in $2 whole,
-# in a few parts each as run_sanitized runs them, and the concurrency suites
-# (named ...Concurrency) of the other test programs; the other tests through
-# ctest. A chosen subset runs through ctest as asked.
+# as run_sanitized runs them, and the concurrency suites (named
+# ...Concurrency) of the other test programs. A chosen subset runs through
+# ctest as asked.
 run_threaded() {
   local build=$1 folders=" $2 " rc=0 program name whole=() others=()
   shift 2
   if [ $# -gt 0 ]; then
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+    run_sanitized "$build" "$@"
     return
   fi
   for program in "$build"/tests/tests_*; do
@@ -102,8 +102,7 @@ run_threaded() {
       others+=("$name")
     fi
   done
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE '^gtest_' || rc=1
-  ZM_PROGRAMS="${whole[*]}" ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2)) || rc=1
+  ZM_PROGRAMS="${whole[*]}" run_sanitized "$build" || rc=1
   if [ ${#others[@]} -gt 0 ]; then
     ZM_PROGRAMS="${others[*]}" ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" 1 --gtest_filter='*Concurrency*' || rc=1
   fi

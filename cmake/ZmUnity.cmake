@@ -9,15 +9,15 @@
 option(ZM_UNITY "Compile the files of each library and test program in groups" ON)
 set(ZM_UNITY_BATCH 8 CACHE STRING "Files compiled together in one group")
 
-# Whether a source compiles on its own: one with definitions of its own
-# (set before the group files are made); the vector kernels, which have their
-# own instruction-set options; a file that reads OpenCV's headers, which
-# meets OpenCV's C names, some of which the program uses for its own
-# constants.
+# Whether a source compiles on its own: one with definitions or options of
+# its own (set before the group files are made: the vector kernels'
+# instruction sets, say); a file that reads OpenCV's headers, which meets
+# OpenCV's C names, some of which the program uses for its own constants.
 function(zm_compiles_alone src out)
   set(alone FALSE)
   get_source_file_property(defs ${src} COMPILE_DEFINITIONS)
-  if(defs OR src MATCHES "(Avx2|Sse41|Ssse3)\\.cpp$")
+  get_source_file_property(options ${src} COMPILE_OPTIONS)
+  if(defs OR options)
     set(alone TRUE)
   else()
     file(STRINGS ${src} opencv LIMIT_COUNT 1 REGEX "#include <opencv2/")
