@@ -244,7 +244,7 @@ TEST_F(MeasureSetDlgTest, PreviewFollowsTheNumbersCheckWithinOneTick)
     // Another tab, another sample.
     dialog.m_Tab->setCurrentIndex(TAB_GRID);
     PumpEvents(MEASURE_PREVIEW_PERIOD + 30);
-    EXPECT_EQ(PixelAt(dialog.m_PreviewImage, MEASURE_PREVIEW_WIDTH / 6, 5), COLORREF(theApp.m_Grid.Color));
+    EXPECT_EQ(ColourAt(dialog.m_PreviewImage, MEASURE_PREVIEW_WIDTH / 6, 5), COLORREF(theApp.m_Grid.Color));
 }
 
 TEST_F(MeasureSetDlgTest, ClosingTellsTheMainWindowAndStopsThePreview)

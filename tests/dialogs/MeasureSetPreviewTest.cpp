@@ -48,8 +48,8 @@ TEST_F(MeasureSetPreviewTest, ResultLineAndItsText)
         const int y = 100 - (x - 10) * 70 / 120;
         EXPECT_TRUE(ColourNear(m_Image, x, y, 0x0000FF)) << x;
     }
-    EXPECT_EQ(PixelAt(m_Image, 200, 40), kBlack) << "cleared";
-    EXPECT_EQ(PixelAt(m_Image, 5, 5), kBlack);
+    EXPECT_EQ(ColourAt(m_Image, 200, 40), kBlack) << "cleared";
+    EXPECT_EQ(ColourAt(m_Image, 5, 5), kBlack);
     // "1234.56789mm" from (40, 90), in the text colour.
     EXPECT_GT(CountColour(m_Image, 40, 90, kW, 120, 0x00FF00), 20);
     const int plain = NonBlack(40, 90, kW, 130);
@@ -62,9 +62,9 @@ TEST_F(MeasureSetPreviewTest, CrossLineThroughAThird)
 {
     DrawMeasurePreview(m_Image, TAB_CROSSLINE, m_Settings);
     for (int x : {0, 50, 200, kW - 1})
-        EXPECT_EQ(PixelAt(m_Image, x, kH / 3), 0xFF0000) << x;
+        EXPECT_EQ(ColourAt(m_Image, x, kH / 3), 0xFF0000) << x;
     for (int y : {0, 30, 150, kH - 1})
-        EXPECT_EQ(PixelAt(m_Image, kW / 3, y), 0xFF0000) << y;
+        EXPECT_EQ(ColourAt(m_Image, kW / 3, y), 0xFF0000) << y;
     EXPECT_GT(NonBlack(kW / 3 + 2, kH / 3 + 2, kW, kH), 0) << "the coordinates";
     m_Settings.CrossPosFlg = 0;
     DrawMeasurePreview(m_Image, TAB_CROSSLINE, m_Settings);
@@ -76,11 +76,11 @@ TEST_F(MeasureSetPreviewTest, GridLinesAtSixthsAndQuarters)
     DrawMeasurePreview(m_Image, TAB_GRID, m_Settings);
     for (int k = 1; k <= 5; ++k)
         for (int y : {0, 77, kH - 1})
-            EXPECT_EQ(PixelAt(m_Image, k * (kW / 6), y), 0xFF8000) << k << " " << y;
+            EXPECT_EQ(ColourAt(m_Image, k * (kW / 6), y), 0xFF8000) << k << " " << y;
     for (int k = 1; k <= 3; ++k)
         for (int x : {1, 31, kW - 1})
-            EXPECT_EQ(PixelAt(m_Image, x, k * (kH / 4)), 0xFF8000) << k << " " << x;
-    EXPECT_EQ(PixelAt(m_Image, kW / 6 + 3, kH / 4 + 3), kBlack);
+            EXPECT_EQ(ColourAt(m_Image, x, k * (kH / 4)), 0xFF8000) << k << " " << x;
+    EXPECT_EQ(ColourAt(m_Image, kW / 6 + 3, kH / 4 + 3), kBlack);
     // Lines only: 5 columns and 3 rows of one pixel.
     EXPECT_EQ(CountColour(m_Image, 0, 0, kW, kH, 0xFF8000), 5 * kH + 3 * kW - 15);
 }
@@ -96,7 +96,7 @@ TEST_F(MeasureSetPreviewTest, ScaleBarOnlyWithACalibration)
     m_Settings.Scale.Font = DefaultLabelFont();
     DrawMeasurePreview(m_Image, TAB_SCALE, m_Settings);
     for (POINT p : {POINT{90, 146}, POINT{140, 150}, POINT{190, 100}, POINT{186, 50}, POINT{194, 50}})
-        EXPECT_EQ(PixelAt(m_Image, p.x, p.y), 0x00FF00) << p.x << "," << p.y;
+        EXPECT_EQ(ColourAt(m_Image, p.x, p.y), 0x00FF00) << p.x << "," << p.y;
     // Horizontal text below the bar, turned text right of the vertical one.
     EXPECT_GT(CountColour(m_Image, 110, 155, kW, kH, 0x0000FF), 10);
     EXPECT_GT(CountColour(m_Image, 195, 40, kW, 131, 0x0000FF), 10);
@@ -129,8 +129,8 @@ TEST_F(MeasureSetPreviewTest, TenCountMarks)
     DrawMeasurePreview(m_Image, TAB_COUNTER, m_Settings);
     for (const POINT& p : kPreviewMarks) {
         for (POINT q : {p, POINT{p.x + 2, p.y}, POINT{p.x - 2, p.y}, POINT{p.x, p.y - 2}, POINT{p.x, p.y + 2}})
-            EXPECT_EQ(PixelAt(m_Image, q.x, q.y), 0x00FF80) << q.x << "," << q.y;
-        EXPECT_EQ(PixelAt(m_Image, p.x + 1, p.y + 1), kBlack);
+            EXPECT_EQ(ColourAt(m_Image, q.x, q.y), 0x00FF80) << q.x << "," << q.y;
+        EXPECT_EQ(ColourAt(m_Image, p.x + 1, p.y + 1), kBlack);
     }
     EXPECT_EQ(CountColour(m_Image, 0, 0, kW, kH, 0x00FF80), 10 * 9);
 }

@@ -71,7 +71,7 @@ inline SCALEPARAM* AddCalibration(const std::u16string& name)
 }
 
 // The colour of a picture pixel of a 24-bit image.
-inline COLORREF PixelAt(const CDibImage& image, int x, int y)
+inline COLORREF ColourAt(const CDibImage& image, int x, int y)
 {
     const uint8_t* p = image.PictureRow(y) + 3 * x;
     return RGB(p[2], p[1], p[0]);
@@ -83,7 +83,7 @@ inline bool ColourNear(const CDibImage& image, int x, int y, COLORREF colour, in
     for (int dy = -reach; dy <= reach; ++dy)
         for (int dx = -reach; dx <= reach; ++dx)
             if (x + dx >= 0 && x + dx < image.m_Width && y + dy >= 0 && y + dy < image.m_Height &&
-                PixelAt(image, x + dx, y + dy) == colour)
+                ColourAt(image, x + dx, y + dy) == colour)
                 return true;
     return false;
 }
@@ -94,6 +94,6 @@ inline int CountColour(const CDibImage& image, int left, int top, int right, int
     int count = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            count += PixelAt(image, x, y) == colour ? 1 : 0;
+            count += ColourAt(image, x, y) == colour ? 1 : 0;
     return count;
 }

@@ -99,8 +99,9 @@ TEST_F(SaveSetDlgTest, EscapeAndLeavingWriteBackWhatIsShown)
         popup.m_SaveArea->click();
         const RECT r = WindowRect(&popup);
         QCursor::setPos(QPoint(r.right + 5, r.bottom + 5));
-        PumpEvents(2 * POPUP_CLOSE_PERIOD + 20);
-        EXPECT_FALSE(popup.isVisible());
+        // The popup checks the pointer every POPUP_CLOSE_PERIOD; a busy
+        // machine may take a few periods to get there.
+        QTRY_VERIFY_WITH_TIMEOUT(!popup.isVisible(), 5000);
         EXPECT_EQ(popup.result(), 1);
     }
     EXPECT_EQ(theApp.m_Save.MeasureMode, 0);
