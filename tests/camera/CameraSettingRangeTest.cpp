@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 
 using namespace zmtest;
 
@@ -34,20 +35,29 @@ void NoObject(CCameraContext& camera, int32_t kind)
     camera.m_Kind = kind;
 }
 
+// A USB3 disk camera whose gains go to 127 (16-bit colour gains, 32-bit exposure).
+void DiskQP32(CCameraContext& camera)
+{
+    InstallSimUsb3Disk(camera, CAMKIND_QP32_USB3);
+}
+
+// A USB3-J5 camera answering op + "Min" and op + "Max".
+void J5Answering(CCameraContext& camera, const std::string& op, double min, double max)
+{
+    CRecordingJ5* j5 = InstallJ5(camera, CAMKIND_IMX226_J5);
+    j5->SetAnswer(op + "Min", min);
+    j5->SetAnswer(op + "Max", max);
+}
+
 }  // namespace
 
 TEST(CameraSettingRange, TheCamerasEndsWithinItsModelsWidth)
 {
     const RANGECASE cases[] = {
-        // A USB3 disk camera whose gains go to 127 (16-bit colour gains, 32-bit exposure).
-        {"QP32 gain", [](CCameraContext& c) { InstallSimUsb3Disk(c, CAMKIND_QP32_USB3); }, CAMERASETTING::GlobalGain,
-         {0, 127}},
-        {"QP32 red", [](CCameraContext& c) { InstallSimUsb3Disk(c, CAMKIND_QP32_USB3); }, CAMERASETTING::ColorGainR,
-         {0, 127}},
-        {"QP32 exposure", [](CCameraContext& c) { InstallSimUsb3Disk(c, CAMKIND_QP32_USB3); },
-         CAMERASETTING::Exposure, {1, 8191}},
-        {"QP32 mirror", [](CCameraContext& c) { InstallSimUsb3Disk(c, CAMKIND_QP32_USB3); }, CAMERASETTING::MirrorH,
-         {0, 1}},
+        {"QP32 gain", DiskQP32, CAMERASETTING::GlobalGain, {0, 127}},
+        {"QP32 red", DiskQP32, CAMERASETTING::ColorGainR, {0, 127}},
+        {"QP32 exposure", DiskQP32, CAMERASETTING::Exposure, {1, 8191}},
+        {"QP32 mirror", DiskQP32, CAMERASETTING::MirrorH, {0, 1}},
         // The model whose gains start at 1.
         {"QH28 second green", [](CCameraContext& c) { InstallSimUsb3Disk(c, CAMKIND_QH28_USB3); },
          CAMERASETTING::ColorGainG2, {1, 125}},
@@ -56,20 +66,10 @@ TEST(CameraSettingRange, TheCamerasEndsWithinItsModelsWidth)
          [](CCameraContext& c) { InstallUsb2(c, 3)->SetAnswer("GetGlobalGainMax", 1000); },
          CAMERASETTING::GlobalGain, {0, 255}},
         // A USB3-J5 camera answering a maximum past what the record holds.
-        {"J5 exposure",
-         [](CCameraContext& c) {
-             CRecordingJ5* j5 = InstallJ5(c, CAMKIND_IMX226_J5);
-             j5->SetAnswer("GetExposureTimeUsMin", 10);
-             j5->SetAnswer("GetExposureTimeUsMax", -1);
-         },
+        {"J5 exposure", [](CCameraContext& c) { J5Answering(c, "GetExposureTimeUs", 10, -1); },
          CAMERASETTING::Exposure, {10, std::numeric_limits<int32_t>::max()}},
-        {"J5 gain",
-         [](CCameraContext& c) {
-             CRecordingJ5* j5 = InstallJ5(c, CAMKIND_IMX226_J5);
-             j5->SetAnswer("GetGlobalGainMin", 5);
-             j5->SetAnswer("GetGlobalGainMax", 480);
-         },
-         CAMERASETTING::GlobalGain, {5, 480}},
+        {"J5 gain", [](CCameraContext& c) { J5Answering(c, "GetGlobalGain", 5, 480); }, CAMERASETTING::GlobalGain,
+         {5, 480}},
         // No range from the camera: what its model's width holds.
         {"video device colour gain", [](CCameraContext& c) { NoObject(c, CAMKIND_DIRECTSHOW); },
          CAMERASETTING::ColorGainG1, {0, 255}},
@@ -92,7 +92,7 @@ TEST(CameraSettingRange, TheCamerasEndsWithinItsModelsWidth)
 TEST(CameraSettingRange, ValuesFromOutsideKeepWithinTheRange)
 {
     CCameraContext camera;
-    InstallSimUsb3Disk(camera, CAMKIND_QP32_USB3);
+    DiskQP32(camera);
     struct CLAMPCASE {
         CAMERASETTING setting;
         int64_t value;

@@ -7,7 +7,6 @@
 #include "app/ModelSettings.h"
 #include "app/ZurazuzApp.h"
 #include "camera/CameraKind.h"
-#include "platform/SharedSetting.h"
 #include "tests/support/SimCameras.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
@@ -128,18 +127,18 @@ TEST_F(ImageDlgImportConcurrency, ImportingSettingsWhileTheCameraRunsLive)
     EXPECT_GE(steps.load(), 20);
     EXPECT_GE(overlays.load(), 20);
 
-    // The last file read again once the threads stopped: all of it stored,
+    // The last file read again once the threads have stopped: all of it stored,
     // the camera's values within its ranges and sent as stored.
     m_Sim->ClearCalls();
     ASSERT_EQ(ReadSettingsIni(files[1], camera, 0, {}), 1);
-    EXPECT_EQ(LoadSharedSetting(camera.m_AutoIris), 0);
-    EXPECT_EQ(LoadSharedSetting(camera.m_Binary), 140);
-    EXPECT_EQ(LoadSharedSetting(camera.m_AIArea[0]), 0.3);
+    EXPECT_EQ(camera.m_AutoIris, 0);
+    EXPECT_EQ(camera.m_Binary, 140);
+    EXPECT_EQ(camera.m_AIArea[0], 0.3);
     EXPECT_EQ(camera.FrameSettings()->Brightness, 14) << "published for the workers";
-    EXPECT_EQ(LoadSharedSetting(camera.m_GlobalGain), 127);
-    EXPECT_EQ(LoadSharedSetting(camera.m_ColorGain[0]), 127);
-    EXPECT_EQ(LoadSharedSetting(camera.m_ColorGain[1]), 0);
-    EXPECT_EQ(LoadSharedSetting(camera.m_Exposure), 1);
+    EXPECT_EQ(camera.m_GlobalGain, 127);
+    EXPECT_EQ(camera.m_ColorGain[0], 127);
+    EXPECT_EQ(camera.m_ColorGain[1], 0);
+    EXPECT_EQ(camera.m_Exposure, 1);
     EXPECT_EQ(m_Sim->LastCall(), "SetExposureTime(1)");
     EXPECT_EQ(m_Sim->CountCalls("SetExposureTime(4294967295"), 0);
 }
