@@ -1,5 +1,6 @@
 #include "app/ModelSettings.h"
 
+#include "app/ZurazuzApp.h"
 #include "camera/CameraContext.h"
 #include "camera/CameraKind.h"
 #include "camera/CameraModelTable.h"
@@ -8,12 +9,16 @@
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/KeyStore.h"
 #include "platform/PrivateProfile.h"
+#include "platform/SharedSetting.h"
 #include "platform/WideText.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace {
@@ -99,23 +104,31 @@ void ReadExposureSeconds(const CKeyStore& store, const std::u16string& key, CCam
         camera.m_ExposureEx = seconds;
 }
 
+// A stored camera setting, kept within the camera's range. The store holds
+// the record's signed number in a DWORD.
+void ReadCameraSetting(const CKeyStore& store, const std::u16string& key, const char16_t* name, CCameraContext& camera,
+                       CAMERASETTING setting, int32_t& field)
+{
+    int32_t value = 0;
+    if (ReadInt(store, key, name, value))
+        field = ClampCameraSetting(camera, setting, value);
+}
+
 void ReadGain(const CKeyStore& store, const std::u16string& key, CCameraContext& camera, SETTINGSOWNER owner)
 {
-    ReadInt(store, key, u"Global", camera.m_GlobalGain);
-    for (int32_t channel = 0; channel < 4; ++channel) {
-        int32_t value = 0;
-        if (ReadInt(store, key, kColorGainNames[channel], value))
-            camera.m_ColorGain[channel] = ClampColorGain(camera, channel, value);
-    }
-    ReadInt(store, key, u"Exposure", camera.m_Exposure);
+    ReadCameraSetting(store, key, u"Global", camera, CAMERASETTING::GlobalGain, camera.m_GlobalGain);
+    for (int32_t channel = 0; channel < 4; ++channel)
+        ReadCameraSetting(store, key, kColorGainNames[channel], camera, ColorGainSetting(channel),
+                          camera.m_ColorGain[channel]);
+    ReadCameraSetting(store, key, u"Exposure", camera, CAMERASETTING::Exposure, camera.m_Exposure);
     if (owner == SETTINGSOWNER::Host) {
         ReadInt(store, key, u"GlobalReset", camera.m_GlobalResetMode);
         if (HostKeepsGainMode(camera, owner))
             ReadInt(store, key, u"GainMode", camera.m_HdrMode);
         ReadExposureSeconds(store, key, camera);
     }
-    ReadInt(store, key, u"V_Mirror", camera.m_MirrorV);
-    ReadInt(store, key, u"H_Mirror", camera.m_MirrorH);
+    ReadCameraSetting(store, key, u"V_Mirror", camera, CAMERASETTING::MirrorV, camera.m_MirrorV);
+    ReadCameraSetting(store, key, u"H_Mirror", camera, CAMERASETTING::MirrorH, camera.m_MirrorH);
 }
 
 KEYWRITE FilterWrite(const std::u16string& key, const CCameraContext& camera)
@@ -183,16 +196,101 @@ int32_t SectionNumberToRead(const CProfileFile& file, int32_t index)
     return !holds(own) && holds(other) ? other : own;
 }
 
-void ReadExportInt(const CProfileFile& file, const std::u16string& section, const char16_t* key, int32_t& setting)
+// An int setting of the file: the current value when the key is missing or
+// holds no number, a number too wide for the record at its nearer end.
+int32_t ImportInt(const CProfileFile& file, const std::u16string& section, const char16_t* key, int32_t current)
 {
-    setting = int32_t(file.GetInt(section, key, setting));
+    int64_t value = current;
+    file.GetNumber(section, key, &value);
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-void ReadExportDouble(const CProfileFile& file, const std::u16string& section, const char16_t* key, double& setting)
+// A camera setting of the file, kept within the camera's range.
+int32_t ImportCameraSetting(const CProfileFile& file, const std::u16string& section, const char16_t* key,
+                            CCameraContext& camera, CAMERASETTING setting, int32_t current)
+{
+    int64_t value = current;
+    file.GetNumber(section, key, &value);
+    return ClampCameraSetting(camera, setting, value);
+}
+
+double ImportDouble(const CProfileFile& file, const std::u16string& section, const char16_t* key, double current)
 {
     char16_t text[65] = {};
-    file.GetString(section, key, ProfileDoubleText(setting).c_str(), text, 65);
-    setting = ProfileTextToDouble(text);
+    file.GetString(section, key, ProfileDoubleText(current).c_str(), text, 65);
+    return ProfileTextToDouble(text);
+}
+
+// The binarisation settings, which the overlay painter reads under the
+// measurement chain's lock.
+bool IsBinarySetting(int32_t CCameraContext::*member)
+{
+    return member == &CCameraContext::m_BinaryFlg || member == &CCameraContext::m_BinaryType ||
+           member == &CCameraContext::m_Binary;
+}
+
+// What an import takes from the file, before any of it is stored.
+struct IMPORTEDSETTINGS {
+    int32_t filter[std::size(kExportFilterInts)] = {};
+    double area[4] = {};
+    int32_t aiLevel = 0;
+    int32_t globalGain = 0;
+    int32_t colorGain[4] = {};
+    int32_t exposure = 0;
+};
+
+IMPORTEDSETTINGS ReadImport(const CProfileFile& file, int32_t number, CCameraContext& camera)
+{
+    const std::u16string filter = Numbered(u"Filter", number);
+    const std::u16string analog = Numbered(u"Analog", number);
+    IMPORTEDSETTINGS in;
+    for (size_t i = 0; i < std::size(kExportFilterInts); ++i) {
+        const STOREDINT& value = kExportFilterInts[i];
+        const int32_t current = LoadSharedSetting(camera.*value.member);
+        if (value.member == &CCameraContext::m_MirrorV || value.member == &CCameraContext::m_MirrorH) {
+            const CAMERASETTING mirror =
+                value.member == &CCameraContext::m_MirrorV ? CAMERASETTING::MirrorV : CAMERASETTING::MirrorH;
+            in.filter[i] = ImportCameraSetting(file, filter, value.name, camera, mirror, current);
+        } else {
+            in.filter[i] = ImportInt(file, filter, value.name, current);
+        }
+    }
+    for (int32_t i = 0; i < 4; ++i)
+        in.area[i] = ImportDouble(file, filter, kExportAreaNames[i], LoadSharedSetting(camera.m_AIArea[i]));
+    in.aiLevel = ImportInt(file, filter, u"AILevel", LoadSharedSetting(camera.m_AILevel));
+    in.globalGain = ImportCameraSetting(file, analog, u"GlobalGain", camera, CAMERASETTING::GlobalGain,
+                                        LoadSharedSetting(camera.m_GlobalGain));
+    for (int32_t channel = 0; channel < 4; ++channel)
+        in.colorGain[channel] = ImportCameraSetting(file, analog, kExportColorGainNames[channel], camera,
+                                                    ColorGainSetting(channel),
+                                                    LoadSharedSetting(camera.m_ColorGain[channel]));
+    in.exposure = ImportCameraSetting(file, analog, u"Exposure", camera, CAMERASETTING::Exposure,
+                                      LoadSharedSetting(camera.m_Exposure));
+    return in;
+}
+
+// Stores an import as the settings dialogs store each value: every value
+// whole, the binarisation settings under the measurement chain's lock; then
+// publishes the settings that frame processing reads.
+void StoreImport(const IMPORTEDSETTINGS& in, CCameraContext& camera)
+{
+    {
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        for (size_t i = 0; i < std::size(kExportFilterInts); ++i)
+            if (IsBinarySetting(kExportFilterInts[i].member))
+                StoreSharedSetting(camera.*kExportFilterInts[i].member, in.filter[i]);
+    }
+    for (size_t i = 0; i < std::size(kExportFilterInts); ++i)
+        if (!IsBinarySetting(kExportFilterInts[i].member))
+            StoreSharedSetting(camera.*kExportFilterInts[i].member, in.filter[i]);
+    for (int32_t i = 0; i < 4; ++i)
+        StoreSharedSetting(camera.m_AIArea[i], in.area[i]);
+    StoreSharedSetting(camera.m_AILevel, in.aiLevel);
+    StoreSharedSetting(camera.m_GlobalGain, in.globalGain);
+    for (int32_t channel = 0; channel < 4; ++channel)
+        StoreSharedSetting(camera.m_ColorGain[channel], in.colorGain[channel]);
+    StoreSharedSetting(camera.m_Exposure, in.exposure);
+    camera.PublishFrameSettings();
 }
 
 }  // namespace
@@ -202,24 +300,6 @@ void ReadExportDouble(const CProfileFile& file, const std::u16string& section, c
 CRadUvaU3J5Base* J5Object(const CCameraContext& camera)
 {
     return camera.IsJ5Kind() ? camera.m_pJ5.get() : nullptr;
-}
-
-// A colour gain in the channel's range; a camera that gives no range keeps
-// a gain within 0-255.
-int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value)
-{
-    using Getter = uint32_t (CCameraContext::*)();
-    static constexpr Getter kMin[4] = {&CCameraContext::GetColorGainMinG1, &CCameraContext::GetColorGainMinR,
-                                       &CCameraContext::GetColorGainMinB, &CCameraContext::GetColorGainMinG2};
-    static constexpr Getter kMax[4] = {&CCameraContext::GetColorGainMaxG1, &CCameraContext::GetColorGainMaxR,
-                                       &CCameraContext::GetColorGainMaxB, &CCameraContext::GetColorGainMaxG2};
-    int64_t low = (camera.*kMin[channel])();
-    int64_t high = (camera.*kMax[channel])();
-    if (high <= low) {
-        low = 0;
-        high = 255;
-    }
-    return int32_t(std::clamp(value, low, high));
 }
 
 uint32_t DefaultColorGain(CCameraContext& camera, int32_t channel)
@@ -387,18 +467,7 @@ int32_t ReadSettingsIni(const std::string& path, CCameraContext& camera, int32_t
     file.Load(path);
     if (file.GetInt(kVersionSection, u"Version", 0) == 0)
         return 0;
-    const int32_t number = SectionNumberToRead(file, index);
-    const std::u16string filter = Numbered(u"Filter", number);
-    const std::u16string analog = Numbered(u"Analog", number);
-    for (const STOREDINT& value : kExportFilterInts)
-        ReadExportInt(file, filter, value.name, camera.*value.member);
-    for (int32_t i = 0; i < 4; ++i)
-        ReadExportDouble(file, filter, kExportAreaNames[i], camera.m_AIArea[i]);
-    ReadExportInt(file, filter, u"AILevel", camera.m_AILevel);
-    ReadExportInt(file, analog, u"GlobalGain", camera.m_GlobalGain);
-    for (int32_t channel = 0; channel < 4; ++channel)
-        ReadExportInt(file, analog, kExportColorGainNames[channel], camera.m_ColorGain[channel]);
-    ReadExportInt(file, analog, u"Exposure", camera.m_Exposure);
+    StoreImport(ReadImport(file, SectionNumberToRead(file, index), camera), camera);
     if (refresh)
         refresh();
     SendImageSettings(camera);
@@ -407,12 +476,12 @@ int32_t ReadSettingsIni(const std::string& path, CCameraContext& camera, int32_t
 
 void SendImageSettings(CCameraContext& camera)
 {
-    camera.SetMirrorV(camera.m_MirrorV);
-    camera.SetMirrorH(camera.m_MirrorH);
-    camera.SetGlobalGain(uint32_t(camera.m_GlobalGain));
-    camera.SetColorGainG1(uint32_t(camera.m_ColorGain[0]));
-    camera.SetColorGainR(uint32_t(camera.m_ColorGain[1]));
-    camera.SetColorGainB(uint32_t(camera.m_ColorGain[2]));
-    camera.SetColorGainG2(uint32_t(camera.m_ColorGain[3]));
-    camera.SetExposureTime(uint32_t(camera.m_Exposure));
+    camera.SetMirrorV(LoadSharedSetting(camera.m_MirrorV));
+    camera.SetMirrorH(LoadSharedSetting(camera.m_MirrorH));
+    camera.SetGlobalGain(uint32_t(LoadSharedSetting(camera.m_GlobalGain)));
+    camera.SetColorGainG1(uint32_t(LoadSharedSetting(camera.m_ColorGain[0])));
+    camera.SetColorGainR(uint32_t(LoadSharedSetting(camera.m_ColorGain[1])));
+    camera.SetColorGainB(uint32_t(LoadSharedSetting(camera.m_ColorGain[2])));
+    camera.SetColorGainG2(uint32_t(LoadSharedSetting(camera.m_ColorGain[3])));
+    camera.SetExposureTime(uint32_t(LoadSharedSetting(camera.m_Exposure)));
 }

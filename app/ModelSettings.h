@@ -11,6 +11,8 @@
 // "Filter" was read or written, 2 for "Gain", 3 for both; a reader that
 // found nothing applies the defaults and answers 0, a writer that could not
 // write answers 0.
+#include "camera/CameraSettingRange.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,9 +41,6 @@ int32_t DefaultMirrorH(CCameraContext& camera);
 
 // The camera's USB3-J5 object when it is a USB3-J5 kind; null otherwise.
 CRadUvaU3J5Base* J5Object(const CCameraContext& camera);
-// A colour gain (channel 0 first green, 1 red, 2 blue, 3 second green) in
-// the channel's range; a camera that gives no range keeps 0-255.
-int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value);
 // The channel's default gain as the camera gives it.
 uint32_t DefaultColorGain(CCameraContext& camera, int32_t channel);
 // The default exposure in seconds of a camera that takes seconds; 0 when
@@ -63,6 +62,11 @@ int32_t WriteSettingsIni(const std::string& path, const CCameraContext& camera, 
 // (those of the other camera when the file holds only the other's), then
 // calls refresh, then sends the mirrors, gains and exposure to the camera.
 // 0, with nothing changed or sent, when the file is not an export file.
+// A key that is missing or holds no number keeps the setting; the camera's
+// settings are kept within its ranges (CameraSettingRange), so the record
+// holds what the camera is sent. Safe while the camera runs: each value is
+// stored whole, the binarisation settings under the measurement chain's
+// lock, and the settings that frame processing reads are published.
 int32_t ReadSettingsIni(const std::string& path, CCameraContext& camera, int32_t index,
                         const std::function<void()>& refresh);
 // Sends the stored mirrors, gains and exposure to the camera, in the order

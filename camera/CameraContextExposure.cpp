@@ -5,6 +5,7 @@
 // USB3 disk object's member of the same role, or a value this layer answers
 // itself. Kinds that nothing serves get 0.
 #include "camera/CameraContext.h"
+#include "camera/CameraSettingRange.h"
 #include "camera/KindValueTable.h"
 
 #include "drivers/direct/RadUvaUSB3Lib.h"
@@ -92,7 +93,7 @@ int32_t CCameraContext::SetExposureTime(uint32_t value)
 {
     if (CRadUvaU3J5Base* j5 = ServingJ5())
         return j5->SetExposureTimeUs(value);
-    const uint32_t narrowed = kExposure32BitKinds.Has(m_Kind) ? value : SaturateToBits(value, 16);
+    const uint32_t narrowed = SaturateToBits(value, ExposureTimeBits(*this));
     if (CZCMSdkLib* usb2 = ServingUsb2(kUsb2ExposureKinds)) {
         if (kSecondArgumentKinds.Has(m_Kind))
             return usb2->SetExposureTime(narrowed, 0);
@@ -101,6 +102,13 @@ int32_t CCameraContext::SetExposureTime(uint32_t value)
     if (CRadUvaUSB3Lib* disk = ServingUsb3Disk())
         return disk->SetExposureTime(narrowed);
     return 0;
+}
+
+int32_t ExposureTimeBits(const CCameraContext& camera)
+{
+    if (camera.IsJ5Kind() && camera.m_pJ5)
+        return 32;
+    return kExposure32BitKinds.Has(camera.m_Kind) ? 32 : 16;
 }
 
 uint32_t CCameraContext::GetExposureTime()

@@ -3,6 +3,7 @@
 // Dispatch as for the exposure: the USB3-J5 object first, then by the kind
 // the USB2 or USB3 disk model's member, or a value this layer answers.
 #include "camera/CameraContext.h"
+#include "camera/CameraSettingRange.h"
 #include "camera/KindValueTable.h"
 
 #include "drivers/direct/RadUvaUSB3Lib.h"
@@ -19,6 +20,8 @@ constexpr KindSet kGain8BitKinds = "3, 4, 6-8, 11, 12, 75-84, 96-98, 103, 105, 1
 // The YH48 model counts its gain from 16.
 constexpr int32_t kGainOffsetKind = CAMKIND_YH48;
 constexpr uint32_t kGainOffset = 16;
+// The USB3-J5 object takes its gains as a signed 32-bit number.
+constexpr int32_t kJ5SettingBits = 31;
 // The one model whose gain and colour gains start at 1.
 constexpr int32_t kGainFromOneKind = CAMKIND_QH28_USB3;
 
@@ -155,13 +158,13 @@ int32_t CCameraContext::SetGlobalGain(uint32_t value)
     if (CZCMSdkLib* usb2 = ServingUsb2(kUsb2GainKinds)) {
         if (m_Kind == kGainOffsetKind)
             return usb2->SetGlobalGain(SaturateToBits(uint64_t(value) + kGainOffset, 8));
-        const uint32_t narrowed = SaturateToBits(value, kGain8BitKinds.Has(m_Kind) ? 8 : 16);
+        const uint32_t narrowed = SaturateToBits(value, GlobalGainBits(*this));
         if (kSecondArgumentKinds.Has(m_Kind))
             return usb2->SetGlobalGain(narrowed, 0);
         return usb2->SetGlobalGain(narrowed);
     }
     if (CRadUvaUSB3Lib* disk = ServingUsb3Disk())
-        return disk->SetGlobalGain(SaturateToBits(value, 16));
+        return disk->SetGlobalGain(SaturateToBits(value, GlobalGainBits(*this)));
     return 0;
 }
 
@@ -195,6 +198,13 @@ uint32_t CCameraContext::GetGlobalGainMax()
                         [](CZCMSdkLib& model) { return model.GetGlobalGainMax(); });
 }
 
+int32_t GlobalGainBits(const CCameraContext& camera)
+{
+    if (camera.IsJ5Kind() && camera.m_pJ5)
+        return kJ5SettingBits;
+    return kGain8BitKinds.Has(camera.m_Kind) ? 8 : 16;
+}
+
 uint32_t CCameraContext::GetDefaultGlobalGain()
 {
     if (CRadUvaU3J5Base* j5 = ServingJ5())
@@ -210,7 +220,7 @@ int32_t CCameraContext::SetColorGain(CHANNEL channel, uint32_t value)
     const int32_t c = int32_t(channel);
     if (CRadUvaU3J5Base* j5 = ServingJ5())
         return (j5->*kJ5Channels[c].set)(value);
-    const uint32_t narrowed = SaturateToBits(value, kColorGain16BitKinds.Has(m_Kind) ? 16 : 8);
+    const uint32_t narrowed = SaturateToBits(value, ColorGainBits(*this));
     const uint16_t reg = ColorGainRegister(m_Kind, c);
     if (CZCMSdkLib* usb2 = ServingUsb2(kUsb2ColorSetKinds))
         return usb2->SetColorGain(reg, narrowed);
@@ -242,6 +252,13 @@ uint32_t CCameraContext::GetColorGainMin()
 uint32_t CCameraContext::GetColorGainMax(CHANNEL channel)
 {
     return AnswerColorGainRange(kColorGainMax, m_Kind, ServingJ5(), m_pUsb2.get(), int32_t(channel));
+}
+
+int32_t ColorGainBits(const CCameraContext& camera)
+{
+    if (camera.IsJ5Kind() && camera.m_pJ5)
+        return kJ5SettingBits;
+    return kColorGain16BitKinds.Has(camera.m_Kind) ? 16 : 8;
 }
 
 uint32_t CCameraContext::GetDefaultColorGain(CHANNEL channel)

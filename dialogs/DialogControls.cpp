@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <atomic>
+#include <algorithm>
 #include <mutex>
 
 QString LangText(const char* japanese, const char* english)
@@ -17,9 +17,9 @@ QString LangText(const char* japanese, const char* english)
     return theApp.m_Language == 1 ? QString::fromUtf8(english) : QString::fromUtf8(japanese);
 }
 
-bool ParseDlgInt(const QString& text, int32_t* value)
+bool ParseDlgNumber(const QString& text, int64_t* value)
 {
-    *value = 0;
+    constexpr int64_t kWidest = int64_t(1) << 40;
     qsizetype i = 0;
     while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
         ++i;
@@ -32,13 +32,17 @@ bool ParseDlgInt(const QString& text, int32_t* value)
     for (; i < text.size(); ++i) {
         if (text[i] < u'0' || text[i] > u'9')
             return false;
-        number = number * 10 + (text[i].unicode() - u'0');
-        if (number > int64_t(INT32_MAX) + 1)
-            return false;
+        number = std::min(number * 10 + (text[i].unicode() - u'0'), kWidest);
     }
-    if (negative)
-        number = -number;
-    if (number > INT32_MAX || number < INT32_MIN)
+    *value = negative ? -number : number;
+    return true;
+}
+
+bool ParseDlgInt(const QString& text, int32_t* value)
+{
+    *value = 0;
+    int64_t number = 0;
+    if (!ParseDlgNumber(text, &number) || number > INT32_MAX || number < INT32_MIN)
         return false;
     *value = int32_t(number);
     return true;
@@ -91,16 +95,6 @@ void StoreOverlaySetting(int32_t& setting, int32_t value)
 {
     std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
     setting = value;
-}
-
-void StoreSharedSetting(int32_t& setting, int32_t value)
-{
-    std::atomic_ref<int32_t>(setting).store(value);
-}
-
-int32_t LoadSharedSetting(const int32_t& setting)
-{
-    return std::atomic_ref<int32_t>(const_cast<int32_t&>(setting)).load();
 }
 
 QPushButton* MakePushButton(QWidget* parent, int id, const QString& text)

@@ -3,6 +3,8 @@
 // integer edits read and written as the platform's dialog functions do,
 // trackbar-edit-spin triples, controls named by their ids, and the writes of
 // settings that the overlays read while they draw.
+#include "platform/SharedSetting.h"
+
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
@@ -22,6 +24,10 @@ QString LangText(const char* japanese, const char* english);
 // A signed decimal integer, optionally with leading blanks; false (value 0)
 // for anything else or a number outside 32 bits.
 bool ParseDlgInt(const QString& text, int32_t* value);
+// The same without the 32-bit limit: a number too wide for 40 bits stays
+// at 2^40, for a caller that keeps it within a range. False (value
+// unchanged) for anything that is not a number.
+bool ParseDlgNumber(const QString& text, int64_t* value);
 // The edit's number; 0 when it holds none.
 int32_t EditInt(const QLineEdit* edit);
 // The edit's number into *value; false (value unchanged) when it holds none.
@@ -41,10 +47,6 @@ void SetSpinSliderPos(CSpinButtonCtrl* spin, CTrackBar* slider, int value);
 // chain's lock exclusively.
 void StoreOverlaySetting(int32_t& setting, int32_t value);
 
-// Writes a camera setting that the image window's threads also read and
-// write, as one whole value.
-void StoreSharedSetting(int32_t& setting, int32_t value);
-int32_t LoadSharedSetting(const int32_t& setting);
 
 // Controls with their ids as object names.
 QPushButton* MakePushButton(QWidget* parent, int id, const QString& text);

@@ -69,6 +69,16 @@ int32_t ColorChannel(IMAGESETROW row)
     return row - ISROW_COLORGAIN_G1;
 }
 
+// The camera setting of a camera row.
+CAMERASETTING CameraSettingOfRow(IMAGESETROW row)
+{
+    if (row == ISROW_GLOBALGAIN)
+        return CAMERASETTING::GlobalGain;
+    if (row == ISROW_EXPOSURE)
+        return CAMERASETTING::Exposure;
+    return ColorGainSetting(ColorChannel(row));
+}
+
 }  // namespace
 
 CImageSetDlg::CImageSetDlg(QWidget* parent) : QDialog(parent)
@@ -234,14 +244,12 @@ void CImageSetDlg::SetupRows(int32_t bayerMax)
     }
     if (converter)
         return;
-    BindRow(ISROW_GLOBALGAIN, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()), camera.m_GlobalGain,
-            kImageSetGainTick);
-    // The colour gains' rows reach as far as the stored gains may.
-    for (int32_t channel = 0; channel < 4; ++channel)
-        BindRow(IMAGESETROW(ISROW_COLORGAIN_G1 + channel), ClampColorGain(camera, channel, INT32_MIN),
-                ClampColorGain(camera, channel, INT32_MAX), camera.m_ColorGain[channel], kImageSetGainTick);
-    BindRow(ISROW_EXPOSURE, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()), camera.m_Exposure,
-            kImageSetExposureTick);
+    // The camera rows reach as far as the camera takes.
+    for (int32_t r = ISROW_GLOBALGAIN; r <= ISROW_EXPOSURE; ++r) {
+        const SETTINGRANGE range = CameraSettingRange(camera, CameraSettingOfRow(IMAGESETROW(r)));
+        BindRow(IMAGESETROW(r), range.Min, range.Max, ImageSetRowSetting(camera, IMAGESETROW(r)),
+                r == ISROW_EXPOSURE ? kImageSetExposureTick : kImageSetGainTick);
+    }
 }
 
 void CImageSetDlg::ShowPhase()
@@ -345,8 +353,13 @@ void CImageSetDlg::OnEditChanged(IMAGESETROW row)
     CCameraContext& camera = Camera();
     ROWCONTROLS& controls = m_Rows[row];
     int32_t value = EditInt(controls.Edit);
-    if (IsCameraRow(row))
-        value = std::clamp(value, controls.Spin->Lower(), controls.Spin->Upper());
+    if (IsCameraRow(row)) {
+        // A text that is not a number changes nothing.
+        int64_t typed = 0;
+        if (!ParseDlgNumber(controls.Edit->text(), &typed))
+            return;
+        value = ClampCameraSetting(camera, CameraSettingOfRow(row), typed);
+    }
     int32_t& setting = ImageSetRowSetting(camera, row);
     if (!IsCameraRow(row)) {
         StoreSharedSetting(setting, value);

@@ -5,6 +5,7 @@
 #include "app/ZurazuzApp.h"
 #include "camera/CameraContext.h"
 #include "camera/CameraKind.h"
+#include "camera/CameraSettingRange.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/NumberEdit.h"
 #include "dialogs/PopupPlacement.h"
@@ -39,6 +40,9 @@ CImageSetDlgS::CImageSetDlgS(QWidget* parent) : CPopupDlg(kTemplateId, POPUP_GRA
                          IDC_QUICK_EXPOSURE_EDIT, IDC_QUICK_EXPOSURE_SPIN);
     connect(m_Gain.edit, &QLineEdit::textChanged, this, &CImageSetDlgS::OnGainEdit);
     connect(m_Exposure.edit, &QLineEdit::textChanged, this, &CImageSetDlgS::OnExposureEdit);
+    connect(m_Gain.edit, &QLineEdit::editingFinished, this, [this] { ShowKept(m_Gain, CAMERASETTING::GlobalGain); });
+    connect(m_Exposure.edit, &QLineEdit::editingFinished, this,
+            [this] { ShowKept(m_Exposure, CAMERASETTING::Exposure); });
     for (const ROW* row : {&m_Gain, &m_Exposure}) {
         QLineEdit* edit = row->edit;
         connect(row->slider, &QSlider::valueChanged, this, [this, edit](int value) {
@@ -69,15 +73,15 @@ CImageSetDlgS::ROW CImageSetDlgS::MakeRow(const QString& label, int top, int sli
     return row;
 }
 
-void CImageSetDlgS::SetupRow(const ROW& row, int min, int max, int position, int tick)
+void CImageSetDlgS::SetupRow(const ROW& row, SETTINGRANGE range, int position, int tick)
 {
     {
         const QSignalBlocker blocker(row.slider);
-        row.slider->setRange(min, max);
+        row.slider->setRange(range.Min, range.Max);
     }
     row.slider->SetTic(tick);
     row.slider->SetPosQuiet(position);
-    row.spin->SetRange32(min, max);
+    row.spin->SetRange32(range.Min, range.Max);
     if (!row.spin->Buddy())
         row.spin->SetBuddy(row.edit);
     row.spin->SetPos32(position);
@@ -101,10 +105,10 @@ void CImageSetDlgS::OnInitDialog()
     m_CameraIndex = theApp.m_ActiveCamera & 1;
     m_Initialized = 0;
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex];
-    SetupRow(m_Gain, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()),
-             LoadSharedSetting(camera.m_GlobalGain), kImageSetDlgSGainTick);
-    SetupRow(m_Exposure, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()),
-             LoadSharedSetting(camera.m_Exposure), kImageSetDlgSExposureTick);
+    SetupRow(m_Gain, CameraSettingRange(camera, CAMERASETTING::GlobalGain), LoadSharedSetting(camera.m_GlobalGain),
+             kImageSetDlgSGainTick);
+    SetupRow(m_Exposure, CameraSettingRange(camera, CAMERASETTING::Exposure), LoadSharedSetting(camera.m_Exposure),
+             kImageSetDlgSExposureTick);
     const int32_t kind = camera.m_Kind;
     const int32_t autoIris = camera.m_AutoIris;
     if (autoIris == 2 || kind < 1 || kind > 141 || kNoGainKinds.Has(kind))
@@ -116,10 +120,28 @@ void CImageSetDlgS::OnInitDialog()
     StartCloseTimer();
 }
 
+bool CImageSetDlgS::TypedSetting(const ROW& row, CAMERASETTING setting, int32_t* value) const
+{
+    int64_t typed = 0;
+    if (!ParseDlgNumber(row.edit->text(), &typed))
+        return false;
+    *value = ClampCameraSetting(theApp.m_Camera[m_CameraIndex], setting, typed);
+    return true;
+}
+
+void CImageSetDlgS::ShowKept(const ROW& row, CAMERASETTING setting)
+{
+    int32_t value = 0;
+    if (!TypedSetting(row, setting, &value) || row.edit->text() == QString::number(value))
+        return;
+    const QSignalBlocker blocker(row.edit);
+    SetEditInt(row.edit, value);
+}
+
 void CImageSetDlgS::OnGainEdit()
 {
     int32_t value = 0;
-    if (!ParseDlgInt(m_Gain.edit->text(), &value))
+    if (!TypedSetting(m_Gain, CAMERASETTING::GlobalGain, &value))
         return;
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex];
     StoreSharedSetting(camera.m_GlobalGain, value);
@@ -133,7 +155,7 @@ void CImageSetDlgS::OnGainEdit()
 void CImageSetDlgS::OnExposureEdit()
 {
     int32_t value = 0;
-    if (!ParseDlgInt(m_Exposure.edit->text(), &value))
+    if (!TypedSetting(m_Exposure, CAMERASETTING::Exposure, &value))
         return;
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex];
     StoreSharedSetting(camera.m_Exposure, value);

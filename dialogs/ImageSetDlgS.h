@@ -8,8 +8,11 @@
 // While it is open, g_pImageSetDlgS names it and the automatic iris writes
 // its values into the rows.
 //
-// A global gain also becomes each channel's colour gain, kept inside the
-// channel's range. The popup writes no model key.
+// A typed value is kept within the camera's range for the row (the
+// edit shows the kept value once typing ends); a text that is not a number
+// changes nothing. A global gain also becomes each channel's colour gain,
+// kept inside the channel's range. The popup writes no model key.
+#include "camera/CameraSettingRange.h"
 #include "dialogs/PopupDlg.h"
 
 #include <cstdint>
@@ -50,7 +53,12 @@ private:
     ROW MakeRow(const QString& label, int top, int sliderId, int editId, int spinId);
     // Range, tick and position of the row without the panels' page cap;
     // the edit's change handling runs.
-    static void SetupRow(const ROW& row, int min, int max, int position, int tick);
+    static void SetupRow(const ROW& row, SETTINGRANGE range, int position, int tick);
+    // The row's number kept within the setting's range; false when the
+    // edit holds no number.
+    bool TypedSetting(const ROW& row, CAMERASETTING setting, int32_t* value) const;
+    // Shows the kept value in place of a typed one beyond the range.
+    void ShowKept(const ROW& row, CAMERASETTING setting);
     static void EnableRow(const ROW& row, bool enable);
     void OnGainEdit();
     void OnExposureEdit();

@@ -282,10 +282,10 @@ void CImageSetDlgVGABase::SetupRows()
         ReadRegister(kMonitorGainRegister[r], &value);
         BindRow(VGAROW(r), 0, kWhiteBalanceMax, int(value), kWhiteBalanceTick);
     }
-    BindRow(VROW_MANUAL_GAIN, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()), camera.m_GlobalGain,
-            kImageSetDlgVGABaseGainTick);
-    BindRow(VROW_SHUTTER, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()), camera.m_Exposure,
-            kShutterTick);
+    const SETTINGRANGE gain = CameraSettingRange(camera, CAMERASETTING::GlobalGain);
+    BindRow(VROW_MANUAL_GAIN, gain.Min, gain.Max, camera.m_GlobalGain, kImageSetDlgVGABaseGainTick);
+    const SETTINGRANGE shutter = CameraSettingRange(camera, CAMERASETTING::Exposure);
+    BindRow(VROW_SHUTTER, shutter.Min, shutter.Max, camera.m_Exposure, kShutterTick);
     if (!m_SecondLayout) {
         uint32_t tolerance = 0;
         ReadRegister(kToleranceRegister, &tolerance);
@@ -454,20 +454,24 @@ void CImageSetDlgVGABase::OnRowChanged(VGAROW row)
         ShowKept(row, typed, StoreFigureValue(figure, field, typed));
         return;
     }
+    // A camera row keeps its value while its text is not a number.
+    int64_t number = typed;
+    if (!ParseDlgNumber(controls.Edit->text(), &number) && (row == VROW_MANUAL_GAIN || row == VROW_SHUTTER))
+        return;
     // Typed values past a row's ends are kept at the end.
-    const int32_t value = std::clamp(typed, std::min(controls.Spin->Lower(), controls.Spin->Upper()),
-                                     std::max(controls.Spin->Lower(), controls.Spin->Upper()));
+    const int32_t value = int32_t(std::clamp<int64_t>(number, std::min(controls.Spin->Lower(), controls.Spin->Upper()),
+                                                      std::max(controls.Spin->Lower(), controls.Spin->Upper())));
     ShowKept(row, typed, value);
     CCameraContext& camera = Camera();
     if (IsGainRow(row)) {
         WriteRegister(kMonitorGainRegister[row], uint32_t(value));
     } else if (row == VROW_MANUAL_GAIN) {
-        camera.m_GlobalGain = value;
+        StoreSharedSetting(camera.m_GlobalGain, value);
         camera.SetGlobalGain(uint32_t(value));
         for (int32_t channel = 0; channel < 4; ++channel)
-            camera.m_ColorGain[channel] = ClampColorGain(camera, channel, value);
+            StoreSharedSetting(camera.m_ColorGain[channel], ClampColorGain(camera, channel, value));
     } else if (row == VROW_SHUTTER) {
-        camera.m_Exposure = value;
+        StoreSharedSetting(camera.m_Exposure, value);
         camera.SetExposureTime(uint32_t(value));
     }
 }

@@ -104,6 +104,23 @@ void CPartsBaseDlg::HookRow(CTrackBar* slider, QLineEdit* edit, int editId)
         });
 }
 
+int CPartsBaseDlg::SetupSettingRow(int sliderId, int editId, int spinId, CAMERASETTING setting, int position,
+                                   int tick)
+{
+    const SETTINGRANGE range = CameraSettingRange(Camera(), setting);
+    return SetupSliderRow(sliderId, editId, spinId, range.Min, range.Max, position, tick);
+}
+
+bool CPartsBaseDlg::RowSetting(int editId, CAMERASETTING setting, int32_t* value) const
+{
+    const auto* edit = Control<QLineEdit>(editId);
+    int64_t typed = 0;
+    if (!edit || !ParseDlgNumber(edit->text(), &typed))
+        return false;
+    *value = ClampCameraSetting(Camera(), setting, typed);
+    return true;
+}
+
 int CPartsBaseDlg::SetSliderPos(int sliderId, int position)
 {
     if (auto* slider = Control<CTrackBar>(sliderId))

@@ -9,6 +9,8 @@
 // slider move or a spin step writes the edit, and every write of an edit
 // (the program's too, even of the text it already shows) reaches the
 // panel's OnEditChange once the panel is initialised.
+#include "camera/CameraSettingRange.h"
+
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
@@ -47,6 +49,11 @@ public:
     // The number in the row's edit, clamped to the row's range (that of its
     // spin, else of its slider); 0 when the edit holds no number.
     int32_t RowValue(int editId) const;
+    // A row over the camera's range for a camera setting (CameraSettingRange).
+    int SetupSettingRow(int sliderId, int editId, int spinId, CAMERASETTING setting, int position, int tick);
+    // The number in the row's edit kept within the camera's range for the
+    // setting; false (value unchanged) when the edit holds no number.
+    bool RowSetting(int editId, CAMERASETTING setting, int32_t* value) const;
     // Writes value into the edit; the change handling runs even when the
     // edit already showed it.
     void WriteEditInt(int editId, int32_t value);

@@ -20,28 +20,21 @@ constexpr int kColorGainTick = 16;
 constexpr KindSet kChannelGainKinds = "34-37, 49-52, 55, 76, 79-84, 96-101, 105, 120-124";
 
 using Setter = int32_t (CCameraContext::*)(uint32_t);
-using Getter = uint32_t (CCameraContext::*)();
 
 // The rows in display order: label text, the ids of slider, edit and spin
-// (from firstId on), the setter and the range getters.
+// (from firstId on) and the setter.
 struct COLORROW {
     const char* japanese;
     const char* english;
     int firstId;
     Setter set;
-    Getter min;
-    Getter max;
 };
 
 constexpr COLORROW kRows[4] = {
-    {"緑１", "G1", 14034, &CCameraContext::SetColorGainG1, &CCameraContext::GetColorGainMinG1,
-     &CCameraContext::GetColorGainMaxG1},
-    {"赤", "R", 14037, &CCameraContext::SetColorGainR, &CCameraContext::GetColorGainMinR,
-     &CCameraContext::GetColorGainMaxR},
-    {"青", "B", 14040, &CCameraContext::SetColorGainB, &CCameraContext::GetColorGainMinB,
-     &CCameraContext::GetColorGainMaxB},
-    {"緑２", "G2", 14043, &CCameraContext::SetColorGainG2, &CCameraContext::GetColorGainMinG2,
-     &CCameraContext::GetColorGainMaxG2},
+    {"緑１", "G1", 14034, &CCameraContext::SetColorGainG1},
+    {"赤", "R", 14037, &CCameraContext::SetColorGainR},
+    {"青", "B", 14040, &CCameraContext::SetColorGainB},
+    {"緑２", "G2", 14043, &CCameraContext::SetColorGainG2},
 };
 
 int SliderOf(const COLORROW& row) { return row.firstId; }
@@ -83,8 +76,8 @@ void CPartsColorGainDlg::SetupRows()
     CCameraContext& camera = Camera();
     for (int i = 0; i < 4; ++i) {
         const COLORROW& row = kRows[i];
-        SetupSliderRow(SliderOf(row), EditOf(row), SpinOf(row), int((camera.*row.min)()), int((camera.*row.max)()),
-                       LoadSharedSetting(camera.m_ColorGain[i]), kColorGainTick);
+        SetupSettingRow(SliderOf(row), EditOf(row), SpinOf(row), ColorGainSetting(i),
+                        LoadSharedSetting(camera.m_ColorGain[i]), kColorGainTick);
     }
 }
 
@@ -103,8 +96,8 @@ void CPartsColorGainDlg::OnEditChange(int editId)
         const COLORROW& row = kRows[i];
         if (EditOf(row) != editId)
             continue;
-        const int32_t value = RowValue(editId);
-        if (value == LoadSharedSetting(camera.m_ColorGain[i]))
+        int32_t value = 0;
+        if (!RowSetting(editId, ColorGainSetting(i), &value) || value == LoadSharedSetting(camera.m_ColorGain[i]))
             return;
         StoreSharedSetting(camera.m_ColorGain[i], value);
         SetSliderPos(SliderOf(row), value);

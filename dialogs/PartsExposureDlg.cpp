@@ -58,8 +58,8 @@ void CPartsExposureDlg::MakeControls(int textTop)
 void CPartsExposureDlg::SetupRow()
 {
     CCameraContext& camera = Camera();
-    SetupSliderRow(kExposureSliderId, kExposureEditId, kExposureSpinId, int(camera.GetExposureTimeMin()), int(camera.GetExposureTimeMax()),
-                   LoadSharedSetting(camera.m_Exposure), kExposureTick);
+    SetupSettingRow(kExposureSliderId, kExposureEditId, kExposureSpinId, CAMERASETTING::Exposure,
+                    LoadSharedSetting(camera.m_Exposure), kExposureTick);
 }
 
 void CPartsExposureDlg::StartFollowing()
@@ -103,7 +103,9 @@ void CPartsExposureDlg::OnEditChange(int editId)
 {
     if (editId != kExposureEditId)
         return;
-    const int32_t value = RowValue(kExposureEditId);
+    int32_t value = 0;
+    if (!RowSetting(kExposureEditId, CAMERASETTING::Exposure, &value))
+        return;
     StoreSharedSetting(Camera().m_Exposure, value);
     SetSliderPos(kExposureSliderId, value);
     Camera().SetExposureTime(uint32_t(value));

@@ -53,7 +53,9 @@ void CPartsExposureSetDlg::OnEditChange(int editId)
 
 void CPartsExposureSetDlg::OnSet()
 {
-    const int32_t value = RowValue(kExposureSetEditId);
+    int32_t value = 0;
+    if (!RowSetting(kExposureSetEditId, CAMERASETTING::Exposure, &value))
+        return;
     StoreSharedSetting(Camera().m_Exposure, value);
     Camera().SetExposureTime(uint32_t(value));
 }

@@ -66,8 +66,8 @@ void CPartsGainDlg::OnInitDialog()
 void CPartsGainDlg::SetupRow()
 {
     CCameraContext& camera = Camera();
-    SetupSliderRow(kGainSliderId, kGainEditId, kGainSpinId, int(camera.GetGlobalGainMin()), int(camera.GetGlobalGainMax()),
-                   LoadSharedSetting(camera.m_GlobalGain), kGainTick);
+    SetupSettingRow(kGainSliderId, kGainEditId, kGainSpinId, CAMERASETTING::GlobalGain,
+                    LoadSharedSetting(camera.m_GlobalGain), kGainTick);
 }
 
 void CPartsGainDlg::OnEditChange(int editId)
@@ -75,7 +75,9 @@ void CPartsGainDlg::OnEditChange(int editId)
     if (editId != kGainEditId)
         return;
     CCameraContext& camera = Camera();
-    const int32_t value = RowValue(kGainEditId);
+    int32_t value = 0;
+    if (!RowSetting(kGainEditId, CAMERASETTING::GlobalGain, &value))
+        return;
     StoreSharedSetting(camera.m_GlobalGain, value);
     SetSliderPos(kGainSliderId, value);
     // While the automatic iris drives the gain it owns the camera's gain.

@@ -203,6 +203,12 @@ uint32_t CProfileFile::GetInt(std::u16string_view section, std::u16string_view k
     return value.empty() ? uint32_t(def) : ProfileTextToInt(value);
 }
 
+bool CProfileFile::GetNumber(std::u16string_view section, std::u16string_view key, int64_t* value) const
+{
+    std::u16string text;
+    return Find(section, key, text) && ProfileTextToNumber(text, value);
+}
+
 uint32_t CProfileFile::GetString(std::u16string_view section, std::u16string_view key, const char16_t* def,
                                  char16_t* buffer, uint32_t size) const
 {
@@ -380,22 +386,36 @@ int32_t WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
 
 // ---- numbers ------------------------------------------------------------------
 
-uint32_t ProfileTextToInt(std::u16string_view text)
+namespace {
+
+// A number as the Windows integer reader reads it, its magnitude both
+// modulo 2^32 and saturated at kSaturatedMagnitude.
+struct PROFILEINTEGER {
+    uint32_t modulo = 0;
+    uint64_t saturated = 0;
+    bool negative = false;
+    bool digits = false;  // any digit (a base prefix's 0 counts)
+};
+
+constexpr uint64_t kSaturatedMagnitude = uint64_t(1) << 40;
+
+PROFILEINTEGER ParseProfileInteger(std::u16string_view text)
 {
+    PROFILEINTEGER number;
     size_t i = 0;
     while (i < text.size() && text[i] <= u' ')
         ++i;
-    bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
+        number.negative = text[i++] == u'-';
     uint32_t base = 10;
     if (i + 1 < text.size() && text[i] == u'0') {
         const char16_t prefix = text[i + 1];
         base = prefix == u'x' ? 16 : prefix == u'o' ? 8 : prefix == u'b' ? 2 : 10;
-        if (base != 10)
+        if (base != 10) {
             i += 2;
+            number.digits = true;
+        }
     }
-    uint32_t value = 0;
     for (; i < text.size(); ++i) {
         const char16_t c = text[i];
         uint32_t digit = 99;
@@ -407,9 +427,28 @@ uint32_t ProfileTextToInt(std::u16string_view text)
             digit = uint32_t(c - u'A' + 10);
         if (digit >= base)
             break;
-        value = value * base + digit;
+        number.digits = true;
+        number.modulo = number.modulo * base + digit;
+        number.saturated = std::min(number.saturated * base + digit, kSaturatedMagnitude);
     }
-    return negative ? 0u - value : value;
+    return number;
+}
+
+}  // namespace
+
+uint32_t ProfileTextToInt(std::u16string_view text)
+{
+    const PROFILEINTEGER number = ParseProfileInteger(text);
+    return number.negative ? 0u - number.modulo : number.modulo;
+}
+
+bool ProfileTextToNumber(std::u16string_view text, int64_t* value)
+{
+    const PROFILEINTEGER number = ParseProfileInteger(text);
+    if (!number.digits)
+        return false;
+    *value = number.negative ? -int64_t(number.saturated) : int64_t(number.saturated);
+    return true;
 }
 
 double ProfileTextToDouble(std::u16string_view text)

@@ -49,6 +49,10 @@ public:
     // (a signed value comes back in two's complement); def when the key is
     // missing or empty.
     uint32_t GetInt(std::u16string_view section, std::u16string_view key, int32_t def) const;
+    // The key's value as a signed number, read as GetInt reads it but
+    // without its 32-bit wrap (ProfileTextToNumber); false, *value
+    // unchanged, when the key is missing or holds no number.
+    bool GetNumber(std::u16string_view section, std::u16string_view key, int64_t* value) const;
 
     // GetPrivateProfileStringW: copies the key's value, or def (without its
     // trailing blanks; null counts as empty) when the key is missing, into
@@ -118,6 +122,10 @@ std::u16string FoldProfileName(std::u16string_view name);
 // the digits up to the first that does not belong to the base; the value is
 // taken modulo 2^32 and negated for a minus sign. No digits give 0.
 uint32_t ProfileTextToInt(std::u16string_view text);
+// The same syntax as a signed number: a magnitude too wide for 40 bits
+// stays at 2^40 instead of wrapping, so that a caller keeping it within a
+// range finds the nearer end. False, *value unchanged, without any digit.
+bool ProfileTextToNumber(std::u16string_view text, int64_t* value);
 // Text to number as the C library's string-to-double does it: leading blanks
 // skipped, the longest valid decimal prefix taken, 0.0 when there is none.
 double ProfileTextToDouble(std::u16string_view text);

@@ -16,3 +16,24 @@ inline void StoreSetting(int32_t& field, int64_t value)
 {
     std::atomic_ref<int32_t>(field).store(int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)));
 }
+
+inline void StoreSharedSetting(int32_t& field, int32_t value)
+{
+    std::atomic_ref<int32_t>(field).store(value);
+}
+
+inline int32_t LoadSharedSetting(const int32_t& field)
+{
+    return LoadSetting(field);
+}
+
+// A double setting (the automatic iris's measuring area), the same way.
+inline void StoreSharedSetting(double& field, double value)
+{
+    std::atomic_ref<double>(field).store(value);
+}
+
+inline double LoadSharedSetting(const double& field)
+{
+    return std::atomic_ref<const double>(field).load();
+}

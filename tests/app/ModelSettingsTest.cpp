@@ -307,6 +307,80 @@ TEST_F(ModelSettings, ColourGainsKeepWithinTheChannelsRange)
     EXPECT_EQ(rangeless.m_ColorGain[1], 0);
 }
 
+// Values from outside reach a camera only within its ranges, and the record
+// keeps what the camera was sent, whether they come from an export file or
+// from the user's keys. The camera's gains go to 127, its exposure from 1
+// to 8191; a value that is not a number keeps the setting.
+TEST_F(ModelSettings, ValuesFromOutsideReachTheCameraWithinItsRangesAndTheRecordKeepsThem)
+{
+    struct OUTSIDECASE {
+        const char* what;
+        const char* text;  // in the export file
+        uint32_t dword;    // in the user's keys (0: not stored there)
+        int32_t CCameraContext::*member;
+        int32_t channel;   // a colour gain's channel, -1 for the member
+        int32_t current;
+        int32_t kept;
+    };
+    const OUTSIDECASE cases[] = {
+        {"gain past the range", "300", 300, &CCameraContext::m_GlobalGain, -1, 50, 127},
+        {"G1 past the range", "300", 300, nullptr, 0, 10, 127},
+        {"negative red", "-4", uint32_t(-4), nullptr, 1, 10, 0},
+        {"blue too wide for 32 bits", "99999999999", 0, nullptr, 2, 10, 127},
+        {"second green not a number", "abc", 0, nullptr, 3, 10, 10},
+        {"negative exposure", "-1", uint32_t(-1), &CCameraContext::m_Exposure, -1, 100, 1},
+        {"vertical mirror past 1", "5", 5, &CCameraContext::m_MirrorV, -1, 0, 1},
+        {"horizontal mirror not a number", "on", 0, &CCameraContext::m_MirrorH, -1, 1, 1},
+    };
+    const auto field = [](CCameraContext& camera, const OUTSIDECASE& c) -> int32_t& {
+        return c.member ? camera.*c.member : camera.m_ColorGain[c.channel];
+    };
+    const auto fresh = [&](CCameraContext& camera) {
+        CSimUsb3DiskCamera* sim = InstallSimUsb3Disk(camera, CAMKIND_QP32_USB3);
+        for (const OUTSIDECASE& c : cases)
+            field(camera, c) = c.current;
+        return sim;
+    };
+    const std::string path = m_Folder / "outside.ini";
+    WriteFileBytes(path, "[DE-Zodavi]\nVersion=1000\n"
+                         "[Filter1]\nMirrorV=5\nMirrorH=on\nContrast=xyz\nBrightness=-99999999999\n"
+                         "[Analog1]\nGlobalGain=300\nColorGain0=300\nColorGain1=-4\nColorGain2=99999999999\n"
+                         "ColorGain3=abc\nExposure=-1\n");
+    CCameraContext imported;
+    CSimUsb3DiskCamera* sim = fresh(imported);
+    imported.m_Contrast = 7;
+    ASSERT_EQ(ReadSettingsIni(path, imported, 0, {}), 1);
+    for (const OUTSIDECASE& c : cases)
+        EXPECT_EQ(field(imported, c), c.kept) << c.what;
+    EXPECT_EQ(imported.m_Contrast, 7) << "not a number";
+    EXPECT_EQ(imported.m_Brightness, INT32_MIN) << "too wide for the record";
+    // What the camera got: the record's values, in the camera's order
+    // (G1, R, B, G2 through the model's registers).
+    const std::vector<std::string> sent = SetCalls(*sim);
+    const std::vector<std::string> expected = {
+        "SetMirrorV(1)",          "SetMirrorH(1)",          "SetGlobalGain(127)",     "SetColorGain(12374, 127)",
+        "SetColorGain(12378, 0)", "SetColorGain(12376, 127)", "SetColorGain(12380, 10)", "SetExposureTime(1)"};
+    EXPECT_EQ(sent, expected) << ::testing::PrintToString(sent);
+
+    // The user's keys with the same values store the same.
+    std::vector<KEYVALUE> values;
+    const char16_t* names[] = {u"Global", u"ColorG1", u"ColorR", u"ColorB", u"ColorG2", u"Exposure",
+                               u"V_Mirror", u"H_Mirror"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].dword)
+            values.push_back(KEYVALUE::Dword(names[i], cases[i].dword));
+    }
+    CKeyStore store(StorePath());
+    ASSERT_TRUE(store.Write({{ModelSettingsKey(CAMKIND_QP32_USB3) + u"\\Gain", values}}));
+    CCameraContext stored;
+    fresh(stored);
+    ASSERT_EQ(ReadModelSettings(CKeyStore(StorePath()), stored, SETTINGSOWNER::Host), 2);
+    for (const OUTSIDECASE& c : cases) {
+        if (c.dword)
+            EXPECT_EQ(field(stored, c), c.kept) << c.what;
+    }
+}
+
 TEST_F(ModelSettings, ExportFileTextIsTheSameUnderAGermanLocale)
 {
     CGermanLocale german;

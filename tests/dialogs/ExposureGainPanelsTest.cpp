@@ -402,6 +402,57 @@ TEST_F(ExposureGainPanelsTest, ColourGainsSendChangesOnlyAndFollowTheEnableRule)
     }
 }
 
+// Typed values reach the camera within its range and the record keeps what
+// it got; a text that is no number (an emptied edit) changes nothing.
+TEST_F(ExposureGainPanelsTest, TypedValuesKeepWithinTheCamerasRangeAndNoNumberChangesNothing)
+{
+    CPanelJ5Camera* sim = AttachJ5(60);
+    sim->SetAnswer("GetGlobalGainMax", 400);
+    sim->SetAnswer("GetExposureTimeUsMin", 10);
+    sim->SetAnswer("GetExposureTimeUsMax", 20000);
+    Camera().m_GlobalGain = 30;
+    Camera().m_Exposure = 500;
+    struct TYPEDCASE {
+        int panel;
+        int editId;
+        const char* typed;
+        int32_t CCameraContext::*setting;
+        int32_t kept;
+        std::vector<std::string> sent;
+    };
+    const TYPEDCASE cases[] = {
+        {kGainGroup, 14032, "500", &CCameraContext::m_GlobalGain, 400, {"SetGlobalGain(400)"}},
+        {kGainGroup, 14032, "", &CCameraContext::m_GlobalGain, 400, {}},
+        {kGainGroup, 14032, "-7", &CCameraContext::m_GlobalGain, 0, {"SetGlobalGain(0)"}},
+        {kExposure, 14047, "99999999999", &CCameraContext::m_Exposure, 20000, {"SetExposureTimeUs(20000)"}},
+        {kExposure, 14047, "", &CCameraContext::m_Exposure, 20000, {}},
+        {kExposure, 14047, "-3", &CCameraContext::m_Exposure, 10, {"SetExposureTimeUs(10)"}},
+    };
+    OpenHost([&](CImageSetDlgBase& host) {
+        for (const TYPEDCASE& c : cases) {
+            CPartsBaseDlg* panel = host.m_Panels[c.panel];
+            ASSERT_TRUE(panel->isVisibleTo(&host)) << c.panel;
+            sim->ClearCalls();
+            Type(Find<QLineEdit>(panel, c.editId), QString::fromUtf8(c.typed));
+            EXPECT_EQ(Camera().*c.setting, c.kept) << c.typed;
+            EXPECT_EQ(Changes(*sim), c.sent) << c.typed;
+        }
+    });
+    Camera().m_pJ5.reset();
+    // A colour gain of a USB2 camera whose channels go to 63.
+    CSimUsb2Camera* usb2 = AttachUsb2(96);
+    Camera().m_ColorGain[1] = 20;
+    OpenHost([&](CImageSetDlgBase& host) {
+        CPartsBaseDlg* panel = host.m_Panels[kColorGain];
+        usb2->ClearCalls();
+        Type(Find<QLineEdit>(panel, 14038), QStringLiteral(""));
+        EXPECT_EQ(Camera().m_ColorGain[1], 20);
+        EXPECT_TRUE(Changes(*usb2).empty()) << usb2->LastCall();
+        Type(Find<QLineEdit>(panel, 14038), QStringLiteral("300"));
+        EXPECT_EQ(Camera().m_ColorGain[1], 63);
+    });
+}
+
 TEST_F(ExposureGainPanelsTest, PgaEntriesKeepTheirIndexes)
 {
     CPanelJ5Camera* sim = AttachJ5(60);

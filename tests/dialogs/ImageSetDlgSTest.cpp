@@ -134,6 +134,50 @@ TEST_F(ImageSetDlgSTest, OpeningSendsTheStoredValuesAndAGainBecomesTheColourGain
     EXPECT_EQ(popup.findChild<QSlider*>(QString::number(IDC_QUICK_EXPOSURE_SLIDER))->value(), 1234);
 }
 
+// Typed values reach the camera within its range (gain 0-400, exposure
+// 10-20000 here) and the record keeps what the camera got; a text that is
+// not a number changes nothing; the edit shows the kept value once typing ends.
+TEST_F(ImageSetDlgSTest, TypedValuesKeepWithinTheCamerasRange)
+{
+    m_Sim->SetAnswer("GetExposureTimeUsMin", 10);
+    struct TYPEDCASE {
+        int editId;
+        const char* typed;
+        int32_t kept;        // in the record, -1: unchanged
+        const char* sent;    // the camera's last setter, "" when none
+        const char* shown;   // the edit once typing ends
+    };
+    const TYPEDCASE cases[] = {
+        {IDC_QUICK_GAIN_EDIT, "500", 400, "SetGlobalGain(400)", "400"},
+        {IDC_QUICK_GAIN_EDIT, "-5", 0, "SetGlobalGain(0)", "0"},
+        {IDC_QUICK_GAIN_EDIT, "99999999999", 400, "SetGlobalGain(400)", "400"},
+        {IDC_QUICK_GAIN_EDIT, "abc", -1, "", "abc"},
+        {IDC_QUICK_GAIN_EDIT, "", -1, "", ""},
+        {IDC_QUICK_EXPOSURE_EDIT, "-1", 10, "SetExposureTimeUs(10)", "10"},
+        {IDC_QUICK_EXPOSURE_EDIT, "30000", 20000, "SetExposureTimeUs(20000)", "20000"},
+        {IDC_QUICK_EXPOSURE_EDIT, "x1", -1, "", "x1"},
+    };
+    for (const TYPEDCASE& c : cases) {
+        Camera().m_GlobalGain = 30;
+        Camera().m_Exposure = 500;
+        CImageSetDlgS popup;
+        m_Sim->ClearCalls();
+        QLineEdit* edit = Edit(&popup, c.editId);
+        ControlType(edit, QString::fromUtf8(c.typed));
+        emit edit->editingFinished();
+        const bool gain = c.editId == IDC_QUICK_GAIN_EDIT;
+        const int32_t stored = gain ? Camera().m_GlobalGain : Camera().m_Exposure;
+        EXPECT_EQ(stored, c.kept >= 0 ? c.kept : gain ? 30 : 500) << c.typed;
+        const std::vector<std::string> setters = LastSetters(*m_Sim, 1);
+        EXPECT_EQ(setters.empty() ? std::string() : setters[0], std::string(c.sent)) << c.typed;
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown)) << c.typed;
+        if (gain && c.kept >= 0) {
+            for (int32_t colour : Camera().m_ColorGain)
+                EXPECT_EQ(colour, std::min(c.kept, 255)) << c.typed;
+        }
+    }
+}
+
 TEST_F(ImageSetDlgSTest, RowsOffForKindsAndTheIrisStillFollowWrites)
 {
     struct {
