@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
@@ -66,6 +67,8 @@ void COptionSetDlg::CreateControls()
     m_Tree = new QTreeWidget(this);
     m_Tree->setObjectName(QStringLiteral("1018"));
     m_Tree->setHeaderHidden(true);
+    // The one column fills the tree, whose width makes room for every line.
+    m_Tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(m_Tree, &QTreeWidget::currentItemChanged, this, [this] { OnSelChanged(); });
     m_Ok = MakePushButton(this, IDOK, QStringLiteral("OK"));
     m_Cancel = MakePushButton(this, IDCANCEL, LangText("キャンセル", "Cancel"));

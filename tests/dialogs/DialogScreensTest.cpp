@@ -175,6 +175,7 @@ std::vector<SHOWNTEXT> ShownTexts(QWidget& dialog)
 void CheckTextsAndShoot(const char* name, QWidget& dialog, int language)
 {
     dialog.show();
+    QCoreApplication::processEvents();  // the views lay out their lines as shown
     for (const SHOWNTEXT& shown : ShownTexts(dialog)) {
         const std::string where = std::string(name) + " " + shown.widget->metaObject()->className() + " \"" +
                                   shown.text.toStdString() + "\"";
