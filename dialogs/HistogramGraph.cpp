@@ -1,6 +1,7 @@
 #include "dialogs/HistogramGraph.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -15,23 +16,10 @@ constexpr int32_t kTolerancePixels = 10;
 constexpr int32_t kTextRight = 60;
 constexpr int32_t kTextRows[3] = {5, 15, 25};
 constexpr int32_t kLineHeight = 10;  // one text line, as the rows' spacing
-constexpr int32_t kFontPixels = 9;
 
 int32_t ClampToInt(int64_t value)
 {
     return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// A font with Japanese glyphs of fixed pitch, 10 pixels high.
-const QFont& GraphFont()
-{
-    static const QFont font = [] {
-        QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
-        f.setStyleHint(QFont::Monospace);
-        f.setPixelSize(kFontPixels);
-        return f;
-    }();
-    return font;
 }
 
 void FillColumns(QImage& image, int32_t x0, int32_t x1, QRgb colour)
@@ -47,6 +35,20 @@ void FillColumns(QImage& image, int32_t x0, int32_t x1, QRgb colour)
 }
 
 }  // namespace
+
+const QFont& HistogramTextFont()
+{
+    static const QFont font = [] {
+        QFont f(QStringLiteral("Noto Sans Mono CJK JP"));
+        f.setStyleHint(QFont::Monospace);
+        int32_t pixels = kLineHeight;
+        f.setPixelSize(pixels);
+        while (pixels > 1 && QFontMetrics(f).height() > kLineHeight)
+            f.setPixelSize(--pixels);
+        return f;
+    }();
+    return font;
+}
 
 int32_t HistogramLevels(int32_t color, int32_t sensorBits)
 {
@@ -236,7 +238,7 @@ HISTOGRAMSTATS DrawHistogram(QImage& image, const uint32_t* counts, int32_t n, i
     }
 
     QPainter painter(&image);
-    painter.setFont(GraphFont());
+    painter.setFont(HistogramTextFont());
     painter.setPen(Qt::black);
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);

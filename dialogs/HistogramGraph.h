@@ -5,6 +5,7 @@
 // moves the range; and the drawing of the graph into an image. Every
 // product is taken in 64 bits, so no count, level or width overflows.
 #include <QColor>
+#include <QFont>
 #include <QImage>
 
 #include <cstdint>
@@ -82,6 +83,10 @@ struct HISTOGRAMLOOK {
 inline const QColor kHistogramBand(66, 170, 199);
 inline const QColor kHistogramBandHover(127, 186, 0);
 inline const QColor kHistogramInverted(218, 98, 114);
+
+// The font of the graph's texts: Japanese glyphs of fixed pitch, whose
+// lines (ascent and descent) fit the 10 pixels between the texts' rows.
+const QFont& HistogramTextFont();
 
 // Draws the graph of the counts (n of them, read as levels levels: the
 // shorter of the two counts) into image (its size is the drawing area):

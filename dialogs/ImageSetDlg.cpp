@@ -177,7 +177,7 @@ void CImageSetDlg::CreateControls()
 
     auto* right = new QVBoxLayout;
     right->addWidget(MakeRowGroup("グローバルゲイン", "Global gain", ISROW_GLOBALGAIN, ISROW_GLOBALGAIN));
-    right->addWidget(MakeRowGroup("カラーゲイン", "Colour gain", ISROW_COLORGAIN_G1, ISROW_COLORGAIN_G2));
+    right->addWidget(MakeRowGroup("カラーゲイン", "Color gain", ISROW_COLORGAIN_G1, ISROW_COLORGAIN_G2));
     QGroupBox* shutter = MakeRowGroup("シャッタースピード", "Shutter speed", ISROW_EXPOSURE, ISROW_EXPOSURE);
     m_ExposureText = MakeLabel(shutter, QStringLiteral("0.0msec"), 1199);
     static_cast<QGridLayout*>(shutter->layout())->addWidget(m_ExposureText, 1, 1, 1, 3);

@@ -181,7 +181,7 @@ void CImageSetDlgVGABase::CreateControls()
         live->setStyleSheet(QString());
         auto* snapshot = MakePushButton(this, 1099, LangText("スナップショット", "Snapshot"));
         left->addLayout(MakeRow({live, snapshot}));
-        left->addWidget(MakeCheckBox(this, 4500, LangText("カラー／白黒", "Colour / monochrome")));
+        left->addWidget(MakeCheckBox(this, 4500, LangText("カラー／白黒", "Color / monochrome")));
     }
     m_WhiteBalance = MakeCheckBox(this, 4514, LangText("オートホワイトバランスON／OFF", "Automatic white balance on/off"));
     connect(m_WhiteBalance, &QCheckBox::clicked, this, [this] { OnOutputMode(); });

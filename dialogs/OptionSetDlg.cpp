@@ -15,7 +15,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cmath>
 
@@ -65,6 +67,8 @@ void COptionSetDlg::CreateControls()
     m_Tree = new QTreeWidget(this);
     m_Tree->setObjectName(QStringLiteral("1018"));
     m_Tree->setHeaderHidden(true);
+    // The one column fills the tree, whose width makes room for every line.
+    m_Tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(m_Tree, &QTreeWidget::currentItemChanged, this, [this] { OnSelChanged(); });
     m_Ok = MakePushButton(this, IDOK, QStringLiteral("OK"));
     m_Cancel = MakePushButton(this, IDCANCEL, LangText("キャンセル", "Cancel"));
@@ -75,19 +79,6 @@ void COptionSetDlg::CreateControls()
 
 void COptionSetDlg::OnInitDialog()
 {
-    // Pages at their place, only the saving page shown.
-    QWidget* pages[] = {m_SaveDlg, m_ThumbnailDlg, m_SShowDlg, m_DesignDlg, m_2CamDlg};
-    const QPoint pagePos(DpiScaleX(kPageX), DpiScaleY(kPageY));
-    QSize pagesSize;
-    for (QWidget* page : pages) {
-        page->adjustSize();
-        page->resize(std::max(page->width(), DpiScaleX(kBannerWidth)), page->height());
-        page->move(pagePos);
-        page->setVisible(page == m_SaveDlg);
-        pagesSize = pagesSize.expandedTo(page->size());
-    }
-    m_pCurrentPage = m_SaveDlg;
-
     // The tree: four roots, the slide show under the thumbnails.
     const QSignalBlocker blocker(m_Tree);
     m_Tree->clear();
@@ -102,15 +93,33 @@ void COptionSetDlg::OnInitDialog()
             thumbnails = item;
     }
     m_Tree->expandAll();
+    m_Tree->setIndentation(m_Tree->fontMetrics().height());
 
-    // Template size, grown where the pages need more.
+    // The pages and the banner right of the tree, moved on where its widest
+    // line needs more room than the template gives.
     const DIALOGBASEUNITS units = DialogBaseUnits(font());
     const QRect tree = DluRect(units, kTreeDlu.x(), kTreeDlu.y(), kTreeDlu.width(), kTreeDlu.height());
+    m_PageShift = std::max(0, tree.x() + TreeLinesWidth() + kMargin - DpiScaleX(kPageX));
+
+    // Pages at their place, only the saving page shown.
+    QWidget* pages[] = {m_SaveDlg, m_ThumbnailDlg, m_SShowDlg, m_DesignDlg, m_2CamDlg};
+    const QPoint pagePos(DpiScaleX(kPageX) + m_PageShift, DpiScaleY(kPageY));
+    QSize pagesSize;
+    for (QWidget* page : pages) {
+        page->adjustSize();
+        page->resize(std::max(page->width(), DpiScaleX(kBannerWidth)), page->height());
+        page->move(pagePos);
+        page->setVisible(page == m_SaveDlg);
+        pagesSize = pagesSize.expandedTo(page->size());
+    }
+    m_pCurrentPage = m_SaveDlg;
+
+    // Template size, grown where the pages need more.
     m_Tree->setGeometry(tree);
     const int buttonHeight = m_Ok->sizeHint().height();
     const int buttonWidth = std::max(m_Ok->sizeHint().width(), m_Cancel->sizeHint().width()) + 16;
     const int width = std::max({DluToPixelsX(units, kDialogWidthDlu), pagePos.x() + pagesSize.width() + kMargin,
-                                DpiScaleX(kBannerX + kBannerWidth) + kMargin});
+                                DpiScaleX(kBannerX + kBannerWidth) + m_PageShift + kMargin});
     const int height = std::max({DluToPixelsY(units, kDialogHeightDlu),
                                  pagePos.y() + pagesSize.height() + 2 * kMargin + buttonHeight,
                                  tree.bottom() + kMargin});
@@ -118,12 +127,24 @@ void COptionSetDlg::OnInitDialog()
     m_Cancel->setGeometry(width - kMargin - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     m_Ok->setGeometry(width - 2 * (kMargin + buttonWidth) + kMargin / 2, buttonTop, buttonWidth, buttonHeight);
     // As wide as the room left of the pages, for the indented slide-show line.
-    m_Tree->setIndentation(m_Tree->fontMetrics().height());
     m_Tree->setGeometry(tree.x(), tree.y(), std::max(tree.width(), pagePos.x() - kMargin - tree.x()),
                         std::min(tree.height(), buttonTop - tree.y()));
     setFixedSize(width, height);
 
     MakeBanner(theApp.LoadText(kFirstTitle), QStringLiteral("MS UI Gothic"));
+}
+
+int COptionSetDlg::TreeLinesWidth() const
+{
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(m_Tree); *it; ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        const QModelIndex index = m_Tree->indexFromItem(*it);
+        widest = std::max(widest, depth * m_Tree->indentation() + m_Tree->sizeHintForIndex(index).width());
+    }
+    return widest + 2 * m_Tree->frameWidth();
 }
 
 void COptionSetDlg::MakeBanner(const QString& title, const QString& face)
@@ -191,5 +212,5 @@ void COptionSetDlg::paintEvent(QPaintEvent* event)
     if (picture.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(QPoint(DpiScaleX(kBannerX), DpiScaleY(kBannerY)), picture.mirrored());
+    painter.drawImage(QPoint(DpiScaleX(kBannerX) + m_PageShift, DpiScaleY(kBannerY)), picture.mirrored());
 }

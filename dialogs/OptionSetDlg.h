@@ -52,8 +52,12 @@ private:
     void CreateControls();
     // Fills the banner with the gradient and draws title in the font face.
     void MakeBanner(const QString& title, const QString& face);
+    // The width the tree needs to show its widest line whole, indentation
+    // and frame included.
+    int TreeLinesWidth() const;
 
     QString m_BannerTitle;
+    int m_PageShift = 0;  // pages and banner right of their template place
     QPushButton* m_Ok = nullptr;
     QPushButton* m_Cancel = nullptr;
 };

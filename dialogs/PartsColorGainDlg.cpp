@@ -57,7 +57,7 @@ int CPartsColorGainDlg::IsAvailable()
 
 void CPartsColorGainDlg::OnInitDialog()
 {
-    PlaceControl(new QGroupBox(LangText("カラーゲイン", "Colour gain"), this), 3, 2, 191, 72);
+    PlaceControl(new QGroupBox(LangText("カラーゲイン", "Color gain"), this), 3, 2, 191, 72);
     for (int i = 0; i < 4; ++i) {
         const COLORROW& row = kRows[i];
         const int top = 14 + 14 * i;

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a folder of the program includes a header of a folder above it,
-# or when its library links the library of a folder above it.
+# or when its library links the library of a folder above it; and when a
+# camera family's driver folder (drivers/<family>/, its tests in
+# tests/drivers/<family>/) includes or links another family's, other than
+# the ones it is built on (the KEZ models on the USB2 base, the USB3-J5
+# camera on the ROIC link).
 # Folders depend downwards only, in this order (each may use any below it):
 #   platform <- imaging <- media <- drivers/* <- camera <- measure <- app
 #            <- view <- dialogs <- shell
@@ -52,12 +56,13 @@ for folder in platform res imaging media drivers camera measure app view dialogs
   fi
 done
 
-# The folder a library target of the program belongs to; empty for any
-# other target (Qt, packages, programs).
+# The folder a library target of the program belongs to (a driver family's
+# library zm_<family> is that of drivers/<family>/); empty for any other
+# target (Qt, packages, programs).
 folder_of_target() {
   case $1 in
-    zm_roic|zm_j5|zm_direct) echo drivers ;;
     zm_platform|zm_res|zm_imaging|zm_media|zm_camera|zm_measure|zm_app|zm_view|zm_dialogs|zm_shell) echo "${1#zm_}" ;;
+    zm_*) if [ -d "$root/drivers/${1#zm_}" ]; then echo drivers; else echo ""; fi ;;
     *) echo "" ;;
   esac
 }
@@ -86,8 +91,45 @@ for folder in platform res imaging media drivers camera measure app view dialogs
   done < <(find "$root/$folder" -name CMakeLists.txt 2>/dev/null)
 done
 
+# Driver families side by side: the code of drivers/<family>/ and its tests
+# in tests/drivers/<family>/ include, and its library links, no other
+# family's folder but those it is built on.
+DRIVER_BASES='kez:usb2 j5:roic'
+bases_of() {
+  local pair
+  for pair in $DRIVER_BASES; do
+    if [ "${pair%%:*}" = "$1" ]; then echo "${pair#*:}"; fi
+  done
+}
+include_pattern='^([^:]+):([0-9]+):[[:space:]]*#[[:space:]]*include[[:space:]]*"(tests/)?drivers/([a-z0-9_]+)/'
+for dir in "$root"/drivers/*/; do
+  [ -d "$dir" ] || continue
+  family=$(basename "$dir")
+  allowed=" $family $(bases_of "$family") "
+  for where in "$root/drivers/$family" "$root/tests/drivers/$family"; do
+    [ -d "$where" ] || continue
+    while IFS= read -r hit; do
+      [[ $hit =~ $include_pattern ]] || continue
+      other=${BASH_REMATCH[4]}
+      if [[ $allowed != *" $other "* ]]; then
+        echo "${BASH_REMATCH[1]#"$root"/}:${BASH_REMATCH[2]}: drivers/$family/ includes drivers/$other/, another camera family"
+        failures=$((failures + 1))
+      fi
+    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(tests/)?drivers/' "$where" \
+               --include='*.h' --include='*.cpp' --include='*.c' --include='*.inc' || true)
+  done
+  [ -f "$dir/CMakeLists.txt" ] || continue
+  while IFS= read -r target; do
+    other=${target#zm_}
+    if [ -d "$root/drivers/$other" ] && [[ $allowed != *" $other "* ]]; then
+      echo "drivers/$family/CMakeLists.txt: zm_$family links $target, another camera family's library"
+      failures=$((failures + 1))
+    fi
+  done < <(linked_targets "$dir/CMakeLists.txt")
+done
+
 if [ "$failures" -gt 0 ]; then
-  echo "$failures upward include(s) or link(s)"
+  echo "$failures upward include(s) or link(s), or include(s) or link(s) across driver families"
   exit 1
 fi
-echo "every include and every link points down the layer order"
+echo "every include and every link points down the layer order, and no driver family reaches another"

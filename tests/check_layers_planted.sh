@@ -37,4 +37,23 @@ expect_refused "an upward link call"
 cp "$tree/media.keep" "$tree/media/CMakeLists.txt"
 printf 'zm_add_library(zm_j5 DEPS zm_media zm_camera)\n' >"$tree/drivers/j5/CMakeLists.txt"
 expect_refused "an upward link of a driver"
-echo "the planted upward include and links were found"
+cp "$tree/media.keep" "$tree/media/CMakeLists.txt"
+printf 'zm_add_library(zm_j5 DEPS zm_media zm_roic)\n' >"$tree/drivers/j5/CMakeLists.txt"
+
+# Driver families: the KEZ models may use the USB2 base, no family another.
+mkdir -p "$tree/drivers/usb2" "$tree/drivers/kez" "$tree/drivers/disk" "$tree/tests/drivers/kez" "$tree/tests/drivers/disk"
+printf '#include "drivers/usb2/Base.h"\n#include "media/Video.h"\n' >"$tree/drivers/kez/Model.cpp"
+printf '#include "drivers/kez/Model.h"\n#include "tests/drivers/usb2/Rig.h"\n' >"$tree/tests/drivers/kez/ModelTest.cpp"
+printf 'zm_add_library(zm_usb2 DEPS zm_media)\n' >"$tree/drivers/usb2/CMakeLists.txt"
+printf 'zm_add_library(zm_kez DEPS zm_usb2)\n' >"$tree/drivers/kez/CMakeLists.txt"
+printf 'zm_add_library(zm_disk DEPS zm_media)\n' >"$tree/drivers/disk/CMakeLists.txt"
+"$checker" "$tree" >/dev/null || { echo "the KEZ models on the USB2 base were refused"; "$checker" "$tree"; exit 1; }
+for planted in "drivers/usb2/Base.cpp:drivers/kez/Model.h" "drivers/disk/Stream.cpp:drivers/usb2/Base.h" \
+               "tests/drivers/disk/StreamTest.cpp:tests/drivers/kez/Rig.h"; do
+  printf '#include "%s"\n' "${planted#*:}" >"$tree/${planted%%:*}"
+  expect_refused "an include across driver families (${planted/:/ -> })"
+  rm "$tree/${planted%%:*}"
+done
+printf 'zm_add_library(zm_disk DEPS zm_media zm_usb2)\n' >"$tree/drivers/disk/CMakeLists.txt"
+expect_refused "a link across driver families"
+echo "the planted upward include and links, and those across driver families, were found"

@@ -15,9 +15,9 @@ import re
 import sys
 
 # Libraries: the folder's files and those one folder down, as the build
-# takes them. Test programs: every file under the folder.
-LIBRARIES = ['platform', 'res', 'imaging', 'media', 'drivers/roic', 'drivers/j5', 'drivers/direct',
-             'camera', 'measure', 'app', 'view', 'dialogs', 'shell']
+# takes them; each folder under drivers/ is a library of its own. Test
+# programs: every file under the folder.
+FOLDERS = ['platform', 'res', 'imaging', 'media', 'camera', 'measure', 'app', 'view', 'dialogs', 'shell']
 NOT_FUNCTIONS = {'if', 'for', 'while', 'switch', 'return', 'sizeof', 'catch', 'alignof', 'decltype',
                  'static_assert', 'TEST', 'TEST_F', 'TEST_P', 'INSTANTIATE_TEST_SUITE_P'}
 # GoogleTest finds a parameter's printer by its type: one per type is meant.
@@ -96,9 +96,14 @@ def local_functions(path):
     return names - OVERLOADS_MEANT
 
 
+def libraries(root):
+    drivers = sorted(os.path.relpath(d, root) for d in glob.glob(f'{root}/drivers/*/') if os.path.isdir(d))
+    return FOLDERS + drivers
+
+
 def groups(root):
     found = {}
-    for library in LIBRARIES:
+    for library in libraries(root):
         files = glob.glob(f'{root}/{library}/*.cpp') + glob.glob(f'{root}/{library}/*/*.cpp')
         found[library] = [f for f in files if not f.endswith('/main.cpp')]
     found['tests/support'] = glob.glob(f'{root}/tests/support/*.cpp')

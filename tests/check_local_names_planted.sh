@@ -29,4 +29,10 @@ expect_refused "a static function one folder down" "$tree/imaging/kernels/BlendP
 printf 'namespace {\nvoid Fill() {}\n}\n' >"$tree/tests/view/F.cpp"
 printf 'namespace zmtest {\nnamespace {\nvoid Fill(int) {}\n}\n}\n' >"$tree/tests/view/sub/G.cpp"
 expect_refused "a test helper in a subfolder" "$tree/tests/view/sub/G.cpp"
+mkdir -p "$tree/drivers/usb2" "$tree/drivers/kez"
+printf 'namespace {\nint Settle(int ms) { return ms; }\n}\n' >"$tree/drivers/usb2/H.cpp"
+printf 'namespace {\nint Settle(int ms) { return ms; }\n}\n' >"$tree/drivers/kez/I.cpp"
+"$checker" "$tree" >/dev/null || { echo "one name in two driver libraries was refused"; "$checker" "$tree"; exit 1; }
+printf 'static int Settle(long ms) { return int(ms); }\n' >"$tree/drivers/kez/J.cpp"
+expect_refused "a clash within a driver library" "$tree/drivers/kez/J.cpp"
 echo "the check refuses each planted clash"

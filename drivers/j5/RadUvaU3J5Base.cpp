@@ -4,6 +4,7 @@
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -312,18 +313,22 @@ int32_t CRadUvaU3J5Base::GetGeometry(SENSORGEOMETRY* geometry)
     return geometry && m_Sensor ? m_Sensor->GetGeometry(geometry) : 0;
 }
 
-int32_t CRadUvaU3J5Base::GetDeviceName(int32_t index, char16_t* name)
+int32_t CRadUvaU3J5Base::GetDeviceName(int32_t index, char16_t* name, size_t capacity)
 {
     FX3DEVICEENTRY entry;
-    if (!m_Device || !name || !m_Device->IsTableEntryUsable(index) || !m_Device->GetEntry(index, entry))
+    if (!m_Device || !name || capacity == 0 || !m_Device->IsTableEntryUsable(index) ||
+        !m_Device->GetEntry(index, entry))
         return 0;
     const J5PRODUCT* product = FindJ5Product(entry.ProductId);
     if (!product || !product->deviceName)
         return 0;
     char text[64] = {};
-    std::snprintf(text, sizeof text, product->deviceName, entry.Instance);
-    for (size_t i = 0; i < sizeof text; ++i)
-        name[i] = char16_t(uint8_t(text[i]));
+    const int length = std::snprintf(text, sizeof text, product->deviceName, entry.Instance);
+    if (length < 0 || size_t(length) >= sizeof text || size_t(length) >= capacity) {
+        name[0] = 0;
+        return 0;
+    }
+    std::transform(text, text + length + 1, name, [](char c) { return char16_t(uint8_t(c)); });
     return 1;
 }
 

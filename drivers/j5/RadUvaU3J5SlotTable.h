@@ -40,8 +40,10 @@ J5_OWN(10, int32_t IsDevicePresent(int32_t index))
 // Entries of the shared FX3 device table (productId 0) or its usable
 // entries of that product id; 0 without a device object.
 J5_OWN(11, int32_t GetDeviceCount(uint16_t productId))
-// The name of a table entry into a buffer of 64 characters; 1 when written.
-J5_OWN(12, int32_t GetDeviceName(int32_t index, char16_t* name))
+// The name of a table entry and its terminating zero into a buffer of
+// `capacity` characters; 1 when written, 0 (the buffer left empty) when the
+// name does not fit.
+J5_OWN(12, int32_t GetDeviceName(int32_t index, char16_t* name, size_t capacity))
 J5_OWN(13, int32_t SetProductId(uint16_t productId))  // 1
 J5_OWN(14, int32_t GetProductId())                   // -1 while unset
 J5_OWN(15, int32_t GetDeviceVendorId(int32_t index))

@@ -1,4 +1,5 @@
-// Each popup and image-settings host in Japanese and in English shows its texts whole. With
+// Each popup and image-settings host in Japanese and in English shows its texts whole (labels,
+// check boxes, radio buttons, buttons, group titles, list lines). With
 // ZM_DIALOG_SHOTS set, pictures of them go to that folder, for looking at
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
@@ -35,17 +36,25 @@
 #include "tests/dialogs/SimJ5Head.h"
 #include "tests/support/SimCameras.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -87,26 +96,92 @@ protected:
     std::unique_ptr<CResourceModule> m_English;
 };
 
-// Every label, check box and button of the shown dialog shows its whole
-// text; with ZM_DIALOG_SHOTS set its picture goes there as <name>_<ja|en>.png.
+// A text the user reads: the widget showing it, the width it has and the
+// width it needs.
+struct SHOWNTEXT {
+    const QWidget* widget;
+    QString text;
+    int has;
+    int needs;
+};
+
+// The group box's title: the room between its label's left edge and the
+// box's right edge, against the label the style lays out for the title.
+SHOWNTEXT GroupTitle(const QGroupBox& box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.textAlignment = box.alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    const QRect label = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+    const int textWidth = box.fontMetrics().size(Qt::TextShowMnemonic, box.title()).width();
+    return {&box, box.title(), box.width() - label.left(), textWidth};
+}
+
+// Every line of a list or tree in view: the width its cell shows of it
+// against the width its delegate asks for.
+void AddListLines(const QAbstractItemView& view, std::vector<SHOWNTEXT>& texts)
+{
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            pending.push_back(index);
+            const QRect cell = view.visualRect(index);
+            if (cell.isEmpty() || !cell.intersects(view.viewport()->rect()))
+                continue;  // folded away or scrolled out of view
+            const int shown = std::min(cell.right() + 1, view.viewport()->width()) - cell.left();
+            texts.push_back({&view, index.data().toString(), shown, view.sizeHintForIndex(index).width()});
+        }
+    }
+}
+
+// The texts of the dialog's visible labels, check boxes, radio buttons,
+// push buttons, group titles and list lines.
+std::vector<SHOWNTEXT> ShownTexts(QWidget& dialog)
+{
+    std::vector<SHOWNTEXT> texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->isVisible())
+            texts.push_back({label, label->text(), label->width(), label->sizeHint().width()});
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible())
+            continue;
+        if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+            texts.push_back({button, button->text(), button->width(), button->sizeHint().width()});
+        else if (qobject_cast<const QPushButton*>(button))
+            texts.push_back({button, button->text(), button->width(),
+                             button->fontMetrics().horizontalAdvance(button->text()) + 8});
+    }
+    for (const QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        if (box->isVisible() && !box->title().isEmpty())
+            texts.push_back(GroupTitle(*box));
+    for (const QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+        if (view->isVisible())  // a closed drop-down list is not
+            AddListLines(*view, texts);
+    return texts;
+}
+
+// Every text the shown dialog shows is whole, and in English spells colour
+// as the program's other texts do; with ZM_DIALOG_SHOTS set its picture
+// goes there as <name>_<ja|en>.png.
 void CheckTextsAndShoot(const char* name, QWidget& dialog, int language)
 {
     dialog.show();
-    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-        if (label->isVisible()) {
-            EXPECT_GE(label->width(), label->sizeHint().width()) << name << " " << label->text().toStdString();
-        }
-    }
-    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
-        if (!box->isVisible())
-            continue;
-        EXPECT_GE(box->width(), box->sizeHint().width()) << name << " " << box->text().toStdString();
-    }
-    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
-        if (!button->isVisible())
-            continue;
-        const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
-        EXPECT_GE(button->width(), textWidth + 8) << name << " " << button->text().toStdString();
+    QCoreApplication::processEvents();  // the views lay out their lines as shown
+    for (const SHOWNTEXT& shown : ShownTexts(dialog)) {
+        const std::string where = std::string(name) + " " + shown.widget->metaObject()->className() + " \"" +
+                                  shown.text.toStdString() + "\"";
+        EXPECT_GE(shown.has, shown.needs) << where;
+        if (language)
+            EXPECT_FALSE(shown.text.contains(QStringLiteral("olour"))) << where;
     }
     const QString folder = qEnvironmentVariable("ZM_DIALOG_SHOTS");
     if (!folder.isEmpty()) {

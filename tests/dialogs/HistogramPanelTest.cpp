@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +103,33 @@ TEST(HistogramGraph, TwelveBitsOnANarrowAreaCountTheLastLevelsInTheTextsOnly)
     EXPECT_EQ(empty.Lowest, -1);
     EXPECT_EQ(empty.Highest, -1);
     EXPECT_EQ(empty.Mean, 0);
+}
+
+// Each text keeps every pixel it has when written alone: the "g" of "Avg:"
+// keeps its descender, and no row's background covers the row above.
+TEST(HistogramGraph, TextsAreWholeInTheirRows)
+{
+    std::vector<uint32_t> counts(256, 0);
+    counts[2] = 50;
+    counts[3] = 150;  // mean 2, highest 3, lowest 2
+    QImage image(255, 120, QImage::Format_RGB32);
+    DrawHistogram(image, counts.data(), 256, 256, {});
+    const char* texts[3] = {"Avg:2", "Max:3", "Min:2"};
+    for (int i = 0; i < 3; ++i) {
+        QImage alone(120, 40, QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter painter(&alone);
+            painter.setFont(HistogramTextFont());
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(0, 0, 120, 40), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(texts[i]));
+        }
+        const int ink = Inked(alone, alone.rect());
+        ASSERT_GT(ink, 0) << texts[i];
+        // Ten pixels a row: the text's own rows and no more.
+        EXPECT_EQ(Inked(image, QRect(255 - 60, 5 + 10 * i, 60, 10)), ink) << texts[i];
+        EXPECT_EQ(Inked(alone, QRect(0, 10, 120, 30)), 0) << texts[i] << " needs more than its row";
+    }
 }
 
 TEST(HistogramGraph, BandAndInvertedRangeBackgrounds)

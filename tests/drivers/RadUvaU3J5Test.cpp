@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <numeric>
+#include <string>
 
 using namespace zmtest;
 
@@ -75,9 +77,18 @@ TEST_F(RadUvaU3J5, OpenTakesTheEntryOfItsProductAndInstance)
     EXPECT_EQ(camera->GetDeviceProductId(1), 0x3120);
     EXPECT_EQ(camera->GetDeviceInstance(2), 1);
     EXPECT_EQ(camera->GetDeviceInstance(32), -1);
-    char16_t name[64] = {};
-    ASSERT_EQ(camera->GetDeviceName(2, name), 1);
-    EXPECT_EQ(std::u16string(name), u"RadUva-QK86-USB3-J5_01");
+    // The name and its zero fill the buffer's stated size and never pass it.
+    const std::u16string expected = u"RadUva-QK86-USB3-J5_01";
+    for (const size_t capacity : {expected.size() + 1, expected.size(), size_t(1)}) {
+        std::u16string buffer(64, u'#');
+        const bool fits = capacity > expected.size();
+        EXPECT_EQ(camera->GetDeviceName(2, buffer.data(), capacity), fits ? 1 : 0) << capacity;
+        EXPECT_EQ(std::u16string(buffer.c_str()), fits ? expected : u"") << capacity;
+        EXPECT_EQ(buffer.substr(capacity), std::u16string(64 - capacity, u'#')) << capacity;
+    }
+    char16_t name[64] = {u'#'};
+    EXPECT_EQ(camera->GetDeviceName(2, name, 0), 0);
+    EXPECT_EQ(name[0], u'#');
 }
 
 TEST_F(RadUvaU3J5, AnInstanceOrProductWithoutItsEntryOpensNothing)
@@ -103,7 +114,7 @@ TEST_F(RadUvaU3J5, AnInstanceOrProductWithoutItsEntryOpensNothing)
     m_Bench.Plug(0x3150, "C");
     nameless->GetDeviceCount(0x3150);
     char16_t name[64] = {};
-    EXPECT_EQ(nameless->GetDeviceName(3, name), 0);
+    EXPECT_EQ(nameless->GetDeviceName(3, name, std::size(name)), 0);
 }
 
 TEST_F(RadUvaU3J5, AFailedOpenKeepsTheSensorOfTheOpenedCamera)

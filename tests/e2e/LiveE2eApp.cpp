@@ -259,9 +259,26 @@ std::unique_ptr<CCapture> CLiveDevices::MakeCapture()
 
 // ---- the program --------------------------------------------------------------------
 
+namespace {
+
+// The tour (tools/tour.sh) walks every path in the language it names in
+// ZM_TOUR_LANGUAGE, "ja" or "en"; otherwise a path runs in its test's own.
+LiveLanguage TourLanguageOr(LiveLanguage language)
+{
+    const std::string tour = std::getenv("ZM_TOUR_LANGUAGE") ? std::getenv("ZM_TOUR_LANGUAGE") : "";
+    if (tour == "ja")
+        return LiveLanguage::Japanese;
+    if (tour == "en")
+        return LiveLanguage::English;
+    return language;
+}
+
+}  // namespace
+
+
 CLiveE2eApp::CLiveE2eApp(std::string path, LiveLanguage language, const LIVECAMERAS& cameras)
     : m_Path(std::move(path)),
-      m_Language(language),
+      m_Language(TourLanguageOr(language)),
       m_ConfigHome("XDG_CONFIG_HOME", MakeHomeFolder(m_Home.Path(), "config")),
       m_HomeEnv("HOME", m_Home.Path()),
       // The instance guard of each test's program is its own: tests run

@@ -9,7 +9,8 @@
 // opens (answered as a user would).
 //
 // With ZM_TOUR_SHOTS naming a folder, Shot() saves the main window as
-// <folder>/<path>-<nn>-<step>-<lang>.png.
+// <folder>/<path>-<nn>-<step>-<lang>.png; ZM_TOUR_LANGUAGE ("ja" or "en")
+// then runs every path in that language.
 #include "app/ZurazuzApp.h"
 #include "tests/support/FakeDiscovery.h"
 #include "tests/support/MessageBoxRecorder.h"

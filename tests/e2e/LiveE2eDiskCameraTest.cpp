@@ -81,7 +81,7 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
         const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
         SCOPED_TRACE(row.className);
         CWatchdog watchdog(std::chrono::seconds(60));
-        CLiveE2eApp app("disk-models", LiveLanguage::English, {kind, 1, row.width, row.height, 10});
+        CLiveE2eApp app(std::string("disk-") + row.className, LiveLanguage::English, {kind, 1, row.width, row.height, 10});
         app.WriteSetting(u"Camera1", u"Size.EH", QString::number(row.width));
         app.WriteSetting(u"Camera1", u"Size.EV", QString::number(row.height));
         app.WriteSetting(u"Camera1", u"Color", "0");
@@ -102,6 +102,7 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
                 const CSimDiskCamera& second = app.Devices().DiskCameras()->Disk(2);
                 EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return camera.ImageReads() > 2 && second.ImageReads() > 2; }));
             }
+            app.Shot("live");
         });
     }
 }

@@ -67,7 +67,7 @@ TEST(KezCcdLivePathE2e, DiscoveredRH24OpensWithItsProgrammeAndStreams)
     CWatchdog watchdog(std::chrono::seconds(120));
     CCameraDataHome data;
     data.Write("RH24-KEZ-programme.txt", KezRhProgrammeText(CRadUvaRH24KEZSdk::ModelRow()));
-    CLiveE2eApp app("kezccd", LiveLanguage::English, {CAMKIND_RH24_KEZ, 1, 1292, 1040, 10});
+    CLiveE2eApp app("kezccd-rh24", LiveLanguage::English, {CAMKIND_RH24_KEZ, 1, 1292, 1040, 10});
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);
     // The camera's defect list (a config file the kind asks for): empty.
@@ -100,7 +100,7 @@ TEST(KezCcdLivePathE2e, StoredRH47StreamsTheWindowTheFpgaCuts)
 {
     constexpr int32_t kLiveE2eKezCcdCameraWidth = 640, kHeight = 480;
     CWatchdog watchdog(std::chrono::seconds(120));
-    CLiveE2eApp app("kezccd", LiveLanguage::English, {CAMKIND_RH47_KEZ, 1, kLiveE2eKezCcdCameraWidth, kHeight, 20});
+    CLiveE2eApp app("kezccd-rh47", LiveLanguage::English, {CAMKIND_RH47_KEZ, 1, kLiveE2eKezCcdCameraWidth, kHeight, 20});
     app.StoreCameraWindow(CAMKIND_RH47_KEZ, kLiveE2eKezCcdCameraWidth, kHeight);
     const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0);
     ASSERT_NE(device, nullptr);

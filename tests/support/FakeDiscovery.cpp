@@ -39,8 +39,13 @@ void CFakeDiscovery::SetRoicBoards(int32_t count)
     std::vector<std::string> ports;
     for (int32_t i = 0; i < count; ++i)
         ports.push_back("/dev/fake-roic-" + std::to_string(i));
+    SetRoicPorts(std::move(ports));
+}
+
+void CFakeDiscovery::SetRoicPorts(std::vector<std::string> ports)
+{
     m_RoicPorts.reset();
-    m_RoicPorts = std::make_unique<CRoicPorts>(ports);
+    m_RoicPorts = std::make_unique<CRoicPorts>(std::move(ports));
 }
 
 void CFakeDiscovery::AddUsb2Unit(const std::string& deviceBase, int32_t unit, bool opens)

@@ -46,6 +46,8 @@ public:
     std::vector<std::u16string> m_VideoNames;    // "" for a device without a name
     std::vector<FAKEFX3CAMERA> m_Fx3Cameras;
     void SetRoicBoards(int32_t count);
+    // The ROIC boards' ports as the given paths (simulated boards' ptys).
+    void SetRoicPorts(std::vector<std::string> ports);
 
     // A USB2 driver camera unit tagged by the udev rules.
     void AddUsb2Unit(const std::string& deviceBase, int32_t unit, bool opens = true);

@@ -1,0 +1,38 @@
+// The ROIC head through the program's own controller: discovery counts the
+// board behind its serial port, the picker lists it, the controller opens
+// it and the image window shows its frames; unplugged, the picture stands.
+#include "camera/CameraKind.h"
+#include "shell/MainDlg.h"
+#include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/SimRoicBoard.h"
+#include "tests/support/Watchdog.h"
+#include "view/ImageDlg.h"
+
+#include <gtest/gtest.h>
+
+using namespace zmtest;
+
+TEST(RoicHeadLivePathE2e, DiscoveredBoardStreamsIntoTheWindowAndEndsOnUnplug)
+{
+    CWatchdog watchdog(std::chrono::seconds(90));
+    CSimRoicBoard board;
+    CLiveE2eApp app("roic", LiveLanguage::English, {CAMKIND_QK75REDE_ROIC, 1, 64, 64, 20});
+    app.Devices().SetRoicPorts({board.PortPath()});
+    app.Run([&](CMainDlg& main) {
+        ASSERT_EQ(app.PickerLines().size(), 1);
+        CCameraContext& context = theApp.m_Camera[0];
+        ASSERT_EQ(context.m_Kind, CAMKIND_QK75REDE_ROIC);
+        ASSERT_NE(context.m_pRoic, nullptr);
+        CImageDlg& window = main.m_ImageDlg[0];
+        app.Shot("opened");
+        app.ZoomTo("100%");
+        EXPECT_TRUE(CLiveE2eApp::FramesGoThrough(window)) << "frames sent " << board.FramesSent();
+        app.Shot("live");
+
+        board.Unplug();
+        const int32_t sent = board.FramesSent();
+        app.Pump(500);
+        EXPECT_EQ(board.FramesSent(), sent);
+        app.Shot("unplugged");
+    });
+}
