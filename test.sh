@@ -161,7 +161,11 @@ case $mode in
     # The first report of a sanitizer or a failed check ends the target, and
     # the run: its report and the input that made it are printed, the input
     # kept under build-fuzz/findings/.
-    export ASAN_OPTIONS=detect_leaks=0
+    # The device targets make frame buffers of tens of megabytes for every
+    # input: the sanitizer's shadow of them goes on huge pages and is
+    # cleared in place instead of handed back to the system, so that the
+    # pages are not faulted in afresh for each input.
+    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
     findings=$ZM_ROOT/build-fuzz/findings
     mkdir -p "$findings"
