@@ -170,7 +170,9 @@ def declared_names(statement, body, in_anonymous):
                          r'(?:noexcept\s*)?(?:->\s*[\w:<>\s,*&]+)?\s*$', head)
     if function and equals < 0:
         name = function.group(1)
-        if '::' in name or name in NOT_NAMES or not local:
+        # A function outside the anonymous namespace is the file's own only
+        # when static (a const return type does not make it so).
+        if '::' in name or name in NOT_NAMES or not (in_anonymous or 'static' in words):
             return set()
         before = head[:function.start()].strip()
         if not before and not in_anonymous:

@@ -17,6 +17,8 @@ printf 'static int Blend(int a) { return a; }\n' >"$tree/imaging/D.cpp"
 printf 'namespace {\nconstexpr int kA = 2;\nstruct Rig { int kA; };\n}\n' >"$tree/imaging/H.cpp"
 printf 'namespace zm {\nvoid Section(int n) { constexpr int kWidth = 3; (void)(n + kWidth); }\n}\n' >"$tree/platform/I.cpp"
 printf 'namespace zm {\nint Read(int n);\nextern const int kShared;\nint Read(int n) { return n; }\n}\n' >"$tree/platform/J.cpp"
+printf 'namespace zm {\nconst char* Named(int n) { return n ? "" : nullptr; }\n}\n' >"$tree/platform/M.cpp"
+printf 'namespace zm::rows {\nconst char* Named(int n);\nconst char* Named(int n) { return n ? "a" : ""; }\n}\n' >"$tree/platform/N.cpp"
 "$checker" "$tree" >/dev/null || { echo "a clean tree was refused"; "$checker" "$tree"; exit 1; }
 
 expect_refused() {

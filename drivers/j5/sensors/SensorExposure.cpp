@@ -130,7 +130,7 @@ static_assert(RowsInClassOrder(), "one exposure row per sensor class, in class o
 
 }  // namespace
 
-const EXPOSUREROW& ExposureRowOf(SENSORCLASS sensorClass)
+const EXPOSUREROW& RowOf(SENSORCLASS sensorClass)
 {
     return kExposureRows[sensorClass];
 }
