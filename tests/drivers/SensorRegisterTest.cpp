@@ -268,7 +268,7 @@ TEST(SensorChecked, ReadBackMismatchIsRetried)
     struct CLossy : zmtest::CSimI2cDevice {
         std::shared_ptr<zmtest::CSimSensorChip> chip;
         int32_t* writes;
-        bool RegisterWrite(const uint8_t* d, size_t n) override
+        bool Write(const uint8_t* d, size_t n) override
         {
             if (n == 3 && (*writes)++ == 0)
                 return true;  // acknowledged but dropped
@@ -329,7 +329,7 @@ TEST(SensorChecked, Imx535PassNeedsTwoAgreeingReads)
     struct CChanging : zmtest::CSimI2cDevice {
         std::shared_ptr<zmtest::CSimSensorChip> chip;
         int32_t* reads;
-        bool RegisterWrite(const uint8_t* d, size_t n) override { return chip->Write(d, n); }
+        bool Write(const uint8_t* d, size_t n) override { return chip->Write(d, n); }
         bool Read(uint8_t* d, size_t n) override
         {
             chip->m_Registers[0x3000] = ++*reads >= 2 ? 0x55 : 0x54;
