@@ -62,10 +62,12 @@ def without_preprocessor(text):
 def file_scope(text):
     """The text outside every function and class body. \x01 and \x02 mark
     where an anonymous namespace opens and closes; an unscoped enum's body
-    stays, between \x03 and \x04; {} stands for every other body."""
-    out, stack = [], []
+    stays, between \x03 and \x04; {} stands for every other body. Braces
+    inside parentheses (an initializer list among a call's arguments) are
+    part of the expression and left out."""
+    out, stack, parens = [], [], 0
     for i, c in enumerate(text):
-        inside = any(kind in 'oe' for kind in stack)
+        inside = any(kind in 'oex' for kind in stack)
         if c == '{':
             if inside:
                 stack.append('o')
@@ -73,7 +75,9 @@ def file_scope(text):
                     out.append('{')
                 continue
             before = text[max(0, i - 200):i]
-            if re.search(r'\bnamespace\s*$', before):
+            if parens > 0:
+                stack.append('x')
+            elif re.search(r'\bnamespace\s*$', before):
                 stack.append('a')
                 out.append('\x01')
             elif re.search(r'\bnamespace\s+[\w:]+\s*$', before) or re.search(r'extern\s*""\s*$', before):
@@ -93,11 +97,15 @@ def file_scope(text):
                 out.append(';')
             elif kind == 'e':
                 out.append('\x04{}')
-            elif not any(k in 'oe' for k in stack):
+            elif kind == 'x':
+                pass
+            elif not any(k in 'oex' for k in stack):
                 out.append('}')
-            elif 'e' in stack and stack[-1] == 'e':
+            elif stack[-1] == 'e':
                 out.append('}')
         elif not inside or stack[-1] == 'e':
+            if not inside:
+                parens += {'(': 1, ')': -1}.get(c, 0)
             out.append(c)
     return ''.join(out)
 
@@ -162,6 +170,8 @@ def declared_names(statement, body, in_anonymous):
     if re.match(r'(?:using|friend|extern\s+template|template)\b', statement):
         return set()
 
+    if statement.count('(') != statement.count(')'):
+        return set()  # cut at a brace inside an expression (a macro's arguments, say)
     equals = top_level(statement, '=')
     head = statement if equals < 0 else statement[:equals]
     # A function: a name and its parameters, perhaps const, noexcept or a

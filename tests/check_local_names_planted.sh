@@ -18,6 +18,8 @@ printf 'namespace {\nconstexpr int kA = 2;\nstruct Rig { int kA; };\n}\n' >"$tre
 printf 'namespace zm {\nvoid Section(int n) { constexpr int kWidth = 3; (void)(n + kWidth); }\n}\n' >"$tree/platform/I.cpp"
 printf 'namespace zm {\nint Read(int n);\nextern const int kShared;\nint Read(int n) { return n; }\n}\n' >"$tree/platform/J.cpp"
 printf 'namespace zm {\nconst char* Named(int n) { return n ? "" : nullptr; }\n}\n' >"$tree/platform/M.cpp"
+printf 'namespace {\nINSTANTIATE_TEST_SUITE_P(Depths, Still,\n    ::testing::Values(CASE{24, 1}, CASE{8, 2}));\n}\n' >"$tree/tests/view/P.cpp"
+printf 'namespace {\nINSTANTIATE_TEST_SUITE_P(Depths, Count, ::testing::Values(CASE{24, 1}));\n}\n' >"$tree/tests/view/Q.cpp"
 printf 'namespace zm::rows {\nconst char* Named(int n);\nconst char* Named(int n) { return n ? "a" : ""; }\n}\n' >"$tree/platform/N.cpp"
 "$checker" "$tree" >/dev/null || { echo "a clean tree was refused"; "$checker" "$tree"; exit 1; }
 
@@ -45,6 +47,8 @@ printf 'using Rig = int;\n' >"$tree/imaging/L.cpp"
 expect_refused "an alias" "$tree/imaging/L.cpp"
 printf 'namespace {\nenum Mode { kOff, kA };\n}\n' >"$tree/platform/K.cpp"
 expect_refused "an enumerator" "$tree/platform/K.cpp"
+printf 'namespace {\nconstexpr auto kA = std::to_array<STEP>({Step(1), Step(2)});\n}\n' >"$tree/platform/K.cpp"
+expect_refused "a constant made by a call with a list" "$tree/platform/K.cpp"
 printf '#define Section(n) (n)\n' >"$tree/platform/K.cpp"
 expect_refused "a macro" "$tree/platform/K.cpp"
 echo "the check refuses each planted clash"

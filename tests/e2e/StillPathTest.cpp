@@ -62,7 +62,7 @@ private:
     int m_Count = 0;
 };
 
-class StillPath : public ::testing::TestWithParam<E2ESTILLCASE> {
+class StillPath : public ::testing::TestWithParam<E2EIMAGECASE> {
 protected:
     StillPath() : m_App("still" + std::to_string(GetParam().bits), GetParam().language) {}
 
@@ -128,7 +128,7 @@ protected:
 
 TEST_P(StillPath, MeasureSaveAndOpenAgain)
 {
-    const E2ESTILLCASE& c = GetParam();
+    const E2EIMAGECASE& c = GetParam();
     const std::string source = m_App.Work() / c.file;
     {
         const CDibImage picture = MakeSpotFrame(c.bits, 320, 240, {{40, 40, 30, 20}, {200, 120, 40, 40}});
@@ -225,10 +225,10 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, StillPath,
-                         ::testing::Values(E2ESTILLCASE{24, "sample.bmp", E2eLanguage::Japanese},
-                                           E2ESTILLCASE{24, "sample.bmp", E2eLanguage::English},
-                                           E2ESTILLCASE{8, "grey.png", E2eLanguage::Japanese},
-                                           E2ESTILLCASE{16, "deep.png", E2eLanguage::English}),
+                         ::testing::Values(E2EIMAGECASE{24, "sample.bmp", E2eLanguage::Japanese},
+                                           E2EIMAGECASE{24, "sample.bmp", E2eLanguage::English},
+                                           E2EIMAGECASE{8, "grey.png", E2eLanguage::Japanese},
+                                           E2EIMAGECASE{16, "deep.png", E2eLanguage::English}),
                          ImageCaseName);
 
 }  // namespace
