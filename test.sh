@@ -3,7 +3,7 @@
 #   ./test.sh                 build/        all tests, then each test program shuffled in one process
 #   ./test.sh --asan          build-asan/   all tests with AddressSanitizer and UBSan
 #   ./test.sh --tsan          build-tsan/   every test of the threaded folders and every concurrency suite with ThreadSanitizer
-#   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang
+#   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang, up to the first finding
 # Further arguments go to ctest, e.g. ./test.sh -R LanguageChoice
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
