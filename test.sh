@@ -3,7 +3,7 @@
 #   ./test.sh                 build/        all tests, then each test program shuffled in one process
 #   ./test.sh --asan          build-asan/   all tests with AddressSanitizer and UBSan
 #   ./test.sh --tsan          build-tsan/   every test of the threaded folders and every concurrency suite with ThreadSanitizer
-#   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang
+#   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang, up to the first finding
 # Further arguments go to ctest, e.g. ./test.sh -R LanguageChoice
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
@@ -15,12 +15,18 @@ if [ $# -gt 0 ] && [[ "$1" == --* ]] && [[ "$1" =~ ^--(asan|tsan|fuzz)$ ]]; then
 fi
 zm_stage install zm_install_packages
 export QT_QPA_PLATFORM=offscreen
-# Tests never touch the user's own settings, runtime files or instance guard.
+# Tests never touch the user's own settings, camera data, runtime files or
+# instance guard: they get a home and XDG folders of their own.
+# The compiler cache stays where it was found.
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-$(ccache --get-config cache_dir)}
+fi
 ZM_TEST_HOME=$(mktemp -d)
 trap 'rm -rf "$ZM_TEST_HOME"' EXIT
-mkdir -p "$ZM_TEST_HOME/config" "$ZM_TEST_HOME/run"
+mkdir -p "$ZM_TEST_HOME/home" "$ZM_TEST_HOME/config" "$ZM_TEST_HOME/data" "$ZM_TEST_HOME/run"
 chmod 700 "$ZM_TEST_HOME/run"
-export XDG_CONFIG_HOME=$ZM_TEST_HOME/config XDG_RUNTIME_DIR=$ZM_TEST_HOME/run
+export HOME=$ZM_TEST_HOME/home XDG_CONFIG_HOME=$ZM_TEST_HOME/config XDG_DATA_HOME=$ZM_TEST_HOME/data \
+  XDG_RUNTIME_DIR=$ZM_TEST_HOME/run
 jobs=$(nproc)
 
 # Runs every test program of build folder $1 (or those named in
@@ -152,16 +158,42 @@ case $mode in
     zm_build "$ZM_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     seconds=${ZM_FUZZ_SECONDS:-60}
-    export ASAN_OPTIONS=detect_leaks=0
+    # The first report of a sanitizer or a failed check ends the target, and
+    # the run: its report and the input that made it are printed, the input
+    # kept under build-fuzz/findings/.
+    # The device targets make frame buffers of tens of megabytes for every
+    # input: the sanitizer's shadow of them goes on huge pages and is
+    # cleared in place instead of handed back to the system, so that the
+    # pages are not faulted in afresh for each input.
+    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
+    findings=$ZM_ROOT/build-fuzz/findings
+    mkdir -p "$findings"
     for target in "$ZM_ROOT"/build-fuzz/tests/fuzz/fuzz_*; do
       [ -f "$target" ] && [ -x "$target" ] || continue
       name=$(basename "$target")
       name=${name#fuzz_}
       work=$(mktemp -d)
-      cp -r "$ZM_ROOT/tests/fuzz/corpus/$name/." "$work/" 2>/dev/null || true
+      mkdir "$work/corpus"
+      cp -r "$ZM_ROOT/tests/fuzz/corpus/$name/." "$work/corpus/" 2>/dev/null || true
       echo "== fuzzing $name for ${seconds}s"
-      "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 "$work" 2>&1 | tail -n 3
+      if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+           -artifact_prefix="$findings/$name-" "$work/corpus" >"$work/log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+        echo "$name: ${runs:-0} inputs, $(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log") inputs/s"
+        rm -rf "$work"
+        continue
+      fi
+      echo "$name: FAILED"
+      # The report: from its first line (a sanitizer's, UBSan's or
+      # libFuzzer's own) to the end; the whole output when none is found.
+      awk '/runtime error:|==[0-9]+== *ERROR|^ERROR: libFuzzer|^SUMMARY:/ { found = 1 } found' "$work/log" >"$work/report"
+      if [ -s "$work/report" ]; then cat "$work/report"; else cat "$work/log"; fi
+      reproducer=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$work/log" | tail -n 1)
+      echo "reproducer: ${reproducer:-none written}"
+      [ -n "$reproducer" ] && echo "run it again: $target $reproducer"
       rm -rf "$work"
+      exit 1
     done
     ;;
 esac

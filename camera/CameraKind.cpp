@@ -6,7 +6,7 @@ namespace {
 
 // ---- families ----------------------------------------------------------
 
-constexpr KindSet kUsb2Kinds = "3-8, 11, 12, 17, 22, 75-130";
+constexpr KindSet kUsb2CameraKinds = "3-8, 11, 12, 17, 22, 75-130";
 constexpr KindSet kJ5Kinds = "9, 10, 13-16, 18-21, 23-31, 49-74";
 constexpr KindSet kUsb3DiskKinds = "33-48";
 constexpr KindSet kDiskDriveKinds = "131-139";
@@ -199,7 +199,7 @@ CAMFAMILY FamilyOf(int32_t kind)
         return CAMFAMILY::DirectShow;
     if (kind == CAMKIND_QK75REDE_ROIC)
         return CAMFAMILY::Roic;
-    if (kUsb2Kinds.Has(kind))
+    if (kUsb2CameraKinds.Has(kind))
         return CAMFAMILY::Usb2;
     if (kJ5Kinds.Has(kind))
         return CAMFAMILY::J5;

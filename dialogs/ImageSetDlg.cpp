@@ -40,10 +40,10 @@ constexpr int kImageSetExposureTick = 128;
 constexpr int kFirstPhaseId = 4000;
 
 constexpr uint32_t IDS_SETTINGS_FILTER = 3231;
-constexpr uint32_t IDS_SAVE_TITLE = 3232;
+constexpr uint32_t IDS_IMAGESET_SAVE_TITLE = 3232;
 constexpr uint32_t IDS_LOAD_NAME = 3233;
 constexpr uint32_t IDS_LOAD_TITLE = 3131;
-constexpr SETTINGSFILETEXTS kSaveTexts = {IDS_SAVE_TITLE, IDS_SETTINGS_FILTER, IDS_LOAD_NAME};
+constexpr SETTINGSFILETEXTS kSaveTexts = {IDS_IMAGESET_SAVE_TITLE, IDS_SETTINGS_FILTER, IDS_LOAD_NAME};
 constexpr SETTINGSFILETEXTS kLoadTexts = {IDS_LOAD_TITLE, IDS_SETTINGS_FILTER, IDS_LOAD_NAME};
 
 // A row's range and tick.

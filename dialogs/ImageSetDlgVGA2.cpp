@@ -18,8 +18,8 @@ constexpr int32_t kColourIndex = 5;
 constexpr int32_t kRowShadow[4] = {2, 1, 3, 4};
 constexpr int32_t kRadiusMax = 7;
 constexpr uint16_t kIndexBits = 0xF;
-constexpr uint32_t kMonochromeBit = 1;
-constexpr uint32_t kAutoWhiteBit = 2;
+constexpr uint32_t kVga2MonochromeBit = 1;
+constexpr uint32_t kVga2AutoWhiteBit = 2;
 
 bool IsRadius(int32_t field)
 {
@@ -118,7 +118,7 @@ void CImageSetDlgVGA2::OnOutputMode()
         EnableGains(false);
     else
         ShowGains(gains);
-    WriteRegister(kOutputFlagsRegister, (flags & ~(kMonochromeBit | kAutoWhiteBit)) | (automatic ? kAutoWhiteBit : 0));
+    WriteRegister(kOutputFlagsRegister, (flags & ~(kVga2MonochromeBit | kVga2AutoWhiteBit)) | (automatic ? kVga2AutoWhiteBit : 0));
 }
 
 void CImageSetDlgVGA2::PaintColourField(int32_t figure, QFrame* field)

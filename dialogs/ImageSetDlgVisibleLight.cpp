@@ -7,8 +7,8 @@
 namespace {
 
 // The settings-file dialogs' texts.
-constexpr SETTINGSFILETEXTS kSaveTexts = {16003, 16002, 0};
-constexpr SETTINGSFILETEXTS kLoadTexts = {16001, 16002, 16004};
+constexpr SETTINGSFILETEXTS kVisibleLightSaveTexts = {16003, 16002, 0};
+constexpr SETTINGSFILETEXTS kVisibleLightLoadTexts = {16001, 16002, 16004};
 
 }  // namespace
 
@@ -26,12 +26,12 @@ void CImageSetDlgVisibleLight::LayoutPanels()
 
 void CImageSetDlgVisibleLight::OnSaveSettingsFile()
 {
-    SaveSettingsFileAs(this, m_CameraIndex, kSaveTexts, m_Clock);
+    SaveSettingsFileAs(this, m_CameraIndex, kVisibleLightSaveTexts, m_Clock);
 }
 
 void CImageSetDlgVisibleLight::OnLoadSettingsFile()
 {
-    LoadSettingsFileFrom(this, m_CameraIndex, kLoadTexts, [this] {
+    LoadSettingsFileFrom(this, m_CameraIndex, kVisibleLightLoadTexts, [this] {
         Camera().PublishFrameSettings();
         for (CPartsBaseDlg* panel : m_Panels) {
             if (panel && panel->isVisibleTo(this))

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint32_t IDS_SAVE_FILTER = 3059;
-constexpr uint32_t IDS_SAVE_FAILED = 3270;  // %1: the path
+constexpr uint32_t IDS_SAVE_FAILED_PATH = 3270;  // %1: the path
 
 // The picture as a 24-bit image of the image library.
 bool ToDibImage(const QImage& picture, CDibImage& image)
@@ -140,7 +140,7 @@ int SavePictureWithDialog(QWidget* owner, const QImage& picture, int32_t* counte
     CDibImage image;
     if (ToDibImage(picture, image) && SaveImageFile(path.c_str(), &image, 60, 10, 1))
         return 1;
-    MessageBoxW(owner, theApp.LoadText(IDS_SAVE_FAILED).arg(QString::fromStdU16String(path)), QString(),
+    MessageBoxW(owner, theApp.LoadText(IDS_SAVE_FAILED_PATH).arg(QString::fromStdU16String(path)), QString(),
                 MB_OK | MB_ICONERROR);
     return -1;
 }

@@ -22,7 +22,7 @@ constexpr int kExposureUnitEditId = 14047;
 constexpr int kUnitsId = 11025;
 constexpr int kExposureUnitRangeId = 11027;
 constexpr int kExposureUnitFollowPeriod = 500;  // ms
-constexpr int kRangeTextId = 16000;
+constexpr int kExposureUnitRangeTextId = 16000;
 // String ids of the unit names by unit code.
 constexpr uint32_t kUnitNameIds[4] = {16007, 16005, 16006, 16008};
 
@@ -80,7 +80,7 @@ void CPartsExposureUnitDlg::OnInitDialog()
     ShowSeconds(CurrentSeconds());
     const std::string names[4] = {UnitName(0), UnitName(1), UnitName(2), UnitName(3)};
     m_Range->setText(QString::fromStdString(
-        ExposureRangeText(theApp.LoadText(kRangeTextId).toStdString(), minimum, maximum, names)));
+        ExposureRangeText(theApp.LoadText(kExposureUnitRangeTextId).toStdString(), minimum, maximum, names)));
     connect(m_Edit, &QLineEdit::textChanged, this, [this] {
         if (m_Initialized)
             OnTextChanged();

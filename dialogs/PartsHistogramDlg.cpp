@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t IDD_PARTS_HISTOGRAM = 10009;
 constexpr int kFrameId = 11010;
 constexpr int kCorrectionId = 14058;
-constexpr int kAutoId = 11011;
+constexpr int kHistogramAutoId = 11011;
 constexpr int kFollowId = 11021;
 constexpr int kMinId = 11031;
 constexpr int kMaxId = 11032;
@@ -90,7 +90,7 @@ void CPartsHistogramDlg::OnInitDialog()
     PlaceControl(m_Frame, 8, 7, 171, 221);
     QCheckBox* correction = MakeCheckBox(this, kCorrectionId, LangText("ヒストグラム補正", "Histogram correction"));
     PlaceControl(correction, 8, 240, 100, 10);
-    QPushButton* automatic = MakePushButton(this, kAutoId, LangText("オート", "Auto"));
+    QPushButton* automatic = MakePushButton(this, kHistogramAutoId, LangText("オート", "Auto"));
     PlaceControl(automatic, 129, 237, 50, 14);
     QCheckBox* follow = MakeCheckBox(this, kFollowId, LangText("自動追従", "Auto follow"));
     PlaceControl(follow, 8, 256, 100, 10);
@@ -190,7 +190,7 @@ void CPartsHistogramDlg::OnCorrection(bool on)
         Control<QWidget>(kMinId)->setEnabled(true);
         Control<QWidget>(kMaxId)->setEnabled(true);
     }
-    Control<QWidget>(kAutoId)->setEnabled(on);
+    Control<QWidget>(kHistogramAutoId)->setEnabled(on);
     Control<QWidget>(kFollowId)->setEnabled(on);
 }
 
@@ -205,7 +205,7 @@ void CPartsHistogramDlg::OnFollow(bool on)
 {
     CCameraContext& camera = Camera();
     if (LoadSharedSetting(camera.m_HistogramFlg)) {
-        Control<QWidget>(kAutoId)->setEnabled(!on);
+        Control<QWidget>(kHistogramAutoId)->setEnabled(!on);
         StoreSharedSetting(camera.m_HistogramAuto, on ? 1 : 0);
         camera.PublishFrameSettings();
         if (!on)
@@ -224,7 +224,7 @@ void CPartsHistogramDlg::SetDefault()
     Control<QCheckBox>(kCorrectionId)->setChecked(false);
     Control<QCheckBox>(kFollowId)->setChecked(false);
     WriteRange();
-    Control<QWidget>(kAutoId)->setEnabled(false);
+    Control<QWidget>(kHistogramAutoId)->setEnabled(false);
     Control<QWidget>(kFollowId)->setEnabled(false);
     Control<QWidget>(kMinId)->setEnabled(true);
     Control<QWidget>(kMaxId)->setEnabled(true);
@@ -235,7 +235,7 @@ int CPartsHistogramDlg::RefreshControls()
     CCameraContext& camera = Camera();
     Control<QCheckBox>(kCorrectionId)->setChecked(camera.m_HistogramFlg != 0);
     if (!camera.m_HistogramFlg)
-        Control<QWidget>(kAutoId)->setEnabled(false);
+        Control<QWidget>(kHistogramAutoId)->setEnabled(false);
     Control<QCheckBox>(kFollowId)->setChecked(camera.m_HistogramAuto != 0);
     return 1;
 }

@@ -15,14 +15,14 @@ constexpr int kGroupId = 14078;
 constexpr int kFilterId = 14052;
 constexpr int kDarkId = 11005;
 constexpr int kBrightId = 11008;
-constexpr int kSaveId = 11006;
-constexpr int kLoadId = 11007;
+constexpr int kMaskfilterSaveId = 11006;
+constexpr int kMaskfilterLoadId = 11007;
 constexpr int kInnerId = 11013;
 constexpr int kMaskfilterListId = 11030;
 constexpr int kMaskfilterEditId = 11028;
 constexpr int kMaskfilterTextId = 11029;
-constexpr int kButtons[] = {kSaveId, kLoadId, kDarkId, kBrightId};
-constexpr int32_t kColourType = 2;
+constexpr int kButtons[] = {kMaskfilterSaveId, kMaskfilterLoadId, kDarkId, kBrightId};
+constexpr int32_t kMaskfilterColourType = 2;
 
 enum : int32_t { MASK_REGISTER_DARK = 1, MASK_REGISTER_BRIGHT = 2, MASK_SAVE = 3, MASK_LOAD = 4 };
 
@@ -36,7 +36,7 @@ CPartsMaskfilterDlg::CPartsMaskfilterDlg(QWidget* parent)
 
 int CPartsMaskfilterDlg::IsAvailable()
 {
-    return Camera().m_Color != kColourType && Camera().HasDefectMask() ? 1 : 0;
+    return Camera().m_Color != kMaskfilterColourType && Camera().HasDefectMask() ? 1 : 0;
 }
 
 void CPartsMaskfilterDlg::OnInitDialog()
@@ -51,7 +51,7 @@ void CPartsMaskfilterDlg::OnInitDialog()
     filter->raise();
     const char* texts[4][2] = {{"登録(暗)", "Reg. dark"}, {"登録(明)", "Reg. bright"}, {"保存", "Save"},
                                {"呼出", "Load"}};
-    const int ids[4] = {kDarkId, kBrightId, kSaveId, kLoadId};
+    const int ids[4] = {kDarkId, kBrightId, kMaskfilterSaveId, kMaskfilterLoadId};
     for (int i = 0; i < 4; ++i)
         PlaceControl(MakePushButton(this, ids[i], LangText(texts[i][0], texts[i][1])), 10 + 46 * i, 34, 44, 14);
     QCheckBox* inner = MakeCheckBox(this, kInnerId, LangText("カメラ内部補正", "In-camera correction"));
@@ -80,8 +80,8 @@ void CPartsMaskfilterDlg::OnInitDialog()
     connect(Control<QPushButton>(kDarkId), &QPushButton::clicked, this, [this] { Request(MASK_REGISTER_DARK, true); });
     connect(Control<QPushButton>(kBrightId), &QPushButton::clicked, this,
             [this] { Request(MASK_REGISTER_BRIGHT, true); });
-    connect(Control<QPushButton>(kSaveId), &QPushButton::clicked, this, [this] { Request(MASK_SAVE, false); });
-    connect(Control<QPushButton>(kLoadId), &QPushButton::clicked, this, [this] { Request(MASK_LOAD, false); });
+    connect(Control<QPushButton>(kMaskfilterSaveId), &QPushButton::clicked, this, [this] { Request(MASK_SAVE, false); });
+    connect(Control<QPushButton>(kMaskfilterLoadId), &QPushButton::clicked, this, [this] { Request(MASK_LOAD, false); });
     m_Initialized = 1;
 }
 

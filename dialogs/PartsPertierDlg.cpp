@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_PELTIER = 10013;
-constexpr int kBoxId = 11015;
+constexpr int kPertierBoxId = 11015;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ int CPartsPertierDlg::IsAvailable()
 
 void CPartsPertierDlg::OnInitDialog()
 {
-    m_Box = MakeCheckBox(this, kBoxId, LangText("ペルチエ", "Peltier cooler"));
+    m_Box = MakeCheckBox(this, kPertierBoxId, LangText("ペルチエ", "Peltier cooler"));
     PlaceControl(m_Box, 5, 3, 120, 10);
     m_Box->setChecked(PanelCoolerState(Camera(), 0) > 0);
     connect(m_Box, &QCheckBox::clicked, this, [this] {

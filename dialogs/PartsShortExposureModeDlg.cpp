@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int32_t IDD_PARTS_SHORT_EXPOSURE = 10021;
-constexpr int kModeId = 14080;
+constexpr int kShortExposureModeId = 14080;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ int CPartsShortExposureModeDlg::IsAvailable()
 
 void CPartsShortExposureModeDlg::OnInitDialog()
 {
-    m_Mode = MakeCheckBox(this, kModeId, QStringLiteral("Short Exposure Mode"));
+    m_Mode = MakeCheckBox(this, kShortExposureModeId, QStringLiteral("Short Exposure Mode"));
     PlaceControl(m_Mode, 5, 4, 118, 10);
     connect(m_Mode, &QCheckBox::clicked, this, &CPartsShortExposureModeDlg::OnModeClicked);
     if (CRadUvaU3J5Base* j5 = J5Object(Camera())) {

@@ -10,12 +10,12 @@
 namespace {
 
 constexpr int kFirstSlider = 14013;  // each row three ids on
-constexpr int kGroupId = 14063;
+constexpr int kSoftfilterGroupId = 14063;
 constexpr int kFirstLabel = 14064;
-constexpr int kRowStep = 17;
-constexpr int32_t kConverterKind = 129;
+constexpr int kSoftfilterRowStep = 17;
+constexpr int32_t kSoftfilterConverterKind = 129;
 constexpr int32_t kBoreConverterKind = 130;
-constexpr int32_t kColourType = 2;
+constexpr int32_t kSoftfilterColourType = 2;
 constexpr int32_t kNeutralGamma = 100;
 
 constexpr CPartsSoftfilterDlg::ROWRANGE kRanges[CPartsSoftfilterDlg::ROW_COUNT] = {
@@ -50,7 +50,7 @@ CPartsSoftfilterDlg::CPartsSoftfilterDlg(int32_t templateId, QSize templateSize,
 
 CPartsSoftfilterDlg::ROWRANGE CPartsSoftfilterDlg::RangeOf(int row, int32_t kind)
 {
-    if (kind == kConverterKind && row <= ROW_SATURATION)
+    if (kind == kSoftfilterConverterKind && row <= ROW_SATURATION)
         return kConverterPicture;
     return kRanges[row];
 }
@@ -67,15 +67,15 @@ void CPartsSoftfilterDlg::OnInitDialog()
         shown += HasRow(row) ? 1 : 0;
     auto* group = new QGroupBox(LangText("ソフトウェアフィルター", "Software filter"), this);
     if (!m_Colour)
-        group->setObjectName(QString::number(kGroupId));
-    PlaceControl(group, 4, 2, 194, 14 + kRowStep * shown);
+        group->setObjectName(QString::number(kSoftfilterGroupId));
+    PlaceControl(group, 4, 2, 194, 14 + kSoftfilterRowStep * shown);
     int y = 13;
     for (int row = 0; row < ROW_COUNT; ++row) {
         if (!HasRow(row))
             continue;
         AddPanelRow(this, LangText(kLabels[row][0], kLabels[row][1]), m_Colour ? -1 : kLabelIds[row], SoftfilterSliderOf(row),
                     y);
-        y += kRowStep;
+        y += kSoftfilterRowStep;
     }
     SetUpRows();
     m_Initialized = 1;
@@ -97,7 +97,7 @@ void CPartsSoftfilterDlg::SetUpRows()
         const int slider = SoftfilterSliderOf(row);
         SetupSliderRow(slider, slider + 1, slider + 2, range.Min, range.Max, ValueOf(camera, row), range.Tick);
     }
-    if (!m_Colour || camera.m_Color == kColourType)
+    if (!m_Colour || camera.m_Color == kSoftfilterColourType)
         return;
     for (int id = SoftfilterSliderOf(ROW_HUE); id <= SoftfilterSliderOf(ROW_SATURATION) + 2; ++id)
         Control<QWidget>(id)->setEnabled(false);
@@ -120,7 +120,7 @@ void CPartsSoftfilterDlg::OnEditChange(int editId)
 void CPartsSoftfilterDlg::SendToConverter(int row, int32_t value)
 {
     CCameraContext& camera = Camera();
-    if ((camera.m_Kind != kConverterKind && camera.m_Kind != kBoreConverterKind) || !camera.m_pUsb2)
+    if ((camera.m_Kind != kSoftfilterConverterKind && camera.m_Kind != kBoreConverterKind) || !camera.m_pUsb2)
         return;
     CZCMSdkLib& box = *camera.m_pUsb2;
     const int32_t low = value & 0xFF;

@@ -12,8 +12,8 @@
 namespace {
 
 // The template's size in dialog units, before the picker sizes itself.
-constexpr int kTemplateWidth = 100;
-constexpr int kTemplateHeight = 67;
+constexpr int kToolSelectTemplateWidth = 100;
+constexpr int kToolSelectTemplateHeight = 67;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ CToolSelectDlg::CToolSelectDlg(const PICKERTEMPLATE& layout, int32_t& tool, QWid
     : CPopupDlg(layout.TemplateId, layout.Grace, true, parent), m_Tool(tool), m_Layout(layout)
 {
     const DIALOGBASEUNITS units = DialogBaseUnits(font());
-    setFixedSize(DluToPixelsX(units, kTemplateWidth), DluToPixelsY(units, kTemplateHeight));
+    setFixedSize(DluToPixelsX(units, kToolSelectTemplateWidth), DluToPixelsY(units, kToolSelectTemplateHeight));
     for (int i = 0; i < PICKER_BUTTONS; ++i) {
         const PICKERBUTTON& b = layout.Buttons[i];
         auto* button = new CPickerButton(b.Id, this);

@@ -195,13 +195,13 @@ void FillBorder(const IMGDESC& dst, const IMGDESC& src, const Setup& setup)
 
 // The interior passes of bands of output rows on pool: every output row
 // reads only source rows and is written by one band.
-constexpr int32_t kMinBandRows = 32;
+constexpr int32_t kDemosaicMinBandRows = 32;
 
 template <class Pass>
 void InBands(const IMGDESC& dst, const IMGDESC& src, const Setup& setup, CBandPool* pool, const Pass& pass)
 {
     const int32_t h = std::min(ImgRoiHeight(dst), ImgRoiHeight(src));
-    RunBands(pool, h, kMinBandRows, [&](int32_t from, int32_t to) {
+    RunBands(pool, h, kDemosaicMinBandRows, [&](int32_t from, int32_t to) {
         Setup band = setup;
         band.rowFrom = from;
         band.rowTo = to;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kMinBandRows = 32;
+constexpr int32_t kReduceTo8MinBandRows = 32;
 
 IMGCALL FlipCall(const IMGDESC* dst, const IMGDESC* src, const IMGPARAM* param, ImgSource source)
 {
@@ -78,7 +78,7 @@ IMGRESULT ImgReduceTo8For(int32_t cpuFeatures, const IMGDESC* dst, const IMGDESC
     const int32_t pixelBytes = dst->bitCount / 8;
     auto reduceRow = (cpuFeatures & CPU_AVX2) ? ReduceRowAvx2 : ReduceRowPlain;
     // Each output row reads one source row: bands on pool when given.
-    RunBands(pool, rows, kMinBandRows, [&](int32_t first, int32_t end) {
+    RunBands(pool, rows, kReduceTo8MinBandRows, [&](int32_t first, int32_t end) {
         for (int32_t i = first; i < end; ++i) {
             const int32_t from = block->flipVertical ? src->roi.bottom - 1 - i : src->roi.top + i;
             const uint16_t* s = reinterpret_cast<const uint16_t*>(ImgRow(*src, from)) + src->roi.left;

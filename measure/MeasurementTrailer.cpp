@@ -9,14 +9,14 @@
 
 namespace {
 
-constexpr char kTrailerText[] = "_MES1200";
-constexpr size_t kTextBytes = 8;
+constexpr char kExpectedTrailerText[] = "_MES1200";
+constexpr size_t kTrailerTextLength = 8;
 
 // The text as UTF-16LE at p.
 bool IsWideTrailerText(const uint8_t* p)
 {
-    for (size_t i = 0; i < kTextBytes; ++i)
-        if (p[2 * i] != uint8_t(kTrailerText[i]) || p[2 * i + 1] != 0)
+    for (size_t i = 0; i < kTrailerTextLength; ++i)
+        if (p[2 * i] != uint8_t(kExpectedTrailerText[i]) || p[2 * i + 1] != 0)
             return false;
     return true;
 }
@@ -27,7 +27,7 @@ bool IsMeasurementTrailer(const uint8_t* tail, size_t size)
 {
     if (!tail)
         return false;
-    if (size >= 12 && std::memcmp(tail + size - 12, kTrailerText, kTextBytes) == 0)
+    if (size >= 12 && std::memcmp(tail + size - 12, kExpectedTrailerText, kTrailerTextLength) == 0)
         return true;
     return size >= 20 && IsWideTrailerText(tail + size - 20);
 }

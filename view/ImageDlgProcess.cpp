@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kHeartbeatPoll = 100;
+constexpr uint32_t kProcessHeartbeatPoll = 100;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ void CImageDlg::ResetProcessedFrame()
 void CImageDlg::WaitForHeartbeat(int32_t runFlag) const
 {
     while (m_Heartbeat.load() == 0 && m_RunFlags[runFlag].load(std::memory_order_acquire) != RUN_STOPPED)
-        Sleep(kHeartbeatPoll);
+        Sleep(kProcessHeartbeatPoll);
 }
 
 int32_t CImageDlg::ProcessWorker(int32_t k)

@@ -13,7 +13,7 @@ constexpr KEZWINDOW16 kWindowRK64 = {false, false, 32, 8, 1, -1, 254, 1336, 1816
 constexpr KEZWINDOW16 kWindowQH28 = {true, true, 27, 7, 4, -1, 312, 2518, 2518, 1, true, 248,
                                      148, 1020, 148, 1020, false, KEZEND_QH28};
 
-constexpr KEZMODEL kModels[] = {
+constexpr KEZMODEL kKezModels[] = {
     // kind model      base name      full frame   modes            depth             exposure            gain            colour gain
     {75, "YH48-KEZ", "RUvo48YHKEZ", 752, 480,   kKezModesCmos8,  KEZDEPTH::Standard, {1, 32767, 480},  {0, 63, 16},   {0, 0, 0},    nullptr},
     {76, "HN78-KEZ", "RUvo78HNKEZ", 1280, 1024, kKezModesCmos8,  KEZDEPTH::Standard, {1, 16383, 1049}, {0, 63, 14},   {0, 127, 14}, nullptr},
@@ -30,8 +30,8 @@ constexpr KEZMODEL kModels[] = {
 
 constexpr bool KindsInOrder()
 {
-    for (size_t i = 0; i < std::size(kModels); ++i) {
-        if (kModels[i].kind != 75 + int32_t(i))
+    for (size_t i = 0; i < std::size(kKezModels); ++i) {
+        if (kKezModels[i].kind != 75 + int32_t(i))
             return false;
     }
     return true;
@@ -42,14 +42,14 @@ static_assert(KindsInOrder(), "one row per kind 75-84, in order");
 
 const KEZMODEL* FindKezModel(int32_t kind)
 {
-    const int32_t index = kind - kModels[0].kind;
-    return index >= 0 && index < int32_t(std::size(kModels)) ? &kModels[index] : nullptr;
+    const int32_t index = kind - kKezModels[0].kind;
+    return index >= 0 && index < int32_t(std::size(kKezModels)) ? &kKezModels[index] : nullptr;
 }
 
 const KEZMODEL& KezModel(int32_t kind)
 {
     const KEZMODEL* model = FindKezModel(kind);
-    return model ? *model : kModels[0];
+    return model ? *model : kKezModels[0];
 }
 
 bool KezModeAccepted(const KEZMODEL& model, int32_t mode)

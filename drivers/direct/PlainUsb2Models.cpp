@@ -49,7 +49,7 @@ struct PLAINMAKER {
     std::unique_ptr<CZCMSdkLib> (*make)();
 };
 
-constexpr PLAINMAKER kMakers[] = {
+constexpr PLAINMAKER kPlainUsb2Makers[] = {
     {"CRadUvaHN78Sdk", &MakePlainModel<CRadUvaHN78Sdk>}, {"CRadUvaKP47Sdk", &MakePlainModel<CRadUvaKP47Sdk>},
     {"CRadUvaNP47Sdk", &MakePlainModel<CRadUvaNP47Sdk>}, {"CRadUvaQH32Sdk", &MakePlainModel<CRadUvaQH32Sdk>},
     {"CRadUvaYK86Sdk", &MakePlainModel<CRadUvaYK86Sdk>}, {"CRadUvaQK54Sdk", &MakePlainModel<CRadUvaQK54Sdk>},
@@ -82,7 +82,7 @@ constexpr PLAINMAKER kMakers[] = {
 
 std::unique_ptr<CZCMSdkLib> MakePlainUsb2Model(const char* className)
 {
-    for (const PLAINMAKER& maker : kMakers) {
+    for (const PLAINMAKER& maker : kPlainUsb2Makers) {
         if (className && std::strcmp(className, maker.className) == 0)
             return maker.make();
     }

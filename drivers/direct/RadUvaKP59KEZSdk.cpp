@@ -10,13 +10,13 @@ constexpr int32_t kSensorLines = 1024;
 constexpr uint8_t kCountedWrite = 3;
 constexpr uint8_t kWriteFlag = 0x80;
 constexpr uint32_t kWritePauseMs = 5;
-constexpr uint32_t kSettleMs = 800;
-constexpr uint16_t kExposureRegister = 14;
+constexpr uint32_t kKP59SettleMs = 800;
+constexpr uint16_t kKP59ExposureRegister = 14;
 constexpr uint16_t kKP59KEZGainRegister = 17;
 constexpr uint16_t kMirrorRegister = 7;
-constexpr uint16_t kFpgaClock = 15;
+constexpr uint16_t kKP59FpgaClock = 15;
 constexpr uint32_t kTriggerOn = 37;
-constexpr int32_t kRingSlots = 10;
+constexpr int32_t kKP59RingSlots = 10;
 constexpr uint32_t kInitialExposure = 64;
 
 }  // namespace
@@ -77,7 +77,7 @@ int32_t CRadUvaKP59KEZSdk::ProgramWindow(int32_t x, int32_t y, int32_t width, in
     m_ReadoutMode = mode;
     WriteSensorRegister(10, 512 + (mode ? 1 : 0));
     KeepWindow(x, fromBottom, width, height);
-    if (!ApplyGeometry(width / d, height / d, kRingSlots))
+    if (!ApplyGeometry(width / d, height / d, kKP59RingSlots))
         return 1;
     AnnounceFrameSize(0, false);
     const KEZSTEP window[] = {{18, uint16_t(fromBottom + 6)}, {19, uint16_t(height)}, {20, uint16_t(x + 6)},
@@ -85,14 +85,14 @@ int32_t CRadUvaKP59KEZSdk::ProgramWindow(int32_t x, int32_t y, int32_t width, in
     RunSteps(window);
     SetExposureTime(m_KeptExposure);
     if (m_GeometryChanged)
-        Sleep(kSettleMs);
+        Sleep(kKP59SettleMs);
     m_GeometryChanged = 0;
     return 0;
 }
 
 int32_t CRadUvaKP59KEZSdk::SetExposureTime(uint32_t value)
 {
-    if (!WriteSensorRegister(kExposureRegister, value & 0xFFFF))
+    if (!WriteSensorRegister(kKP59ExposureRegister, value & 0xFFFF))
         return 0;
     m_KeptExposure = uint16_t(value);
     return 1;
@@ -108,13 +108,13 @@ int32_t CRadUvaKP59KEZSdk::SetGlobalGain(uint32_t value)
 
 int32_t CRadUvaKP59KEZSdk::SetPixelClockMode(int32_t)
 {
-    return WriteFpgaRegister(kFpgaClock, 0);
+    return WriteFpgaRegister(kKP59FpgaClock, 0);
 }
 
 int32_t CRadUvaKP59KEZSdk::GetPixelClockMode(int32_t* mode)
 {
     uint32_t value = 0;
-    const int32_t done = ReadFpgaRegister(kFpgaClock, &value);
+    const int32_t done = ReadFpgaRegister(kKP59FpgaClock, &value);
     m_PendingClock = value == 3 ? 2 : int32_t(value);
     if (mode)
         *mode = m_PendingClock;

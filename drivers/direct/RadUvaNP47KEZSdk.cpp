@@ -3,7 +3,7 @@
 namespace {
 
 constexpr int32_t kNP47KEZKind = 79;
-constexpr uint16_t kTriggerRegister = 30;
+constexpr uint16_t kNP47TriggerRegister = 30;
 
 constexpr KEZWINDOW34 kRule = {
     {{1, 0xFFC9, 0x01, 2}, {2, 0xFFCB, 0x03, 4}, {17, 0xFFD9, 0x11, 2}, {18, 0xFFDB, 0x13, 4}, {-1, 0, 0, 1}},
@@ -13,7 +13,7 @@ constexpr KEZWINDOW34 kRule = {
     true,
 };
 
-const KEZSTEP kStartup[] = {{43, 14}, {44, 14}, {45, 14}, {46, 14}, {53, 14}};
+const KEZSTEP kNP47Startup[] = {{43, 14}, {44, 14}, {45, 14}, {46, 14}, {53, 14}};
 
 int32_t StepIndex(int32_t f)
 {
@@ -35,7 +35,7 @@ CRadUvaNP47KEZSdk::CRadUvaNP47KEZSdk() : CRadUvaNP47KEZSdk(kNP47KEZKind, kRule)
 void CRadUvaNP47KEZSdk::InitSensor()
 {
     SensorValue(0);  // the chip version is not used
-    RunSteps(kStartup);
+    RunSteps(kNP47Startup);
 }
 
 void CRadUvaNP47KEZSdk::OpenSettings()
@@ -83,7 +83,7 @@ int32_t CRadUvaNP47KEZSdk::SetExtTrigger(int32_t on, int32_t option)
 {
     WriteFpgaRegister(kFpgaTrigger, on ? 1 : 0);
     const uint32_t set = on != 1 ? 0 : option == 1 ? 0x700 : 0x100;
-    if (!ChangeSensor(kTriggerRegister, on == 1 ? 0xFFFF : 0xF8FF, set))
+    if (!ChangeSensor(kNP47TriggerRegister, on == 1 ? 0xFFFF : 0xF8FF, set))
         return 0;
     m_TriggerMode = on;
     return 1;

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kDeviceBaseName = "RUvoQ75SWIRKEZ";
 constexpr int32_t kFullWidth = 640;
 constexpr int32_t kFullHeight = 512;
-constexpr int32_t kRingCount = 4;
+constexpr int32_t kQ75SWIRRingCount = 4;
 
 // Exposure records: 100-microsecond units and seconds.
 constexpr int32_t kUnitsMin = 1, kUnitsMax = 20000, kUnitsDefault = 14;
@@ -71,7 +71,7 @@ constexpr uint16_t kTriggerMode = 0x430;
 constexpr uint16_t kTriggerArm = 0x432;
 constexpr uint16_t kShutter = 0x440;      // three bytes, low first
 constexpr uint16_t kTriggerEnable = 0x600;
-constexpr uint16_t kGainLow = 0x714;
+constexpr uint16_t kQ75SWIRGainLow = 0x714;
 constexpr uint16_t kTemperatureLatch = 0x788;
 constexpr uint16_t kTemperatureLow = 0x690;
 constexpr uint16_t kTemperatureHigh = 0x691;
@@ -241,7 +241,7 @@ int32_t CRadUvaQ75SWIRKEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_
     const int32_t l = RoundUp4(outWidth);
     const int32_t m = RoundUp4(outHeight);
     // The frame sent is l x m; the window asked for is what is delivered.
-    if (SetGeometry(l, 0, outWidth, m, 0, outHeight, kRingCount) != USB2_OK)
+    if (SetGeometry(l, 0, outWidth, m, 0, outHeight, kQ75SWIRRingCount) != USB2_OK)
         return 1;
     KeepWindow(x, y, width, height);
     m_ReadoutMode = mode;
@@ -387,12 +387,12 @@ int32_t CRadUvaQ75SWIRKEZSdk::SetExposureSeconds(double seconds)
 
 int32_t CRadUvaQ75SWIRKEZSdk::SetGlobalGain(uint32_t value)
 {
-    return WriteSensorGain9(kGainLow, value);
+    return WriteSensorGain9(kQ75SWIRGainLow, value);
 }
 
 uint32_t CRadUvaQ75SWIRKEZSdk::GetGlobalGain()
 {
-    return ReadSensorGain9(kGainLow);
+    return ReadSensorGain9(kQ75SWIRGainLow);
 }
 
 // ---- trigger and mirrors ----------------------------------------------------------------------------------

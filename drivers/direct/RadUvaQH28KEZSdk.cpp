@@ -7,8 +7,8 @@
 namespace {
 
 constexpr int32_t kQH28KEZKind = 83;
-constexpr uint16_t kFpgaClock = 15;
-constexpr uint16_t kFpgaReset = 6;
+constexpr uint16_t kQH28FpgaClock = 15;
+constexpr uint16_t kQH28FpgaReset = 6;
 
 const KEZSTEP kBeforeClock[] = {
     {0x301A, 0x10D0}, {0x0008, 0x150}, {0x301A, 0x10D8}, {0x316C, 0xB468}, {0x3044, 0x594},
@@ -95,10 +95,10 @@ void CRadUvaQH28KEZSdk::InitSensorSequence()
 {
     WriteSensorRegister(0x301A, 1);
     Sleep(100);
-    WriteFpgaRegister(kFpgaClock, 0);
-    WriteFpgaRegister(kFpgaReset, 255);
+    WriteFpgaRegister(kQH28FpgaClock, 0);
+    WriteFpgaRegister(kQH28FpgaReset, 255);
     Sleep(10);
-    WriteFpgaRegister(kFpgaReset, 0);
+    WriteFpgaRegister(kQH28FpgaReset, 0);
     Sleep(10);
     RunSteps(kBeforeClock);
     const uint16_t p = uint16_t(ClockValue(m_ClockSelection));

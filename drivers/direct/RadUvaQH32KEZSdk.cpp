@@ -5,15 +5,15 @@
 namespace {
 
 constexpr int32_t kQH32KEZKind = 80;
-constexpr uint16_t kMirrorRegister = 32;
+constexpr uint16_t kQH32MirrorRegister = 32;
 constexpr uint16_t kRowStartRegister = 1;
-constexpr uint16_t kTriggerRegister = 30;
+constexpr uint16_t kQH32TriggerRegister = 30;
 constexpr uint32_t kMirrorH = 0x4000;
 constexpr uint32_t kMirrorV = 0x8000;
 constexpr uint32_t kMirrorSettleMs = 300;
 constexpr uint32_t kStartPauseMs = 2;
 
-constexpr KEZWINDOW34 kRule = {
+constexpr KEZWINDOW34 kQH32Rule = {
     {{1, 0xFFC9, 0x01, 2}, {2, 0xFFCB, 0x03, 4}, {17, 0xFFD9, 0x11, 2}, {18, 0xFFFB, 0x33, 4}, {-1, 0, 0, 1}},
     {16, 19, 23},
     {54, 57, 61},
@@ -23,7 +23,7 @@ constexpr KEZWINDOW34 kRule = {
 
 }  // namespace
 
-CRadUvaQH32KEZSdk::CRadUvaQH32KEZSdk() : CRadUvaNP47KEZSdk(kQH32KEZKind, kRule)
+CRadUvaQH32KEZSdk::CRadUvaQH32KEZSdk() : CRadUvaNP47KEZSdk(kQH32KEZKind, kQH32Rule)
 {
     Open(0);
 }
@@ -46,9 +46,9 @@ int32_t CRadUvaQH32KEZSdk::SetExtTrigger(int32_t on, int32_t option)
 {
     if (!WriteFpgaRegister(kFpgaTrigger, on ? 1 : 0))
         return 0;
-    const bool written = !on            ? ChangeSensor(kTriggerRegister, 0xFCEF, 0)
-                         : option == 1 ? ChangeSensor(kTriggerRegister, 0xFFFF, 0x310)
-                                       : ChangeSensor(kTriggerRegister, 0xFCEF, 0x300);
+    const bool written = !on            ? ChangeSensor(kQH32TriggerRegister, 0xFCEF, 0)
+                         : option == 1 ? ChangeSensor(kQH32TriggerRegister, 0xFFFF, 0x310)
+                                       : ChangeSensor(kQH32TriggerRegister, 0xFCEF, 0x300);
     if (!written)
         return 0;
     m_TriggerMode = on;
@@ -70,7 +70,7 @@ bool CRadUvaQH32KEZSdk::PutBit(uint16_t reg, uint32_t bit, bool set)
 
 int32_t CRadUvaQH32KEZSdk::SetMirrorH(int32_t on)
 {
-    if (PutBit(kMirrorRegister, kMirrorH, on == 1))
+    if (PutBit(kQH32MirrorRegister, kMirrorH, on == 1))
         Sleep(kMirrorSettleMs);
     ReadMirrorHState();
     return 0;
@@ -78,7 +78,7 @@ int32_t CRadUvaQH32KEZSdk::SetMirrorH(int32_t on)
 
 int32_t CRadUvaQH32KEZSdk::SetMirrorV(int32_t on)
 {
-    bool changed = PutBit(kMirrorRegister, kMirrorV, on == 1);
+    bool changed = PutBit(kQH32MirrorRegister, kMirrorV, on == 1);
     if (m_RoiHeight % 2 == 0)
         changed = PutBit(kRowStartRegister, 1, on == 1) || changed;
     if (changed)
@@ -89,10 +89,10 @@ int32_t CRadUvaQH32KEZSdk::SetMirrorV(int32_t on)
 
 void CRadUvaQH32KEZSdk::ReadMirrorHState()
 {
-    m_MirrorH = (SensorValue(kMirrorRegister) & kMirrorH) ? 1 : 0;
+    m_MirrorH = (SensorValue(kQH32MirrorRegister) & kMirrorH) ? 1 : 0;
 }
 
 void CRadUvaQH32KEZSdk::ReadMirrorVState()
 {
-    m_MirrorV = (SensorValue(kMirrorRegister) & kMirrorV) ? 1 : 0;
+    m_MirrorV = (SensorValue(kQH32MirrorRegister) & kMirrorV) ? 1 : 0;
 }

@@ -6,15 +6,15 @@
 
 namespace {
 
-constexpr int32_t kWidth = 2592;
-constexpr int32_t kHeight = 1944;
+constexpr int32_t kQH32Width = 2592;
+constexpr int32_t kQH32Height = 1944;
 constexpr int32_t kQH32USB3MaxMode = 3;
 constexpr uint16_t kRowMode = 34;
 constexpr uint16_t kColumnMode = 35;
 constexpr uint32_t kAddressModeKeep = 0xFFC8;
 constexpr uint32_t kAddressModeBits[] = {0, 1, 3, 7};
 constexpr uint16_t kQH32USB3ReadMode = 32;
-constexpr uint32_t kMirrorBitV = 1u << 15;
+constexpr uint32_t kQH32MirrorBitV = 1u << 15;
 constexpr uint16_t kExposure = 9;
 constexpr uint16_t kGlobalGain = 53;
 constexpr uint32_t kGainLimit = 63;
@@ -67,7 +67,7 @@ int32_t CRadUvaQH32USB3Sdk::WriteSensorRegister(uint16_t address, uint32_t value
 int32_t CRadUvaQH32USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
 {
     NoteAskedWindow(width, height, mode);
-    if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kWidth || y + height > kHeight
+    if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kQH32Width || y + height > kQH32Height
         || uint32_t(mode) > uint32_t(kQH32USB3MaxMode))
         return USB3DISK_REFUSED;
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
@@ -104,7 +104,7 @@ int32_t CRadUvaQH32USB3Sdk::SetMirrorV(int32_t on)
         uint32_t readMode = 0;
         if (ReadSensorRegister(kQH32USB3ReadMode, &readMode)) {
             m_VerifyWrites = 1;
-            WriteSensorRegister(kQH32USB3ReadMode, on ? (readMode | kMirrorBitV) : (readMode & ~kMirrorBitV));
+            WriteSensorRegister(kQH32USB3ReadMode, on ? (readMode | kQH32MirrorBitV) : (readMode & ~kQH32MirrorBitV));
             m_VerifyWrites = 0;
         }
         m_MirrorV = on;
@@ -117,7 +117,7 @@ int32_t CRadUvaQH32USB3Sdk::GetMirrorV()
     UnderPause(0, [&] {
         uint32_t readMode = 0;
         if (ReadSensorRegister(kQH32USB3ReadMode, &readMode))
-            m_MirrorV = (readMode & kMirrorBitV) ? 1 : 0;
+            m_MirrorV = (readMode & kQH32MirrorBitV) ? 1 : 0;
         return 1;
     });
     return m_MirrorV;

@@ -5,18 +5,18 @@
 namespace {
 
 constexpr int32_t kQK24KEZKind = 78;
-constexpr uint32_t kExposureMax = 8512;
+constexpr uint32_t kQK24ExposureMax = 8512;
 constexpr uint32_t kBlankingPast = 8;  // lines past the window height
-constexpr uint16_t kFpgaExposure = 129;  // 129-130
+constexpr uint16_t kQK24FpgaExposure = 129;  // 129-130
 constexpr uint16_t kFpgaBlanking = 131;  // 131-132
-constexpr uint16_t kFpgaGain = 133;
+constexpr uint16_t kQK24FpgaGain = 133;
 constexpr uint16_t kFpgaWindowLatch = 32;
 constexpr uint16_t kFpgaRowStart = 135;     // 135-136
 constexpr uint16_t kFpgaHeight = 137;       // 137-138
 constexpr uint16_t kFpgaColumnStart = 139;  // 139-140
 constexpr uint16_t kFpgaWidth = 141;        // 141-142
 
-const KEZSTEP kStartup[] = {
+const KEZSTEP kQK24Startup[] = {
     {128, 1, KEZ_FPGA}, {131, 0, KEZ_FPGA}, {132, 0, KEZ_FPGA}, {13, 1}, {0, 20, KEZ_PAUSE}, {13, 0},
 };
 
@@ -29,7 +29,7 @@ CRadUvaQK24KEZSdk::CRadUvaQK24KEZSdk() : CRadUvaHN78KEZSdk(kQK24KEZKind)
 
 void CRadUvaQK24KEZSdk::InitSensor()
 {
-    RunSteps(kStartup);
+    RunSteps(kQK24Startup);
     SensorValue(0);  // not used
 }
 
@@ -80,7 +80,7 @@ int32_t CRadUvaQK24KEZSdk::ExtractImage(void* destination, const void* source)
 
 int32_t CRadUvaQK24KEZSdk::SetExposureTime(uint32_t value)
 {
-    const uint32_t lines = value == 0 ? 1 : value > kExposureMax ? kExposureMax : value;
+    const uint32_t lines = value == 0 ? 1 : value > kQK24ExposureMax ? kQK24ExposureMax : value;
     uint32_t height = 0;
     if (!ReadFpgaPair(kFpgaHeight, &height))
         return 0;
@@ -88,24 +88,24 @@ int32_t CRadUvaQK24KEZSdk::SetExposureTime(uint32_t value)
     const uint32_t blanking = lines > covered ? lines - covered : 0;
     if (!WriteFpgaPair(kFpgaBlanking, blanking))
         return 0;
-    WriteFpgaRegister(kFpgaExposure, lines & 0xFF);
-    return WriteFpgaRegister(kFpgaExposure + 1, (lines >> 8) & 0xFF);
+    WriteFpgaRegister(kQK24FpgaExposure, lines & 0xFF);
+    return WriteFpgaRegister(kQK24FpgaExposure + 1, (lines >> 8) & 0xFF);
 }
 
 uint32_t CRadUvaQK24KEZSdk::GetExposureTime()
 {
     uint32_t lines = 0;
-    return ReadFpgaPair(kFpgaExposure, &lines) ? lines : 0;
+    return ReadFpgaPair(kQK24FpgaExposure, &lines) ? lines : 0;
 }
 
 int32_t CRadUvaQK24KEZSdk::SetGlobalGain(uint32_t value)
 {
-    return WriteFpgaRegister(kFpgaGain, value & 0x7F);
+    return WriteFpgaRegister(kQK24FpgaGain, value & 0x7F);
 }
 
 uint32_t CRadUvaQK24KEZSdk::GetGlobalGain()
 {
     uint32_t value = 0;
-    ReadFpgaRegister(kFpgaGain, &value);
+    ReadFpgaRegister(kQK24FpgaGain, &value);
     return value & 0x0F;
 }

@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr int32_t kFullWidth = 4608;
-constexpr int32_t kFullHeight = 3288;
+constexpr int32_t kQN93FullWidth = 4608;
+constexpr int32_t kQN93FullHeight = 3288;
 constexpr int32_t kLastMode = 20;
-constexpr int32_t kRingCount = 4;
+constexpr int32_t kQN93RingCount = 4;
 
 constexpr uint16_t kAuxFlag = 0x8000;  // a sensor address with this bit names an auxiliary register
 constexpr uint16_t kChipVersion = 0;
@@ -19,7 +19,7 @@ constexpr uint32_t kVersionEarlier = 0x2E00;
 constexpr uint32_t kVersionNewer = 0x2E01;
 constexpr uint32_t kRevisionNewerWord = 0x3006;
 
-constexpr uint16_t kFpgaReset = 6;
+constexpr uint16_t kQN93FpgaReset = 6;
 constexpr uint16_t kFpgaFrame = 0;
 constexpr uint32_t kResetPauseMs = 100;
 
@@ -139,7 +139,7 @@ void CRadUvaQN93KEZSdk::OpenNewer()
     int32_t mode = 0;
     GetPixelClockMode(&mode);
     ApplyPixelClockMode();
-    SetROI(0, 0, kFullWidth, kFullHeight, 0);
+    SetROI(0, 0, kQN93FullWidth, kQN93FullHeight, 0);
     SetMirrorV(0);
     SetExtTrigger(0, 0);
 }
@@ -148,9 +148,9 @@ int32_t CRadUvaQN93KEZSdk::ResetDevice()
 {
     if (!Newer())
         return CZCMSdkLib::ResetDevice();
-    WriteFpgaRegister(kFpgaReset, 255);
+    WriteFpgaRegister(kQN93FpgaReset, 255);
     Sleep(kResetPauseMs);
-    WriteFpgaRegister(kFpgaReset, 0);
+    WriteFpgaRegister(kQN93FpgaReset, 0);
     Sleep(kResetPauseMs);
     return 1;
 }
@@ -262,13 +262,13 @@ int32_t CRadUvaQN93KEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t h
         return 1;
     if (!Newer())
         return CRadUvaQH28KEZSdk::SetROI(x, y, width, height, mode);
-    if (x < 0 || y < 0 || width < 4 || height < 3 || int64_t(x) + width > kFullWidth
-        || int64_t(y) + height > kFullHeight || mode < 0 || mode > kLastMode)
+    if (x < 0 || y < 0 || width < 4 || height < 3 || int64_t(x) + width > kQN93FullWidth
+        || int64_t(y) + height > kQN93FullHeight || mode < 0 || mode > kLastMode)
         return 1;
     const int32_t l = ModeOf(mode & 0x1F).binning;
     const int32_t outWidth = (width + l - 1) / l;
     const int32_t outHeight = (height + l - 1) / l;
-    if (!ApplyGeometry(outWidth, outHeight, kRingCount))
+    if (!ApplyGeometry(outWidth, outHeight, kQN93RingCount))
         return 1;
     ProgramNewerWindow(x, y, width, height, mode & 0x1F, outWidth, outHeight);
     return 0;

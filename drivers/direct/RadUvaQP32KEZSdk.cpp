@@ -7,16 +7,16 @@
 namespace {
 
 constexpr int32_t kQP32KEZKind = 81;
-constexpr uint16_t kExposureRegister = 0x3012;
+constexpr uint16_t kQP32ExposureRegister = 0x3012;
 constexpr uint16_t kQP32KEZGainRegister = 0x305E;
 constexpr uint16_t kReadModeRegister = 0x3040;
 constexpr uint16_t kQP32KEZClockRegister = 0x306;
-constexpr uint16_t kFpgaClock = 15;
-constexpr uint32_t kExposureMax = 0x3FFF;
-constexpr uint32_t kMirrorH = 0x4000;
-constexpr uint32_t kMirrorV = 0x8000;
+constexpr uint16_t kQP32FpgaClock = 15;
+constexpr uint32_t kQP32ExposureMax = 0x3FFF;
+constexpr uint32_t kQP32MirrorH = 0x4000;
+constexpr uint32_t kQP32MirrorV = 0x8000;
 
-const KEZSTEP kStartup[] = {
+const KEZSTEP kQP32Startup[] = {
     {0x300, 4}, {0x304, 4}, {0x306, 0x20}, {0x308, 8}, {0x3016, 0x101, KEZ_OR}, {0x301A, 0x10D0},
     {0x0008, 0x150}, {0x301A, 0x10D8}, {0x316C, 0xB468}, {0x3044, 0x594}, {0x3080, 0x80, KEZ_OR},
     {0x308E, 0xD66A}, {0x3098, 0xECA4}, {0x309A, 0xA5A4}, {0x309C, 0x9900}, {0x30B2, 0xC000},
@@ -85,13 +85,13 @@ bool CRadUvaQP32KEZSdk::IsChannelRegister(uint16_t reg) const
 
 std::span<const KEZSTEP> CRadUvaQP32KEZSdk::StartupList() const
 {
-    return kStartup;
+    return kQP32Startup;
 }
 
 void CRadUvaQP32KEZSdk::InitSensor()
 {
     WriteSensorRegister(0x301A, 1);
-    WriteFpgaRegister(kFpgaClock, 0);
+    WriteFpgaRegister(kQP32FpgaClock, 0);
     const std::span<const KEZSTEP> list = StartupList();
     RunSteps(list.data(), list.size());
 }
@@ -166,13 +166,13 @@ int32_t CRadUvaQP32KEZSdk::ProgramWindow(int32_t x, int32_t y, int32_t width, in
 
 int32_t CRadUvaQP32KEZSdk::SetExposureTime(uint32_t value)
 {
-    const uint32_t lines = value == 0 ? 1 : value >= 0x4000 ? kExposureMax : value;
-    return WriteSensorRegister(kExposureRegister, lines);
+    const uint32_t lines = value == 0 ? 1 : value >= 0x4000 ? kQP32ExposureMax : value;
+    return WriteSensorRegister(kQP32ExposureRegister, lines);
 }
 
 uint32_t CRadUvaQP32KEZSdk::GetExposureTime()
 {
-    return SensorValue(kExposureRegister);
+    return SensorValue(kQP32ExposureRegister);
 }
 
 int32_t CRadUvaQP32KEZSdk::SetGlobalGain(uint32_t value)
@@ -234,14 +234,14 @@ void CRadUvaQP32KEZSdk::PutReadModeBit(uint32_t bit, int32_t on)
 
 int32_t CRadUvaQP32KEZSdk::SetMirrorH(int32_t on)
 {
-    PutReadModeBit(kMirrorH, on);
+    PutReadModeBit(kQP32MirrorH, on);
     m_MirrorH = on;
     return 0;
 }
 
 int32_t CRadUvaQP32KEZSdk::SetMirrorV(int32_t on)
 {
-    PutReadModeBit(kMirrorV, on);
+    PutReadModeBit(kQP32MirrorV, on);
     m_MirrorV = on;
     return 0;
 }

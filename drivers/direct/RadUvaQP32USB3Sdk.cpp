@@ -7,17 +7,17 @@
 
 namespace {
 
-constexpr int32_t kWidth = 3488;
-constexpr int32_t kHeight = 2616;
+constexpr int32_t kQP32Width = 3488;
+constexpr int32_t kQP32Height = 2616;
 constexpr int32_t kQP32USB3MaxMode = 20;
 constexpr uint16_t kQP32USB3ReadMode = 0x3040;
 constexpr uint16_t kMirrorBitH = 1 << 14;
-constexpr uint16_t kMirrorBitV = 1 << 15;
+constexpr uint16_t kQP32MirrorBitV = 1 << 15;
 constexpr uint16_t kMirrorState = 0x0100;
 constexpr uint16_t kPixelClock = 0x0304;
 // Every gain, global and colour, up to 127 with bit 12, else 0x107F.
-constexpr CMOSGAINFORM kGains = {127, 0x1000, 0x1000, 0x107F};
-constexpr uint16_t kGainMask = 0x7F;
+constexpr CMOSGAINFORM kQP32Gains = {127, 0x1000, 0x1000, 0x107F};
+constexpr uint16_t kQP32GainMask = 0x7F;
 
 // The read-out of a window mode: the read-mode bits kept and set, the
 // output divisor, the base of the line-length rule (0: width plus
@@ -32,7 +32,7 @@ struct QP32MODE {
     bool integrationFromLine;  // 2 x line length - 1766 when the line is widened
 };
 
-constexpr QP32MODE kModes[] = {
+constexpr QP32MODE kQP32Modes[] = {
     {0, 0xF241, 0x0041, 1, 0, 256, 1386, false},
     {1, 0xF2C3, 0x00C3, 2, 890, 256, 1386, false},
     {2, 0xF3C7, 0x01C7, 4, 890, 256, 1386, false},
@@ -40,12 +40,12 @@ constexpr QP32MODE kModes[] = {
     {18, 0xFFC7, 0x0DC7, 4, 1288, 568, 2842, true},
 };
 // Any other mode: the read mode unchanged, the full read-out of the window.
-constexpr QP32MODE kOtherMode = {-1, 0xFFFF, 0, 1, 0, 256, 1386, false};
+constexpr QP32MODE kQP32OtherMode = {-1, 0xFFFF, 0, 1, 0, 256, 1386, false};
 
 const QP32MODE& QP32ModeRow(int32_t mode)
 {
-    const auto row = std::find_if(std::begin(kModes), std::end(kModes), [&](const QP32MODE& r) { return r.mode == mode; });
-    return row == std::end(kModes) ? kOtherMode : *row;
+    const auto row = std::find_if(std::begin(kQP32Modes), std::end(kQP32Modes), [&](const QP32MODE& r) { return r.mode == mode; });
+    return row == std::end(kQP32Modes) ? kQP32OtherMode : *row;
 }
 
 struct QP32TIMING {
@@ -90,7 +90,7 @@ CRadUvaQP32USB3Sdk::~CRadUvaQP32USB3Sdk()
 int32_t CRadUvaQP32USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
 {
     NoteAskedWindow(width, height, mode);
-    if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kWidth || y + height > kHeight
+    if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kQP32Width || y + height > kQP32Height
         || uint32_t(mode) > uint32_t(kQP32USB3MaxMode))
         return USB3DISK_REFUSED;
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
@@ -149,7 +149,7 @@ int32_t CRadUvaQP32USB3Sdk::SetMirrorH(int32_t on)
 
 int32_t CRadUvaQP32USB3Sdk::SetMirrorV(int32_t on)
 {
-    return SetMirror(kMirrorBitV, on, m_MirrorV);
+    return SetMirror(kQP32MirrorBitV, on, m_MirrorV);
 }
 
 int32_t CRadUvaQP32USB3Sdk::GetMirror(uint16_t bit, int32_t& state)
@@ -223,7 +223,7 @@ uint32_t CRadUvaQP32USB3Sdk::GetExposureTime()
 // The global and the colour gains alike: the gain with bit 12, 0x107F from 128 on.
 int32_t CRadUvaQP32USB3Sdk::WriteGain(uint16_t address, uint32_t gain)
 {
-    return WritePaused(address, ColorGainWord(gain, kGains));
+    return WritePaused(address, ColorGainWord(gain, kQP32Gains));
 }
 
 int32_t CRadUvaQP32USB3Sdk::SetGlobalGain(uint32_t gain)
@@ -233,7 +233,7 @@ int32_t CRadUvaQP32USB3Sdk::SetGlobalGain(uint32_t gain)
 
 uint32_t CRadUvaQP32USB3Sdk::GetGlobalGain()
 {
-    return ReadPaused(kCmosGlobalGainRegister, kGainMask);
+    return ReadPaused(kCmosGlobalGainRegister, kQP32GainMask);
 }
 
 int32_t CRadUvaQP32USB3Sdk::SetColorGain(uint16_t address, uint32_t gain)
@@ -245,5 +245,5 @@ int32_t CRadUvaQP32USB3Sdk::SetColorGain(uint16_t address, uint32_t gain)
 
 uint32_t CRadUvaQP32USB3Sdk::GetColorGain(uint16_t address)
 {
-    return ColorChannel(address) < 0 ? 0 : ReadPaused(address, kGainMask);
+    return ColorChannel(address) < 0 ? 0 : ReadPaused(address, kQP32GainMask);
 }

@@ -17,9 +17,9 @@ constexpr KEZRHMODEL kRH24KEZRow = {"RH24-KEZ", {"RUvoRH24KEZ", "RUvoY87UVKEZ"},
                              kRH24KEZTelling, std::size(kRH24KEZTelling), kRH24KEZFirst, std::size(kRH24KEZFirst), true, true, false};
 
 constexpr const char* kProgrammeFile = "programme";  // "<model>-programme.txt"
-constexpr uint16_t kTriggerRegister = 1;
+constexpr uint16_t kRH24TriggerRegister = 1;
 constexpr uint16_t kBlanking = 14;
-constexpr uint16_t kExposure = 15;
+constexpr uint16_t kRH24Exposure = 15;
 constexpr uint16_t kGain1 = 35, kGain2 = 36;
 constexpr uint16_t kLineRegister = 46;
 constexpr uint16_t kProgrammeRegister = 62;
@@ -29,7 +29,7 @@ constexpr uint32_t kTriggerUnread = 124;
 constexpr uint32_t kLongest = 0x7FFF;
 constexpr int32_t kLineAdd = 6;
 constexpr int32_t kRowOffset = 64, kColumnOffset = 132;
-constexpr int32_t kRingSlots = 4;
+constexpr int32_t kRH24RingSlots = 4;
 constexpr uint32_t kAnnounceMs = 100;
 constexpr double kSecondsPerClock = 1.25e-5;  // in milliseconds: 12.5 ns
 constexpr double kClocksPerMs = 80000.0;
@@ -104,9 +104,9 @@ uint32_t CRadUvaRH24KEZSdk::SensorValue(uint16_t reg)
 
 void CRadUvaRH24KEZSdk::WriteOpened(uint16_t reg, uint32_t value)
 {
-    WriteSensorRegister(kTriggerRegister, 1);
+    WriteSensorRegister(kRH24TriggerRegister, 1);
     WriteSensorRegister(reg, value);
-    WriteSensorRegister(kTriggerRegister, 0);
+    WriteSensorRegister(kRH24TriggerRegister, 0);
 }
 
 // ---- opening and the programme -----------------------------------------------------------------------
@@ -246,7 +246,7 @@ int32_t CRadUvaRH24KEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t h
         return 1;
     m_ReadoutMode = mode;
     KeepWindow(x, y, width, height);
-    if (SetGeometry(width, 0, width, height, 0, height, kRingSlots) != USB2_OK)
+    if (SetGeometry(width, 0, width, height, 0, height, kRH24RingSlots) != USB2_OK)
         return 1;
     const int32_t columnStart = (x + 1) & ~1;
     const int32_t widthWord = (width + 1) & ~1;
@@ -256,7 +256,7 @@ int32_t CRadUvaRH24KEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t h
     WriteSensorRegister(6, uint32_t(columnStart + kColumnOffset));
     WriteSensorRegister(7, uint32_t(widthWord));
     uint32_t exposure = 0;
-    if (!ReadSensorRegister(kExposure, &exposure))
+    if (!ReadSensorRegister(kRH24Exposure, &exposure))
         exposure = m_Row.exposureUnread;
     SetExposureTime(exposure);
     AnnounceFrameSize(kAnnounceMs, true);
@@ -270,7 +270,7 @@ int32_t CRadUvaRH24KEZSdk::SetExposureTime(uint32_t value)
     const uint32_t floor = m_TriggerMode ? kTriggerFloor : (m_Transfer16Bit ? m_Row.floor16 : m_Row.floor8);
     const uint32_t blanking = e < b + floor ? floor : e - b + 1;
     WriteSensorRegister(kBlanking, blanking);
-    WriteSensorRegister(kExposure, e);
+    WriteSensorRegister(kRH24Exposure, e);
     if (m_Row.lineLength) {
         RefreshLineLength();
         KeepUnits(e);
@@ -280,7 +280,7 @@ int32_t CRadUvaRH24KEZSdk::SetExposureTime(uint32_t value)
 
 uint32_t CRadUvaRH24KEZSdk::GetExposureTime()
 {
-    return SensorValue(kExposure);
+    return SensorValue(kRH24Exposure);
 }
 
 void CRadUvaRH24KEZSdk::RefreshLineLength()
@@ -322,19 +322,19 @@ int32_t CRadUvaRH24KEZSdk::SetExtTrigger(int32_t on, int32_t)
 int32_t CRadUvaRH24KEZSdk::SetExtTrigger(int32_t on)
 {
     const uint32_t flag = on ? 1 : 0;
-    if (!WriteSensorRegister(kTriggerRegister, flag))
+    if (!WriteSensorRegister(kRH24TriggerRegister, flag))
         return 0;
     if (on) {
         if (m_Row.triggerStarts)
             StartTransfer();
-        const double clocks = double(SensorValue(kLineRegister) + kLineAdd) * SensorValue(kExposure);
+        const double clocks = double(SensorValue(kLineRegister) + kLineAdd) * SensorValue(kRH24Exposure);
         Sleep(uint32_t(std::min(kTriggerMostMs, clocks / kClocksPerMs + kTriggerExtraMs)));
     }
     if (!WriteFpgaRegister(kFpgaTrigger, flag))
         return 0;
     m_TriggerMode = on;
     uint32_t exposure = 0;
-    if (!ReadSensorRegister(kExposure, &exposure))
+    if (!ReadSensorRegister(kRH24Exposure, &exposure))
         exposure = kTriggerUnread;
     SetExposureTime(exposure);
     return 1;

@@ -11,7 +11,7 @@ constexpr uint16_t kRH43KEZFirst[][2] = {{0x8000, 13}, {0x8001, 832}, {0x8002, 1
 // floor whose threshold it is.
 constexpr KEZRHMODEL kRH43KEZRow = {"RH43-KEZ", {"RUvoRH43KEZ", "RUvoY73UVKEZ"}, 1280, 720, 1, 0, 64, 962, 124, 135,
                              kRH43KEZTelling, std::size(kRH43KEZTelling), kRH43KEZFirst, std::size(kRH43KEZFirst), false, false, true};
-constexpr uint16_t kMirrorRegister = 2;
+constexpr uint16_t kRH43MirrorRegister = 2;
 
 }  // namespace
 
@@ -24,16 +24,16 @@ CRadUvaRH43KEZSdk::CRadUvaRH43KEZSdk(int32_t variant) : CRadUvaRH24KEZSdk(varian
 
 int32_t CRadUvaRH43KEZSdk::SetMirrorH(int32_t on)
 {
-    const uint32_t r = SensorValue(kMirrorRegister);
-    WriteOpened(kMirrorRegister, on ? r & ~2u : r | 2u);
+    const uint32_t r = SensorValue(kRH43MirrorRegister);
+    WriteOpened(kRH43MirrorRegister, on ? r & ~2u : r | 2u);
     m_MirrorH = on ? 1 : 0;
     return 0;
 }
 
 int32_t CRadUvaRH43KEZSdk::SetMirrorV(int32_t on)
 {
-    const uint32_t r = SensorValue(kMirrorRegister);
-    WriteOpened(kMirrorRegister, on ? r & ~1u : r | 1u);
+    const uint32_t r = SensorValue(kRH43MirrorRegister);
+    WriteOpened(kRH43MirrorRegister, on ? r & ~1u : r | 1u);
     m_MirrorV = on ? 1 : 0;
     return 0;
 }

@@ -6,7 +6,7 @@ constexpr int32_t kRK64KEZKind = 82;
 constexpr uint16_t kRK64KEZClockRegister = 0x302;
 constexpr uint16_t kClockRegister2 = 0x30A;
 
-const KEZSTEP kStartup[] = {
+const KEZSTEP kRK64Startup[] = {
     {0x300, 4}, {0x302, 2}, {0x304, 1}, {0x306, 0x20}, {0x308, 8}, {0x30A, 2}, {0x3016, 0x101, KEZ_OR},
     {0x316C, 0x429}, {0x3174, 0x8000}, {0x3E40, 0xDC05}, {0x3E42, 0x6E22}, {0x3E44, 0xDC22},
     {0x3E46, 0xFF00}, {0x3ED4, 0xF998}, {0x3ED6, 0x9789}, {0x3EDE, 0xE430}, {0x3EE0, 0xA43F},
@@ -26,7 +26,7 @@ CRadUvaRK64KEZSdk::CRadUvaRK64KEZSdk() : CRadUvaRK64KEZSdk(kRK64KEZKind)
 
 std::span<const KEZSTEP> CRadUvaRK64KEZSdk::StartupList() const
 {
-    return kStartup;
+    return kRK64Startup;
 }
 
 uint32_t CRadUvaRK64KEZSdk::ClockValue(int32_t mode)

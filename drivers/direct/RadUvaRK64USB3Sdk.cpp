@@ -6,18 +6,18 @@
 
 namespace {
 
-constexpr int32_t kWidth = 3856;
-constexpr int32_t kHeight = 2764;
+constexpr int32_t kRK64Width = 3856;
+constexpr int32_t kRK64Height = 2764;
 constexpr int32_t kRK64USB3MaxMode = 20;
 constexpr uint16_t kRK64USB3ReadMode = 0x3040;
 constexpr uint16_t kReadModeUnread = 0x0200;
-constexpr uint16_t kRestartControl = 0x301A;
-constexpr uint16_t kRestartControlUnread = 0x10DC;
-constexpr uint16_t kMirrorBitH = 1 << 14;
-constexpr uint16_t kMirrorBitV = 1 << 15;
+constexpr uint16_t kRK64RestartControl = 0x301A;
+constexpr uint16_t kRK64RestartControlUnread = 0x10DC;
+constexpr uint16_t kRK64MirrorBitH = 1 << 14;
+constexpr uint16_t kRK64MirrorBitV = 1 << 15;
 // Gains up to 127; the global gain with bits 8 and 12, a colour gain with
 // bit 12, a larger colour gain as 0x107F.
-constexpr CMOSGAINFORM kGains = {127, 0x1100, 0x1000, 0x107F};
+constexpr CMOSGAINFORM kRK64Gains = {127, 0x1100, 0x1000, 0x107F};
 constexpr uint32_t kReplyPause = 1;
 
 // The read-out of a window mode: read-mode bits kept and set, and the
@@ -29,16 +29,16 @@ struct RK64MODE {
     int32_t divisor, add, step;
 };
 
-constexpr RK64MODE kModes[] = {
+constexpr RK64MODE kRK64Modes[] = {
     {1, 0xF2C3, 0x00C3, 2, 1, 2},
     {2, 0xF3C7, 0x01C7, 4, 3, 4},
 };
-constexpr RK64MODE kOtherMode = {0, 0xF241, 0x0041, 1, 0, 1};
+constexpr RK64MODE kRK64OtherMode = {0, 0xF241, 0x0041, 1, 0, 1};
 
 const RK64MODE& RK64ModeRow(int32_t mode)
 {
-    const auto row = std::find_if(std::begin(kModes), std::end(kModes), [&](const RK64MODE& r) { return r.mode == mode; });
-    return row == std::end(kModes) ? kOtherMode : *row;
+    const auto row = std::find_if(std::begin(kRK64Modes), std::end(kRK64Modes), [&](const RK64MODE& r) { return r.mode == mode; });
+    return row == std::end(kRK64Modes) ? kRK64OtherMode : *row;
 }
 
 int32_t OutputSize(const RK64MODE& row, int32_t size)
@@ -94,7 +94,7 @@ int32_t CRadUvaRK64USB3Sdk::WriteSensorRegister(uint16_t address, uint32_t value
 int32_t CRadUvaRK64USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
 {
     NoteAskedWindow(width, height, mode);
-    if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kWidth || y + height > kHeight
+    if (x < 0 || y < 0 || width < 4 || height < 3 || x + width > kRK64Width || y + height > kRK64Height
         || uint32_t(mode) > uint32_t(kRK64USB3MaxMode))
         return USB3DISK_REFUSED;
     return UnderPause(USB3DISK_NOT_STARTED, [&] {
@@ -132,9 +132,9 @@ int32_t CRadUvaRK64USB3Sdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t 
         };
         for (const auto& w : writes)
             WriteSensorRegister(w.address, uint16_t(w.value));
-        uint32_t control = kRestartControlUnread;
-        ReadSensorRegister(kRestartControl, &control);
-        WriteSensorRegister(kRestartControl, (control | 2) & 0xFFFF);
+        uint32_t control = kRK64RestartControlUnread;
+        ReadSensorRegister(kRK64RestartControl, &control);
+        WriteSensorRegister(kRK64RestartControl, (control | 2) & 0xFFFF);
         WriteSensorRegister(0x0104, 0);
         m_VerifyWrites = 0;
         m_ReadMode = newMode;
@@ -157,12 +157,12 @@ int32_t CRadUvaRK64USB3Sdk::SetMirror(uint16_t bit, int32_t on, int32_t& state)
 
 int32_t CRadUvaRK64USB3Sdk::SetMirrorH(int32_t on)
 {
-    return SetMirror(kMirrorBitH, on, m_MirrorH);
+    return SetMirror(kRK64MirrorBitH, on, m_MirrorH);
 }
 
 int32_t CRadUvaRK64USB3Sdk::SetMirrorV(int32_t on)
 {
-    return SetMirror(kMirrorBitV, on, m_MirrorV);
+    return SetMirror(kRK64MirrorBitV, on, m_MirrorV);
 }
 
 int32_t CRadUvaRK64USB3Sdk::GetMirror(uint16_t bit, int32_t& state)
@@ -173,12 +173,12 @@ int32_t CRadUvaRK64USB3Sdk::GetMirror(uint16_t bit, int32_t& state)
 
 int32_t CRadUvaRK64USB3Sdk::GetMirrorH()
 {
-    return GetMirror(kMirrorBitH, m_MirrorH);
+    return GetMirror(kRK64MirrorBitH, m_MirrorH);
 }
 
 int32_t CRadUvaRK64USB3Sdk::GetMirrorV()
 {
-    return GetMirror(kMirrorBitV, m_MirrorV);
+    return GetMirror(kRK64MirrorBitV, m_MirrorV);
 }
 
 int32_t CRadUvaRK64USB3Sdk::SetExposureTime(uint32_t lines)
@@ -193,7 +193,7 @@ uint32_t CRadUvaRK64USB3Sdk::GetExposureTime()
 
 int32_t CRadUvaRK64USB3Sdk::SetGlobalGain(uint32_t gain)
 {
-    return KeepGlobalGain(m_Gain, gain, kGains);
+    return KeepGlobalGain(m_Gain, gain, kRK64Gains);
 }
 
 uint32_t CRadUvaRK64USB3Sdk::GetGlobalGain()
@@ -203,10 +203,10 @@ uint32_t CRadUvaRK64USB3Sdk::GetGlobalGain()
 
 int32_t CRadUvaRK64USB3Sdk::SetColorGain(uint16_t address, uint32_t gain)
 {
-    return KeepColorGain(m_ColorGain, address, gain, kGains);
+    return KeepColorGain(m_ColorGain, address, gain, kRK64Gains);
 }
 
 uint32_t CRadUvaRK64USB3Sdk::GetColorGain(uint16_t address)
 {
-    return KeptColorGain(m_ColorGain, address, kGains);
+    return KeptColorGain(m_ColorGain, address, kRK64Gains);
 }

@@ -23,26 +23,26 @@ constexpr KEZWINDOWEDMODEL kRowRP78 = {
 };
 // clang-format on
 
-constexpr int32_t kRingCount = 4;
-constexpr uint32_t kInterfaceSettleMs = 500;
-constexpr uint32_t kStandbyLeaveMs = 2;
-constexpr uint16_t kFirstListAddress = 0x201;
-constexpr uint16_t kLastListAddress = 0x129E;
+constexpr int32_t kRP78RingCount = 4;
+constexpr uint32_t kRP78InterfaceSettleMs = 500;
+constexpr uint32_t kRP78StandbyLeaveMs = 2;
+constexpr uint16_t kRP78FirstListAddress = 0x201;
+constexpr uint16_t kRP78LastListAddress = 0x129E;
 
 // Board control registers.
-constexpr uint8_t kControlInterface = 32;
-constexpr uint8_t kControlUpdate = 96;
+constexpr uint8_t kRP78ControlInterface = 32;
+constexpr uint8_t kRP78ControlUpdate = 96;
 
 // Sensor registers.
-constexpr uint16_t kStandby = 0x200;
-constexpr uint16_t kHold = 0x208;
-constexpr uint16_t kFrameLength = 0x210;  // three bytes, low first
+constexpr uint16_t kRP78Standby = 0x200;
+constexpr uint16_t kRP78Hold = 0x208;
+constexpr uint16_t kRP78FrameLength = 0x210;  // three bytes, low first
 constexpr uint16_t kTrigger = 0x20B;
-constexpr uint16_t kBinning = 0x20D;
-constexpr uint16_t kMirrors = 0x20E;
-constexpr uint16_t kLineLength = 0x214;  // two bytes, low first
-constexpr uint16_t kShutter = 0x28D;     // three bytes, low first
-constexpr uint16_t kGainLow = 0x404;
+constexpr uint16_t kRP78Binning = 0x20D;
+constexpr uint16_t kRP78Mirrors = 0x20E;
+constexpr uint16_t kRP78LineLength = 0x214;  // two bytes, low first
+constexpr uint16_t kRP78Shutter = 0x28D;     // three bytes, low first
+constexpr uint16_t kRP78GainLow = 0x404;
 constexpr uint16_t kCropping = 0x500;
 constexpr uint16_t kWindowH = 0x510;  // start H, start V, width, height: two bytes each
 constexpr uint16_t kWindowV = 0x512;
@@ -56,7 +56,7 @@ constexpr uint8_t kVerticalBytes[] = {0xFF, 0x0F};
 
 // FPGA registers.
 constexpr uint16_t kFpgaDuration = 20;  // 20 to 23, low byte first
-constexpr uint32_t kTriggerOn = 17;
+constexpr uint32_t kRP78TriggerOn = 17;
 
 // The exposure's duration.
 constexpr uint64_t kDurationDivisor = 74250;
@@ -71,7 +71,7 @@ struct SENSORBYTE {
 };
 constexpr SENSORBYTE kAfterList[] = {
     {0x289, 22}, {0x28A, 0}, {0x28B, 22}, {0x28C, 0}, {0x28D, 10}, {0x28E, 0},
-    {0x28F, 0},  {0x412, 8}, {0x454, 80}, {0x455, 0}, {kStandby, 0},
+    {0x28F, 0},  {0x412, 8}, {0x454, 80}, {0x455, 0}, {kRP78Standby, 0},
 };
 constexpr SENSORBYTE kClosing[] = {{0x20A, 0}, {0x2AA, 0}, {0x2AE, 0}};
 
@@ -123,9 +123,9 @@ void CRadUvaRP78KEZSdk::WriteMultiByte(uint16_t first, uint32_t value, const uin
 
 void CRadUvaRP78KEZSdk::ReleaseHold()
 {
-    WriteControlRegister(kControlUpdate, 0);
-    WriteSensorRegister(kHold, 0);
-    WriteControlRegister(kControlUpdate, 1);
+    WriteControlRegister(kRP78ControlUpdate, 0);
+    WriteSensorRegister(kRP78Hold, 0);
+    WriteControlRegister(kRP78ControlUpdate, 1);
 }
 
 // ---- open and start-up ---------------------------------------------------------------------------
@@ -146,10 +146,10 @@ int32_t CRadUvaRP78KEZSdk::Open(int32_t index)
 
 void CRadUvaRP78KEZSdk::RunStartup()
 {
-    WriteControlRegister(kControlInterface, 1);
+    WriteControlRegister(kRP78ControlInterface, 1);
     if (m_Row.controlAtStartup)
-        WriteControlRegister(kControlUpdate, 1);
-    Sleep(kInterfaceSettleMs);
+        WriteControlRegister(kRP78ControlUpdate, 1);
+    Sleep(kRP78InterfaceSettleMs);
     std::vector<KEZNAMEDWRITE> writes;
     if (LoadStartupList(writes)) {
         for (const KEZNAMEDWRITE& write : writes)
@@ -159,15 +159,15 @@ void CRadUvaRP78KEZSdk::RunStartup()
         Sleep(m_Row.pauseAfterList);
     for (const SENSORBYTE& write : kAfterList)
         WriteSensorRegister(write.address, write.value);
-    Sleep(kStandbyLeaveMs);
+    Sleep(kRP78StandbyLeaveMs);
     for (const SENSORBYTE& write : kClosing)
         WriteSensorRegister(write.address, write.value);
 }
 
 bool CRadUvaRP78KEZSdk::LoadStartupList(std::vector<KEZNAMEDWRITE>& writes) const
 {
-    const KEZSENSORLIST list = {m_Row.model, kStartupProgramme, m_Row.startupWrites, kFirstListAddress,
-                                kLastListAddress, nullptr, 0, m_Row.named, m_Row.namedCount};
+    const KEZSENSORLIST list = {m_Row.model, kStartupProgramme, m_Row.startupWrites, kRP78FirstListAddress,
+                                kRP78LastListAddress, nullptr, 0, m_Row.named, m_Row.namedCount};
     return LoadKezSensorList(list, writes);
 }
 
@@ -186,7 +186,7 @@ int32_t CRadUvaRP78KEZSdk::SetROI(int32_t x, int32_t y, int32_t width, int32_t h
     const int32_t x4 = RoundUpTo4(x);
     const int32_t y4 = RoundUpTo4(y);
     // The frame sent is f x g; the window asked for is what is delivered.
-    if (SetGeometry(f, 0, outWidth, g, 0, outHeight, kRingCount) != USB2_OK)
+    if (SetGeometry(f, 0, outWidth, g, 0, outHeight, kRP78RingCount) != USB2_OK)
         return 1;
     KeepWindow(x, y, width, height);
     m_ReadoutMode = mode;
@@ -211,15 +211,15 @@ void CRadUvaRP78KEZSdk::ProgramFullResolution(int32_t x, int32_t y, int32_t widt
     m_HeightWord = RoundUp2(height) - 1;
     const int32_t x4 = RoundUpTo4(x);
     const int32_t y4 = RoundUpTo4(y);
-    WriteSensorRegister(kHold, 1);
-    WriteSensorRegister(kBinning, 0);
+    WriteSensorRegister(kRP78Hold, 1);
+    WriteSensorRegister(kRP78Binning, 0);
     WriteMultiByte(kWindowH, uint32_t(m_Row.windowBaseH - x4 - f), kHorizontalBytes, 2);
     WriteMultiByte(kWindowV, uint32_t(m_Row.windowBaseV - y4 - g), kVerticalBytes, 2);
     WriteMultiByte(kWindowWidth, uint32_t(f), kHorizontalBytes, 2);
     WriteMultiByte(kWindowHeight, uint32_t(g), kVerticalBytes, 2);
     WriteSensorRegister(kCropping, 3);
     m_LineLength = (f + m_Row.lineAdd) * 3 / 2;
-    WriteMultiByte(kLineLength, uint32_t(m_LineLength), kLineBytes, 2);
+    WriteMultiByte(kRP78LineLength, uint32_t(m_LineLength), kLineBytes, 2);
     ReleaseHold();
 }
 
@@ -229,15 +229,15 @@ bool CRadUvaRP78KEZSdk::ProgramBinned(int32_t x4, int32_t y4, int32_t outWidth, 
 {
     m_HeightWord = m_Row.binnedHeightWord;
     m_WidthWord = m_Row.binnedWidthWord;
-    WriteSensorRegister(kHold, 1);
-    WriteSensorRegister(kBinning, 0x11);
+    WriteSensorRegister(kRP78Hold, 1);
+    WriteSensorRegister(kRP78Binning, 0x11);
     WriteSensorRegister(kCropping, 0);
-    WriteSensorRegister(kLineLength, m_Row.binnedLineLow);
-    WriteSensorRegister(kLineLength + 1, m_Row.binnedLineHigh);
+    WriteSensorRegister(kRP78LineLength, m_Row.binnedLineLow);
+    WriteSensorRegister(kRP78LineLength + 1, m_Row.binnedLineHigh);
     m_LineLength = m_Row.binnedLineLength;
     ReleaseHold();
     const int32_t top = y4 / 2 + m_Row.binnedOffsetY;
-    return SetGeometry(m_Row.binnedWidthWord, x4 / 2 + 4, outWidth, g + top, top, outHeight, kRingCount) ==
+    return SetGeometry(m_Row.binnedWidthWord, x4 / 2 + 4, outWidth, g + top, top, outHeight, kRP78RingCount) ==
            USB2_OK;
 }
 
@@ -278,36 +278,36 @@ int32_t CRadUvaRP78KEZSdk::SetExposureTime(uint32_t lines)
         WriteFpgaRegister(uint16_t(kFpgaDuration + i), (d >> (8 * i)) & 0xFF);
     const uint32_t c = uint32_t(m_HeightWord + m_Row.frameAdd);
     if (e < c) {
-        WriteMultiByte(kShutter, c - e, kThreeBytes, 3);
-        WriteMultiByte(kFrameLength, c, kThreeBytes, 3);
+        WriteMultiByte(kRP78Shutter, c - e, kThreeBytes, 3);
+        WriteMultiByte(kRP78FrameLength, c, kThreeBytes, 3);
     } else {
         constexpr uint8_t kWhole[] = {0xFF, 0xFF, 0x00};
-        WriteMultiByte(kShutter, 10, kThreeBytes, 3);
-        WriteMultiByte(kFrameLength, e, kWhole, 3);
+        WriteMultiByte(kRP78Shutter, 10, kThreeBytes, 3);
+        WriteMultiByte(kRP78FrameLength, e, kWhole, 3);
     }
     return 1;
 }
 
 int32_t CRadUvaRP78KEZSdk::SetGlobalGain(uint32_t value)
 {
-    return WriteSensorGain9(kGainLow, value);
+    return WriteSensorGain9(kRP78GainLow, value);
 }
 
 uint32_t CRadUvaRP78KEZSdk::GetGlobalGain()
 {
-    return ReadSensorGain9(kGainLow);
+    return ReadSensorGain9(kRP78GainLow);
 }
 
 // ---- trigger, mirrors, clock ---------------------------------------------------------------------
 
 int32_t CRadUvaRP78KEZSdk::SetExtTrigger(int32_t on)
 {
-    WriteSensorRegister(kHold, 1);
+    WriteSensorRegister(kRP78Hold, 1);
     const int32_t r = WriteSensorRegister(kTrigger, on ? 1 : 0);
     ReleaseHold();
     if (!r)
         return 0;
-    WriteFpgaRegister(kFpgaTrigger, on ? kTriggerOn : 0);
+    WriteFpgaRegister(kFpgaTrigger, on ? kRP78TriggerOn : 0);
     m_TriggerMode = on;
     return r;
 }
@@ -320,7 +320,7 @@ int32_t CRadUvaRP78KEZSdk::SetExtTrigger(int32_t on, int32_t)
 int32_t CRadUvaRP78KEZSdk::WriteMirrors(int32_t mirrorH, int32_t mirrorV)
 {
     const uint32_t value = (mirrorH ? 0u : 2u) | (mirrorV ? 0u : 1u);
-    return WriteSensorRegister(kMirrors, value) ? 0 : -1;
+    return WriteSensorRegister(kRP78Mirrors, value) ? 0 : -1;
 }
 
 int32_t CRadUvaRP78KEZSdk::SetMirrorH(int32_t on)

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr uint32_t kRestartPause = 100;
+constexpr uint32_t kCcdRestartPause = 100;
 
 const USB3CCDMODEL& CcdModelOf(int32_t kind)
 {
@@ -40,10 +40,10 @@ int32_t CRadUvaUSB3CCDLib::StartCapture()
         return result;
     const bool paced = m_Ccd.restart == CCDRESTART::Paced;
     if (paced)
-        Sleep(kRestartPause);
+        Sleep(kCcdRestartPause);
     SetGlobalGain(m_Gain);
     if (paced)
-        Sleep(kRestartPause);
+        Sleep(kCcdRestartPause);
     SetExposureTime(m_Exposure);
     return result;
 }

@@ -17,10 +17,10 @@ namespace {
 
 constexpr uint32_t kMaxTimeout = 10000;
 constexpr uint32_t kRegisterReadPause = 10;
-constexpr uint32_t kPausedTurn = 10;
+constexpr uint32_t kCameraPausedTurn = 10;
 constexpr uint32_t kUSB3LibRateWindow = 1000;
 // How often a wait looks at the tick clock.
-constexpr auto kWaitSlice = std::chrono::milliseconds(1);
+constexpr auto kCameraWaitSlice = std::chrono::milliseconds(1);
 
 // The divisor of a window mode for the transfer and the image size.
 int32_t TransferDivisor(int32_t mode)
@@ -303,7 +303,7 @@ void CRadUvaUSB3Lib::CaptureThreadProc()
         }
         NoteTurn();
         if (m_State == USB3DISK_PAUSED)
-            Sleep(kPausedTurn);
+            Sleep(kCameraPausedTurn);
     }
     std::lock_guard<std::mutex> turn(m_TurnLock);
     m_ThreadEnded = true;
@@ -347,7 +347,7 @@ bool CRadUvaUSB3Lib::WaitTurns(uint32_t ms, Pred pred)
     while (!pred()) {
         if (GetTickCount() - start >= ms)
             return false;
-        m_Turned.wait_for(turn, kWaitSlice);
+        m_Turned.wait_for(turn, kCameraWaitSlice);
     }
     return true;
 }

@@ -9,8 +9,8 @@ namespace {
 
 constexpr uint8_t kTimingBlockCode = 0x31;
 constexpr uint16_t kShutterTimes[9] = {0, 263, 367, 462, 493, 509, 517, 521, 523};
-constexpr int32_t kWidth = 640;
-constexpr int32_t kHeight = 480;
+constexpr int32_t kY34Width = 640;
+constexpr int32_t kY34Height = 480;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ int32_t CRadUvaY34Sdk::Open(int32_t index)
     });
     if (opened != USB2_OK)
         return opened;
-    SetWindow(0, 0, kWidth, kHeight);
+    SetWindow(0, 0, kY34Width, kY34Height);
     return USB2_OK;
 }
 
@@ -38,7 +38,7 @@ int32_t CRadUvaY34Sdk::SetWindow(int32_t x, int32_t y, int32_t width, int32_t he
 {
     KeepWindow(x, y, width, height);
     m_ReadoutMode = 0;
-    const int32_t result = SetGeometry(780, 140, kWidth, 504, 14, kHeight, 10);
+    const int32_t result = SetGeometry(780, 140, kY34Width, 504, 14, kY34Height, 10);
     m_BayerPhase = 2;
     return result;
 }

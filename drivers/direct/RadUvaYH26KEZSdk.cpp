@@ -9,18 +9,18 @@
 namespace {
 
 constexpr int32_t kYH26KEZKind = 84;
-constexpr uint16_t kFpgaReset = 6;
+constexpr uint16_t kYH26FpgaReset = 6;
 constexpr uint16_t kControl = 0x301A;
 constexpr uint16_t kRearm = 0x30D4;
 constexpr uint16_t kYH26KEZReadMode = 0x3040;
-constexpr uint16_t kBinning = 0x3032;
+constexpr uint16_t kYH26Binning = 0x3032;
 constexpr uint16_t kBlackLevel = 0x301E;
 constexpr uint16_t kSequencerStart = 0x3088;
 constexpr uint16_t kSequencerData = 0x3086;
 constexpr int32_t kBlackLevelDefault = 300;
 
 // The words the code is given: the first four and the last.
-const std::vector<KEZGIVENWORD> kGivenWords = {
+const std::vector<KEZGIVENWORD> kYH26GivenWords = {
     {0, 0x3227}, {1, 0x0101}, {2, 0x0F25}, {3, 0x0808}, {134, 0x2C00},
 };
 // Word pairs the sequencer holds in this order, the second four later than
@@ -60,7 +60,7 @@ void CRadUvaYH26KEZSdk::BeforeSelect(int32_t index)
 bool CRadUvaYH26KEZSdk::LoadSequencer()
 {
     std::vector<uint16_t> words;
-    if (!LoadKezProgramme(m_Model.model, kSequencerProgramme, kSequencerWords, kGivenWords, &KezWordByStep, words))
+    if (!LoadKezProgramme(m_Model.model, kSequencerProgramme, kSequencerWords, kYH26GivenWords, &KezWordByStep, words))
         return false;
     if (!HoldsPairsInOrder(words)) {
         std::fprintf(stderr, "camera data %s-%s.txt: the sequencer's word pairs are missing; the programme is not sent\n",
@@ -85,9 +85,9 @@ void CRadUvaYH26KEZSdk::InitSensor()
     const uint32_t a = valueOr(kControl, 0xD8);
     const uint32_t b = valueOr(kRearm, 0xE007);
     const uint32_t c = valueOr(0x3064, 0x1802);
-    WriteFpgaRegister(kFpgaReset, 1);
+    WriteFpgaRegister(kYH26FpgaReset, 1);
     Sleep(200);
-    WriteFpgaRegister(kFpgaReset, 0);
+    WriteFpgaRegister(kYH26FpgaReset, 0);
     Sleep(10);
     const KEZSTEP wake[] = {{kControl, uint16_t(a | 1)}, {0, 200, KEZ_PAUSE}};
     RunSteps(wake);
@@ -100,7 +100,7 @@ void CRadUvaYH26KEZSdk::InitSensor()
         {0x302C, 2}, {0x302A, 8}, {0x302E, 2}, {0x3030, 44}, {0x30B0, 0x80}, {0, 100, KEZ_PAUSE},
         {0x3064, uint16_t(c & 0xFE7F)}, {0x3002, 0}, {0x3004, 0}, {0x3006, 959}, {0x3008, 1279}, {0x300A, 997},
         {0x300C, 1388}, {0x30B0, 0x480}, {0x3012, 100}, {0x30A2, 1}, {0x30A6, 1}, {kYH26KEZReadMode, 0},
-        {kBinning, 32}, {0x3028, 16}, {kControl, 0x10DC}, {kBlackLevel, 80},
+        {kYH26Binning, 32}, {0x3028, 16}, {kControl, 0x10DC}, {kBlackLevel, 80},
     };
     RunSteps(rest);
     m_ProgrammeDone = sequencer ? 1 : 0;
@@ -120,9 +120,9 @@ int32_t CRadUvaYH26KEZSdk::ProgramWindow(int32_t x, int32_t y, int32_t width, in
         return 1;
     m_ReadoutMode = mode & 0x1F;
     KeepWindow(x, y, width, height);
-    const uint32_t r = SensorValue(kBinning);
+    const uint32_t r = SensorValue(kYH26Binning);
     const uint32_t binning = mode == 0 ? r & ~3u : mode == 1 ? (r & ~3u) + 2 : r;
-    WriteSensorRegister(kBinning, binning);
+    WriteSensorRegister(kYH26Binning, binning);
     ChangeSensor(0x30B0, 0xFFFF, 0x80);
     const KEZSTEP window[] = {
         {0x3002, uint16_t(y)},

@@ -8,13 +8,13 @@
 namespace {
 
 constexpr int32_t kYH48KEZKind = 75;
-constexpr int32_t kFullWidth = 752;
-constexpr int32_t kFullHeight = 480;
-constexpr uint16_t kExposureRegister = 11;
+constexpr int32_t kYH48FullWidth = 752;
+constexpr int32_t kYH48FullHeight = 480;
+constexpr uint16_t kYH48ExposureRegister = 11;
 constexpr uint16_t kYH48KEZGainRegister = 53;
 constexpr uint32_t kGainOffset = 16;
 constexpr uint16_t kModeRegister = 13;
-constexpr uint16_t kFpgaClock = 15;
+constexpr uint16_t kYH48FpgaClock = 15;
 constexpr int32_t kVerifyTries = 100;
 constexpr uint32_t kVerifyPauseMs = 10;
 constexpr uint32_t kMirrorHOff = 0x20;
@@ -91,8 +91,8 @@ int32_t CRadUvaYH48KEZSdk::ProgramWindow(int32_t x, int32_t y, int32_t width, in
         return 1;
     m_ReadoutMode = mode;
     const uint32_t r13 = (SensorValue(kModeRegister) & 0xFFF0) | (f == 2 ? 0x5 : f == 4 ? 0xA : 0);
-    const int32_t xField = kFullWidth - x - width;
-    const int32_t yField = kFullHeight - y - height;
+    const int32_t xField = kYH48FullWidth - x - width;
+    const int32_t yField = kYH48FullHeight - y - height;
     KeepWindow(xField, yField, width, height);
     const uint16_t r5 = outWidth >= 570 ? 64 : uint16_t((663 - outWidth) & 0xFFFC);
     const KEZSTEP modeSteps[] = {{kModeRegister, uint16_t(r13)}, {114, uint16_t(f == 1 ? 16 : 0)}, {5, r5}, {6, 45}};
@@ -109,7 +109,7 @@ int32_t CRadUvaYH48KEZSdk::ProgramWindow(int32_t x, int32_t y, int32_t width, in
 int32_t CRadUvaYH48KEZSdk::SetExposureTime(uint32_t value)
 {
     const uint32_t written = value == 0 ? 1 : (value & 0x8000) ? 0x7FFF : value & 0x7FFF;
-    return WriteSensorRegister(kExposureRegister, written);
+    return WriteSensorRegister(kYH48ExposureRegister, written);
 }
 
 uint32_t CRadUvaYH48KEZSdk::GetExposureTime()
@@ -130,13 +130,13 @@ uint32_t CRadUvaYH48KEZSdk::GetGlobalGain()
 
 int32_t CRadUvaYH48KEZSdk::SetPixelClockMode(int32_t mode)
 {
-    return WriteFpgaRegister(kFpgaClock, mode == 2 ? 3 : uint32_t(mode));
+    return WriteFpgaRegister(kYH48FpgaClock, mode == 2 ? 3 : uint32_t(mode));
 }
 
 int32_t CRadUvaYH48KEZSdk::GetPixelClockMode(int32_t* mode)
 {
     uint32_t value = 0;
-    const int32_t done = ReadFpgaRegister(kFpgaClock, &value);
+    const int32_t done = ReadFpgaRegister(kYH48FpgaClock, &value);
     if (mode)
         *mode = value == 3 ? 2 : int32_t(value);
     return done;

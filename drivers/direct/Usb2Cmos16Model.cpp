@@ -14,15 +14,15 @@ namespace {
 
 constexpr int32_t kUsb2Cmos16ModelMinWidth = 4;
 constexpr int32_t kUsb2Cmos16ModelMinHeight = 3;
-constexpr uint16_t kHold = 0x0104;
+constexpr uint16_t kCmos16Hold = 0x0104;
 constexpr uint16_t kUsb2Cmos16ModelReadMode = 0x3040;
 constexpr uint16_t kMirrorHBit = 0x4000;
 constexpr uint16_t kMirrorVBit = 0x8000;
 constexpr uint16_t kUsb2Cmos16ModelGainRegister = 0x305E;
-constexpr uint16_t kExposureRegister = 0x0202;
+constexpr uint16_t kCmos16ExposureRegister = 0x0202;
 constexpr uint16_t kExposureLimit = 0x3166;
 constexpr uint16_t kColorGains[] = {0x3056, 0x3058, 0x305A, 0x305C};
-constexpr uint32_t kMirrorSettleMs = 100;
+constexpr uint32_t kCmos16MirrorSettleMs = 100;
 constexpr uint32_t kHn72ModeReplyMs = 30;
 constexpr uint8_t kCmos16TriggerBit = 0x20;
 constexpr uint16_t kHn72Binning[2] = {34, 35};
@@ -173,7 +173,7 @@ int32_t CUsb2Cmos16Model::SetWindowRegisters(int32_t x, int32_t y, int32_t width
     m_ReadoutMode = mode & 0x1F;
     KeepWindow(x, y, width, height);
     const int32_t k = qp32 ? 8 : 56;
-    WriteSensorRegister(kHold, 1);
+    WriteSensorRegister(kCmos16Hold, 1);
     WriteSensorRegister(kUsb2Cmos16ModelReadMode, plan.readMode);
     if (!qp32)
         m_ReadModeShadow = uint16_t(plan.readMode);
@@ -201,7 +201,7 @@ int32_t CUsb2Cmos16Model::SetWindowRegisters(int32_t x, int32_t y, int32_t width
     if (qp32)
         WriteSensorRegister(0x3044, control | 4);
     WriteSensorRegister(0x301A, reset | 2);
-    WriteSensorRegister(kHold, 0);
+    WriteSensorRegister(kCmos16Hold, 0);
     UpdatePhase();
     return 0;
 }
@@ -282,13 +282,13 @@ int32_t CUsb2Cmos16Model::SetMirrorBitReadBack(uint16_t bit, int32_t on, int32_t
 {
     m_ReadModeShadow = uint16_t(on == 1 ? m_ReadModeShadow | bit : m_ReadModeShadow & ~bit);
     WriteSensorRegister(kUsb2Cmos16ModelReadMode, m_ReadModeShadow);
-    Sleep(kMirrorSettleMs);
+    Sleep(kCmos16MirrorSettleMs);
     uint32_t back = 0;
     if (ReadSensorRegister(kUsb2Cmos16ModelReadMode, &back)) {
         if (bit == kMirrorVBit)
             std::fputs("reg0x3040\r\n", stderr);
         if (back != m_ReadModeShadow) {
-            Sleep(kMirrorSettleMs);
+            Sleep(kCmos16MirrorSettleMs);
             WriteSensorRegister(kUsb2Cmos16ModelReadMode, m_ReadModeShadow);
         }
     }
@@ -422,13 +422,13 @@ int32_t CUsb2Cmos16Model::SetExposureTime(uint32_t value)
         const uint64_t limit = (uint64_t(m_RoiWidth) + 60) * e * 2 / 512 + 159;
         WriteSensorRegister(kExposureLimit, uint32_t(std::min<uint64_t>(limit, 0xFFFF)));
     }
-    return WriteSensorRegister(kExposureRegister, e);
+    return WriteSensorRegister(kCmos16ExposureRegister, e);
 }
 
 uint32_t CUsb2Cmos16Model::GetExposureTime()
 {
     uint32_t value = 0;
-    return ReadSensorRegister(kExposureRegister, &value) ? value : 0;
+    return ReadSensorRegister(kCmos16ExposureRegister, &value) ? value : 0;
 }
 
 bool CUsb2Cmos16Model::IsColorGainRegister16(uint16_t reg) const

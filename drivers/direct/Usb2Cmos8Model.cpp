@@ -12,8 +12,8 @@ constexpr int32_t kUsb2Cmos8ModelMaxMode = 3;
 constexpr uint16_t kUsb2Cmos8ModelGainRegister = 53;
 constexpr uint16_t kExposureLow = 9;
 constexpr uint16_t kExposureHigh = 8;
-constexpr uint16_t kMirrorRegister = 32;
-constexpr uint16_t kTriggerRegister = 30;
+constexpr uint16_t kCmos8MirrorRegister = 32;
+constexpr uint16_t kCmos8TriggerRegister = 30;
 constexpr uint16_t kFirstQk54Register = 5;
 constexpr uint32_t kFirstQk54Fpga = 16;
 constexpr uint32_t kKp47ExposureMax = 16383;
@@ -301,21 +301,21 @@ int32_t CUsb2Cmos8Model::SetExtTrigger(int32_t on)
         return SetExtTrigger(on, 0);
     case CMOS8FAMILY::QH32:
     case CMOS8FAMILY::YK86:
-        if (!WriteReadoutBit(kTriggerRegister, 0x300, 0xFCFF, on != 0))
+        if (!WriteReadoutBit(kCmos8TriggerRegister, 0x300, 0xFCFF, on != 0))
             return 0;
         break;
     case CMOS8FAMILY::RP24: {
         const bool plain = on == 0 || on == 1;
         WriteSensorRegister(33, plain ? 0 : 3);
         Sleep(5);
-        WriteSensorRegister(kTriggerRegister, on == 0 ? 0x8040 : on == 1 ? 0x8140 : 0x8740);
+        WriteSensorRegister(kCmos8TriggerRegister, on == 0 ? 0x8040 : on == 1 ? 0x8140 : 0x8740);
         Sleep(5);
         WriteSensorRegister(11, 1);
         Sleep(5);
         return 1;
     }
     default:
-        if (!WriteReadoutBit(kTriggerRegister, 0x100, 0xFEFF, on != 0))
+        if (!WriteReadoutBit(kCmos8TriggerRegister, 0x100, 0xFEFF, on != 0))
             return 0;
         break;
     }
@@ -327,7 +327,7 @@ int32_t CUsb2Cmos8Model::SetExtTrigger(int32_t on, int32_t variant)
 {
     if (m_Model.family != CMOS8FAMILY::NP47)
         return CZCMSdkLib::SetExtTrigger(on, variant);
-    if (!WriteReadoutBit(kTriggerRegister, variant == 1 ? 0x700 : 0x100, 0xF8FF, on != 0))
+    if (!WriteReadoutBit(kCmos8TriggerRegister, variant == 1 ? 0x700 : 0x100, 0xF8FF, on != 0))
         return 0;
     m_TriggerMode = on;
     m_TriggerVariant = variant;
@@ -337,23 +337,23 @@ int32_t CUsb2Cmos8Model::SetExtTrigger(int32_t on, int32_t variant)
 int32_t CUsb2Cmos8Model::SetMirrorFlip(int32_t on)
 {
     uint32_t r32 = 0;
-    ReadSensorRegister(kMirrorRegister, &r32);
+    ReadSensorRegister(kCmos8MirrorRegister, &r32);
     if (!on)
         r32 &= 0x7F7F;
     else
         r32 = (m_RoiHeight & 1) ? (r32 & 0x7F7F) | 0x8000 : r32 | 0x8080;
-    WriteSensorRegister(kMirrorRegister, r32);
+    WriteSensorRegister(kCmos8MirrorRegister, r32);
     return 0;
 }
 
 int32_t CUsb2Cmos8Model::SetMirrorReadBack(uint16_t bit, int32_t on, int32_t& flag)
 {
     uint32_t r32 = 0;
-    ReadSensorRegister(kMirrorRegister, &r32);
+    ReadSensorRegister(kCmos8MirrorRegister, &r32);
     r32 = on == 1 ? r32 | bit : r32 & ~uint32_t(bit);
-    WriteSensorRegister(kMirrorRegister, r32);
+    WriteSensorRegister(kCmos8MirrorRegister, r32);
     uint32_t back = 0;
-    ReadSensorRegister(kMirrorRegister, &back);
+    ReadSensorRegister(kCmos8MirrorRegister, &back);
     flag = (back & bit) ? 1 : 0;
     UpdatePhase();
     return 0;
@@ -368,8 +368,8 @@ int32_t CUsb2Cmos8Model::SetMirrorH(int32_t on)
     case CMOS8FAMILY::RH54: {
         m_MirrorH = on;
         uint32_t r32 = 0;
-        ReadSensorRegister(kMirrorRegister, &r32);
-        WriteSensorRegister(kMirrorRegister, on ? r32 | 0x4000 : r32 & ~0x4000u);
+        ReadSensorRegister(kCmos8MirrorRegister, &r32);
+        WriteSensorRegister(kCmos8MirrorRegister, on ? r32 | 0x4000 : r32 & ~0x4000u);
         return 0;
     }
     default:

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr uint16_t kExposureRegister = 11;
+constexpr uint16_t kYH48SensorExposureRegister = 11;
 constexpr uint16_t kAutoRegister = 175;
 
 }  // namespace
@@ -10,7 +10,7 @@ constexpr uint16_t kAutoRegister = 175;
 uint32_t Yh48GetExposureTime(CZCMSdkLib& camera)
 {
     uint32_t value = 0;
-    return camera.ReadSensorRegister(kExposureRegister, &value) ? value & 0x7FFF : 0;
+    return camera.ReadSensorRegister(kYH48SensorExposureRegister, &value) ? value & 0x7FFF : 0;
 }
 
 int32_t Yh48SetAutoBit(CZCMSdkLib& camera, uint32_t bit, int32_t on)

@@ -7,9 +7,9 @@
 namespace {
 
 constexpr uint32_t kColorGainDefault = 14;
-constexpr uint16_t kFpgaDepth = 14;
-constexpr uint16_t kFpgaClock = 15;
-constexpr uint16_t kFpgaFrameSize = 0;  // registers 0 to 3, low byte first
+constexpr uint16_t kKezFpgaDepth = 14;
+constexpr uint16_t kKezFpgaClock = 15;
+constexpr uint16_t kKezFpgaFrameSize = 0;  // registers 0 to 3, low byte first
 constexpr uint32_t kQH32StartPauseMs = 2;
 constexpr uint64_t kAlternateBytes = 3072000;
 constexpr size_t kDebugLogChars = 512;
@@ -63,7 +63,7 @@ int32_t CZCMSdkLibKEZ::SetTransfer16Bit(int32_t on16)
     m_Transfer16Bit = on16;
     Usb2WritePath(m_Unit, USB2_PATH_TRANSFER_MODE, 0, 1);
     const KEZDEPTHROW& row = kDepthRows[int(m_Depth)];
-    WriteFpgaRegister(kFpgaDepth, on16 ? row.wide : row.narrow);
+    WriteFpgaRegister(kKezFpgaDepth, on16 ? row.wide : row.narrow);
     if (row.startTransfer) {
         Sleep(kQH32StartPauseMs);
         StartTransfer();
@@ -223,13 +223,13 @@ uint32_t CZCMSdkLibKEZ::ReadSensorGain9(uint16_t low)
 
 int32_t CZCMSdkLibKEZ::SetPixelClockMode(int32_t mode)
 {
-    return WriteFpgaRegister(kFpgaClock, uint32_t(mode));
+    return WriteFpgaRegister(kKezFpgaClock, uint32_t(mode));
 }
 
 int32_t CZCMSdkLibKEZ::GetPixelClockMode(int32_t* mode)
 {
     uint32_t value = 0;
-    const int32_t done = ReadFpgaRegister(kFpgaClock, &value);
+    const int32_t done = ReadFpgaRegister(kKezFpgaClock, &value);
     if (mode)
         *mode = int32_t(value);
     return done;
@@ -250,7 +250,7 @@ uint32_t CZCMSdkLibKEZ::GetColorGainDefault(uint16_t reg)
 void CZCMSdkLibKEZ::AnnounceFrameSize(uint32_t pauseMs, bool setAlternate)
 {
     for (uint16_t i = 0; i < 4; ++i)
-        WriteFpgaRegister(uint16_t(kFpgaFrameSize + i), (m_TransferSize >> (8 * i)) & 0xFF);
+        WriteFpgaRegister(uint16_t(kKezFpgaFrameSize + i), (m_TransferSize >> (8 * i)) & 0xFF);
     if (pauseMs)
         Sleep(pauseMs);
     m_FrameSizeCopy = m_TransferSize;

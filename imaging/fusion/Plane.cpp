@@ -53,14 +53,14 @@ CPlaneBuffer* Share(CPlaneBuffer* buffer) noexcept
 }
 
 // Rows of a band: enough that a band is worth handing to another thread.
-constexpr int32_t MinBandRows = 16;
+constexpr int32_t PlaneMinBandRows = 16;
 
 // Runs op(destinationRow, sourceRow, width) over the rows of two planes, in
 // bands on the pool when there is one.
 template <class Op>
 void ForRows(const CPlane& destination, const CPlane& source, Op op, CBandPool* pool)
 {
-    RunBands(pool, destination.Height(), MinBandRows, [&](int32_t from, int32_t to) {
+    RunBands(pool, destination.Height(), PlaneMinBandRows, [&](int32_t from, int32_t to) {
         for (int32_t y = from; y < to; ++y)
             op(destination.Row(y), source.Row(y), destination.Width());
     });

@@ -9,10 +9,10 @@ constexpr float b = 0.011226792f;
 constexpr float c = 0.69588f;
 
 // Analysis lowpass and highpass; synthesis reads them backwards.
-constexpr float AnalysisLow[10] = {0, 0, -a, a, c, c, a, -a, b, b};
-constexpr float AnalysisHigh[10] = {-b, b, a, a, -c, c, -a, -a, 0, 0};
-constexpr float SynthesisLow[10] = {b, b, -a, a, c, c, a, -a, 0, 0};
-constexpr float SynthesisHigh[10] = {0, 0, -a, -a, c, -c, a, a, b, -b};
+constexpr float FarrasAnalysisLow[10] = {0, 0, -a, a, c, c, a, -a, b, b};
+constexpr float FarrasAnalysisHigh[10] = {-b, b, a, a, -c, c, -a, -a, 0, 0};
+constexpr float FarrasSynthesisLow[10] = {b, b, -a, a, c, c, a, -a, 0, 0};
+constexpr float FarrasSynthesisHigh[10] = {0, 0, -a, -a, c, -c, a, a, b, -b};
 
 }  // namespace
 
@@ -20,8 +20,8 @@ const float* CWaveletFarras::GetFilter(int32_t flags) const
 {
     const bool high = flags & WAVELET_HIGHPASS;
     if (flags & WAVELET_ANALYSIS)
-        return high ? AnalysisHigh : AnalysisLow;
-    return high ? SynthesisHigh : SynthesisLow;
+        return high ? FarrasAnalysisHigh : FarrasAnalysisLow;
+    return high ? FarrasSynthesisHigh : FarrasSynthesisLow;
 }
 
 }  // namespace FUSION

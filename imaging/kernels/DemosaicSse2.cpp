@@ -102,7 +102,7 @@ void Step(const BayerPass& pass, const BayerRow& row, int32_t j)
 }
 
 template <bool unitGain>
-void Run(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end)
+void RunSse2(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end)
 {
     constexpr int32_t kStep = 16;
     if (end - first < kStep) {
@@ -121,7 +121,7 @@ void Run(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end)
 void DemosaicRow8Sse2(const BayerPass& pass, const BayerRow& row, int32_t first, int32_t end)
 {
     if (pass.factorB == 128 && pass.factorR == 128)
-        Run<true>(pass, row, first, end);
+        RunSse2<true>(pass, row, first, end);
     else
-        Run<false>(pass, row, first, end);
+        RunSse2<false>(pass, row, first, end);
 }

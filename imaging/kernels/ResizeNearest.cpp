@@ -12,7 +12,7 @@
 namespace {
 
 // Columns are mapped in chunks so that the table lives on the stack.
-constexpr int kChunk = 1024;
+constexpr int kResizeNearestChunk = 1024;
 
 inline uint32_t Load4(const uint8_t* p)
 {
@@ -41,7 +41,7 @@ struct RowPlain {
 struct RowCopy8 {
     intptr_t rowBytes;
     bool vector;
-    ByteGather8 groups[(kChunk + 7) / 8];
+    ByteGather8 groups[(kResizeNearestChunk + 7) / 8];
     void Prepare(const intptr_t* off, int n)
     {
         if (vector)
@@ -160,9 +160,9 @@ void NearestRows(const ResizeJob& job, Row row)
     const int dstBytes = ImgBytesPerPixel(d.bitCount);
     const int srcBytes = ImgBytesPerPixel(s.bitCount);
     const NearestSpan span = WritableSpan(job);
-    intptr_t off[kChunk];
-    for (int64_t j0 = span.jBegin; j0 < span.jEnd; j0 += kChunk) {
-        const int n = int(std::min<int64_t>(kChunk, span.jEnd - j0));
+    intptr_t off[kResizeNearestChunk];
+    for (int64_t j0 = span.jBegin; j0 < span.jEnd; j0 += kResizeNearestChunk) {
+        const int n = int(std::min<int64_t>(kResizeNearestChunk, span.jEnd - j0));
         // The mapping is monotonic, so the columns inside the source form
         // one run [first, last].
         int first = n, last = -1;

@@ -1,6 +1,7 @@
 #include "app/WaitProtocol.h"
 
 #include "platform/WinTypes.h"
+#include "tests/support/Await.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -45,8 +46,8 @@ TEST(WaitProtocolConcurrency, ClosedDialogStillWaitsForTheWorker)
     });
     clicker.start(5);
     RunBehindWaitDialog(wait.dialog, wait.event, [&] {
-        while (!closed)
-            std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(zmtest::Await([&] { return closed.load(); }, "the click on the close button",
+                                  [] { std::this_thread::sleep_for(1ms); }));
         std::this_thread::sleep_for(100ms);
         result = 2;
     });
@@ -79,8 +80,8 @@ TEST(WaitProtocolConcurrency, WaitStartedInsideAnotherOnTheSameSlots)
     starter.start(0);
     RunBehindWaitDialog(wait.dialog, wait.event, [&] {
         // The first worker ends only after the second wait has ended.
-        while (!innerDone)
-            std::this_thread::sleep_for(1ms);
+        EXPECT_TRUE(zmtest::Await([&] { return innerDone.load(); }, "the end of the inner wait",
+                                  [] { std::this_thread::sleep_for(1ms); }));
         outer = 2;
     });
     EXPECT_TRUE(innerDone);

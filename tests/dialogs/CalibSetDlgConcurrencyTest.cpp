@@ -11,6 +11,7 @@
 #include "dialogs/TabScaleDlg.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/MeasureSetTestSupport.h"
+#include "tests/support/Await.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 #include <QCheckBox>
@@ -65,8 +66,7 @@ TEST(CalibSetDlgConcurrency, DialogWritesHoldTheChainLock)
     CMessageBoxRecorder boxes(IDYES);
     AddCalibration(u"Default");
     CCalibrationReader reader;
-    while (reader.m_Reads.load() == 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(zmtest::Await([&] { return reader.m_Reads.load() > 0; }, "the reader's first read"));
     {
         CCalibSetDlg calib(&env.m_Main);
         CMeasureSetDlg settings(&env.m_Main);

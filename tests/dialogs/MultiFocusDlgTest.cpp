@@ -10,6 +10,7 @@
 #include "platform/Sleep.h"
 #include "platform/WideText.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/Await.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
 #include "view/FocusComposer.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int32_t kWidth = 96;
 constexpr int32_t kHeight = 64;
-constexpr int32_t kTwelveBitKind = 7;
+constexpr int32_t kMultiFocusTwelveBitKind = 7;
 
 // A 24-bit frame, sharp (a fine checker) on one half and flat on the other.
 std::unique_ptr<CDibImage> MakeFrame(bool sharpLeft, int32_t width = kWidth, int32_t height = kHeight)
@@ -90,8 +91,7 @@ public:
         m_Frame.store(frame);
         const uint64_t generation = ++m_Generation;
         for (const std::atomic<uint64_t>& round : m_Rounds)
-            while (round.load() < generation)
-                std::this_thread::yield();
+            EXPECT_TRUE(zmtest::Await([&] { return round.load() >= generation; }, "every painter's round"));
     }
 
 private:
@@ -112,7 +112,7 @@ protected:
     MultiFocusDlgTest()
     {
         SetSleepFunction(&QuickSleep);
-        theApp.m_Camera[0].m_Kind = theApp.m_Camera[0].m_Type = kTwelveBitKind;
+        theApp.m_Camera[0].m_Kind = theApp.m_Camera[0].m_Type = kMultiFocusTwelveBitKind;
         theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
         m_Save = theApp.m_Save;
     }

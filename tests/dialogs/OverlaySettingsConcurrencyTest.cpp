@@ -9,6 +9,7 @@
 #include "dialogs/TargetSetDlg.h"
 #include "dialogs/TrackBar.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/Await.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,8 +67,7 @@ TEST(OverlaySettingsConcurrency, DialogWritesHoldTheChainLock)
         return true;
     });
     COverlayReader reader;
-    while (reader.m_Reads.load() == 0)
-        std::this_thread::yield();
+    ASSERT_TRUE(zmtest::Await([&] { return reader.m_Reads.load() > 0; }, "the reader's first read"));
     {
         CLineSetDlg grid;
         for (int i = 0; i < 20; ++i) {

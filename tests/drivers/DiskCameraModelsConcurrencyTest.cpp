@@ -84,7 +84,7 @@ TEST(DiskCameraModelsConcurrency, EachModelStreamsRisingStamps)
         ASSERT_EQ(camera->StartCapture(), 0) << c.name;
         uint32_t last = 0;
         for (int32_t round = 0; round < 3; ++round) {
-            Await([&] { return camera->WaitForFrame() != 2; });
+            ASSERT_TRUE(Await([&] { return camera->WaitForFrame() != 2; }, "the camera's answer to a frame wait"));
             ASSERT_EQ(camera->WaitForFrame(), 3) << c.name;
             ASSERT_EQ(camera->GetLatestFrame(frame.data(), 0, 0, 0), 0) << c.name;
             uint32_t stamp = 0;
@@ -130,9 +130,9 @@ TEST(DiskCameraModelsConcurrency, NoSetterWritesWhileCaptureDoesNotPause)
         CSimDiskCamera& disk = bench.disks.AddCamera(DiskCameraModelOf(c.kind)->pattern, model);
         std::unique_ptr<CRadUvaUSB3Lib> camera = c.make();
         ASSERT_EQ(camera->StartCapture(), 0) << c.name;
-        Await([&] { return camera->WaitForFrame() != 2; });
+        ASSERT_TRUE(Await([&] { return camera->WaitForFrame() != 2; }, "the camera's answer to a frame wait"));
         disk.HoldReads(0);
-        Await([&] { return disk.IsHolding(); });
+        ASSERT_TRUE(Await([&] { return disk.IsHolding(); }, "the held image read"));
         const size_t writes = disk.RegisterWrites().size();
         const std::function<int32_t()> setters[] = {
             [&] { return camera->SetROI(0, 0, 64, 48, 1); }, [&] { return camera->SetMirrorH(1); },
@@ -141,8 +141,9 @@ TEST(DiskCameraModelsConcurrency, NoSetterWritesWhileCaptureDoesNotPause)
         };
         for (size_t i = 0; i < std::size(setters); ++i) {
             std::future<int32_t> answer = std::async(std::launch::async, setters[i]);
-            while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-                clock.Advance(50);
+            ASSERT_TRUE(Await([&] { return answer.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready; },
+                              "the answer of setter " + std::to_string(i), [&] { clock.Advance(50); }))
+                << c.name;
             EXPECT_EQ(answer.get(), c.failures[i]) << c.name << " setter " << i;
             EXPECT_EQ(camera->State(), USB3DISK_RUNNING) << c.name;
         }

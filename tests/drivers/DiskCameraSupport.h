@@ -4,6 +4,7 @@
 #include "drivers/direct/DiskCameraModels.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "platform/Sleep.h"
+#include "tests/support/Await.h"
 #include "tests/support/SimDiskCamera.h"
 #include "tests/support/TempFolder.h"
 
@@ -85,12 +86,5 @@ private:
     static void Count(uint32_t ms) { s_Total += ms; }
     static inline std::atomic<uint64_t> s_Total{0};
 };
-
-// Yields until condition holds (the watchdog ends a hang).
-inline void Await(const std::function<bool()>& condition)
-{
-    while (!condition())
-        std::this_thread::yield();
-}
 
 }  // namespace zmtest

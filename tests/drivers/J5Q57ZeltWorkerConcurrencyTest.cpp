@@ -5,6 +5,7 @@
 #include "drivers/j5/sensors/SensorQ57ZELT.h"
 #include "drivers/j5/sensors/ThermalFormulas.h"
 #include "tests/drivers/J5CameraSupport.h"
+#include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,7 @@ protected:
     }
     void WaitUntilQueued(bool some)
     {
-        while ((Queued() > 0) != some)
-            std::this_thread::yield();
+        EXPECT_TRUE(Await([&] { return (Queued() > 0) == some; }, some ? "a queued write" : "the queue's end"));
     }
 
     CWatchdog m_Watchdog{std::chrono::seconds(60)};

@@ -170,13 +170,13 @@ TEST(KaiCaptureConcurrency, EachStartMakesItsBuffersAndAppliesOnlyKeptSettings)
     WRITES again = set;
     again.insert(again.end(), set.begin() + ptrdiff_t(readout.size()), set.end());
     EXPECT_EQ(kai.disk.RegisterWrites(), again);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
 
     // A binning chosen between captures takes effect at the next start.
     ASSERT_EQ(camera.SetROI(0, 0, 1024, 1024, 2), 0);
     EXPECT_EQ(camera.StartCapture(), USB3DISK_DONE);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     std::vector<uint8_t> frame(size_t(1024 / 4) * (1024 / 4));
     EXPECT_EQ(camera.GetLatestFrame(frame.data(), 0, 0, 0), USB3DISK_DONE);
     EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
@@ -188,16 +188,16 @@ TEST(KaiCaptureConcurrency, AFailedReadIsTriedAgainAndAnUnpluggedCameraEndsCaptu
     CKai kai(43);
     auto& camera = *kai.camera;
     ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     const uint64_t before = kai.sleeps.Total();
     kai.disk.FailTransfer(1);
     const int64_t reads = kai.disk.ImageReads();
-    Await([&] { return kai.disk.ImageReads() > reads + 2; });
+    ASSERT_TRUE(Await([&] { return kai.disk.ImageReads() > reads + 2; }, "the image reads after the failed one"));
     EXPECT_GE(kai.sleeps.Total() - before, 10u);
     EXPECT_NE(camera.WaitForFrame(), 1);
 
     kai.disk.Unplug();
-    Await([&] { return camera.State() == USB3DISK_FAILED; });
+    ASSERT_TRUE(Await([&] { return camera.State() == USB3DISK_FAILED; }, "the capture to fail on the unplugged camera"));
     EXPECT_EQ(camera.WaitForFrame(), 1);
     EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);
@@ -217,7 +217,7 @@ TEST(KaiCaptureConcurrency, StartStopAndPauseCyclesOfBothTransferKinds)
         }
         for (int32_t cycle = 0; cycle < 3; ++cycle) {
             ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
-            Await([&] { return camera.WaitForFrame() == 3; });
+            ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
             EXPECT_EQ(camera.SetGlobalGain(uint32_t(cycle + 1)), 1);
             EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
         }

@@ -3,6 +3,7 @@
 // programme's lock check, and the capture thread's supervision.
 #include "drivers/direct/RadUvaQN93KEZSdk.h"
 #include "tests/drivers/KezTestSupport.h"
+#include "tests/support/Await.h"
 #include "tests/support/SimQN93Board.h"
 #include "tests/support/Watchdog.h"
 
@@ -250,8 +251,7 @@ TEST(KezQN93, AFaultyFrameIsReadAgainAndNotCounted)
     rig.sim.device->SetFault(2, SIMUSB2_STALL, 1, 8);
     rig.Forget();
     ASSERT_EQ(rig.camera->StartCapture(), 0);
-    while (rig.camera->WaitForFrame() != 1)
-        std::this_thread::yield();
+    ASSERT_TRUE(Await([&] { return rig.camera->WaitForFrame() == 1; }, "the end of the run"));
     EXPECT_EQ(rig.camera->StopCapture(), 19);
     EXPECT_EQ(rig.camera->m_FrameCount.load(), 7u);
     EXPECT_EQ(Board(rig, [](CSimQN93Behaviour& b) { return b.m_Restarts; }), 1);
@@ -289,8 +289,7 @@ TEST(KezQN93, TheCaptureThreadMarksTheCameraConfiguredAgain)
     rig.sim.device->SetFault(2, SIMUSB2_STALL, 1, 2);
     rig.Forget();
     ASSERT_EQ(rig.camera->StartCapture(), 0);
-    while (rig.camera->WaitForFrame() != 1)
-        std::this_thread::yield();
+    ASSERT_TRUE(Await([&] { return rig.camera->WaitForFrame() == 1; }, "the end of the run"));
     rig.camera->StopCapture();
     EXPECT_EQ(rig.Fpga(27), 1u);
     EXPECT_EQ(Count(rig.Blocks(), "25 1B 01"), 1u);

@@ -15,7 +15,7 @@ using namespace zmtest;
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using TimingStrings = std::vector<std::string>;
 
 template <class Model>
 struct CRhRig : CKezRig<Model> {
@@ -37,9 +37,9 @@ struct CRhRig : CKezRig<Model> {
         return profile;
     }
     // The register writes, without the depth the unit's selection sends.
-    Strings Writes() const
+    TimingStrings Writes() const
     {
-        Strings writes = KezWrites(*this, KEZCCDPATH::Timing, true);
+        TimingStrings writes = KezWrites(*this, KEZCCDPATH::Timing, true);
         if (!writes.empty() && writes.front() == "F14=0")
             writes.erase(writes.begin());
         return writes;
@@ -54,7 +54,7 @@ std::string Pair(uint32_t pair)
 // The Open of a camera with its file: the programme's pairs in table order
 // right after the reset, then the FPGA tail the model has.
 template <class Model>
-void ExpectProgrammeInOrder(int32_t kind, size_t writes, const Strings& tail)
+void ExpectProgrammeInOrder(int32_t kind, size_t writes, const TimingStrings& tail)
 {
     CRhRig<Model> rig(kind, true);
     std::vector<uint32_t> pairs;
@@ -65,11 +65,11 @@ void ExpectProgrammeInOrder(int32_t kind, size_t writes, const Strings& tail)
     EXPECT_EQ(Pair(pairs[pairs.size() - 2]), "62=1");
     EXPECT_EQ(Pair(pairs.back()), "255=1");
     EXPECT_EQ(rig.camera->Open(0), 0);
-    const Strings all = rig.Writes();
+    const TimingStrings all = rig.Writes();
     ASSERT_GE(all.size(), writes + tail.size());
     for (size_t i = 0; i < writes; ++i)
         ASSERT_EQ(all[i], Pair(pairs[i])) << i;
-    EXPECT_EQ(Strings(all.begin() + long(writes), all.begin() + long(writes + tail.size())), tail);
+    EXPECT_EQ(TimingStrings(all.begin() + long(writes), all.begin() + long(writes + tail.size())), tail);
     EXPECT_EQ(rig.camera->ProgrammeFlag(), 1);
     // Every Open resets and runs it again.
     rig.Forget();
@@ -155,7 +155,7 @@ TEST(KezTimingProgramme, AUnitThatDoesNotOpenAnswers19WithNothingSent)
     CRhRig<CRadUvaRH24KEZSdk> rig(7, true);
     rig.sim.device->Unplug();
     EXPECT_EQ(rig.camera->Open(0), 19);
-    EXPECT_EQ(rig.Writes(), Strings());
+    EXPECT_EQ(rig.Writes(), TimingStrings());
     EXPECT_EQ(rig.camera->Open(9), 22);
     // The variant's base name: a kind-11 object does not open the kind-7 camera.
     CRhRig<CRadUvaRH24KEZSdk> other(7, true);
@@ -174,14 +174,14 @@ TEST(KezTimingProgramme, TheWindowSetsRegisters4To7AndTheBlankingFollowsItsHeigh
     rig.camera->Open(0);
     rig.Forget();
     EXPECT_EQ(rig.camera->SetROI(0, 0, 1292, 1040, 0), 0);
-    const Strings writes = rig.Writes();
-    EXPECT_EQ(Strings(writes.begin(), writes.begin() + 6), Strings({"4=64", "5=1041", "6=132", "7=1292", "14=410", "15=1449"}));
+    const TimingStrings writes = rig.Writes();
+    EXPECT_EQ(TimingStrings(writes.begin(), writes.begin() + 6), TimingStrings({"4=64", "5=1041", "6=132", "7=1292", "14=410", "15=1449"}));
     EXPECT_EQ(rig.camera->m_ActiveWidth, 1292);
     EXPECT_EQ(rig.camera->FrameSizeCopy(), rig.camera->m_TransferSize);
     rig.Forget();
     EXPECT_EQ(rig.camera->SetROI(3, 5, 101, 51, 17), 0);
-    const Strings odd = rig.Writes();
-    EXPECT_EQ(Strings(odd.begin(), odd.begin() + 4), Strings({"4=69", "5=53", "6=136", "7=102"}));
+    const TimingStrings odd = rig.Writes();
+    EXPECT_EQ(TimingStrings(odd.begin(), odd.begin() + 4), TimingStrings({"4=69", "5=53", "6=136", "7=102"}));
     rig.Forget();
     const int32_t refused[][5] = {{0, 0, 1292, 0, 0}, {0, 0, 3, 10, 0}, {1, 0, 1292, 10, 0}, {0, 1, 10, 1040, 0},
                                   {0, 0, 10, 10, 4}, {0, 0, 10, 10, 16}, {-1, 0, 10, 10, 0}};
@@ -277,7 +277,7 @@ TEST(KezTimingProgramme, TheTriggerWaitsOutTheExposureAtMostASecond)
         rig.camera->Open(0);
         rig.Forget();
         EXPECT_EQ(rig.camera->SetExtTrigger(1, 0), 1);
-        const Strings lines = rig.Lines();
+        const TimingStrings lines = rig.Lines();
         ASSERT_GE(lines.size(), 5u);
         EXPECT_EQ(lines[0], "+0 04 00 01 00 01");
         EXPECT_EQ(lines[1], "+0 01");  // the RH43 starts a frame first
@@ -307,14 +307,14 @@ TEST(KezTimingProgramme, RH43MirrorsFlipBitsOfRegister2BetweenRegister1Writes)
     rig.camera->Open(0);
     rig.Forget();
     EXPECT_EQ(rig.camera->SetMirrorH(1), 0);
-    EXPECT_EQ(rig.Writes(), Strings({"1=1", "2=1", "1=0"}));
+    EXPECT_EQ(rig.Writes(), TimingStrings({"1=1", "2=1", "1=0"}));
     EXPECT_EQ(rig.camera->m_MirrorH, 1);
     rig.Forget();
     EXPECT_EQ(rig.camera->SetMirrorV(1), 0);
-    EXPECT_EQ(rig.Writes(), Strings({"1=1", "2=0", "1=0"}));
+    EXPECT_EQ(rig.Writes(), TimingStrings({"1=1", "2=0", "1=0"}));
     rig.Forget();
     EXPECT_EQ(rig.camera->SetMirrorH(0), 0);
-    EXPECT_EQ(rig.Writes(), Strings({"1=1", "2=2", "1=0"}));
+    EXPECT_EQ(rig.Writes(), TimingStrings({"1=1", "2=2", "1=0"}));
     EXPECT_EQ(rig.camera->m_MirrorH, 0);
     // RH24 keeps the flags only.
     CRhRig<CRadUvaRH24KEZSdk> rh24(7, false);

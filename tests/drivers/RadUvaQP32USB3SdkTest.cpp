@@ -135,9 +135,9 @@ TEST(DiskCameraQP32, SettersWriteNothingWhenCaptureDoesNotPause)
     auto& [watchdog, sleeps, bench, disk, camera] = qp32;
     ASSERT_EQ(camera.SetROI(0, 0, 64, 48, 0), 0);
     ASSERT_EQ(camera.StartCapture(), 0);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     disk.HoldReads(0);
-    Await([&] { return disk.IsHolding(); });
+    ASSERT_TRUE(Await([&] { return disk.IsHolding(); }, "the held image read"));
     const size_t writes = disk.RegisterWrites().size();
     const std::function<int32_t()> setters[] = {
         [&] { return camera.SetROI(0, 0, 32, 24, 0); }, [&] { return camera.SetMirrorH(1); },
@@ -148,8 +148,8 @@ TEST(DiskCameraQP32, SettersWriteNothingWhenCaptureDoesNotPause)
     const int32_t failures[] = {20, 20, 20, 20, 0, 0, 0};
     for (size_t i = 0; i < std::size(setters); ++i) {
         std::future<int32_t> answer = std::async(std::launch::async, setters[i]);
-        while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-            clock.Advance(50);
+        ASSERT_TRUE(Await([&] { return answer.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready; },
+                          "the answer of setter " + std::to_string(i), [&] { clock.Advance(50); }));
         EXPECT_EQ(answer.get(), failures[i]) << "setter " << i;
         EXPECT_EQ(camera.State(), USB3DISK_RUNNING);
     }
@@ -172,7 +172,7 @@ TEST(DiskCameraQP32, FramesFollowTheWindowSet)
         std::vector<uint8_t> buffer(bytes + 512, 0xEE);
         uint32_t stamp = 0;
         while (stamp <= before) {
-            Await([&] { return camera.WaitForFrame() == 3; });
+            ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
             EXPECT_EQ(camera.GetLatestFrame(buffer.data(), 0, 0, 0), 0);
             std::memcpy(&stamp, buffer.data(), sizeof stamp);
         }

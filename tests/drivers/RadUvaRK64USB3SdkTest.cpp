@@ -135,9 +135,9 @@ TEST(DiskCameraRK64, SettersWriteNothingWhenCaptureDoesNotPause)
     auto& [watchdog, sleeps, bench, disk, camera] = rk64;
     ASSERT_EQ(camera.SetROI(0, 0, 64, 48, 0), 0);
     ASSERT_EQ(camera.StartCapture(), 0);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     disk.HoldReads(0);
-    Await([&] { return disk.IsHolding(); });
+    ASSERT_TRUE(Await([&] { return disk.IsHolding(); }, "the held image read"));
     const size_t writes = disk.RegisterWrites().size();
     EXPECT_EQ(camera.SetROI(0, 0, 3857, 100, 0), USB3DISK_REFUSED);
     EXPECT_EQ(camera.SetColorGain(0x3050, 9), 0);
@@ -150,8 +150,8 @@ TEST(DiskCameraRK64, SettersWriteNothingWhenCaptureDoesNotPause)
     const int32_t failures[] = {20, 20, 20, 0, 0, 0};
     for (size_t i = 0; i < std::size(setters); ++i) {
         std::future<int32_t> answer = std::async(std::launch::async, setters[i]);
-        while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-            clock.Advance(50);
+        ASSERT_TRUE(Await([&] { return answer.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready; },
+                          "the answer of setter " + std::to_string(i), [&] { clock.Advance(50); }));
         EXPECT_EQ(answer.get(), failures[i]) << "setter " << i;
         EXPECT_EQ(camera.State(), USB3DISK_RUNNING);
     }

@@ -3,6 +3,7 @@
 // transfers, readers that never see a torn frame, and the frames counted
 // lost.
 #include "tests/drivers/J5CameraSupport.h"
+#include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,7 @@ int32_t WaitForAnswer(CRadUvaU3J5Base& camera)
 
 void WaitForThreadEnd(CRadUvaU3J5Base& camera)
 {
-    while (camera.IsCapturing())
-        std::this_thread::yield();
+    EXPECT_TRUE(Await([&] { return !camera.IsCapturing(); }, "the end of the capture thread"));
 }
 
 class RadUvaU3J5Concurrency : public ::testing::Test {
@@ -132,8 +132,7 @@ TEST_F(RadUvaU3J5Concurrency, AnExposureOfTheQ57HeadIsAppliedByTheCaptureThread)
     ASSERT_EQ(m_Camera->StartCapture(0), 1);
     ASSERT_EQ(WaitForAnswer(*m_Camera), 3);
     EXPECT_EQ(m_Camera->SetExposureTimeUs(300), 1);
-    while (m_Camera->HasPendingExposure())
-        std::this_thread::yield();
+    EXPECT_TRUE(Await([&] { return !m_Camera->HasPendingExposure(); }, "the capture thread to take the exposure"));
     m_Camera->StopCapture(1);
     ASSERT_EQ(m_Camera->Scripted()->m_Exposures, std::vector<int32_t>{300});
     EXPECT_NE(m_Camera->Scripted()->m_ExposureThread, std::this_thread::get_id());
@@ -266,12 +265,10 @@ TEST_F(RadUvaU3J5Concurrency, FramesFindingEveryRingSlotHeldAreCountedLostUntilT
         readers.emplace_back([&] {
             m_Camera->Ring().Read(false, [&](const uint8_t*, const J5FRAMELAYOUT&, const J5SLOTRECORD&) {
                 ++holding;
-                while (!release.load())
-                    std::this_thread::yield();
+                EXPECT_TRUE(Await([&] { return release.load(); }, "the release of the held slot"));
             });
         });
-        while (holding.load() <= reader)
-            std::this_thread::yield();
+        EXPECT_TRUE(Await([&] { return holding.load() > reader; }, "reader " + std::to_string(reader) + "'s slot"));
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (m_Camera->GetLostFrameCount() < 5 && std::chrono::steady_clock::now() < deadline)

@@ -16,7 +16,7 @@ using namespace zmtest;
 
 namespace {
 
-using HEADWRITES = std::vector<std::pair<uint8_t, uint8_t>>;
+using FEATURE_HEADWRITES = std::vector<std::pair<uint8_t, uint8_t>>;
 
 constexpr uint16_t kUserByte = 0x1080;
 
@@ -59,8 +59,8 @@ TEST_F(RadUvaU3J5Features, CorrectionByProductId)
         uint8_t reg;
         uint8_t before;
         int32_t available;
-        HEADWRITES on;
-        HEADWRITES off;
+        FEATURE_HEADWRITES on;
+        FEATURE_HEADWRITES off;
     };
     const CASE cases[] = {
         {0x3150, nullptr, 144, 8, 1, {{144, 15}}, {{144, 8}}},
@@ -117,7 +117,7 @@ TEST_F(RadUvaU3J5Features, WithoutASensorTheProductIdStillDecides)
     auto zelt = bench.MakeCamera(0x3150);
     EXPECT_EQ(zelt->GetDefectPixelCorrection(), 0);
     EXPECT_EQ(zelt->SetDefectPixelCorrection(1), 1);  // the mode register needs only the device
-    EXPECT_EQ(zeltHead->Fpga().m_Writes, (HEADWRITES{{144, 15}}));
+    EXPECT_EQ(zeltHead->Fpga().m_Writes, (FEATURE_HEADWRITES{{144, 15}}));
 }
 
 TEST_F(RadUvaU3J5Features, EveryDefectSlotOfAnImx993AnswersZero)
@@ -165,7 +165,7 @@ TEST_F(RadUvaU3J5Features, Kp73SwitchesOnAtLevelFiveWhenTheUserByteCannotBeRead)
     J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, OwnTimingBoard);
     head.device->m_UnreadableEeprom = {kUserByte};
     EXPECT_EQ(head.camera->SetDefectPixelCorrection(1), 1);
-    EXPECT_EQ(head.Fpga().m_Writes, (HEADWRITES{{0x90, 5}}));
+    EXPECT_EQ(head.Fpga().m_Writes, (FEATURE_HEADWRITES{{0x90, 5}}));
 }
 
 TEST_F(RadUvaU3J5Features, Kp73AboveLevelEightIsRefused)
@@ -173,7 +173,7 @@ TEST_F(RadUvaU3J5Features, Kp73AboveLevelEightIsRefused)
     J5HEAD head = OpenJ5Head(m_Bench, 0x31E0, OwnTimingBoard);
     EXPECT_EQ(head.camera->Sensor()->SetDefectPixelCorrection(9), 0);
     EXPECT_EQ(head.camera->Sensor()->SetDefectPixelCorrection(0x105), 1);  // the low 8 bits: level 5
-    EXPECT_EQ(head.Fpga().m_Writes, (HEADWRITES{{0x90, 5}}));
+    EXPECT_EQ(head.Fpga().m_Writes, (FEATURE_HEADWRITES{{0x90, 5}}));
 }
 
 TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
@@ -184,7 +184,7 @@ TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
     auto* sensor = dynamic_cast<CSensorKP73UV*>(head.camera->Sensor());
     ASSERT_NE(sensor, nullptr);
     EXPECT_EQ(sensor->SetDefectPixelCorrection(2), 1);
-    EXPECT_EQ(head.Fpga().m_Writes, (HEADWRITES{{0x90, 2}}));
+    EXPECT_EQ(head.Fpga().m_Writes, (FEATURE_HEADWRITES{{0x90, 2}}));
 
     CJ5Bench bench;
     J5HEAD plain = OpenJ5Head(bench, 0x31E0, [](CSimFx3Device& device) {
@@ -196,13 +196,13 @@ TEST_F(RadUvaU3J5Features, Kp73BoardsWithoutOwnTimingSwitchTheLineLength)
     sensor = dynamic_cast<CSensorKP73UV*>(plain.camera->Sensor());
     const int32_t busyReads = plain.Fpga().ReadsOf(0x20);
     EXPECT_EQ(sensor->SetDefectPixelCorrection(2), 1);
-    EXPECT_EQ(plain.Fpga().m_Writes, (HEADWRITES{{0xE6, 0x00}, {0xE7, 0x05}, {0xA0, 4}, {0xA0, 8}, {0xE2, 0xA4}, {0xE3, 0x01}, {0xE4, 0}, {0xE5, 0}, {0xA0, 4}, {0x90, 2}}));
+    EXPECT_EQ(plain.Fpga().m_Writes, (FEATURE_HEADWRITES{{0xE6, 0x00}, {0xE7, 0x05}, {0xA0, 4}, {0xA0, 8}, {0xE2, 0xA4}, {0xE3, 0x01}, {0xE4, 0}, {0xE5, 0}, {0xA0, 4}, {0x90, 2}}));
     EXPECT_EQ(plain.Fpga().ReadsOf(0x20) - busyReads, 4);
     EXPECT_EQ(sensor->m_HeadLineLength, 0x0534);
     EXPECT_DOUBLE_EQ(sensor->m_Geometry.m_ExposureSecMin, 0.000128);
     plain.Fpga().m_Writes.clear();
     EXPECT_EQ(sensor->SetDefectPixelCorrection(0), 1);
-    EXPECT_EQ(plain.Fpga().m_Writes, (HEADWRITES{{0xE6, 0x30}, {0xE7, 0x02}, {0xA0, 4}, {0xA0, 8}, {0xE2, 0xA4}, {0xE3, 0x01}, {0xE4, 0}, {0xE5, 0}, {0xA0, 4}, {0x90, 0}}));
+    EXPECT_EQ(plain.Fpga().m_Writes, (FEATURE_HEADWRITES{{0xE6, 0x30}, {0xE7, 0x02}, {0xA0, 4}, {0xA0, 8}, {0xE2, 0xA4}, {0xE3, 0x01}, {0xE4, 0}, {0xE5, 0}, {0xA0, 4}, {0x90, 0}}));
     EXPECT_DOUBLE_EQ(sensor->m_Geometry.m_ExposureSecMin, 0.000056);
 }
 
@@ -322,7 +322,7 @@ TEST_F(RadUvaU3J5Features, Kp73RevisionWordIsTriedTenTimesUntilItIsRead)
 
     EXPECT_EQ(sensor->SetDefectPixelCorrection(3), 1);
     EXPECT_EQ(head.Fpga().ReadsOf(18), 16);
-    EXPECT_EQ(head.Fpga().m_Writes, (HEADWRITES{{0x90, 3}}));  // bit 15 kept: timing kept
+    EXPECT_EQ(head.Fpga().m_Writes, (FEATURE_HEADWRITES{{0x90, 3}}));  // bit 15 kept: timing kept
 }
 
 // ---- threshold --------------------------------------------------------------------------------------------
@@ -331,7 +331,7 @@ TEST_F(RadUvaU3J5Features, ThresholdOrderAndMaximumByProductId)
 {
     struct CASE {
         uint16_t product;
-        HEADWRITES written;
+        FEATURE_HEADWRITES written;
         int32_t max;
     };
     const CASE cases[] = {

@@ -17,16 +17,16 @@ using namespace zmtest;
 
 namespace {
 
-constexpr uint8_t kUntouched = 0xA5;
+constexpr uint8_t kOperationsUntouched = 0xA5;
 
 // Every pointer argument points into one area filled with kUntouched, every
 // number argument is 7: a slot that writes an output shows in the area.
 struct SENTINELS {
     alignas(8) uint8_t area[1024];
-    SENTINELS() { std::memset(area, kUntouched, sizeof area); }
+    SENTINELS() { std::memset(area, kOperationsUntouched, sizeof area); }
     bool Untouched() const
     {
-        return std::all_of(std::begin(area), std::end(area), [](uint8_t b) { return b == kUntouched; });
+        return std::all_of(std::begin(area), std::end(area), [](uint8_t b) { return b == kOperationsUntouched; });
     }
 };
 

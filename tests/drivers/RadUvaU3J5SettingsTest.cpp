@@ -3,6 +3,7 @@
 // and vendor writes of each product, what the sensor is asked, the pixel
 // format and whether the buffers are made anew.
 #include "tests/drivers/J5CameraSupport.h"
+#include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -242,8 +243,7 @@ TEST(RadUvaU3J5SettingsConcurrency, TheKn58HeadStopsItsCaptureBeforeAWindowChang
             reads += t.kind == SIMFX3_BULK && t.endpoint == 0x81 ? 1 : 0;
         return reads >= 2;
     };
-    while (!imageReadPending())
-        std::this_thread::yield();
+    ASSERT_TRUE(Await(imageReadPending, "the capture thread's image read"));
     EXPECT_EQ(camera.SetROI(0, 0, 64, 48, 0), 1);
     EXPECT_EQ(camera.IsCapturing(), 0);
     EXPECT_EQ(bench.Calls(), (Lines{"SetROI(0, 64, 0, 48, 0)"}));

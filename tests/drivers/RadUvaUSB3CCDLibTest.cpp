@@ -111,13 +111,13 @@ TEST(DiskCameraCCD, TheTriggerRewritesBothPairsUnderThePauseGuard)
 
     // A capture that does not pause: nothing is written, still 1.
     ASSERT_EQ(camera->StartCapture(), 0);
-    Await([&] { return camera->WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera->WaitForFrame() == 3; }, "a new frame"));
     disk.HoldReads(0);
-    Await([&] { return disk.IsHolding(); });
+    ASSERT_TRUE(Await([&] { return disk.IsHolding(); }, "the held image read"));
     const size_t before = disk.RegisterWrites().size();
     std::future<int32_t> answer = std::async(std::launch::async, [&] { return camera->SetExtTrigger(1, 0); });
-    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-        clock.Advance(50);
+    ASSERT_TRUE(Await([&] { return answer.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready; },
+                      "the trigger setter's answer", [&] { clock.Advance(50); }));
     EXPECT_EQ(answer.get(), 1);
     EXPECT_EQ(disk.RegisterWrites().size(), before);
     disk.ReleaseReads();
@@ -135,7 +135,7 @@ TEST(DiskCameraCCD, StartsSendNoStartCommandAndApplyTheKeptSettings)
     for (const auto& c : cases) {
         CCcd ccd(c.kind);
         ASSERT_EQ(ccd.camera->StartCapture(), 0);
-        Await([&] { return ccd.camera->WaitForFrame() != 2; });
+        ASSERT_TRUE(Await([&] { return ccd.camera->WaitForFrame() != 2; }, "the camera's answer to a frame wait"));
         EXPECT_EQ(ccd.camera->WaitForFrame(), 3) << "kind " << c.kind;
         EXPECT_EQ(ccd.camera->StopCapture(), 0);
         EXPECT_EQ(ccd.disk.StartCommands(), 0) << "kind " << c.kind;
@@ -154,7 +154,7 @@ TEST(DiskCameraCCD, QN76DropsTheFillOfItsRows)
     auto& [watchdog, sleeps, bench, disk, camera] = qn76;
     EXPECT_EQ(camera->GetFrameBufferSize(), 332288u);
     ASSERT_EQ(camera->StartCapture(), 0);
-    Await([&] { return camera->WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera->WaitForFrame() == 3; }, "a new frame"));
     std::vector<uint8_t> frame(656 * 494 + 64, 0xEE);
     EXPECT_EQ(camera->GetLatestFrame(frame.data(), 0, 0, 0), 0);
     EXPECT_EQ(camera->StopCapture(), 0);

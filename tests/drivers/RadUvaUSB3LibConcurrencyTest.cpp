@@ -36,8 +36,8 @@ uint32_t RowStamp(const std::vector<uint8_t>& frame, int32_t row)
 template <typename T>
 T AdvanceUntil(CFakeClock& clock, std::future<T>& answer)
 {
-    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-        clock.Advance(50);
+    EXPECT_TRUE(Await([&] { return answer.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready; },
+                      "the call's answer", [&] { clock.Advance(50); }));
     return answer.get();
 }
 
@@ -51,7 +51,7 @@ public:
         const size_t half = kFrameBytes / 2;
         std::memcpy(destination, slot, half);
         const int64_t reads = m_Disk.ImageReads();
-        Await([&] { return m_Disk.ImageReads() >= reads + 3 || State() != USB3DISK_RUNNING; });
+        EXPECT_TRUE(Await([&] { return m_Disk.ImageReads() >= reads + 3 || State() != USB3DISK_RUNNING; }, "three more image reads or the end of the capture"));
         std::memcpy(static_cast<uint8_t*>(destination) + half, slot + half, kFrameBytes - half);
     }
 
@@ -79,10 +79,10 @@ TEST(DiskCameraConcurrency, WaitForFrameAnswersNoneFrameNoneAroundACopy)
     std::vector<uint8_t> start(512, 0);
     start[0] = 0x10;
     EXPECT_EQ(disk.LastCommand(), start);
-    Await([&] { return disk.IsHolding(); });
+    ASSERT_TRUE(Await([&] { return disk.IsHolding(); }, "the held image read"));
     EXPECT_EQ(camera.WaitForFrame(), 2);
     disk.HoldReads(1);  // one frame, then the thread waits at its next poll
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     std::vector<uint8_t> copy(kFrameBytes, 0);
     EXPECT_EQ(camera.GetLatestFrame(copy.data(), 0, 0, 0), 0);
     EXPECT_EQ(copy, Frame(disk, 1));
@@ -100,7 +100,7 @@ TEST(DiskCameraConcurrency, AFlagNeverSetFailsAfterTheTimeOutsPolls)
     camera.SetTransferTimeout(5);
     const size_t before = disk.Log().size();
     ASSERT_EQ(camera.StartCapture(), 0);
-    Await([&] { return camera.WaitForFrame() == 1; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 1; }, "the camera to report the lost disk"));
     const std::vector<SIMDISKIO> log = disk.Log();
     const auto polls = std::count_if(log.begin() + long(before), log.end(),
                                      [](const SIMDISKIO& io) { return io.offset == USB3DISK_STATUS_OFFSET; });
@@ -114,9 +114,9 @@ TEST(DiskCameraConcurrency, AnUnplugEndsTheStreamWithAnErrorAndACleanStop)
     CStream stream;
     auto [disk, camera] = std::tie(stream.disk, stream.camera);
     ASSERT_EQ(camera.StartCapture(), 0);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     disk.Unplug();
-    Await([&] { return camera.WaitForFrame() == 1; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 1; }, "the camera to report the lost disk"));
     EXPECT_EQ(camera.State(), USB3DISK_FAILED);
     EXPECT_EQ(camera.StopCapture(), 0);
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);
@@ -132,7 +132,7 @@ TEST(DiskCameraConcurrency, ASlowedCopyNeverShowsTwoFrames)
     CSlowCopyCamera camera(disk);
     ASSERT_EQ(camera.StartCapture(), 0);
     for (int round = 0; round < 3; ++round) {
-        Await([&] { return camera.WaitForFrame() == 3; });
+        ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
         std::vector<uint8_t> copy(kFrameBytes, 0);
         camera.GetLatestFrame(copy.data(), 0, 0, 0);
         const uint32_t stamp = RowStamp(copy, 0);
@@ -169,7 +169,7 @@ TEST(DiskCameraConcurrency, APauseWaitsForTheThreadAndAHeldReadGivesMinusOne)
     CStream stream;
     auto [disk, camera] = std::tie(stream.disk, stream.camera);
     ASSERT_EQ(camera.StartCapture(), 0);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     EXPECT_EQ(camera.PauseCapture(), 1);
     EXPECT_EQ(camera.State(), USB3DISK_PAUSED);
     EXPECT_EQ(camera.WriteRegister(0x0202, 9), 1);
@@ -177,7 +177,7 @@ TEST(DiskCameraConcurrency, APauseWaitsForTheThreadAndAHeldReadGivesMinusOne)
     EXPECT_EQ(camera.State(), USB3DISK_RUNNING);
 
     disk.HoldReads(0);
-    Await([&] { return disk.IsHolding(); });
+    ASSERT_TRUE(Await([&] { return disk.IsHolding(); }, "the held image read"));
     std::future<int32_t> pause = std::async(std::launch::async, [&] { return camera.PauseCapture(); });
     EXPECT_EQ(AdvanceUntil(clock, pause), -1);
     EXPECT_EQ(camera.State(), USB3DISK_RUNNING);
@@ -203,12 +203,13 @@ TEST(DiskCameraConcurrency, OneShotCopiesItsFrameOrStopsAThreadThatTimedOut)
     camera.SetTransferTimeout(5);
     disk.HoldReads(0);
     ASSERT_EQ(camera.StartOneShot(), 0);
-    Await([&] { return disk.IsHolding(); });
+    ASSERT_TRUE(Await([&] { return disk.IsHolding(); }, "the held image read"));
     std::vector<uint8_t> none(kFrameBytes, 0xEE);
     image = std::async(std::launch::async, [&] { return camera.GetImage(none.data(), 0, 0, 0); });
-    while (camera.State() != USB3DISK_STOPPING)
-        clock.Advance(1);
+    ASSERT_TRUE(Await([&] { return camera.State() == USB3DISK_STOPPING; }, "the capture's stop", [&] { clock.Advance(1); }));
     disk.ReleaseReads();
+    EXPECT_TRUE(Await([&] { return image.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                      "the image call's answer after the release"));
     EXPECT_EQ(image.get(), 0);
     EXPECT_EQ(none, std::vector<uint8_t>(kFrameBytes, 0xEE));
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);
@@ -227,7 +228,7 @@ TEST(DiskCameraConcurrency, AFrameLargerThanTheFrameAskedForIsNeverCopied)
     std::vector<uint8_t> buffer = untouched;
     disk.HoldReads(1);
     ASSERT_EQ(camera.StartCapture(), 0);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     EXPECT_EQ(camera.GetLatestFrame(buffer.data(), 0, 0, 0), USB3DISK_REFUSED);
     EXPECT_EQ(buffer, untouched);
     // The frame counts as taken: the caller waits for the next one.
@@ -243,7 +244,7 @@ TEST(DiskCameraConcurrency, AFrameLargerThanTheFrameAskedForIsNeverCopied)
 
     EXPECT_EQ(camera.SetROI(0, 0, kSmallWidth, kSmallHeight, 0), USB3DISK_REFUSED);
     ASSERT_EQ(camera.StartCapture(), 0);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     EXPECT_EQ(camera.GetLatestFrame(buffer.data(), 0, 0, 0), 0);
     EXPECT_EQ(buffer, Frame(disk, RowStamp(buffer, 0)));
     EXPECT_EQ(camera.StopCapture(), 0);
@@ -257,12 +258,12 @@ TEST(DiskCameraConcurrency, AWindowThatGrowsWhileStreamingStaysInsideTheRing)
     auto [disk, camera] = std::tie(stream.disk, stream.camera);
     camera.SetWindow(kSmallWidth / 2, kSmallHeight / 2, 0);
     ASSERT_EQ(camera.StartCapture(), 0);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     ASSERT_EQ(camera.PauseCapture(), 1);
     camera.SetWindow(kSmallWidth, kSmallHeight, 0);
     camera.ResumeCapture(1);
     const int64_t reads = disk.ImageReads();
-    Await([&] { return disk.ImageReads() >= reads + 2 * USB3DISK_SLOTS; });
+    ASSERT_TRUE(Await([&] { return disk.ImageReads() >= reads + 2 * USB3DISK_SLOTS; }, "two rounds of image reads through every slot"));
     const std::vector<uint8_t> untouched(kFrameBytes, 0xEE);
     std::vector<uint8_t> buffer = untouched;
     EXPECT_EQ(camera.GetLatestFrame(buffer.data(), 0, 0, 0), USB3DISK_REFUSED);
@@ -270,7 +271,7 @@ TEST(DiskCameraConcurrency, AWindowThatGrowsWhileStreamingStaysInsideTheRing)
     EXPECT_EQ(camera.StopCapture(), 0);
     // A new start makes the ring for the new window.
     ASSERT_EQ(camera.StartCapture(), 0);
-    Await([&] { return camera.WaitForFrame() == 3; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     EXPECT_EQ(camera.GetLatestFrame(buffer.data(), 0, 0, 0), 0);
     EXPECT_EQ(buffer, Frame(disk, RowStamp(buffer, 0)));
     EXPECT_EQ(camera.StopCapture(), 0);

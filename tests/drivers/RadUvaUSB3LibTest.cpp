@@ -114,7 +114,7 @@ TEST(DiskCameraSafety, NoUserDiskIsWrittenOrHeldThroughAWholeSession)
         CSmallDiskCamera object;
         ASSERT_EQ(object.Open(0), 0);
         ASSERT_EQ(object.StartCapture(), 0);
-        Await([&] { return object.WaitForFrame() == 3; });
+        ASSERT_TRUE(Await([&] { return object.WaitForFrame() == 3; }, "the camera's first frame"));
         ASSERT_EQ(object.PauseCapture(), 1);
         EXPECT_EQ(object.WriteRegister16(0x3040, 0x4041), 1);
         object.ResumeCapture(1);

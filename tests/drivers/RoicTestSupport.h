@@ -3,6 +3,7 @@
 // waits of the controller that cost no time, and short read limits.
 #include "drivers/roic/RoicLink.h"
 #include "platform/Sleep.h"
+#include "tests/support/Await.h"
 
 #include <chrono>
 #include <functional>
@@ -13,13 +14,8 @@ namespace zmtest {
 // True as soon as `ready` holds; false after `seconds`.
 inline bool WaitUntil(const std::function<bool()>& ready, int seconds = 10)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return bool(Await(ready, "the ROIC link", [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); },
+                      std::chrono::seconds(seconds)));
 }
 
 inline void NoWait(uint32_t) {}

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kUntouched = 0x5A5A5A5A;
+constexpr int32_t kSensorCatalogueUntouched = 0x5A5A5A5A;
 
 class CDump {
 public:
@@ -30,7 +30,7 @@ public:
     // A getter's result and what it wrote ("-" when nothing).
     void Getter(const char* what, int32_t result, int32_t value)
     {
-        Line(what, std::to_string(result) + (value == kUntouched ? " -" : " " + std::to_string(value)));
+        Line(what, std::to_string(result) + (value == kSensorCatalogueUntouched ? " -" : " " + std::to_string(value)));
     }
     void Getter(const char* what, int32_t result, double value)
     {
@@ -48,7 +48,7 @@ private:
 template <typename T>
 void DumpGetter(CDump& dump, const char* what, CSensorBase& sensor, int32_t (CSensorBase::*getter)(T*))
 {
-    T value = T(kUntouched);
+    T value = T(kSensorCatalogueUntouched);
     const int32_t result = (sensor.*getter)(&value);
     dump.Getter(what, result, value);
 }
@@ -101,7 +101,7 @@ void DumpGeometry(CDump& d, const SENSORGEOMETRY& g)
 
 void DumpAnswers(CDump& d, CSensorBase& s)
 {
-    int32_t out = kUntouched;
+    int32_t out = kSensorCatalogueUntouched;
     d.Int("IsSensorPresent", s.IsSensorPresent());
     d.Int("InitSensor", s.InitSensor());
     d.Int("SetROI", s.SetROI(0, 64, 0, 64, 0));

@@ -30,7 +30,7 @@ using zmtest::SENSORSPYLOG;
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using InitLines = std::vector<std::string>;
 
 // Answers every read with zeros and takes every write: the readiness bus
 // (0x5E) and the probe bus (0x5F) of a head that is there.
@@ -150,9 +150,9 @@ std::string Rect(int32_t x, int32_t w, int32_t y, int32_t h, int32_t m)
     return text.str();
 }
 
-Lines Expected(const char* calls, const SENSORGEOMETRY& g)
+InitLines Expected(const char* calls, const SENSORGEOMETRY& g)
 {
-    Lines lines;
+    InitLines lines;
     std::istringstream words(calls);
     for (std::string word; words >> word;) {
         if (word == "Reff" || word == "Reffd")
@@ -238,8 +238,8 @@ TEST(SensorInit, Mt9f001SendsItsSequenceWithTheSuppliedWords)
     EXPECT_EQ(at(275), std::make_pair(0x3026u, 0xFC7Fu));
     EXPECT_EQ(at(277), std::make_pair(0x3070u, 0u));
     // The reset takes 100 ms before the next write.
-    const Lines lines = bench.Take();
-    EXPECT_THAT(Lines(lines.begin(), lines.begin() + 3), ElementsAre("W20 30 1A 00 01", "+100", "W20 30 1A 10 D0"));
+    const InitLines lines = bench.Take();
+    EXPECT_THAT(InitLines(lines.begin(), lines.begin() + 3), ElementsAre("W20 30 1A 00 01", "+100", "W20 30 1A 10 D0"));
 }
 
 TEST(SensorInit, KaiHeadsSend514WritesThenTheStartPulses)
@@ -250,7 +250,7 @@ TEST(SensorInit, KaiHeadsSend514WritesThenTheStartPulses)
         CInitBench bench;
         auto sensor = bench.Sensor(c, 0);
         ASSERT_EQ(sensor->InitSensor(), 1);
-        const Lines lines = bench.Take();
+        const InitLines lines = bench.Take();
         const auto firstPulse = std::find(lines.begin(), lines.end(), "F20=01");
         ASSERT_NE(firstPulse, lines.end());
         EXPECT_EQ(std::count_if(lines.begin(), firstPulse, [](const std::string& l) { return l.rfind("D0 ", 0) == 0; }),
@@ -258,7 +258,7 @@ TEST(SensorInit, KaiHeadsSend514WritesThenTheStartPulses)
         EXPECT_EQ(lines[0], "D0 8025=01C018A0");
         EXPECT_EQ(lines[9], "+1");
         EXPECT_EQ(lines[10], "F21=01");
-        const Lines tail(firstPulse - (c == SENSOR_NP48 ? 1 : 1), firstPulse + 13);
+        const InitLines tail(firstPulse - (c == SENSOR_NP48 ? 1 : 1), firstPulse + 13);
         EXPECT_THAT(tail, ElementsAre(c == SENSOR_NP48 ? "+101" : "+1", "F20=01", "+1", "F22=01", "+1", "F23=01", "+1",
                                       "F1F=01", "+1", "F24=01", "+1", "F25=01", "+1", "FE0=01"));
         EXPECT_EQ(*(firstPulse - 2), "D0 0013=03038063");
@@ -306,8 +306,8 @@ TEST(SensorInit, Mt9p001WritesItsRevisionBlockOnlyFor1801WithE0)
         chip->m_Registers[0xFD] = r.revision;
         auto sensor = bench.Sensor(SENSOR_MT9P001, 0x90);
         ASSERT_EQ(sensor->InitSensor(), 1);
-        const Lines lines = bench.Take();
-        EXPECT_THAT(Lines(lines.begin(), lines.begin() + 6),
+        const InitLines lines = bench.Take();
+        EXPECT_THAT(InitLines(lines.begin(), lines.begin() + 6),
                     ElementsAre("W90 0D 00 00", "+10", "W90 10 00 51", "W90 11 10 01", "W90 12 00 01", "W90 10 00 53"));
         const bool block = std::find(lines.begin(), lines.end(), "W90 7F FF 00") != lines.end();
         EXPECT_EQ(block, r.block) << std::hex << r.chip << " " << r.revision;
@@ -414,11 +414,11 @@ TEST(SensorInit, BoardVersionStepRunsTheHandshakeBelowItsThreshold)
         bench.Fpga().Script(129, {0, 2});  // not ready, then ready after the pulse
         auto sensor = bench.Sensor(c.sensorClass, 0x48);
         ASSERT_EQ(sensor->InitSensor(), 1);
-        const Lines lines = bench.Take();
+        const InitLines lines = bench.Take();
         const auto pulse = std::find(lines.begin(), lines.end(), "F81=01");
         EXPECT_EQ(pulse != lines.end(), c.handshake) << g_SensorCatalogue[c.sensorClass].Name << " " << c.version;
         if (pulse != lines.end())
-            EXPECT_THAT(Lines(pulse, pulse + 5), ElementsAre("F81=01", "+100", "F81=00", "+100", "F81?"));
+            EXPECT_THAT(InitLines(pulse, pulse + 5), ElementsAre("F81=01", "+100", "F81=00", "+100", "F81?"));
     }
 }
 
@@ -479,10 +479,10 @@ TEST(SensorInit, Kp73uvVariantRunsSlowerAndGetsItsLineLengthBack)
     EXPECT_DOUBLE_EQ(kp73.m_Geometry.m_ExposureSecMin, 0.000112);
     EXPECT_DOUBLE_EQ(kp73.m_Geometry.m_ExposureSecMax, 2.0);
     EXPECT_EQ(kp73.m_HeadLineLength, 560);
-    const Lines lines = bench.Take();
+    const InitLines lines = bench.Take();
     const auto written = std::find(lines.begin(), lines.end(), "FE6=30");
     ASSERT_NE(written, lines.end());
-    EXPECT_THAT(Lines(written, written + 3), ElementsAre("FE6=30", "FE7=02", "FA0=04"));
+    EXPECT_THAT(InitLines(written, written + 3), ElementsAre("FE6=30", "FE7=02", "FA0=04"));
 
     CInitBench plain;
     plain.Fpga().m_Registers[102] = 0x40;
@@ -541,13 +541,13 @@ TEST(SensorInit, Np62SendsItsBoardCommands)
     CInitBench bench;
     auto sensor = bench.Sensor(SENSOR_NP62, 0x48);
     ASSERT_EQ(sensor->InitSensor(), 1);
-    const Lines lines = bench.Take();
+    const InitLines lines = bench.Take();
     const auto command = std::find(lines.begin(), lines.end(), "F20=16");
     ASSERT_NE(command, lines.end());
-    EXPECT_THAT(Lines(command, command + 14),
+    EXPECT_THAT(InitLines(command, command + 14),
                 ElementsAre("F20=16", "F21=00", "F22=01", "F23=00", "F24=02", "F25=5A", "F26=3F", "F27=FF", "F31=07",
                             "F30?", "+10", "F30=01", "F30=00", "+10"));
-    EXPECT_THAT(Lines(lines.begin(), lines.begin() + 4), ElementsAre("F34=01", "F52=85", "F3F=00", "F20=F2"));
+    EXPECT_THAT(InitLines(lines.begin(), lines.begin() + 4), ElementsAre("F34=01", "F52=85", "F3F=00", "F20=F2"));
 }
 
 TEST(SensorInit, Imx183DriveModeSwitches)
@@ -558,7 +558,7 @@ TEST(SensorInit, Imx183DriveModeSwitches)
     auto& imx = static_cast<CSensorIMX183&>(*sensor);
     // The stream and sensor writes; each sensor write also waits for the bridge.
     const auto take = [&] {
-        Lines lines = bench.Take();
+        InitLines lines = bench.Take();
         lines.erase(std::remove(lines.begin(), lines.end(), "F02?"), lines.end());
         return lines;
     };
@@ -570,8 +570,8 @@ TEST(SensorInit, Imx183DriveModeSwitches)
     EXPECT_EQ(imx.m_Geometry.m_FrameLength, 3773);
     EXPECT_EQ(imx.m_Geometry.m_ExposureTime.Max, 3773);
     EXPECT_EQ(imx.m_Geometry.m_ExposureTimeUs.Max, 333);
-    Lines lines = take();
-    EXPECT_THAT(Lines(lines.begin(), lines.begin() + 6), ElementsAre("F30=00", "+110", "F30=00", "+11", "W48 00 00 00", "+16"));
+    InitLines lines = take();
+    EXPECT_THAT(InitLines(lines.begin(), lines.begin() + 6), ElementsAre("F30=00", "+110", "F30=00", "+11", "W48 00 00 00", "+16"));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "F40=30"), lines.end());
 
     EXPECT_EQ(imx.SetDriveMode(1), 1);
@@ -607,7 +607,7 @@ TEST(SensorInit, SonyReadinessWaitsUpTo300PollsOnEachCondition)
         EXPECT_EQ(sensor->InitSensor(), r.result) << r.busFails << " " << r.fpgaBusy;
         if (!r.result)
             EXPECT_EQ(bench.m_Clock.Now() - start, 3000u);
-        const Lines lines = bench.Take();
+        const InitLines lines = bench.Take();
         EXPECT_EQ(std::find(lines.begin(), lines.end(), "F60=01") != lines.end(), r.result == 1);
     }
 }
@@ -687,11 +687,11 @@ TEST(SensorInit, ProbesGiveUpAtTheirLimits)
 
 namespace {
 
-Lines ReadTranscript(const std::string& name)
+InitLines ReadTranscript(const std::string& name)
 {
     std::ifstream file(TestDataDir() + "/sensor_init/" + name);
     EXPECT_TRUE(file) << name;
-    Lines lines;
+    InitLines lines;
     for (std::string line; std::getline(file, line);)
         if (!line.empty() && line[0] != '#')
             lines.push_back(line);
@@ -700,7 +700,7 @@ Lines ReadTranscript(const std::string& name)
 
 // ZM_WRITE_SENSOR_GOLDEN=1 writes the transcripts anew below their comment
 // lines (read them against the sequences before committing them).
-void RewriteTranscript(const std::string& name, const Lines& lines)
+void RewriteTranscript(const std::string& name, const InitLines& lines)
 {
     const std::string path = TestDataDir() + "/sensor_init/" + name;
     std::string text;
@@ -745,7 +745,7 @@ TEST(SensorInit, SequencesSendTheirGoldenTranscripts)
         sensor->SetTriggerState(c.triggerMode);
         bench.Take();
         ASSERT_EQ(sensor->InitSensor(), 1) << c.file;
-        const Lines taken = bench.Take();
+        const InitLines taken = bench.Take();
         if (std::getenv("ZM_WRITE_SENSOR_GOLDEN"))
             RewriteTranscript(c.file, taken);
         EXPECT_EQ(taken, ReadTranscript(c.file)) << c.file;
@@ -820,13 +820,13 @@ void Imx990Board(CInitBench& bench, uint8_t versionHigh)
 
 // The first line where the transcript leaves the golden file, with the
 // lines around it (long transcripts print cut short otherwise).
-void ExpectTranscript(const Lines& got, const Lines& want)
+void ExpectTranscript(const InitLines& got, const InitLines& want)
 {
     const auto first = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
     if (first.first == got.end() && first.second == want.end())
         return;
     const size_t at = size_t(first.first - got.begin());
-    const auto around = [at](const Lines& lines) {
+    const auto around = [at](const InitLines& lines) {
         std::string text;
         for (size_t i = at >= 3 ? at - 3 : 0; i < std::min(lines.size(), at + 4); ++i)
             text += (i == at ? "  > " : "    ") + lines[i] + "\n";

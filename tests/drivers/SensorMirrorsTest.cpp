@@ -16,7 +16,7 @@ using namespace zmtest;
 
 namespace {
 
-using Writes = std::vector<std::pair<uint32_t, uint32_t>>;
+using MirrorWrites = std::vector<std::pair<uint32_t, uint32_t>>;
 
 constexpr uint8_t kBracketRegister = 159;  // around the checked register paths
 
@@ -203,7 +203,7 @@ TEST(SensorMirrors, AFailedReadWritesNothing)
         int32_t addressBytes;
         int32_t valueBytes;
         bool vertical;
-        Writes chipWrites;  // what still reaches the chip
+        MirrorWrites chipWrites;  // what still reaches the chip
         int32_t recorded;
     };
     const CASE cases[] = {
@@ -261,7 +261,7 @@ TEST(SensorMirrors, TheMt9j001ProgramsItsClockDividersAndReadsTheModeBack)
         auto sensor = bench.Sensor(SENSOR_MT9J001, 0x20);
         static_cast<CSensorMT9J001&>(*sensor).m_ReadMode = 0x4C3;
         EXPECT_EQ(sensor->SetPixelClockMode(c.mode), 1);
-        Writes expected = {{0x301A, 0}};
+        MirrorWrites expected = {{0x301A, 0}};
         const uint32_t registers[] = {0x300, 0x302, 0x304, 0x306, 0x308, 0x30A};
         for (size_t i = 0; i < 6; ++i)
             expected.push_back({registers[i], c.dividers[i]});

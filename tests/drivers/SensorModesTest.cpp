@@ -9,6 +9,7 @@
 #include "tests/drivers/ChipSensorBench.h"
 #include "tests/drivers/SensorTestSupport.h"
 #include "tests/drivers/SensorWrites.h"
+#include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 
 #include <gmock/gmock.h>
@@ -497,9 +498,10 @@ TEST(SensorModesConcurrency, StopCaptureEndsTheKn58WarmUp)
     {
         CHeldSleeps held(bench.m_Fx3.m_Clock);
         started = std::async(std::launch::async, [&] { return head.camera->StartCapture(1); });
-        while (!head.camera->IsCapturing())
-            std::this_thread::yield();
+        EXPECT_TRUE(Await([&] { return head.camera->IsCapturing() != 0; }, "the start of the capture"));
         head.camera->StopCapture(0);
+        EXPECT_TRUE(Await([&] { return started.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                          "the stopped start's answer"));
         EXPECT_EQ(started.get(), 0);
     }
     EXPECT_LT(bench.m_Fx3.m_Clock.Now() - before, 20000u);

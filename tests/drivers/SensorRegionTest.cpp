@@ -91,7 +91,7 @@ struct REFUSAL {
 
 constexpr int32_t kNearLimit = INT_MAX - 15;  // 2^31 - 16
 
-const REFUSAL kRefusals[] = {
+const REFUSAL kSensorRegionRefusals[] = {
     {"Y54ZELT_wide", SENSOR_Y54ZELT, 1, {4, 640, 0, 512, 0}},
     {"Y54ZELT_wrapping", SENSOR_Y54ZELT, 1, {kNearLimit, 256, 0, 64, 0}},
     {"RK43_tall", SENSOR_RK43, 1, {0, 64, 0, 1 << 20, 0}},
@@ -168,7 +168,7 @@ TEST_P(SensorWindowRefusal, WritesNothingAndKeepsTheStoredWindow)
     EXPECT_EQ(Stored(*bench.m_Sensor), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SensorWindowRefusal, ::testing::ValuesIn(kRefusals),
+INSTANTIATE_TEST_SUITE_P(Table, SensorWindowRefusal, ::testing::ValuesIn(kSensorRegionRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SensorWindow, SimpleFormsRoundStoreAndWrite)

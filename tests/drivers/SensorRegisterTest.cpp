@@ -17,7 +17,7 @@ using zmtest::CSensorBench;
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using RegisterLines = std::vector<std::string>;
 
 struct REGCASE {
     const char* name;
@@ -27,26 +27,26 @@ struct REGCASE {
     int32_t valueBytes;
     std::function<void(CSensorBench&, CSensorBase&)> prepare;
     std::function<int32_t(CSensorBase&, int32_t*)> operation;
-    Lines transcript;
+    RegisterLines transcript;
     int32_t result;
     int32_t value;  // what a read gave
 };
 
-int32_t Write(CSensorBase& s, uint32_t reg, uint32_t value)
+int32_t RegisterWrite(CSensorBase& s, uint32_t reg, uint32_t value)
 {
     return s.WriteSensorRegister(reg, value);
 }
 
 const REGCASE kRegisterCases[] = {
     {"MT9F001 16/16 write", SENSOR_MT9F001, 0x20, 2, 2, nullptr,
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x3040, 0x0241); }, {"W20 30 40 02 41"}, 1, 0},
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x3040, 0x0241); }, {"W20 30 40 02 41"}, 1, 0},
     {"MT9F001 16/16 read", SENSOR_MT9F001, 0x20, 2, 2, nullptr,
      [](CSensorBase& s, int32_t* v) { return s.ReadSensorRegister(0x3000, v); }, {"W20 30 00", "R21 12 34"}, 1,
      0x1234},
     {"IMX174 16/8 after 1 ms", SENSOR_IMX174, 0x48, 2, 1, nullptr,
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x3005, 0x07); }, {"+1", "W48 30 05 07"}, 1, 0},
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x3005, 0x07); }, {"+1", "W48 30 05 07"}, 1, 0},
     {"MT9P001 8/16 write", SENSOR_MT9P001, 0x90, 1, 2, nullptr,
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x35, 0x1234); }, {"W90 35 12 34"}, 1, 0},
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x35, 0x1234); }, {"W90 35 12 34"}, 1, 0},
     {"MT9P001 8/16 read", SENSOR_MT9P001, 0x90, 1, 2, nullptr,
      [](CSensorBase& s, int32_t* v) { return s.ReadSensorRegister(0x00, v); }, {"W90 00", "R91 18 01"}, 1, 0x1801},
     {"MT9F002 bit-15 read through aux", SENSOR_MT9F002, 0x20, 2, 2,
@@ -54,7 +54,7 @@ const REGCASE kRegisterCases[] = {
      [](CSensorBase& s, int32_t* v) { return s.ReadSensorRegister(0x8012, v); }, {"W5A 12", "R5B 5C"}, 1, 0x5C},
     {"MT9J001 with bit 16 writes by 0x3E", SENSOR_MT9J001, 0x20, 2, 2,
      [](CSensorBench&, CSensorBase& s) { s.SetTriggerState(0x10000); },
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x3040, 0x0241); }, {"3E 3040=0241"}, 1, 0},
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x3040, 0x0241); }, {"3E 3040=0241"}, 1, 0},
     {"MT9J001 with bit 16 reads by 0x3F", SENSOR_MT9J001, 0x20, 2, 2,
      [](CSensorBench&, CSensorBase& s) {
          s.SetTriggerState(0x10000);
@@ -62,7 +62,7 @@ const REGCASE kRegisterCases[] = {
      },
      [](CSensorBase& s, int32_t* v) { return s.ReadSensorRegister(0x3040, v); }, {"3F 3040"}, 1, 0x0241},
     {"ICX274 0xD0, bit 15 in wValue", SENSOR_ICX274, 0, 0, 0, nullptr,
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x8005, 0x1234); }, {"D0 8005=00001234"}, 1, 0},
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x8005, 0x1234); }, {"D0 8005=00001234"}, 1, 0},
     {"ICX274 0xD1", SENSOR_ICX274, 0, 0, 0,
      [](CSensorBench&, CSensorBase& s) { s.WriteSensorRegister(0x8005, 0x1234); },
      [](CSensorBase& s, int32_t* v) { return s.ReadSensorRegister(0x8005, v); }, {"D1 8005"}, 1, 0x1234},
@@ -74,14 +74,14 @@ const REGCASE kRegisterCases[] = {
     {"IMX183 read of a register never written", SENSOR_IMX183, 0x48, 2, 1, nullptr,
      [](CSensorBase& s, int32_t* v) { return s.ReadSensorRegister(0x3355, v); }, {}, 1, 0},
     {"KN58 0x45 goes to 0xC5 and the strobe", SENSOR_KN58, 0x6C, 0, 0, nullptr,
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x45, 0x33); }, {"FC5=33", "FA0=01"}, 1, 0},
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x45, 0x33); }, {"FC5=33", "FA0=01"}, 1, 0},
     {"KN58 0xC5 is read from 0x45", SENSOR_KN58, 0x6C, 0, 0,
      [](CSensorBench&, CSensorBase& s) { s.WriteSensorRegister(0x45, 0x33); },
      [](CSensorBase& s, int32_t* v) { return s.ReadSensorRegister(0xC5, v); }, {"FA0=02", "F20?", "F45?"}, 1, 0x33},
     {"KN58 0x05 lies outside the window", SENSOR_KN58, 0x6C, 0, 0, nullptr,
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x05, 0x33); }, {}, 0, 0},
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x05, 0x33); }, {}, 0, 0},
     {"NP62 frame", SENSOR_NP62, 0x40, 0, 0, nullptr,
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x01020304, 0x0A0B0C0D); },
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x01020304, 0x0A0B0C0D); },
      {"F20=01", "F21=02", "F22=03", "F23=04", "F24=0A", "F25=0B", "F26=0C", "F27=0D", "F31=07", "F30?", "+10",
       "F30=01", "F30=00", "+10"},
      1, 0},
@@ -90,12 +90,12 @@ const REGCASE kRegisterCases[] = {
          s.WriteSensorRegister(0x2A5, 0x123456);
          b.Take();
      },
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x2A5, 0x123456); },
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x2A5, 0x123456); },
      {"F20?", "F21?", "F22?", "F23?", "F24?", "F25?", "F26?", "F27?", "F31?"}, 1, 0},
     {"Y54ZELT FPGA register", SENSOR_Y54ZELT, 0x6C, 0, 0, nullptr,
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x1234, 0x56); }, {"F34=56"}, 1, 0},
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x1234, 0x56); }, {"F34=56"}, 1, 0},
     {"PK28 has no register path", SENSOR_PK28, 0x42, 0, 0, nullptr,
-     [](CSensorBase& s, int32_t*) { return Write(s, 0x10, 0x56); }, {}, 0, 0},
+     [](CSensorBase& s, int32_t*) { return RegisterWrite(s, 0x10, 0x56); }, {}, 0, 0},
 };
 
 class SensorRegisterCase : public ::testing::TestWithParam<REGCASE> {};

@@ -12,8 +12,8 @@ using namespace zmtest;
 
 namespace {
 
-using WRITES = std::vector<std::pair<uint16_t, uint16_t>>;
-constexpr int32_t kWidth = 2048, kHeight = 1080;
+using PAIR_WRITES = std::vector<std::pair<uint16_t, uint16_t>>;
+constexpr int32_t kTwoDiskCameraWidth = 2048, kHeight = 1080;
 
 SIMDISKMODEL Nh97Model()
 {
@@ -26,7 +26,7 @@ SIMDISKMODEL Nh97Model()
 void SendFrames(CSimDiskCamera& disk, uint8_t first, uint8_t fill)
 {
     disk.SetFrameSource([first, fill](uint32_t) {
-        std::vector<uint8_t> frame(size_t(kWidth) * kHeight, fill);
+        std::vector<uint8_t> frame(size_t(kTwoDiskCameraWidth) * kHeight, fill);
         frame[0] = first;
         return frame;
     });
@@ -47,7 +47,7 @@ struct CTwoDisks {
     std::unique_ptr<CRadUvaNH97USB3Sdk> camera;
 };
 
-const WRITES kWindow = {{1, 58}, {2, 4}, {3, 0}, {4, 0}, {35, 0}, {36, 0}, {37, 0}, {38, 0}};
+const PAIR_WRITES kWindow = {{1, 58}, {2, 4}, {3, 0}, {4, 0}, {35, 0}, {36, 0}, {37, 0}, {38, 0}};
 
 }  // namespace
 
@@ -66,7 +66,7 @@ TEST(TwoDiskCamera, EachUnitTakesItsPairOfMatchingDisks)
     EXPECT_EQ(camera.WriteBoth(103, 9), 1);
     for (size_t i = 0; i < four.bench.disks.Count(); ++i) {
         const bool unit1 = i == 3 || i == 4;
-        EXPECT_EQ(four.Disk(i).RegisterWrites() == (WRITES{{103, 9}}), unit1) << "disk " << i;
+        EXPECT_EQ(four.Disk(i).RegisterWrites() == (PAIR_WRITES{{103, 9}}), unit1) << "disk " << i;
     }
     EXPECT_EQ(camera.Open(2), 1);
 }
@@ -95,7 +95,7 @@ TEST(TwoDiskCamera, RegistersGoToBothDisks)
     EXPECT_EQ(camera.SetROI(8, 6, 640, 480, 2), 0);
     int32_t x, y, width, height, mode;
     camera.GetROI(&x, &y, &width, &height, &mode);
-    EXPECT_EQ(std::vector<int32_t>({x, y, width, height, mode}), std::vector<int32_t>({0, 0, kWidth, kHeight, 0}));
+    EXPECT_EQ(std::vector<int32_t>({x, y, width, height, mode}), std::vector<int32_t>({0, 0, kTwoDiskCameraWidth, kHeight, 0}));
     EXPECT_EQ(camera.SetExposureTime(0x012345), 1);
     EXPECT_EQ(camera.GetExposureTime(), 0x012345u);
     EXPECT_EQ(camera.SetMirrorH(1), 0);
@@ -107,7 +107,7 @@ TEST(TwoDiskCamera, RegistersGoToBothDisks)
     EXPECT_EQ(camera.GetMirrorV(), 1);
     EXPECT_EQ(camera.SetGlobalGain(300), 1);
     for (size_t disk : {0, 1}) {
-        WRITES expected = kWindow;
+        PAIR_WRITES expected = kWindow;
         expected.insert(expected.end(), {{42, 0x45}, {43, 0x23}, {44, 0x01}, {40, 1}, {40, 3}, {40, 2}, {103, 300}});
         EXPECT_EQ(pair.Disk(disk).RegisterWrites(), expected) << "disk " << disk;
     }
@@ -133,9 +133,9 @@ TEST(TwoDiskCameraConcurrency, ThePickupTakesTheStreamWithTheGreaterTag)
         SendFrames(pair.Disk(0), uint8_t(c.firstA), 0xAA);
         SendFrames(pair.Disk(1), uint8_t(c.firstB), 0xBB);
         ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
-        Await([&] { return pair.Disk(1).ImageReads() >= 2 && (c.firstA < 0 || pair.Disk(0).ImageReads() >= 2); });
+        ASSERT_TRUE(Await([&] { return pair.Disk(1).ImageReads() >= 2 && (c.firstA < 0 || pair.Disk(0).ImageReads() >= 2); }, "two image reads of each streaming disk"));
         EXPECT_EQ(camera.WaitForFrame(), 3);
-        std::vector<uint8_t> frame(size_t(kWidth) * kHeight);
+        std::vector<uint8_t> frame(size_t(kTwoDiskCameraWidth) * kHeight);
         EXPECT_EQ(camera.GetLatestFrame(frame.data(), 0, 0, 0), USB3DISK_DONE);
         EXPECT_EQ(frame[1], c.from) << c.firstA << " " << c.firstB;
         pair.Disk(0).ReleaseReads();
@@ -148,11 +148,11 @@ TEST(TwoDiskCameraConcurrency, ALostDiskIsReportedWhileTheOtherStreamGoesOn)
     CTwoDisks pair;
     auto& camera = *pair.camera;
     ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
-    Await([&] { return pair.Disk(1).ImageReads() >= 1; });
+    ASSERT_TRUE(Await([&] { return pair.Disk(1).ImageReads() >= 1; }, "the second disk's first image read"));
     pair.Disk(1).Unplug();
-    Await([&] { return camera.WaitForFrame() == 1; });
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 1; }, "the camera to report the lost disk"));
     const int64_t reads = pair.Disk(0).ImageReads();
-    Await([&] { return pair.Disk(0).ImageReads() > reads + 2; });
+    ASSERT_TRUE(Await([&] { return pair.Disk(0).ImageReads() > reads + 2; }, "the first disk's stream going on"));
     // A setter pauses the stream still running and leaves the lost one in error.
     EXPECT_EQ(camera.SetExposureTime(5), 1);
     EXPECT_EQ(camera.WaitForFrame(), 1);
@@ -166,13 +166,13 @@ TEST(TwoDiskCameraConcurrency, OneFrameAndCycledCapturesOfBothStreams)
     auto& camera = *pair.camera;
     SendFrames(pair.Disk(0), 1, 0xAA);
     ASSERT_EQ(camera.StartOneShot(), USB3DISK_DONE);
-    std::vector<uint8_t> frame(size_t(kWidth) * kHeight);
+    std::vector<uint8_t> frame(size_t(kTwoDiskCameraWidth) * kHeight);
     EXPECT_EQ(camera.GetImage(frame.data(), 0, 0, 0), USB3DISK_DONE);
     EXPECT_EQ(frame[1], 0xAA);
     for (int32_t cycle = 0; cycle < 3; ++cycle) {
         ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
         EXPECT_EQ(camera.StartCapture(), USB3DISK_REFUSED);
-        Await([&] { return camera.WaitForFrame() == 3; });
+        ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
         EXPECT_EQ(camera.SetGlobalGain(uint32_t(cycle)), 1);
         EXPECT_EQ(camera.GetLatestFrame(frame.data(), 0, 0, 0), USB3DISK_DONE);
         EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);

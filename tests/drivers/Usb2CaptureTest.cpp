@@ -2,6 +2,7 @@
 // frames reach the reader whole, faults end the run with their code, a stop
 // never waits out a transfer time-out.
 #include "tests/drivers/Usb2TestSupport.h"
+#include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,24 @@
 namespace zmtest {
 namespace {
 
-constexpr uint32_t kLine = 256;
-constexpr int32_t kLines = 16;  // 4096 bytes: one transfer block
+constexpr uint32_t kCaptureLine = 256;
+constexpr int32_t kCaptureLines = 16;  // 4096 bytes: one transfer block
 
 // A rig whose camera transfers 256 x 16 frames of the simulator's pattern.
 struct CCaptureRig : CUsb2Rig {
     CCaptureRig()
     {
-        device->SetLineBytes(kLine);
-        EXPECT_EQ(camera.SetGeometry(int32_t(kLine), 0, int32_t(kLine), kLines, 0, kLines, 3), 0);
+        device->SetLineBytes(kCaptureLine);
+        EXPECT_EQ(camera.SetGeometry(int32_t(kCaptureLine), 0, int32_t(kCaptureLine), kCaptureLines, 0, kCaptureLines, 3), 0);
     }
     // Polls the hand-off until it answers something other than 2.
     int32_t Wait()
     {
         int32_t answer = 2;
-        while ((answer = camera.WaitForFrame()) == 2)
-            std::this_thread::yield();
+        EXPECT_TRUE(Await([&] { return (answer = camera.WaitForFrame()) != 2; }, "the camera's answer to a frame wait"));
         return answer;
     }
-    std::vector<uint8_t> frame = std::vector<uint8_t>(kLine * kLines);
+    std::vector<uint8_t> frame = std::vector<uint8_t>(kCaptureLine * kCaptureLines);
 };
 
 TEST(Usb2Capture, WholeFramesReachTheReaderUntilTheStop)
@@ -43,7 +43,7 @@ TEST(Usb2Capture, WholeFramesReachTheReaderUntilTheStop)
         ASSERT_EQ(rig.Wait(), 3);
         ASSERT_EQ(rig.camera.GetFrame(rig.frame.data(), 0, 0, 1), 0);
         uint32_t number = 0;
-        ASSERT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kLine, &number));
+        ASSERT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kCaptureLine, &number));
         EXPECT_TRUE(n == 0 || number > last) << number << " after " << last;
         last = number;
     }
@@ -84,8 +84,7 @@ TEST(Usb2Capture, FaultsEndTheRunWithTheirCode)
             continue;
         }
         int32_t answer = 3;
-        while ((answer = rig.camera.WaitForFrame()) >= 2)
-            std::this_thread::yield();
+        ASSERT_TRUE(Await([&] { return (answer = rig.camera.WaitForFrame()) < 2; }, "the end of the run")) << f.fault;
         EXPECT_EQ(answer, f.reader) << f.fault;
         EXPECT_EQ(rig.camera.m_FrameCount.load(), f.frames) << f.fault;
         EXPECT_EQ(rig.camera.StartCapture(), 21) << "an ended run waits for its stop";
@@ -100,16 +99,14 @@ TEST(Usb2Capture, AnAbsentUnitFailsTheRunAndAnUnselectedOneAnswers10)
     CCaptureRig rig;
     rig.device->Unplug();
     ASSERT_EQ(rig.camera.StartCapture(), 0);
-    while (rig.camera.WaitForFrame() >= 2)
-        std::this_thread::yield();
+    ASSERT_TRUE(Await([&] { return rig.camera.WaitForFrame() < 2; }, "the end of the absent unit's run"));
     EXPECT_EQ(rig.camera.WaitForFrame(), 1);
     EXPECT_EQ(rig.camera.StopCapture(), 19);
 
     CUsb2BareCamera unselected("ZA12");
     ASSERT_EQ(unselected.SetGeometry(64, 0, 64, 16, 0, 16, 2), 0);
     ASSERT_EQ(unselected.StartCapture(), 0);
-    while (unselected.WaitForFrame() >= 2)
-        std::this_thread::yield();
+    ASSERT_TRUE(Await([&] { return unselected.WaitForFrame() < 2; }, "the end of the unselected unit's run"));
     EXPECT_EQ(unselected.WaitForFrame(), 0);
     EXPECT_EQ(unselected.StopCapture(), 10);
 }
@@ -124,11 +121,11 @@ TEST(Usb2Snapshot, SingleFramesAndTheirStatus)
     EXPECT_EQ(rig.camera.GetImage(nullptr, 0, 0, 1), 14);
     ASSERT_EQ(rig.camera.GetImage(rig.frame.data(), 0, 0, 1), 0);
     uint32_t first = 0;
-    ASSERT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kLine, &first));
+    ASSERT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kCaptureLine, &first));
     ASSERT_EQ(rig.camera.Snapshot(), 0);
     ASSERT_EQ(rig.camera.GetImage(rig.frame.data(), 0, 0, 1), 0);
     uint32_t second = 0;
-    ASSERT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kLine, &second));
+    ASSERT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kCaptureLine, &second));
     EXPECT_GT(second, first);
 
     rig.device->SetFault(2, SIMUSB2_SHORT, 1);
@@ -156,14 +153,14 @@ TEST(Usb2Snapshot, CloseDeviceCancelsAPendingRead)
     rig.device->SetFault(2, SIMUSB2_HANG, 1);
     int32_t result = -1;
     std::thread taker([&] { result = rig.camera.Snapshot(); });
-    while (rig.On(2).empty())
-        std::this_thread::yield();
-    while (taker.joinable()) {
-        rig.camera.CloseDevice();  // until the read it cancels is pending
-        if (rig.On(2).back().status >= 0)
-            taker.join();
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(Await([&] { return !rig.On(2).empty(); }, "the snapshot's read"));
+    EXPECT_TRUE(Await(
+        [&] {
+            rig.camera.CloseDevice();  // until the read it cancels is pending
+            return rig.On(2).back().status >= 0;
+        },
+        "the cancelled read"));
+    taker.join();
     EXPECT_EQ(result, 19);
 }
 

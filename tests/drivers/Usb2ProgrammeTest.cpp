@@ -12,7 +12,7 @@ using namespace zmtest;
 
 namespace {
 
-using CCmos8Rig = CUsb2ModelRig<CUsb2Cmos8Model>;
+using CProgrammeCmos8Rig = CUsb2ModelRig<CUsb2Cmos8Model>;
 
 // The writes from the first write of reg := value on, count of them.
 std::vector<SENSORWRITE> WritesFrom(const std::vector<SENSORWRITE>& writes, SENSORWRITE first, size_t count)
@@ -33,7 +33,7 @@ bool Wrote(const std::vector<SENSORWRITE>& writes, SENSORWRITE write)
 
 TEST(Usb2Programme, ProgrammeAPulsesTheResetAndWritesTheGainsThirtyMillisecondsApart)
 {
-    CCmos8Rig rig("RUvoHN78");
+    CProgrammeCmos8Rig rig("RUvoHN78");
     rig.Make("CRadUvaHN78Sdk");
     const std::vector<SENSORWRITE> writes = rig.Writes();
     const std::vector<SENSORWRITE> expected{{13, 1}, {13, 0}, {43, 14}, {44, 14}, {45, 14}, {46, 14}, {53, 14},
@@ -49,7 +49,7 @@ TEST(Usb2Programme, ProgrammeAPulsesTheResetAndWritesTheGainsThirtyMillisecondsA
 
 TEST(Usb2Programme, TheTableOfProgrammeARefusesUnlistedRegistersUnsent)
 {
-    CCmos8Rig rig("RadUvaQK54");
+    CProgrammeCmos8Rig rig("RadUvaQK54");
     CUsb2Cmos8Model& model = rig.Make("CRadUvaQK54Sdk");
     rig.device->ClearTranscript();
     uint32_t value = 77;
@@ -72,7 +72,7 @@ TEST(Usb2Programme, ProgrammeCWritesByTheChipVersion)
                           {0x1611, {{32, 0}, {79, 40}, {255, 0x1611}}},
                           {0x1601, {}}};
     for (const CASE& c : cases) {
-        CCmos8Rig rig("RUvo47NP", {{0, c.chip}});
+        CProgrammeCmos8Rig rig("RUvo47NP", {{0, c.chip}});
         rig.Make("CRadUvaNP47Sdk");
         const std::vector<SENSORWRITE> writes = rig.Writes();
         EXPECT_EQ(Wrote(writes, {32, 0x2000}), c.chip == 0x1621) << std::hex << c.chip;
@@ -85,7 +85,7 @@ TEST(Usb2Programme, ProgrammeCWritesByTheChipVersion)
 
 TEST(Usb2Programme, TheOpenVariantOfProgrammeCLeavesUnlistedRegistersOpen)
 {
-    CCmos8Rig rig("RadUvaRP24", {{0, 0x1621}});
+    CProgrammeCmos8Rig rig("RadUvaRP24", {{0, 0x1621}});
     CUsb2Cmos8Model& model = rig.Make("CRadUvaRP24Sdk");
     EXPECT_TRUE(Wrote(rig.Writes(), {32, 0x2000}));
     EXPECT_EQ(model.m_RegisterCaps[200].value, 0x0101);
@@ -108,7 +108,7 @@ TEST(Usb2Programme, ProgrammeDWritesItsBlockOnlyForChip1801Revision7)
         bool block;
     };
     for (const CASE& c : {CASE{0x1801, 0x00E0, true}, CASE{0x1801, 0x00C0, false}, CASE{0x1800, 0x00E0, false}}) {
-        CCmos8Rig rig("RUvo32QH", {{0, c.chip}, {253, c.reg253}});
+        CProgrammeCmos8Rig rig("RUvo32QH", {{0, c.chip}, {253, c.reg253}});
         CUsb2Cmos8Model& model = rig.Make("CRadUvaQH32Sdk");
         EXPECT_EQ(model.m_ChipVersion, c.chip);
         EXPECT_EQ(model.m_Revision, c.reg253 >> 5);
@@ -128,7 +128,7 @@ TEST(Usb2Programme, ProgrammeDWritesItsBlockOnlyForChip1801Revision7)
 
 TEST(Usb2Programme, ProgrammeBOpensEveryRegisterAndWritesNothing)
 {
-    CCmos8Rig rig("RUvo47KP");
+    CProgrammeCmos8Rig rig("RUvo47KP");
     CUsb2Cmos8Model& model = rig.Make("CRadUvaKP47Sdk");
     const std::vector<SENSORWRITE> writes = rig.Writes();
     ASSERT_FALSE(writes.empty());

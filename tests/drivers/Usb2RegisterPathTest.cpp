@@ -12,7 +12,7 @@
 namespace zmtest {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using PathBytes = std::vector<uint8_t>;
 
 REGISTER_CAPS g_Caps[REGISTER_CAPS_PAGED_ENTRIES] = {};
 
@@ -21,7 +21,7 @@ struct PATHGOLDENCASE {
     SIMUSB2MODEL model;
     std::function<int32_t(CUsb2Rig&)> act;
     int32_t result;
-    std::vector<Bytes> blocks;  // pipe 0, each without its zero tail
+    std::vector<PathBytes> blocks;  // pipe 0, each without its zero tail
     size_t replyReads;          // pipe 1
     uint32_t elapsedMs;         // on the test clock
 };
@@ -33,8 +33,8 @@ TEST(Usb2RegisterPath, EveryPathSendsItsGoldenBlocks)
     const SIMUSB2MODEL fpga16{"ZA12", SIMUSB2_REG8, false, false, true};
     const SIMUSB2MODEL paged{"ZA12", SIMUSB2_REG8, true};
     g_Caps[456].readable = 1;
-    const Bytes serial(70, 0x5A);
-    Bytes serialBlock(64, 0x5A);
+    const PathBytes serial(70, 0x5A);
+    PathBytes serialBlock(64, 0x5A);
     serialBlock[0] = 0x04;
     const PATHGOLDENCASE cases[] = {
         {"frame size", plain, [](CUsb2Rig& r) { r.camera.m_TransferSize = 1311744; return r.camera.WriteFrameSize(); },
@@ -94,7 +94,7 @@ TEST(Usb2RegisterPath, ComposersFollowTheirLayouts)
         USB2PATH path;
         uint32_t address;
         uint32_t value;
-        Bytes head;
+        PathBytes head;
     };
     const ROW rows[] = {
         {USB2_PATH_SENSOR16_READ, 0x3012, 0, {0x0C, 0x30, 0x12, 0x88, 0x88}},
@@ -119,9 +119,9 @@ TEST(Usb2RegisterPath, ComposersFollowTheirLayouts)
     for (const ROW& row : rows) {
         SCOPED_TRACE(int(row.path));
         const USB2_COMMAND_BLOCK block = Usb2ComposePath(row.path, row.address, row.value);
-        Bytes expected = row.head;
+        PathBytes expected = row.head;
         expected.resize(64, 0);
-        EXPECT_EQ(Bytes(block.bytes, block.bytes + 64), expected);
+        EXPECT_EQ(PathBytes(block.bytes, block.bytes + 64), expected);
     }
 }
 
@@ -274,7 +274,7 @@ TEST(Usb2RegisterPath, DataBlocksLongerThanFourBytesLeaveZeroAndAnswerTheCode)
     rig.device->PutBoardText(0x1E00, "ABCDE");
     uint8_t out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
     EXPECT_EQ(rig.camera.ReadDataBlock(0x51, 2, 0x1E00, 5, out), 0);
-    EXPECT_EQ(Bytes(out, out + 8), (Bytes{0, 0, 0, 0, 9, 9, 9, 9}));
+    EXPECT_EQ(PathBytes(out, out + 8), (PathBytes{0, 0, 0, 0, 9, 9, 9, 9}));
     EXPECT_EQ(rig.On(0).size(), 1u);
     rig.device->SetFault(1, SIMUSB2_STALL);
     EXPECT_EQ(rig.camera.ReadDataBlock(0x51, 2, 0x1E00, 2, out), 12);

@@ -11,7 +11,7 @@
 namespace zmtest {
 namespace {
 
-using Blocks = std::vector<std::vector<uint8_t>>;
+using ConverterBlocks = std::vector<std::vector<uint8_t>>;
 
 struct CNVGOLDENCASE {
     const char* name;
@@ -19,12 +19,12 @@ struct CNVGOLDENCASE {
     std::function<void(CConverterBoxRig&)> before;  // state the box and the object start from
     std::function<int32_t(CZorCnvSdk&)> operation;
     int32_t answer;
-    Blocks sent;
+    ConverterBlocks sent;
 };
 
 void Nothing(CConverterBoxRig&) {}
 
-const CNVGOLDENCASE kGolden[] = {
+const CNVGOLDENCASE kConverterGolden[] = {
     {"PalSquarePixel", false, Nothing, [](CZorCnvSdk& b) { return b.SetVideoStandard(1); }, 1, {{4, 40, 3}}},
     {"SamplingKeepsTheStandard", false,
      [](CConverterBoxRig& r) {
@@ -112,7 +112,7 @@ TEST_P(ConverterGolden, SendsTheseBlocksAndAnswers)
     EXPECT_EQ(rig.Commands(), c.sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConverterGolden, testing::ValuesIn(kGolden),
+INSTANTIATE_TEST_SUITE_P(Table, ConverterGolden, testing::ValuesIn(kConverterGolden),
                          [](const testing::TestParamInfo<CNVGOLDENCASE>& info) { return std::string(info.param.name); });
 
 TEST(ConverterBox, EveryInputComesBack)
@@ -184,7 +184,7 @@ TEST(ConverterBox, FailedExchangesGiveZero)
     EXPECT_EQ(value, 0);
     rig.device->ClearTranscript();
     EXPECT_EQ(rig.box->SetSamplingRate(0), 0);
-    EXPECT_EQ(rig.Commands(), (Blocks{{12, 13}}));  // nothing written after the failed read
+    EXPECT_EQ(rig.Commands(), (ConverterBlocks{{12, 13}}));  // nothing written after the failed read
     EXPECT_EQ(rig.box->m_SquarePixel, 1);
     EXPECT_EQ(rig.box->GetVideoStandard(), 0);
     EXPECT_EQ(rig.box->GetSamplingRate(), 0);
@@ -221,7 +221,7 @@ TEST(ConverterBox, OpenResetsAndRebuildsTheTable)
     EXPECT_EQ(rig.box->Open(9, 0), USB2_ERR_UNIT);
     EXPECT_TRUE(rig.Commands().empty());
     ASSERT_EQ(rig.box->Open(0, 2), 0);
-    const Blocks sent = rig.Commands();
+    const ConverterBlocks sent = rig.Commands();
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[0], (std::vector<uint8_t>{10}));  // 8-bit transfers
     EXPECT_EQ(sent[1], (std::vector<uint8_t>{6}));
@@ -230,7 +230,7 @@ TEST(ConverterBox, OpenResetsAndRebuildsTheTable)
     EXPECT_EQ(rig.box->m_Caps[15].readable, 0);
     CConverterBoxRig fixed(true);
     ASSERT_EQ(fixed.box->Open(0, 0), 0);
-    const Blocks fixedSent = fixed.Commands();
+    const ConverterBlocks fixedSent = fixed.Commands();
     ASSERT_EQ(fixedSent.size(), 3u);  // no decoder reset
     EXPECT_EQ(fixedSent[1], (std::vector<uint8_t>{6}));
     EXPECT_EQ(fixedSent[2][0], 9);

@@ -20,12 +20,12 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kItemZoom = 3;
+constexpr int32_t kJ5ItemZoom = 3;
 
 void ZoomToFull(CLiveE2eApp& app)
 {
     for (int i = 0; i < 8 && app.Main().m_StatusBar->PaneText(PANE_ZOOM) != "100%"; ++i)
-        app.ClickItem(kItemZoom);
+        app.ClickItem(kJ5ItemZoom);
     ASSERT_EQ(app.Main().m_StatusBar->PaneText(PANE_ZOOM), "100%");
 }
 

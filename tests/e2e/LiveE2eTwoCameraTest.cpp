@@ -39,7 +39,7 @@ namespace {
 constexpr int32_t kLiveE2eTwoCameraJ5Kind = 9;
 constexpr int32_t kLiveE2eTwoCameraWidth = 640;
 constexpr int32_t kLiveE2eTwoCameraHeight = 512;
-constexpr int32_t kItemZoom = 3;
+constexpr int32_t kTwoCameraItemZoom = 3;
 
 struct TWOCAMERACASE {
     const char* Name;
@@ -100,11 +100,11 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
 
         // The zoom item moves both windows' zoom together.
         const int32_t zoom = theApp.m_Zoom[0];
-        app.ClickItem(kItemZoom);
+        app.ClickItem(kTwoCameraItemZoom);
         EXPECT_NE(theApp.m_Zoom[0], zoom);
         EXPECT_EQ(theApp.m_Zoom[1], theApp.m_Zoom[0]);
         while (theApp.m_Zoom[0] != 50)
-            app.ClickItem(kItemZoom);
+            app.ClickItem(kTwoCameraItemZoom);
         app.Pump(50);
         EXPECT_DOUBLE_EQ(first.GetZoomFactor(), 0.5);
         EXPECT_DOUBLE_EQ(second.GetZoomFactor(), 0.5);

@@ -59,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += length;
     }
 
-    CZorCy3Cam camera;
+    // One camera object for the whole run, as the program keeps one across
+    // opens: its 64 MiB transfer buffer is made once, not for every input
+    // (under the address sanitizer that costs more than the input itself).
+    static CZorCy3Cam camera;
     camera.EnumerateDevices();
     camera.SelectDevice(0);
     camera.AllocateTransferBuffer();
@@ -97,5 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     camera.ReadImageRequestLarge(0x1000, buffer.data(), uint32_t(kCapacity), U32(data, size, 5) % (2 * kCapacity));
     camera.ReadAuxPipe(&request);
     FuzzCheck(GuardIntact(buffer));
+    camera.CloseDevice();
     return 0;
 }

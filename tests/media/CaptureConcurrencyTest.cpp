@@ -2,6 +2,7 @@
 // user-interface thread handles what the frame sink posts.
 #include "media/Capture.h"
 #include "platform/ThreadCall.h"
+#include "tests/support/Await.h"
 #include "tests/support/FrameCounterSink.h"
 #include "tests/support/TestVideoDevices.h"
 #include "tests/support/Watchdog.h"
@@ -48,8 +49,9 @@ TEST(CaptureConcurrency, StartAndStopWhileFramesFlowEndEveryTime)
     for (int cycle = 0; cycle < 15; ++cycle) {
         ASSERT_EQ(capture.StartPreview(), 1);
         const int before = sink.Frames();
-        while (!sink.WaitForFrames(before + 2, std::chrono::milliseconds(10)))
-            QCoreApplication::processEvents();
+        ASSERT_TRUE(zmtest::Await([&] { return sink.WaitForFrames(before + 2, std::chrono::milliseconds(10)); },
+                                  "two frames of the preview", [] { QCoreApplication::processEvents(); }))
+            << cycle;
         ASSERT_EQ(cycle % 2 ? capture.Stop() : capture.DestroyGraph(), 1);
         QCoreApplication::processEvents();
     }

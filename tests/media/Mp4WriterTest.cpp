@@ -4,6 +4,7 @@
 // the program's priority and end with the file.
 #include "media/Mp4Writer.h"
 #include "platform/WideText.h"
+#include "tests/support/Await.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VideoReader.h"
@@ -238,8 +239,7 @@ TEST_F(Mp4WriterTest, AFrameHandedOverWhileTheFileIsFinishedIsRefusedAtOnce)
         finishedWell = writer.Finalize();
         finished = true;
     });
-    while (writer.IsOpen() && !finished)
-        std::this_thread::yield();
+    EXPECT_TRUE(zmtest::Await([&] { return !writer.IsOpen() || finished; }, "the start of the finish"));
     // The finish has begun: the display thread's next frame returns while
     // the file is still being finished.
     EXPECT_EQ(writer.WriteFrame(pixels.data(), width * 4), 0);

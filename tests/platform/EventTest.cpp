@@ -1,4 +1,5 @@
 #include "platform/Event.h"
+#include "tests/support/Await.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,7 +27,7 @@ TEST(EventConcurrency, ManualResetReleasesEveryWaiterAndStaysSet)
     };
     std::thread a(waiter);
     std::thread b(waiter);
-    started.wait();
+    EXPECT_TRUE(zmtest::Await([&] { return started.try_wait(); }, "both waiters' start"));
     std::this_thread::sleep_for(50ms);
     isSet = true;
     event.Set();
@@ -45,7 +46,7 @@ TEST(EventConcurrency, AutoResetReleasesOneWait)
     std::latch started(1);
     std::atomic<bool> isSet{false};
     std::thread setter([&] {
-        started.wait();
+        EXPECT_TRUE(zmtest::Await([&] { return started.try_wait(); }, "the waiter's start"));
         std::this_thread::sleep_for(50ms);
         isSet = true;
         event.Set();

@@ -2,6 +2,7 @@
 // comes back, from the user-interface thread and from a worker; a real box
 // maps its buttons to the Windows results.
 #include "platform/MessageBox.h"
+#include "tests/support/Await.h"
 #include "tests/support/MessageBoxRecorder.h"
 
 #include <QApplication>
@@ -32,8 +33,8 @@ TEST(MessageBox, AWorkerWaitsForTheAnswerAndAPostedBoxDoesNot)
     int answer = 0;
     std::thread worker([&] { answer = MessageBoxW(nullptr, u"From a worker", u"c", MB_YESNO); });
     // The box is shown by the user-interface thread's event loop.
-    while (recorder.Count() == 0)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(zmtest::Await([&] { return recorder.Count() > 0; }, "the worker's message box",
+                              [] { QApplication::processEvents(QEventLoop::AllEvents, 10); }));
     worker.join();
     EXPECT_EQ(answer, IDYES);
 

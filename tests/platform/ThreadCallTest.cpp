@@ -2,6 +2,7 @@
 // there, and also when the target went away before it could run, so a
 // worker never waits forever for a closed window.
 #include "platform/ThreadCall.h"
+#include "tests/support/Await.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -38,8 +39,7 @@ TEST(ThreadCallConcurrency, RunsOnTheObjectsThreadOrReturnsWhenDropped)
         ran = CallOnObjectThreadAndWait(doomed, [&] { value = 99; });
         done = true;
     });
-    while (!queued)
-        std::this_thread::yield();
+    EXPECT_TRUE(zmtest::Await([&] { return queued.load(); }, "the waiter's start"));
     // The call cannot have run: this thread has not returned to its loop.
     // Deleting the target drops it, which ends the wait.
     QThread::msleep(20);

@@ -3,6 +3,7 @@
 // offsets and picture of one moment), the heartbeat and the counters are
 // atomics; destroying a window waits for a reader of the object being
 // placed. Run under ThreadSanitizer by ./test.sh --tsan.
+#include "tests/support/Await.h"
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
@@ -102,8 +103,7 @@ TEST(ImageDlgConcurrency, DestroyWaitsForADisplayThreadDrawingTheObjectBeingPlac
         kindSeen = object->m_Kind;
         released = true;
     });
-    while (!holding.load())
-        std::this_thread::yield();
+    EXPECT_TRUE(zmtest::Await([&] { return holding.load(); }, "the worker's hold of the camera"));
     destroying = true;
     window.OnDestroy();
     EXPECT_TRUE(released.load());

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int32_t kImageWidth = 1000;
-constexpr int32_t kImageHeight = 800;
+constexpr int32_t kLayoutImageWidth = 1000;
+constexpr int32_t kLayoutImageHeight = 800;
 
 class ImageDlgLayoutTest : public ::testing::Test {
 protected:
@@ -27,8 +27,8 @@ protected:
         CCameraContext& camera = theApp.m_Camera[0];
         camera.ReleaseCamera();
         camera.m_CaptureMode = CAPTURE_STOPPED;
-        camera.m_SizeEH = kImageWidth;
-        camera.m_SizeEV = kImageHeight;
+        camera.m_SizeEH = kLayoutImageWidth;
+        camera.m_SizeEV = kLayoutImageHeight;
         theApp.m_Zoom[0] = 400;
         theApp.m_Design.Move = 0;
         m_Window.Create(&m_Host);
@@ -75,8 +75,8 @@ protected:
         const RECT p = m_Window.GetPictureRect();
         EXPECT_LE(m_Window.m_ScrollX, 0.0);
         EXPECT_LE(m_Window.m_ScrollY, 0.0);
-        EXPECT_GE(m_Window.m_ScrollX, p.right / 4.0 - kImageWidth);
-        EXPECT_GE(m_Window.m_ScrollY, p.bottom / 4.0 - kImageHeight);
+        EXPECT_GE(m_Window.m_ScrollX, p.right / 4.0 - kLayoutImageWidth);
+        EXPECT_GE(m_Window.m_ScrollY, p.bottom / 4.0 - kLayoutImageHeight);
         EXPECT_GE(H().value(), 0);
         EXPECT_LE(H().value(), H().maximum());
         EXPECT_GE(V().value(), 0);
@@ -221,7 +221,7 @@ TEST_F(ImageDlgLayoutTest, HandEditedZoomAndEmptyImageLayOutSafely)
 
 TEST_F(ImageDlgLayoutTest, VisibleRectFollowsTheScrollAndReachesTheNavigator)
 {
-    m_Window.m_DisplayImage[0].CreateMemory(kImageWidth, kImageHeight, 8);
+    m_Window.m_DisplayImage[0].CreateMemory(kLayoutImageWidth, kLayoutImageHeight, 8);
     m_Window.SetNavigatorSource(1);
     m_Window.OnHScroll(SB_THUMBTRACK, 400);
     RECT visible = {};

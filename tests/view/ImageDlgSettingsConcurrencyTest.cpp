@@ -21,7 +21,7 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kLevel = 100;
+constexpr int32_t kSettingsLevel = 100;
 
 // The tones the dialog sets before it is cancelled.
 void ChangeTones(CCameraContext& camera)
@@ -82,16 +82,16 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
     const IMAGESETTINGSBLOCK opened = SaveImageSettings(camera);
     ChangeTones(camera);
     camera.PublishFrameSettings();
-    FillImage(m_Window.m_DisplayImage[0], kLevel);
+    FillImage(m_Window.m_DisplayImage[0], kSettingsLevel);
     ASSERT_EQ(m_Window.ProcessFrame(0), 1);
     int32_t changed = 0;
     ASSERT_TRUE(UniformFrame(m_Window.m_DisplayImage[0], changed));
-    ASSERT_NE(changed, kLevel);
+    ASSERT_NE(changed, kSettingsLevel);
     RestoreImageSettings(camera, opened);
     PrepareRings(m_Window, 0, 32, 8, 2);
     {
         const auto lock = m_Window.m_Still.Lock();
-        FillImage(m_Window.m_Still.Image(lock), kLevel);
+        FillImage(m_Window.m_Still.Image(lock), kSettingsLevel);
     }
 
     std::atomic<bool> done{false};
@@ -103,7 +103,7 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
             while (!done.load()) {
                 CaptureOne(m_Window, [&](int32_t slot, int64_t) {
                     std::lock_guard lock(m_Window.m_CaptureLock);
-                    FillImage(m_Window.m_DisplayImage[slot], kLevel);
+                    FillImage(m_Window.m_DisplayImage[slot], kSettingsLevel);
                 });
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
             }
@@ -115,7 +115,7 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
                     m_Window.m_Still.CopyTo(copy);
                 }
                 int32_t level = 0;
-                if (!UniformFrame(copy, level) || (level != kLevel && level != changed))
+                if (!UniformFrame(copy, level) || (level != kSettingsLevel && level != changed))
                     ++mixed;
                 ++checked;
             }
@@ -202,12 +202,12 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileAutoExposureMeasures
     // while the dialog puts the settings, the area among them, back.
     CCameraContext& camera = theApp.m_Camera[0];
     camera.m_AutoIris = AUTOIRIS_EXPOSURE;
-    camera.m_AILevel = kLevel;
+    camera.m_AILevel = kSettingsLevel;
     const double area[4] = {0.3, 0.3, 0.7, 0.7};
     std::copy(area, area + 4, camera.m_AIArea);
     CDibImage frame;
     frame.CreateMemory(40, 30, 8);
-    FillImage(frame, kLevel);
+    FillImage(frame, kSettingsLevel);
 
     std::atomic<bool> done{false};
     std::atomic<int32_t> steps{0};

@@ -2,6 +2,7 @@
 // start finishes (signals its event and drops the window's reference) while
 // the probe waits on its own reference. Run under ThreadSanitizer by
 // ./test.sh --tsan.
+#include "tests/support/Await.h"
 #include "view/ImageDlg.h"
 
 #include "app/AppMessages.h"
@@ -45,8 +46,7 @@ TEST(ImageDlgTimerConcurrency, CaptureStartFinishingDuringTheProbesWait)
         std::atomic<bool> ticking{false};
         // The start's worker: finishes at some point of the probe's 50 ms.
         std::thread worker([&window, &ticking, start = std::move(start), round]() mutable {
-            while (!ticking.load())
-                std::this_thread::yield();
+            EXPECT_TRUE(zmtest::Await([&] { return ticking.load(); }, "the probe's ticking"));
             std::this_thread::sleep_for(std::chrono::milliseconds(round * 3 % 60));
             start->Set();
             start.reset();

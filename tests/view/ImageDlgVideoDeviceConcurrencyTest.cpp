@@ -6,6 +6,7 @@
 // ./test.sh --tsan.
 #include "media/Capture.h"
 #include "platform/WideText.h"
+#include "tests/support/Await.h"
 #include "tests/support/TempFolder.h"
 #include "tests/view/VideoDeviceFixtures.h"
 
@@ -62,16 +63,16 @@ TEST_F(ImageDlgVideoDeviceConcurrency, StartAndStopWhileFramesFlowAndTheWindowPa
                 started = m_Window->StartCapture();
                 done = true;
             });
-            while (!done.load())
-                UseTheWindow();
+            EXPECT_TRUE(zmtest::Await([&] { return done.load(); }, "the worker's start", [&] { UseTheWindow(); }));
             worker.join();
         } else {
             started = m_Window->StartCapture();
         }
         ASSERT_EQ(started, 1) << cycle;
         m_Window->LayoutPicture();
-        while (m_Window->m_CaptureCount.load() < 3)
-            UseTheWindow();
+        ASSERT_TRUE(zmtest::Await([&] { return m_Window->m_CaptureCount.load() >= 3; }, "three captured frames",
+                                  [&] { UseTheWindow(); }))
+            << cycle;
         m_Window->StopCapture();
         UseTheWindow();
     }
@@ -96,10 +97,10 @@ TEST_F(ImageDlgVideoDeviceConcurrency, IntervalSavesWhileTheUserSaves)
     g_SaveCounter = 1;
     ASSERT_EQ(m_Window->StartCapture(), 1);
     int32_t userSaves = 0;
-    while (m_Window->m_CaptureCount.load() < 6) {
+    EXPECT_TRUE(zmtest::Await([&] { return m_Window->m_CaptureCount.load() >= 6; }, "six captured frames", [&] {
         userSaves += m_Window->SaveImage(CImageDlg::SaveSource::User);
         QCoreApplication::processEvents();
-    }
+    }));
     m_Window->StopCapture();
     theApp.m_Save = old;
     // The user's saves and at least five interval saves, each its own file.

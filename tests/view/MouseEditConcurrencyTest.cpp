@@ -1,6 +1,7 @@
 // A painter thread draws the chain and the object being placed over and over
 // while the user-interface thread places, reshapes and deletes objects and
 // drags the target and the scale bar with the mouse.
+#include "tests/support/Await.h"
 #include "tests/view/MouseTestSupport.h"
 
 #include "tests/support/Watchdog.h"
@@ -129,8 +130,7 @@ TEST_F(MouseEditConcurrency, PainterDrawsWhileTheMousePlacesDragsAndDeletes)
         if (i % 4 == 0)
             QApplication::processEvents();
     }
-    while (passes.load() < 3)
-        std::this_thread::yield();
+    EXPECT_TRUE(zmtest::Await([&] { return passes.load() >= 3; }, "three passes of the painter"));
     stop = true;
     painter.join();
     EXPECT_EQ(theApp.m_MeasureState, 0);

@@ -18,8 +18,8 @@
 
 namespace {
 
-using Bgr = std::array<uint8_t, 3>;
-constexpr Bgr kWhite = {0xFF, 0xFF, 0xFF};
+using OverlayBgr = std::array<uint8_t, 3>;
+constexpr OverlayBgr kWhite = {0xFF, 0xFF, 0xFF};
 
 void FillWhite(CDibImage& image)
 {
@@ -82,7 +82,7 @@ TEST(Overlay, GridLinesFromTheOffsetRemainder)
     grid.Color = 0x0000FF;
     ASSERT_EQ(DrawGrid(*image.m_hDC, grid, 400, 300, UnitView(400, 300)), 1);
     for (int32_t x : {50, 150, 250, 350})
-        EXPECT_EQ(PixelAt(image, x, 10), (Bgr{0, 0, 0xFF})) << x;
+        EXPECT_EQ(PixelAt(image, x, 10), (OverlayBgr{0, 0, 0xFF})) << x;
     EXPECT_FALSE(Inked(image, 100, 10));
     EXPECT_TRUE(Inked(image, 10, 100));
     EXPECT_TRUE(Inked(image, 10, 200));
@@ -172,7 +172,7 @@ TEST(Overlay, BinarisationInPlaceAndThroughACopy)
         std::memset(image.PictureRow(y), 100, 24);
     image.PictureRow(4)[12] = 0;  // a dark spot
     ASSERT_TRUE(BinarizeImage(image, 0, 128));
-    EXPECT_EQ(PixelAt(image, 0, 0), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(image, 0, 0), (OverlayBgr{0, 0, 0}));
     ASSERT_TRUE(BinarizeImage(image, 4, 10));
     EXPECT_TRUE(BinarizeImage(image, 1, 0));
 }
@@ -296,7 +296,7 @@ TEST_F(OverlayBurnInTest, BinarisationWithEveryOverlayOff)
     theApp.m_Camera[0].m_BinaryFlg = 1;
     theApp.m_Camera[0].m_BinaryType = 0;
     theApp.m_Camera[0].m_Binary = 128;
-    EXPECT_EQ(PixelAt(Render(), 50, 50), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(Render(), 50, 50), (OverlayBgr{0, 0, 0}));
     theApp.m_Camera[0].m_Binary = 50;
     EXPECT_EQ(PixelAt(Render(), 50, 50), kWhite);
 }

@@ -22,8 +22,8 @@
 
 namespace {
 
-using Bgr = std::array<uint8_t, 3>;
-constexpr Bgr kProfileGreen = {0, 0xFF, 0};
+using OverlayWindowBgr = std::array<uint8_t, 3>;
+constexpr OverlayWindowBgr kProfileGreen = {0, 0xFF, 0};
 
 class OverlayWindowTest : public ::testing::Test {
 protected:
@@ -91,9 +91,9 @@ TEST_F(OverlayWindowTest, FrameAtTheZoomWithObjectsOver)
     const RECT picture = m_Window.GetViewState().Picture;
     EXPECT_EQ(buffer.m_Width, picture.right - picture.left);
     EXPECT_EQ(buffer.m_BitCount, 24);
-    EXPECT_EQ(PixelAt(buffer, 41, 21), (Bgr{0xFF, 0, 0xFF}));  // the frame pixel, twice as large
-    EXPECT_EQ(PixelAt(buffer, 200, 100), (Bgr{0, 0, 0xFF}));   // the line at image y 50
-    EXPECT_EQ(PixelAt(buffer, 200, 60), (Bgr{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(PixelAt(buffer, 41, 21), (OverlayWindowBgr{0xFF, 0, 0xFF}));  // the frame pixel, twice as large
+    EXPECT_EQ(PixelAt(buffer, 200, 100), (OverlayWindowBgr{0, 0, 0xFF}));   // the line at image y 50
+    EXPECT_EQ(PixelAt(buffer, 200, 60), (OverlayWindowBgr{0xFF, 0xFF, 0xFF}));
 }
 
 TEST_F(OverlayWindowTest, TargetWidthsWrittenBackOnTheUserInterfaceThread)
@@ -148,10 +148,10 @@ TEST_F(OverlayWindowTest, BinarisationOnScreenWithEveryOverlayOff)
     camera.m_Binary = 99;
     CDibImage buffer;
     ASSERT_EQ(m_Window.DrawOverlays(buffer, m_Frame), 1);
-    EXPECT_EQ(PixelAt(buffer, 30, 30), (Bgr{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(PixelAt(buffer, 30, 30), (OverlayWindowBgr{0xFF, 0xFF, 0xFF}));
     camera.m_Binary = 101;
     ASSERT_EQ(m_Window.DrawOverlays(buffer, m_Frame), 1);
-    EXPECT_EQ(PixelAt(buffer, 30, 30), (Bgr{0, 0, 0}));
+    EXPECT_EQ(PixelAt(buffer, 30, 30), (OverlayWindowBgr{0, 0, 0}));
     camera.m_BinaryFlg = 0;
 }
 

@@ -4,6 +4,7 @@
 // them (workers highest first, then the display thread), a stand-in for the
 // capture thread that fills slots and publishes them, and a multi-focus
 // tool that records which thread handed it which frame.
+#include "tests/support/Await.h"
 #include "view/ImageDlg.h"
 
 #include <atomic>
@@ -56,8 +57,7 @@ void CaptureOne(CImageDlg& window, Fill fill)
 {
     const int64_t count = window.m_CaptureCount.load();
     const int32_t slot = int32_t(count % window.m_SlotCount);
-    while (window.m_SlotReaders[slot].load() != 0)
-        std::this_thread::yield();
+    EXPECT_TRUE(Await([&] { return window.m_SlotReaders[slot].load() == 0; }, "the readers to leave the slot"));
     fill(slot, count + 1);
     window.m_CaptureSlot.store(int32_t((slot + 1) % window.m_SlotCount));
     window.m_CaptureCount.store(count + 1);

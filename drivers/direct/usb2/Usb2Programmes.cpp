@@ -4,7 +4,7 @@ namespace {
 
 constexpr auto kResetPulse = std::to_array<USB2STEP>({
     Usb2WriteRaw(13, 1, 100), Usb2WriteRaw(13, 0, 100), Usb2CapsClear()});
-constexpr auto kReset = std::to_array<USB2STEP>({Usb2WriteRaw(13, 0, 100), Usb2CapsClear()});
+constexpr auto kProgrammeReset = std::to_array<USB2STEP>({Usb2WriteRaw(13, 0, 100), Usb2CapsClear()});
 
 constexpr auto kCapsA = std::to_array<USB2STEP>({
     Usb2Caps(0, 0x8401), Usb2Caps(1, 12),     Usb2Caps(2, 20),      Usb2Caps(3, 0x3FF),   Usb2Caps(4, 0x4FF),
@@ -61,11 +61,11 @@ constexpr auto kProgrammeK = std::to_array<USB2STEP>(
     {Usb2Read(USB2_VAR_CHIP, 0), Usb2Read(USB2_VAR_RAW, 253), Usb2Read(USB2_VAR_REVISION, 253, 5, 0x3F)});
 
 constexpr auto kProgrammeA = Usb2Steps(kResetPulse, kCapsA, kWritesA);
-constexpr auto kProgrammeB = Usb2Steps(kReset, std::to_array<USB2STEP>({Usb2CapsFill(0)}), kCapsA, kCapsB);
-constexpr auto kProgrammeC = Usb2Steps(kReset, kCapsA, kCapsC, kChipWritesC, kWritesA);
+constexpr auto kProgrammeB = Usb2Steps(kProgrammeReset, std::to_array<USB2STEP>({Usb2CapsFill(0)}), kCapsA, kCapsB);
+constexpr auto kProgrammeC = Usb2Steps(kProgrammeReset, kCapsA, kCapsC, kChipWritesC, kWritesA);
 constexpr auto kProgrammeCAll =
-    Usb2Steps(kReset, std::to_array<USB2STEP>({Usb2CapsFill(0x0101)}), kCapsA, kCapsC, kChipWritesC, kWritesA);
-constexpr auto kProgrammeD = Usb2Steps(kReset, kCapsA, kCapsC, kCapsD, MakeVersionBlockD(), kGainsD);
+    Usb2Steps(kProgrammeReset, std::to_array<USB2STEP>({Usb2CapsFill(0x0101)}), kCapsA, kCapsC, kChipWritesC, kWritesA);
+constexpr auto kProgrammeD = Usb2Steps(kProgrammeReset, kCapsA, kCapsC, kCapsD, MakeVersionBlockD(), kGainsD);
 
 }  // namespace
 

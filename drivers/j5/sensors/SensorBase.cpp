@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kI2cTimeoutMs = 3000;
+constexpr uint32_t kSensorI2cTimeoutMs = 3000;
 constexpr uint8_t kBridgeStatus = 2;
 constexpr uint8_t kBracketRegister = 159;
 constexpr uint8_t kBoardVersionAttempts = 10;
@@ -459,12 +459,12 @@ std::unique_lock<std::mutex> CSensorBase::LockRegisters()
 
 int32_t CSensorBase::I2cSend(const uint8_t* bytes, int32_t count)
 {
-    return m_Controller && m_Controller->I2cWrite(m_BusAddress, bytes, count, kI2cTimeoutMs) ? 1 : 0;
+    return m_Controller && m_Controller->I2cWrite(m_BusAddress, bytes, count, kSensorI2cTimeoutMs) ? 1 : 0;
 }
 
 int32_t CSensorBase::I2cReceive(uint8_t* bytes, int32_t count)
 {
-    return m_Controller && m_Controller->I2cRead(m_BusAddress, bytes, count, kI2cTimeoutMs) ? 1 : 0;
+    return m_Controller && m_Controller->I2cRead(m_BusAddress, bytes, count, kSensorI2cTimeoutMs) ? 1 : 0;
 }
 
 int32_t CSensorBase::WriteShape(SENSORSHAPE shape, uint32_t reg, uint32_t value)

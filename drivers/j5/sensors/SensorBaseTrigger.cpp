@@ -36,7 +36,7 @@ struct TRIGGERROW {
     int32_t Result;  // of GET_STORED
 };
 
-constexpr TRIGGERROW kTriggerRows[] = {
+constexpr TRIGGERROW kSensorTriggerRows[] = {
     {SENSOR_MT9P001, SET_SENSOR_BITS_STORE, 0x1E, 0x310, GET_STORED, 1},
     {SENSOR_ICX274, SET_SENSOR_STORE, 0x8002, 1, GET_STORED, 0},
     {SENSOR_NH32, SET_ONE, 0, 0, GET_STORED, 0},
@@ -68,7 +68,7 @@ constexpr TRIGGERROW kTriggerRows[] = {
 
 const TRIGGERROW* TriggerRowOf(SENSORCLASS sensorClass)
 {
-    for (const TRIGGERROW& row : kTriggerRows) {
+    for (const TRIGGERROW& row : kSensorTriggerRows) {
         if (row.Class == sensorClass)
             return &row;
     }

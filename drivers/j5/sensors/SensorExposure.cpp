@@ -53,7 +53,7 @@ namespace {
 
 // Class, direct writer, its clamp and answer, registers; time route, clamp
 // of the time; line constants, offsets, margins.
-constexpr EXPOSUREROW kRows[SENSOR_CLASS_COUNT] = {
+constexpr EXPOSUREROW kExposureRows[SENSOR_CLASS_COUNT] = {
     {SENSOR_MT9F001, DIRECT_SENSOR, CLAMP_NONE, RESULT_RECORD_ONE, 0x3012, 0, 0, ROUTE_LINES, false, {}, {}, {}},
     {SENSOR_MT9F002, DIRECT_SENSOR, CLAMP_NONE, RESULT_RECORD_ONE, 0x3012, 0, 0, ROUTE_LINES, false, {}, {}, {}},
     {SENSOR_MT9P001, DIRECT_SENSOR, CLAMP_NONE, RESULT_RECORD_ONE, 0x09, 0, 0, ROUTE_LINES, false, {}, {}, {}},
@@ -122,7 +122,7 @@ constexpr EXPOSUREROW kRows[SENSOR_CLASS_COUNT] = {
 constexpr bool RowsInClassOrder()
 {
     for (int32_t i = 0; i < SENSOR_CLASS_COUNT; ++i)
-        if (kRows[i].Class != SENSORCLASS(i))
+        if (kExposureRows[i].Class != SENSORCLASS(i))
             return false;
     return true;
 }
@@ -132,7 +132,7 @@ static_assert(RowsInClassOrder(), "one exposure row per sensor class, in class o
 
 const EXPOSUREROW& RowOf(SENSORCLASS sensorClass)
 {
-    return kRows[sensorClass];
+    return kExposureRows[sensorClass];
 }
 
 }  // namespace j5exposure

@@ -4,24 +4,24 @@
 
 namespace {
 
-using G = GAINFORM;
+using Gf = GAINFORM;
 using C = COLOURFORM;
-using B = BLACKFORM;
-using V = CONVERSIONFORM;
+using Bf = BLACKFORM;
+using Vf = CONVERSIONFORM;
 
-constexpr SENSORLEVELFORM Plain(GAINFORM gain, BLACKFORM black = B::None, CONVERSIONFORM conversion = V::None)
+constexpr SENSORLEVELFORM Plain(GAINFORM gain, BLACKFORM black = Bf::None, CONVERSIONFORM conversion = Vf::None)
 {
     return {gain, C::None, false, black, conversion};
 }
 
 constexpr SENSORLEVELFORM Kai(GAINFORM gain)
 {
-    return {gain, C::None, true, B::Kai, V::None};
+    return {gain, C::None, true, Bf::Kai, Vf::None};
 }
 
 constexpr SENSORLEVELFORM Mt9(GAINFORM gain, COLOURFORM colour)
 {
-    return {gain, colour, false, B::None, V::None};
+    return {gain, colour, false, Bf::None, Vf::None};
 }
 
 constexpr uint32_t kRh24Codes[13] = {2, 3, 20, 21, 22, 23, 56, 57, 58, 59, 60, 61, 0};
@@ -37,52 +37,52 @@ constexpr uint32_t kImx226TopCode = 46;
 }  // namespace
 
 constexpr SENSORLEVELFORM g_SensorLevelForms[SENSOR_CLASS_COUNT] = {
-    Mt9(G::Mt9, C::Mt9),                          // MT9F001
-    Mt9(G::Mt9, C::Mt9),                          // MT9F002
-    Mt9(G::Mt9p, C::Mt9p),                        // MT9P001
-    Mt9(G::Mt9, C::Mt9),                          // MT9J001
-    Plain(G::Register5),                          // ICX274
-    Kai(G::KaiSensor),                            // NH32
-    Kai(G::KaiSensor),                            // QP34
-    Kai(G::KaiFpga),                              // NP48
-    Plain(G::Imx178),                             // IMX178
-    Plain(G::Imx174),                             // IMX174
-    Plain(G::Imx183),                             // IMX183
-    Plain(G::Imx159),                             // IMX159
-    Plain(G::Absent),                             // PK28
-    Plain(G::Rh24),                               // RH24
-    Plain(G::Head146),                            // Y54ZELT
-    Plain(G::Head146),                            // Q87ZELT
-    Plain(G::Own),                                // Y87REDE
-    Plain(G::Head146),                            // YH43
-    Plain(G::Head146),                            // RK43
-    Plain(G::Head146),                            // YN59
-    Plain(G::Imx250),                             // IMX264
-    Plain(G::Imx250),                             // IMX252
-    Plain(G::Imx250),                             // IMX265
-    Plain(G::Kp73uv),                             // KP73UV
-    Plain(G::Imx226),                             // IMX226
-    Plain(G::Answer),                             // Q57ZELT
-    Plain(G::Head146),                            // HN93
-    Plain(G::Head146),                            // G1467X
-    Plain(G::Sony714First, B::Imx99x, V::Imx99x), // IMX990
-    Plain(G::Sony714First, B::Imx99x, V::Imx99x), // IMX991
-    Plain(G::Imx250),                             // IMX250
-    Plain(G::Qp29),                               // QP29
-    Plain(G::Glux, B::Glux),                      // GLUX9701
-    Plain(G::Answer, B::Own),                     // KN58
-    Plain(G::Imx487, B::Imx487),                  // IMX536
-    Plain(G::Imx487, B::Imx487),                  // IMX487
-    Plain(G::Imx273, B::Imx273),                  // IMX273
-    Plain(G::Rk94),                               // RK94
-    Plain(G::Qh62),                               // QH62
-    Plain(G::Kp76),                               // KP76
-    Plain(G::Own),                                // NP62
-    Plain(G::RecordOnly),                         // IMX675
-    Plain(G::Sony714Both, B::Imx99x, V::Imx992),  // IMX992
-    Plain(G::Pk92),                               // PK92
-    Plain(G::Sony714Both, B::Imx99x, V::Imx99x),  // IMX993
-    Plain(G::Sony714Both, B::Imx535, V::Imx535),  // IMX535
+    Mt9(Gf::Mt9, C::Mt9),                          // MT9F001
+    Mt9(Gf::Mt9, C::Mt9),                          // MT9F002
+    Mt9(Gf::Mt9p, C::Mt9p),                        // MT9P001
+    Mt9(Gf::Mt9, C::Mt9),                          // MT9J001
+    Plain(Gf::Register5),                          // ICX274
+    Kai(Gf::KaiSensor),                            // NH32
+    Kai(Gf::KaiSensor),                            // QP34
+    Kai(Gf::KaiFpga),                              // NP48
+    Plain(Gf::Imx178),                             // IMX178
+    Plain(Gf::Imx174),                             // IMX174
+    Plain(Gf::Imx183),                             // IMX183
+    Plain(Gf::Imx159),                             // IMX159
+    Plain(Gf::Absent),                             // PK28
+    Plain(Gf::Rh24),                               // RH24
+    Plain(Gf::Head146),                            // Y54ZELT
+    Plain(Gf::Head146),                            // Q87ZELT
+    Plain(Gf::Own),                                // Y87REDE
+    Plain(Gf::Head146),                            // YH43
+    Plain(Gf::Head146),                            // RK43
+    Plain(Gf::Head146),                            // YN59
+    Plain(Gf::Imx250),                             // IMX264
+    Plain(Gf::Imx250),                             // IMX252
+    Plain(Gf::Imx250),                             // IMX265
+    Plain(Gf::Kp73uv),                             // KP73UV
+    Plain(Gf::Imx226),                             // IMX226
+    Plain(Gf::Answer),                             // Q57ZELT
+    Plain(Gf::Head146),                            // HN93
+    Plain(Gf::Head146),                            // G1467X
+    Plain(Gf::Sony714First, Bf::Imx99x, Vf::Imx99x), // IMX990
+    Plain(Gf::Sony714First, Bf::Imx99x, Vf::Imx99x), // IMX991
+    Plain(Gf::Imx250),                             // IMX250
+    Plain(Gf::Qp29),                               // QP29
+    Plain(Gf::Glux, Bf::Glux),                      // GLUX9701
+    Plain(Gf::Answer, Bf::Own),                     // KN58
+    Plain(Gf::Imx487, Bf::Imx487),                  // IMX536
+    Plain(Gf::Imx487, Bf::Imx487),                  // IMX487
+    Plain(Gf::Imx273, Bf::Imx273),                  // IMX273
+    Plain(Gf::Rk94),                               // RK94
+    Plain(Gf::Qh62),                               // QH62
+    Plain(Gf::Kp76),                               // KP76
+    Plain(Gf::Own),                                // NP62
+    Plain(Gf::RecordOnly),                         // IMX675
+    Plain(Gf::Sony714Both, Bf::Imx99x, Vf::Imx992),  // IMX992
+    Plain(Gf::Pk92),                               // PK92
+    Plain(Gf::Sony714Both, Bf::Imx99x, Vf::Imx99x),  // IMX993
+    Plain(Gf::Sony714Both, Bf::Imx535, Vf::Imx535),  // IMX535
 };
 static_assert(g_SensorLevelForms[SENSOR_PK28].Gain == GAINFORM::Absent);
 static_assert(g_SensorLevelForms[SENSOR_KN58].Black == BLACKFORM::Own);

@@ -22,7 +22,7 @@ constexpr uint32_t kCalibrationPulseEvery = 200;
 constexpr uint32_t kCalibrationRoundMs = 20;
 constexpr uint8_t kShutterMode = 130;
 constexpr uint8_t kQ57HdrMode = 141;
-constexpr uint32_t kResetRegister = 0x301A;
+constexpr uint32_t kHeadModesResetRegister = 0x301A;
 
 // The values into one FPGA register, `pauseMs` between them; 1 when every
 // write succeeded (0 without a controller).
@@ -267,12 +267,12 @@ void CSensorMT9F002::RestartStream()
     int32_t line = 170;
     int32_t integration = 256;
     int32_t frame = 256;
-    ReadSensorRegister(kResetRegister, &reset);
+    ReadSensorRegister(kHeadModesResetRegister, &reset);
     ReadSensorRegister(0x342, &line);
     ReadSensorRegister(0x3012, &integration);
     ReadSensorRegister(0x342, &line);
     ReadSensorRegister(0x340, &frame);
-    WriteSensorRegister(kResetRegister, uint32_t(reset) | 2);
+    WriteSensorRegister(kHeadModesResetRegister, uint32_t(reset) | 2);
     Sleep(100);
     SendControllerCommand();
     const double l = line;
@@ -284,7 +284,7 @@ void CSensorMT9F002::RestartStream()
 int32_t CSensorMT9J001::SoftReset()
 {
     int32_t value = 0;
-    if (!ReadSensorRegister(kResetRegister, &value))
+    if (!ReadSensorRegister(kHeadModesResetRegister, &value))
         return 0;
-    return WriteSensorRegister(kResetRegister, uint32_t(value) | 2) ? 1 : 0;
+    return WriteSensorRegister(kHeadModesResetRegister, uint32_t(value) | 2) ? 1 : 0;
 }

@@ -12,7 +12,7 @@ constexpr uint8_t kVariantRegister = 22;
 constexpr uint8_t kLargeVariant = 8;  // drive modes 0-2
 constexpr uint8_t kSmallVariant = 4;  // drive modes 3-6
 constexpr int32_t kFirstSmallMode = 3;
-constexpr uint32_t kStandbyPauseMs = 10;
+constexpr uint32_t kIMX159RegionStandbyPauseMs = 10;
 
 struct IMX159SIZE {
     int32_t Width, Height, Mode;
@@ -36,7 +36,7 @@ constexpr REGISTERVALUE kFinish[] = {
     {0x232, 0}, {0x233, 0}, {0x234, 0}, {0x235, 0}, {0x275, 128}, {0x276, 7}, {0x277, 128}, {0x278, 7},
     {0x206, 125}, {0x207, 1},
 };
-constexpr uint32_t kModeRegister = 0x200;
+constexpr uint32_t kIMX159RegionModeRegister = 0x200;
 
 int32_t DriveModeOfSize(int32_t width, int32_t height)
 {
@@ -78,8 +78,8 @@ int32_t CSensorIMX159::SetDriveMode(int32_t mode)
     }
     for (auto [reg, value] : kPrepare)
         WriteSensorRegister(reg, value);
-    Sleep(kStandbyPauseMs);
-    WriteSensorRegister(kModeRegister, 4 + 16 * uint32_t(mode));
+    Sleep(kIMX159RegionStandbyPauseMs);
+    WriteSensorRegister(kIMX159RegionModeRegister, 4 + 16 * uint32_t(mode));
     for (auto [reg, value] : kFinish)
         WriteSensorRegister(reg, value);
     m_DriveMode = mode;

@@ -76,7 +76,7 @@ constexpr std::pair<uint32_t, uint32_t> kMode1Sensor[] = {
 };
 constexpr uint8_t kWindowRegisters[9] = {64, 65, 68, 69, 72, 73, 76, 77, 80};
 
-constexpr DRIVEMODE kDriveModes[2] = {
+constexpr DRIVEMODE kIMX183DriveModes[2] = {
     {kMode0Sensor, {56, 4, 92, 17}, 1080, 4444, {95, 14, 144, 21, 24, 0, 108, 0, 0}, false, 10, 4444, 666},
     {kMode1Sensor, {124, 2, 189, 14}, 636, 3773, {48, 7, 200, 10, 6, 0, 53, 0, 1}, true, 8, 3773, 333},
 };
@@ -115,7 +115,7 @@ int32_t CSensorIMX183::SetDriveMode(int32_t mode)
         WriteSensorRegister(reg, value);
     if (mode != 0 && mode != 1)
         return 0;
-    const DRIVEMODE& d = kDriveModes[mode];
+    const DRIVEMODE& d = kIMX183DriveModes[mode];
     for (auto [reg, value] : d.sensor)
         WriteSensorRegister(reg, value);
     for (uint8_t i = 0; i < 4; ++i)

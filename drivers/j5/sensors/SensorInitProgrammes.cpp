@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uint32_t W = SENSOR_WITHHELD;
+constexpr uint32_t Wh = SENSOR_WITHHELD;
 
 // Appends steps to a fixed-size list in constant evaluation.
 template <size_t N>
@@ -15,8 +15,8 @@ struct BUILDER {
     size_t count = 0;
 
     constexpr void Add(SENSORSTEP step) { steps[count++] = step; }
-    constexpr void Write(uint32_t reg, uint32_t value = W) { Add(SensorWrite(reg, value)); }
-    constexpr void Range(uint32_t first, uint32_t last, uint32_t value = W)
+    constexpr void Write(uint32_t reg, uint32_t value = Wh) { Add(SensorWrite(reg, value)); }
+    constexpr void Range(uint32_t first, uint32_t last, uint32_t value = Wh)
     {
         for (uint32_t reg = first; reg <= last; ++reg)
             Write(reg, value);
@@ -51,7 +51,7 @@ constexpr std::array<SENSORSTEP, kMt9f001Steps> MakeMt9f001()
     constexpr uint32_t kFirstWords[] = {0x0439, 0x47FF, 0x9CD5, 0xFFFF};
     for (uint32_t i = 0; i < 230; ++i) {
         const uint32_t reg = 0x3D00 + 2 * i;
-        b.Write(reg, i < 4 ? kFirstWords[i] : i >= 226 ? 0 : W);
+        b.Write(reg, i < 4 ? kFirstWords[i] : i >= 226 ? 0 : Wh);
     }
     for (auto [reg, value] :
          {std::pair{0x3EDCu, 0x52CFu}, {0x3EDE, 0x2352}, {0x3EE0, 0xCC88}, {0x3EE2, 0xD163}, {0x301E, 0x00A8},
@@ -72,7 +72,7 @@ constexpr bool Mt9f001WithheldAreTheSequencerMiddle()
 {
     for (const SENSORSTEP& step : kMt9f001) {
         const bool middle = step.reg >= 0x3D08 && step.reg <= 0x3EC2 && step.op == SENSOROP::Write;
-        if ((step.value == W) != middle)
+        if ((step.value == Wh) != middle)
             return false;
     }
     return true;
@@ -144,9 +144,9 @@ constexpr std::array<SENSORSTEP, kKaiSteps> MakeKai()
     return b.steps;
 }
 
-constexpr std::array<SENSORSTEP, kKaiSteps> kKai = MakeKai();
-static_assert(CountOf(kKai, SENSOROP::Write) == kKaiWrites, "514 timing-generator writes");
-static_assert(kKai[kKaiSteps - 1].reg == 0x0013 && kKai[kKaiSteps - 1].value == 50561123, "the final writes last");
+constexpr std::array<SENSORSTEP, kKaiSteps> kKaiProgramme = MakeKai();
+static_assert(CountOf(kKaiProgramme, SENSOROP::Write) == kKaiWrites, "514 timing-generator writes");
+static_assert(kKaiProgramme[kKaiSteps - 1].reg == 0x0013 && kKaiProgramme[kKaiSteps - 1].value == 50561123, "the final writes last");
 
 constexpr SENSORSTEP kKaiPulses[] = {
     SensorPause(100),
@@ -168,7 +168,7 @@ constexpr std::array<SENSORSTEP, kRh24Steps> MakeRh24()
         if ((reg & 3) != 3)
             b.Write(reg);
     for (int32_t i = 0; i < 136; ++i)
-        b.Add(SensorWrite(W, W));
+        b.Add(SensorWrite(Wh, Wh));
     return b.steps;
 }
 
@@ -187,7 +187,7 @@ std::span<const SENSORSTEP> Mt9f001InitProgramme()
 
 std::span<const SENSORSTEP> KaiInitProgramme()
 {
-    return kKai;
+    return kKaiProgramme;
 }
 
 std::span<const SENSORSTEP> KaiStartPulses(bool np48)
@@ -202,7 +202,7 @@ std::span<const SENSORSTEP> Rh24InitProgramme()
 
 int32_t InitKaiHead(CSensorBase& sensor, std::string_view model, bool np48)
 {
-    if (!sensor.m_Controller || !SendSensorProgramme(sensor, model, kKai))
+    if (!sensor.m_Controller || !SendSensorProgramme(sensor, model, kKaiProgramme))
         return 0;
     RunSensorProgramme(sensor, KaiStartPulses(np48));
     sensor.RunClosingSteps();

@@ -13,8 +13,8 @@ CSensorKP73UV::CSensorKP73UV(CControllerBase* controller, uint8_t busAddress)
 namespace {
 
 constexpr int32_t kProbeAttempts = 20;
-constexpr uint32_t kProbePauseMs = 100;
-constexpr uint32_t kProbeLimitMs = 5000;
+constexpr uint32_t kKP73UVProbePauseMs = 100;
+constexpr uint32_t kKP73UVProbeLimitMs = 5000;
 constexpr uint8_t kProbeBus = 0x5F;
 constexpr uint32_t kProbeTimeoutMs = 3000;
 constexpr int32_t kRequestRounds = 100;
@@ -30,11 +30,11 @@ int32_t CSensorKP73UV::IsSensorPresent()
     if (!m_Controller)
         return 0;
     const uint32_t start = GetTickCount();
-    for (int32_t attempt = 0; attempt < kProbeAttempts && GetTickCount() - start < kProbeLimitMs; ++attempt) {
+    for (int32_t attempt = 0; attempt < kProbeAttempts && GetTickCount() - start < kKP73UVProbeLimitMs; ++attempt) {
         uint8_t byte = 0;
         if (m_Controller->I2cRead(kProbeBus, &byte, 1, kProbeTimeoutMs))
             return (byte & 0x0F) == 0 ? 1 : 0;
-        Sleep(kProbePauseMs);
+        Sleep(kKP73UVProbePauseMs);
     }
     return 0;
 }
@@ -121,7 +121,7 @@ int32_t CSensorKP73UV::InitSensor()
 namespace {
 
 constexpr uint8_t kLevelRegister = 0x90;
-constexpr int32_t kMaxLevel = 8;
+constexpr int32_t kKP73UVMaxLevel = 8;
 constexpr int32_t kCorrectedLineLength = 1280;
 constexpr double kCorrectedExposureMin = 0.000128;
 constexpr double kPlainExposureMin = 0.000056;
@@ -142,7 +142,7 @@ void CSensorKP73UV::SwitchLineTiming(bool corrected)
 int32_t CSensorKP73UV::SetDefectPixelCorrection(int32_t level)
 {
     const uint8_t value = uint8_t(level);
-    if (value > kMaxLevel || !m_Controller)
+    if (value > kKP73UVMaxLevel || !m_Controller)
         return 0;
     if (!IsVariantBoard())
         SwitchLineTiming(value != 0);

@@ -11,7 +11,7 @@ constexpr int32_t kNarrowestOutput = 1024;
 constexpr int32_t kLineRegister[3] = {1640, 1312, 1036};
 constexpr int32_t kLineLength[3] = {4920, 2624, 2072};
 constexpr int32_t kFactor[3] = {1, 2, 4};
-constexpr uint32_t kSettleMs = 400;
+constexpr uint32_t kMT9F002RegionSettleMs = 400;
 
 }  // namespace
 
@@ -69,9 +69,9 @@ int32_t CSensorMT9F002::SetROI(int32_t x, int32_t width, int32_t y, int32_t heig
     SetMirrorH(m_Geometry.m_MirrorHValue);
     StoreRoi(x + 24, out.Width, y, out.Height, mode);
     WriteSensorRegister(0x301A, 68);
-    Sleep(kSettleMs);
+    Sleep(kMT9F002RegionSettleMs);
     SendControllerCommand();
-    Sleep(kSettleMs);
+    Sleep(kMT9F002RegionSettleMs);
     if (m_Controller)
         m_Controller->WriteAuxDevice(0x10, 128);
     SetExposureTimeUs(m_Geometry.m_ExposureTimeUs.Value);

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr int32_t kLineMargin[3] = {956, 1555, 2888};
+constexpr int32_t kMT9P001RegionLineMargin[3] = {956, 1555, 2888};
 constexpr uint32_t kSkipKeep = 0xFFC8;
 constexpr uint32_t kSkipBits[3] = {0, 0x11, 0x33};
 constexpr int32_t kSpan[3] = {1, 2, 4};
@@ -34,7 +34,7 @@ int32_t CSensorMT9P001::SetROI(int32_t x, int32_t width, int32_t y, int32_t heig
     WriteSensorRegister(0x06, 25);
     WriteSensorRegister(0x22, (uint32_t(rowSkip) & kSkipKeep) | kSkipBits[mode]);
     WriteSensorRegister(0x23, (uint32_t(columnSkip) & kSkipKeep) | kSkipBits[mode]);
-    m_Geometry.m_LineLength = out.Width + kLineMargin[mode];
+    m_Geometry.m_LineLength = out.Width + kMT9P001RegionLineMargin[mode];
     m_Geometry.m_FrameLength = y + out.Height + 25;
     StoreRoi(x, out.Width, y, out.Height, mode);
     return 1;

@@ -6,8 +6,8 @@
 namespace {
 
 constexpr FRAMEMEMORYHEAD kNp62{12, 12, 2, 0, 8};
-constexpr uint8_t kSlotCount = 16;
-constexpr int32_t kLineMargin = 96;
+constexpr uint8_t kNP62RegionSlotCount = 16;
+constexpr int32_t kNP62RegionLineMargin = 96;
 constexpr uint32_t kPauseMs = 100;
 
 uint64_t LineWindow(int64_t y, int64_t height)
@@ -25,7 +25,7 @@ int32_t CSensorNP62::SetROI(int32_t x, int32_t width, int32_t y, int32_t height,
         return 0;
     CControllerBase& c = *m_Controller;
     const FRAMEMEMORYSIZES sizes = FrameMemorySizes(kNp62, 2, width, height);
-    WriteFpgaWord(58, uint16_t(kSlotCount));
+    WriteFpgaWord(58, uint16_t(kNP62RegionSlotCount));
     WriteFpgaWord(82, uint16_t(height / 2));
     WriteFpgaWord(86, uint16_t(x / 12 + 10));
     WriteFpgaWord(88, uint16_t(width / 12));
@@ -33,7 +33,7 @@ int32_t CSensorNP62::SetROI(int32_t x, int32_t width, int32_t y, int32_t height,
     SendBoardCommand(28, LineWindow(y, height));
     Sleep(kPauseMs);
     ClearFrameMemoryOffsets(c);
-    m_Geometry.m_FrameLength = height + kLineMargin;
+    m_Geometry.m_FrameLength = height + kNP62RegionLineMargin;
     StoreRoi(x, width, y, height, mode);
     SetExposureTimeUs(m_Geometry.m_ExposureTimeUs.Value);
     Sleep(kPauseMs);

@@ -8,7 +8,7 @@ namespace {
 constexpr FRAMEMEMORYHEAD kQh62{6, 6, 2, 24, 8};
 constexpr uint8_t kGate = 140;
 constexpr uint32_t kGatePauseMs = 30;
-constexpr int32_t kLineMargin = 116;
+constexpr int32_t kQH62RegionLineMargin = 116;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ int32_t CSensorQH62::SetROI(int32_t x, int32_t width, int32_t y, int32_t height,
     const uint32_t last = uint32_t(height / 2 - 1 + y / 2) & 0x7FF;
     WriteSerialRegister(148, last << 11 | first);
     Sleep(kGatePauseMs);
-    m_Geometry.m_FrameLength = height + kLineMargin;
+    m_Geometry.m_FrameLength = height + kQH62RegionLineMargin;
     StoreRoi(x, width, y, height, mode);
     SetExposureTimeUs(m_Geometry.m_ExposureTimeUs.Value);
     c.WriteFpgaRegister(kGate, 0);

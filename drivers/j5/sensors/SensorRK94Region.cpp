@@ -8,11 +8,11 @@
 namespace {
 
 constexpr FRAMEMEMORYHEAD kRk94{16, 16, 2, 28, 8};
-constexpr uint8_t kGate = 140;
+constexpr uint8_t kRK94RegionGate = 140;
 constexpr uint8_t kBurst = 63;
 constexpr uint64_t kShortFrame = 0x400000;
-constexpr uint32_t kGatePauseMs = 100;
-constexpr int32_t kLineMargin = 332;
+constexpr uint32_t kRK94RegionGatePauseMs = 100;
+constexpr int32_t kRK94RegionLineMargin = 332;
 constexpr int64_t kTapPixels = 2464;
 constexpr int64_t kTapUnits = 154;
 
@@ -45,9 +45,9 @@ int32_t CSensorRK94::SetROI(int32_t x, int32_t width, int32_t y, int32_t height,
     if (c.ReadFpgaRegister(110, &format))
         m_BytesPerPixel = (format & 2) ? 2 : 1;
     const FRAMEMEMORYSIZES sizes = FrameMemorySizes(kRk94, uint64_t(m_BytesPerPixel), width, height);
-    WriteSensorRegisterAlt(17, std::min<uint64_t>(uint64_t(height) + kLineMargin, 0x3FFF) | 0x244AC9F5C000ull);
-    c.WriteFpgaRegister(kGate, 1);
-    Sleep(kGatePauseMs);
+    WriteSensorRegisterAlt(17, std::min<uint64_t>(uint64_t(height) + kRK94RegionLineMargin, 0x3FFF) | 0x244AC9F5C000ull);
+    c.WriteFpgaRegister(kRK94RegionGate, 1);
+    Sleep(kRK94RegionGatePauseMs);
     WriteFpgaWord(58, uint16_t(sizes.Slots));
     WriteFpgaWord(82, uint16_t(height));
     WriteFpgaWord(88, uint16_t(width / 16));
@@ -57,12 +57,12 @@ int32_t CSensorRK94::SetROI(int32_t x, int32_t width, int32_t y, int32_t height,
     ClearFrameMemoryOffsets(c);
     m_TransferSize = sizes.FrameBytes;
     m_BufferFrames = sizes.Slots;
-    m_Geometry.m_FrameLength = height + kLineMargin;
+    m_Geometry.m_FrameLength = height + kRK94RegionLineMargin;
     StoreRoi(x, width, y, height, mode);
     SetExposureSec(m_Geometry.m_ExposureSecValue);
     c.WriteFpgaRegister(kBurst, sizes.FrameBytes <= kShortFrame ? 0 : 3);
-    c.WriteFpgaRegister(kGate, 0);
-    Sleep(kGatePauseMs);
+    c.WriteFpgaRegister(kRK94RegionGate, 0);
+    Sleep(kRK94RegionGatePauseMs);
     c.WriteFpgaRegister(52, 0);
     c.WriteFpgaRegister(52, 1);
     return 1;

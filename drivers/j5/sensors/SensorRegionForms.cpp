@@ -2,19 +2,19 @@
 
 namespace {
 
-using R = ROIFORM;
+using Rf = ROIFORM;
 using P = ROIREPORT;
 using D = DEPTHFORM;
 
 constexpr SENSORREGIONFORM Own(DEPTHFORM depth = D::Answer)
 {
-    return {R::Own, P::Stored, depth};
+    return {Rf::Own, P::Stored, depth};
 }
 
 // The frame-memory heads report mode 0 whatever they store.
 constexpr SENSORREGIONFORM FrameMemory(DEPTHFORM depth)
 {
-    return {R::Own, P::StoredMode0, depth};
+    return {Rf::Own, P::StoredMode0, depth};
 }
 
 }  // namespace
@@ -24,30 +24,30 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     Own(),                                  // MT9F002
     Own(),                                  // MT9P001
     Own(),                                  // MT9J001
-    {R::Answer, P::Stored, D::Answer},      // ICX274
-    {R::Answer, P::Stored, D::Answer},      // NH32
-    {R::Answer, P::Stored, D::Answer},      // QP34
-    {R::Answer, P::Stored, D::Answer},      // NP48
+    {Rf::Answer, P::Stored, D::Answer},      // ICX274
+    {Rf::Answer, P::Stored, D::Answer},      // NH32
+    {Rf::Answer, P::Stored, D::Answer},      // QP34
+    {Rf::Answer, P::Stored, D::Answer},      // NP48
     Own(),                                  // IMX178
     Own(D::Reapply),                        // IMX174
     Own(),                                  // IMX183
     Own(),                                  // IMX159
-    {R::Answer, P::None, D::Answer},        // PK28
-    {R::Rh24, P::Stored, D::Rh24},          // RH24
-    {R::Rounded, P::Stored, D::Answer},     // Y54ZELT
-    {R::Rounded, P::Stored, D::Answer},     // Q87ZELT
+    {Rf::Answer, P::None, D::Answer},        // PK28
+    {Rf::Rh24, P::Stored, D::Rh24},          // RH24
+    {Rf::Rounded, P::Stored, D::Answer},     // Y54ZELT
+    {Rf::Rounded, P::Stored, D::Answer},     // Q87ZELT
     Own(D::ReapplyResult),                  // Y87REDE
-    {R::LineCount, P::Stored, D::Answer},   // YH43
-    {R::LineScan, P::Stored, D::Answer},    // RK43
-    {R::LineScan, P::Stored, D::Answer},    // YN59
+    {Rf::LineCount, P::Stored, D::Answer},   // YH43
+    {Rf::LineScan, P::Stored, D::Answer},    // RK43
+    {Rf::LineScan, P::Stored, D::Answer},    // YN59
     Own(D::Reapply),                        // IMX264
     Own(D::Reapply),                        // IMX252
     Own(D::Reapply),                        // IMX265
     Own(),                                  // KP73UV
     Own(D::Imx226),                         // IMX226
     Own(D::Reapply),                        // Q57ZELT
-    {R::LineScan, P::Stored, D::Answer},    // HN93
-    {R::Rounded, P::Stored, D::Answer},     // G1467X
+    {Rf::LineScan, P::Stored, D::Answer},    // HN93
+    {Rf::Rounded, P::Stored, D::Answer},     // G1467X
     Own(D::ReapplyExposure),                // IMX990
     Own(D::Reapply),                        // IMX991
     Own(D::Reapply),                        // IMX250
@@ -61,9 +61,9 @@ constexpr SENSORREGIONFORM g_SensorRegionForms[SENSOR_CLASS_COUNT] = {
     FrameMemory(D::Answer),                 // QH62
     FrameMemory(D::Kp76),                   // KP76
     FrameMemory(D::Np62),                   // NP62
-    {R::Imx675, P::Stored, D::Reapply},     // IMX675
+    {Rf::Imx675, P::Stored, D::Reapply},     // IMX675
     Own(),                                  // IMX992
-    {R::AsPassed, P::Stored, D::Reapply},   // PK92
+    {Rf::AsPassed, P::Stored, D::Reapply},   // PK92
     Own(),                                  // IMX993
     Own(),                                  // IMX535
 };

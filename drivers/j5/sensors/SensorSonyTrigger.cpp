@@ -22,7 +22,7 @@ constexpr uint16_t kSoftTriggerBoard = 5;
 constexpr uint16_t kReg24Board = 293;
 constexpr uint8_t kReg23 = 23;
 constexpr uint8_t kReg24 = 24;
-constexpr uint32_t kHdrRegister = 0x710;
+constexpr uint32_t kSonyTriggerHdrRegister = 0x710;
 
 // A checked sensor write followed by its pause; the write's result.
 int32_t Put(CSensorBase& s, uint32_t reg, uint32_t value, uint32_t pauseMs = 0)
@@ -204,8 +204,8 @@ void EnterImx99xTrigger(CSensorBase& s, uint32_t previous)
 int32_t GetHdrBit(CSensorBase& s, bool checked)
 {
     int32_t value = 0;
-    const int32_t ok = checked ? s.ReadSensorRegisterChecked(kHdrRegister, &value)
-                               : s.ReadSensorRegister(kHdrRegister, &value);
+    const int32_t ok = checked ? s.ReadSensorRegisterChecked(kSonyTriggerHdrRegister, &value)
+                               : s.ReadSensorRegister(kSonyTriggerHdrRegister, &value);
     if (!ok)
         return -1;
     return value & 1 ? 0 : 1;
@@ -214,12 +214,12 @@ int32_t GetHdrBit(CSensorBase& s, bool checked)
 int32_t SetHdrBit(CSensorBase& s, int32_t mode, bool checked)
 {
     int32_t value = 0;
-    const int32_t ok = checked ? s.ReadSensorRegisterChecked(kHdrRegister, &value)
-                               : s.ReadSensorRegister(kHdrRegister, &value);
+    const int32_t ok = checked ? s.ReadSensorRegisterChecked(kSonyTriggerHdrRegister, &value)
+                               : s.ReadSensorRegister(kSonyTriggerHdrRegister, &value);
     if (!ok)
         return 0;
     const uint32_t next = mode == 0 ? uint32_t(value) | 1 : mode == 1 ? uint32_t(value) & ~1u : 0;
-    return checked ? s.WriteSensorRegisterChecked(kHdrRegister, next) : s.WriteSensorRegister(kHdrRegister, next);
+    return checked ? s.WriteSensorRegisterChecked(kSonyTriggerHdrRegister, next) : s.WriteSensorRegister(kSonyTriggerHdrRegister, next);
 }
 
 }  // namespace

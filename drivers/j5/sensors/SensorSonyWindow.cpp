@@ -32,7 +32,7 @@ constexpr SONYWINDOWREGS kGroup500{0x500, 0x510, 0x512, 0x514, 0x516, 0x1F, 0x0F
 constexpr SONYWINDOWREGS kGroup500Narrow{0x500, 0x510, 0x512, 0x514, 0x516, 0x07, 0x07};
 
 constexpr uint32_t kSensorSonyWindowReadout = 0x20D;
-constexpr uint32_t kLineLength = 0x214;
+constexpr uint32_t kSonyWindowLineLength = 0x214;
 constexpr int32_t kNotWritten = -1;
 
 // What one request programmes, in the order written: window-mode bits,
@@ -56,7 +56,7 @@ bool WriteWindowGroup(CSensorBase& s, const SONYWINDOWREGS& r, const SONYWINDOWP
     s.WriteSensorPair(r.Height, p.Height, r.VMask);
     if (p.Readout != kNotWritten)
         s.WriteSensorRegisterChecked(kSensorSonyWindowReadout, uint32_t(p.Readout));
-    return p.Line == kNotWritten || s.WriteSensorPair(kLineLength, p.Line, 0xFF);
+    return p.Line == kNotWritten || s.WriteSensorPair(kSonyWindowLineLength, p.Line, 0xFF);
 }
 
 bool IsFullArray(const CSensorBase& s, int64_t width, int64_t height)

@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kSensorSonyWindow320Cropped = 0x304;
 constexpr uint32_t kSensorSonyWindow320Window = 0x320;  // starts and sizes: 0x320, 0x322, 0x324, 0x326
 constexpr uint32_t kHighMask = 0x1F;
-constexpr int32_t kDepth16 = 16;
+constexpr int32_t kSonyWindow320Depth16 = 16;
 
 struct REGVALUE {
     uint32_t reg;
@@ -30,7 +30,7 @@ struct READOUT {
 
 bool IsDepth16(const CSensorBase& s)
 {
-    return s.m_Geometry.m_BitDepth == kDepth16;
+    return s.m_Geometry.m_BitDepth == kSonyWindow320Depth16;
 }
 
 int32_t SelectorDepth(int32_t selector)
@@ -152,7 +152,7 @@ int32_t CSensorIMX487::GetLineLengthForMode(int32_t mode, int32_t depth)
     if (mode != 0 && !IsHalfMode(mode))
         return 0;
     const int32_t line = IsHalfMode(mode) ? 342 : 609;
-    return depth == kDepth16 ? 2 * line : line;
+    return depth == kSonyWindow320Depth16 ? 2 * line : line;
 }
 
 double CSensorIMX487::ComputeExposureSecMin() const
@@ -223,7 +223,7 @@ int32_t CSensorIMX536::SetBitDepth(int32_t selector)
     WriteLineLength(609);
     const int32_t depth = SelectorDepth(selector);
     const double clocks = m_Geometry.m_RoiMode == 0 ? 443 : 248.8;
-    m_Geometry.m_ExposureSecMin = ExposureSecMinOf(*this, depth == kDepth16 ? 2 * clocks : clocks, 0, false);
+    m_Geometry.m_ExposureSecMin = ExposureSecMinOf(*this, depth == kSonyWindow320Depth16 ? 2 * clocks : clocks, 0, false);
     m_Geometry.m_BitDepth = depth;
     ReapplyRoi();
     return 1;
@@ -273,7 +273,7 @@ int32_t CSensorIMX535::GetLineLengthForMode(int32_t mode, int32_t depth)
     if (mode != 0 && !IsHalfMode(mode))
         return 0;
     const int32_t line = IsHalfMode(mode) ? 455 : 842;
-    return depth == kDepth16 ? 2 * line : line;
+    return depth == kSonyWindow320Depth16 ? 2 * line : line;
 }
 
 double CSensorIMX535::ComputeExposureSecMin() const

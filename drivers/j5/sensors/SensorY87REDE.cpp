@@ -17,7 +17,7 @@ constexpr uint32_t kCharacterPauseMs = 10;
 constexpr uint32_t kExchangeLimitMs = 60000;
 constexpr uint8_t kPresenceRegister = 255;
 constexpr uint8_t kPresent = 4;
-constexpr uint8_t kModeRegister = 60;
+constexpr uint8_t kY87REDEModeRegister = 60;
 constexpr int32_t kHandshakeTries = 10;
 constexpr char kNg[] = "NG\r\n";
 constexpr char kOk[] = "OK\r\n";
@@ -179,10 +179,10 @@ int32_t CSensorY87REDE::ConnectSerialConsole()
     if (!present || !SendConsoleCommand(10, kIdentify, int32_t(sizeof kIdentify), kIdentity, int32_t(sizeof kIdentity)))
         return 0;
     for (int32_t attempt = 0; m_Controller && attempt < kHandshakeTries; ++attempt) {
-        m_Controller->WriteFpgaRegister(kModeRegister, 2);
+        m_Controller->WriteFpgaRegister(kY87REDEModeRegister, 2);
         Sleep(kCharacterPauseMs);
         uint8_t value = 0;
-        if (m_Controller->ReadFpgaRegister(kModeRegister, &value) && value == 2)
+        if (m_Controller->ReadFpgaRegister(kY87REDEModeRegister, &value) && value == 2)
             break;
     }
     return SendConsoleCommand(3, kConnect, int32_t(sizeof kConnect), kOk, int32_t(sizeof kOk - 1));

@@ -50,7 +50,7 @@ protected:
     }
 };
 
-struct Recorder : CProgressCallback {
+struct EngineRecorder : CProgressCallback {
     bool stop = false;
     std::vector<int32_t> values;
     bool Progress(int32_t value) override
@@ -59,7 +59,7 @@ struct Recorder : CProgressCallback {
         return !stop;
     }
     int32_t GetTotal() override { return 100; }
-    CRef<CProgressCallback> Clone() const override { return new Recorder; }
+    CRef<CProgressCallback> Clone() const override { return new EngineRecorder; }
 };
 
 }  // namespace
@@ -102,7 +102,7 @@ TEST_P(FusionEnginesTest, StoppedImageLeavesTheRunningResult)
     const CPlane a = TexturePlane(32, 32, 1);
     CRef<CFusion> engine = NewEngine();
     ASSERT_EQ(engine->AddImage(a), 0);
-    CRef<Recorder> recorder = new Recorder;
+    CRef<EngineRecorder> recorder = new EngineRecorder;
     recorder->stop = true;
     CUserProgressCallback::ResetLastValue();
     engine->SetProgressReceiver(recorder);
@@ -118,7 +118,7 @@ TEST_P(FusionEnginesTest, StoppedImageLeavesTheRunningResult)
 TEST_P(FusionEnginesTest, ProgressRisesWithinTheReceiversRange)
 {
     CRef<CFusion> engine = NewEngine();
-    CRef<Recorder> recorder = new Recorder;
+    CRef<EngineRecorder> recorder = new EngineRecorder;
     engine->SetProgressReceiver(recorder);
     for (int32_t image = 0; image < 2; ++image) {
         CUserProgressCallback::ResetLastValue();
@@ -157,7 +157,7 @@ TEST(FusionProgressConcurrency, EnginesWithReceiversOnTwoThreads)
         for (const EngineKind& kind : Kinds) {
             CRef<CFusion> engine = kind.make();
             engine->Init();
-            engine->SetProgressReceiver(new Recorder);
+            engine->SetProgressReceiver(new EngineRecorder);
             for (uint32_t seed = 0; seed < 2; ++seed)
                 EXPECT_EQ(engine->AddImage(TexturePlane(32, 32, seed)), 0);
             CPlane out;

@@ -16,6 +16,7 @@
 #include "imaging/fusion/FusionCDWT.h"
 #include "imaging/fusion/FusionDWT.h"
 #include "imaging/fusion/FusionLaplace.h"
+#include "tests/support/Await.h"
 
 using FusionTest::Image;
 using FusionTest::TextureImage;
@@ -323,7 +324,11 @@ TEST(FusionImageConcurrency, MultiFocusOrderAcrossTwoThreads)
     auto run = [&](bool worker) {
         for (int32_t i = 0; i < frames; ++i) {
             std::unique_lock<std::mutex> held(lock);
-            turn.wait(held, [&] { return workerTurn == worker; });
+            if (!turn.wait_for(held, zmtest::AwaitLimit(), [&] { return workerTurn == worker; })) {
+                ADD_FAILURE() << "waited " << zmtest::AwaitLimit().count() << " ms for the "
+                              << (worker ? "worker's" : "frame thread's") << " turn " << i;
+                return;
+            }
             if (worker)
                 workerStep(fusion, result, i);
             else
