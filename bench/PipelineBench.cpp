@@ -119,6 +119,10 @@ void ProcessOurs(benchmark::State& state, const SETUP& setup)
     CImageDlg window;
     PrepareWindow(window, setup);
     CDibImage source(window.m_DataImage[0]);
+    // One pass before the timed ones: the still and the working buffers are
+    // made and their pages touched, as the reference's are.
+    std::memcpy(window.m_DataImage[0].m_pBits, source.m_pBits, source.ImageSize());
+    window.ProcessFrame(0);
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(window.m_DataImage[0].m_pBits, source.m_pBits, source.ImageSize());
@@ -129,18 +133,26 @@ void ProcessOurs(benchmark::State& state, const SETUP& setup)
 }
 
 // The defect pass: a pixel at least the threshold away from the mean of
-// its four neighbours at distance d takes that mean.
-void DefectPassRef(cv::Mat& image, int distance)
-{
-    cv::Mat kernel = cv::Mat::zeros(2 * distance + 1, 2 * distance + 1, CV_32F);
-    kernel.at<float>(0, distance) = kernel.at<float>(2 * distance, distance) = 0.25f;
-    kernel.at<float>(distance, 0) = kernel.at<float>(distance, 2 * distance) = 0.25f;
-    cv::Mat mean, difference, mask;
-    cv::filter2D(image, mean, -1, kernel);
-    cv::absdiff(image, mean, difference);
-    cv::compare(difference, kDefectThreshold, mask, cv::CMP_GE);
-    mean.copyTo(image, mask);
-}
+// its four neighbours at distance d takes that mean. The working images
+// are kept from pass to pass, as the program keeps its buffers.
+class CDefectPassRef {
+public:
+    explicit CDefectPassRef(int distance) : m_Kernel(cv::Mat::zeros(2 * distance + 1, 2 * distance + 1, CV_32F))
+    {
+        m_Kernel.at<float>(0, distance) = m_Kernel.at<float>(2 * distance, distance) = 0.25f;
+        m_Kernel.at<float>(distance, 0) = m_Kernel.at<float>(distance, 2 * distance) = 0.25f;
+    }
+    void Run(cv::Mat& image)
+    {
+        cv::filter2D(image, m_Mean, -1, m_Kernel);
+        cv::absdiff(image, m_Mean, m_Difference);
+        cv::compare(m_Difference, kDefectThreshold, m_Mask, cv::CMP_GE);
+        m_Mean.copyTo(image, m_Mask);
+    }
+
+private:
+    cv::Mat m_Kernel, m_Mean, m_Difference, m_Mask;
+};
 
 void BM_process_colour12_ours(benchmark::State& state)
 {
@@ -155,14 +167,20 @@ void BM_process_colour12_ref(benchmark::State& state)
     cv::Mat table(1, 256, CV_8U);
     for (int i = 0; i < 256; ++i)
         table.at<uint8_t>(i) = cv::saturate_cast<uint8_t>(255.0 * std::pow(i / 255.0, 100.0 / 150.0));
+    CDefectPassRef defects(2);
+    const auto pass = [&] {
+        defects.Run(raw);
+        cv::cvtColor(raw, bgr, cv::COLOR_BayerBG2BGR);
+        cv::LUT(bgr, table, bgr);
+        bgr.copyTo(still);
+    };
+    source.copyTo(raw);
+    pass();  // untimed, as the program's first pass
     for (auto _ : state) {
         state.PauseTiming();
         source.copyTo(raw);
         state.ResumeTiming();
-        DefectPassRef(raw, 2);
-        cv::cvtColor(raw, bgr, cv::COLOR_BayerBG2BGR);
-        cv::LUT(bgr, table, bgr);
-        bgr.copyTo(still);
+        pass();
     }
 }
 
@@ -176,11 +194,15 @@ void BM_process_mono20_ref(benchmark::State& state)
     cv::setNumThreads(1);
     cv::Mat data(kMonoHeight, kMonoWidth, CV_16UC1), display, still;
     cv::RNG(7).fill(data, cv::RNG::UNIFORM, 0, 65536);
-    for (auto _ : state) {
+    CDefectPassRef defects(2);
+    const auto pass = [&] {
         data.convertTo(display, CV_8U, 1.0 / 16);
-        DefectPassRef(display, 2);
+        defects.Run(display);
         data.copyTo(still);
-    }
+    };
+    pass();  // untimed, as the program's first pass
+    for (auto _ : state)
+        pass();
 }
 
 // ---- the whole pipeline -------------------------------------------------------------------

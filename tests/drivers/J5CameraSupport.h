@@ -32,6 +32,14 @@ public:
     }
     int32_t IsSensorPresent() override { return m_Present; }
     int32_t InitSensor() override { return ++m_Inits, m_InitResult; }
+    void SetCameraModel(uint32_t model) override
+    {
+        m_ModelsSet.push_back(model);
+        CSensorBase::SetCameraModel(model);
+    }
+    int32_t ConnectSerialConsole() override { return ++m_ConsoleConnects, CSensorBase::ConnectSerialConsole(); }
+    int32_t RestartSensor() override { return ++m_Restarts, CSensorBase::RestartSensor(); }
+    int32_t CheckColorModeB() override { return m_ColourModeB; }
     int32_t WriteSensorRegister(uint32_t reg, uint32_t value) override
     {
         if (m_WriteLog)
@@ -98,6 +106,10 @@ public:
     int32_t m_Present = 1;
     int32_t m_InitResult = 1;
     int32_t m_Inits = 0;
+    std::vector<uint32_t> m_ModelsSet;  // through SetCameraModel
+    int32_t m_ConsoleConnects = 0;
+    int32_t m_Restarts = 0;
+    int32_t m_ColourModeB = 1;
     std::vector<std::pair<uint32_t, uint32_t>>* m_WriteLog = nullptr;  // the camera's, outlives the sensor
     std::vector<int32_t> m_Exposures;
     std::thread::id m_ExposureThread;
@@ -119,6 +131,8 @@ public:
     using CRadUvaU3J5Base::Ring;
     CScriptedSensor* Scripted() const { return dynamic_cast<CScriptedSensor*>(Sensor()); }
     bool m_UseScripted = true;
+    // Called on each scripted sensor as it is made, before the camera uses it.
+    std::function<void(CScriptedSensor&)> m_PrepareSensor;
     std::vector<SENSORCLASS> m_Made;
     std::vector<std::pair<uint32_t, uint32_t>> m_SensorWrites;
     int32_t m_Allocations = 0;
@@ -136,6 +150,8 @@ protected:
         if (m_UseScripted) {
             auto sensor = std::make_unique<CScriptedSensor>(controller, busAddress);
             sensor->m_WriteLog = &m_SensorWrites;
+            if (m_PrepareSensor)
+                m_PrepareSensor(*sensor);
             return sensor;
         }
         return CRadUvaU3J5Base::MakeSensor(sensorClass, controller, busAddress);

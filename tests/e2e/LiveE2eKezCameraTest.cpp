@@ -21,6 +21,9 @@ namespace {
 // A window of the sensor (the camera's geometry follows the stored size).
 constexpr int32_t kLiveE2eKezCameraWidth = 640;
 constexpr int32_t kLiveE2eKezCameraHeight = 480;
+// The waits of the kind-83 camera, whose full-sensor frames pass slowly
+// under ThreadSanitizer on two loaded cores.
+constexpr int kLiveE2eKezFaultWaitMs = 60000;
 
 }  // namespace
 
@@ -83,13 +86,25 @@ TEST(KezLivePathE2e, StoredKind83KeepsStreamingThroughAnAuxiliaryFault)
         CImageDlg& window = main.m_ImageDlg[0];
         const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
         ASSERT_GT(first, 0) << "frames sent " << device->FramesSent();
+        uint32_t faulty = 0;
         {
             std::lock_guard<std::mutex> guard(device->Lock());
-            board->m_FaultRequests = {board->m_Requests + 2};
+            faulty = board->m_Requests + 2;
+            board->m_FaultRequests = {faulty};
         }
-        const int64_t past = CLiveE2eApp::WaitForNewerPicture(window, first + 6);
-        EXPECT_GT(past, first + 6);
-        std::lock_guard<std::mutex> guard(device->Lock());
-        EXPECT_EQ(board->m_FrameLogicResets, 1);  // the fault was seen and handled once
+        // The fault is seen and handled (the frame logic reset) whenever
+        // the capture thread reaches that frame, however slowly it runs.
+        const auto resets = [&] {
+            std::lock_guard<std::mutex> guard(device->Lock());
+            return board->m_FrameLogicResets;
+        };
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return resets() > 0; }, kLiveE2eKezFaultWaitMs))
+            << "the fault reported for frame request " << faulty << " was not handled";
+        // Then the stream goes on.
+        const int64_t processed = window.m_ProcessedCount.load();
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return window.m_ProcessedCount.load() > processed + 1; },
+                                         kLiveE2eKezFaultWaitMs))
+            << "no frame went through after the fault was handled";
+        EXPECT_EQ(resets(), 1);  // handled once
     });
 }
