@@ -377,10 +377,13 @@ protected:
     // The first steps of a plain model's Open: selects unit n, answers 19
     // when it cannot be opened at all (nothing sent), else resets it and runs
     // firstOpen() when the unit's flag says so; 0, or the selection's code.
+    // A unit that was unplugged since is programmed anew.
     template <class FirstOpen>
     int32_t OpenUnit(int32_t n, CUsb2UnitFlags& flags, FirstOpen&& firstOpen)
     {
         const int32_t opened = SelectOpenableDevice(n);
+        if (opened == 0 && m_Unit.TakeLost())
+            flags.Clear();
         if (opened == 0 && flags.TakeFirstOpen(n)) {
             ResetDevice();
             firstOpen();

@@ -2,11 +2,15 @@
 
 #include "drivers/direct/usb2/Usb2Link.h"
 
+#include <utility>
+
 void CUsb2Unit::Select(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (path != m_Path)
+    if (path != m_Path) {
         m_Held.reset();
+        m_Lost = false;
+    }
     m_Path = path;
 }
 
@@ -29,6 +33,7 @@ int32_t CUsb2Unit::Open(USB2HANDLE& handle)
             handle.link = m_Held;
             return 1;
         }
+        m_Lost = m_Lost || m_Held;
         dead = std::move(m_Held);
     }
     dead.reset();  // outside the lock: the last reference closes the device
@@ -47,4 +52,10 @@ void CUsb2Unit::Release()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Held.reset();
+}
+
+bool CUsb2Unit::TakeLost()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return std::exchange(m_Lost, false);
 }
