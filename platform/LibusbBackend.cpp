@@ -1,5 +1,6 @@
 #include "platform/LibusbBackend.h"
 
+#include "platform/LibusbCalls.h"
 #include "platform/UdevList.h"
 
 #include <atomic>
@@ -7,7 +8,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <libudev.h>
-#include <libusb.h>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -50,54 +50,58 @@ USBRESULT ResultOfTransfer(const libusb_transfer& transfer)
     }
 }
 
-// The libusb context and the one thread that handles its events.
+// The libusb context and the one thread that handles its events, made at
+// the first use.
 class CLibusbContext {
 public:
-    CLibusbContext()
-    {
-        if (libusb_init(&m_Context) != 0)
-            m_Context = nullptr;
-    }
+    explicit CLibusbContext(const LIBUSBCALLS& calls) : m_Calls(calls) {}
     ~CLibusbContext()
     {
         m_Run = false;
         if (m_Thread.joinable())
             m_Thread.join();
         if (m_Context)
-            libusb_exit(m_Context);
+            m_Calls.exit(m_Context);
     }
-    libusb_context* Get() const { return m_Context; }
-    void StartEvents()
+    CLibusbContext(const CLibusbContext&) = delete;
+    CLibusbContext& operator=(const CLibusbContext&) = delete;
+    const LIBUSBCALLS& Calls() const { return m_Calls; }
+    libusb_context* Get()
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        if (m_Context && !m_Thread.joinable())
-            m_Thread = std::thread([this] { Run(); });
+        if (!m_Context && !m_Failed)
+            m_Failed = m_Calls.init(&m_Context) != 0;
+        return m_Failed ? nullptr : m_Context;
+    }
+    void StartEvents()
+    {
+        libusb_context* context = Get();
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (context && !m_Thread.joinable())
+            m_Thread = std::thread([this, context] { Run(context); });
     }
 
 private:
-    void Run()
+    void Run(libusb_context* context)
     {
         while (m_Run.load()) {
             timeval wait = {0, 100000};
-            libusb_handle_events_timeout_completed(m_Context, &wait, nullptr);
+            m_Calls.handleEvents(context, &wait, nullptr);
         }
     }
 
+    const LIBUSBCALLS& m_Calls;
     libusb_context* m_Context = nullptr;
+    bool m_Failed = false;
     std::atomic<bool> m_Run{true};
     std::mutex m_Lock;
     std::thread m_Thread;
 };
 
-CLibusbContext& Context()
-{
-    static CLibusbContext context;
-    return context;
-}
-
 class CLibusbDevice;
 
-// One libusb transfer. Its memory is freed only after its completion ran.
+// One libusb transfer. Its memory is freed only after its completion ran,
+// or at once when it was never submitted.
 class CLibusbUrb : public CUsbUrb {
 public:
     CLibusbUrb(std::shared_ptr<CLibusbDevice> device, libusb_transfer* transfer)
@@ -110,27 +114,21 @@ public:
         std::unique_lock<std::mutex> lock(m_Lock);
         return m_Ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_Done; });
     }
-    void Cancel() override
-    {
-        std::lock_guard<std::mutex> guard(m_Lock);
-        if (!m_Done)
-            libusb_cancel_transfer(m_Transfer);
-    }
+    void Cancel() override;
     USBRESULT Result() const override
     {
         std::lock_guard<std::mutex> guard(m_Lock);
         return m_Result;
     }
     uint8_t Endpoint() const { return m_Transfer->endpoint; }
-
-    static void LIBUSB_CALL Completed(libusb_transfer* transfer)
+    // The submission was refused: nothing will complete it.
+    void Refused()
     {
-        auto* urb = static_cast<CLibusbUrb*>(transfer->user_data);
-        std::lock_guard<std::mutex> guard(urb->m_Lock);
-        urb->m_Result = ResultOfTransfer(*transfer);
-        urb->m_Done = true;
-        urb->m_Ended.notify_all();
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Done = true;
     }
+
+    static void LIBUSB_CALL Completed(libusb_transfer* transfer);
 
 private:
     std::shared_ptr<CLibusbDevice> m_Device;  // outlives every transfer on it
@@ -141,21 +139,28 @@ private:
     USBRESULT m_Result;
 };
 
+// One open device. The first answer "no device" (a transfer, a control
+// request, a submission, a reset) marks it gone for good: the backend then
+// opens the device anew, even when it came back at the same port.
 class CLibusbDevice : public CUsbDevice, public std::enable_shared_from_this<CLibusbDevice> {
 public:
-    explicit CLibusbDevice(libusb_device_handle* handle) : m_Handle(handle) {}
+    CLibusbDevice(CLibusbContext& context, libusb_device_handle* handle)
+        : m_Context(context), m_Calls(context.Calls()), m_Handle(handle)
+    {
+    }
     ~CLibusbDevice() override
     {
         if (m_Claimed)
-            libusb_release_interface(m_Handle, 0);
-        libusb_close(m_Handle);
+            m_Calls.releaseInterface(m_Handle, 0);
+        m_Calls.close(m_Handle);
     }
+    const LIBUSBCALLS& Calls() const { return m_Calls; }
 
     USBRESULT Control(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                       uint16_t length, uint32_t timeoutMs) override
     {
-        const int done = libusb_control_transfer(m_Handle, requestType, request, value, index, data, length, timeoutMs);
-        return done >= 0 ? USBRESULT{USB_COMPLETED, uint32_t(done)} : ResultOf(done, 0);
+        const int done = m_Calls.controlTransfer(m_Handle, requestType, request, value, index, data, length, timeoutMs);
+        return Note(done >= 0 ? USBRESULT{USB_COMPLETED, uint32_t(done)} : ResultOf(done, 0));
     }
     int32_t AbortEndpoint(uint8_t endpoint) override
     {
@@ -166,19 +171,32 @@ public:
         }
         return 1;
     }
-    int32_t ClearHalt(uint8_t endpoint) override { return libusb_clear_halt(m_Handle, endpoint) == 0 ? 1 : 0; }
+    int32_t ClearHalt(uint8_t endpoint) override { return NoteError(m_Calls.clearHalt(m_Handle, endpoint)) == 0 ? 1 : 0; }
     // A device that comes back as another device leaves this handle dead.
     int32_t Reset() override
     {
-        const int error = libusb_reset_device(m_Handle);
-        if (error == LIBUSB_ERROR_NOT_FOUND || error == LIBUSB_ERROR_NO_DEVICE)
-            m_Gone = true;
-        return error == 0 ? 1 : 0;
+        const int error = m_Calls.resetDevice(m_Handle);
+        if (error == LIBUSB_ERROR_NOT_FOUND)
+            m_Gone.store(true);
+        return NoteError(error) == 0 ? 1 : 0;
     }
-    bool IsGone() const { return m_Gone.load(); }
+    bool IsGone() const override { return m_Gone.load(); }
+    // Keeps "gone" from a result; the result as it came.
+    USBRESULT Note(USBRESULT result)
+    {
+        if (result.status == USB_NO_DEVICE)
+            m_Gone.store(true);
+        return result;
+    }
+    int NoteError(int error)
+    {
+        if (error == LIBUSB_ERROR_NO_DEVICE)
+            m_Gone.store(true);
+        return error;
+    }
     int32_t Speed() override
     {
-        switch (libusb_get_device_speed(libusb_get_device(m_Handle))) {
+        switch (m_Calls.getDeviceSpeed(m_Calls.getDevice(m_Handle))) {
         case LIBUSB_SPEED_LOW:
             return USB_SPEED_LOW;
         case LIBUSB_SPEED_FULL:
@@ -197,7 +215,7 @@ public:
     {
         std::vector<uint8_t> endpoints;
         libusb_config_descriptor* config = nullptr;
-        if (libusb_get_active_config_descriptor(libusb_get_device(m_Handle), &config) != 0)
+        if (m_Calls.getActiveConfigDescriptor(m_Calls.getDevice(m_Handle), &config) != 0)
             return endpoints;
         if (config->bNumInterfaces > 0 && config->interface[0].num_altsetting > 0) {
             const libusb_interface_descriptor& setting = config->interface[0].altsetting[0];
@@ -207,7 +225,7 @@ public:
                     endpoints.push_back(endpoint.bEndpointAddress);
             }
         }
-        libusb_free_config_descriptor(config);
+        m_Calls.freeConfigDescriptor(config);
         return endpoints;
     }
     void Forget(CLibusbUrb* urb)
@@ -217,24 +235,27 @@ public:
     }
 
 protected:
+    // A refused submission frees its transfer with its URB: the URB's hold
+    // on the device goes with it.
     std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) override
     {
         if (!Claim())
             return MakeEndedUrb({USB_REFUSED, 0});
-        libusb_transfer* transfer = libusb_alloc_transfer(0);
+        libusb_transfer* transfer = m_Calls.allocTransfer(0);
         if (!transfer)
             return MakeEndedUrb({USB_REFUSED, 0});
         auto urb = std::make_unique<CLibusbUrb>(shared_from_this(), transfer);
         libusb_fill_bulk_transfer(transfer, m_Handle, endpoint, data, int(length), CLibusbUrb::Completed, urb.get(), 0);
-        std::lock_guard<std::mutex> guard(m_Lock);
-        const int error = libusb_submit_transfer(transfer);
-        if (error != 0) {
-            libusb_free_transfer(transfer);
-            urb.release();  // never submitted: nothing to wait for
-            return MakeEndedUrb(ResultOf(error == LIBUSB_ERROR_NO_DEVICE ? error : LIBUSB_ERROR_OTHER, 0));
+        std::unique_lock<std::mutex> guard(m_Lock);
+        const int error = m_Calls.submitTransfer(transfer);
+        if (error == 0) {
+            m_Pending.insert(urb.get());
+            return urb;
         }
-        m_Pending.insert(urb.get());
-        return urb;
+        guard.unlock();
+        urb->Refused();
+        urb.reset();
+        return MakeEndedUrb(Note(ResultOf(error == LIBUSB_ERROR_NO_DEVICE ? error : LIBUSB_ERROR_OTHER, 0)));
     }
 
 private:
@@ -242,19 +263,37 @@ private:
     {
         std::lock_guard<std::mutex> guard(m_Lock);
         if (!m_Claimed) {
-            libusb_set_auto_detach_kernel_driver(m_Handle, 1);
-            m_Claimed = libusb_claim_interface(m_Handle, 0) == 0;
-            Context().StartEvents();
+            m_Calls.setAutoDetachKernelDriver(m_Handle, 1);
+            m_Claimed = NoteError(m_Calls.claimInterface(m_Handle, 0)) == 0;
+            m_Context.StartEvents();
         }
         return m_Claimed;
     }
 
+    CLibusbContext& m_Context;
+    const LIBUSBCALLS& m_Calls;
     libusb_device_handle* m_Handle;
     std::atomic<bool> m_Gone{false};
     std::mutex m_Lock;
     bool m_Claimed = false;
     std::set<CLibusbUrb*> m_Pending;
 };
+
+void CLibusbUrb::Cancel()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (!m_Done)
+        m_Device->Calls().cancelTransfer(m_Transfer);
+}
+
+void LIBUSB_CALL CLibusbUrb::Completed(libusb_transfer* transfer)
+{
+    auto* urb = static_cast<CLibusbUrb*>(transfer->user_data);
+    std::lock_guard<std::mutex> guard(urb->m_Lock);
+    urb->m_Result = urb->m_Device->Note(ResultOfTransfer(*transfer));
+    urb->m_Done = true;
+    urb->m_Ended.notify_all();
+}
 
 CLibusbUrb::~CLibusbUrb()
 {
@@ -264,15 +303,15 @@ CLibusbUrb::~CLibusbUrb()
         m_Ended.wait(lock, [this] { return m_Done; });  // libusb ends every cancelled transfer
     }
     m_Device->Forget(this);
-    libusb_free_transfer(m_Transfer);
+    m_Device->Calls().freeTransfer(m_Transfer);
 }
 
 // "2-1.4": the bus, then the port chain.
-std::string PortsOf(libusb_device* device)
+std::string PortsOf(const LIBUSBCALLS& calls, libusb_device* device)
 {
     uint8_t ports[8];
-    const int count = libusb_get_port_numbers(device, ports, 8);
-    std::string text = std::to_string(libusb_get_bus_number(device));
+    const int count = calls.getPortNumbers(device, ports, 8);
+    std::string text = std::to_string(calls.getBusNumber(device));
     for (int i = 0; i < count; ++i)
         text += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
     return text;
@@ -280,10 +319,12 @@ std::string PortsOf(libusb_device* device)
 
 class CLibusbBackend : public CUsbBackend {
 public:
+    explicit CLibusbBackend(const LIBUSBCALLS& calls) : m_Context(calls) {}
     std::vector<USBDEVICEINFO> ListDevices() override;
     std::shared_ptr<CUsbDevice> Open(const std::string& path) override;
 
 private:
+    CLibusbContext m_Context;
     std::mutex m_Lock;
     std::map<std::string, std::weak_ptr<CLibusbDevice>> m_Open;
 };
@@ -320,19 +361,20 @@ std::shared_ptr<CUsbDevice> CLibusbBackend::Open(const std::string& path)
     std::shared_ptr<CLibusbDevice> open = m_Open[path].lock();
     if (open && !open->IsGone())
         return open;
-    libusb_context* context = Context().Get();
+    libusb_context* context = m_Context.Get();
     if (!context)
         return nullptr;
+    const LIBUSBCALLS& calls = m_Context.Calls();
     std::shared_ptr<CLibusbDevice> opened;
     libusb_device** list = nullptr;
-    const ssize_t count = libusb_get_device_list(context, &list);
+    const ssize_t count = calls.getDeviceList(context, &list);
     for (ssize_t i = 0; i < count && !opened; ++i) {
         libusb_device_handle* handle = nullptr;
-        if (PortsOf(list[i]) == path && libusb_open(list[i], &handle) == 0)
-            opened = std::make_shared<CLibusbDevice>(handle);
+        if (PortsOf(calls, list[i]) == path && calls.open(list[i], &handle) == 0)
+            opened = std::make_shared<CLibusbDevice>(m_Context, handle);
     }
     if (count >= 0)
-        libusb_free_device_list(list, 1);
+        calls.freeDeviceList(list, 1);
     m_Open[path] = opened;
     return opened;
 }
@@ -346,6 +388,11 @@ bool IsSiteProperty(const std::string& name)
 
 CUsbBackend& GetLibusbBackend()
 {
-    static CLibusbBackend backend;
+    static CLibusbBackend backend(SystemLibusbCalls());
     return backend;
+}
+
+std::unique_ptr<CUsbBackend> MakeLibusbBackend(const LIBUSBCALLS& calls)
+{
+    return std::make_unique<CLibusbBackend>(calls);
 }

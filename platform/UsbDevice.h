@@ -124,6 +124,9 @@ public:
     // Resets the port; the device may come back as another device.
     virtual int32_t Reset() = 0;
     virtual int32_t Speed() = 0;  // USBSPEED
+    // True once the device answered that it is gone: the handle stays dead
+    // even when the device comes back.
+    virtual bool IsGone() const { return false; }
     // The bulk endpoint addresses of interface 0 in descriptor order; empty
     // when they cannot be read.
     virtual std::vector<uint8_t> BulkEndpoints() { return {}; }

@@ -102,10 +102,13 @@ void CImageDlg::ProbeReconnect()
         start->Wait(kStartEventWaitMs);
         return;
     }
+    // A kind the camera-model table names is looked for by its friendly
+    // name; the USB2 kinds beyond it by their opened unit.
     const int32_t kind = camera.m_Kind;
-    if (kind < kFirstModelRowKind || kind > kLastModelRowKind || !m_CountPresentDevices)
-        return;
-    if (m_CountPresentDevices(GetCameraModelInfo(kind).FriendlyName) >= 1)
+    const bool named = kind >= kFirstModelRowKind && kind <= kLastModelRowKind;
+    const bool back = named ? m_CountPresentDevices && m_CountPresentDevices(GetCameraModelInfo(kind).FriendlyName) >= 1
+                            : camera.IsOpenedUnitOnBus() != 0;
+    if (back)
         SendMessageW(theApp.m_pMainWnd.data(), WM_RESTART_CAMERA);
 }
 

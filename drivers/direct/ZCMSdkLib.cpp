@@ -86,6 +86,15 @@ int32_t CZCMSdkLib::IsDevicePresent(int32_t index)
     return index >= 0 && index < USB2_PROBED_UNITS ? m_Present[index] : 0;
 }
 
+int32_t CZCMSdkLib::IsSelectedUnitOnBus() const
+{
+    std::string base;
+    int32_t unit = -1;
+    USB2UNIT found;
+    const std::string path = m_Unit.Path();
+    return Usb2ParseDevicePath(path.c_str(), base, unit) && Usb2FindUnit(base, unit, found) ? 1 : 0;
+}
+
 int32_t CZCMSdkLib::GetDeviceIndex()
 {
     return m_DeviceIndex;
@@ -115,8 +124,14 @@ int32_t CZCMSdkLib::WriteFrameSize()
     USB2_COMMAND_BLOCK block = Block(USB2_CMD_FRAME_SIZE);
     for (int i = 0; i < 4; ++i)
         block.bytes[1 + i] = uint8_t(m_TransferSize >> (8 * i));
-    SendCommand(block);
-    return 1;
+    int32_t sent = USB2_ERR_NO_HANDLE;
+    m_FrameSizeSent = SendCommand(block, &sent) != 0 && sent == USB2_OK;
+    return m_FrameSizeSent ? 1 : 0;
+}
+
+bool CZCMSdkLib::FrameSizeHeld()
+{
+    return m_FrameSizeSent || WriteFrameSize() != 0;
 }
 
 int32_t CZCMSdkLib::StartTransfer()

@@ -104,6 +104,8 @@ public:
     void ProbeDevices();
     // The probe's flag of the unit; 0 outside 0-7.
     virtual int32_t IsDevicePresent(int32_t index);
+    // 1 when the selected unit is on the bus now (listed, nothing opened).
+    int32_t IsSelectedUnitOnBus() const;
     virtual int32_t GetDeviceIndex();
     virtual int32_t GetMaxDeviceCount();  // 8
 
@@ -174,10 +176,12 @@ public:
     virtual uint16_t ConvertPixel16(uint16_t raw);
     // Slot 6: keeps the flag and sends the transfer mode; answers 1.
     virtual int32_t SetTransfer16Bit(int32_t on16);
-    // Sends the frame transfer size; answers 1 whether or not it was sent.
+    // Sends the frame transfer size: 1 when the camera took it, 0 when it
+    // could not be reached (a start then sends it again first).
     int32_t WriteFrameSize();
     // 0 started, 21 when a capture already runs, 7 without buffers or when
-    // the capture thread cannot be made.
+    // the capture thread cannot be made; 10 (never selected) or 19 when the
+    // frame size that did not reach the camera cannot be sent now either.
     virtual int32_t StartCapture();
     // Ends the run (a pending frame read is cancelled) and joins its thread:
     // the run's code (0, 10 or 19), 0 when none ran.
@@ -192,7 +196,8 @@ public:
     virtual int32_t ConvertRingBuffer(int32_t slot, void* buffer, int32_t color, int32_t autoWhite,
                                       int32_t outputKind);
     // One frame taken synchronously: 0 done, 19 failed or short (an absent
-    // unit included), 10 for a unit never selected, 7 without buffers.
+    // unit included, or one that the frame size cannot reach), 10 for a
+    // unit never selected, 7 without buffers.
     virtual int32_t Snapshot();
     // Lets the single-frame handle go; a pending single-frame read is cancelled.
     void CloseDevice();
@@ -325,6 +330,10 @@ public:
 
     // ---- the capture run ---------------------------------------------------------------------
     std::atomic<uint32_t> m_FrameCount{0};     // frames of the last run
+    // Frames of the last run that did not arrive whole (a read shorter than
+    // the frame, or failed): never handed to the reader. A stop's cancel
+    // loses nothing.
+    uint32_t GetLostFrameCount() const { return m_LostFrames.load(); }
     std::atomic<int32_t> m_CaptureError{0};    // 0, 10 device did not open, 19 a frame transfer failed
     std::atomic<int32_t> m_CaptureAlternate{0};  // frame reads use the alternate control code
     int32_t m_SnapshotAlternate = 0;
@@ -368,10 +377,13 @@ protected:
     // The first steps of a plain model's Open: selects unit n, answers 19
     // when it cannot be opened at all (nothing sent), else resets it and runs
     // firstOpen() when the unit's flag says so; 0, or the selection's code.
+    // A unit that was unplugged since is programmed anew.
     template <class FirstOpen>
     int32_t OpenUnit(int32_t n, CUsb2UnitFlags& flags, FirstOpen&& firstOpen)
     {
         const int32_t opened = SelectOpenableDevice(n);
+        if (opened == 0 && m_Unit.TakeLost())
+            flags.Clear();
         if (opened == 0 && flags.TakeFirstOpen(n)) {
             ResetDevice();
             firstOpen();
@@ -411,10 +423,19 @@ private:
     void CountFrame(uint32_t& windowStart, uint32_t& windowFrames);
     // Cancels a pending frame read of the run until the thread ends.
     void CancelRun();
+    // The frame in `scratch` did not come whole: what the image pipe still
+    // holds of it is read and dropped, so that the next read begins with
+    // the next frame.
+    void DropRestOfFrame(CUsb2Link& link, uint8_t* scratch, uint32_t bytes);
+    // The frame size again when it did not reach the camera: true once the
+    // camera holds it.
+    bool FrameSizeHeld();
 
     std::mutex m_HandOff;  // the writer's and reader's slot choices
     std::thread m_CaptureThread;
     CEvent m_CaptureEnd{true};
+    std::atomic<uint32_t> m_LostFrames{0};
+    bool m_FrameSizeSent = false;  // the last WriteFrameSize reached the camera
     std::mutex m_CaptureLinkLock;
     std::shared_ptr<CUsb2Link> m_CaptureLink;  // the run's link while its thread reads
     std::vector<uint8_t> m_TapLine;

@@ -39,11 +39,14 @@ int32_t CZCMSdkLib::StartCapture()
         return USB2_ERR_RUNNING;  // a run that ended by itself waits for its StopCapture
     if (!m_pTransferBuffer || m_Ring.size() < 2)
         return USB2_ERR_MEMORY;
+    if (!FrameSizeHeld())
+        return OpenFailure();
     m_TapLine.assign(size_t(m_ActiveWidth), 0);
     StartTransfer();
     m_CaptureEnd.Reset();
     m_CaptureError.store(0);
     m_FrameCount.store(0);
+    m_LostFrames.store(0);
     m_ErrorFlag.store(0);
     m_Writer.store(0);
     m_Reader.store(0);
@@ -146,7 +149,11 @@ void CZCMSdkLib::CaptureThreadProc()
             const bool dropped = AfterFrameRead(handle);
             if (m_StopFlag.load() != 0)
                 break;  // a stop cancels the pending read: the run ends without error
-            if (dropped || result == kShortRetry)
+            if (dropped)
+                continue;
+            if (result != USB2_OK)
+                DropRestOfFrame(*Usb2LinkOf(handle), m_Ring[size_t(slot)].get(), bytes);
+            if (result == kShortRetry)
                 continue;
             if (result != USB2_OK) {
                 m_CaptureError.store(USB2_ERR_FRAME);
@@ -170,6 +177,12 @@ void CZCMSdkLib::CaptureThreadProc()
     m_CaptureEnd.Set();
 }
 
+void CZCMSdkLib::DropRestOfFrame(CUsb2Link& link, uint8_t* scratch, uint32_t bytes)
+{
+    m_LostFrames.fetch_add(1);
+    link.Drain(USB2_PIPE_IMAGE, scratch, bytes);
+}
+
 int32_t CZCMSdkLib::OpenFailure() const
 {
     return m_DevicePath[0] ? USB2_ERR_FRAME : USB2_ERR_NO_HANDLE;
@@ -181,6 +194,10 @@ int32_t CZCMSdkLib::Snapshot()
 {
     if (!m_pTransferBuffer)
         return USB2_ERR_MEMORY;
+    if (!FrameSizeHeld()) {
+        m_SnapshotStatus.store(USB2_ERR_FRAME);
+        return OpenFailure();
+    }
     std::shared_ptr<CUsb2Link> link;
     {
         std::lock_guard<std::mutex> lock(m_DeviceLock);
@@ -196,6 +213,8 @@ int32_t CZCMSdkLib::Snapshot()
     uint32_t moved = 0;
     const bool whole = link->Transfer(USB2_PIPE_IMAGE, m_pTransferBuffer.get(), bytes, &moved) == USB2_PRIM_OK &&
                        moved == bytes;
+    if (!whole)
+        link->Drain(USB2_PIPE_IMAGE, m_pTransferBuffer.get(), bytes);  // a close meanwhile cancels it
     m_SnapshotUnfolded = false;
     {
         std::lock_guard<std::mutex> lock(m_DeviceLock);

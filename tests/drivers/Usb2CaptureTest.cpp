@@ -65,7 +65,7 @@ TEST(Usb2Capture, FaultsEndTheRunWithTheirCode)
         int32_t code;
         uint32_t frames;
     } const faults[] = {
-        {SIMUSB2_SHORT, 2, 0, 1, 19, 0},       // the first short frame is retried, the second ends the run
+        {SIMUSB2_SHORT, -1, 0, 1, 19, 0},      // the first short frame is retried, the second ends the run
         {SIMUSB2_SHORT, 1, 2, -1, 0, 0},       // one short frame alone costs nothing
         {SIMUSB2_STALL, 1, 3, 1, 19, 3},       // a failed transfer is not counted
         {SIMUSB2_UNPLUG_MID, 1, 2, 1, 19, 2},  // unplugged mid-run
@@ -105,10 +105,66 @@ TEST(Usb2Capture, AnAbsentUnitFailsTheRunAndAnUnselectedOneAnswers10)
 
     CUsb2BareCamera unselected("ZA12");
     ASSERT_EQ(unselected.SetGeometry(64, 0, 64, 16, 0, 16, 2), 0);
-    ASSERT_EQ(unselected.StartCapture(), 0);
-    ASSERT_TRUE(Await([&] { return unselected.WaitForFrame() < 2; }, "the end of the unselected unit's run"));
+    EXPECT_EQ(unselected.StartCapture(), 10);  // its frame size reached no camera
     EXPECT_EQ(unselected.WaitForFrame(), 0);
-    EXPECT_EQ(unselected.StopCapture(), 10);
+    EXPECT_EQ(unselected.StopCapture(), 0);
+}
+
+// A frame read that ends short in the middle of a frame whose rest follows:
+// the frame is counted lost, its rest is read and dropped, and the run goes
+// on with whole frames.
+TEST(Usb2Capture, AFrameCutShortIsLostAndItsRestNeverShown)
+{
+    CWatchdog watchdog;
+    CCaptureRig rig;
+    rig.device->SetFault(2, SIMUSB2_CUT, 1, 1);
+    ASSERT_EQ(rig.camera.StartCapture(), 0);
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_EQ(rig.Wait(), 3) << n;
+        ASSERT_EQ(rig.camera.GetFrame(rig.frame.data(), 0, 0, 1), 0);
+        EXPECT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kLine, nullptr)) << n;
+    }
+    EXPECT_EQ(rig.camera.StopCapture(), 0);
+    EXPECT_EQ(rig.camera.GetLostFrameCount(), 1u);
+    ASSERT_EQ(rig.camera.StartCapture(), 0);
+    EXPECT_EQ(rig.camera.GetLostFrameCount(), 0u);  // counted per run
+    EXPECT_EQ(rig.camera.StopCapture(), 0);
+}
+
+// A frame size the camera did not take is reported, and sent again before
+// the next start or snapshot; a camera it cannot reach then starts nothing.
+TEST(Usb2Capture, AFrameSizeThatDidNotReachTheCameraIsSentAgainOrTheStartRefuses)
+{
+    CWatchdog watchdog;
+    CCaptureRig rig;
+    rig.device->SetFault(0, SIMUSB2_STALL, 1);
+    EXPECT_EQ(rig.camera.WriteFrameSize(), 0);
+    EXPECT_EQ(rig.camera.WriteFrameSize(), 1);
+
+    // Half the lines: the new size stalls, the camera keeps the old one.
+    constexpr int32_t kHalf = kLines / 2;
+    rig.device->SetFault(0, SIMUSB2_STALL, 1);
+    ASSERT_EQ(rig.camera.SetGeometry(int32_t(kLine), 0, int32_t(kLine), kHalf, 0, kHalf, 3), 0);
+    EXPECT_EQ(rig.device->m_FrameSize, kLine * kLines);
+    ASSERT_EQ(rig.camera.StartCapture(), 0);
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_EQ(rig.Wait(), 3) << n;
+        ASSERT_EQ(rig.camera.GetFrame(rig.frame.data(), 0, 0, 1), 0);
+        EXPECT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), kLine * kHalf, kLine, nullptr)) << n;
+    }
+    EXPECT_EQ(rig.camera.StopCapture(), 0);
+    EXPECT_EQ(rig.device->m_FrameSize, kLine * kHalf);
+
+    rig.device->SetFault(0, SIMUSB2_STALL, -1);
+    ASSERT_EQ(rig.camera.SetGeometry(int32_t(kLine), 0, int32_t(kLine), kLines, 0, kLines, 3), 0);
+    EXPECT_EQ(rig.camera.StartCapture(), 19);
+    EXPECT_EQ(rig.camera.WaitForFrame(), 0);
+    EXPECT_EQ(rig.camera.Snapshot(), 19);
+    EXPECT_EQ(rig.camera.EndSnapshot(), 19);
+    EXPECT_EQ(rig.camera.StopCapture(), 0);
+    rig.device->SetFault(0, SIMUSB2_NONE);
+    EXPECT_EQ(rig.camera.Snapshot(), 0);
+    EXPECT_EQ(rig.device->m_FrameSize, kLine * kLines);
 }
 
 TEST(Usb2Snapshot, SingleFramesAndTheirStatus)
@@ -188,9 +244,11 @@ protected:
 
 TEST(Usb2Capture, WithoutBuffersOrThreadNothingStarts)
 {
+    CUsb2Rig rig;
     CUsb2BareCamera bare("ZA12");
     EXPECT_EQ(bare.StartCapture(), 7);
     CNoThreadCamera camera("ZA12");
+    camera.SetDeviceIndex(0);
     ASSERT_EQ(camera.SetGeometry(64, 0, 64, 16, 0, 16, 2), 0);
     EXPECT_EQ(camera.StartCapture(), 7);
     EXPECT_EQ(camera.m_StopFlag.load(), 1);

@@ -472,3 +472,22 @@ TEST(Usb2Cmos8Pixels, Qh32ColourPictureFollowsTheMirrorsInBothDepths)
         }
     }
 }
+
+// A model programs a unit at its first open only; a unit that was unplugged
+// since has lost that programming and gets it again at its next open.
+TEST(Usb2Cmos8Open, AUnitUnpluggedSinceIsProgrammedAgainAtItsNextOpen)
+{
+    CCmos8Rig hn78("RUvoHN78");
+    CUsb2Cmos8Model& model = hn78.Make("CRadUvaHN78Sdk");
+    const int32_t resets = hn78.device->m_Resets;
+    ASSERT_EQ(model.Open(0), 0);
+    EXPECT_EQ(hn78.device->m_Resets, resets);
+    hn78.device->Unplug();
+    uint32_t value = 0;
+    EXPECT_EQ(model.ReadSensorRegister(1, &value), 0);
+    hn78.device->Replug();
+    ASSERT_EQ(model.Open(0), 0);
+    EXPECT_EQ(hn78.device->m_Resets, resets + 1);
+    ASSERT_EQ(model.Open(0), 0);
+    EXPECT_EQ(hn78.device->m_Resets, resets + 1);
+}

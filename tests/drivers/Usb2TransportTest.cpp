@@ -3,14 +3,63 @@
 // frames of the announced size, and the device probe.
 #include "camera/UsbDeviceDirectory.h"
 #include "drivers/direct/usb2/Usb2Units.h"
+#include "platform/LibusbBackend.h"
 #include "tests/drivers/Usb2TestSupport.h"
+#include "tests/support/FakeLibusb.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 
 namespace zmtest {
 namespace {
+
+// One tagged USB2 unit ("ZA12", unit 0) on the program's libusb backend,
+// libusb played by the test: udev's listing is stood in for by the fake's
+// presence.
+class CLibusbUnitBus : public CUsbBackend {
+public:
+    CLibusbUnitBus() : m_Path(m_Fake.AddDevice(4)), m_Libusb(MakeLibusbBackend(m_Fake.Calls()))
+    {
+        SetUsbBackend(this);
+    }
+    ~CLibusbUnitBus() override { SetUsbBackend(nullptr); }
+    std::vector<USBDEVICEINFO> ListDevices() override
+    {
+        if (!m_Present)
+            return {};
+        USBDEVICEINFO info;
+        info.ports = info.path = m_Path;
+        info.properties = {{"ZM_DEVICE_BASE", "ZA12"}, {"ZM_UNIT", "0"}};
+        return {info};
+    }
+    std::shared_ptr<CUsbDevice> Open(const std::string& path) override { return m_Libusb->Open(path); }
+    void Plug(bool in)
+    {
+        m_Present = in;
+        if (in)
+            m_Fake.Replug(m_Path);
+        else
+            m_Fake.Unplug(m_Path);
+    }
+
+    CFakeLibusb m_Fake;
+
+private:
+    std::string m_Path;
+    std::unique_ptr<CUsbBackend> m_Libusb;
+    std::atomic<bool> m_Present{true};
+};
+
+// A command block to pipe 0 of the unit: its write status, or -1 when the
+// unit did not open.
+int32_t SendToUnit(CUsb2Unit& unit)
+{
+    CUsb2Session session(unit);
+    uint8_t block[USB2_BLOCK_BYTES] = {USB2_CMD_START};
+    return session ? Usb2WritePipe(session.Handle(), 0, USB2_BLOCK_BYTES, block) : -1;
+}
 
 TEST(Usb2Transport, APathOpensOnlyTheTaggedUnitOfItsBase)
 {
@@ -168,7 +217,7 @@ TEST(Usb2Transport, AnAbsentUnitFailsAtTheOpen)
     EXPECT_EQ(rig.camera.StartTransfer(), 0);
     EXPECT_EQ(rig.camera.SetTransferTimeout(100), 0);
     EXPECT_EQ(rig.camera.SetTransfer16Bit(1), 1);
-    EXPECT_EQ(rig.camera.WriteFrameSize(), 1);
+    EXPECT_EQ(rig.camera.WriteFrameSize(), 0);
     EXPECT_EQ(rig.camera.ReadDataBlock(0x51, 2, 0x1800, 1, &byte), USB2_ERR_NO_HANDLE);
     EXPECT_EQ(byte, 0);
     EXPECT_EQ(value, 0x33u);
@@ -253,6 +302,29 @@ TEST(Usb2Transport, FramesHaveTheAnnouncedSizeAndComeAtTheirRate)
 }
 
 // Discovery lists the units the probe finds, through the same rule.
+// On the program's libusb backend: the transfer that finds the device gone
+// lets the camera's kept link go (its dead handle closes), and the unit
+// plugged in again at the same port is opened anew.
+TEST(Usb2Transport, AUnitWhoseDeviceWentIsLetGoAndOpensAnewWhenItIsBack)
+{
+    CLibusbUnitBus bus;
+    CUsb2BareCamera camera("ZA12");
+    camera.SetDeviceIndex(0);
+    ASSERT_EQ(SendToUnit(camera.m_Unit), USB2_OK);
+    EXPECT_EQ(bus.m_Fake.OpenHandles(), 1);
+
+    bus.Plug(false);
+    EXPECT_EQ(SendToUnit(camera.m_Unit), USB2_ERR_TRANSFER);
+    EXPECT_EQ(SendToUnit(camera.m_Unit), -1);
+    EXPECT_EQ(bus.m_Fake.OpenHandles(), 0);
+
+    bus.Plug(true);
+    EXPECT_EQ(SendToUnit(camera.m_Unit), USB2_OK);
+    EXPECT_EQ(SendToUnit(camera.m_Unit), USB2_OK);
+    EXPECT_EQ(bus.m_Fake.Opens(), 2);
+    EXPECT_EQ(bus.m_Fake.OpenHandles(), 1);
+}
+
 TEST(Usb2Transport, DiscoveryAndTheProbeAgree)
 {
     CFakeClock clock;

@@ -81,6 +81,10 @@ def main():
     seeds["mode_bytes.bin"] = seed([(SCHEME_READ, MODE_BYTE, 0x61, NO_FAULT), (SCHEME_READ, MODE_BYTE, 0x41, NO_FAULT),
                                     (SCHEME_READ, MODE_BYTE, 0x20, fault(0, REFUSED)),
                                     (SCHEME_READ, MODE_BYTE, 0x20, fault(1, SHORT, 1))])
+    # A frame size that stalls on its way, then a frame of another size: the
+    # camera must never be read as if it had taken the lost size.
+    seeds["lost_frame_size_tail.bin"] = bytes.fromhex(
+        "3031303132333435363738393a000c0a" "33343c3d" "5dc13f0c" "09010002")
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)

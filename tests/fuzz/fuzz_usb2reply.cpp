@@ -10,6 +10,7 @@
 // paths promise: a read that answers 1 has the camera's value, one that
 // answers 0 leaves 0 (never the echoed command), refusals send nothing, no
 // output past its length, and every operation ends within its time-outs.
+#include "drivers/direct/usb2/Usb2Link.h"
 #include "drivers/direct/usb2/Usb2Programmes.h"
 #include "drivers/direct/usb2/Usb2RegisterPath.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
@@ -98,10 +99,18 @@ void CheckRegisterBytes(CUsb2BareCamera& camera, uint8_t b)
     Usb2WriteSerial(session.Handle(), int8_t(b), source.data());
 }
 
+// A frame size the camera took is the camera's; one it did not take starts
+// nothing (as a capture start refuses). A read that did not come whole has
+// the rest of its frame dropped, as the capture does.
 void CheckFrameRead(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, uint8_t b)
 {
     camera.m_TransferSize = 64u * (a % 8 + 1);
-    camera.WriteFrameSize();
+    if (!camera.WriteFrameSize())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(device.Lock());
+        FuzzCheck(device.m_FrameSize == camera.m_TransferSize);
+    }
     camera.StartTransfer();
     const uint32_t asked = uint32_t(int32_t(camera.m_TransferSize) + int8_t(b) % 64);
     std::vector<uint8_t> frame(asked + 64, kGuardByte);
@@ -110,6 +119,9 @@ void CheckFrameRead(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, 
     FuzzCheck(Untouched(frame.data() + asked, 64));
     if (status == USB2_OK && asked == device.FrameBytes())
         FuzzCheck(CSimUsb2Device::IsWholeFrame(frame.data(), asked, 2048, nullptr));
+    if (status != USB2_OK && session)
+        Usb2LinkOf(session.Handle())->Drain(USB2_PIPE_IMAGE, frame.data(), asked);
+    FuzzCheck(Untouched(frame.data() + asked, 64));
 }
 
 // A programme (a % 6) on a sensor with chip version kChips[b % 4] and

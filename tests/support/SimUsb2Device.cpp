@@ -34,6 +34,7 @@ struct CSimUsb2Device::URB {
     bool ended = false;
     bool stuck = false;
     bool halve = false;
+    bool cut = false;
     bool unplugMid = false;
     bool hang = false;
     USBRESULT result{USB_COMPLETED, 0};
@@ -59,7 +60,10 @@ private:
 
 class CSimUsb2Handle : public CUsbDevice {
 public:
-    CSimUsb2Handle(std::shared_ptr<CSimUsb2Device> device, int32_t id) : m_Device(std::move(device)), m_Id(id) {}
+    CSimUsb2Handle(std::shared_ptr<CSimUsb2Device> device, int32_t id, int32_t plug)
+        : m_Device(std::move(device)), m_Id(id), m_Plug(plug)
+    {
+    }
     ~CSimUsb2Handle() override { m_Device->Closed(); }
     USBRESULT Control(uint8_t, uint8_t, uint16_t, uint16_t, uint8_t*, uint16_t, uint32_t) override
     {
@@ -82,7 +86,7 @@ public:
 protected:
     std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) override
     {
-        auto urb = std::make_unique<CSimUsb2Urb>(m_Device, m_Device->Submit(m_Id, endpoint, data, length));
+        auto urb = std::make_unique<CSimUsb2Urb>(m_Device, m_Device->Submit(m_Id, m_Plug, endpoint, data, length));
         std::this_thread::yield();  // a transfer takes the bus a while: others run meanwhile
         return urb;
     }
@@ -90,6 +94,7 @@ protected:
 private:
     std::shared_ptr<CSimUsb2Device> m_Device;
     int32_t m_Id;
+    int32_t m_Plug;  // the device's plug-in this handle was opened on
 };
 
 // ---- identity -------------------------------------------------------------------------------
@@ -124,7 +129,7 @@ std::shared_ptr<CUsbDevice> CSimUsb2Device::Open()
     if (m_Unplugged || !m_Openable)
         return nullptr;
     ++m_Live;
-    return std::make_shared<CSimUsb2Handle>(shared_from_this(), ++m_Opens);
+    return std::make_shared<CSimUsb2Handle>(shared_from_this(), ++m_Opens, m_Plug);
 }
 
 void CSimUsb2Device::Closed()
@@ -193,6 +198,13 @@ int32_t CSimUsb2Device::TakeFault(uint32_t pipe)
 void CSimUsb2Device::Unplug()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
+    GoAway();
+}
+
+void CSimUsb2Device::GoAway()
+{
+    if (!m_Unplugged)
+        ++m_Plug;
     m_Unplugged = true;
     EndAll(USB_NO_DEVICE);
 }
@@ -349,7 +361,7 @@ bool CSimUsb2Device::ServeFrame(URB& urb, uint32_t deadline)
         StartFrame();
     }
     size_t bytes = std::min(urb.length, m_Frame.size() - m_FrameOffset);
-    if (urb.halve)
+    if (urb.halve || urb.cut)
         bytes /= 2;
     std::memcpy(urb.data, m_Frame.data() + m_FrameOffset, bytes);
     m_FrameOffset += bytes;
@@ -576,8 +588,8 @@ int32_t CSimUsb2Device::PipeOf(uint8_t endpoint) const
     return -1;
 }
 
-std::shared_ptr<CSimUsb2Device::URB> CSimUsb2Device::Submit(int32_t handle, uint8_t endpoint, uint8_t* data,
-                                                            size_t length)
+std::shared_ptr<CSimUsb2Device::URB> CSimUsb2Device::Submit(int32_t handle, int32_t plug, uint8_t endpoint,
+                                                            uint8_t* data, size_t length)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     auto urb = std::make_shared<URB>();
@@ -597,7 +609,7 @@ std::shared_ptr<CSimUsb2Device::URB> CSimUsb2Device::Submit(int32_t handle, uint
         record.data.assign(data, data + std::min(length, kBlock));
     }
     m_Transcript.push_back(std::move(record));
-    if (m_Unplugged) {
+    if (m_Unplugged || plug != m_Plug) {
         End(*urb, {USB_NO_DEVICE, 0});
         return urb;
     }
@@ -613,8 +625,7 @@ std::shared_ptr<CSimUsb2Device::URB> CSimUsb2Device::Submit(int32_t handle, uint
         End(*urb, {USB_STALL, 0});
         return urb;
     case SIMUSB2_UNPLUG:
-        m_Unplugged = true;
-        EndAll(USB_NO_DEVICE);
+        GoAway();
         End(*urb, {USB_NO_DEVICE, 0});
         return urb;
     case SIMUSB2_TIMEOUT:
@@ -629,6 +640,10 @@ std::shared_ptr<CSimUsb2Device::URB> CSimUsb2Device::Submit(int32_t handle, uint
         break;
     case SIMUSB2_SHORT:
         urb->halve = true;
+        break;
+    case SIMUSB2_CUT:
+        urb->cut = pipe == 2;
+        urb->halve = pipe != 2;
         break;
     default:
         break;
@@ -691,8 +706,7 @@ bool CSimUsb2Device::Wait(const std::shared_ptr<URB>& urb, uint32_t ms)
     if (urb->unplugMid) {
         // The cable comes out while the bytes move: half of them arrived.
         AdvanceTo(Now() + ms / 2);
-        m_Unplugged = true;
-        EndAll(USB_NO_DEVICE);
+        GoAway();
         End(*urb, {USB_NO_DEVICE, uint32_t(urb->length / 2)});
         return true;
     }

@@ -12,8 +12,9 @@
 // (or, for a live program, on the steady clock: SetRealTime); each raw line
 // holds the frame number at its number column (0 unless set), the rest is a
 // (line, column) pattern. Faults per pipe: short, time-out, stall, refused submission,
-// unplug at submission or in the middle of the transfer. Every transfer goes
-// to a transcript.
+// unplug at submission or in the middle of the transfer. A handle opened
+// before an unplug stays dead after the replug, as the kernel's does. Every
+// transfer goes to a transcript.
 #include "platform/UsbDevice.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsbBackend.h"
@@ -43,6 +44,8 @@ enum SIMUSB2FAULT : int32_t {
     SIMUSB2_UNPLUG,      // the device goes away at the submission
     SIMUSB2_UNPLUG_MID,  // the device goes away in the middle of the transfer
     SIMUSB2_HANG,        // holds its waiter, the test clock standing, until cancelled or aborted
+    SIMUSB2_CUT,         // a frame read ends short at half its bytes and the rest of the frame
+                         // follows on the next read (elsewhere as SIMUSB2_SHORT)
 };
 
 // How command 4 and command 12 lay out a sensor register.
@@ -173,7 +176,7 @@ private:
         int32_t after = 0;
     };
 
-    std::shared_ptr<URB> Submit(int32_t handle, uint8_t endpoint, uint8_t* data, size_t length);
+    std::shared_ptr<URB> Submit(int32_t handle, int32_t plug, uint8_t endpoint, uint8_t* data, size_t length);
     bool Wait(const std::shared_ptr<URB>& urb, uint32_t ms);
     void Cancel(const std::shared_ptr<URB>& urb);
     // Cancels the pending transfers of the endpoint.
@@ -201,6 +204,9 @@ private:
     void PaintPattern(size_t bytes);
     void End(URB& urb, USBRESULT result);
     void EndAll(int32_t status);
+    // The cable comes out: what is pending ends "no device", and handles
+    // opened before stay dead after a replug.
+    void GoAway();
     uint32_t Now() const;
     void AdvanceTo(uint32_t time);
 
@@ -231,6 +237,7 @@ private:
     std::vector<uint8_t> m_Template;  // the pattern without frame numbers
     FramePainter m_Painter;
     bool m_Unplugged = false;
+    int32_t m_Plug = 0;  // unplugs so far
     int32_t m_Opens = 0;
     int32_t m_Live = 0;
 };

@@ -68,3 +68,15 @@ void CUsb2Link::Abort(uint32_t pipe)
     if (pipe < USB2_PIPE_COUNT)
         m_Device->AbortEndpoint(m_Pipes[pipe]);
 }
+
+void CUsb2Link::Drain(uint32_t pipe, uint8_t* scratch, uint32_t size)
+{
+    for (int32_t read = 0; read < USB2_DRAIN_READS && pipe < USB2_PIPE_COUNT && !IsGone(); ++read) {
+        const USBRESULT result = m_Device->Bulk(m_Pipes[pipe], scratch, size, USB2_DRAIN_WAIT_MS);
+        if (result.status == USB_NO_DEVICE)
+            m_Gone.store(true);
+        const bool more = result.status == USB_COMPLETED || (result.status == USB_TIMED_OUT && result.bytes > 0);
+        if (!more)
+            return;
+    }
+}

@@ -30,7 +30,7 @@ public:
     int32_t Transfer(uint32_t pipe, uint8_t* data, uint32_t size, uint32_t* moved)
     {
         *moved = 0;
-        if (pipe >= USB2_PIPE_COUNT || m_Gone.load())
+        if (pipe >= USB2_PIPE_COUNT || IsGone())
             return USB2_PRIM_FAILED;
         const USBRESULT result = m_Device->Bulk(m_Pipes[pipe], data, size, Timeout());
         *moved = result.bytes;
@@ -41,13 +41,19 @@ public:
 
     // Cancels every pending transfer of the pipe; each ends as failed.
     void Abort(uint32_t pipe);
+    // Reads and drops what the pipe still holds of a transfer that did not
+    // end where it should: up to size bytes a read, until a read ends short
+    // (the transfer's end) or nothing comes within USB2_DRAIN_WAIT_MS, at
+    // most USB2_DRAIN_READS reads.
+    void Drain(uint32_t pipe, uint8_t* scratch, uint32_t size);
 
     void SetTimeout(uint32_t milliseconds) { m_TimeoutMs.store(milliseconds); }
     uint32_t Timeout() const { return m_TimeoutMs.load(); }
     // Held from a command's write to its last reply read.
     std::mutex& CommandLock() { return m_CommandLock; }
-    // True once a transfer found the device gone.
-    bool IsGone() const { return m_Gone.load(); }
+    // True once a transfer (this link's or another user's of the device)
+    // found the device gone.
+    bool IsGone() const { return m_Gone.load() || m_Device->IsGone(); }
 
 private:
     static std::shared_ptr<CUsb2Link> Held(const char* path);

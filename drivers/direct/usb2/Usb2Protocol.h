@@ -64,6 +64,10 @@ constexpr uint32_t USB2_PIPE_COUNT = 3;
 
 constexpr size_t USB2_BLOCK_BYTES = 64;
 constexpr uint32_t USB2_DEFAULT_TIMEOUT_MS = 3000;
+// Dropping the rest of a frame that did not come whole: how long a read
+// waits for more, and how many reads at most.
+constexpr uint32_t USB2_DRAIN_WAIT_MS = 50;
+constexpr int32_t USB2_DRAIN_READS = 4;
 constexpr int32_t USB2_MAX_UNIT = 8;     // SetDeviceIndex accepts 0 to 8
 constexpr int32_t USB2_PROBED_UNITS = 8;  // units 0 to 7 are probed
 constexpr size_t USB2_BASE_NAME_CHARS = 16;

@@ -23,12 +23,17 @@ public:
     int32_t Open(USB2HANDLE& handle);
     // Lets the kept link go.
     void Release();
+    // True once (then false until it happens again) when a kept link was let
+    // go because its device was gone: the unit was unplugged since, and
+    // what it was programmed with is lost.
+    bool TakeLost();
     std::mutex& RegisterLock() { return m_RegisterLock; }
 
 private:
     mutable std::mutex m_Lock;  // m_Path, m_Held
     std::string m_Path;
     std::shared_ptr<CUsb2Link> m_Held;
+    bool m_Lost = false;
     std::mutex m_RegisterLock;
 };
 
