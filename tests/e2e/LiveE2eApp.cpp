@@ -141,10 +141,13 @@ void CLiveDevices::AttachDisks()
     m_DiskFolder = std::make_unique<CTempFolder>();
     m_DiskCameras = std::make_unique<CSimDiskLister>(m_DiskFolder->Path());
     m_DiskCameras->AddUserDisk();
-    m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps));
-    // The two-disk camera's second disk follows its first.
-    if (m_Cameras.Kind == CAMKIND_NH97_USB3)
-        m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps));
+    // The two-disk camera's second disk follows its first; both carry the
+    // camera's serial number.
+    const bool twoDisks = m_Cameras.Kind == CAMKIND_NH97_USB3;
+    const std::string serial = twoDisks ? "NH97CAMERA1" : "";
+    m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps), serial);
+    if (twoDisks)
+        m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps), serial);
     // A user disk whose identity reads like a camera's.
     m_DiskCameras->AddUserDisk({"", "", "ZORVIK", std::string("USB3.0_") + row.pattern, "1.00", "USER1"});
 }
