@@ -93,6 +93,6 @@ TEST_P(LiveDiskReplugE2e, TheWindowFindsTheCameraAgainAfterAReplug)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, LiveDiskReplugE2e,
-                         ::testing::Values(REPLUGCASE{"OneDisk", CAMKIND_QP32_USB3, 1},
+                         ::testing::Values(REPLUGCASE{"OneDisk", CAMKIND_QN76_USB3, 1},
                                            REPLUGCASE{"TwoDisks", CAMKIND_NH97_USB3, 2}),
                          [](const ::testing::TestParamInfo<REPLUGCASE>& info) { return info.param.Name; });
