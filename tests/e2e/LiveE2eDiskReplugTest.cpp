@@ -6,7 +6,6 @@
 #include "camera/CameraKind.h"
 #include "drivers/direct/DiskCameraModels.h"
 #include "shell/MainDlg.h"
-#include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
@@ -33,16 +32,6 @@ class LiveDiskReplugE2e : public ::testing::TestWithParam<REPLUGCASE> {};
 // Stamps read on the second row, as for every disk model.
 constexpr int kStampRow = 1;
 
-bool RatesRead(CMainDlg& main, bool moving)
-{
-    for (const int32_t pane : {PANE_DISPLAY_FPS, PANE_CAMERA_FPS}) {
-        const QString rate = main.m_StatusBar->PaneText(pane);
-        if (!rate.endsWith(" fps") || (rate != "0.0 fps") != moving)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST_P(LiveDiskReplugE2e, TheWindowFindsTheCameraAgainAfterAReplug)
@@ -62,33 +51,18 @@ TEST_P(LiveDiskReplugE2e, TheWindowFindsTheCameraAgainAfterAReplug)
         const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0, kStampRow);
         ASSERT_GT(first, 0);
         EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2, kStampRow), first + 2);
-        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return RatesRead(main, true); }));
-
-        // Unplugged: the pipeline ends, the picture stands still and the
-        // rates fall to zero.
-        for (size_t disk = 1; disk <= c.Disks; ++disk)
-            disks.Disk(disk).Unplug();
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
-        app.Pump(200);  // a frame being drawn as the camera went
-        const int64_t lost = CLiveE2eApp::ShownSequence(window, kStampRow);
-        app.Pump(500);
-        EXPECT_EQ(CLiveE2eApp::ShownSequence(window, kStampRow), lost);
-        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return RatesRead(main, false); }))
-            << qPrintable(main.m_StatusBar->PaneText(PANE_DISPLAY_FPS)) << " "
-            << qPrintable(main.m_StatusBar->PaneText(PANE_CAMERA_FPS));
-        app.Shot("unplugged");
-
-        // Plugged in again: a fresh camera, whose frames count from 1 anew.
-        for (size_t disk = 1; disk <= c.Disks; ++disk)
-            disks.Replug(disk);
-        int64_t back = -1;
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] {
-            back = CLiveE2eApp::ShownSequence(window, kStampRow);
-            return back > 0 && back != lost;
-        }));
-        EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, back + 2, kStampRow), back + 2);
-        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return RatesRead(main, true); }));
-        app.Shot("replugged");
+        // Plugged in again, the camera is a fresh one: its frames count from 1.
+        app.UnplugAndReplug(
+            window,
+            [&] {
+                for (size_t disk = 1; disk <= c.Disks; ++disk)
+                    disks.Disk(disk).Unplug();
+            },
+            [&] {
+                for (size_t disk = 1; disk <= c.Disks; ++disk)
+                    disks.Replug(disk);
+            },
+            kStampRow);
     });
 }
 
