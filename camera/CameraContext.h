@@ -203,9 +203,13 @@ public:
     void ReleaseCamera() { DestroySdkObject(); }
 
     // ---- capture and frames ------------------------------------------------
-    // Family status; callers do not interpret it.
+    // Family status; callers do not interpret it, except through
+    // IsStartedAnswer.
     int32_t StartCapture();
     int32_t StopCapture();
+    // True when `answer` of StartCapture means the camera streams (USB3-J5:
+    // non-zero; every other family: 0).
+    bool IsStartedAnswer(int32_t answer) const;
     // 0 when a single frame was started.
     int32_t TriggerSnapshot();
     // 0 when a frame was copied; the options go to the driver unchanged.
@@ -303,6 +307,14 @@ public:
     int32_t EnumerateDevices();
     // The opened device's index; -1 when none.
     int32_t GetDeviceIndex();
+    // Non-zero when the driver found its device gone: the unit must be
+    // opened again before it can stream. 0 where the driver cannot tell.
+    int32_t IsDeviceLost();
+    // Non-zero when unit `index` of the kind is attached now, as the
+    // family's devices show it (looked at, not opened for use): the USB2
+    // units tagged with the model's device base, the disks reading as the
+    // camera, the ROIC boards. 0 for other families.
+    int32_t IsUnitAttached(int32_t index);
 
     // ---- exposure in the camera's unit ------------------------------------
     int32_t SetExposureTime(uint32_t value);

@@ -38,6 +38,11 @@ int32_t CCameraContext::StartCapture()
     return kNotServed;
 }
 
+bool CCameraContext::IsStartedAnswer(int32_t answer) const
+{
+    return ServingJ5() ? answer != 0 : answer == 0;
+}
+
 int32_t CCameraContext::StopCapture()
 {
     if (CRadUvaU3J5Base* j5 = ServingJ5())

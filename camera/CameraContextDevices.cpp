@@ -2,6 +2,8 @@
 // identification memory, the devices of the kind and their presence.
 #include "camera/CameraContext.h"
 
+#include "camera/UsbDeviceDirectory.h"
+#include "drivers/roic/RoicLink.h"
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -136,5 +138,36 @@ int32_t CCameraContext::GetDeviceIndex()
         return m_pUsb3Disk ? m_pUsb3Disk->GetDeviceIndex() : -1;
     default:
         return -1;
+    }
+}
+
+int32_t CCameraContext::IsDeviceLost()
+{
+    if (CRadUvaUSB3Lib* disk = ServingUsb3Disk())
+        return disk->IsDeviceGone() ? 1 : 0;
+    return 0;
+}
+
+int32_t CCameraContext::IsUnitAttached(int32_t index)
+{
+    switch (CamKind::FamilyOf(m_Kind)) {
+    case CAMFAMILY::Roic:
+        return index >= 0 && RoicCountBoards() > index ? 1 : 0;
+    case CAMFAMILY::Usb2: {
+        if (!m_pUsb2)
+            return 0;
+        const std::string base(m_pUsb2->m_DeviceBaseName);
+        const std::vector<USBDEVICEENTRY> devices = GetUsbDeviceDirectory().ListDevices();
+        return std::any_of(devices.begin(), devices.end(),
+                           [&](const USBDEVICEENTRY& device) {
+                               return !base.empty() && device.deviceBase == base && device.unit == index;
+                           })
+                   ? 1
+                   : 0;
+    }
+    case CAMFAMILY::Usb3Disk:
+        return m_pUsb3Disk && m_pUsb3Disk->IsUnitAttached(index) ? 1 : 0;
+    default:
+        return 0;
     }
 }

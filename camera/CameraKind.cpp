@@ -30,7 +30,7 @@ constexpr KindSet kDefectMaskKinds = "3-6, 9, 10, 13-22, 24, 26, 27, 30, 31, 71"
 constexpr KindSet kRoiKinds =
     "1, 3, 4, 6-8, 11-14, 18-27, 29-31, 34-37, 49-52, 54, 55, 59, 61-70, 72-84, 90-92, "
     "96-105, 120-124, 129, 131-136";
-constexpr KindSet kReconnectProbeKinds = "3-24, 26-31, 36-48, 75-130";
+constexpr KindSet kReconnectProbeKinds = "2-24, 26-31, 33-48, 75-130";
 constexpr KindSet kBinningScaledKinds = "13, 18-23, 26, 27, 29-31";
 constexpr KindSet kFixedTemperatureKinds = "14, 16, 18-23, 26, 27, 29-31";
 constexpr KindSet kJ5TemperatureKinds = "9, 10, 13, 15, 24, 25, 28, 49-74";

@@ -403,6 +403,11 @@ public:
     DEFECTMASK m_Masks[2];
     std::mutex m_MaskLock;                      // guards m_Masks; inside m_CaptureLock only
     int32_t m_ReconnectWatch = 0;               // 1: look for an unplugged camera coming back
+    // 1 once the camera was lost (its frames ended in an error, or a start
+    // did not get it going): the next start opens its unit again, and a
+    // start that fails leaves the window waiting for the camera. 0 again
+    // after a start that got it going.
+    std::atomic<int32_t> m_CameraLost{0};
     // Start-done event of a running capture start. Shared: the housekeeping
     // probe keeps its own reference while it waits on it.
     std::atomic<std::shared_ptr<CEvent>> m_StartEvent;
@@ -633,6 +638,7 @@ private:
     void OnHousekeepingTimer();
     // Asks the main window to restart a lost camera that is present again.
     void ProbeReconnect();
+    bool CameraPresentAgain(CCameraContext& camera);
     // Destroys the profile windows that the user closed and drops their lines.
     void RemoveClosedProfiles();
     void OnTemperatureTimer();
@@ -940,11 +946,21 @@ private:
     bool PrepareRings(CCameraContext& camera, int32_t& color);
     // The configuration file may ask the user: the start/stop lock is let go
     // meanwhile, and the start gives up when another start or stop came.
+    // A lost camera's unit is opened again, keeping its configuration.
     bool OpenCaptureUnit(CCameraContext& camera, std::unique_lock<std::mutex>& lock);
+    // A start that did not get the camera going: a lost camera stays lost
+    // (the capture mode stands and the run flags are stopped, so that the
+    // reconnection probe looks for it), any other one is stopped.
+    void FailStart(CCameraContext& camera);
+    // The capture loops saw the camera fail: the pipeline ends and the
+    // window waits for the camera (the run flags stay stopped until a stop).
+    void LoseCamera();
     void PrepareModel(CCameraContext& camera, int32_t color);
     bool ApplyCaptureFormat(CCameraContext& camera);
     void ApplyPictureSettings(CCameraContext& camera, int32_t color);
     void PrepareDefectData(CCameraContext& camera);
+    // Trigger on, or the camera started: false (the camera lost) when a
+    // live start did not get it going.
     bool ArmCamera(CCameraContext& camera);
     // The pipeline's threads with the window's work; their stop with the
     // camera's trigger off before the capture thread is joined, then the
@@ -963,6 +979,8 @@ private:
     // The live and triggered frame waits (camera answers).
     int32_t WaitLiveFrame(CCameraContext& camera);
     int32_t WaitTriggeredFrame(CCameraContext& camera);
+    // An error answer of the triggered wait means the camera is lost.
+    bool TriggeredCameraLost(CCameraContext& camera);
     void CountTriggeredFrame(int32_t d);
     bool LongExposureKind(const CCameraContext& camera) const;
     void RestartLongExposure(CCameraContext& camera);

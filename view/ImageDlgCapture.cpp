@@ -126,7 +126,8 @@ void CImageDlg::FinishStart(int32_t result)
     const std::shared_ptr<CEvent> event = m_StartEvent.load();
     if (event)
         event->Set();
-    if (result)
+    // A lost camera that did not start stays looked for by the probe.
+    if (result || m_CameraLost.load())
         m_StartEvent.store(nullptr);
 }
 
@@ -143,7 +144,7 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<s
         return 0;
     }
     if (!OpenCaptureUnit(camera, lock)) {
-        camera.m_CaptureMode = CAPTURE_STOPPED;
+        FailStart(camera);
         return 0;
     }
     PrepareModel(camera, color);
@@ -161,12 +162,30 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<s
     }
     // The navigator reads the window's picture: on its own thread.
     PostToObjectThread(this, [this] { SetNavigatorSource(1); });
-    if (!ArmCamera(camera))
+    if (!ArmCamera(camera)) {
+        if (m_CameraLost.load())
+            m_Pipeline.ClearRunFlags();  // waiting for the camera
         return 0;
+    }
+    m_CameraLost = 0;
     m_Pipeline.SetRunFlags(RUN_RUNNING);
     StartPipelineThreads();
     PostToObjectThread(this, [this] { update(); });
     return 1;
+}
+
+void CImageDlg::FailStart(CCameraContext& camera)
+{
+    if (m_CameraLost.load())
+        m_Pipeline.ClearRunFlags();
+    else
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+}
+
+void CImageDlg::LoseCamera()
+{
+    m_CameraLost = 1;
+    m_Pipeline.ClearRunFlags();
 }
 
 bool CImageDlg::PrepareRings(CCameraContext& camera, int32_t& color)
@@ -190,6 +209,7 @@ bool CImageDlg::OpenCaptureUnit(CCameraContext& camera, std::unique_lock<std::mu
     const int32_t device = camera.m_Device;
     if (!camera.IsDevicePresent(device))
         return false;
+    bool opened = false;
     if (camera.m_Kind == CAMKIND_CNV) {
         const CONVERTERMODE mode = ConverterBoxMode(camera.m_SizeEH, camera.m_SizeEV);
         if (mode.Listed && camera.m_pUsb2) {
@@ -198,14 +218,21 @@ bool CImageDlg::OpenCaptureUnit(CCameraContext& camera, std::unique_lock<std::mu
         }
         if (camera.OpenDevice(device, mode.Index) != 0)
             return false;
+        opened = true;
     } else if (camera.m_Kind == CAMKIND_RU63ORE) {
         if (camera.OpenDevice(device, 0) != 0)
             return false;
+        opened = true;
     }
-    if (camera.GetDeviceIndex() == device)
+    const bool sameUnit = camera.GetDeviceIndex() == device;
+    const bool lost = m_CameraLost.load() || camera.IsDeviceLost();
+    if (sameUnit && (opened || !lost))
         return true;
     if (camera.OpenDevice(device, 1) != 0)
         return false;
+    // The same unit back after a loss keeps the configuration it had.
+    if (sameUnit)
+        return true;
     const uint32_t turn = m_StartStopTurns;
     lock.unlock();
     const bool chosen = theApp.SelectConfigFile(m_CameraIndex & 1) != 0;
@@ -397,8 +424,10 @@ bool CImageDlg::ArmCamera(CCameraContext& camera)
         PostMessageBoxW(this, theApp.LoadText(IDS_CAMERA_NOT_BACK), QString(), MB_OK | MB_ICONWARNING);
         return false;
     }
-    camera.StartCapture();
-    return true;
+    if (camera.IsStartedAnswer(camera.StartCapture()))
+        return true;
+    m_CameraLost = 1;
+    return false;
 }
 
 // ---- threads ----------------------------------------------------------------------------

@@ -101,6 +101,14 @@ int32_t CImageDlg::WaitTriggeredFrame(CCameraContext& camera)
     return answer == kSnapshotReady ? WAIT_FRAME : answer == kSnapshotNone ? WAIT_NONE : WAIT_ERROR;
 }
 
+// A USB3-J5 camera answers an error only when its capture failed, as in
+// free run; the other families' snapshot answers may fail for a while, and
+// end the loop only when the driver found its device gone.
+bool CImageDlg::TriggeredCameraLost(CCameraContext& camera)
+{
+    return (camera.IsJ5Kind() && camera.m_pJ5) || camera.IsDeviceLost();
+}
+
 // ---- live loop ------------------------------------------------------------------------
 
 int32_t CImageDlg::CaptureLoop()
@@ -121,10 +129,13 @@ int32_t CImageDlg::CaptureLoop()
             continue;
         }
         const int32_t answer = WaitLiveFrame(camera);
-        if (answer == WAIT_UNSERVED || answer == WAIT_ERROR) {
-            // The pipeline ends; the flags stay 0 until a stop, for the
-            // reconnection probe.
+        if (answer == WAIT_UNSERVED) {
+            // The pipeline ends; the flags stay 0 until a stop.
             m_Pipeline.ClearRunFlags();
+            break;
+        }
+        if (answer == WAIT_ERROR) {
+            LoseCamera();
             break;
         }
         if (answer != WAIT_FRAME) {
@@ -193,6 +204,10 @@ int32_t CImageDlg::TriggerCaptureLoop()
         if (answer == WAIT_NONE) {
             m_Pipeline.PipelineSleep(kIdlePause);
             continue;
+        }
+        if (answer == WAIT_ERROR && TriggeredCameraLost(camera)) {
+            LoseCamera();
+            break;
         }
         if (answer != WAIT_FRAME) {
             camera.TriggerSnapshot();

@@ -140,10 +140,12 @@ void CImageDlg::OnFpsTimer()
     std::u16string rate;
     if (camera.m_CaptureMode.load() == CAPTURE_LIVE) {
         // A display thread that has ended (the camera was lost) draws
-        // nothing: its last measured rate would claim a moving picture.
+        // nothing: its last measured rate would claim a moving picture. So
+        // would the camera's last rate once the capture thread has ended.
         const bool drawing = m_RunFlags[RUNFLAG_DISPLAY].load() != RUN_STOPPED;
+        const bool capturing = m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED;
         display = FormatNumber("%.1f fps", drawing ? m_DisplayFps.load() : 0.0);
-        rate = FormatNumber("%.1f fps", double(camera.GetFrameRate()));
+        rate = FormatNumber("%.1f fps", capturing ? double(camera.GetFrameRate()) : 0.0);
     }
     CopyText(m_DisplayRateText, display);
     CopyText(m_CameraRateText, rate);

@@ -93,7 +93,8 @@ void CImageDlg::OnHousekeepingTimer()
 void CImageDlg::ProbeReconnect()
 {
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    if (theApp.m_TwoCameraMode || !camera.SupportsReconnectProbe() || camera.m_CaptureMode.load() != CAPTURE_LIVE ||
+    const int32_t mode = camera.m_CaptureMode.load();
+    if (theApp.m_TwoCameraMode || !camera.SupportsReconnectProbe() || (mode != CAPTURE_LIVE && mode != CAPTURE_TRIGGER) ||
         m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED || !m_ReconnectWatch)
         return;
     // A capture start under way: its own copy keeps the event alive while
@@ -102,14 +103,20 @@ void CImageDlg::ProbeReconnect()
         start->Wait(kStartEventWaitMs);
         return;
     }
-    // A kind the camera-model table names is looked for by its friendly
-    // name; the USB2 kinds beyond it by their opened unit.
-    const int32_t kind = camera.m_Kind;
-    const bool named = kind >= kFirstModelRowKind && kind <= kLastModelRowKind;
-    const bool back = named ? m_CountPresentDevices && m_CountPresentDevices(GetCameraModelInfo(kind).FriendlyName) >= 1
-                            : camera.IsOpenedUnitOnBus() != 0;
-    if (back)
+    if (CameraPresentAgain(camera))
         SendMessageW(theApp.m_pMainWnd.data(), WM_RESTART_CAMERA);
+}
+
+// A kind with a friendly name in its model row is looked for by that name
+// on the USB bus; any other kind by its unit as its family shows it.
+bool CImageDlg::CameraPresentAgain(CCameraContext& camera)
+{
+    const int32_t kind = camera.m_Kind;
+    const bool modelRow = kind >= kFirstModelRowKind && kind <= kLastModelRowKind;
+    const char16_t* name = modelRow ? GetCameraModelInfo(kind).FriendlyName : u"";
+    if (name[0] == 0)
+        return camera.IsUnitAttached(camera.m_Device) != 0;
+    return m_CountPresentDevices && m_CountPresentDevices(name) >= 1;
 }
 
 void CImageDlg::RemoveClosedProfiles()

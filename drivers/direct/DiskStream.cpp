@@ -19,7 +19,8 @@ constexpr auto kWaitSlice = std::chrono::milliseconds(1);
 
 CDiskStream::~CDiskStream()
 {
-    Stop();
+    AskStop();
+    Join();
 }
 
 void CDiskStream::MakeRing(uint32_t bytes)
@@ -46,8 +47,7 @@ void CDiskStream::FreeRing()
 
 void CDiskStream::Run(int32_t state, READ read, FRAMEDONE done)
 {
-    if (m_Thread.joinable())
-        m_Thread.join();  // a thread that ended by itself
+    Join();  // a thread that ended by itself, or still ends after a stop
     m_State = state;
     {
         std::lock_guard<std::mutex> turn(m_TurnLock);
@@ -59,7 +59,7 @@ void CDiskStream::Run(int32_t state, READ read, FRAMEDONE done)
 bool CDiskStream::Running()
 {
     std::lock_guard<std::mutex> turn(m_TurnLock);
-    return m_Thread.joinable() && !m_Ended;
+    return m_Thread.joinable() && !m_Ended && !m_StopAsked;
 }
 
 bool CDiskStream::WaitEnded(uint32_t ms)
@@ -74,19 +74,31 @@ bool CDiskStream::WaitEnded(uint32_t ms)
     return true;
 }
 
-void CDiskStream::Stop()
+void CDiskStream::AskStop()
 {
+    if (!m_Thread.joinable())
+        return;
+    m_StopAsked = true;
     m_State = USB3DISK_STOPPING;
-    if (m_Thread.joinable())
-        m_Thread.join();
-    m_State = USB3DISK_IDLE;
 }
 
-void CDiskStream::SetState(int32_t state)
+void CDiskStream::Stop(uint32_t ms)
 {
-    int32_t now = m_State.load();
-    while (now != USB3DISK_FAILED && !m_State.compare_exchange_weak(now, state)) {
+    AskStop();
+    if (m_Thread.joinable() && !WaitEnded(ms)) {
+        m_State = USB3DISK_IDLE;
+        return;
     }
+    Join();
+    FreeRing();
+}
+
+void CDiskStream::Join()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+    m_StopAsked = false;
+    m_State = USB3DISK_IDLE;
 }
 
 bool CDiskStream::Pause()
@@ -116,13 +128,17 @@ bool CDiskStream::WaitTurn(uint32_t ms)
 
 void CDiskStream::ThreadProc(READ read, FRAMEDONE done)
 {
-    for (int32_t state = m_State; state != USB3DISK_STOPPING; state = m_State) {
+    for (int32_t state = m_State; state != USB3DISK_STOPPING && !m_StopAsked; state = m_State) {
         if (state == USB3DISK_RUNNING || state == USB3DISK_ONE_FRAME) {
             const int32_t target = ClaimTarget(state);
             CAlignedBuffer& buffer = *m_Slot[target].buffer;
             if (!read(buffer.Data(), uint32_t(buffer.Size()))) {
-                m_State = USB3DISK_FAILED;
-                break;
+                // A read that a stop or pause ended is no failure; the
+                // state asked meanwhile stays.
+                if (!m_StopAsked && m_State.compare_exchange_strong(state, USB3DISK_FAILED))
+                    break;
+                NoteTurn(false);
+                continue;
             }
             {
                 std::lock_guard<std::mutex> lock(m_SlotLock);
@@ -130,7 +146,7 @@ void CDiskStream::ThreadProc(READ read, FRAMEDONE done)
                 m_Slot[target].counter = ++m_FrameCounter;
             }
             if (state == USB3DISK_ONE_FRAME)
-                SetState(USB3DISK_STOPPING);
+                m_State.compare_exchange_strong(state, USB3DISK_STOPPING);
             done();
         }
         NoteTurn(false);
@@ -164,6 +180,8 @@ int32_t CDiskStream::ClaimTarget(int32_t state)
 
 int32_t CDiskStream::CandidateTag() const
 {
+    if (m_StopAsked)
+        return -1;  // stopped; the thread still ends
     std::lock_guard<std::mutex> lock(m_SlotLock);
     int32_t tag = -1;
     for (const SLOT& slot : m_Slot) {

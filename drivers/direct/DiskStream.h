@@ -31,18 +31,26 @@ public:
     // A fresh ring of three slots of bytes each, counters 0. No thread runs.
     void MakeRing(uint32_t bytes);
     void FreeRing();
-    // Starts the thread in state (1 continuous, 2 one frame) over a made ring.
+    // Starts the thread in state (1 continuous, 2 one frame) over a made
+    // ring; a thread that ended, or still ends after a stop, is joined first.
     void Run(int32_t state, READ read, FRAMEDONE done);
-    // True while the thread is running.
+    // True while the thread is running and no stop was asked of it.
     bool Running();
     // Waits up to ms (tick clock) for the thread's end: true when it ended.
     bool WaitEnded(uint32_t ms);
-    // Sets the stop state, joins the thread, state idle.
-    void Stop();
+    // Asks the thread to stop (the stop state).
+    void AskStop();
+    // Asks the thread to stop and waits up to ms for it: when it ended it is
+    // joined and the ring freed; else it finishes its read into its ring
+    // by itself, and Join or Run waits for it later.
+    void Stop(uint32_t ms);
+    // Waits for a thread that ends or ended (asked to stop, or in error);
+    // state idle. The ring stays.
+    void Join();
 
     int32_t State() const { return m_State.load(); }
-    // Sets the state unless the thread ended in the error state.
-    void SetState(int32_t state);
+    // The state word, for reads that look at it while they wait.
+    const std::atomic<int32_t>& StateWord() const { return m_State; }
     // Running becomes paused: true when it was running.
     bool Pause();
     // Paused becomes running.
@@ -78,6 +86,9 @@ private:
     int64_t m_LastDelivered = 0;
     int32_t m_CopySlot = -1;
     std::atomic<int32_t> m_State{0};
+    // Set by a stop until the thread is joined: the thread ends at its next
+    // turn whatever the state says meanwhile.
+    std::atomic<bool> m_StopAsked{false};
 
     std::thread m_Thread;
     std::mutex m_TurnLock;

@@ -119,6 +119,7 @@ public:
     {
         if (this->CaptureRunning())
             return USB3DISK_REFUSED;
+        this->JoinCaptureThread();
         MakeBuffers();
         const int32_t result = Base::StartCapture();
         Sleep(KAI_RESTART_PAUSE);
@@ -134,14 +135,18 @@ public:
     {
         if (this->CaptureRunning())
             return USB3DISK_REFUSED;
+        this->JoinCaptureThread();
         MakeBuffers();
         return Base::StartOneShot();
     }
 
+    // A thread still finishing its transfer keeps the buffers until the
+    // next start makes new ones.
     int32_t StopCapture() override
     {
         const int32_t result = Base::StopCapture();
-        FreeBuffers();
+        if (!this->CaptureThreadLeft())
+            FreeBuffers();
         return result;
     }
 

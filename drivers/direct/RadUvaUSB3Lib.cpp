@@ -92,34 +92,48 @@ int32_t CRadUvaUSB3Lib::Open(int32_t index)
     return OpenDevice() ? 0 : 1;
 }
 
+std::vector<BLOCKDEVICE> CRadUvaUSB3Lib::CameraDisks(int32_t most)
+{
+    const CBlockDeviceLister& lister = GetBlockDeviceLister();
+    std::vector<BLOCKDEVICE> cameras;
+    for (const BLOCKDEVICE& disk : CandidateDisks(m_Pattern, most)) {
+        std::unique_ptr<IBlockDevice> shared = lister.OpenBlockDevice(disk, BLOCKACCESS::ReadShared);
+        if (shared && ReadsAsDiskCamera(*shared, m_ModelId))
+            cameras.push_back(disk);
+    }
+    return cameras;
+}
+
+bool CRadUvaUSB3Lib::IsUnitAttached(int32_t index)
+{
+    return index >= 0 && int32_t(CameraDisks(USB3DISK_MAX_DISKS).size()) > index;
+}
+
 // Identification reads are shared and read-only, so a disk that another
 // object holds keeps its place in the count; only the n-th match is opened
 // for writing, and only when it reads as the camera once more.
 int32_t CRadUvaUSB3Lib::OpenDevice()
 {
     // The disk held so far is let go; a capture thread never outlives it.
-    if (m_Thread.joinable())
+    if (m_Thread.joinable()) {
         StopCapture();
+        JoinCaptureThread();
+    }
     m_hDisk.reset();
     m_DiskGone = false;
-    const CBlockDeviceLister& lister = GetBlockDeviceLister();
-    int32_t matches = 0;
-    for (const BLOCKDEVICE& disk : CandidateDisks(m_Pattern, USB3DISK_MAX_DISKS)) {
-        std::unique_ptr<IBlockDevice> shared = lister.OpenBlockDevice(disk, BLOCKACCESS::ReadShared);
-        if (!shared || !ReadsAsDiskCamera(*shared, m_ModelId))
-            continue;
-        if (matches++ != m_DeviceIndex)
-            continue;
-        shared.reset();
-        m_hDisk = CDiskCameraLink::Identify(lister.OpenBlockDevice(disk, BLOCKACCESS::ReadWriteExclusive), m_ModelId);
-        return m_hDisk ? 1 : 0;
-    }
-    return 0;
+    const std::vector<BLOCKDEVICE> cameras = CameraDisks(USB3DISK_MAX_DISKS);
+    if (m_DeviceIndex < 0 || m_DeviceIndex >= int32_t(cameras.size()))
+        return 0;
+    const BLOCKDEVICE& disk = cameras[size_t(m_DeviceIndex)];
+    m_hDisk = CDiskCameraLink::Identify(GetBlockDeviceLister().OpenBlockDevice(disk, BLOCKACCESS::ReadWriteExclusive),
+                                        m_ModelId);
+    return m_hDisk ? 1 : 0;
 }
 
 void CRadUvaUSB3Lib::CloseDevice()
 {
     StopCapture();
+    JoinCaptureThread();
     m_hDisk.reset();
 }
 
@@ -189,7 +203,7 @@ int32_t CRadUvaUSB3Lib::StartCaptureThread(int32_t state, bool sendStart)
 {
     if (CaptureRunning())
         return USB3DISK_REFUSED;
-    JoinThread();  // a thread that ended on an error
+    JoinThread();  // a thread that ended on an error, or still ends after a stop
     {
         std::lock_guard<std::mutex> lock(m_SlotLock);
         for (SLOT& slot : m_Slot) {
@@ -215,11 +229,30 @@ int32_t CRadUvaUSB3Lib::StartCaptureThread(int32_t state, bool sendStart)
 
 int32_t CRadUvaUSB3Lib::StopCapture()
 {
-    m_State = USB3DISK_STOPPING;
+    if (m_Thread.joinable()) {
+        m_StopAsked = true;
+        m_State = USB3DISK_STOPPING;
+        // A thread that does not end soon is held in a transfer: it ends
+        // by itself once the transfer returns.
+        if (!WaitTurns(USB3DISK_STOP_WAIT_MS, [this] { return m_ThreadEnded; })) {
+            m_State = USB3DISK_IDLE;
+            return USB3DISK_DONE;
+        }
+    }
+    JoinCaptureThread();
+    return USB3DISK_DONE;
+}
+
+void CRadUvaUSB3Lib::JoinCaptureThread()
+{
     JoinThread();
     m_State = USB3DISK_IDLE;
     FreeRing();
-    return USB3DISK_DONE;
+}
+
+bool CRadUvaUSB3Lib::CaptureThreadLeft()
+{
+    return m_Thread.joinable() && m_StopAsked;
 }
 
 int32_t CRadUvaUSB3Lib::GetImage(void* buffer, int32_t, int32_t, int32_t)
@@ -245,6 +278,7 @@ void CRadUvaUSB3Lib::JoinThread()
 {
     if (m_Thread.joinable())
         m_Thread.join();
+    m_StopAsked = false;
 }
 
 void CRadUvaUSB3Lib::FreeRing()
@@ -283,7 +317,7 @@ void CRadUvaUSB3Lib::CaptureThreadProc()
 {
     uint32_t since = GetTickCount();
     int32_t frames = 0;
-    for (int32_t state = m_State; state != USB3DISK_STOPPING; state = m_State) {
+    for (int32_t state = m_State; state != USB3DISK_STOPPING && !m_StopAsked; state = m_State) {
         if (state == USB3DISK_RUNNING || state == USB3DISK_ONE_FRAME) {
             const int32_t target = ClaimTarget(state);
             CAlignedBuffer& buffer = *m_Slot[target].buffer;
@@ -291,13 +325,13 @@ void CRadUvaUSB3Lib::CaptureThreadProc()
             const uint32_t bytes = uint32_t(std::min<uint64_t>(buffer.Size(), GetFrameBufferSize()));
             const DISKREAD got = ReadIntoSlot(target, buffer.Data(), bytes);
             FinishTarget(target, got == DISKREAD::Frame);
-            if (got == DISKREAD::Failed) {
-                m_State = USB3DISK_FAILED;
+            // A stop or pause asked meanwhile keeps its state, and the
+            // thread goes round to it.
+            if (got == DISKREAD::Failed && m_State.compare_exchange_strong(state, USB3DISK_FAILED))
                 break;
-            }
             if (got == DISKREAD::Frame) {
                 if (state == USB3DISK_ONE_FRAME)
-                    m_State = USB3DISK_STOPPING;
+                    m_State.compare_exchange_strong(state, USB3DISK_STOPPING);
                 CountFrame(since, frames);
             }
         }
@@ -310,15 +344,18 @@ void CRadUvaUSB3Lib::CaptureThreadProc()
     m_Turned.notify_all();
 }
 
+// A read that a stop or pause ended is no failure: the thread goes round.
 DISKREAD CRadUvaUSB3Lib::ReadIntoSlot(int32_t, uint8_t* buffer, uint32_t bytes)
 {
-    return ReadImage(buffer, bytes) == 1 ? DISKREAD::Frame : DISKREAD::Failed;
+    if (ReadImage(buffer, bytes) == 1)
+        return DISKREAD::Frame;
+    return ReadingState(m_State) && !m_StopAsked ? DISKREAD::Failed : DISKREAD::NoFrame;
 }
 
 bool CRadUvaUSB3Lib::CaptureRunning()
 {
     std::lock_guard<std::mutex> turn(m_TurnLock);
-    return m_Thread.joinable() && !m_ThreadEnded;
+    return m_Thread.joinable() && !m_ThreadEnded && !m_StopAsked;
 }
 
 void CRadUvaUSB3Lib::CountFrame(uint32_t& since, int32_t& frames)
@@ -356,6 +393,8 @@ int32_t CRadUvaUSB3Lib::WaitForFrame()
 {
     if (m_State == USB3DISK_FAILED)
         return 1;
+    if (m_StopAsked)
+        return 2;  // stopped; the thread still ends
     std::lock_guard<std::mutex> lock(m_SlotLock);
     for (const SLOT& slot : m_Slot) {
         if (slot.sequence > m_LastDelivered)
@@ -452,20 +491,26 @@ int32_t CRadUvaUSB3Lib::WaitForFrameEvent()
 
 int32_t CRadUvaUSB3Lib::ReadImage(uint8_t* buffer, uint32_t bytes)
 {
-    return m_hDisk && ReadImageOn(*m_hDisk, m_PollSector->Data(), buffer, bytes) ? 1 : 0;
+    return m_hDisk && ReadImageOn(*m_hDisk, m_PollSector->Data(), buffer, bytes, m_State) ? 1 : 0;
 }
 
-bool CRadUvaUSB3Lib::ReadImageOn(CDiskCameraLink& disk, uint8_t* status, uint8_t* buffer, uint32_t bytes)
+// The polls follow each other without a pause: each is a transfer of its own.
+bool CRadUvaUSB3Lib::ReadImageOn(CDiskCameraLink& disk, uint8_t* status, uint8_t* buffer, uint32_t bytes,
+                                 const std::atomic<int32_t>& state)
 {
     if (!status)
         return false;
-    bool ready = false;
-    for (int32_t poll = 0; poll < m_TransferTimeout && !ready; ++poll) {
+    const uint32_t start = GetTickCount();
+    const uint32_t timeout = uint32_t(m_TransferTimeout.load());
+    for (;;) {
         if (!Transferred(disk.ReadStatus(status)))
             return false;
-        ready = status[USB3DISK_READY_FLAG] == 1;
+        if (status[USB3DISK_READY_FLAG] == 1)
+            break;
+        if (!ReadingState(state) || GetTickCount() - start >= timeout)
+            return false;
     }
-    return ready && Transferred(disk.ReadFrame(buffer, bytes));
+    return Transferred(disk.ReadFrame(buffer, bytes));
 }
 
 bool CRadUvaUSB3Lib::Transferred(BLOCKIO result)

@@ -40,6 +40,9 @@ constexpr int32_t USB3DISK_MAX_DISKS = 16;
 constexpr int32_t USB3DISK_SLOTS = 3;
 constexpr int32_t USB3DISK_DEFAULT_TIMEOUT = 3000;
 constexpr uint32_t USB3DISK_PAUSE_WAIT_MS = 1000;
+// How long a stop waits for the capture thread before it lets the thread
+// finish its transfer by itself.
+constexpr uint32_t USB3DISK_STOP_WAIT_MS = 100;
 
 // What one turn of the capture thread's read gave.
 enum class DISKREAD { Frame, NoFrame, Failed };
@@ -85,7 +88,10 @@ public:
     // 0 started, 1 while a capture thread runs, 20 when the start command
     // could not be written.
     virtual int32_t StartCapture();
-    // Stops the capture thread and frees the ring; 0.
+    // Stops the capture thread and frees the ring; 0. A thread that the
+    // kernel holds in a transfer is not waited for: it ends by itself once
+    // the transfer returns, the ring staying its own until then, and the
+    // next start, open or close waits for it.
     virtual int32_t StopCapture();
     // The capture thread's body.
     virtual void CaptureThreadProc();
@@ -108,7 +114,7 @@ public:
     virtual uint32_t GetFrameBufferSize();
     virtual uint32_t GetImageSize();
     // One frame: status polls until the ready flag, then the image read.
-    // 1 done, 0 failed.
+    // 1 done, 0 failed (also when a stop or pause ended the polls).
     virtual int32_t ReadImage(uint8_t* buffer, uint32_t bytes);
 
     // ---- window, mirrors, trigger, clock ----------------------------------------------
@@ -144,6 +150,12 @@ public:
     virtual uint32_t GetColorGain(uint16_t) { return 0; }
 
     int32_t State() const { return m_State.load(); }
+    // True when a transfer found the disk gone, or none is open: the camera
+    // must be opened again before it can stream.
+    virtual bool IsDeviceGone() { return DiskGone(); }
+    // True when the disks list unit `index` of this model, each reading as
+    // the camera (read-only looks; nothing is opened for writing).
+    virtual bool IsUnitAttached(int32_t index);
 
     // Window mode: 0 full; 1 or 17 half; 2 or 18 quarter; 3 eighth.
     std::atomic<int32_t> m_RoiMode{0};
@@ -177,10 +189,17 @@ protected:
     // unfinished), Failed to end capture in the error state. The base reads
     // the frame straight into the slot.
     virtual DISKREAD ReadIntoSlot(int32_t slot, uint8_t* buffer, uint32_t bytes);
-    // True while a capture thread is running.
+    // True while a capture thread is running and no stop was asked of it.
     bool CaptureRunning();
+    // Waits until a capture thread that a stop left to end by itself has
+    // ended, and lets its ring go.
+    void JoinCaptureThread();
+    // True while a stopped thread still finishes its transfer.
+    bool CaptureThreadLeft();
     // True when the last transfer found the disk gone, or none is open.
     bool DiskGone() const { return !m_hDisk || m_DiskGone.load(); }
+    // Disks opened anew have not gone.
+    void ForgetDiskGone() { m_DiskGone = false; }
     // Makes the ring and starts the capture thread in state (1 continuous,
     // 2 one frame), after the start command when sendStart holds and a disk
     // is open. Results as StartCapture.
@@ -189,8 +208,16 @@ protected:
     bool SendCommand(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
     static bool SendCommandTo(CDiskCameraLink& disk, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
     // One frame from disk: status polls (into the sector status) until the
-    // ready flag, then the image read.
-    bool ReadImageOn(CDiskCameraLink& disk, uint8_t* status, uint8_t* buffer, uint32_t bytes);
+    // ready flag, then the image read. The polls end, failing, once the
+    // transfer time-out has passed on the tick clock, or at once when state
+    // no longer asks for frames (a stop or a pause).
+    bool ReadImageOn(CDiskCameraLink& disk, uint8_t* status, uint8_t* buffer, uint32_t bytes,
+                     const std::atomic<int32_t>& state);
+    // True while state asks the capture thread for frames.
+    static bool ReadingState(int32_t state) { return state == USB3DISK_RUNNING || state == USB3DISK_ONE_FRAME; }
+    // The disks of this model's pattern that read as the camera, in order
+    // (read-only looks), at most `most`.
+    std::vector<BLOCKDEVICE> CameraDisks(int32_t most);
     // The disks whose identity passes the rule with pattern, in order, at most `most`.
     static std::vector<BLOCKDEVICE> CandidateDisks(const char* pattern, int32_t most);
     // The copy of the current window fits the frame the caller asked for.
@@ -250,6 +277,9 @@ private:
     int64_t m_FrameCounter = 0;
     std::atomic<int64_t> m_LastDelivered{0};
     std::atomic<int32_t> m_State{USB3DISK_IDLE};
+    // Set by a stop until the thread is joined: the thread ends at its next
+    // turn whatever the state says meanwhile.
+    std::atomic<bool> m_StopAsked{false};
 
     // The capture thread and its turns (the frame-wait and done events).
     std::thread m_Thread;

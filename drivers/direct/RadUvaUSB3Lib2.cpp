@@ -3,6 +3,8 @@
 #include "platform/BlockDeviceList.h"
 #include "platform/TickCount.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kUSB3Lib2RateWindow = 1000;
@@ -23,41 +25,63 @@ int32_t CRadUvaUSB3Lib2::CountDevices(const char* pattern)
 
 // As the base: identification reads are shared and read-only; only the two
 // disks chosen are opened for writing, and only when they read as the
-// camera once more.
+// camera once more. The two disks of a camera carry its serial number:
+// they are found together, and a disk of another camera never stands in
+// for one that does not open.
 int32_t CRadUvaUSB3Lib2::OpenDevice()
 {
+    CloseDisks();
+    const std::vector<BLOCKDEVICE> pair = UnitDisks(m_DeviceIndex);
+    if (pair.size() < 2)
+        return 0;
+    const CBlockDeviceLister& lister = GetBlockDeviceLister();
+    m_hDisk1 = CDiskCameraLink::Identify(lister.OpenBlockDevice(pair[0], BLOCKACCESS::ReadWriteExclusive), m_ModelId);
+    if (!m_hDisk1)
+        return 0;
+    m_hDisk2 = CDiskCameraLink::Identify(lister.OpenBlockDevice(pair[1], BLOCKACCESS::ReadWriteExclusive), m_ModelId);
+    return m_hDisk2 ? 1 : 0;
+}
+
+std::vector<BLOCKDEVICE> CRadUvaUSB3Lib2::UnitDisks(int32_t unit)
+{
+    std::vector<std::vector<BLOCKDEVICE>> units;
+    for (const BLOCKDEVICE& disk : CameraDisks(USB3DISK2_MAX_DISKS)) {
+        auto same = std::find_if(units.begin(), units.end(),
+                                 [&](const std::vector<BLOCKDEVICE>& disks) { return disks[0].serial == disk.serial; });
+        if (same == units.end())
+            units.push_back({disk});
+        else
+            same->push_back(disk);
+    }
+    std::erase_if(units, [](const std::vector<BLOCKDEVICE>& disks) { return disks.size() < 2; });
+    if (unit < 0 || unit >= int32_t(units.size()))
+        return {};
+    return units[size_t(unit)];
+}
+
+bool CRadUvaUSB3Lib2::IsUnitAttached(int32_t index)
+{
+    return UnitDisks(index).size() >= 2;
+}
+
+bool CRadUvaUSB3Lib2::IsDeviceGone()
+{
+    return !m_hDisk1 || !m_hDisk2 || CRadUvaUSB3Lib::IsDeviceGone();
+}
+
+void CRadUvaUSB3Lib2::CloseDisks()
+{
     StopCapture();
+    m_StreamA.Join();
+    m_StreamB.Join();
     m_hDisk1.reset();
     m_hDisk2.reset();
-    const CBlockDeviceLister& lister = GetBlockDeviceLister();
-    const int32_t first = 2 * m_DeviceIndex;
-    int32_t matches = 0;
-    for (const BLOCKDEVICE& disk : CandidateDisks(m_Pattern, USB3DISK2_MAX_DISKS)) {
-        std::unique_ptr<IBlockDevice> shared = lister.OpenBlockDevice(disk, BLOCKACCESS::ReadShared);
-        if (!shared || !ReadsAsDiskCamera(*shared, m_ModelId))
-            continue;
-        if (!m_hDisk1 && matches++ != first)
-            continue;
-        shared.reset();
-        std::unique_ptr<CDiskCameraLink> link =
-            CDiskCameraLink::Identify(lister.OpenBlockDevice(disk, BLOCKACCESS::ReadWriteExclusive), m_ModelId);
-        if (!m_hDisk1) {
-            m_hDisk1 = std::move(link);
-            if (!m_hDisk1)
-                return 0;
-        } else if (link) {
-            m_hDisk2 = std::move(link);
-            return 1;
-        }
-    }
-    return 0;
+    ForgetDiskGone();
 }
 
 void CRadUvaUSB3Lib2::CloseDevice()
 {
-    StopCapture();
-    m_hDisk1.reset();
-    m_hDisk2.reset();
+    CloseDisks();
 }
 
 // ---- registers ---------------------------------------------------------------------------
@@ -92,8 +116,8 @@ int32_t CRadUvaUSB3Lib2::Start(int32_t state)
 {
     if (m_StreamA.Running() || m_StreamB.Running())
         return USB3DISK_REFUSED;
-    m_StreamA.Stop();  // threads that ended by themselves
-    m_StreamB.Stop();
+    m_StreamA.Join();  // threads that ended by themselves, or still end after a stop
+    m_StreamB.Join();
     m_StreamA.MakeRing(GetFrameBufferSize());
     m_StreamB.MakeRing(GetFrameBufferSize());
     m_SharedFrames = 0;
@@ -114,12 +138,12 @@ int32_t CRadUvaUSB3Lib2::Start(int32_t state)
 
 int32_t CRadUvaUSB3Lib2::ReadImage1(uint8_t* buffer, uint32_t bytes)
 {
-    return m_hDisk1 && ReadImageOn(*m_hDisk1, m_Poll1->Data(), buffer, bytes) ? 1 : 0;
+    return m_hDisk1 && ReadImageOn(*m_hDisk1, m_Poll1->Data(), buffer, bytes, m_StreamA.StateWord()) ? 1 : 0;
 }
 
 int32_t CRadUvaUSB3Lib2::ReadImage2(uint8_t* buffer, uint32_t bytes)
 {
-    return m_hDisk2 && ReadImageOn(*m_hDisk2, m_Poll2->Data(), buffer, bytes) ? 1 : 0;
+    return m_hDisk2 && ReadImageOn(*m_hDisk2, m_Poll2->Data(), buffer, bytes, m_StreamB.StateWord()) ? 1 : 0;
 }
 
 // Both threads count; thread 1 turns the count into the frame rate.
@@ -136,12 +160,16 @@ void CRadUvaUSB3Lib2::FrameDone(bool rater)
     }
 }
 
+// Both threads are asked at once; a thread still in a transfer after the
+// wait ends by itself and keeps its ring until then.
 int32_t CRadUvaUSB3Lib2::StopCapture()
 {
-    m_StreamA.Stop();
-    m_StreamB.Stop();
-    m_StreamA.FreeRing();
-    m_StreamB.FreeRing();
+    m_StreamA.AskStop();
+    m_StreamB.AskStop();
+    const uint32_t start = GetTickCount();
+    m_StreamA.Stop(USB3DISK_STOP_WAIT_MS);
+    const uint32_t spent = std::min(GetTickCount() - start, USB3DISK_STOP_WAIT_MS);
+    m_StreamB.Stop(USB3DISK_STOP_WAIT_MS - spent);
     return USB3DISK_DONE;
 }
 
@@ -151,8 +179,10 @@ int32_t CRadUvaUSB3Lib2::GetImage(void* buffer, int32_t, int32_t, int32_t)
     m_StreamA.WaitEnded(timeout);
     m_StreamB.WaitEnded(timeout);
     // Both threads are ended before the copy, also after a time-out.
-    m_StreamA.Stop();
-    m_StreamB.Stop();
+    m_StreamA.AskStop();
+    m_StreamB.AskStop();
+    m_StreamA.Join();
+    m_StreamB.Join();
     return Copy(m_StreamA, true, buffer) ? USB3DISK_DONE : USB3DISK_REFUSED;
 }
 

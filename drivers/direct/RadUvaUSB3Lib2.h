@@ -15,11 +15,13 @@ public:
 
     // The base's count of disks, halved: every camera shows two.
     int32_t CountDevices(const char* pattern) override;
-    // Finds the two disks of unit m_DeviceIndex (matches 2 x unit and the
-    // next one, each passing the identification): 1 both found, else 0 (a
-    // first disk without a second stays open).
+    // Finds the two disks of unit m_DeviceIndex (the unit-th pair of disks
+    // reading as the camera and carrying one serial number) and opens both:
+    // 1 both opened, else 0 (a first disk without a second stays open).
     int32_t OpenDevice() override;
     void CloseDevice() override;
+    bool IsUnitAttached(int32_t index) override;
+    bool IsDeviceGone() override;
 
     // 0 started, 1 while a capture thread runs, 20 when a start command
     // could not be written.
@@ -57,6 +59,11 @@ protected:
     int32_t ReadImage2(uint8_t* buffer, uint32_t bytes);
 
 private:
+    // The disks of unit `unit`, in order: the unit-th serial number that
+    // two or more disks reading as the camera carry; empty without one.
+    std::vector<BLOCKDEVICE> UnitDisks(int32_t unit);
+    // Stops capture, waits for the threads and lets both disks go.
+    void CloseDisks();
     int32_t Start(int32_t state);
     void FrameDone(bool rater);
     bool Copy(CDiskStream& stream, bool first, void* buffer);

@@ -41,7 +41,7 @@ const KINDTEST kKindTests[] = {
      "1, 3, 4, 6-8, 11-14, 18-27, 29-31, 34-37, 49-52, 54, 55, 59, 61-70, 72-84, 90-92, 96-105, "
      "120-124, 129, 131-136"},
     {"IsDiskDriveKind", &CCameraContext::IsDiskDriveKind, "131-139"},
-    {"SupportsReconnectProbe", &CCameraContext::SupportsReconnectProbe, "3-24, 26-31, 36-48, 75-130"},
+    {"SupportsReconnectProbe", &CCameraContext::SupportsReconnectProbe, "2-24, 26-31, 33-48, 75-130"},
     {"IsBinningScaledKind", &CCameraContext::IsBinningScaledKind, "13, 18-23, 26, 27, 29-31"},
 };
 

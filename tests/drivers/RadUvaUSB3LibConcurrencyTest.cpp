@@ -92,21 +92,80 @@ TEST(DiskCameraConcurrency, WaitForFrameAnswersNoneFrameNoneAroundACopy)
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);
 }
 
-TEST(DiskCameraConcurrency, AFlagNeverSetFailsAfterTheTimeOutsPolls)
+namespace {
+
+// The status polls since the log held `before` entries.
+int64_t StatusPolls(const CSimDiskCamera& disk, size_t before)
 {
+    const std::vector<SIMDISKIO> log = disk.Log();
+    return std::count_if(log.begin() + long(std::min(before, log.size())), log.end(),
+                         [](const SIMDISKIO& io) { return io.offset == USB3DISK_STATUS_OFFSET; });
+}
+
+}  // namespace
+
+TEST(DiskCameraConcurrency, AFlagNeverSetFailsOnceTheTimeOutHasPassed)
+{
+    CFakeClock clock;
     CStream stream;
     auto [disk, camera] = std::tie(stream.disk, stream.camera);
     disk.SetNeverReady(true);
     camera.SetTransferTimeout(5);
     const size_t before = disk.Log().size();
     ASSERT_EQ(camera.StartCapture(), 0);
-    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 1; }, "the camera to report the lost disk"));
-    const std::vector<SIMDISKIO> log = disk.Log();
-    const auto polls = std::count_if(log.begin() + long(before), log.end(),
-                                     [](const SIMDISKIO& io) { return io.offset == USB3DISK_STATUS_OFFSET; });
-    EXPECT_EQ(polls, 5);
+    // Many more polls than the time-out's milliseconds while the clock stands.
+    ASSERT_TRUE(Await([&] { return StatusPolls(disk, before) > 50 || camera.WaitForFrame() == 1; }, "many status polls while the clock stands"));
+    EXPECT_EQ(camera.WaitForFrame(), 2);
+    clock.Advance(5);
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 1; }, "the camera to report the lost frame"));
     EXPECT_EQ(camera.StopCapture(), 0);
     EXPECT_EQ(camera.WaitForFrame(), 2);
+}
+
+// A long exposure, or a trigger that does not come: the camera polls for
+// seconds. A setter's pause ends the polls at once and the capture goes on.
+TEST(DiskCameraConcurrency, APauseEndsTheStatusPollsOfAFrameLongInComing)
+{
+    CFakeClock clock;  // the time-out never passes
+    CStream stream;
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
+    disk.SetNeverReady(true);
+    camera.SetTransferTimeout(10000);
+    const size_t before = disk.Log().size();
+    ASSERT_EQ(camera.StartCapture(), 0);
+    ASSERT_TRUE(Await([&] { return StatusPolls(disk, before) > 50 || camera.WaitForFrame() == 1; }, "many status polls while the clock stands"));
+    EXPECT_EQ(camera.PauseCapture(), 1);
+    EXPECT_EQ(camera.State(), USB3DISK_PAUSED);
+    EXPECT_EQ(camera.WriteRegister(0x0202, 9), 1);
+    camera.ResumeCapture(1);
+    EXPECT_EQ(camera.State(), USB3DISK_RUNNING);
+    disk.SetNeverReady(false);
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() != 2; }, "the capture to answer again"));
+    EXPECT_EQ(camera.WaitForFrame(), 3);
+    EXPECT_EQ(camera.StopCapture(), 0);
+}
+
+// The kernel holds a status read (a stalled device): the stop does not wait
+// for it; the thread ends once the read returns, and the next start waits
+// for that.
+TEST(DiskCameraConcurrency, AStopReturnsWhileTheKernelHoldsARead)
+{
+    CStream stream;
+    auto [disk, camera] = std::tie(stream.disk, stream.camera);
+    disk.HoldReads(1);
+    ASSERT_EQ(camera.StartCapture(), 0);
+    ASSERT_TRUE(Await([&] { return disk.IsHolding(); }, "the disk to hold a read"));
+    std::future<int32_t> stop = std::async(std::launch::async, [&] { return camera.StopCapture(); });
+    EXPECT_EQ(stop.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(disk.IsHolding());
+    EXPECT_EQ(camera.State(), USB3DISK_IDLE);
+    EXPECT_EQ(camera.WaitForFrame(), 2);
+    disk.ReleaseReads();
+    EXPECT_EQ(stop.get(), 0);
+    ASSERT_EQ(camera.StartCapture(), 0);
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
+    EXPECT_EQ(camera.StopCapture(), 0);
+    EXPECT_EQ(camera.State(), USB3DISK_IDLE);
 }
 
 TEST(DiskCameraConcurrency, AnUnplugEndsTheStreamWithAnErrorAndACleanStop)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 using namespace zmtest;
 
 namespace {
@@ -32,11 +34,14 @@ void SendFrames(CSimDiskCamera& disk, uint8_t first, uint8_t fill)
     });
 }
 
+// The two disks of one camera carry its serial number.
+constexpr char kSerialA[] = "NH97A", kSerialB[] = "NH97B";
+
 struct CTwoDisks {
     explicit CTwoDisks(int32_t disks = 2)
     {
         for (int32_t i = 0; i < disks; ++i)
-            bench.disks.AddCamera("NH97", Nh97Model());
+            bench.disks.AddCamera("NH97", Nh97Model(), kSerialA);
         if (disks)
             camera = std::make_unique<CRadUvaNH97USB3Sdk>();
     }
@@ -54,10 +59,11 @@ const PAIR_WRITES kWindow = {{1, 58}, {2, 4}, {3, 0}, {4, 0}, {35, 0}, {36, 0}, 
 TEST(TwoDiskCamera, EachUnitTakesItsPairOfMatchingDisks)
 {
     CTwoDisks four(0);
-    four.bench.disks.AddCamera("NH97", Nh97Model());
+    four.bench.disks.AddCamera("NH97", Nh97Model(), kSerialA);
     four.bench.disks.AddUserDisk();
-    for (int32_t i = 0; i < 3; ++i)
-        four.bench.disks.AddCamera("NH97", Nh97Model());
+    four.bench.disks.AddCamera("NH97", Nh97Model(), kSerialA);
+    for (int32_t i = 0; i < 2; ++i)
+        four.bench.disks.AddCamera("NH97", Nh97Model(), kSerialB);
     four.camera = std::make_unique<CRadUvaNH97USB3Sdk>();
     auto& camera = *four.camera;
     EXPECT_EQ(camera.GetMaxDeviceCount(), 2);
@@ -74,8 +80,8 @@ TEST(TwoDiskCamera, EachUnitTakesItsPairOfMatchingDisks)
 TEST(TwoDiskCamera, AFirstDiskWithoutASecondOpensNothingForWriting)
 {
     CTwoDisks pair(0);
-    pair.bench.disks.AddCamera("NH97", Nh97Model());
-    pair.bench.disks.AddCamera("NH97", Nh97Model()).SetIdentity("ZORVIK USB 3.0 Camera V1.0", 0, 0x0690);
+    pair.bench.disks.AddCamera("NH97", Nh97Model(), kSerialA);
+    pair.bench.disks.AddCamera("NH97", Nh97Model(), kSerialA).SetIdentity("ZORVIK USB 3.0 Camera V1.0", 0, 0x0690);
     pair.camera = std::make_unique<CRadUvaNH97USB3Sdk>();
     auto& camera = *pair.camera;
     EXPECT_EQ(camera.Open(0), 1);
@@ -86,6 +92,32 @@ TEST(TwoDiskCamera, AFirstDiskWithoutASecondOpensNothingForWriting)
         EXPECT_NE(open.access, BLOCKACCESS::ReadWriteExclusive);
     for (const SIMDISKIO& io : pair.Disk(1).Log())
         EXPECT_FALSE(io.write);
+}
+
+// Another program holds camera A's second disk: unit 0 does not open, and
+// no disk of camera B stands in for it.
+TEST(TwoDiskCamera, ASecondDiskHeldElsewhereIsNeverReplacedByAnotherCamerasDisk)
+{
+    CTwoDisks two(0);
+    for (const char* serial : {kSerialA, kSerialA, kSerialB, kSerialB})
+        two.bench.disks.AddCamera("NH97", Nh97Model(), serial);
+    std::unique_ptr<IBlockDevice> held =
+        two.bench.disks.OpenBlockDevice(two.Disk(1).Identity(), BLOCKACCESS::ReadWriteExclusive);
+    ASSERT_NE(held, nullptr);
+    two.camera = std::make_unique<CRadUvaNH97USB3Sdk>();
+    auto& camera = *two.camera;
+    EXPECT_EQ(camera.GetMaxDeviceCount(), 2);
+    EXPECT_EQ(camera.Open(0), 1);
+    EXPECT_EQ(camera.WriteBoth(103, 9), 0);
+    for (size_t disk : {2, 3}) {
+        for (const SIMDISKOPEN& open : two.Disk(disk).Opens())
+            EXPECT_NE(open.access, BLOCKACCESS::ReadWriteExclusive) << "disk " << disk;
+    }
+    held.reset();
+    EXPECT_EQ(camera.Open(0), 0);
+    EXPECT_EQ(camera.WriteBoth(103, 9), 1);
+    for (size_t disk = 0; disk < 4; ++disk)
+        EXPECT_EQ(two.Disk(disk).RegisterWrites() == (WRITES{{103, 9}}), disk < 2) << "disk " << disk;
 }
 
 TEST(TwoDiskCamera, RegistersGoToBothDisks)
@@ -158,6 +190,31 @@ TEST(TwoDiskCameraConcurrency, ALostDiskIsReportedWhileTheOtherStreamGoesOn)
     EXPECT_EQ(camera.WaitForFrame(), 1);
     EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
     EXPECT_NE(camera.WaitForFrame(), 1);
+}
+
+// A read of the first disk held by the kernel: the stop returns without
+// it, and the thread ends once the read returns.
+TEST(TwoDiskCameraConcurrency, AStopReturnsWhileTheKernelHoldsAReadOfOneDisk)
+{
+    CTwoDisks pair;
+    auto& camera = *pair.camera;
+    pair.Disk(0).HoldReads(1);
+    ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
+    ASSERT_TRUE(Await([&] { return pair.Disk(0).IsHolding() && pair.Disk(1).ImageReads() >= 1; }, "the first disk's read held and the second disk's first image read"));
+    std::future<int32_t> stop = std::async(std::launch::async, [&] { return camera.StopCapture(); });
+    std::future_status answered = std::future_status::timeout;
+    for (int step = 0; step < 10000 && answered != std::future_status::ready; ++step) {
+        pair.clock.Advance(10);  // the stop's wait for the threads
+        answered = stop.wait_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(answered, std::future_status::ready);
+    EXPECT_TRUE(pair.Disk(0).IsHolding());
+    EXPECT_EQ(camera.WaitForFrame(), 2);
+    pair.Disk(0).ReleaseReads();
+    EXPECT_EQ(stop.get(), USB3DISK_DONE);
+    ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
+    EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
 }
 
 TEST(TwoDiskCameraConcurrency, OneFrameAndCycledCapturesOfBothStreams)

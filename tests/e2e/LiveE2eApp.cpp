@@ -141,10 +141,13 @@ void CLiveDevices::AttachDisks()
     m_DiskFolder = std::make_unique<CTempFolder>();
     m_DiskCameras = std::make_unique<CSimDiskLister>(m_DiskFolder->Path());
     m_DiskCameras->AddUserDisk();
-    m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps));
-    // The two-disk camera's second disk follows its first.
-    if (m_Cameras.Kind == CAMKIND_NH97_USB3)
-        m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps));
+    // The two-disk camera's second disk follows its first; both carry the
+    // camera's serial number.
+    const bool twoDisks = m_Cameras.Kind == CAMKIND_NH97_USB3;
+    const std::string serial = twoDisks ? "NH97CAMERA1" : "";
+    m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps), serial);
+    if (twoDisks)
+        m_DiskCameras->AddCamera(row.pattern, SimDiskModelOfKind(m_Cameras.Kind, m_Cameras.Fps), serial);
     // A user disk whose identity reads like a camera's.
     m_DiskCameras->AddUserDisk({"", "", "ZORVIK", std::string("USB3.0_") + row.pattern, "1.00", "USER1"});
 }
@@ -475,6 +478,42 @@ bool CLiveE2eApp::FramesGoThrough(const CImageDlg& window)
         return false;
     const int64_t processed = window.m_ProcessedCount.load();
     return WaitFor([&] { return window.m_ProcessedCount.load() > processed + 2; });
+}
+
+bool CLiveE2eApp::RatesRead(CMainDlg& main, bool moving)
+{
+    for (const int32_t pane : {PANE_DISPLAY_FPS, PANE_CAMERA_FPS}) {
+        const QString rate = main.m_StatusBar->PaneText(pane);
+        if (!rate.endsWith(" fps") || (rate != "0.0 fps") != moving)
+            return false;
+    }
+    return true;
+}
+
+void CLiveE2eApp::UnplugAndReplug(CImageDlg& window, const std::function<void()>& unplug,
+                                  const std::function<void()>& replug, int row)
+{
+    CMainDlg& main = Main();
+    EXPECT_TRUE(WaitFor([&] { return RatesRead(main, true); }));
+    unplug();
+    ASSERT_TRUE(WaitFor([&] { return PipelineStopped(window); }));
+    Pump(200);  // a frame being drawn as the camera went
+    const int64_t lost = ShownSequence(window, row);
+    Pump(500);
+    EXPECT_EQ(ShownSequence(window, row), lost);
+    EXPECT_TRUE(WaitFor([&] { return RatesRead(main, false); }))
+        << qPrintable(main.m_StatusBar->PaneText(PANE_DISPLAY_FPS)) << " "
+        << qPrintable(main.m_StatusBar->PaneText(PANE_CAMERA_FPS));
+    Shot("unplugged");
+    replug();
+    int64_t back = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        back = ShownSequence(window, row);
+        return back > 0 && back != lost;
+    }));
+    EXPECT_GT(WaitForNewerPicture(window, back + 2, row), back + 2);
+    EXPECT_TRUE(WaitFor([&] { return RatesRead(main, true); }));
+    Shot("replugged");
 }
 
 bool CLiveE2eApp::PipelineStopped(const CImageDlg& window)

@@ -180,6 +180,16 @@ public:
     // The window's pipeline processes frames: it has processed one, then
     // more than two further ones (false when it does not within the wait).
     static bool FramesGoThrough(const CImageDlg& window);
+    // Both rate panes of the status bar read "<rate> fps": a moving rate,
+    // or "0.0 fps" when not moving.
+    static bool RatesRead(CMainDlg& main, bool moving);
+    // The unplug and replug of a live camera as the user sees them (failed
+    // assertions otherwise): after unplug() the pipeline ends, the picture
+    // stands still and both rates read 0.0 fps; after replug() the window
+    // finds the camera by itself and the picture moves on (frames counted
+    // anew or going on), with both rates moving. Stamps are read on `row`.
+    void UnplugAndReplug(CImageDlg& window, const std::function<void()>& unplug,
+                         const std::function<void()>& replug, int row = 0);
 
     // The names in folder that match pattern, sorted.
     static std::vector<std::string> FilesIn(const std::string& folder, const std::string& pattern);

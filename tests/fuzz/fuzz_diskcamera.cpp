@@ -117,8 +117,9 @@ public:
         for (int i = 0; i < 1 + (layout & 3); ++i) {
             const bool camera = (layout >> (2 + i)) & 1;
             const std::string name = "sd" + std::string(1, char('b' + i));
+            // The camera disks carry one serial number: a two-disk camera's pair.
             m_Disks.push_back({name, "/dev/" + name, camera ? "ZORVIK" : "Generic", camera ? "USB3.0_" + std::string(pattern) : "Disk",
-                               "1.00", std::to_string(i)});
+                               "1.00", camera ? "C1" : std::to_string(i)});
         }
     }
     std::vector<BLOCKDEVICE> ListUnusedUsbDisks() const override { return m_Disks; }

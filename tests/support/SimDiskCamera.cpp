@@ -542,16 +542,19 @@ std::string CSimDiskLister::NextName() const
     return "sd" + std::string(1, char('b' + m_Disks.size() + m_Gone.size()));
 }
 
-CSimDiskCamera& CSimDiskLister::AddCamera(const std::string& pattern, const SIMDISKMODEL& model)
+CSimDiskCamera& CSimDiskLister::AddCamera(const std::string& pattern, const SIMDISKMODEL& model, const std::string& serial)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     const std::string name = NextName();
-    const BLOCKDEVICE identity = {name, "/dev/" + name, "ZORVIK", "USB3.0_" + pattern, "1.00", "S" + name};
+    const BLOCKDEVICE identity = {name, "/dev/" + name, "ZORVIK", "USB3.0_" + pattern, "1.00",
+                                  serial.empty() ? "S" + name : serial};
     m_Disks.push_back(std::make_shared<CSimDiskCamera>(m_Folder, identity, model));
     return *m_Disks.back();
 }
 
 CSimDiskCamera& CSimDiskLister::AddUserDisk(const BLOCKDEVICE& identity)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     BLOCKDEVICE named = identity;
     named.name = NextName();
     named.node = "/dev/" + named.name;
@@ -565,6 +568,7 @@ CSimDiskCamera& CSimDiskLister::AddUserDisk(const BLOCKDEVICE& identity)
 
 CSimDiskCamera& CSimDiskLister::ReplaceWithUserDisk(size_t index)
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     std::shared_ptr<CSimDiskCamera> camera = m_Disks[index];
     camera->Unplug();
     m_Gone.push_back(camera);
@@ -573,8 +577,31 @@ CSimDiskCamera& CSimDiskLister::ReplaceWithUserDisk(size_t index)
     return *m_Disks[index];
 }
 
+CSimDiskCamera& CSimDiskLister::Replug(size_t index)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    std::shared_ptr<CSimDiskCamera> camera = m_Disks[index];
+    camera->Unplug();
+    m_Gone.push_back(camera);
+    m_Disks[index] = std::make_shared<CSimDiskCamera>(m_Folder, camera->Identity(), camera->Model());
+    return *m_Disks[index];
+}
+
+CSimDiskCamera& CSimDiskLister::Disk(size_t index)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return *m_Disks[index];
+}
+
+size_t CSimDiskLister::Count() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Disks.size();
+}
+
 std::vector<SIMDISKIO> CSimDiskLister::Log() const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     std::vector<SIMDISKIO> log;
     for (const auto* list : {&m_Gone, &m_Disks}) {
         for (const auto& disk : *list) {
@@ -587,6 +614,7 @@ std::vector<SIMDISKIO> CSimDiskLister::Log() const
 
 std::vector<SIMDISKOPEN> CSimDiskLister::Opens() const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     std::vector<SIMDISKOPEN> opens;
     for (const auto* list : {&m_Gone, &m_Disks}) {
         for (const auto& disk : *list) {
@@ -599,19 +627,26 @@ std::vector<SIMDISKOPEN> CSimDiskLister::Opens() const
 
 std::vector<BLOCKDEVICE> CSimDiskLister::ListUnusedUsbDisks() const
 {
+    std::lock_guard<std::mutex> lock(m_Lock);
     std::vector<BLOCKDEVICE> disks;
-    for (const auto& disk : m_Disks)
-        disks.push_back(disk->Identity());
+    for (const auto& disk : m_Disks) {
+        if (!disk->IsUnplugged())
+            disks.push_back(disk->Identity());
+    }
     return disks;
 }
 
 std::unique_ptr<IBlockDevice> CSimDiskLister::OpenBlockDevice(const BLOCKDEVICE& disk, BLOCKACCESS access) const
 {
-    for (const auto& attached : m_Disks) {
-        if (attached->Identity().name == disk.name && attached->Identity().serial == disk.serial)
-            return attached->Open(access);
+    std::shared_ptr<CSimDiskCamera> found;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        for (const auto& attached : m_Disks) {
+            if (attached->Identity().name == disk.name && attached->Identity().serial == disk.serial)
+                found = attached;
+        }
     }
-    return nullptr;
+    return found ? found->Open(access) : nullptr;
 }
 
 std::vector<uint8_t> TwoOutputBytes(const std::vector<uint8_t>& picture, int32_t width, int32_t height)

@@ -77,6 +77,7 @@ public:
     CSimDiskCamera& operator=(const CSimDiskCamera&) = delete;
 
     const BLOCKDEVICE& Identity() const { return m_Identity; }
+    const SIMDISKMODEL& Model() const { return m_Model; }
     // A device over the image file, or null (unplugged; exclusively held by
     // another open; refused by the reader).
     std::unique_ptr<IBlockDevice> Open(BLOCKACCESS access);
@@ -90,7 +91,8 @@ public:
     void ReleaseReads();
     bool IsHolding() const;
     void SetNeverReady(bool never);
-    // Every transfer answers "gone" from now on and the disk no longer opens.
+    // Every transfer answers "gone" from now on, the disk no longer opens
+    // and the lister no longer lists it.
     void Unplug();
     bool IsUnplugged() const;
     void SetSectorSize(uint32_t bytes);
@@ -209,14 +211,20 @@ public:
 
     // Attaches a disk named sdb, sdc ... in order; its identity's vendor
     // and model make it a camera of `pattern` (ZORVIK, USB3.0_<pattern>),
-    // empty for a user disk.
-    CSimDiskCamera& AddCamera(const std::string& pattern, const SIMDISKMODEL& model);
+    // empty for a user disk. Its serial number is S<name> unless given (the
+    // disks of a camera that shows two carry the camera's one).
+    CSimDiskCamera& AddCamera(const std::string& pattern, const SIMDISKMODEL& model, const std::string& serial = "");
+    // The camera of disk index is unplugged (when it was not yet) and
+    // plugged in again: a fresh camera of the same identity and model, with
+    // blank sectors, in its place. The unplugged one stays reachable as
+    // its old Disk reference.
+    CSimDiskCamera& Replug(size_t index);
     CSimDiskCamera& AddUserDisk(const BLOCKDEVICE& identity = {});
     // Puts a user disk where disk index was (the camera was unplugged and
     // another disk took its name).
     CSimDiskCamera& ReplaceWithUserDisk(size_t index);
-    CSimDiskCamera& Disk(size_t index) { return *m_Disks[index]; }
-    size_t Count() const { return m_Disks.size(); }
+    CSimDiskCamera& Disk(size_t index);
+    size_t Count() const;
     // Every transfer and open of every disk ever attached.
     std::vector<SIMDISKIO> Log() const;
     std::vector<SIMDISKOPEN> Opens() const;
@@ -225,7 +233,10 @@ public:
     std::unique_ptr<IBlockDevice> OpenBlockDevice(const BLOCKDEVICE& disk, BLOCKACCESS access) const override;
 
 private:
+    // Under m_Lock.
     std::string NextName() const;
+    // Disks are attached and replugged while the program lists and opens them.
+    mutable std::mutex m_Lock;
     std::string m_Folder;
     std::vector<std::shared_ptr<CSimDiskCamera>> m_Disks;
     std::vector<std::shared_ptr<CSimDiskCamera>> m_Gone;

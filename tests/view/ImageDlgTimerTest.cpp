@@ -6,8 +6,11 @@
 
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
+#include "camera/CameraKind.h"
 #include "platform/WideText.h"
 #include "tests/support/FileDialogAnswer.h"
+#include "tests/support/SimDiskCamera.h"
+#include "tests/support/SimDiskModels.h"
 #include "tests/support/TempFolder.h"
 #include "tests/view/MaskFixtures.h"
 #include "tests/view/TimerTestSupport.h"
@@ -110,6 +113,35 @@ TEST_F(ImageDlgTimerTest, ProbeRestartsALiveCameraOnlyWhenEveryConditionHolds)
             EXPECT_EQ(asked[0], c.Kind == 19 ? u"Q26REDE-TEC" : u"Zorvik RADUVA-Y26ZELT");
         }
         EXPECT_EQ(window.TimerPeriod(TIMER_HOUSEKEEPING), HOUSEKEEPING_PERIOD);
+    }
+}
+
+// A kind without a friendly name is looked for by its unit as its family
+// shows it: the disk camera by a disk reading as the camera, in live and
+// in triggered capture alike.
+TEST_F(ImageDlgTimerTest, ProbeLooksForADiskCameraByADiskReadingAsTheCamera)
+{
+    CTempFolder folder;
+    CSimDiskLister disks(folder.Path());
+    disks.AddUserDisk();
+    disks.AddCamera("QP32", SimDiskModelOfKind(CAMKIND_QP32_USB3, 10));
+    CCameraContext& camera = theApp.m_Camera[0];
+    ASSERT_EQ(camera.CreateSdkObject(CAMKIND_QP32_USB3, 0), 1);
+    camera.m_Device = 0;
+    CImageDlg window;
+    window.m_RunFlags[RUNFLAG_CAPTURE] = RUN_STOPPED;
+    window.m_ReconnectWatch = 1;
+    window.m_CountPresentDevices = [](const char16_t*) { return 1; };  // not asked
+    for (const int32_t mode : {CAPTURE_LIVE, CAPTURE_TRIGGER}) {
+        SCOPED_TRACE(mode);
+        camera.m_CaptureMode = mode;
+        disks.Disk(1).Unplug();
+        m_Main.Clear();
+        window.OnTimer(TIMER_HOUSEKEEPING);
+        EXPECT_EQ(Restarts(), 0u);
+        disks.Replug(1);
+        window.OnTimer(TIMER_HOUSEKEEPING);
+        EXPECT_EQ(Restarts(), 1u);
     }
 }
 

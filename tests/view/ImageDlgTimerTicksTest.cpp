@@ -221,6 +221,7 @@ TEST_F(ImageDlgTimerTicksTest, OnlyTheActiveCamerasWindowPostsItsPanes)
     windows[1].m_CameraIndex = 1;
     for (CImageDlg& window : windows) {
         window.m_DisplayFps = 12.34;
+        window.m_RunFlags[RUNFLAG_CAPTURE] = RUN_RUNNING;
         window.m_RunFlags[RUNFLAG_DISPLAY] = RUN_RUNNING;
         window.m_TempTimerPeriod = 500;
         window.OnTimer(TIMER_TEMPERATURE);
@@ -236,10 +237,14 @@ TEST_F(ImageDlgTimerTicksTest, OnlyTheActiveCamerasWindowPostsItsPanes)
     EXPECT_EQ(windows[1].TimerPeriod(TIMER_TEMPERATURE), 500u);
     EXPECT_EQ(windows[0].TimerPeriod(TIMER_TEMPERATURE), 500u);
 
-    // The camera lost (the display thread has ended): nothing is drawn.
+    // The camera lost (the pipeline has ended): nothing is drawn, and the
+    // camera's last rate is not shown as if it still sent frames.
+    windows[0].m_RunFlags[RUNFLAG_CAPTURE] = RUN_STOPPED;
     windows[0].m_RunFlags[RUNFLAG_DISPLAY] = RUN_STOPPED;
     windows[0].OnTimer(TIMER_FPS);
     EXPECT_EQ(Pane(7).back(), u"0.0 fps");
+    EXPECT_EQ(Pane(8).back(), u"0.0 fps");
+    windows[1].m_RunFlags[RUNFLAG_CAPTURE] = RUN_STOPPED;
     windows[1].m_RunFlags[RUNFLAG_DISPLAY] = RUN_STOPPED;
 
     // Not live: both rate panes are emptied.
