@@ -251,6 +251,7 @@ int32_t CRadUvaU3J5Base::StartCapture(int32_t mode)
         m_ThreadEnded = false;
     }
     m_LostFrames = 0;
+    m_Error = 0;  // a waiting caller must not take the last run's loss for this one's
     m_Running = true;
     m_Thread = std::thread([this] { CaptureThreadProc(); });
     if (m_Sensor && !m_Sensor->IsWorkerThreadRunning())
