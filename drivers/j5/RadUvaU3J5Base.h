@@ -127,9 +127,14 @@ private:
     void CaptureThreadProc();
     void ApplyPendingExposure();
     bool RecoverStatusFailure(int32_t& failures, bool& gaveUp);
+    bool RecoverCounterFailure(int32_t& failures, bool& gaveUp);
     bool RecoverImageFailure(int32_t& failures);
+    // What ReadFramePayload found.
+    enum : int32_t { J5_PAYLOAD_WHOLE, J5_PAYLOAD_FAILED, J5_PAYLOAD_OTHER_SIZE };
+    int32_t ReadFramePayload(FX3FRAMEREQUEST& request, uint32_t timeout);
     bool NeedsEndpointReset() const;
     void DeliverFrame(const uint8_t* packet);
+    void ReportGiveUp();
     void CountFrame(bool always);
     void EndThread();
     void StartThreadPriority();

@@ -22,6 +22,7 @@ constexpr uint32_t kTimestampedGiveUpMs = 10000;
 constexpr uint32_t kRecoveryMs = 20000;
 constexpr uint32_t kU3J5CaptureRateWindowMs = 1000;
 constexpr uint32_t kStopStepMs = 10;
+constexpr uint32_t kCounterRetryMs = 10;
 constexpr uint16_t kEndpointResetVersion = 4351;
 constexpr uint32_t kSnapShotWaitMs = 3000;
 constexpr int32_t kKn58SnapShotAttempts = 5;
@@ -250,6 +251,7 @@ int32_t CRadUvaU3J5Base::StartCapture(int32_t mode)
         m_ThreadEnded = false;
     }
     m_LostFrames = 0;
+    m_Error = 0;  // a waiting caller must not take the last run's loss for this one's
     m_Running = true;
     m_Thread = std::thread([this] { CaptureThreadProc(); });
     if (m_Sensor && !m_Sensor->IsWorkerThreadRunning())
@@ -366,10 +368,12 @@ int32_t CRadUvaU3J5Base::SetFrameTimeout(uint32_t milliseconds)
 
 void CRadUvaU3J5Base::StartThreadPriority()
 {
-    // Time-critical when the system grants it; otherwise the normal priority.
+    // The lowest round-robin level when the system grants it, otherwise the
+    // normal priority: above the user's programs, below the system's own
+    // real-time threads, and never alone on its core.
     sched_param param = {};
-    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    pthread_setschedparam(pthread_self(), SCHED_RR, &param);
 }
 
 void CRadUvaU3J5Base::CaptureThreadProc()
@@ -436,6 +440,15 @@ J5SLOTRECORD CRadUvaU3J5Base::RecordOf(const uint8_t* packet) const
     return record;
 }
 
+// No frames come any more: the rate says so, and a caller waiting for a
+// frame learns it at once.
+void CRadUvaU3J5Base::ReportGiveUp()
+{
+    m_FrameRate = 0.0f;
+    m_Error = 1;
+    m_Ring.Signal();
+}
+
 void CRadUvaU3J5Base::DeliverFrame(const uint8_t* packet)
 {
     const J5SLOTRECORD record = RecordOf(packet);
@@ -473,6 +486,30 @@ bool CRadUvaU3J5Base::RecoverStatusFailure(int32_t& failures, bool& gaveUp)
         m_Sensor->PulseStreamRestart();
     m_Device->OpenDevice();
     return true;
+}
+
+// An unreadable trigger counter is a lost link as a failed status read is,
+// and the next read comes after a pause: an unplugged head fails at once.
+bool CRadUvaU3J5Base::RecoverCounterFailure(int32_t& failures, bool& gaveUp)
+{
+    return RecoverStatusFailure(failures, gaveUp) && SleepUnlessStopped(kCounterRetryMs);
+}
+
+// The payload the status packet announced, into the transfer buffer. Only a
+// payload of the frame's size is a frame; one of another size is read and
+// dropped, or, larger than the buffer, cut off at the endpoint, so that the
+// next status packet is read from its start.
+int32_t CRadUvaU3J5Base::ReadFramePayload(FX3FRAMEREQUEST& request, uint32_t timeout)
+{
+    const uint32_t payload = ReadU32(request.StatusPacket + 16);
+    if (payload == m_Ring.Layout().frameBytes)
+        return m_Device->ReadImage(&request, timeout) ? J5_PAYLOAD_WHOLE : J5_PAYLOAD_FAILED;
+    if (payload > request.BufferCapacity || !m_Device->ReadImage(&request, timeout)) {
+        m_Device->ResetEndpoint(FX3_EP_DATA_IN);
+        if (m_Sensor)
+            m_Sensor->PulseStreamRestart();
+    }
+    return J5_PAYLOAD_OTHER_SIZE;
 }
 
 bool CRadUvaU3J5Base::RecoverImageFailure(int32_t& failures)
@@ -514,8 +551,11 @@ int32_t CRadUvaU3J5Base::CaptureLoop()
             if (trigger == 1 || (trigger == 0 && m_ProductId == 0x33E0 && armed)) {
                 int32_t ok = 0;
                 const uint8_t counter = ReadFpgaRegister(8, &ok);
-                if (!ok)
+                if (!ok) {
+                    if (!RecoverCounterFailure(failures, gaveUp) && gaveUp)
+                        break;
                     continue;
+                }
                 if (trigger == 1) {
                     if (counter == m_LastCounter.load()) {
                         Sleep(1);
@@ -530,9 +570,7 @@ int32_t CRadUvaU3J5Base::CaptureLoop()
                 }
             }
             if (!m_Device->ReadStatusPacket(&request)) {
-                if (RecoverStatusFailure(failures, gaveUp))
-                    continue;
-                if (gaveUp)
+                if (!RecoverStatusFailure(failures, gaveUp) && gaveUp)
                     break;
                 continue;
             }
@@ -542,9 +580,12 @@ int32_t CRadUvaU3J5Base::CaptureLoop()
             }
             if (mode != 2)
                 m_LastCounter = ReadU32(request.StatusPacket + 32);
-            if (!m_Device->ReadImage(&request, timeout)) {
-                if (m_Running.load())
-                    ++m_LostFrames;  // a stop's cancel loses nothing the caller still wanted
+            const int32_t payload = ReadFramePayload(request, timeout);
+            if (payload != J5_PAYLOAD_WHOLE && m_Running.load())
+                ++m_LostFrames;  // a stop's cancel loses nothing the caller still wanted
+            if (payload == J5_PAYLOAD_OTHER_SIZE)
+                continue;
+            if (payload == J5_PAYLOAD_FAILED) {
                 if (RecoverImageFailure(failures))
                     continue;
                 gaveUp = true;
@@ -580,11 +621,11 @@ int32_t CRadUvaU3J5Base::CaptureLoop()
                 break;
             }
         }
+    } else {
+        gaveUp = true;  // gone before the start: lost as well
     }
-    if (gaveUp) {
-        m_Error = 1;
-        m_Ring.Signal();
-    }
+    if (gaveUp)
+        ReportGiveUp();
     m_Device->CloseDevice();
     EndThread();
     if (m_Error.load())
@@ -610,7 +651,7 @@ int32_t CRadUvaU3J5Base::CaptureLoopTimestamped()
         while (m_Running.load()) {
             if (!m_Device->ReadAuxPipe(&request)) {
                 if (GetTickCount() - lastSuccess >= kTimestampedGiveUpMs || failures >= kLoopGiveUp) {
-                    m_Error = 1;
+                    ReportGiveUp();
                     break;
                 }
                 ++failures;
@@ -627,6 +668,8 @@ int32_t CRadUvaU3J5Base::CaptureLoopTimestamped()
             if (m_CaptureMode.load() == 1)
                 break;
         }
+    } else {
+        ReportGiveUp();  // gone before the start: lost as well
     }
     m_Device->CloseDevice();
     EndThread();
@@ -661,8 +704,7 @@ int32_t CRadUvaU3J5Base::CaptureLoopContinuous()
                 m_Device->CloseDevice();
                 ResetPipes();
                 if (++failures >= kLoopGiveUp) {
-                    m_Error = 1;
-                    m_Ring.Signal();
+                    ReportGiveUp();
                     break;
                 }
                 if (m_Sensor)
@@ -689,6 +731,8 @@ int32_t CRadUvaU3J5Base::CaptureLoopContinuous()
                 break;
             }
         }
+    } else {
+        ReportGiveUp();  // gone before the start: lost as well
     }
     m_Device->CloseDevice();
     EndThread();
@@ -826,7 +870,8 @@ int32_t CRadUvaU3J5Base::SnapShot()
     const uint32_t start = GetTickCount();
     for (int32_t failures = 0;;) {
         const bool read = aux ? m_Device->ReadAuxPipe(&request) != 0
-                              : m_Device->ReadStatusPacket(&request) && m_Device->ReadImage(&request, kSnapShotWaitMs);
+                              : m_Device->ReadStatusPacket(&request) &&
+                                    ReadFramePayload(request, kSnapShotWaitMs) == J5_PAYLOAD_WHOLE;
         if (read) {
             J5SLOTRECORD record = RecordOf(aux ? nullptr : request.StatusPacket);
             record.counter = aux ? record.counter : request.StatusPacket[32];
@@ -894,7 +939,7 @@ int32_t CRadUvaU3J5Base::SnapShotKn58()
         if (m_CaptureMode.load() == 3) {
             m_LastCounter = ReadU32(request.StatusPacket + 32);
             done = true;
-        } else if (m_Device->ReadImage(&request, m_FrameTimeout.load())) {
+        } else if (ReadFramePayload(request, m_FrameTimeout.load()) == J5_PAYLOAD_WHOLE) {
             m_Ring.WriteSlot0(m_TransferBuffer.get(), m_Ring.Layout().frameBytes, RecordOf(request.StatusPacket));
             done = true;
         }

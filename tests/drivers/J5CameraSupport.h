@@ -190,10 +190,11 @@ public:
     {
         return m_Fx3.m_Usb.Add(productId, "J5", serial);
     }
-    // A camera of the product id made as the camera access layer makes it.
-    std::unique_ptr<CTestJ5Camera> MakeCamera(uint16_t productId)
+    // A camera of the product id made as the camera access layer makes it
+    // (on the given object, of a class of the test's own).
+    std::unique_ptr<CTestJ5Camera> MakeCamera(uint16_t productId,
+                                              std::unique_ptr<CTestJ5Camera> camera = std::make_unique<CTestJ5Camera>())
     {
-        auto camera = std::make_unique<CTestJ5Camera>();
         camera->CreateDevice(nullptr);
         camera->GetDeviceCount(productId);
         camera->SetProductId(productId);

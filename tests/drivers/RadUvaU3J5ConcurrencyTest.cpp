@@ -1,16 +1,22 @@
 // The capture thread of the USB3-J5 camera against a simulated head: frames
 // into the ring, single frames, the error answer, stops that end pending
 // transfers, readers that never see a torn frame, and the frames counted
-// lost.
+// lost; a head lost while waiting for a trigger, the thread's modest
+// priority, payloads of another size than the frame, and the bus free for
+// others while the head makes a frame.
 #include "tests/drivers/J5CameraSupport.h"
 #include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <random>
 #include <thread>
 #include <vector>
@@ -290,4 +296,203 @@ TEST_F(RadUvaU3J5Concurrency, FramesFindingEveryRingSlotHeldAreCountedLostUntilT
     m_Camera->StopCapture(1);
     EXPECT_EQ(m_Camera->GetLostFrameCount(), lost);
     EXPECT_GT(WholeFrameSequence(m_Frame), 0u);
+}
+
+// ---- a lost link, the capture thread's priority, payloads of another size -----------------------
+
+namespace {
+
+constexpr size_t kFrameBytes = size_t(kWidth) * kHeight;
+
+// True once `done` holds, false when 20 s of real time pass first.
+template <typename DONE>
+bool WithinDeadline(DONE done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A scripted sensor that notes the scheduling of the thread applying an exposure.
+class CPolicySensor : public CScriptedSensor {
+public:
+    using CScriptedSensor::CScriptedSensor;
+    int32_t SetExposureTimeUs(int32_t units) override
+    {
+        sched_param param{};
+        int32_t policy = 0;
+        pthread_getschedparam(pthread_self(), &policy, &param);
+        m_Policy = policy;
+        m_Priority = param.sched_priority;
+        return CScriptedSensor::SetExposureTimeUs(units);
+    }
+    std::atomic<int32_t> m_Policy{-1};
+    std::atomic<int32_t> m_Priority{-1};
+};
+
+class CPolicyCamera : public CTestJ5Camera {
+protected:
+    std::unique_ptr<CSensorBase> MakeSensor(SENSORCLASS, CControllerBase* controller, uint8_t busAddress) override
+    {
+        return std::make_unique<CPolicySensor>(controller, busAddress);
+    }
+};
+
+// One head on its own bridge and the camera object opened on it (made as
+// the camera access layer makes it, on the given object when there is one).
+struct LINKRIG {
+    explicit LINKRIG(uint16_t productId, std::unique_ptr<CTestJ5Camera> made = std::make_unique<CTestJ5Camera>())
+        : device(bench.Plug(productId, "A")), camera(bench.MakeCamera(productId, std::move(made)))
+    {
+        device->Frames().SetSize(kWidth, kHeight);
+        EXPECT_EQ(camera->SelectAndOpen(0), 0);
+    }
+    CWatchdog watchdog{std::chrono::seconds(60)};
+    CJ5Bench bench;
+    std::shared_ptr<CSimFx3Device> device;
+    std::unique_ptr<CTestJ5Camera> camera;
+};
+
+}  // namespace
+
+TEST(RadUvaU3J5LinkConcurrency, AHeadLostWhileWaitingForATriggerIsReportedAndWakesTheWaitingCaller)
+{
+    const struct {
+        const char* name;
+        uint16_t productId;
+        int32_t triggerMode;
+        int32_t captureMode;
+        bool unplug;  // else every vendor request fails, the head still on the bus
+        bool beforeStart;
+    } cases[] = {
+        {"triggered, unplugged", 0x3100, 1, 2, true, false},
+        {"triggered, requests failing", 0x3100, 1, 2, false, false},
+        {"triggered, unplugged before the start", 0x3100, 1, 2, true, true},
+        {"sensor trigger, unplugged", 0x3200, 1, 2, true, false},
+        {"armed free run, unplugged", 0x33E0, 0, 0, true, false},
+        {"armed free run, requests failing", 0x33E0, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        LINKRIG rig(c.productId);
+        std::unique_ptr<CTestJ5Camera>& camera = rig.camera;
+        ASSERT_EQ(camera->SetExtTrigger(c.triggerMode, 1), 1) << c.name;
+        ASSERT_EQ(camera->GetTriggerModeSet(), c.triggerMode) << c.name;
+        const auto loseTheHead = [&] {
+            if (c.unplug)
+                rig.device->Unplug();
+            else
+                rig.device->SetFault(0, SIMFX3_STALL);
+        };
+        if (c.beforeStart)
+            loseTheHead();
+        ASSERT_EQ(camera->StartCapture(c.captureMode), 1) << c.name;
+        // The thread waits for the trigger counter to move; a caller waits for the frame.
+        if (!c.beforeStart)
+            ASSERT_EQ(camera->WaitForFrame(0), 2) << c.name;
+        auto waiter = std::async(std::launch::async, [&] { return camera->WaitForFrame(30000); });
+        if (!c.beforeStart)
+            loseTheHead();
+        const bool woken = waiter.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        EXPECT_TRUE(woken) << c.name;
+        EXPECT_TRUE(WithinDeadline([&] { return camera->IsCapturing() == 0; })) << c.name;
+        EXPECT_EQ(camera->WaitForFrame(0), 1) << c.name;
+        camera->StopCapture(1);  // wakes a waiter the loss did not
+        if (woken)
+            EXPECT_EQ(waiter.get(), 1) << c.name;
+    }
+}
+
+TEST(RadUvaU3J5LinkConcurrency, TheCaptureThreadRunsAtNoRealTimePriorityAboveTheLowestRoundRobinLevel)
+{
+    LINKRIG rig(0x3200, std::make_unique<CPolicyCamera>());
+    CTestJ5Camera* camera = rig.camera.get();
+    ASSERT_EQ(camera->StartCapture(0), 1);
+    ASSERT_EQ(WaitForAnswer(*camera), 3);
+    // The Q57 head's exposure is applied by the capture thread.
+    EXPECT_EQ(camera->SetExposureTimeUs(300), 1);
+    EXPECT_TRUE(WithinDeadline([&] { return !camera->HasPendingExposure(); }));
+    camera->StopCapture(1);
+    const auto& sensor = dynamic_cast<const CPolicySensor&>(*camera->Sensor());
+    const int32_t policy = sensor.m_Policy.load();
+    ASSERT_NE(policy, -1);
+    if (policy == SCHED_FIFO || policy == SCHED_RR)
+        EXPECT_LE(sensor.m_Priority.load(), sched_get_priority_min(SCHED_RR));
+    else
+        EXPECT_EQ(policy, SCHED_OTHER);
+}
+
+TEST(RadUvaU3J5LinkConcurrency, APayloadOfAnotherSizeThanTheFrameIsCountedLostAndTheNextWholeFrameIsShown)
+{
+    const struct {
+        const char* name;
+        int64_t payload;
+    } cases[] = {
+        {"none", 0},
+        {"one row", kWidth},
+        {"a byte short", int64_t(kFrameBytes) - 1},
+        {"a row long", int64_t(kFrameBytes) + kWidth},
+        {"more than the transfer buffer", 16 << 20},
+    };
+    LINKRIG rig(0x3100);
+    CTestJ5Camera* camera = rig.camera.get();
+    std::vector<uint8_t> frame(kFrameBytes);
+    for (const auto& c : cases) {
+        rig.device->SetPayloadBytes(c.payload);
+        ASSERT_EQ(camera->StartCapture(0), 1) << c.name;
+        EXPECT_TRUE(WithinDeadline([&] { return camera->GetLostFrameCount() >= 3; })) << c.name;
+        EXPECT_EQ(camera->WaitForFrame(0), 2) << c.name;  // nothing new, no error
+
+        // Whole payloads again: the very next frames are whole and new.
+        rig.device->SetPayloadBytes(-1);
+        for (int32_t i = 0; i < 3; ++i) {
+            ASSERT_EQ(WaitForAnswer(*camera), 3) << c.name << " " << i;
+            camera->GetLatestFrame(frame.data(), 0, 0, 0, 1);
+            EXPECT_GT(WholeFrameSequence(frame), 0u) << c.name << " " << i;
+        }
+        const uint32_t lost = camera->GetLostFrameCount();
+        ASSERT_EQ(WaitForAnswer(*camera), 3) << c.name;
+        EXPECT_EQ(camera->GetLostFrameCount(), lost) << c.name;
+        EXPECT_EQ(camera->StopCapture(0), 1) << c.name;
+    }
+}
+
+TEST(RadUvaU3J5LinkConcurrency, ASnapshotTakesOnlyAWholeFrame)
+{
+    LINKRIG rig(0x3100);
+    CTestJ5Camera* camera = rig.camera.get();
+    std::vector<uint8_t> frame(kFrameBytes);
+    ASSERT_EQ(camera->SnapShot(), 0);
+    ASSERT_EQ(camera->SnapShotToBuffer(frame.data(), 0, 0, 0, 1), 0);
+    const uint32_t whole = WholeFrameSequence(frame);
+    ASSERT_GT(whole, 0u);
+
+    // One row a frame: slot 0 keeps the whole frame it had and the error says none came.
+    rig.device->SetPayloadBytes(kWidth);
+    camera->SnapShot();
+    EXPECT_EQ(camera->WaitForFrame(0), 1);
+    std::fill(frame.begin(), frame.end(), uint8_t(0));
+    camera->SnapShotToBuffer(frame.data(), 0, 0, 0, 1);
+    EXPECT_EQ(WholeFrameSequence(frame), whole);
+}
+
+TEST(RadUvaU3J5LinkConcurrency, TheBusServesTheWindowWhileTheHeadMakesTheCaptureThreadsFrame)
+{
+    LINKRIG rig(0x3100);
+    CTestJ5Camera* camera = rig.camera.get();
+    ASSERT_EQ(camera->StartCapture(0), 1);
+    ASSERT_EQ(WaitForAnswer(*camera), 3);
+    // A long exposure: the capture thread's poll waits for its frame.
+    rig.device->Frames().Hold(true);
+    ASSERT_TRUE(WithinDeadline([&] { return rig.device->Frames().Waiting() > 0; }));
+    int32_t ok = 0;
+    camera->ReadFpgaRegister(17, &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_GT(rig.device->Frames().Waiting(), 0);  // served while the frame was under way
+    rig.device->Frames().Hold(false);
+    EXPECT_EQ(WaitForAnswer(*camera), 3);
+    EXPECT_EQ(camera->StopCapture(1), 1);
 }

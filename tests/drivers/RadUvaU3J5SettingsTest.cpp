@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zmtest;
@@ -357,10 +359,20 @@ TEST(RadUvaU3J5SettingsConcurrency, TheArmedHeadsReadTheCounterThenWaitForOneTri
     EXPECT_EQ(bench.Calls(), Lines{"SetExtTrigger(1)"});
     EXPECT_EQ(camera.GetTriggerModeSet(), 1);
     EXPECT_EQ(camera.GetCaptureMode(), 2);
+    // A status packet alone is no frame: it is counted lost, and the
+    // triggered frame is the next one that comes whole.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (camera.GetLostFrameCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(camera.GetLostFrameCount(), 1u);
+    EXPECT_EQ(camera.WaitForFrame(0), 2);
+    bench.m_Device->SetPayloadBytes(-1);
+    bench.m_Device->PulseTrigger();
     int32_t answer = 2;
     for (int32_t i = 0; i < 500 && answer == 2; ++i)
         answer = camera.WaitForFrame(100);
     EXPECT_EQ(answer, 3);
+    EXPECT_EQ(camera.GetTriggeredFrameCount(), 1);
     camera.StopCapture(0);
 
     // Free run: the flag cleared, no capture of its own.

@@ -3,6 +3,9 @@
 // its sensor driver and the image window shows its frames; unplugged the
 // picture stands, plugged in again it comes back on the same table entry. An
 // exposure set through the camera access layer reaches the head's registers.
+// Unplugged in free run and in trigger mode (an external trigger pulsing at
+// 20 Hz), the status bar claims no frame rate, and once the head is back the
+// frames return without the user doing anything.
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -13,6 +16,8 @@
 #include "view/ImageDlg.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -87,4 +92,103 @@ TEST(LiveJ5CameraE2e, TheProgramsOwnDriverShowsAY54ZeltHeadAndComesBackAfterAnUn
         EXPECT_EQ(context.m_pJ5->Device()->GetSelectedIndex(), entry);
         app.Shot("replugged");
     });
+}
+
+// ---- unplugged and plugged in again, live and triggered ----------------------------------
+
+namespace {
+
+// The pane shows a rate of frames that come.
+bool ClaimsARate(const CMainDlg& main, int32_t pane)
+{
+    const QString rate = main.m_StatusBar->PaneText(pane);
+    return rate.endsWith(" fps") && rate != "0.0 fps";
+}
+
+bool ClaimsNoRate(const CMainDlg& main)
+{
+    return !ClaimsARate(main, PANE_DISPLAY_FPS) && !ClaimsARate(main, PANE_CAMERA_FPS);
+}
+
+// Both panes read "0.0 fps".
+bool ReadsZeroRates(const CMainDlg& main)
+{
+    return main.m_StatusBar->PaneText(PANE_DISPLAY_FPS) == "0.0 fps" &&
+           main.m_StatusBar->PaneText(PANE_CAMERA_FPS) == "0.0 fps";
+}
+
+// Streams, unplugs the head, checks the picture stands and no rate is
+// claimed, plugs it in again and waits for frames to return by themselves.
+void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
+{
+    CImageDlg& window = main.m_ImageDlg[0];
+    CCameraContext& context = theApp.m_Camera[0];
+    ASSERT_NE(CLiveE2eApp::OwnJ5DriverOf(CAMKIND_Y54ZELT_J5), nullptr);
+    const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
+    QTimer pulses;  // the external trigger
+    QObject::connect(&pulses, &QTimer::timeout, [&head] { head->PulseTrigger(); });
+    pulses.start(50);
+
+    app.ZoomTo("100%");
+    if (triggered) {
+        app.ClickItem(ITEM_TRIGGER);
+        ASSERT_EQ(context.m_CaptureMode.load(), CAPTURE_TRIGGER);
+    }
+    const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
+    ASSERT_GT(first, 0);
+    EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
+    if (!triggered) {
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ClaimsARate(main, PANE_DISPLAY_FPS); }));
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ClaimsARate(main, PANE_CAMERA_FPS); }));
+    }
+    app.Shot("live");
+
+    head->Unplug();
+    app.Devices().SetPresentOnBus(false);
+    if (!triggered)
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
+    app.Pump(500);  // a frame being drawn as the head went
+    const int64_t lost = CLiveE2eApp::ShownSequence(window);
+    app.Pump(500);
+    EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);
+    // Live, both rates read 0.0 fps; triggered, the panes show no rate at all.
+    if (triggered)
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ClaimsNoRate(main); }, 3000))
+            << qPrintable(main.m_StatusBar->PaneText(PANE_CAMERA_FPS));
+    else
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ReadsZeroRates(main); }, 3000))
+            << qPrintable(main.m_StatusBar->PaneText(PANE_DISPLAY_FPS)) << " / "
+            << qPrintable(main.m_StatusBar->PaneText(PANE_CAMERA_FPS));
+    app.Shot("unplugged");
+
+    head->Replug();
+    app.Devices().SetPresentOnBus(true);
+    EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, lost + 2), lost + 2);
+    EXPECT_EQ(context.m_CaptureMode.load(), triggered ? CAPTURE_TRIGGER : CAPTURE_LIVE);
+    if (!triggered)
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ClaimsARate(main, PANE_CAMERA_FPS); }));
+    app.Shot("replugged");
+    pulses.stop();
+}
+
+void RunReplug(const char* path, bool triggered)
+{
+    CWatchdog watchdog(std::chrono::seconds(120));
+    LIVECAMERAS cameras{CAMKIND_Y54ZELT_J5, 1, 640, 512, 20};
+    cameras.OwnJ5Driver = true;
+    CLiveE2eApp app(path, LiveLanguage::English, cameras);
+    app.WriteSetting(u"Camera1", u"Color", "0");
+    app.Run([&](CMainDlg& main) { UnplugAndReplug(app, main, triggered); });
+}
+
+}  // namespace
+
+TEST(LiveJ5ReplugE2e, InFreeRunTheHeadStopsReadsNoRateAndComesBackByItself)
+{
+    RunReplug("j5replug-live", false);
+}
+
+TEST(LiveJ5ReplugE2e, InTriggerModeTheHeadStopsClaimsNoRateAndComesBackByItself)
+{
+    RunReplug("j5replug-trigger", true);
 }

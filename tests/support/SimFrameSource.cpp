@@ -144,14 +144,31 @@ void CSimFrameSource::SetForcedWaitAnswer(int32_t answer)
     m_ForcedAnswer = answer;
 }
 
+void CSimFrameSource::Hold(bool held)
+{
+    {
+        std::lock_guard lock(m_Lock);
+        m_Held = held;
+    }
+    m_Changed.notify_all();
+}
+
+int32_t CSimFrameSource::Waiting() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Waiting;
+}
+
 int32_t CSimFrameSource::WaitNewer(uint32_t& seen, uint32_t ms)
 {
     std::unique_lock lock(m_Lock);
     if (m_ForcedAnswer)
         return m_ForcedAnswer;
     const uint32_t releases = m_ReleaseCount;
+    ++m_Waiting;
     m_Changed.wait_for(lock, std::chrono::milliseconds(ms),
                        [&] { return m_Unplugged || m_Sequence > seen || m_ReleaseCount != releases; });
+    --m_Waiting;
     if (m_Unplugged)
         return SIMWAIT_ERROR;
     if (m_ReleaseCount != releases)
@@ -257,6 +274,9 @@ void CSimFrameSource::Run()
             if (m_Changed.wait_until(lock, next, [&] { return !m_Running || m_Trigger; }))
                 continue;
         }
+        m_Changed.wait(lock, [&] { return !m_Running || !m_Held; });
+        if (!m_Running)
+            break;
         Produce();
         m_Changed.notify_all();
     }

@@ -67,6 +67,10 @@ public:
     bool IsUnplugged() const;
     // A fixed answer of every wait (0: the real one).
     void SetForcedWaitAnswer(int32_t answer);
+    // Held, the sensor makes no frame (a long exposure) until let go.
+    void Hold(bool held);
+    // Readers in WaitNewer now.
+    int32_t Waiting() const;
 
     // Waits up to ms for a frame newer than `seen`; on SIMWAIT_FRAME `seen`
     // becomes its sequence number.
@@ -101,6 +105,8 @@ private:
     uint32_t m_ReleaseCount = 0;  // trigger mode turned off this often
     bool m_Unplugged = false;
     int32_t m_ForcedAnswer = 0;
+    bool m_Held = false;
+    int32_t m_Waiting = 0;
     uint32_t m_Sequence = 0;
     std::vector<uint8_t> m_Frame;
     int64_t m_FrameLevel = -1;  // level of every pixel of m_Frame, -1 before the first frame

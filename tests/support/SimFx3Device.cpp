@@ -689,7 +689,7 @@ USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t 
             LosePower();
             break;
         case SIMFX3_SHORT:
-            result = Dispatch(request, value, index, data, length);
+            result = Dispatch(request, value, index, data, length, guard);
             result.bytes /= 2;
             break;
         default:
@@ -699,7 +699,7 @@ USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t 
                 result = {USB_COMPLETED, uint32_t(std::min<size_t>(reply.size(), length))};
                 std::copy_n(reply.begin(), result.bytes, data);
             } else {
-                result = Dispatch(request, value, index, data, length);
+                result = Dispatch(request, value, index, data, length, guard);
             }
             break;
         }
@@ -738,7 +738,8 @@ USBRESULT CSimFx3Device::I2c(bool read, uint16_t value, uint16_t index, uint8_t*
     return {USB_COMPLETED, read ? uint32_t(value) : 64u};
 }
 
-USBRESULT CSimFx3Device::Dispatch(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length)
+USBRESULT CSimFx3Device::Dispatch(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length,
+                                  std::unique_lock<std::mutex>& guard)
 {
     const USBRESULT sent{USB_COMPLETED, length};
     switch (request) {
@@ -766,8 +767,8 @@ USBRESULT CSimFx3Device::Dispatch(uint8_t request, uint16_t value, uint16_t inde
         std::memcpy(data, m_Info, std::min<size_t>(length, sizeof m_Info));
         return {USB_COMPLETED, uint32_t(std::min<size_t>(length, sizeof m_Info))};
     case 0xC2:
-        if (m_Fps == 0 && m_DataIn.empty())
-            QueueFrame();
+        if (m_Fps == 0 && m_DataIn.empty() && !m_MakingFrame)
+            QueueFrame(&guard);
         return sent;
     case 0xC0:
     case 0xCC:
@@ -800,6 +801,12 @@ void CSimFx3Device::ActAsHead(int32_t orientation)
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Head = true;
     m_Orientation = orientation;
+}
+
+void CSimFx3Device::PulseTrigger()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    ++m_Fpga->m_Registers[8];
 }
 
 // The size and depth the FPGA was told; a change restarts the frame source.
@@ -895,20 +902,32 @@ void CSimFx3Device::TakeSourceFrame(std::vector<uint8_t>& frame, const MADEFRAME
     m_Made = {frame.data(), shape, whole && newest.bytes == bytes ? newest.pixels : 0};
 }
 
-std::vector<uint8_t> CSimFx3Device::MakeFrame()
+// Under m_Lock: whether the sensor has a frame newer than the last one sent.
+// It makes one on its own thread; the lock is let go while it does, so that
+// the bus stays free. A caller that cannot let go (one walking the pending
+// transfers) takes only a frame already made.
+bool CSimFx3Device::AwaitSourceFrame(std::unique_lock<std::mutex>* guard)
+{
+    uint32_t seen = m_FrameSeen;
+    const bool running = m_Frames.Start() || m_Frames.IsRunning();
+    if (running)
+        m_Frames.Trigger();
+    if (!guard)
+        return running && m_Frames.WaitNewer(seen, 0) == SIMWAIT_FRAME;
+    guard->unlock();
+    const bool made = running && m_Frames.WaitNewer(seen, kFrameWaitMs) == SIMWAIT_FRAME;
+    guard->lock();
+    return made && !m_Unplugged;  // a frame under way is lost with the power
+}
+
+std::vector<uint8_t> CSimFx3Device::MakeFrame(std::unique_lock<std::mutex>* guard)
 {
     const MADEFRAME before = std::exchange(m_Made, MADEFRAME{});
     std::vector<uint8_t> frame;
     frame.swap(m_SpareFrame);  // the storage of a frame already sent: no fresh pages per frame
     if (m_Head)
         ApplyHeadFormat();
-    bool made = false;
-    if (m_Frames.Start() || m_Frames.IsRunning()) {
-        m_Frames.Trigger();
-        uint32_t seen = m_FrameSeen;
-        made = m_Frames.WaitNewer(seen, kFrameWaitMs) == SIMWAIT_FRAME;
-    }
-    if (!made) {
+    if (!AwaitSourceFrame(guard)) {
         frame.clear();
         return frame;
     }
@@ -918,9 +937,15 @@ std::vector<uint8_t> CSimFx3Device::MakeFrame()
     return frame;
 }
 
-void CSimFx3Device::QueueFrame()
+void CSimFx3Device::QueueFrame(std::unique_lock<std::mutex>* guard)
 {
-    std::vector<uint8_t> frame = MakeFrame();
+    m_MakingFrame = true;
+    std::vector<uint8_t> frame = MakeFrame(guard);
+    m_MakingFrame = false;
+    if (m_Unplugged) {
+        m_Made = MADEFRAME{};
+        return;
+    }
     const size_t payload = m_PayloadBytes >= 0 ? size_t(m_PayloadBytes) : frame.size();
     if (payload != frame.size())
         m_Made = MADEFRAME{};  // not the frame as made
@@ -936,13 +961,17 @@ void CSimFx3Device::QueueFrame()
 }
 
 // Bytes asked for by a tagged read: the frame for address 0, else memory.
-void CSimFx3Device::QueueRequestedBytes(uint64_t address, uint32_t length)
+void CSimFx3Device::QueueRequestedBytes(uint64_t address, uint32_t length, std::unique_lock<std::mutex>* guard)
 {
     std::vector<uint8_t> bytes(length, 0);
     if (address == 0) {
         if (m_RequestFrameOffset == 0 || m_RequestFrameOffset >= m_RequestFrame.size()) {
-            m_RequestFrame = MakeFrame();
+            m_RequestFrame = MakeFrame(guard);
             m_Made = MADEFRAME{};  // never the spare
+            if (m_Unplugged) {
+                m_RequestFrame.clear();
+                return;
+            }
             m_RequestFrameOffset = 0;
         }
         for (uint32_t i = 0; i < length && m_RequestFrameOffset + i < m_RequestFrame.size(); ++i)
@@ -958,7 +987,7 @@ void CSimFx3Device::QueueRequestedBytes(uint64_t address, uint32_t length)
 }
 
 // What endpoint 0x01 receives: a request header, or the data of a write.
-void CSimFx3Device::Receive(const uint8_t* data, size_t length)
+void CSimFx3Device::Receive(const uint8_t* data, size_t length, std::unique_lock<std::mutex>* guard)
 {
     if (m_WriteLeft > 0) {
         const size_t taken = size_t(std::min<uint64_t>(m_WriteLeft, length));
@@ -973,7 +1002,7 @@ void CSimFx3Device::Receive(const uint8_t* data, size_t length)
     const uint64_t address = GetU32(data + 8) | uint64_t(GetU32(data + 12)) << 32;
     const uint32_t bytes = GetU32(data + 16);
     if (std::memcmp(data, "ZU3R", 4) == 0) {
-        QueueRequestedBytes(address, bytes);
+        QueueRequestedBytes(address, bytes, guard);
     } else if (std::memcmp(data, "ZU3W", 4) == 0) {
         m_WriteAddress = address;
         m_WriteLeft = bytes;
@@ -982,7 +1011,7 @@ void CSimFx3Device::Receive(const uint8_t* data, size_t length)
 
 std::shared_ptr<CSimFx3Device::URB> CSimFx3Device::Submit(uint8_t endpoint, uint8_t* data, size_t length)
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
+    std::unique_lock<std::mutex> guard(m_Lock);
     auto urb = std::make_shared<URB>();
     urb->endpoint = endpoint;
     urb->data = data;
@@ -1025,7 +1054,7 @@ std::shared_ptr<CSimFx3Device::URB> CSimFx3Device::Submit(uint8_t endpoint, uint
     }
     if (!(endpoint & 0x80) && !urb->held) {
         const size_t moved = urb->halve ? length / 2 : length;
-        Receive(data, moved);
+        Receive(data, moved, &guard);
         End(*urb, {USB_COMPLETED, uint32_t(moved)});
         return urb;
     }
@@ -1050,7 +1079,7 @@ void CSimFx3Device::Serve()
             continue;
         }
         if (urb->endpoint == 0x01) {
-            Receive(urb->data, urb->halve ? urb->length / 2 : urb->length);
+            Receive(urb->data, urb->halve ? urb->length / 2 : urb->length, nullptr);
             End(*urb, {USB_COMPLETED, uint32_t(urb->halve ? urb->length / 2 : urb->length)});
             continue;
         }
@@ -1137,7 +1166,7 @@ bool CSimFx3Device::Wait(const std::shared_ptr<URB>& urb, uint32_t ms)
         urb->readyAt = kNever;
         if (m_DataIn.empty()) {
             m_NextFrameAt += 1000 / uint32_t(std::max(m_Fps, 1));
-            QueueFrame();
+            QueueFrame(&lock);
         }
         Serve();
         if (urb->ended)

@@ -256,6 +256,8 @@ public:
     // 0 to 3), before the head turns it. Every frame sent adds one to the
     // trigger counter, FPGA register 8 (a script of register 8 still wins).
     void ActAsHead(int32_t orientation);
+    // A pulse on the trigger input: the trigger counter advances.
+    void PulseTrigger();
 
     // ---- faults --------------------------------------------------------------------------
     // Endpoint 0 stands for the vendor requests. The fault hits `times`
@@ -322,18 +324,22 @@ private:
 
     // Under m_Lock.
     int32_t TakeFault(uint8_t endpoint);
-    USBRESULT Dispatch(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length);
+    USBRESULT Dispatch(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint16_t length,
+                       std::unique_lock<std::mutex>& guard);
     USBRESULT I2c(bool read, uint16_t value, uint16_t index, uint8_t* data);
     void WatchInterleaves(uint8_t request, uint16_t value, uint16_t index);
     void LingerAfterAddress(std::unique_lock<std::mutex>& guard, uint8_t bus);
-    void Receive(const uint8_t* data, size_t length);
-    std::vector<uint8_t> MakeFrame();
+    // The calls that make a frame let go of the lock while the sensor makes
+    // it when given the caller's guard (see AwaitSourceFrame).
+    void Receive(const uint8_t* data, size_t length, std::unique_lock<std::mutex>* guard);
+    bool AwaitSourceFrame(std::unique_lock<std::mutex>* guard);
+    std::vector<uint8_t> MakeFrame(std::unique_lock<std::mutex>* guard);
     void TakeSourceFrame(std::vector<uint8_t>& frame, const MADEFRAME& before);
     FRAMESHAPE ShapeOf(size_t bytes) const;
     void ApplyHeadFormat();
     void Orient(std::vector<uint8_t>& frame) const;
-    void QueueFrame();
-    void QueueRequestedBytes(uint64_t address, uint32_t length);
+    void QueueFrame(std::unique_lock<std::mutex>* guard);
+    void QueueRequestedBytes(uint64_t address, uint32_t length, std::unique_lock<std::mutex>* guard);
     void Serve();
     void End(URB& urb, USBRESULT result);
     void EndAll(int32_t status);
@@ -372,6 +378,7 @@ private:
     int32_t m_Fps = 0;
     uint32_t m_NextFrameAt = 0;
     int64_t m_PayloadBytes = -1;
+    bool m_MakingFrame = false;  // a poll's frame is under way, the lock let go
     uint32_t m_AuxBytes = 256;
     bool m_Unplugged = false;
     bool m_Head = false;
