@@ -141,20 +141,35 @@ CKeyStore::CKeyStore(std::string path) : m_Path(std::move(path))
 
 bool CKeyStore::Reload()
 {
-    return m_File.Load(m_Path);
+    const bool read = m_File.Load(m_Path);
+    IndexKeys();
+    return read;
+}
+
+void CKeyStore::IndexKeys()
+{
+    m_Keys.clear();
+    for (const std::u16string& section : m_File.SectionNames())
+        m_Keys.push_back(FoldProfileName(NormalKeyPath(section)));
+    std::sort(m_Keys.begin(), m_Keys.end());
+    m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
 }
 
 bool CKeyStore::KeyExists(std::u16string_view key) const
 {
     const std::u16string folded = FoldProfileName(NormalKeyPath(key));
-    if (folded.empty())
+    if (folded.empty() || std::binary_search(m_Keys.begin(), m_Keys.end(), folded))
         return true;
-    for (const std::u16string& section : m_File.SectionNames()) {
-        const std::u16string path = NormalKeyPath(section);
-        if (FoldProfileName(path) == folded || !LevelBelow(path, folded).empty())
-            return true;
-    }
-    return false;
+    // A key below it: a path that goes on from "key\" with a name (not with
+    // another backslash). Such paths sort before and after "key\\...".
+    const std::u16string below = folded + u'\\';
+    const auto startsBelow = [&](std::vector<std::u16string>::const_iterator it) {
+        return it != m_Keys.end() && it->size() > below.size() && it->starts_with(below);
+    };
+    const auto first = std::lower_bound(m_Keys.begin(), m_Keys.end(), below);
+    if (startsBelow(first) && (*first)[below.size()] != u'\\')
+        return true;
+    return startsBelow(std::lower_bound(m_Keys.begin(), m_Keys.end(), below + char16_t(u'\\' + 1)));
 }
 
 bool CKeyStore::FindValue(std::u16string_view key, std::u16string_view name, std::u16string& text) const
@@ -214,6 +229,7 @@ bool CKeyStore::Write(const std::vector<KEYWRITE>& writes)
     if (!file.Save())
         return false;
     m_File = std::move(file);
+    IndexKeys();
     m_Readable = true;
     return true;
 }

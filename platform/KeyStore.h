@@ -64,10 +64,13 @@ public:
 
 private:
     bool Reload();
+    // The sorted index of the folded key paths, made once per read.
+    void IndexKeys();
     bool FindValue(std::u16string_view key, std::u16string_view name, std::u16string& text) const;
 
     std::string m_Path;
     CProfileFile m_File;
+    std::vector<std::u16string> m_Keys;  // folded, normal, sorted, each once
     bool m_Readable = true;
 };
 
