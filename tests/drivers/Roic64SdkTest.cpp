@@ -50,11 +50,19 @@ struct OPENBOARD {
     CRoicPorts ports{{board.PortPath()}};
     std::unique_ptr<CRoic64Sdk> roic = std::make_unique<CRoic64Sdk>();
 
-    bool Open() { return roic->Open(0) == 0; }
+    // Opens board 0; the frame that answers the open's request is not one
+    // of the capture's.
+    bool Open()
+    {
+        const bool opened = roic->Open(0) == 0;
+        openFrames = board.FramesSent();
+        return opened;
+    }
     bool WaitForFrames(int32_t frames)
     {
-        return WaitUntil([&] { return board.FramesSent() >= frames && roic->WaitForFrame() == 3; });
+        return WaitUntil([&] { return board.FramesSent() - openFrames >= frames && roic->WaitForFrame() == 3; });
     }
+    int32_t openFrames = 0;
 };
 
 }  // namespace
@@ -130,6 +138,7 @@ TEST(Roic64Sdk, ReopeningReleasesTheHeldController)
 {
     OPENBOARD open;
     ASSERT_TRUE(open.Open());
+    ASSERT_TRUE(WaitUntil([&] { return open.board.Events().size() >= 2; }));  // the register frame is in
     // With the first controller still holding the one port, this would fail.
     EXPECT_EQ(open.roic->Open(0), 0);
 }
@@ -224,7 +233,7 @@ TEST(Roic64Sdk, TheFrameRateIsTheFramesOfTheLastWindowPerSecond)
     EXPECT_GE(rate, 3 / 2.0f);
     // The board counts a frame once its last byte is out, which may be just
     // after the driver has read it.
-    EXPECT_TRUE(WaitUntil([&] { return rate <= float(open.board.FramesSent()) / 2.0f; }));
+    EXPECT_TRUE(WaitUntil([&] { return rate <= float(open.board.FramesSent() - open.openFrames) / 2.0f; }));
     EXPECT_EQ(open.roic->StopCapture(), 0);
 }
 
