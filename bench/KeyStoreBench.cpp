@@ -38,7 +38,7 @@ std::string MakeUserKeys()
     for (int i = 0; i < SIZEPRESET_MAX; ++i) {
         tail += "[" + model + Row("\\Size_%02d]\r\n", i, 0);
         for (const char* name : {"TH", "TV", "EH", "EV", "EHS", "EVS", "Buf"})
-            tail += std::string(name) + Row("=dword:%08x\r\n", 0, 640u + unsigned(i));
+            tail += std::string(name) + Row("=dword:%08x\r\n", 640 + i, 0);
     }
     std::string text;
     text.reserve(kFileBytes);
@@ -91,8 +91,8 @@ void BM_keystore_open_ref(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_keystore_open_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_keystore_open_ref)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_keystore_open_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_keystore_open_ref)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -158,10 +158,12 @@ bool CKeyStore::Reload()
 
 void CKeyStore::IndexKeys()
 {
-    m_Keys.clear();
-    for (const CProfileIndex::SECTIONNAME& section : m_File.SectionNames())
-        m_Keys.push_back(NormalKeyView(section.folded));
-    std::sort(m_Keys.begin(), m_Keys.end());
+    m_Keys = m_File.FoldedSectionNames();
+    for (std::u16string_view& key : m_Keys)
+        key = NormalKeyView(key);
+    // Sorted already unless a name had blanks or backslashes at its ends.
+    if (!std::is_sorted(m_Keys.begin(), m_Keys.end()))
+        std::sort(m_Keys.begin(), m_Keys.end());
     m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
 }
 

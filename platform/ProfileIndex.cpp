@@ -35,17 +35,34 @@ void CProfileIndex::Parse(std::string_view bytes)
             ++m_Sections.back().keyCount;
         }
     });
-    const auto byFoldedKey = [this](const KEY& a, const KEY& b) { return Folded(a.name) < Folded(b.name); };
+    // By folded name, then file order (the first of a name wins).
+    const auto byFoldedKey = [this](const KEY& a, const KEY& b) {
+        const int order = Folded(a.name).compare(Folded(b.name));
+        return order < 0 || (order == 0 && a.name.start < b.name.start);
+    };
     for (const SECTION& section : m_Sections) {
         const auto first = m_Keys.begin() + section.firstKey;
-        std::stable_sort(first, first + section.keyCount, byFoldedKey);
+        std::sort(first, first + section.keyCount, byFoldedKey);
     }
     m_SectionOrder.resize(m_Sections.size());
     for (uint32_t i = 0; i < m_SectionOrder.size(); ++i)
         m_SectionOrder[i] = i;
-    std::stable_sort(m_SectionOrder.begin(), m_SectionOrder.end(), [this](uint32_t a, uint32_t b) {
-        return Folded(m_Sections[a].name) < Folded(m_Sections[b].name);
+    std::sort(m_SectionOrder.begin(), m_SectionOrder.end(), [this](uint32_t a, uint32_t b) {
+        const int order = Folded(m_Sections[a].name).compare(Folded(m_Sections[b].name));
+        return order < 0 || (order == 0 && a < b);
     });
+}
+
+std::vector<std::u16string_view> CProfileIndex::FoldedSectionNames() const
+{
+    std::vector<std::u16string_view> names;
+    names.reserve(m_SectionOrder.size());
+    for (const uint32_t s : m_SectionOrder) {
+        const std::u16string_view folded = Folded(m_Sections[s].name);
+        if (names.empty() || names.back() != folded)
+            names.push_back(folded);
+    }
+    return names;
 }
 
 const CProfileIndex::SECTION* CProfileIndex::FindSection(std::u16string_view folded) const

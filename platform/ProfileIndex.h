@@ -25,6 +25,8 @@ public:
         std::u16string_view name, folded;
     };
     std::vector<SECTIONNAME> SectionNames() const;
+    // The folded section names, sorted, each once.
+    std::vector<std::u16string_view> FoldedSectionNames() const;
 
 private:
     struct SPAN {
