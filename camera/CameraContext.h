@@ -242,6 +242,11 @@ public:
     int32_t Fpga_WriteRegister(uint32_t reg, uint32_t value);
     uint32_t ReadSensorRegister(uint16_t address, int32_t* ok = nullptr);
     int32_t WriteSensorRegister(uint16_t address, uint32_t value);
+    // The widest address and the widest value at that address that
+    // WriteSensorRegister carries to a camera of the kind whole; 0 when the
+    // kind takes no sensor writes.
+    static uint32_t SensorWriteAddressMax(int32_t kind);
+    static uint32_t SensorWriteValueMax(int32_t kind, uint32_t address);
 
     // ---- kind tests (1 or 0; 0 for every kind not listed) -------------------
     int32_t IsJ5Kind() const;

@@ -5,6 +5,7 @@
 
 #include "drivers/direct/RadUvaUSB3Lib.h"
 #include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/direct/usb2/Usb2RegisterPath.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 
 #include <algorithm>
@@ -130,6 +131,21 @@ uint32_t CCameraContext::ReadSensorRegister(uint16_t address, int32_t* ok)
         value = word;
     }
     return read ? Succeed(ok, Mask(value, width->readValueBits)) : 0;
+}
+
+uint32_t CCameraContext::SensorWriteAddressMax(int32_t kind)
+{
+    const SENSORWIDTH* width = SensorWidthOf(kind);
+    return width && width->write != SENSORWRITE::None ? Mask(0xFFFFFFFFu, width->writeAddressBits) : 0;
+}
+
+uint32_t CCameraContext::SensorWriteValueMax(int32_t kind, uint32_t address)
+{
+    const SENSORWIDTH* width = SensorWidthOf(kind);
+    if (!width || width->write == SENSORWRITE::None || address > SensorWriteAddressMax(kind))
+        return 0;
+    const uint32_t mask = Mask(0xFFFFFFFFu, width->writeValueBits);
+    return width->write == SENSORWRITE::Timing ? mask & Usb2TimingValueMask(address) : mask;
 }
 
 int32_t CCameraContext::WriteSensorRegister(uint16_t address, uint32_t value)

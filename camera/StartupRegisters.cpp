@@ -109,7 +109,23 @@ std::string_view ModelOf(const STARTUPDATA& data)
     return run.substr(run.starts_with(prefix) ? prefix.size() : 0);
 }
 
-bool FillFromCameraData(const STARTUPDATA& data, std::vector<STARTUPSTEP>& steps)
+// The first filled address or value wider than the kind's sensor writes
+// carry, as the index of its hole; the hole count when all fit.
+size_t FirstTooWide(int32_t kind, const std::vector<STARTUPSTEP>& steps, const std::vector<HOLESPOT>& spots)
+{
+    for (size_t k = 0; k < spots.size(); ++k) {
+        const STARTUPSTEP& step = steps[spots[k].step];
+        const bool fits = spots[k].address ? step.reg <= CCameraContext::SensorWriteAddressMax(kind)
+                                           : step.value <= CCameraContext::SensorWriteValueMax(kind, step.reg);
+        if (!fits)
+            return k;
+    }
+    return spots.size();
+}
+
+// Fills the holes from the model's file; false (one debug line) when the
+// file is missing or refused, or a row is wider than its register.
+bool FillFromCameraData(const STARTUPDATA& data, int32_t kind, std::vector<STARTUPSTEP>& steps)
 {
     std::vector<HOLESPOT> spots;
     const CAMERADATAREQUEST request = CameraDataRequest(steps, spots);
@@ -118,7 +134,11 @@ bool FillFromCameraData(const STARTUPDATA& data, std::vector<STARTUPSTEP>& steps
         return false;
     for (size_t k = 0; k < spots.size(); ++k)
         (spots[k].address ? steps[spots[k].step].reg : steps[spots[k].step].value) = values[k];
-    return true;
+    const size_t wide = FirstTooWide(kind, steps, spots);
+    if (wide == spots.size())
+        return true;
+    ReportCameraDataTooWide(ModelOf(data), kStartupProgrammeName, request.holes[wide], values[wide]);
+    return false;
 }
 
 void Execute(CCameraContext& context, const STARTUPSTEP& step)
@@ -148,7 +168,7 @@ void Run(CCameraContext& context, RUN run)
     if (!data.kinds.Has(context.m_Kind))
         return;
     std::vector<STARTUPSTEP> steps = StartupProgramme(context.m_Kind);
-    if (HoldsWithheld(steps) && !FillFromCameraData(data, steps))
+    if (HoldsWithheld(steps) && !FillFromCameraData(data, context.m_Kind, steps))
         return;
     for (const STARTUPSTEP& step : steps)
         Execute(context, step);

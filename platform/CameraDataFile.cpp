@@ -314,6 +314,13 @@ bool StampCameraData(std::string_view model, std::string_view programme, CAMERAD
     return true;
 }
 
+void ReportCameraDataTooWide(std::string_view model, std::string_view programme, std::string_view hole,
+                             uint32_t value)
+{
+    std::fprintf(stderr, "camera data %s: row %.*s: 0x%x is wider than its register; the programme is not sent\n",
+                 CameraDataFileName(model, programme).c_str(), int(hole.size()), hole.data(), unsigned(value));
+}
+
 bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,
                     std::vector<uint32_t>& values)
 {

@@ -93,6 +93,12 @@ struct CAMERADATASTAMP {
 // none.
 bool StampCameraData(std::string_view model, std::string_view programme, CAMERADATASTAMP& stamp);
 
+// A filled row whose value is wider than the register it goes to: one
+// debug-log line naming the file and the row. The caller sends nothing of
+// the programme, as for a file it refused.
+void ReportCameraDataTooWide(std::string_view model, std::string_view programme, std::string_view hole,
+                             uint32_t value);
+
 // Finds, reads and checks the programme's file. On failure writes one line
 // to the debug log naming the file and the reason, and returns false.
 bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,

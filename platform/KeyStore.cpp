@@ -1,10 +1,13 @@
 #include "platform/KeyStore.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/HexDigit.h"
+#include "platform/PrivateProfile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +24,15 @@ std::mutex& StoreLock()
 bool IsEdge(char16_t c)
 {
     return c == u'\\' || c == u' ' || c == u'\t';
+}
+
+std::u16string_view NormalKeyView(std::u16string_view key)
+{
+    while (!key.empty() && IsEdge(key.front()))
+        key.remove_prefix(1);
+    while (!key.empty() && IsEdge(key.back()))
+        key.remove_suffix(1);
+    return key;
 }
 
 // Takes the type prefix off text; false when text does not start with it.
@@ -126,11 +138,7 @@ KEYVALUE KEYVALUE::Binary(std::u16string name, std::vector<uint8_t> bytes)
 
 std::u16string NormalKeyPath(std::u16string_view key)
 {
-    while (!key.empty() && IsEdge(key.front()))
-        key.remove_prefix(1);
-    while (!key.empty() && IsEdge(key.back()))
-        key.remove_suffix(1);
-    return std::u16string(key);
+    return std::u16string(NormalKeyView(key));
 }
 
 CKeyStore::CKeyStore(std::string path) : m_Path(std::move(path))
@@ -141,20 +149,40 @@ CKeyStore::CKeyStore(std::string path) : m_Path(std::move(path))
 
 bool CKeyStore::Reload()
 {
-    return m_File.Load(m_Path);
+    std::string bytes;
+    const bool read = ReadWholeFile(m_Path, bytes, kMaxSettingsFileBytes);
+    m_File.Parse(read ? bytes : std::string());
+    IndexKeys();
+    return read || access(m_Path.c_str(), F_OK) != 0;  // a missing file reads as empty
+}
+
+void CKeyStore::IndexKeys()
+{
+    m_Keys = m_File.FoldedSectionNames();
+    for (std::u16string_view& key : m_Keys)
+        key = NormalKeyView(key);
+    // Sorted already unless a name had blanks or backslashes at its ends.
+    if (!std::is_sorted(m_Keys.begin(), m_Keys.end()))
+        std::sort(m_Keys.begin(), m_Keys.end());
+    m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
 }
 
 bool CKeyStore::KeyExists(std::u16string_view key) const
 {
     const std::u16string folded = FoldProfileName(NormalKeyPath(key));
-    if (folded.empty())
+    if (folded.empty() || std::binary_search(m_Keys.begin(), m_Keys.end(), std::u16string_view(folded)))
         return true;
-    for (const std::u16string& section : m_File.SectionNames()) {
-        const std::u16string path = NormalKeyPath(section);
-        if (FoldProfileName(path) == folded || !LevelBelow(path, folded).empty())
-            return true;
-    }
-    return false;
+    // A key below it: a path that goes on from "key\" with a name (not with
+    // another backslash). Such paths sort before and after "key\\...".
+    const std::u16string below = folded + u'\\';
+    const auto startsBelow = [&](std::vector<std::u16string_view>::const_iterator it) {
+        return it != m_Keys.end() && it->size() > below.size() && it->starts_with(below);
+    };
+    const auto first = std::lower_bound(m_Keys.begin(), m_Keys.end(), std::u16string_view(below));
+    if (startsBelow(first) && (*first)[below.size()] != u'\\')
+        return true;
+    const std::u16string after = below + char16_t(u'\\' + 1);
+    return startsBelow(std::lower_bound(m_Keys.begin(), m_Keys.end(), std::u16string_view(after)));
 }
 
 bool CKeyStore::FindValue(std::u16string_view key, std::u16string_view name, std::u16string& text) const
@@ -185,8 +213,8 @@ std::vector<std::u16string> CKeyStore::SubKeys(std::u16string_view key) const
     const std::u16string folded = FoldProfileName(NormalKeyPath(key));
     std::vector<std::u16string> names;
     std::vector<std::u16string> seen;
-    for (const std::u16string& section : m_File.SectionNames()) {
-        const std::u16string path = NormalKeyPath(section);
+    for (const CProfileIndex::SECTIONNAME& section : m_File.SectionNames()) {
+        const std::u16string_view path = NormalKeyView(section.name);
         const std::u16string_view level = LevelBelow(path, folded);
         if (level.empty())
             continue;
@@ -213,7 +241,8 @@ bool CKeyStore::Write(const std::vector<KEYWRITE>& writes)
     }
     if (!file.Save())
         return false;
-    m_File = std::move(file);
+    m_File.Parse(file.Serialize());
+    IndexKeys();
     m_Readable = true;
     return true;
 }

@@ -9,11 +9,12 @@
 // bytes, "Name=hex:00,ff".
 //
 // A store reads the file when it is made and after each write; reads answer
-// from what it read. A write reads the file afresh, changes it and replaces
+// from what it read, through one folded index of its keys (CProfileIndex),
+// each look-up in logarithmic time. A write reads the file afresh, changes it and replaces
 // it once through the atomic writer, so that a store on the same file sees
 // either the whole change or none of it. One lock in the process keeps the
 // stores' file accesses apart (start-up reads on the camera-open worker).
-#include "platform/PrivateProfile.h"
+#include "platform/ProfileIndex.h"
 
 #include <cstdint>
 #include <string>
@@ -41,6 +42,9 @@ struct KEYWRITE {
 class CKeyStore {
 public:
     explicit CKeyStore(std::string path);
+    // The key index holds views of the store's own text.
+    CKeyStore(const CKeyStore&) = delete;
+    CKeyStore& operator=(const CKeyStore&) = delete;
 
     const std::string& Path() const { return m_Path; }
     // False when the file exists but could not be read (the store is then
@@ -63,11 +67,16 @@ public:
     bool CreateKey(std::u16string_view key);
 
 private:
+    // Reads and indexes the file's bytes; false when the file exists but
+    // could not be read (the store is then empty).
     bool Reload();
+    void IndexKeys();
     bool FindValue(std::u16string_view key, std::u16string_view name, std::u16string& text) const;
 
     std::string m_Path;
-    CProfileFile m_File;
+    CProfileIndex m_File;
+    // The key paths, folded and normal, sorted, each once: views of m_File.
+    std::vector<std::u16string_view> m_Keys;
     bool m_Readable = true;
 };
 

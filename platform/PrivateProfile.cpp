@@ -55,31 +55,6 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
     return text;
 }
 
-// The text of a profile file: UTF-16 with a byte-order mark, UTF-8, or the
-// ANSI rule for bytes that are not UTF-8.
-std::u16string DecodeProfile(std::string_view bytes)
-{
-    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
-        return DecodeUtf16(bytes.substr(2), false);
-    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF)
-        return DecodeUtf16(bytes.substr(2), true);
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(view);
-    if (!utf8.hasError())
-        return ProfileFromQString(text);
-    return DecodeAnsiText(bytes);
-}
-
-std::u16string_view StripQuotes(std::u16string_view value)
-{
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
 std::u16string OneLine(std::u16string_view value)
 {
     std::u16string line(value);
@@ -119,17 +94,10 @@ void CProfileFile::Parse(std::string_view bytes)
     m_Preamble.clear();
     m_Sections.clear();
     m_SectionIndex.clear();
-    const std::u16string text = DecodeProfile(bytes);
+    const std::u16string text = DecodeProfileBytes(bytes);
     const size_t firstBreak = text.find_first_of(u"\r\n");
     m_CrLf = firstBreak != std::u16string::npos && text.compare(firstBreak, 2, u"\r\n") == 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(u"\r\n", start);
-        if (end == std::u16string::npos)
-            end = text.size();
-        AddLine(std::u16string_view(text).substr(start, end - start));
-        start = end + ((text.compare(end, 2, u"\r\n") == 0) ? 2 : 1);
-    }
+    ForEachProfileLine(text, [this](std::u16string_view line) { AddLine(line); });
     IndexSections();
     for (Section& section : m_Sections)
         IndexKeys(section);
@@ -137,22 +105,21 @@ void CProfileFile::Parse(std::string_view bytes)
 
 void CProfileFile::AddLine(std::u16string_view text)
 {
-    const std::u16string_view body = TrimWide(text);
-    const size_t close = body.rfind(u']');
-    if (!body.empty() && body.front() == u'[' && close != std::u16string_view::npos) {
+    std::u16string_view name, value;
+    const PROFILELINE kind = ReadProfileLine(text, name, value);
+    if (kind == PROFILELINE::Section) {
         Section section;
         section.header = text;
-        section.name = TrimWide(body.substr(1, close - 1));
+        section.name = name;
         m_Sections.push_back(std::move(section));
         return;
     }
     Line line;
     line.text = text;
-    const size_t equals = body.find(u'=');
-    if (!body.empty() && body.front() != u';' && equals != std::u16string_view::npos) {
+    if (kind == PROFILELINE::Key) {
         line.kind = LineKind::Key;
-        line.name = TrimWide(body.substr(0, equals));
-        line.value = TrimWide(body.substr(equals + 1));
+        line.name = name;
+        line.value = value;
     }
     (m_Sections.empty() ? m_Preamble : m_Sections.back().lines).push_back(std::move(line));
 }
@@ -189,7 +156,7 @@ bool CProfileFile::Find(std::u16string_view section, std::u16string_view key, st
     const Line* line = FindLine(section, key);
     if (!line)
         return false;
-    value = StripQuotes(line->value);
+    value = StripProfileQuotes(line->value);
     return true;
 }
 
@@ -351,6 +318,45 @@ bool CProfileFile::SaveAs(const std::string& path) const
 std::u16string FoldProfileName(std::u16string_view name)
 {
     return Fold(name);
+}
+
+std::u16string DecodeProfileBytes(std::string_view bytes)
+{
+    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
+        return DecodeUtf16(bytes.substr(2), false);
+    if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFE && uint8_t(bytes[1]) == 0xFF)
+        return DecodeUtf16(bytes.substr(2), true);
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(view);
+    if (!utf8.hasError())
+        return ProfileFromQString(text);
+    return DecodeAnsiText(bytes);
+}
+
+std::u16string_view StripProfileQuotes(std::u16string_view value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+PROFILELINE ReadProfileLine(std::u16string_view text, std::u16string_view& name, std::u16string_view& value)
+{
+    const std::u16string_view body = TrimWide(text);
+    const size_t close = body.rfind(u']');
+    if (!body.empty() && body.front() == u'[' && close != std::u16string_view::npos) {
+        name = TrimWide(body.substr(1, close - 1));
+        return PROFILELINE::Section;
+    }
+    const size_t equals = body.find(u'=');
+    if (body.empty() || body.front() == u';' || equals == std::u16string_view::npos)
+        return PROFILELINE::Other;
+    name = TrimWide(body.substr(0, equals));
+    value = TrimWide(body.substr(equals + 1));
+    return PROFILELINE::Key;
 }
 
 // ---- Win32-named forms --------------------------------------------------------

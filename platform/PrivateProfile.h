@@ -112,8 +112,36 @@ int32_t WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
                                    const char16_t* file);
 
 // A section or key name as the profile functions compare names: by simple
-// case folding.
+// case folding (one UTF-16 unit for one, so a folded text keeps its offsets).
 std::u16string FoldProfileName(std::u16string_view name);
+
+// ---- the reading rules, shared by CProfileFile and CProfileIndex --------------
+
+// The text of a profile file's bytes: UTF-16 with a byte-order mark, UTF-8,
+// or the ANSI rule for bytes that are not UTF-8.
+std::u16string DecodeProfileBytes(std::string_view bytes);
+
+// What one line is: a section header (name: the section's name), a key
+// (name and value, blanks removed, quotes kept) or anything else.
+enum class PROFILELINE : uint8_t { Other, Section, Key };
+PROFILELINE ReadProfileLine(std::u16string_view text, std::u16string_view& name, std::u16string_view& value);
+
+// A value without its one pair of matching quotes.
+std::u16string_view StripProfileQuotes(std::u16string_view value);
+
+// Calls visit(line) for each line of text, without its line end (CR LF, CR or LF).
+template <class Visit>
+void ForEachProfileLine(std::u16string_view text, Visit&& visit)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(u"\r\n", start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        visit(text.substr(start, end - start));
+        start = end + ((text.compare(end, 2, u"\r\n") == 0) ? 2 : 1);
+    }
+}
 
 // ---- numbers in profile texts (C locale, whatever the user's locale) -------
 

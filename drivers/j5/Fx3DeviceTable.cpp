@@ -1,24 +1,30 @@
 #include "drivers/j5/Fx3DeviceTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 std::mutex g_NameLock;
 std::string g_Name = FX3_TABLE_NAME;
+// A holder keeps the lock for one copy of the table: far below this.
+std::atomic<int32_t> g_LockWaitMs{500};
+constexpr const char* kLockHeld = "another program holds its lock";
 
 std::string TableName()
 {
     std::lock_guard<std::mutex> guard(g_NameLock);
-    return "/" + g_Name;
+    return CFx3DeviceTable::SharedName(g_Name);
 }
 
 void LockFile(int fd, int operation)
@@ -27,18 +33,65 @@ void LockFile(int fd, int operation)
     }
 }
 
-// Opens (creating when missing) a shared memory file of at least `size` bytes.
-int OpenSharedFile(const std::string& name, off_t size)
+// The exclusive lock on fd within the wait; false when another holder keeps it.
+bool LockWithin(int fd, std::chrono::milliseconds wait)
 {
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Why an existing shared memory file is not the user's own table file of
+// `size` bytes; empty when it is.
+std::string RefusalOf(int fd, off_t size)
+{
     struct stat status = {};
-    if (fstat(fd, &status) != 0 || (status.st_size < size && ftruncate(fd, size) != 0)) {
+    if (fstat(fd, &status) != 0)
+        return std::strerror(errno);
+    if (status.st_uid != geteuid())
+        return "it belongs to another user";
+    if (!S_ISREG(status.st_mode) || (status.st_mode & 077) != 0)
+        return "other users may open it";
+    if (status.st_size != size)
+        return "it is not of the table's size";
+    return {};
+}
+
+// Creates the shared memory file exclusively (mode 0600, `size` bytes of
+// zeros) or opens the user's own one; -1 with why set when the file is
+// refused or cannot be had.
+int OpenOwnFile(const std::string& name, off_t size, std::string& why)
+{
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (fchmod(fd, 0600) == 0 && ftruncate(fd, size) == 0)
+            return fd;
+        why = std::strerror(errno);
         close(fd);
+        shm_unlink(name.c_str());
         return -1;
     }
-    return fd;
+    if (errno != EEXIST) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return -1;
+    }
+    why = RefusalOf(fd, size);
+    if (why.empty())
+        return fd;
+    close(fd);
+    return -1;
 }
 
 }  // namespace
@@ -56,8 +109,10 @@ void ClearFx3Table(FX3DEVICETABLE& table)
 
 void SanitizeFx3Table(FX3DEVICETABLE& table)
 {
-    if (table.EntryCount < 0 || table.EntryCount > FX3_MAX_DEVICES) {
+    if (table.EntryCount < 0 || table.EntryCount > FX3_MAX_DEVICES || table.OpenCount < 0 ||
+        table.OpenCount > FX3_MAX_OPEN_COUNT) {
         ClearFx3Table(table);
+        table.OpenCount = 0;
         return;
     }
     for (FX3DEVICEENTRY& entry : table.Entries) {
@@ -65,14 +120,17 @@ void SanitizeFx3Table(FX3DEVICETABLE& table)
         if (std::find(entry.DevicePath, end, u'\0') == end)
             std::memset(entry.DevicePath, 0, sizeof entry.DevicePath);
     }
-    if (table.OpenCount < 0)
-        table.OpenCount = 0;
 }
 
 CFx3DeviceTable& CFx3DeviceTable::Process()
 {
     static CFx3DeviceTable table;
     return table;
+}
+
+std::string CFx3DeviceTable::SharedName(const std::string& name)
+{
+    return "/" + name + "-" + std::to_string(geteuid());
 }
 
 void CFx3DeviceTable::SetName(const std::string& name)
@@ -83,45 +141,57 @@ void CFx3DeviceTable::SetName(const std::string& name)
 
 void CFx3DeviceTable::Remove(const std::string& name)
 {
-    shm_unlink(("/" + name).c_str());
-    shm_unlink(("/" + name + ".lock").c_str());
+    shm_unlink(SharedName(name).c_str());
+    shm_unlink((SharedName(name) + ".lock").c_str());
 }
 
-bool CFx3DeviceTable::Map()
+void CFx3DeviceTable::SetLockWaitMs(int32_t ms)
+{
+    g_LockWaitMs = ms;
+}
+
+bool CFx3DeviceTable::Open()
 {
     const std::string name = TableName();
-    m_MapFd = OpenSharedFile(name, sizeof(FX3DEVICETABLE));
-    m_LockFd = OpenSharedFile(name + ".lock", 0);
-    void* view = m_MapFd >= 0 ? mmap(nullptr, sizeof(FX3DEVICETABLE), PROT_READ | PROT_WRITE, MAP_SHARED, m_MapFd, 0)
-                              : MAP_FAILED;
-    if (view == MAP_FAILED || m_LockFd < 0) {
-        std::fprintf(stderr, "ZorMeasure: the FX3 device table %s cannot be shared: %s; this process keeps its own\n",
-                     name.c_str(), std::strerror(errno));
-        Unmap();
-        return false;
-    }
-    m_View = static_cast<FX3DEVICETABLE*>(view);
-    return true;
+    std::string why;
+    m_LockFd = OpenOwnFile(name + ".lock", 0, why);
+    if (m_LockFd >= 0 && !LockTable())
+        why = kLockHeld;
+    else if (m_LockFd >= 0 && (m_TableFd = OpenOwnFile(name, sizeof(FX3DEVICETABLE), why)) < 0)
+        UnlockTable();
+    if (m_TableFd >= 0)
+        return true;
+    LeaveShared(name + ": " + why);
+    return false;
 }
 
-void CFx3DeviceTable::Unmap()
+void CFx3DeviceTable::Close()
 {
-    if (m_View)
-        munmap(m_View, sizeof(FX3DEVICETABLE));
-    m_View = nullptr;
-    if (m_MapFd >= 0)
-        close(m_MapFd);
+    if (m_TableFd >= 0)
+        close(m_TableFd);
     if (m_LockFd >= 0)
         close(m_LockFd);
-    m_MapFd = m_LockFd = -1;
+    m_TableFd = m_LockFd = -1;
+}
+
+void CFx3DeviceTable::LeaveShared(const std::string& why)
+{
+    if (!m_Warned)
+        std::fprintf(stderr, "ZorMeasure: the FX3 device table %s; this process numbers its cameras alone\n",
+                     why.c_str());
+    m_Warned = true;
+    Close();
 }
 
 bool CFx3DeviceTable::LockTable()
 {
-    if (m_LockFd < 0)
-        return false;
-    LockFile(m_LockFd, LOCK_EX);
-    return true;
+    return m_LockFd >= 0 && LockWithin(m_LockFd, std::chrono::milliseconds(g_LockWaitMs.load()));
+}
+
+void CFx3DeviceTable::LockOrLeave()
+{
+    if (m_TableFd >= 0 && !LockTable())
+        LeaveShared(TableName() + ": " + kLockHeld);
 }
 
 void CFx3DeviceTable::UnlockTable()
@@ -132,35 +202,41 @@ void CFx3DeviceTable::UnlockTable()
 
 void CFx3DeviceTable::Load()
 {
-    if (!m_View)
+    if (m_TableFd < 0)
         return;
-    std::memcpy(&m_Copy, m_View, sizeof m_Copy);
+    FX3DEVICETABLE read;
+    // A file cut short under the process leaves the process's copy as it is.
+    if (pread(m_TableFd, &read, sizeof read, 0) != ssize_t(sizeof read))
+        return;
+    m_Copy = read;
     SanitizeFx3Table(m_Copy);
 }
 
 void CFx3DeviceTable::Store()
 {
-    if (m_View)
-        std::memcpy(m_View, &m_Copy, sizeof m_Copy);
+    if (m_TableFd >= 0 && pwrite(m_TableFd, &m_Copy, sizeof m_Copy, 0) != ssize_t(sizeof m_Copy))
+        LeaveShared(TableName() + ": " + std::strerror(errno));
 }
 
 void CFx3DeviceTable::Attach()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     const bool first = m_Attached == 0;
-    if (first && !Map())
+    if (first && !Open())
         m_Copy.OpenCount = 0;  // the process's own table, fresh at its first attach
-    LockTable();
+    if (!first)
+        LockOrLeave();
     Load();
-    if (first && m_View) {
+    if (first && m_TableFd >= 0) {
         // Nobody else holds the table: what it holds is left from ended processes.
-        if (flock(m_MapFd, LOCK_EX | LOCK_NB) == 0)
+        if (flock(m_TableFd, LOCK_EX | LOCK_NB) == 0)
             m_Copy.OpenCount = 0;
-        LockFile(m_MapFd, LOCK_SH);
+        LockFile(m_TableFd, LOCK_SH);
     }
     if (m_Copy.OpenCount == 0)
         ClearFx3Table(m_Copy);
-    ++m_Copy.OpenCount;
+    if (m_Copy.OpenCount < FX3_MAX_OPEN_COUNT)
+        ++m_Copy.OpenCount;
     Store();
     UnlockTable();
     ++m_Attached;
@@ -171,20 +247,22 @@ void CFx3DeviceTable::Detach()
     std::lock_guard<std::mutex> guard(m_Lock);
     if (m_Attached == 0)
         return;
-    LockTable();
+    LockOrLeave();
     Load();
     if (m_Copy.OpenCount > 0)
         --m_Copy.OpenCount;
     Store();
     UnlockTable();
-    if (--m_Attached == 0)
-        Unmap();
+    if (--m_Attached == 0) {
+        Close();
+        m_Warned = false;
+    }
 }
 
 void CFx3DeviceTable::Update(const std::function<void(FX3DEVICETABLE&)>& change)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    LockTable();
+    LockOrLeave();
     Load();
     change(m_Copy);
     Store();
@@ -200,14 +278,15 @@ FX3DEVICETABLE CFx3DeviceTable::Copy() const
 bool CFx3DeviceTable::IsShared() const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    return m_View != nullptr;
+    return m_TableFd >= 0;
 }
 
 void CFx3DeviceTable::ForgetAfterFork()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    Unmap();
+    Close();
     m_Attached = 0;
+    m_Warned = false;
     ClearFx3Table(m_Copy);
     m_Copy.OpenCount = 0;
 }

@@ -1,11 +1,18 @@
 #pragma once
-// The machine-wide table of FX3 devices, "U3J5-MemMap": a POSIX shared
-// memory block that every process on the machine maps, and one copy of it
-// per process. Each change reloads the table, changes the copy and writes it
-// back under an exclusive lock file; every attached process holds a shared
-// lock on the mapping, so an attach that finds no other holder knows the
-// table is stale and starts it empty (the table lives while a process holds
-// it). Without a mapping the process works on its copy alone.
+// The FX3 device table, "U3J5-MemMap": a POSIX shared memory file of the
+// user's own ("/U3J5-MemMap-<uid>") that every process of the user shares,
+// and one copy of it per process. Each change reloads the table, changes the
+// copy and writes it back under an exclusive lock file; every attached
+// process holds a shared lock on the table file, so an attach that finds no
+// other holder knows the table is stale and starts it empty (the table lives
+// while a process holds it).
+//
+// The table is read and written by copy (never mapped), so a file that
+// another program truncates or rewrites cannot fault the process. Both files
+// are created exclusively with mode 0600; a file of another owner, with
+// access for others or of the wrong size is not used. A lock another program
+// keeps beyond a short wait is not waited for either. In these cases the
+// process numbers its cameras on its copy alone and says so once.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,8 +45,13 @@ constexpr const char* FX3_TABLE_NAME = "U3J5-MemMap";
 
 // Resets every entry to free and the count to 0.
 void ClearFx3Table(FX3DEVICETABLE& table);
-// Makes a table read from the mapping safe to use: a count outside 0-32
-// empties it; a path without its NUL within the entry is cleared.
+// The most live objects the open count takes; a table that claims more (or
+// fewer than none) is spoilt.
+constexpr int32_t FX3_MAX_OPEN_COUNT = 1 << 16;
+
+// Makes a table read from the file safe to use: an entry count outside 0-32
+// or an open count outside 0 to FX3_MAX_OPEN_COUNT empties it; a path
+// without its NUL within the entry is cleared.
 void SanitizeFx3Table(FX3DEVICETABLE& table);
 
 class CFx3DeviceTable {
@@ -55,31 +67,40 @@ public:
     void Update(const std::function<void(FX3DEVICETABLE&)>& change);
     // A copy of the process's table (no reload).
     FX3DEVICETABLE Copy() const;
-    // True when the table is shared through a mapping.
+    // True when the table is shared with the user's other processes.
     bool IsShared() const;
 
-    // Tests: the name of the mapping; taken at the next first attach of the
-    // process. The lock file is the name with ".lock".
+    // The shared memory name of a table name: "/<name>-<uid>"; the lock file
+    // is that with ".lock".
+    static std::string SharedName(const std::string& name);
+    // Tests: the table name; taken at the next first attach of the process.
     static void SetName(const std::string& name);
-    // Tests: removes a mapping and its lock file by name.
+    // Tests: removes a table and its lock file by table name.
     static void Remove(const std::string& name);
-    // Tests: the process forgets its mapping without a detach, as a process
+    // Tests: the process forgets its table without a detach, as a process
     // that ended would (a forked child that starts over).
     void ForgetAfterFork();
+    // Tests: how long a lock held by another program is waited for.
+    static void SetLockWaitMs(int32_t ms);
 
 private:
     CFx3DeviceTable() = default;
-    bool Map();
-    void Unmap();
+    bool Open();
+    void Close();
     bool LockTable();
+    // The lock, or the process's copy alone when the wait runs out.
+    void LockOrLeave();
     void UnlockTable();
+    // Goes on with the process's copy alone (said once): the table is refused
+    // or its lock wait ran out.
+    void LeaveShared(const std::string& why);
     void Load();
     void Store();
 
     mutable std::mutex m_Lock;
     FX3DEVICETABLE m_Copy{};
     int32_t m_Attached = 0;  // objects of this process
-    int m_MapFd = -1;        // also the shared holder lock
+    int m_TableFd = -1;      // also the shared holder lock
     int m_LockFd = -1;
-    FX3DEVICETABLE* m_View = nullptr;
+    bool m_Warned = false;   // the process said it numbers alone
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <pthread.h>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -18,6 +19,47 @@ constexpr uint32_t kRoic64RateWindowMs = 1000;
 // The register frame that the open sends: register 512, no options.
 constexpr uint8_t kOpenRegister[4] = {0x00, 0x02, 0x00, 0x00};
 constexpr uint8_t kOpenOptions[7] = {};
+
+// One frame request and its answer; false when no whole frame came back.
+bool RequestFrame(ROIC_CONTROLLER* controller, int32_t* samples)
+{
+    ROIC_WriteData(controller, &kFrameRequest, 1);
+    return ROIC_ReadFrame64x64(controller, samples) != 0;
+}
+
+void ReleaseController(ROIC_CONTROLLER* controller)
+{
+    ROIC_DisconnectDevice(controller);
+    ROIC_DestroyController(controller);
+}
+
+// The first free board port behind which a ROIC head answers. The board's
+// ids are the generic ones of a virtual serial port, so another device may
+// carry them: a port counts only once it answered a frame request with a
+// whole frame. A port that did not is held while the next is tried (a held
+// port is skipped), then let go. Null when none answers.
+ROIC_CONTROLLER* ConnectAnsweringHead()
+{
+    std::vector<ROIC_CONTROLLER*> silent;
+    std::vector<int32_t> samples(ROIC_FRAME_SAMPLES);
+    ROIC_CONTROLLER* found = nullptr;
+    while (!found && silent.size() < size_t(ROIC_MAX_BOARDS)) {
+        ROIC_CONTROLLER* controller = ROIC_CreateController();
+        if (!controller)
+            break;
+        if (!ROIC_ConnectDevice(controller)) {
+            ROIC_DestroyController(controller);
+            break;
+        }
+        if (RequestFrame(controller, samples.data()))
+            found = controller;
+        else
+            silent.push_back(controller);
+    }
+    for (ROIC_CONTROLLER* controller : silent)
+        ReleaseController(controller);
+    return found;
+}
 
 }  // namespace
 
@@ -50,8 +92,7 @@ void CRoic64Sdk::CloseController()
     std::lock_guard lock(m_RegisterLock);
     if (!m_pController)
         return;
-    ROIC_DisconnectDevice(m_pController);
-    ROIC_DestroyController(m_pController);
+    ReleaseController(m_pController);
     m_pController = nullptr;
     m_RegisterPending = 0;
 }
@@ -63,15 +104,13 @@ int32_t CRoic64Sdk::Open(int32_t index)
     // The thread reads through the controller: it goes before the controller.
     StopCapture();
     CloseController();
-    ROIC_CONTROLLER* controller = ROIC_CreateController();
+    ROIC_CONTROLLER* controller = ConnectAnsweringHead();
     if (!controller)
         return 1;
-    const bool opened = ROIC_ConnectDevice(controller) &&
-                        ROIC_WriteRegData(controller, kOpenRegister, kOpenOptions) == ROIC_REGFRAME_BYTES;
+    const bool opened = ROIC_WriteRegData(controller, kOpenRegister, kOpenOptions) == ROIC_REGFRAME_BYTES;
     std::lock_guard lock(m_RegisterLock);
     if (!opened) {
-        ROIC_DisconnectDevice(controller);
-        ROIC_DestroyController(controller);
+        ReleaseController(controller);
         return 1;
     }
     m_BoardNumber = index;
@@ -201,10 +240,7 @@ void CRoic64Sdk::SendPendingRegisterWrite()
 
 int32_t CRoic64Sdk::ReadFrame(int32_t* samples)
 {
-    if (!m_pController)
-        return 0;
-    ROIC_WriteData(m_pController, &kFrameRequest, 1);
-    return ROIC_ReadFrame64x64(m_pController, samples);
+    return m_pController && RequestFrame(m_pController, samples) ? 1 : 0;
 }
 
 bool CRoic64Sdk::CaptureOneFrame()

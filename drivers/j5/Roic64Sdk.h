@@ -44,9 +44,11 @@ public:
     // to 4 bytes, times the height.
     uint32_t GetImageSize() const;
 
-    // Opens board `index`: 0 when the controller is connected and the
-    // initial register frame (register 512) went out whole, 1 otherwise (no
-    // controller is kept then). A held controller is released first.
+    // Opens board `index`: 0 when a port answered a frame request with a
+    // whole frame (the head is there) and then the initial register frame
+    // (register 512) went out whole, 1 otherwise (no controller is kept
+    // then; no register frame goes to a port that did not answer). A held
+    // controller is released first.
     int32_t Open(int32_t index);
     int32_t IsDevicePresent(int32_t index) const { return index >= 0 && index < m_BoardCount; }
     // Allocates the ring and starts the capture thread; 0. While a thread

@@ -302,6 +302,54 @@ TEST_F(StartupRegisters, TimingProgrammesKeepToTheRegisterWidths)
     }
 }
 
+// A row wider than the register it goes to refuses the kind's whole
+// programme, as a missing file does: nothing reaches the camera and one
+// debug line names the file and the row. The widest value that fits is sent.
+TEST_F(StartupRegisters, ARowWiderThanItsRegisterRefusesTheProgramme)
+{
+    constexpr const char* kFirstValue = "";
+    constexpr const char* kFirstAddress = ".reg";
+    const struct {
+        int32_t kind;
+        const char* hole;
+        uint32_t value;
+        bool sent;
+    } cases[] = {
+        {104, kFirstValue, 0x100, false},  // 8-bit sensor values
+        {104, kFirstValue, 0xFF, true},
+        {104, kFirstAddress, 0x13100, false},  // 16-bit addresses
+        {114, kFirstAddress, 0x18100, false},
+        {115, "0x23", 0x40, false},  // a 6-bit timing register
+        {115, "0x23", 0x3F, true},
+        {115, "0x100", 0x10000, false},  // a 16-bit timing register
+        {119, "0x201", 0x400000, false},  // a 22-bit timing register
+        {119, "0x201", 0x3FFFFF, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.hole + " " + std::to_string(c.value));
+        CameraDataRows rows = TestRows(c.kind);
+        const std::string_view wanted = c.hole;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+            const bool address = r.first.ends_with(".reg");
+            return wanted == kFirstAddress ? address : wanted.empty() ? !address : r.first == wanted;
+        });
+        ASSERT_NE(row, rows.end());
+        row->second = c.value;
+        m_Data.Write(FileOf(c.kind), CameraDataText(rows));
+        CCameraContext context;
+        CSimUsb2Camera* camera = InstallSimUsb2(context, c.kind);
+        testing::internal::CaptureStderr();
+        WriteStartupRegisterRuns(context);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(camera->Calls().empty(), !c.sent) << log;
+        if (!c.sent) {
+            EXPECT_NE(log.find(FileOf(c.kind) + ": row " + row->first + ": "), std::string::npos) << log;
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        }
+        m_Data.Write(FileOf(c.kind), CameraDataText(TestRows(c.kind)));
+    }
+}
+
 TEST_F(StartupRegisters, KindsWithoutAProgrammeHaveNoSteps)
 {
     for (int32_t kind : {0, 1, 96, 105, 120, 141, -1, 500})

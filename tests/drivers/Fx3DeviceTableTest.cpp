@@ -9,7 +9,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +37,7 @@ int RunInChild(const std::function<int()>& body)
 FX3DEVICETABLE SharedTable(const std::string& name)
 {
     FX3DEVICETABLE table = {};
-    const int fd = shm_open(("/" + name).c_str(), O_RDONLY, 0);
+    const int fd = shm_open(CFx3DeviceTable::SharedName(name).c_str(), O_RDONLY, 0);
     if (fd >= 0) {
         EXPECT_EQ(pread(fd, &table, sizeof table, 0), ssize_t(sizeof table));
         close(fd);
@@ -45,7 +47,7 @@ FX3DEVICETABLE SharedTable(const std::string& name)
 
 void WriteSharedTable(const std::string& name, const FX3DEVICETABLE& table)
 {
-    const int fd = shm_open(("/" + name).c_str(), O_RDWR, 0);
+    const int fd = shm_open(CFx3DeviceTable::SharedName(name).c_str(), O_RDWR, 0);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(pwrite(fd, &table, sizeof table, 0), ssize_t(sizeof table));
     close(fd);
@@ -235,3 +237,177 @@ TEST_F(Fx3DeviceTable, EntriesOpenOnlyInsideTheCount)
     EXPECT_EQ(camera.OpenTableEntry(&handle, 0, 1), 1);
     EXPECT_NE(handle, nullptr);
 }
+
+// ---- tables that are not the user's own, or not as the program left them ------------------------
+
+namespace {
+
+// A shared memory file the program finds in its place: the table or its
+// lock file, of a size, mode and owner.
+struct FOREIGNFILE {
+    const char* name;
+    bool lockFile;
+    off_t size;
+    mode_t mode;
+    uid_t owner;  // kOwnUid: the test's own
+};
+
+constexpr uid_t kOwnUid = uid_t(-1);
+constexpr uid_t kOtherUid = 65534;
+
+const FOREIGNFILE kForeignFiles[] = {
+    {"table_of_another_user", false, sizeof(FX3DEVICETABLE), 0600, kOtherUid},
+    {"table_others_may_write", false, sizeof(FX3DEVICETABLE), 0666, kOwnUid},
+    {"table_others_may_read", false, sizeof(FX3DEVICETABLE), 0640, kOwnUid},
+    {"table_empty", false, 0, 0600, kOwnUid},
+    {"table_cut_short", false, 13, 0600, kOwnUid},
+    {"table_too_long", false, sizeof(FX3DEVICETABLE) + 1, 0600, kOwnUid},
+    {"lock_of_another_user", true, 0, 0600, kOtherUid},
+    {"lock_others_may_write", true, 0, 0622, kOwnUid},
+};
+
+// Creates the file; false when the owner cannot be given (not root).
+bool PlantFile(const std::string& name, const FOREIGNFILE& f, std::string& bytes)
+{
+    const std::string path = CFx3DeviceTable::SharedName(name) + (f.lockFile ? ".lock" : "");
+    const int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    EXPECT_GE(fd, 0) << path;
+    bytes.assign(size_t(f.size), '\x5A');
+    const bool planted = fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) &&
+                         fchmod(fd, f.mode) == 0 && (f.owner == kOwnUid || fchown(fd, f.owner, f.owner) == 0);
+    if (fd >= 0)
+        close(fd);
+    return planted;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    const int fd = shm_open(path.c_str(), O_RDONLY, 0);
+    if (fd < 0)
+        return "(gone)";
+    char block[4096];
+    for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;)
+        bytes.append(block, size_t(n));
+    close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+// A table or lock file of another user, open to others or of the wrong
+// size is neither used nor changed: discovery numbers the simulated bridges
+// on the process's copy and says so once.
+TEST_F(Fx3DeviceTable, FilesNotTheUsersOwnAreLeftAloneAndDiscoveryGoesOn)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    m_Bench.m_Usb.Add(0x3100, "B", "S2");
+    for (const FOREIGNFILE& f : kForeignFiles) {
+        SCOPED_TRACE(f.name);
+        CFx3DeviceTable::Remove(m_Bench.m_Name);
+        std::string planted;
+        if (!PlantFile(m_Bench.m_Name, f, planted)) {
+            ASSERT_NE(geteuid(), 0u) << "root gives files away";
+            continue;  // only root can give a file to another user
+        }
+        const std::string path = CFx3DeviceTable::SharedName(m_Bench.m_Name) + (f.lockFile ? ".lock" : "");
+        testing::internal::CaptureStderr();
+        {
+            CZorCy3Cam camera;
+            EXPECT_FALSE(CFx3DeviceTable::Process().IsShared());
+            EXPECT_EQ(camera.EnumerateDevices(), 2);
+            EXPECT_EQ(Instances(camera), (std::vector<int32_t>{0, 1}));
+            EXPECT_EQ(camera.OpenTableEntry(nullptr, 0, 0), 0);
+            FX3HANDLE handle;
+            EXPECT_EQ(camera.OpenTableEntry(&handle, 1, 0), 1);
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("numbers its cameras alone"), std::string::npos) << log;
+        EXPECT_EQ(FileBytes(path), planted);
+    }
+}
+
+// Another program that keeps the lock holds discovery up only for the
+// bounded wait, at the first attach and later; the process then goes on
+// with its own numbering and says so once.
+TEST_F(Fx3DeviceTable, ALockKeptByAnotherProgramIsWaitedForBriefly)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    CFx3DeviceTable::SetLockWaitMs(20);
+    const std::string lockPath = CFx3DeviceTable::SharedName(m_Bench.m_Name) + ".lock";
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "held before the first attach" : "taken while attached");
+        const int child = RunInChild([&] {
+            alarm(60);  // the test's own deadline
+            std::unique_ptr<CZorCy3Cam> holder;
+            if (!before)
+                holder = std::make_unique<CZorCy3Cam>();
+            const int other = shm_open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+            if (other < 0 || flock(other, LOCK_EX) != 0)
+                return 1;
+            testing::internal::CaptureStderr();
+            CZorCy3Cam camera;
+            const bool counted = camera.EnumerateDevices() == 1 && camera.EnumerateDevices() == 1;
+            const std::string log = testing::internal::GetCapturedStderr();
+            if (!counted || CFx3DeviceTable::Process().IsShared())
+                return 2;
+            return std::count(log.begin(), log.end(), '\n') == 1 && log.find("holds its lock") != std::string::npos
+                       ? 0
+                       : 3;
+        });
+        EXPECT_EQ(child, 0);
+    }
+    CFx3DeviceTable::SetLockWaitMs(500);
+}
+
+// The table is read by copy: a file cut short or rewritten while the
+// process holds it faults nothing; the next write puts the whole table back.
+TEST_F(Fx3DeviceTable, ATableCutShortUnderTheProcessFaultsNothing)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    m_Bench.m_Usb.Add(0x3120, "B", "S2");
+    CZorCy3Cam camera;
+    ASSERT_EQ(camera.EnumerateDevices(), 2);
+    const int fd = shm_open(CFx3DeviceTable::SharedName(m_Bench.m_Name).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    for (const off_t size : {off_t(0), off_t(13), off_t(4096)}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        EXPECT_EQ(camera.EnumerateDevices(), 2);
+        EXPECT_EQ(Instances(camera), (std::vector<int32_t>{0, 0}));
+        struct stat status = {};
+        ASSERT_EQ(fstat(fd, &status), 0);
+        EXPECT_EQ(status.st_size, off_t(sizeof(FX3DEVICETABLE)));
+        EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 2);
+    }
+    close(fd);
+}
+
+// Counts from the file stay in range: an open count at the integer limit
+// (the 13-byte fuzz seed) or below 0 reads as a spoilt table.
+TEST_F(Fx3DeviceTable, OpenCountsOutOfRangeReadAsASpoiltTable)
+{
+    CZorCy3Cam holder;
+    for (const int32_t count : {INT32_MAX, FX3_MAX_OPEN_COUNT + 1, -1, INT32_MIN}) {
+        SCOPED_TRACE(count);
+        FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+        table.OpenCount = count;
+        table.EntryCount = 1;
+        table.Entries[0].ProductId = 0x3100;
+        table.Entries[0].Instance = 0;
+        WriteSharedTable(m_Bench.m_Name, table);
+        CZorCy3Cam reader;
+        EXPECT_EQ(reader.GetEntryCount(), 0);
+        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    }
+    FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+    table.OpenCount = FX3_MAX_OPEN_COUNT;
+    WriteSharedTable(m_Bench.m_Name, table);
+    {
+        CZorCy3Cam reader;  // the count stays at its largest
+        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, FX3_MAX_OPEN_COUNT);
+    }
+    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, FX3_MAX_OPEN_COUNT - 1);
+}
+

@@ -50,11 +50,19 @@ struct OPENBOARD {
     CRoicPorts ports{{board.PortPath()}};
     std::unique_ptr<CRoic64Sdk> roic = std::make_unique<CRoic64Sdk>();
 
-    bool Open() { return roic->Open(0) == 0; }
+    // Opens board 0; the frame that answers the open's request is not one
+    // of the capture's.
+    bool Open()
+    {
+        const bool opened = roic->Open(0) == 0;
+        openFrames = board.FramesSent();
+        return opened;
+    }
     bool WaitForFrames(int32_t frames)
     {
-        return WaitUntil([&] { return board.FramesSent() >= frames && roic->WaitForFrame() == 3; });
+        return WaitUntil([&] { return board.FramesSent() - openFrames >= frames && roic->WaitForFrame() == 3; });
     }
+    int32_t openFrames = 0;
 };
 
 }  // namespace
@@ -69,14 +77,68 @@ TEST(Roic64Sdk, CountsTheBoardsAndOpensWithRegister512)
     EXPECT_TRUE(open.board.Received().empty());
     ASSERT_TRUE(open.Open());
     EXPECT_NE(open.roic->m_pController, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !open.board.Events().empty(); }));
-    EXPECT_EQ(open.board.Events().front(), kOpenFrame);
+    // The head answers a frame request before its register frame goes out.
+    ASSERT_TRUE(WaitUntil([&] { return open.board.Events().size() >= 2; }));
+    EXPECT_EQ(open.board.Events(), (std::vector<std::string>{"request", kOpenFrame}));
+    EXPECT_EQ(open.board.FramesSent(), 1);
+}
+
+// The board's ids are generic: a port counts as the head's only once it
+// answered a frame request with a whole frame. A port that stays silent or
+// answers short gets the request byte and nothing else; the open takes the
+// first port that answers, or fails.
+TEST(Roic64Sdk, TheRegisterFrameGoesOnlyToAPortWhoseHeadAnswered)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CNoWaits noWaits;
+    CReadLimits limits(50, 200);
+    CSimRoicBoard silent, shortAnswer, head;
+    silent.SetSilent(true);
+    CSimRoicBoard::ANSWER cut;
+    cut.bytes = 100;
+    shortAnswer.SetAnswer(cut);
+    const std::vector<uint8_t> requestOnly{50};
+    const struct {
+        const char* name;
+        std::vector<CSimRoicBoard*> boards;
+        bool opened;
+    } cases[] = {
+        {"silent_then_head", {&silent, &head}, true},
+        {"short_then_silent_then_head", {&shortAnswer, &silent, &head}, true},
+        {"silent_only", {&silent}, false},
+        {"short_only", {&shortAnswer}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> paths;
+        for (CSimRoicBoard* board : c.boards)
+            paths.push_back(board->PortPath());
+        const size_t headBefore = head.Received().size();
+        std::vector<size_t> before;
+        for (CSimRoicBoard* board : c.boards)
+            before.push_back(board->Received().size());
+        CRoicPorts ports(paths);
+        CRoic64Sdk roic;
+        EXPECT_EQ(roic.Open(0), c.opened ? 0 : 1);
+        EXPECT_EQ(roic.m_pController != nullptr, c.opened);
+        for (size_t i = 0; i + (c.opened ? 1 : 0) < c.boards.size(); ++i) {
+            const std::vector<uint8_t> got = c.boards[i]->Received();
+            EXPECT_EQ(std::vector<uint8_t>(got.begin() + ptrdiff_t(before[i]), got.end()), requestOnly) << i;
+        }
+        if (c.opened) {
+            ASSERT_TRUE(WaitUntil([&] { return head.Received().size() >= headBefore + 1 + ROIC_REGFRAME_BYTES; }));
+            const std::vector<uint8_t> got = head.Received();
+            EXPECT_EQ(got[headBefore], 50);
+            EXPECT_EQ(got[headBefore + 1], 'P');
+        }
+    }
 }
 
 TEST(Roic64Sdk, ReopeningReleasesTheHeldController)
 {
     OPENBOARD open;
     ASSERT_TRUE(open.Open());
+    ASSERT_TRUE(WaitUntil([&] { return open.board.Events().size() >= 2; }));  // the register frame is in
     // With the first controller still holding the one port, this would fail.
     EXPECT_EQ(open.roic->Open(0), 0);
 }
@@ -103,12 +165,12 @@ TEST(Roic64Sdk, FrameRateFollowsTheClockAfterTheFirstSecond)
     std::mutex lock;
     std::vector<float> rateAtRequest;  // as each request arrives, all earlier frames done
     OPENBOARD open;
+    ASSERT_TRUE(open.Open());
     open.board.SetRequestHook([&](int32_t) {
         std::lock_guard guard(lock);
         rateAtRequest.push_back(open.roic->GetFrameRate());
         clock.Advance(50);
     });
-    ASSERT_TRUE(open.Open());
     ASSERT_EQ(open.roic->StartCapture(), 0);
     ASSERT_TRUE(WaitUntil([&] {
         std::lock_guard guard(lock);
@@ -171,7 +233,7 @@ TEST(Roic64Sdk, TheFrameRateIsTheFramesOfTheLastWindowPerSecond)
     EXPECT_GE(rate, 3 / 2.0f);
     // The board counts a frame once its last byte is out, which may be just
     // after the driver has read it.
-    EXPECT_TRUE(WaitUntil([&] { return rate <= float(open.board.FramesSent()) / 2.0f; }));
+    EXPECT_TRUE(WaitUntil([&] { return rate <= float(open.board.FramesSent() - open.openFrames) / 2.0f; }));
     EXPECT_EQ(open.roic->StopCapture(), 0);
 }
 
@@ -229,12 +291,13 @@ TEST(Roic64Sdk, APendingWriteGoesOutBeforeTheFirstFrame)
     ASSERT_EQ(open.roic->StartCapture(), 0);
     ASSERT_TRUE(open.WaitForFrames(1));
     const std::vector<std::string> events = open.board.Events();
-    ASSERT_GE(events.size(), 4u);
-    EXPECT_EQ(events[0], kOpenFrame);
-    EXPECT_EQ(events[1], "announce");
-    EXPECT_EQ(events[2], "register 50 20 01 20 00 20 00 20 00 20 4C 20 01 20 02 20 03 20 04 20 43 20 05 20 06 20 07 "
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(events[0], "request");  // the open's: the head answers first
+    EXPECT_EQ(events[1], kOpenFrame);
+    EXPECT_EQ(events[2], "announce");
+    EXPECT_EQ(events[3], "register 50 20 01 20 00 20 00 20 00 20 4C 20 01 20 02 20 03 20 04 20 43 20 05 20 06 20 07 "
                          "20 08 20 09 20 0A 20 0B 20 00 20");
-    EXPECT_EQ(events[3], "request");
+    EXPECT_EQ(events[4], "request");
 }
 
 TEST(Roic64Sdk, ASecondStartStartsNoSecondThread)

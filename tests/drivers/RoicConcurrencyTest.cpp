@@ -62,10 +62,10 @@ TEST(RoicConcurrency, StartStopWithAReaderWhileTheBoardFails)
     CNoWaits noWaits;
     CReadLimits limits(100, 400);  // each unanswered request costs 100 ms
     CSimRoicBoard board;
-    board.SetFailurePerMille(100);
     CRoicPorts ports({board.PortPath()});
     CRoic64Sdk roic;
     ASSERT_EQ(roic.Open(0), 0);
+    board.SetFailurePerMille(100);  // once the head has shown itself
     const uint8_t record[11] = {9, 9, 9, 9};
     std::thread poster([&] {
         for (int i = 0; i < 5; ++i)

@@ -42,8 +42,9 @@ struct LINE {
 };
 
 // The newest frame is whole and answers its own request: sample 0 is the
-// request's number (the requests before this capture come first), the rest
-// the board's level.
+// request's number (the requests before this capture come first: the open's
+// own, which the head answers before its register frame goes out, and those
+// of earlier captures), the rest the board's level.
 void ExpectOwnAnswer(LINE& line, int32_t earlierRequests, uint16_t level)
 {
     ASSERT_TRUE(WaitUntil([&] { return line.roic->WaitForFrame() == 3; }));
@@ -64,13 +65,14 @@ void FailOnALateAnswerThenRestart(LINE& line, size_t bytes)
     late.delayMs = 2 * kSilenceMs;
     late.bytes = bytes;
     line.board->SetAnswer(late);
+    const size_t before = line.board->BytesSent();  // the answer to the open's request
     ASSERT_EQ(line.roic->StartCapture(), 0);
     ASSERT_TRUE(line.Failed());
-    ASSERT_TRUE(WaitUntil([&] { return line.board->BytesSent() == late.bytes; }));
+    ASSERT_TRUE(WaitUntil([&] { return line.board->BytesSent() == before + late.bytes; }));
     line.board->SetAnswer({});
     line.roic->StopCapture();
     ASSERT_EQ(line.roic->StartCapture(), 0);
-    ExpectOwnAnswer(line, 1, 0x0ABC);
+    ExpectOwnAnswer(line, 2, 0x0ABC);
 }
 
 struct LINECASE {
@@ -87,7 +89,7 @@ const LINECASE kLineCases[] = {
          pieces.chunks = {{1001, 3}, {1, 0}, {2500, 5}, {7, 1}, {3000, 0}, {1, 2}, {1682, 0}};
          line.board->SetAnswer(pieces);
          ASSERT_EQ(line.roic->StartCapture(), 0);
-         ExpectOwnAnswer(line, 0, 0x1234);
+         ExpectOwnAnswer(line, 1, 0x1234);
      }},
     {"a late answer after a failed read, then a restart",
      [](LINE& line) { FailOnALateAnswerThenRestart(line, 8192); }},
@@ -112,16 +114,16 @@ const LINECASE kLineCases[] = {
      [](LINE& line) {
          // Limits far beyond the wait: only the hang-up can end the read.
          CReadLimits patient(60000, 120000);
-         line.board->UnplugAfterSent(8192 + 3001);
+         line.board->UnplugAfterSent(2 * 8192 + 3001);  // the open's frame, one more, then part of one
          ASSERT_EQ(line.roic->StartCapture(), 0);
          EXPECT_TRUE(line.Failed());
-         EXPECT_EQ(line.board->FramesSent(), 1);
+         EXPECT_EQ(line.board->FramesSent(), 2);
          line.roic->StopCapture();
      }},
     {"unplugged mid-register-frame: a partial count",
      [](LINE& line) {
          line.roic.reset();  // the board is free for a controller of the link's own
-         const size_t opening = size_t(ROIC_REGFRAME_BYTES);
+         const size_t opening = 1 + size_t(ROIC_REGFRAME_BYTES);  // the open's frame request and register frame
          ASSERT_TRUE(WaitUntil([&] { return line.board->Received().size() == opening; }));
          line.board->UnplugAfterReceived(opening + 10);
          ROIC_CONTROLLER* controller = ROIC_CreateController();
@@ -134,14 +136,14 @@ const LINECASE kLineCases[] = {
      }},
     {"a new board after an unplug",
      [](LINE& line) {
-         line.board->UnplugAfterSent(8192 + 100);
+         line.board->UnplugAfterSent(2 * 8192 + 100);
          ASSERT_EQ(line.roic->StartCapture(), 0);
          ASSERT_TRUE(line.Failed());
          line.Replug();
          line.roic->StopCapture();
          ASSERT_EQ(line.roic->Open(0), 0);
          ASSERT_EQ(line.roic->StartCapture(), 0);
-         ExpectOwnAnswer(line, 0, 0x0ABC);
+         ExpectOwnAnswer(line, 1, 0x0ABC);
      }},
 };
 

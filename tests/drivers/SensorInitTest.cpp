@@ -209,6 +209,56 @@ TEST(SensorInit, AHeadWhoseDataIsMissingIsNotProgrammed)
     }
 }
 
+// A row wider than the register its step writes refuses the whole
+// sequence: nothing reaches the head and one line names the file and row;
+// the widest value that fits is sent.
+TEST(SensorInit, ARowWiderThanItsRegisterRefusesTheSequence)
+{
+    struct WIDECASE {
+        const char* name;
+        SENSORCLASS c;
+        const char* file;
+        std::span<const SENSORSTEP> steps;
+        const char* hole;  // nullptr: the first hole
+        uint32_t value;
+        bool sent;
+    };
+    const std::vector<std::string> rh24Holes = SensorProgrammeHoles(Rh24InitProgramme());
+    const auto rh24Address =
+        std::find_if(rh24Holes.rbegin(), rh24Holes.rend(), [](const std::string& h) { return h.ends_with(".reg"); });
+    ASSERT_NE(rh24Address, rh24Holes.rend());
+    const WIDECASE cases[] = {
+        {"mt9f001_value_17_bits", SENSOR_MT9F001, "MT9F001-init.txt", Mt9f001InitProgramme(), nullptr, 0x10000, false},
+        {"mt9f001_value_16_bits", SENSOR_MT9F001, "MT9F001-init.txt", Mt9f001InitProgramme(), nullptr, 0xFFFF, true},
+        {"rh24_address_17_bits", SENSOR_RH24, "RH24-init.txt", Rh24InitProgramme(), rh24Address->c_str(), 0x100FF,
+         false},
+        {"rh24_value_32_bits", SENSOR_RH24, "RH24-init.txt", Rh24InitProgramme(), nullptr, 0xFFFFFFFF, false},
+        {"nh32_value_32_bits", SENSOR_NH32, "NH32-init.txt", KaiInitProgramme(), nullptr, 0xFFFFFFFF, true},
+    };
+    for (const WIDECASE& w : cases) {
+        SCOPED_TRACE(w.name);
+        zmtest::CCameraDataHome home;
+        zmtest::CameraDataRows rows = FilledRows(w.steps, 0);
+        const auto row = w.hole ? std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == w.hole; })
+                                : rows.begin();
+        ASSERT_NE(row, rows.end());
+        row->second = w.value;
+        home.Write(w.file, zmtest::CameraDataText(rows));
+        CInitBench bench;
+        bench.AddChip(0x48, 2, 2);
+        auto sensor = bench.Sensor(w.c, 0x48);
+        testing::internal::CaptureStderr();
+        const int32_t result = sensor->InitSensor();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, w.sent ? 1 : 0);
+        EXPECT_EQ(bench.Take().empty(), !w.sent);
+        if (!w.sent) {
+            EXPECT_NE(log.find(std::string(w.file) + ": row " + row->first + ": "), std::string::npos) << log;
+            EXPECT_NE(log.find("wider than its register"), std::string::npos) << log;
+        }
+    }
+}
+
 TEST(SensorInit, Mt9f001SendsItsSequenceWithTheSuppliedWords)
 {
     zmtest::CCameraDataHome home;

@@ -152,6 +152,24 @@ const REFUSAL kSensorRegionRefusals[] = {
     {"IMX992_mode2", SENSOR_IMX992, 1, {0, 1024, 0, 512, 2}},
     {"IMX993_wide", SENSOR_IMX993, 1, {0, 2176, 0, 512, 0}},
     {"IMX993_wrapping", SENSOR_IMX993, 1, {0, 1024, kNearLimit, 512, 0}},
+    // Negative starts (before or after the class's rounding) and sizes.
+    {"IMX174_left_of_the_array", SENSOR_IMX174, 1, {-4, 256, 0, 64, 0}},
+    {"IMX174_rounds_up_to_the_edge", SENSOR_IMX174, 1, {-3, 256, 0, 64, 0}},
+    {"IMX174_above_exact", SENSOR_IMX174, 1, {0, 1056, -2, 950, 0}},
+    {"IMX250_above", SENSOR_IMX250, 1, {0, 256, -4, 64, 0}},
+    {"IMX264_left_half", SENSOR_IMX264, 1, {-8, 256, 0, 64, 1}},
+    {"IMX252_left", SENSOR_IMX252, 1, {-2, 1024, 0, 768, 0}},
+    {"IMX265_above", SENSOR_IMX265, 1, {0, 1024, -8, 768, 2}},
+    {"IMX265_negative_width", SENSOR_IMX265, 1, {16, -16, 0, 768, 0}},
+    {"IMX535_left", SENSOR_IMX535, 1, {-16, 1024, 0, 512, 0}},
+    {"IMX535_mode17_above", SENSOR_IMX535, 1, {0, 1024, -32, 512, 17}},
+    {"IMX990_left", SENSOR_IMX990, 1, {-8, 256, 0, 64, 0}},
+    {"IMX990_rounds_up_to_the_edge", SENSOR_IMX990, 1, {-7, 256, 0, 64, 0}},
+    {"IMX991_above", SENSOR_IMX991, 1, {0, 256, -8, 64, 0}},
+    {"IMX992_left", SENSOR_IMX992, 1, {-8, 1024, 0, 512, 0}},
+    {"IMX993_mode17_above", SENSOR_IMX993, 1, {0, 1024, -32, 512, 17}},
+    {"IMX993_negative_height", SENSOR_IMX993, 1, {0, 1024, 64, -32, 17}},
+    {"RH24_above", SENSOR_RH24, 2, {0, 256, -2, 64, 0}},
 };
 
 class SensorWindowRefusal : public ::testing::TestWithParam<REFUSAL> {};

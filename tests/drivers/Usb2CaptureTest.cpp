@@ -122,7 +122,7 @@ TEST(Usb2Capture, AFrameCutShortIsLostAndItsRestNeverShown)
     for (int n = 0; n < 4; ++n) {
         ASSERT_EQ(rig.Wait(), 3) << n;
         ASSERT_EQ(rig.camera.GetFrame(rig.frame.data(), 0, 0, 1), 0);
-        EXPECT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kLine, nullptr)) << n;
+        EXPECT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), rig.frame.size(), kCaptureLine, nullptr)) << n;
     }
     EXPECT_EQ(rig.camera.StopCapture(), 0);
     EXPECT_EQ(rig.camera.GetLostFrameCount(), 1u);
@@ -142,21 +142,21 @@ TEST(Usb2Capture, AFrameSizeThatDidNotReachTheCameraIsSentAgainOrTheStartRefuses
     EXPECT_EQ(rig.camera.WriteFrameSize(), 1);
 
     // Half the lines: the new size stalls, the camera keeps the old one.
-    constexpr int32_t kHalf = kLines / 2;
+    constexpr int32_t kHalf = kCaptureLines / 2;
     rig.device->SetFault(0, SIMUSB2_STALL, 1);
-    ASSERT_EQ(rig.camera.SetGeometry(int32_t(kLine), 0, int32_t(kLine), kHalf, 0, kHalf, 3), 0);
-    EXPECT_EQ(rig.device->m_FrameSize, kLine * kLines);
+    ASSERT_EQ(rig.camera.SetGeometry(int32_t(kCaptureLine), 0, int32_t(kCaptureLine), kHalf, 0, kHalf, 3), 0);
+    EXPECT_EQ(rig.device->m_FrameSize, kCaptureLine * kCaptureLines);
     ASSERT_EQ(rig.camera.StartCapture(), 0);
     for (int n = 0; n < 4; ++n) {
         ASSERT_EQ(rig.Wait(), 3) << n;
         ASSERT_EQ(rig.camera.GetFrame(rig.frame.data(), 0, 0, 1), 0);
-        EXPECT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), kLine * kHalf, kLine, nullptr)) << n;
+        EXPECT_TRUE(CSimUsb2Device::IsWholeFrame(rig.frame.data(), kCaptureLine * kHalf, kCaptureLine, nullptr)) << n;
     }
     EXPECT_EQ(rig.camera.StopCapture(), 0);
-    EXPECT_EQ(rig.device->m_FrameSize, kLine * kHalf);
+    EXPECT_EQ(rig.device->m_FrameSize, kCaptureLine * kHalf);
 
     rig.device->SetFault(0, SIMUSB2_STALL, -1);
-    ASSERT_EQ(rig.camera.SetGeometry(int32_t(kLine), 0, int32_t(kLine), kLines, 0, kLines, 3), 0);
+    ASSERT_EQ(rig.camera.SetGeometry(int32_t(kCaptureLine), 0, int32_t(kCaptureLine), kCaptureLines, 0, kCaptureLines, 3), 0);
     EXPECT_EQ(rig.camera.StartCapture(), 19);
     EXPECT_EQ(rig.camera.WaitForFrame(), 0);
     EXPECT_EQ(rig.camera.Snapshot(), 19);
@@ -164,7 +164,7 @@ TEST(Usb2Capture, AFrameSizeThatDidNotReachTheCameraIsSentAgainOrTheStartRefuses
     EXPECT_EQ(rig.camera.StopCapture(), 0);
     rig.device->SetFault(0, SIMUSB2_NONE);
     EXPECT_EQ(rig.camera.Snapshot(), 0);
-    EXPECT_EQ(rig.device->m_FrameSize, kLine * kLines);
+    EXPECT_EQ(rig.device->m_FrameSize, kCaptureLine * kCaptureLines);
 }
 
 TEST(Usb2Snapshot, SingleFramesAndTheirStatus)

@@ -18,7 +18,7 @@ public:
     CFx3FuzzTable() : m_Name("zmfuzz-fx3-" + std::to_string(getpid()))
     {
         CFx3DeviceTable::SetName(m_Name);
-        m_Holder = shm_open(("/" + m_Name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_Holder = shm_open(CFx3DeviceTable::SharedName(m_Name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_Holder >= 0 && ftruncate(m_Holder, sizeof(FX3DEVICETABLE)) == 0)
             flock(m_Holder, LOCK_SH);
     }

@@ -52,6 +52,8 @@ def main():
         "unterminated.bin": table(1, [unterminated], 1),
         "full.bin": table(1, [entry(0xFFF3, 0x3100, i, path(0x3100, "S%d" % i)) for i in range(32)], 32),
         "short.bin": b"\x01\x00\x00\x00\xf3\xff",
+        # An open count at the integer limit: the next attach must not overflow it.
+        "open_count_limit.bin": bytes.fromhex("ffffff7f00000000" "33ff30feff"),
     })
     info = bytes([0, 0, 0x00, 0x31, 0, 0, 0, 0]) + b"Y54ZELT".ljust(16, b"\0") + bytes(40)
     write("fx3_replies", {

@@ -137,4 +137,75 @@ TEST(KeyStore, AFileThatCannotBeReadIsNeverReplaced)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
+// Which keys exist, answered from the sorted index of the file's key paths
+// as the profile rules compare them: without letter case, blanks and
+// backslashes at the ends dropped, a key existing when a key below it does.
+TEST(KeyStore, KeysExistByTheirPathOrAKeyBelow)
+{
+    CTempFolder folder;
+    const std::string path = folder / "UserKeys.ini";
+    WriteFileBytes(path, "[Software\\Zorvik\\Cam\\Size_00]\nEH=dword:1\n"
+                         "[ software\\zorvik\\other ]\n"
+                         "[A\\\\Gap]\n"  // an empty level: nothing below "A"
+                         "[B\\C]\n[B\\C]\n"
+                         "[Ab]\n"
+                         "[\xc3\x84rger\\Unter]\n");
+    const CKeyStore store(path);
+    const struct {
+        const char16_t* key;
+        bool exists;
+    } cases[] = {
+        {u"", true},
+        {u"Software", true},
+        {u"SOFTWARE\\ZORVIK", true},
+        {u"software\\zorvik\\cam\\size_00", true},
+        {u"\\Software\\Zorvik\\Cam\\ ", true},
+        {u"Software\\Zorvik\\Other", true},
+        {u"Software\\Zorvik\\Cam\\Size_01", false},
+        {u"Software\\Zorvik\\Ca", false},
+        {u"Softwar", false},
+        {u"A", false},
+        {u"A\\\\Gap", true},
+        {u"B", true},
+        {u"b\\c", true},
+        {u"a", false},
+        {u"AB", true},
+        {u"\u00e4RGER", true},
+        {u"Zorvik", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(store.KeyExists(c.key), c.exists) << QString::fromUtf16(c.key).toStdString();
+}
+
+// A file near the 16 MB cap is read whole, its last keys found; one past
+// the cap is not read and never replaced.
+TEST(KeyStore, AFileNearTheSizeCapIsReadWholeAndOnePastItIsRefused)
+{
+    CTempFolder folder;
+    const std::string path = folder / "UserKeys.ini";
+    std::string text;
+    for (int key = 0; text.size() < kMaxSettingsFileBytes - (256u << 10); ++key)
+        text += "[Software\\Other\\Key" + std::to_string(key) + "]\nValue=dword:00000001\n";
+    std::string tail;
+    for (int i = 0; i < 100; ++i)
+        tail += "[Software\\Zorvik\\Cam\\Size_" + std::to_string(i) + "]\nEH=dword:" + std::to_string(i % 10) + "\n";
+    WriteFileBytes(path, text + tail);
+    {
+        const CKeyStore store(path);
+        ASSERT_TRUE(store.Readable());
+        for (int i = 0; i < 100; ++i) {
+            const std::u16string key = u"Software\\Zorvik\\Cam\\Size_" + QString::number(i).toStdU16String();
+            uint32_t value = 0;
+            EXPECT_TRUE(store.KeyExists(key)) << i;
+            ASSERT_TRUE(store.QueryDword(key, u"EH", value)) << i;
+            EXPECT_EQ(value, uint32_t(i % 10));
+        }
+    }
+    WriteFileBytes(path, text + tail + std::string(kMaxSettingsFileBytes, ';'));
+    CKeyStore store(path);
+    EXPECT_FALSE(store.Readable());
+    EXPECT_FALSE(store.KeyExists(u"Software\\Zorvik\\Cam\\Size_0"));
+    EXPECT_FALSE(store.CreateKey(u"Software\\New"));
+}
+
 }  // namespace

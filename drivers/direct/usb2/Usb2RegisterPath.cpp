@@ -237,21 +237,21 @@ int32_t Usb2KezWriteIo(CUsb2Unit& unit, uint8_t n, uint8_t value)
     return Usb2WriteBoardRegister(unit, kBoardFirst + n, value);
 }
 
+uint32_t Usb2TimingValueMask(uint32_t index)
+{
+    if (index <= 191)
+        return 0x3F;
+    if (index >= 256 && index <= 383)
+        return 0xFFFF;
+    return index >= 384 && index <= 1023 ? 0x3FFFFF : 0;
+}
+
 bool Usb2TimingWord(uint32_t index, uint32_t value, uint32_t* word, uint32_t* bits)
 {
-    uint32_t mask = 0;
-    if (index <= 191) {
-        mask = 0x3F;
-        *bits = 16;
-    } else if (index >= 256 && index <= 383) {
-        mask = 0xFFFF;
-        *bits = 26;
-    } else if (index >= 384 && index <= 1023) {
-        mask = 0x3FFFFF;
-        *bits = 32;
-    } else {
+    const uint32_t mask = Usb2TimingValueMask(index);
+    if (mask == 0)
         return false;
-    }
+    *bits = index <= 191 ? 16 : index <= 383 ? 26 : 32;
     *word = ((value & mask) << 10) + index;
     return true;
 }

@@ -95,6 +95,9 @@ int32_t Usb2KezWriteIo(CUsb2Unit& unit, uint8_t n, uint8_t value);
 // The timing-generator word of a register (16, 26 or 32 bits); false for
 // registers 192-255 and above 1023.
 bool Usb2TimingWord(uint32_t index, uint32_t value, uint32_t* word, uint32_t* bits);
+// The widest value a timing-generator register holds (6, 16 or 22 bits);
+// 0 for the registers Usb2TimingWord refuses.
+uint32_t Usb2TimingValueMask(uint32_t index);
 
 // A block of the code followed by count bytes (at most 63) sent as it is.
 int32_t Usb2SendBytes(CUsb2Unit& unit, uint8_t code, const uint8_t* bytes, size_t count);

@@ -455,10 +455,15 @@ public:
     // An FPGA write whose outcome goes to the debug log, then a 10 ms pause;
     // 0 without a controller.
     int32_t WriteFpgaRegisterLogged(uint8_t reg, uint8_t value);
-    // x + width within m_MaxWidth and y + height within m_MaxHeight, summed
-    // in 64 bits so that no start near the integer limit wraps past the check.
+    // No start or size below 0, x + width within m_MaxWidth and y + height
+    // within m_MaxHeight, summed in 64 bits so that no start near the integer
+    // limit wraps past the check. Every window passes it before its first
+    // register write.
     bool FitsArray(int64_t x, int64_t width, int64_t y, int64_t height) const;
     bool FitsArray(const SENSORWINDOW& window) const;
+    // FitsArray for the heads whose mode 1 reads the whole array and takes
+    // starts not above 0 without sending them: those count as 0.
+    bool FitsArrayInMode(int64_t x, int64_t width, int64_t y, int64_t height, int32_t mode) const;
     // The applied window into the geometry record.
     void StoreRoi(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode);
     // SetROI with the stored window and mode, so that a new depth reaches the head.

@@ -147,12 +147,19 @@ int32_t CSensorBase::SetBitDepth(int32_t selector)
 
 bool CSensorBase::FitsArray(int64_t x, int64_t width, int64_t y, int64_t height) const
 {
-    return x + width <= m_Geometry.m_MaxWidth && y + height <= m_Geometry.m_MaxHeight;
+    return x >= 0 && width >= 0 && y >= 0 && height >= 0 && x + width <= m_Geometry.m_MaxWidth &&
+           y + height <= m_Geometry.m_MaxHeight;
 }
 
 bool CSensorBase::FitsArray(const SENSORWINDOW& w) const
 {
     return FitsArray(w.x, w.width, w.y, w.height);
+}
+
+bool CSensorBase::FitsArrayInMode(int64_t x, int64_t width, int64_t y, int64_t height, int32_t mode) const
+{
+    const bool unsentStarts = mode == 1 && x <= 0 && y <= 0;
+    return unsentStarts ? FitsArray(0, width, 0, height) : FitsArray(x, width, y, height);
 }
 
 void CSensorBase::StoreRoi(int32_t x, int32_t width, int32_t y, int32_t height, int32_t mode)

@@ -202,7 +202,7 @@ std::span<const SENSORSTEP> Rh24InitProgramme()
 
 int32_t InitKaiHead(CSensorBase& sensor, std::string_view model, bool np48)
 {
-    if (!sensor.m_Controller || !SendSensorProgramme(sensor, model, kKaiProgramme))
+    if (!sensor.m_Controller || !SendSensorProgramme(sensor, model, kSensorVendorD, kKaiProgramme))
         return 0;
     RunSensorProgramme(sensor, KaiStartPulses(np48));
     sensor.RunClosingSteps();

@@ -15,7 +15,7 @@ int32_t CSensorMT9F001::IsSensorPresent()
 
 int32_t CSensorMT9F001::InitSensor()
 {
-    if (!SendSensorProgramme(*this, "MT9F001", Mt9f001InitProgramme()))
+    if (!SendSensorProgramme(*this, "MT9F001", kSensorI2c16x16, Mt9f001InitProgramme()))
         return 0;
     RunClosingSteps();
     return 1;

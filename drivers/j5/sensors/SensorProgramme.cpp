@@ -54,16 +54,31 @@ CAMERADATAREQUEST RequestOf(const std::vector<SENSORSTEP>& steps, std::vector<HO
     return request;
 }
 
+// True when every value fits where it goes; else one debug line for the
+// first that does not.
+bool FitsWidth(std::string_view model, SENSORREGISTERWIDTH width, const CAMERADATAREQUEST& request,
+               const std::vector<HOLESPOT>& spots, const std::vector<uint32_t>& values)
+{
+    for (size_t k = 0; k < spots.size(); ++k) {
+        if (values[k] > (spots[k].address ? width.RegMax : width.ValueMax)) {
+            ReportCameraDataTooWide(model, kSensorInitProgramme, request.holes[k], values[k]);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
-bool FillSensorProgramme(std::string_view model, std::vector<SENSORSTEP>& steps)
+bool FillSensorProgramme(std::string_view model, SENSORREGISTERWIDTH width, std::vector<SENSORSTEP>& steps)
 {
     std::vector<HOLESPOT> spots;
     const CAMERADATAREQUEST request = RequestOf(steps, spots);
     if (spots.empty())
         return true;
     std::vector<uint32_t> values;
-    if (!LoadCameraData(model, kSensorInitProgramme, request, values) || values.size() != spots.size()) {
+    if (!LoadCameraData(model, kSensorInitProgramme, request, values) || values.size() != spots.size() ||
+        !FitsWidth(model, width, request, spots, values)) {
         CSensorBase::WriteDebugLog("%.*s: the initialisation is not sent while its camera data is missing",
                                    int(model.size()), model.data());
         return false;
@@ -102,10 +117,11 @@ void RunSensorProgramme(CSensorBase& sensor, std::span<const SENSORSTEP> steps)
     }
 }
 
-bool SendSensorProgramme(CSensorBase& sensor, std::string_view model, std::span<const SENSORSTEP> steps)
+bool SendSensorProgramme(CSensorBase& sensor, std::string_view model, SENSORREGISTERWIDTH width,
+                         std::span<const SENSORSTEP> steps)
 {
     std::vector<SENSORSTEP> filled(steps.begin(), steps.end());
-    if (!FillSensorProgramme(model, filled))
+    if (!FillSensorProgramme(model, width, filled))
         return false;
     RunSensorProgramme(sensor, filled);
     return true;

@@ -45,14 +45,26 @@ constexpr SENSORSTEP SensorPause(uint32_t ms)
     return {SENSOROP::Pause, 0, ms};
 }
 
+// The largest register address and value a head's write path carries; a
+// file row wider than them refuses the whole programme.
+struct SENSORREGISTERWIDTH {
+    uint32_t RegMax;
+    uint32_t ValueMax;
+};
+// I2C with 16-bit addresses and values (MT9F001, RH24).
+inline constexpr SENSORREGISTERWIDTH kSensorI2c16x16{0xFFFF, 0xFFFF};
+// The vendor requests 0xD0/0xD1 of the KAI heads: 16-bit addresses, 32-bit values.
+inline constexpr SENSORREGISTERWIDTH kSensorVendorD{0xFFFF, 0xFFFFFFFF};
+
 // The file's programme name.
 inline constexpr std::string_view kSensorInitProgramme = "init";
 
 // Fills the holes of `steps` from "<model>-init.txt". A withheld value of a
 // register the sequence writes once is named by the register ("0x3d08");
 // any other hole by its step ("step12", "step12.reg" for a withheld
-// address). False, with one debug line, when the file is missing or refused.
-bool FillSensorProgramme(std::string_view model, std::vector<SENSORSTEP>& steps);
+// address). False, with one debug line, when the file is missing or refused
+// or a row is wider than `width`.
+bool FillSensorProgramme(std::string_view model, SENSORREGISTERWIDTH width, std::vector<SENSORSTEP>& steps);
 
 // The names of the holes of `steps`, in order, as the camera data file
 // gives them.
@@ -62,4 +74,5 @@ std::vector<std::string> SensorProgrammeHoles(std::span<const SENSORSTEP> steps)
 void RunSensorProgramme(CSensorBase& sensor, std::span<const SENSORSTEP> steps);
 
 // Fills and sends the sequence; false (nothing sent) while a hole is open.
-bool SendSensorProgramme(CSensorBase& sensor, std::string_view model, std::span<const SENSORSTEP> steps);
+bool SendSensorProgramme(CSensorBase& sensor, std::string_view model, SENSORREGISTERWIDTH width,
+                         std::span<const SENSORSTEP> steps);

@@ -9,7 +9,7 @@ CSensorRH24::CSensorRH24(CControllerBase* controller, uint8_t busAddress)
 
 int32_t CSensorRH24::InitSensor()
 {
-    if (!SendSensorProgramme(*this, "RH24", Rh24InitProgramme()))
+    if (!SendSensorProgramme(*this, "RH24", kSensorI2c16x16, Rh24InitProgramme()))
         return 0;
     RunClosingSteps();
     return 1;

@@ -82,7 +82,7 @@ int32_t SetImx250FamilyRoi(CSensorBase& s, WIDEFORM form, int32_t x, int32_t wid
     const bool half = mode == 1;
     const int64_t d = DivisorOf(mode);
     const SENSORWINDOW w{RoundUpTo(x, 4), RoundDownTo(width / d, 16), RoundUpTo(y, 4), RoundDownTo(height / d, 4)};
-    if (!s.FitsArray(w))
+    if (x < 0 || y < 0 || !s.FitsArray(w))
         return 0;
     SENSORGEOMETRY& g = s.m_Geometry;
     const bool imx264 = form == WIDEFORM::Imx264;
@@ -157,7 +157,7 @@ int32_t CSensorIMX174::SetROI(int32_t x, int32_t width, int32_t y, int32_t heigh
     const bool exact = width == 1056 && height == 950;
     const SENSORWINDOW w{RoundUpTo(x, 4), exact ? width : RoundDownTo(width / d, 16), RoundUpTo(y, exact ? 2 : 4),
                          exact ? height : RoundDownTo(height / d, 4)};
-    if (!FitsArray(w))
+    if (x < 0 || y < 0 || !FitsArray(w))
         return 0;
     SENSORGEOMETRY& g = m_Geometry;
     WriteWindowGroup(*this, kGroup300,

@@ -40,11 +40,6 @@ int32_t SelectorDepth(int32_t selector)
 
 // A window that the mode programmes must lie on the array: starts not
 // negative, the far edges inside (summed in 64 bits).
-bool LiesOnArray(const CSensorBase& s, int64_t x, int64_t width, int64_t y, int64_t height)
-{
-    return x >= 0 && y >= 0 && s.FitsArray(x, width, y, height);
-}
-
 bool AllMultiplesOf(int64_t grain, int64_t x, int64_t width, int64_t y, int64_t height)
 {
     return IsMultipleOf(x, grain) && IsMultipleOf(width, grain) && IsMultipleOf(y, grain) && IsMultipleOf(height, grain);
@@ -54,7 +49,7 @@ bool AllMultiplesOf(int64_t grain, int64_t x, int64_t width, int64_t y, int64_t 
 bool AcceptsMode0(const CSensorBase& s, int32_t x, int32_t width, int32_t y, int32_t height)
 {
     return AllMultiplesOf(16, x, width, y, height) && width >= 608 && width <= 2856 && height >= 16 &&
-           height <= 2848 && LiesOnArray(s, x, width, y, height);
+           height <= 2848 && s.FitsArray(x, width, y, height);
 }
 
 void WriteRegisters(CSensorBase& s, const READOUT& readout)
@@ -121,7 +116,7 @@ bool Imx487Accepts(const CSensorBase& s, int32_t x, int32_t width, int32_t y, in
     switch (mode) {
     case 0: return AcceptsMode0(s, x, width, y, height);
     case 1: return x <= 0 && y <= 0;
-    case 17: return AllMultiplesOf(32, x, width, y, height) && LiesOnArray(s, x, width, y, height);
+    case 17: return AllMultiplesOf(32, x, width, y, height) && s.FitsArray(x, width, y, height);
     default: return false;
     }
 }
@@ -257,7 +252,7 @@ bool Imx535Accepts(const CSensorBase& s, int32_t x, int32_t width, int32_t y, in
     case 17: aligned = AllMultiplesOf(32, x, width, y, height); break;
     default: return false;
     }
-    return aligned && s.FitsArray(x, width, y, height);
+    return aligned && s.FitsArrayInMode(x, width, y, height, mode);
 }
 
 void WriteFpgaWordVerified(CSensorBase& s, uint8_t low, int64_t value)

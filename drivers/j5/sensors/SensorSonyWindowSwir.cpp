@@ -58,7 +58,7 @@ int32_t SetRedeRoi(CSensorBase& s, const REDEFORM& form, int32_t& roiChanged, in
     const bool cropped = mode == 0 && height != g.m_EffectiveHeight;
     const int64_t d = half ? 2 : 1;
     SENSORWINDOW w{RoundUpTo(x, 8), RoundDownTo(width / d, 4), RoundUpTo(y, 8), RoundDownTo(height / d, 8)};
-    if (!s.FitsArray(w))
+    if (x < 0 || y < 0 || !s.FitsArray(w))
         return 0;
     const bool fast = s.GetBoardVersionBit14() != 0;
     const int64_t base = half ? form.HalfBase : cropped ? int64_t(height) + 36 : form.FullBase;
@@ -109,7 +109,7 @@ bool HeadAccepts(const CSensorBase& s, const HEADFORM& form, int32_t x, int32_t 
         break;
     default: return false;
     }
-    return aligned && s.FitsArray(x, width, y, height);
+    return aligned && s.FitsArrayInMode(x, width, y, height, mode);
 }
 
 // The read-out registers; the IMX993 also sets its 0x430 bits when it can
