@@ -302,7 +302,7 @@ TEST_F(RadUvaU3J5Concurrency, FramesFindingEveryRingSlotHeldAreCountedLostUntilT
 
 namespace {
 
-constexpr size_t kFrameBytes = size_t(kWidth) * kHeight;
+constexpr size_t kJ5FrameBytes = size_t(kWidth) * kHeight;
 
 // True once `done` holds, false when 20 s of real time pass first.
 template <typename DONE>
@@ -433,13 +433,13 @@ TEST(RadUvaU3J5LinkConcurrency, APayloadOfAnotherSizeThanTheFrameIsCountedLostAn
     } cases[] = {
         {"none", 0},
         {"one row", kWidth},
-        {"a byte short", int64_t(kFrameBytes) - 1},
-        {"a row long", int64_t(kFrameBytes) + kWidth},
+        {"a byte short", int64_t(kJ5FrameBytes) - 1},
+        {"a row long", int64_t(kJ5FrameBytes) + kWidth},
         {"more than the transfer buffer", 16 << 20},
     };
     LINKRIG rig(0x3100);
     CTestJ5Camera* camera = rig.camera.get();
-    std::vector<uint8_t> frame(kFrameBytes);
+    std::vector<uint8_t> frame(kJ5FrameBytes);
     for (const auto& c : cases) {
         rig.device->SetPayloadBytes(c.payload);
         ASSERT_EQ(camera->StartCapture(0), 1) << c.name;
@@ -464,7 +464,7 @@ TEST(RadUvaU3J5LinkConcurrency, ASnapshotTakesOnlyAWholeFrame)
 {
     LINKRIG rig(0x3100);
     CTestJ5Camera* camera = rig.camera.get();
-    std::vector<uint8_t> frame(kFrameBytes);
+    std::vector<uint8_t> frame(kJ5FrameBytes);
     ASSERT_EQ(camera->SnapShot(), 0);
     ASSERT_EQ(camera->SnapShotToBuffer(frame.data(), 0, 0, 0, 1), 0);
     const uint32_t whole = WholeFrameSequence(frame);

@@ -631,7 +631,7 @@ TEST(RadUvaU3J5Products, EachProductMakesItsSensorWithItsBusAddressModelAndName)
         EXPECT_EQ(head.Sensor().m_ModelsSet, set ? std::vector<uint32_t>{row.model} : std::vector<uint32_t>{})
             << std::hex << row.productId;
         char16_t name[64] = {};
-        EXPECT_EQ(head.camera->GetDeviceName(0, name), row.name ? 1 : 0) << std::hex << row.productId;
+        EXPECT_EQ(head.camera->GetDeviceName(0, name, 64), row.name ? 1 : 0) << std::hex << row.productId;
         if (row.name) {
             EXPECT_EQ(std::u16string(name), row.name);
         }

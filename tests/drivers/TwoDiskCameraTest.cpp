@@ -117,7 +117,7 @@ TEST(TwoDiskCamera, ASecondDiskHeldElsewhereIsNeverReplacedByAnotherCamerasDisk)
     EXPECT_EQ(camera.Open(0), 0);
     EXPECT_EQ(camera.WriteBoth(103, 9), 1);
     for (size_t disk = 0; disk < 4; ++disk)
-        EXPECT_EQ(two.Disk(disk).RegisterWrites() == (WRITES{{103, 9}}), disk < 2) << "disk " << disk;
+        EXPECT_EQ(two.Disk(disk).RegisterWrites() == (PAIR_WRITES{{103, 9}}), disk < 2) << "disk " << disk;
 }
 
 TEST(TwoDiskCamera, RegistersGoToBothDisks)

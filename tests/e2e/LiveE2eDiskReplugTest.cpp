@@ -16,18 +16,18 @@ using namespace zmtest;
 
 namespace {
 
-struct REPLUGCASE {
+struct DISKREPLUGCASE {
     const char* Name;
     int32_t Kind;
     size_t Disks;  // the camera's disks, from disk 1 on
 };
 
-void PrintTo(const REPLUGCASE& c, std::ostream* out)
+void PrintTo(const DISKREPLUGCASE& c, std::ostream* out)
 {
     *out << c.Name;
 }
 
-class LiveDiskReplugE2e : public ::testing::TestWithParam<REPLUGCASE> {};
+class LiveDiskReplugE2e : public ::testing::TestWithParam<DISKREPLUGCASE> {};
 
 // Stamps read on the second row, as for every disk model.
 constexpr int kStampRow = 1;
@@ -36,7 +36,7 @@ constexpr int kStampRow = 1;
 
 TEST_P(LiveDiskReplugE2e, TheWindowFindsTheCameraAgainAfterAReplug)
 {
-    const REPLUGCASE& c = GetParam();
+    const DISKREPLUGCASE& c = GetParam();
     const DISKCAMERAMODEL& row = *DiskCameraModelOf(c.Kind);
     CWatchdog watchdog(std::chrono::seconds(90));
     CLiveE2eApp app("disk-replug", LiveLanguage::English, {c.Kind, 1, row.width, row.height, 10});
@@ -67,6 +67,6 @@ TEST_P(LiveDiskReplugE2e, TheWindowFindsTheCameraAgainAfterAReplug)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, LiveDiskReplugE2e,
-                         ::testing::Values(REPLUGCASE{"OneDisk", CAMKIND_QN76_USB3, 1},
-                                           REPLUGCASE{"TwoDisks", CAMKIND_NH97_USB3, 2}),
-                         [](const ::testing::TestParamInfo<REPLUGCASE>& info) { return info.param.Name; });
+                         ::testing::Values(DISKREPLUGCASE{"OneDisk", CAMKIND_QN76_USB3, 1},
+                                           DISKREPLUGCASE{"TwoDisks", CAMKIND_NH97_USB3, 2}),
+                         [](const ::testing::TestParamInfo<DISKREPLUGCASE>& info) { return info.param.Name; });
