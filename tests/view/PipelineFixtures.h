@@ -6,7 +6,10 @@
 // tool that records which thread handed it which frame.
 #include "view/ImageDlg.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -49,18 +52,29 @@ private:
     std::thread m_Display;
 };
 
-// The capture thread's hand-over: waits until slot (count mod slots) has no
-// reader, lets fill write it, then publishes the slot and count.
+// The capture thread's hand-over: waits, at most 10 s, until slot (count
+// mod slots) has no reader, lets fill write it, then publishes the slot and
+// count. False, with a test failure naming the slot, when the slot stayed
+// held.
 template <class Fill>
-void CaptureOne(CImageDlg& window, Fill fill)
+bool CaptureOne(CImageDlg& window, Fill fill)
 {
     const int64_t count = window.m_CaptureCount.load();
     const int32_t slot = int32_t(count % window.m_SlotCount);
-    while (window.m_SlotReaders[slot].load() != 0)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (window.m_SlotReaders[slot].load() != 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "slot " << slot << " kept " << window.m_SlotReaders[slot].load()
+                          << " reader(s) for 10 s: frame " << count + 1 << " was never captured ("
+                          << window.GetProcessedFrame().Count << " processed)";
+            return false;
+        }
         std::this_thread::yield();
+    }
     fill(slot, count + 1);
     window.m_CaptureSlot.store(int32_t((slot + 1) % window.m_SlotCount));
     window.m_CaptureCount.store(count + 1);
+    return true;
 }
 
 // A multi-focus tool that records the frames it is given.
