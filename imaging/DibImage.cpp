@@ -212,6 +212,17 @@ bool CDibImage::Copy(const CDibImage* source)
     return true;
 }
 
+bool CDibImage::CopyInPlace(const CDibImage& source)
+{
+    if (&source == this || IsEmpty() || source.IsEmpty() || source.m_Width != m_Width ||
+        source.m_Height != m_Height || source.m_BitCount != m_BitCount || (source.m_hDC == nullptr) != (m_hDC == nullptr))
+        return false;
+    m_Header = source.m_Header;
+    std::memcpy(m_ColorTable, source.m_ColorTable, sizeof(m_ColorTable));
+    std::memcpy(m_pBits, source.m_pBits, ImageSize());
+    return true;
+}
+
 bool CDibImage::SetPalette(int mode, const RGBQUAD* colours, int first, int count)
 {
     if (mode == 0) {

@@ -54,6 +54,11 @@ public:
     // Makes the image an exact copy of source: a drawable source gives a
     // drawable copy, a memory-only source a memory-only copy.
     bool Copy(const CDibImage* source);
+    // Copy without remaking anything: when this image already has source's
+    // size, bit count and kind (drawable or memory-only), takes its header,
+    // colour table and pixels into the pixels it has, keeping its painter
+    // and drawing tools; false (nothing changed) otherwise.
+    bool CopyInPlace(const CDibImage& source);
     // The last step of Create, CreateFromInfo and CreateLike: allocates the
     // pixels for m_Header and, for a drawable bit count, makes the painter.
     // An 8-bit image takes reference's colour table, or the grey ramp.

@@ -28,8 +28,12 @@ CDibImage CStillStore::Copy() const
 
 bool CStillStore::CopyTo(CDibImage& copy) const
 {
+    // A reader that copies frame after frame into the same image copies the
+    // pixels only: remaking the copy (its pixels and painter) under the lock
+    // would hold the lock so long, so often, that a worker waiting to
+    // publish a frame would hardly ever get it.
     std::lock_guard lock(m_StillLock);
-    return copy.Copy(&m_StillImage);
+    return copy.CopyInPlace(m_StillImage) || copy.Copy(&m_StillImage);
 }
 
 bool CStillStore::Replace(const CDibImage& image)

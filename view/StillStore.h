@@ -24,7 +24,8 @@ public:
     CDibImage& Image(const std::unique_lock<std::mutex>& held);
     const CDibImage& Image(const std::unique_lock<std::mutex>& held) const;
     // A copy taken under the lock (empty when there is no still); CopyTo
-    // leaves copy as it was when there is none.
+    // leaves copy as it was when there is none, and reuses copy's pixels
+    // and painter when it already has the still's layout.
     CDibImage Copy() const;
     bool CopyTo(CDibImage& copy) const;
     // The still becomes a copy of image (empty: none); false when the copy

@@ -191,6 +191,35 @@ TEST(DibImage, CopyKeepsKindAndBytes)
     EXPECT_FALSE(copy.Copy(nullptr));
 }
 
+TEST(DibImage, CopyInPlaceOnlyIntoTheSameLayoutAndKind)
+{
+    CDibImage source;
+    ASSERT_TRUE(source.Create(5, 3, 8));
+    source.SetPalette(2, std::vector<RGBQUAD>(256, RGBQUAD{1, 2, 3, 0}).data(), 0, 256);
+    std::memset(source.m_pBits, 7, source.ImageSize());
+    struct CASE {
+        int32_t width, height, bits;
+        bool memoryOnly, copied;
+    };
+    const CASE cases[] = {
+        {5, 3, 8, false, true}, {5, 3, 8, true, false}, {6, 3, 8, false, false},
+        {5, 4, 8, false, false}, {5, 3, 16, false, false}, {0, 0, 0, false, false},
+    };
+    for (const CASE& c : cases) {
+        CDibImage copy;
+        if (c.width > 0)
+            ASSERT_TRUE(c.memoryOnly ? copy.CreateMemory(c.width, c.height, c.bits) : copy.Create(c.width, c.height, c.bits));
+        const uint8_t* bits = copy.m_pBits;
+        EXPECT_EQ(copy.CopyInPlace(source), c.copied) << c.width << "x" << c.height << "x" << c.bits;
+        EXPECT_EQ(copy.m_pBits, bits);
+        if (c.copied) {
+            EXPECT_EQ(std::memcmp(copy.m_pBits, source.m_pBits, source.ImageSize()), 0);
+            EXPECT_EQ(copy.ColorTable()[200].rgbGreen, 2);
+        }
+    }
+    EXPECT_FALSE(source.CopyInPlace(source));
+}
+
 TEST(DibImage, DrawingIsUprightOnBottomUpRows)
 {
     CDibImage image;

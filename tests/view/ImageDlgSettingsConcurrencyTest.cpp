@@ -99,12 +99,24 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
     std::atomic<int32_t> checked{0};
     {
         CPipelineThreads threads(m_Window, false);
+        // A worker skips the frame it finds at its start. Without a display
+        // thread the newest processed frame's slot stays held until a newer
+        // one is published, so frames captured before a worker's first look
+        // could leave the capture stand-in waiting for that slot for good.
+        const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_Window.m_WorkersStarted.load() < m_Window.m_WorkerCount) {
+            ASSERT_LT(std::chrono::steady_clock::now(), started)
+                << m_Window.m_WorkersStarted.load() << " of " << m_Window.m_WorkerCount << " workers started in 20 s";
+            std::this_thread::yield();
+        }
         std::thread capture([&] {
             while (!done.load()) {
-                CaptureOne(m_Window, [&](int32_t slot, int64_t) {
+                const bool captured = CaptureOne(m_Window, [&](int32_t slot, int64_t) {
                     std::lock_guard lock(m_Window.m_CaptureLock);
                     FillImage(m_Window.m_DisplayImage[slot], kSettingsLevel);
                 });
+                if (!captured)
+                    break;
                 std::this_thread::sleep_for(std::chrono::microseconds(300));
             }
         });
@@ -129,8 +141,16 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
             RestoreImageSettings(camera, block);
         }
         // Frames processed and stills checked meanwhile and after.
-        while (m_Window.GetProcessedFrame().Count < 20 || checked.load() < 20)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_Window.GetProcessedFrame().Count < 20 || checked.load() < 20) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "20 frames processed and 20 stills checked not reached in 20 s: "
+                              << m_Window.GetProcessedFrame().Count << " processed of "
+                              << m_Window.m_CaptureCount.load() << " captured, " << checked.load() << " checked";
+                break;
+            }
             std::this_thread::yield();
+        }
         done = true;
         capture.join();
         checker.join();
@@ -219,8 +239,10 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileAutoExposureMeasures
     });
     for (int i = 0; i < 400; ++i)
         RestoreImageSettings(camera, SaveImageSettings(camera));
-    while (steps.load() < 20)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (steps.load() < 20 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+    EXPECT_GE(steps.load(), 20) << "the capture thread measured too few frames in 20 s";
     done = true;
     capture.join();
     camera.m_AutoIris = 0;

@@ -7,6 +7,8 @@
 #include "tests/support/Await.h"
 #include "view/ImageDlg.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -50,17 +52,26 @@ private:
     std::thread m_Display;
 };
 
-// The capture thread's hand-over: waits until slot (count mod slots) has no
-// reader, lets fill write it, then publishes the slot and count.
+// The capture thread's hand-over: waits, at most 10 s, until slot (count
+// mod slots) has no reader, lets fill write it, then publishes the slot and
+// count. False, with a test failure naming the slot, when the slot stayed
+// held.
 template <class Fill>
-void CaptureOne(CImageDlg& window, Fill fill)
+bool CaptureOne(CImageDlg& window, Fill fill)
 {
     const int64_t count = window.m_CaptureCount.load();
     const int32_t slot = int32_t(count % window.m_SlotCount);
-    EXPECT_TRUE(Await([&] { return window.m_SlotReaders[slot].load() == 0; }, "the readers to leave the slot"));
+    const ::testing::AssertionResult left =
+        Await([&] { return window.m_SlotReaders[slot].load() == 0; },
+              "the readers to leave slot " + std::to_string(slot) + " for frame " + std::to_string(count + 1));
+    if (!left) {
+        ADD_FAILURE() << left.message() << " (" << window.GetProcessedFrame().Count << " processed)";
+        return false;
+    }
     fill(slot, count + 1);
     window.m_CaptureSlot.store(int32_t((slot + 1) % window.m_SlotCount));
     window.m_CaptureCount.store(count + 1);
+    return true;
 }
 
 // A multi-focus tool that records the frames it is given.
