@@ -30,6 +30,10 @@ int32_t CCameraContext::DestroySdkObject()
     // in its destructor.
     if (m_pRoic)
         m_pRoic->StopCapture();
+    // A disk camera's stop may leave its thread finishing a read the kernel
+    // holds: the close waits for it while the whole object is still there.
+    if (m_pUsb3Disk)
+        m_pUsb3Disk->CloseDevice();
     m_pRoic.reset();
     m_pJ5.reset();
     m_pUsb3Disk.reset();
