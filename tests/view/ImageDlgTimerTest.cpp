@@ -143,6 +143,7 @@ TEST_F(ImageDlgTimerTest, ProbeLooksForADiskCameraByADiskReadingAsTheCamera)
         window.OnTimer(TIMER_HOUSEKEEPING);
         EXPECT_EQ(Restarts(), 1u);
     }
+    ResetTimerCamera(camera);  // the camera lets its disk go before the disks do
 }
 
 TEST_F(ImageDlgTimerTest, WithoutDiscoveryNoDeviceIsPresent)
