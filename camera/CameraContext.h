@@ -295,10 +295,6 @@ public:
     int32_t ReadIdByte(uint16_t address, uint8_t* byte);
     // Non-zero when that device index exists for the kind.
     int32_t IsDevicePresent(int32_t index);
-    // Non-zero when the opened unit of a USB2 kind is on the bus now: the
-    // reconnection probe of the kinds that the camera-model table does not
-    // name. 0 for the other families.
-    int32_t IsOpenedUnitOnBus();
     // Bytes of the board memory (USB2 board kinds); non-zero when read.
     int32_t ReadBoardBlock(int32_t device, int32_t addressWidth, uint16_t address, int32_t length,
                            uint8_t* destination);

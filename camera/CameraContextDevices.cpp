@@ -71,11 +71,6 @@ int32_t CCameraContext::IsDevicePresent(int32_t index)
     }
 }
 
-int32_t CCameraContext::IsOpenedUnitOnBus()
-{
-    return CamKind::FamilyOf(m_Kind) == CAMFAMILY::Usb2 && m_pUsb2 ? m_pUsb2->IsSelectedUnitOnBus() : 0;
-}
-
 int32_t CCameraContext::ReadBoardBlock(int32_t device, int32_t addressWidth, uint16_t address, int32_t length,
                                        uint8_t* destination)
 {

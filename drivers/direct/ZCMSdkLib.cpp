@@ -86,15 +86,6 @@ int32_t CZCMSdkLib::IsDevicePresent(int32_t index)
     return index >= 0 && index < USB2_PROBED_UNITS ? m_Present[index] : 0;
 }
 
-int32_t CZCMSdkLib::IsSelectedUnitOnBus() const
-{
-    std::string base;
-    int32_t unit = -1;
-    USB2UNIT found;
-    const std::string path = m_Unit.Path();
-    return Usb2ParseDevicePath(path.c_str(), base, unit) && Usb2FindUnit(base, unit, found) ? 1 : 0;
-}
-
 int32_t CZCMSdkLib::GetDeviceIndex()
 {
     return m_DeviceIndex;

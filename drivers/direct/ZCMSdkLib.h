@@ -104,8 +104,6 @@ public:
     void ProbeDevices();
     // The probe's flag of the unit; 0 outside 0-7.
     virtual int32_t IsDevicePresent(int32_t index);
-    // 1 when the selected unit is on the bus now (listed, nothing opened).
-    int32_t IsSelectedUnitOnBus() const;
     virtual int32_t GetDeviceIndex();
     virtual int32_t GetMaxDeviceCount();  // 8
 
