@@ -1,5 +1,7 @@
 #include "tests/e2e/LiveE2eApp.h"
 
+#include "tests/support/Sanitized.h"
+
 #include "tests/support/SimDiskModels.h"
 
 #include "tests/e2e/E2eInput.h"
@@ -438,7 +440,9 @@ void CLiveE2eApp::Pump(int ms)
 
 bool CLiveE2eApp::WaitFor(const std::function<bool()>& condition, int ms)
 {
-    return QTest::qWaitFor(condition, ms);
+    // A camera reopened after a replug took 9 s under ThreadSanitizer on two
+    // busy cores where the plain build takes 0.4 s.
+    return QTest::qWaitFor(condition, ms * kSanitizerSlowdown);
 }
 
 // ---- what the user sees -------------------------------------------------------------------

@@ -1,27 +1,21 @@
 #include "tests/support/Await.h"
 
+#include "tests/support/Sanitized.h"
+
 #include <thread>
 
 namespace zmtest {
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZM_AWAIT_SANITIZED
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(ZM_AWAIT_SANITIZED)
-constexpr std::chrono::milliseconds kAwaitLimit{20000};
-#else
-constexpr std::chrono::milliseconds kAwaitLimit{5000};
-#endif
+// What a wait takes in the plain build, with room for a busy machine.
+constexpr std::chrono::milliseconds kPlainAwaitLimit{5000};
 
 }  // namespace
 
 std::chrono::milliseconds AwaitLimit()
 {
-    return kAwaitLimit;
+    return kPlainAwaitLimit * kSanitizerSlowdown;
 }
 
 ::testing::AssertionResult Await(const std::function<bool()>& condition, const std::string& what,

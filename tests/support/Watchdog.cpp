@@ -1,5 +1,7 @@
 #include "tests/support/Watchdog.h"
 
+#include "tests/support/Sanitized.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,26 +9,11 @@
 
 namespace zmtest {
 
-namespace {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZM_WATCHDOG_SANITIZED
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(ZM_WATCHDOG_SANITIZED)
 // A sanitizer makes the program several times slower: the watchdog only
 // stops a hang, so it waits that much longer.
-constexpr int kWatchdogSlowdown = 3;
-#else
-constexpr int kWatchdogSlowdown = 1;
-#endif
-
-}  // namespace
-
 CWatchdog::CWatchdog(std::chrono::seconds given, std::function<std::string()> report)
 {
-    const std::chrono::seconds limit = given * kWatchdogSlowdown;
+    const std::chrono::seconds limit = given * kSanitizerSlowdown;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_Test = info ? std::string(info->test_suite_name()) + "." + info->name() : "a test";
     m_Thread = std::thread([this, limit, report = std::move(report)] {

@@ -1,0 +1,25 @@
+#pragma once
+// Whether this test program runs under AddressSanitizer or ThreadSanitizer,
+// and how much longer waits take there: a sanitized program runs many times
+// slower, more so on two busy cores, so deadlines meant for the plain build
+// stretch by kSanitizerSlowdown.
+namespace zmtest {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZM_TEST_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define ZM_TEST_SANITIZED
+#endif
+
+#if defined(ZM_TEST_SANITIZED)
+inline constexpr bool kUnderSanitizer = true;
+inline constexpr int kSanitizerSlowdown = 4;
+#else
+inline constexpr bool kUnderSanitizer = false;
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+
+}  // namespace zmtest
