@@ -1,4 +1,4 @@
-#include "drivers/direct/DiskCameraLink.h"
+#include "drivers/disk/DiskCameraLink.h"
 
 #include <cstring>
 

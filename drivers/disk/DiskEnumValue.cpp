@@ -1,4 +1,4 @@
-#include "drivers/direct/DiskEnumValue.h"
+#include "drivers/disk/DiskEnumValue.h"
 
 std::string DiskEnumValue(const BLOCKDEVICE& disk)
 {

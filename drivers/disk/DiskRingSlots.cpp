@@ -1,4 +1,4 @@
-#include "drivers/direct/DiskRingSlots.h"
+#include "drivers/disk/DiskRingSlots.h"
 
 int32_t NewestRingSlot(const DISKRINGNUMBERS& numbers)
 {

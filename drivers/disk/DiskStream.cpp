@@ -1,7 +1,7 @@
-#include "drivers/direct/DiskStream.h"
+#include "drivers/disk/DiskStream.h"
 
-#include "drivers/direct/DiskRingSlots.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/DiskRingSlots.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"
 

@@ -6,10 +6,10 @@
 // The window stays the full sensor. Capture reads each transfer into a
 // buffer of the object and rebuilds the two outputs' rows into the ring;
 // the NH47 (a CRadUvaUSB3KodakLib) joins two marked half transfers first.
-#include "drivers/direct/DiskCameraModels.h"
-#include "drivers/direct/RadUvaUSB3KodakLib.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/TwoOutputRows.h"
+#include "drivers/disk/DiskCameraModels.h"
+#include "drivers/disk/RadUvaUSB3KodakLib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
+#include "drivers/disk/TwoOutputRows.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

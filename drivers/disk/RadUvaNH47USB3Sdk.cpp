@@ -1,3 +1,3 @@
-#include "drivers/direct/RadUvaNH47USB3Sdk.h"
+#include "drivers/disk/RadUvaNH47USB3Sdk.h"
 
 CRadUvaNH47USB3Sdk::CRadUvaNH47USB3Sdk() : TKaiCamera(48) {}

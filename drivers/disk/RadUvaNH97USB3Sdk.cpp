@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaNH97USB3Sdk.h"
+#include "drivers/disk/RadUvaNH97USB3Sdk.h"
 
-#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/disk/DiskCameraModels.h"
 
 namespace {
 

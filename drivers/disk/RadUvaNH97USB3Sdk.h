@@ -2,7 +2,7 @@
 // The NH97 disk-interface camera (kind 33, CMOS, 2048 x 1080) on two
 // disks: a fixed full window, mirrors, gain and exposure through sensor
 // registers written to both disks.
-#include "drivers/direct/RadUvaUSB3Lib2.h"
+#include "drivers/disk/RadUvaUSB3Lib2.h"
 
 // Its sensor registers.
 constexpr uint16_t NH97_MIRRORS = 40;  // bit 0 horizontal, bit 1 vertical

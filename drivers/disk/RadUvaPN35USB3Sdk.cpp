@@ -1,3 +1,3 @@
-#include "drivers/direct/RadUvaPN35USB3Sdk.h"
+#include "drivers/disk/RadUvaPN35USB3Sdk.h"
 
 CRadUvaPN35USB3Sdk::CRadUvaPN35USB3Sdk() : TKaiCamera(43) {}

@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaQH28USB3Sdk.h"
+#include "drivers/disk/RadUvaQH28USB3Sdk.h"
 
-#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/disk/DiskCameraModels.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

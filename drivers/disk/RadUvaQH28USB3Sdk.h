@@ -4,7 +4,7 @@
 // registers, verifies its window and mirror writes and sends a frame per
 // start command; with another chip its settings are applied again at each
 // start.
-#include "drivers/direct/RadUvaUSB3CMOSLib.h"
+#include "drivers/disk/RadUvaUSB3CMOSLib.h"
 
 constexpr uint16_t QH28_SWITCHING_CHIP = 0x2E00;
 

@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaQH32USB3Sdk.h"
+#include "drivers/disk/RadUvaQH32USB3Sdk.h"
 
-#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/disk/DiskCameraModels.h"
 
 #include <algorithm>
 

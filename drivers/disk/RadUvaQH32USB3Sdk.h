@@ -3,7 +3,7 @@
 // version 0x1801 its registers use the 16-bit forms and it sends a frame
 // per start command; with another chip they go as 8-bit pairs and its
 // colour-gain registers lie elsewhere.
-#include "drivers/direct/RadUvaUSB3CMOSLib.h"
+#include "drivers/disk/RadUvaUSB3CMOSLib.h"
 
 constexpr uint16_t QH32_SWITCHING_CHIP = 0x1801;
 

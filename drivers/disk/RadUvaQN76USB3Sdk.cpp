@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQN76USB3Sdk.h"
+#include "drivers/disk/RadUvaQN76USB3Sdk.h"
 
 #include <cstring>
 

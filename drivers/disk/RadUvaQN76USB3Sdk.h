@@ -2,7 +2,7 @@
 // The QN76 disk-interface camera (kind 38, CCD, 656 x 494): the CCD group
 // with its row; the camera sends rows of 672 bytes, 656 pixels and fill,
 // which the copy out drops.
-#include "drivers/direct/RadUvaUSB3CCDLib.h"
+#include "drivers/disk/RadUvaUSB3CCDLib.h"
 
 class CRadUvaQN76USB3Sdk : public CRadUvaUSB3CCDLib {
 public:

@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaQP32USB3Sdk.h"
+#include "drivers/disk/RadUvaQP32USB3Sdk.h"
 
-#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/disk/DiskCameraModels.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,7 +2,7 @@
 // The QP32 disk-interface camera (kind 35, CMOS, 3488 x 2616): window and
 // binning, mirrors, pixel clock, exposure and gains through its sensor's
 // registers in the 8-bit pair form of the base. It streams with the base.
-#include "drivers/direct/RadUvaUSB3CMOSLib.h"
+#include "drivers/disk/RadUvaUSB3CMOSLib.h"
 
 class CRadUvaQP32USB3Sdk : public CRadUvaUSB3CMOSLib {
 public:

@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaRK64USB3Sdk.h"
+#include "drivers/disk/RadUvaRK64USB3Sdk.h"
 
-#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/disk/DiskCameraModels.h"
 
 #include <algorithm>
 

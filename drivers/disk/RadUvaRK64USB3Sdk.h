@@ -3,7 +3,7 @@
 // binning, mirrors, gains and exposure through its sensor's registers in
 // the 16-bit forms. With chip id 0x2C01 it verifies window and mirror
 // writes, reads sensor registers and sends a frame per start command.
-#include "drivers/direct/RadUvaUSB3CMOSLib.h"
+#include "drivers/disk/RadUvaUSB3CMOSLib.h"
 
 constexpr uint16_t RK64_SWITCHING_CHIP = 0x2C01;
 

@@ -1,3 +1,3 @@
-#include "drivers/direct/RadUvaRN34USB3Sdk.h"
+#include "drivers/disk/RadUvaRN34USB3Sdk.h"
 
 CRadUvaRN34USB3Sdk::CRadUvaRN34USB3Sdk() : TKaiCamera(46) {}

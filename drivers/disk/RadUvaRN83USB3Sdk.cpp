@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRN83USB3Sdk.h"
+#include "drivers/disk/RadUvaRN83USB3Sdk.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The RN83 disk-interface camera (kind 40, CCD, 1360 x 1024): the CCD group
 // with its row, and the external trigger of its timing generator.
-#include "drivers/direct/RadUvaUSB3CCDLib.h"
+#include "drivers/disk/RadUvaUSB3CCDLib.h"
 
 class CRadUvaRN83USB3Sdk : public CRadUvaUSB3CCDLib {
 public:

@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaUSB3CCDLib.h"
+#include "drivers/disk/RadUvaUSB3CCDLib.h"
 
-#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/disk/DiskCameraModels.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

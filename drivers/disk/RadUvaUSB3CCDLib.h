@@ -3,7 +3,7 @@
 // (HN28, RN83, HN63, QN76, HN79): exposure and gain by their model's row,
 // kept by the object; capture without a start command, with the kept
 // settings applied again after a start where the model does so.
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 
 // How a model applies its settings again after a capture start.
 enum class CCDRESTART { None, Paced, Immediate };

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaUSB3CMOSLib.h"
+#include "drivers/disk/RadUvaUSB3CMOSLib.h"
 
 #include "platform/Sleep.h"
 

@@ -2,7 +2,7 @@
 // The disk-interface cameras with a CMOS sensor (QH28, QH32, QP32, RK64):
 // what their sensors share. The colour gains are named by the sensor's
 // registers; a sensor register pair reads and writes as one 16-bit value.
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaUSB3KodakLib.h"
+#include "drivers/disk/RadUvaUSB3KodakLib.h"
 
 CRadUvaUSB3KodakLib::~CRadUvaUSB3KodakLib() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The KAI-sensor camera whose frames arrive in two transfers (NH47) groups
 // under this class: a transfer holds half a frame.
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 
 class CRadUvaUSB3KodakLib : public CRadUvaUSB3Lib {
 public:

@@ -1,7 +1,7 @@
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 
-#include "drivers/direct/DiskEnumValue.h"
-#include "drivers/direct/DiskRingSlots.h"
+#include "drivers/disk/DiskEnumValue.h"
+#include "drivers/disk/DiskRingSlots.h"
 #include "platform/BlockDeviceList.h"
 #include "platform/Sleep.h"
 #include "platform/TickCount.h"

@@ -6,8 +6,8 @@
 // identity and frame in its constructor (ConstructModel) and overrides what
 // differs. Values travel in the widest width any model uses; the access
 // layer narrows them to the width of the kind before the call.
-#include "drivers/direct/DiskCameraLink.h"
-#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/disk/DiskCameraLink.h"
+#include "drivers/disk/DiskCameraModels.h"
 #include "platform/BlockDevice.h"
 #include "platform/BlockDeviceList.h"
 

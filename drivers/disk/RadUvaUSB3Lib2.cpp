@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaUSB3Lib2.h"
+#include "drivers/disk/RadUvaUSB3Lib2.h"
 
 #include "platform/BlockDeviceList.h"
 #include "platform/TickCount.h"

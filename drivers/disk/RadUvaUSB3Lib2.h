@@ -4,8 +4,8 @@
 // thread of its own; registers go to both disks. The frames of the two
 // streams carry a tag in their first byte (modulo 7) and the pickup hands
 // out the newest frame of the stream whose tag is the greater.
-#include "drivers/direct/DiskStream.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/DiskStream.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 
 constexpr int32_t USB3DISK2_MAX_DISKS = 32;
 

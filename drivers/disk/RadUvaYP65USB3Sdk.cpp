@@ -1,3 +1,3 @@
-#include "drivers/direct/RadUvaYP65USB3Sdk.h"
+#include "drivers/disk/RadUvaYP65USB3Sdk.h"
 
 CRadUvaYP65USB3Sdk::CRadUvaYP65USB3Sdk() : TKaiCamera(45) {}

@@ -1,8 +1,8 @@
 #pragma once
 // The YP65 disk-interface camera (kind 45, KAI CCD, 2336 x 1752): binning,
 // gain and exposure through its timing generator.
-#include "drivers/direct/KaiCamera.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/KaiCamera.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 
 class CRadUvaYP65USB3Sdk : public TKaiCamera<CRadUvaUSB3Lib> {
 public:

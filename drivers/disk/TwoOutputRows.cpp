@@ -1,6 +1,6 @@
-#include "drivers/direct/TwoOutputRows.h"
+#include "drivers/disk/TwoOutputRows.h"
 
-#include "drivers/direct/TwoOutputRowsKernels.h"
+#include "drivers/disk/TwoOutputRowsKernels.h"
 #include "imaging/CpuInfo.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // Otherwise the left half (first bytes) and the right half (second bytes,
 // reversed) each start at their own boundary, so a row at any address
 // streams; the bytes before and after the boundaries go one at a time.
-#include "drivers/direct/TwoOutputRowsKernels.h"
+#include "drivers/disk/TwoOutputRowsKernels.h"
 
 #ifdef __AVX2__
 #include <immintrin.h>

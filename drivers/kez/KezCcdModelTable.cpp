@@ -1,4 +1,4 @@
-#include "drivers/direct/KezCcdModelTable.h"
+#include "drivers/kez/KezCcdModelTable.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Makes the KEZ-board CCD and timing-programme models by class name.
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "drivers/direct/KezCcdProgrammes.h"
+#include "drivers/kez/KezCcdProgrammes.h"
 
-#include "drivers/direct/KezProgramme.h"
+#include "drivers/kez/KezProgramme.h"
 
 #include <cstdio>
 #include <iterator>

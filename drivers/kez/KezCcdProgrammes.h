@@ -4,7 +4,7 @@
 // leaves to the hardware owner are holes named by their address
 // ("0x180"), filled from "<model>-timing.txt" with the given first entries
 // checked.
-#include "drivers/direct/KezCcdModelTable.h"
+#include "drivers/kez/KezCcdModelTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "drivers/direct/KezInfraredModel.h"
+#include "drivers/kez/KezInfraredModel.h"
 
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

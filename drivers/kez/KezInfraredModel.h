@@ -4,7 +4,7 @@
 // registers, and the board drives a Peltier cooler (drive level in FPGA 25,
 // monitor voltage in FPGA 26-27). One class body over a row of each model's
 // numbers; each model's class only picks its row.
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 
 #include <cstdint>
 

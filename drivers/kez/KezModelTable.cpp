@@ -1,4 +1,4 @@
-#include "drivers/direct/KezModelTable.h"
+#include "drivers/kez/KezModelTable.h"
 
 #include <algorithm>
 #include <iterator>

@@ -2,7 +2,7 @@
 // The KEZ-board CMOS models as data: names, full frame, the region modes
 // each takes, its 8/16-bit selection, the ranges the access layer answers,
 // and for the sensors with 16-bit addresses the window programme's numbers.
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 
 #include <cstdint>
 

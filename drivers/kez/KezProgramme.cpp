@@ -1,4 +1,4 @@
-#include "drivers/direct/KezProgramme.h"
+#include "drivers/kez/KezProgramme.h"
 
 #include "platform/CameraDataFile.h"
 

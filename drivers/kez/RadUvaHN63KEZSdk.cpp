@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaHN63KEZSdk.h"
+#include "drivers/kez/RadUvaHN63KEZSdk.h"
 
 CRadUvaHN63KEZSdk::CRadUvaHN63KEZSdk() : CRadUvaKEZCcdSdk(93)
 {

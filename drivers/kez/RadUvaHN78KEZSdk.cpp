@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaHN78KEZSdk.h"
+#include "drivers/kez/RadUvaHN78KEZSdk.h"
 
 #include <iterator>
 

@@ -4,7 +4,7 @@
 // share with it: exposure in register 9, gain in register 53, the clock in
 // FPGA register 15 and the external trigger in FPGA register 11 with bit 8
 // of register 30.
-#include "drivers/direct/RadUvaKEZCmosSdk.h"
+#include "drivers/kez/RadUvaKEZCmosSdk.h"
 
 class CRadUvaHN78KEZSdk : public CRadUvaKEZCmosSdk {
 public:

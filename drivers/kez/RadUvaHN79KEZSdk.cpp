@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaHN79KEZSdk.h"
+#include "drivers/kez/RadUvaHN79KEZSdk.h"
 
 CRadUvaHN79KEZSdk::CRadUvaHN79KEZSdk() : CRadUvaKEZCcdSdk(95)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The HN79-KEZ (kind 95), 2456 x 2058: a camera of 16-bit registers.
-#include "drivers/direct/RadUvaKEZCcdSdk.h"
+#include "drivers/kez/RadUvaKEZCcdSdk.h"
 
 class CRadUvaHN79KEZSdk : public CRadUvaKEZCcdSdk {
 public:

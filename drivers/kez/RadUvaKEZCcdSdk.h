@@ -8,8 +8,8 @@
 // of the timing generators, the QK43's registers and 24-bit blocks) come
 // from "<model>-timing.txt" (CameraDataFile.h); without a good file the
 // programme is not sent and the re-program flag stays set.
-#include "drivers/direct/KezCcdModelTable.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/kez/KezCcdModelTable.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // CRadUvaKEZCcdSdk: the start-up programmes.
-#include "drivers/direct/KezCcdProgrammes.h"
-#include "drivers/direct/RadUvaKEZCcdSdk.h"
+#include "drivers/kez/KezCcdProgrammes.h"
+#include "drivers/kez/RadUvaKEZCcdSdk.h"
 #include "platform/Sleep.h"
 
 #include <cstring>

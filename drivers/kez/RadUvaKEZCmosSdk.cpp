@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaKEZCmosSdk.h"
+#include "drivers/kez/RadUvaKEZCmosSdk.h"
 
 #include "platform/Sleep.h"
 

@@ -3,8 +3,8 @@
 // open sequence (select the unit, reset, start the sensor, the full window,
 // mirrors and trigger off), the region refusals made before anything is
 // sent, the ranges the access layer answers, and register lists as data.
-#include "drivers/direct/KezModelTable.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/kez/KezModelTable.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 
 #include <cstddef>
 #include <cstdint>

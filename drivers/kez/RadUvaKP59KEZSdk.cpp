@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaKP59KEZSdk.h"
+#include "drivers/kez/RadUvaKP59KEZSdk.h"
 
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "platform/Sleep.h"
 
 namespace {

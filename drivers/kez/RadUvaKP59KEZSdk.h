@@ -3,7 +3,7 @@
 // blocks {3, register | 0x80, value high, value low} and kept in a shadow,
 // no reset or start-up list, the window counted from the bottom line, an
 // 800 ms settle only when the window changed, mirrors in register 7.
-#include "drivers/direct/RadUvaKEZCmosSdk.h"
+#include "drivers/kez/RadUvaKEZCmosSdk.h"
 
 class CRadUvaKP59KEZSdk : public CRadUvaKEZCmosSdk {
 public:

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaNH94KEZSdk.h"
+#include "drivers/kez/RadUvaNH94KEZSdk.h"
 
 CRadUvaNH94KEZSdk::CRadUvaNH94KEZSdk() : CRadUvaKEZCcdSdk(87)
 {

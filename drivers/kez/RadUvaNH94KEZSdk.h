@@ -1,7 +1,7 @@
 #pragma once
 // The NH94-KEZ (kind 87), 1360 x 1024: its programme runs only for a new unit
 // or after a clock change.
-#include "drivers/direct/RadUvaKEZCcdSdk.h"
+#include "drivers/kez/RadUvaKEZCcdSdk.h"
 
 class CRadUvaNH94KEZSdk : public CRadUvaKEZCcdSdk {
 public:

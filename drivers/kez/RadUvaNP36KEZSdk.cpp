@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaNP36KEZSdk.h"
+#include "drivers/kez/RadUvaNP36KEZSdk.h"
 
 CRadUvaNP36KEZSdk::CRadUvaNP36KEZSdk() : CRadUvaKEZCcdSdk(94)
 {

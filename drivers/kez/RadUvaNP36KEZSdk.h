@@ -1,7 +1,7 @@
 #pragma once
 // The NP36-KEZ (kind 94), 1280 x 960: a timing generator with a long-exposure
 // mode at 1002 and 1003.
-#include "drivers/direct/RadUvaKEZCcdSdk.h"
+#include "drivers/kez/RadUvaKEZCcdSdk.h"
 
 class CRadUvaNP36KEZSdk : public CRadUvaKEZCcdSdk {
 public:

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaNP47KEZSdk.h"
+#include "drivers/kez/RadUvaNP47KEZSdk.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // registers 34 and 35 and its window starts at a fixed offset, rounded down
 // to the binning step. The QH32-KEZ model shares the programme with its own
 // mode bits and offsets.
-#include "drivers/direct/RadUvaHN78KEZSdk.h"
+#include "drivers/kez/RadUvaHN78KEZSdk.h"
 
 // The window rule of a sensor with mode registers 34 and 35.
 struct KEZMODEBITS {

@@ -1,3 +1,3 @@
-#include "drivers/direct/RadUvaPK74ZELTSdk.h"
+#include "drivers/kez/RadUvaPK74ZELTSdk.h"
 
 CRadUvaPK74ZELTSdk::CRadUvaPK74ZELTSdk() : CKezInfraredModel(RowOfKind(5)) {}

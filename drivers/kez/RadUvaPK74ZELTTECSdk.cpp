@@ -1,3 +1,3 @@
-#include "drivers/direct/RadUvaPK74ZELTTECSdk.h"
+#include "drivers/kez/RadUvaPK74ZELTTECSdk.h"
 
 CRadUvaPK74ZELTTECSdk::CRadUvaPK74ZELTTECSdk() : CRadUvaPK74ZELTSdk(RowOfKind(17)) {}

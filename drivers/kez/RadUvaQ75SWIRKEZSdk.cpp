@@ -1,7 +1,7 @@
-#include "drivers/direct/RadUvaQ75SWIRKEZSdk.h"
+#include "drivers/kez/RadUvaQ75SWIRKEZSdk.h"
 
-#include "drivers/direct/ReverseLines.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/kez/ReverseLines.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

@@ -18,8 +18,8 @@
 //
 // The frame sent is the window rounded up to a multiple of 4 in both
 // directions; the window asked for is what is delivered.
-#include "drivers/direct/KezProgramme.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/kez/KezProgramme.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 
 #include <cstdint>
 #include <mutex>

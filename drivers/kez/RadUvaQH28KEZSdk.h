@@ -5,7 +5,7 @@
 // which the code is given seven, the rest from "QH28-KEZ-sequencer.txt"),
 // its own window numbers, and FPGA access that the kind-83 model also runs
 // on a handle it holds. Construction opens no unit.
-#include "drivers/direct/RadUvaRK64KEZSdk.h"
+#include "drivers/kez/RadUvaRK64KEZSdk.h"
 
 class CRadUvaQH28KEZSdk : public CRadUvaRK64KEZSdk {
 public:

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQH32KEZSdk.h"
+#include "drivers/kez/RadUvaQH32KEZSdk.h"
 
 #include "platform/Sleep.h"
 

@@ -4,7 +4,7 @@
 // (the vertical one also moves the row start by one on an even height) that
 // settle 300 ms when they change, and one frame transfer started after each
 // 8/16-bit selection and at the end of Open.
-#include "drivers/direct/RadUvaNP47KEZSdk.h"
+#include "drivers/kez/RadUvaNP47KEZSdk.h"
 
 class CRadUvaQH32KEZSdk : public CRadUvaNP47KEZSdk {
 public:

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQK24KEZSdk.h"
+#include "drivers/kez/RadUvaQK24KEZSdk.h"
 
 #include <cstring>
 

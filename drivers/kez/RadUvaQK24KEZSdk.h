@@ -3,7 +3,7 @@
 // gain live in FPGA registers. Each frame carries one line more than the
 // image, which the extraction drops again. No colour gains, one colour-gain
 // range without a register; mirrors only keep their flags.
-#include "drivers/direct/RadUvaHN78KEZSdk.h"
+#include "drivers/kez/RadUvaHN78KEZSdk.h"
 
 class CRadUvaQK24KEZSdk : public CRadUvaHN78KEZSdk {
 public:

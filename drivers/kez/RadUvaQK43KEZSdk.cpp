@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQK43KEZSdk.h"
+#include "drivers/kez/RadUvaQK43KEZSdk.h"
 
 CRadUvaQK43KEZSdk::CRadUvaQK43KEZSdk() : CRadUvaKEZCcdSdk(88)
 {

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQN76KEZSdk.h"
+#include "drivers/kez/RadUvaQN76KEZSdk.h"
 
 CRadUvaQN76KEZSdk::CRadUvaQN76KEZSdk() : CRadUvaKEZCcdSdk(89)
 {

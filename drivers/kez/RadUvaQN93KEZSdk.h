@@ -9,7 +9,7 @@
 //
 // FPGA register 27 marks a configured camera across opens: a camera that
 // still holds it keeps its clock (no clock programme at open).
-#include "drivers/direct/RadUvaQH28KEZSdk.h"
+#include "drivers/kez/RadUvaQH28KEZSdk.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaQP32KEZSdk.h"
+#include "drivers/kez/RadUvaQP32KEZSdk.h"
 
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 
 #include <algorithm>
 

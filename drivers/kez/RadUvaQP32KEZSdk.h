@@ -5,7 +5,7 @@
 // gain and colour gains in 0x305E and 0x3056-0x305C, mirrors in bits 14
 // and 15 of 0x3040, the trigger in FPGA register 11 with 0x3046-0x3162, and
 // the window programme of the model table.
-#include "drivers/direct/RadUvaKEZCmosSdk.h"
+#include "drivers/kez/RadUvaKEZCmosSdk.h"
 
 #include <span>
 

@@ -1,7 +1,7 @@
-#include "drivers/direct/RadUvaRH24KEZSdk.h"
+#include "drivers/kez/RadUvaRH24KEZSdk.h"
 
-#include "drivers/direct/KezProgramme.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/kez/KezProgramme.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

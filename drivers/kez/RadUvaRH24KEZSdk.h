@@ -13,7 +13,7 @@
 // 1-3072), registers ascending below 255 before the given closing 62 := 1
 // and 255 := 1; the given first entries and telling rows are checked.
 // Without a good file the programme is not sent.
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 #include "platform/CameraDataFile.h"
 
 #include <cstdint>

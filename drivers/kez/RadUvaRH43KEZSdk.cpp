@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRH43KEZSdk.h"
+#include "drivers/kez/RadUvaRH43KEZSdk.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The RH43-KEZ camera (kinds 8 and 12), 1280 x 720: the RH24-KEZ's members
 // with its own programme, floors and mirrors in register 2.
-#include "drivers/direct/RadUvaRH24KEZSdk.h"
+#include "drivers/kez/RadUvaRH24KEZSdk.h"
 
 class CRadUvaRH43KEZSdk : public CRadUvaRH24KEZSdk {
 public:

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRH47KEZSdk.h"
+#include "drivers/kez/RadUvaRH47KEZSdk.h"
 
 CRadUvaRH47KEZSdk::CRadUvaRH47KEZSdk() : CRadUvaKEZCcdSdk(90)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The RH47-KEZ (kind 90), 1328 x 1048: an 8-bit-register sensor whose window
 // the FPGA cuts; exposure in lines against the frame length.
-#include "drivers/direct/RadUvaKEZCcdSdk.h"
+#include "drivers/kez/RadUvaKEZCcdSdk.h"
 
 class CRadUvaRH47KEZSdk : public CRadUvaKEZCcdSdk {
 public:

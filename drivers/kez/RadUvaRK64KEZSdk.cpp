@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRK64KEZSdk.h"
+#include "drivers/kez/RadUvaRK64KEZSdk.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // own start-up list and window numbers, gains (value & 0x7F) | 0x1100, and
 // the clock in 0x302 and 0x30A. The QH28-KEZ and YH26-KEZ models share its
 // gains and clock.
-#include "drivers/direct/RadUvaQP32KEZSdk.h"
+#include "drivers/kez/RadUvaQP32KEZSdk.h"
 
 class CRadUvaRK64KEZSdk : public CRadUvaQP32KEZSdk {
 public:

@@ -15,8 +15,8 @@
 // The frame sent is the sensor's window rounded up to a multiple of 4 in
 // both directions (mode 1: the whole binned frame); the frame delivered is
 // the window asked for, cut out of it by slot 1.
-#include "drivers/direct/KezProgramme.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/kez/KezProgramme.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 
 #include <cstdint>
 #include <vector>

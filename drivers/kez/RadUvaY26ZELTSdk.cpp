@@ -1,3 +1,3 @@
-#include "drivers/direct/RadUvaY26ZELTSdk.h"
+#include "drivers/kez/RadUvaY26ZELTSdk.h"
 
 CRadUvaY26ZELTSdk::CRadUvaY26ZELTSdk() : CKezInfraredModel(RowOfKind(3)) {}

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaY29UVKEZSdk.h"
+#include "drivers/kez/RadUvaY29UVKEZSdk.h"
 
 CRadUvaY29UVKEZSdk::CRadUvaY29UVKEZSdk() : CRadUvaKEZCcdSdk(86)
 {

@@ -2,7 +2,7 @@
 // The Y29UV-KEZ (kind 86), 1360 x 1024: the YH62-KEZ's programme, plus the
 // unit's own values of timing registers 16-24 when its configuration memory
 // carries the tag.
-#include "drivers/direct/RadUvaKEZCcdSdk.h"
+#include "drivers/kez/RadUvaKEZCcdSdk.h"
 
 class CRadUvaY29UVKEZSdk : public CRadUvaKEZCcdSdk {
 public:

@@ -1,3 +1,3 @@
-#include "drivers/direct/RadUvaY42REDESdk.h"
+#include "drivers/kez/RadUvaY42REDESdk.h"
 
 CRadUvaY42REDESdk::CRadUvaY42REDESdk() : CRadUvaY42ZELTSdk(RowOfKind(6)) {}

@@ -1,3 +1,3 @@
-#include "drivers/direct/RadUvaY42ZELTSdk.h"
+#include "drivers/kez/RadUvaY42ZELTSdk.h"
 
 CRadUvaY42ZELTSdk::CRadUvaY42ZELTSdk() : CKezInfraredModel(RowOfKind(4)) {}

@@ -1,6 +1,6 @@
 #pragma once
 // The cooled infrared camera of kind 4, 320 x 256.
-#include "drivers/direct/KezInfraredModel.h"
+#include "drivers/kez/KezInfraredModel.h"
 
 class CRadUvaY42ZELTSdk : public CKezInfraredModel {
 public:

@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaYH26KEZSdk.h"
+#include "drivers/kez/RadUvaYH26KEZSdk.h"
 
-#include "drivers/direct/KezProgramme.h"
+#include "drivers/kez/KezProgramme.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // is given only in part (the rest from "YH26-KEZ-sequencer.txt"), 2 x 2
 // binning in 0x3032, a black level in 0x301E, and a horizontal mirror that
 // re-arms 0x30D4.
-#include "drivers/direct/RadUvaRK64KEZSdk.h"
+#include "drivers/kez/RadUvaRK64KEZSdk.h"
 
 class CRadUvaYH26KEZSdk : public CRadUvaRK64KEZSdk {
 public:

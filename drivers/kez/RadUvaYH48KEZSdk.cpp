@@ -1,6 +1,6 @@
-#include "drivers/direct/RadUvaYH48KEZSdk.h"
+#include "drivers/kez/RadUvaYH48KEZSdk.h"
 
-#include "drivers/direct/YH48Sensor.h"
+#include "drivers/usb2/YH48Sensor.h"
 #include "platform/Sleep.h"
 
 #include <span>

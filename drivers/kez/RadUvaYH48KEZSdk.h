@@ -3,7 +3,7 @@
 // numbers and 16-bit values whose start-up list depends on its chip version,
 // a window counted from the opposite corner, the external trigger written
 // with verified writes, mirrors in bits 5 and 4 of register 13.
-#include "drivers/direct/RadUvaKEZCmosSdk.h"
+#include "drivers/kez/RadUvaKEZCmosSdk.h"
 
 class CRadUvaYH48KEZSdk : public CRadUvaKEZCmosSdk {
 public:

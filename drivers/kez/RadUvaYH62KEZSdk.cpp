@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaYH62KEZSdk.h"
+#include "drivers/kez/RadUvaYH62KEZSdk.h"
 
 CRadUvaYH62KEZSdk::CRadUvaYH62KEZSdk() : CRadUvaKEZCcdSdk(85)
 {

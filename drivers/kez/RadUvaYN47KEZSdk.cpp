@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaYN47KEZSdk.h"
+#include "drivers/kez/RadUvaYN47KEZSdk.h"
 
 #include <iterator>
 

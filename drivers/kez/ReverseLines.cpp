@@ -1,4 +1,4 @@
-#include "drivers/direct/ReverseLines.h"
+#include "drivers/kez/ReverseLines.h"
 
 #include <cstdint>
 #include <cstring>

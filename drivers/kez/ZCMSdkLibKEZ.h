@@ -8,7 +8,7 @@
 // records empty and unsupported, the debug-log path beside the executable),
 // then stores its device base name and probes its units (PrepareUnits), and
 // opens unit 0 last without looking at the result.
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 #include <cstdint>
 #include <string>

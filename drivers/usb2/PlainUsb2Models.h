@@ -1,7 +1,7 @@
 #pragma once
 // The plain USB2 model classes with 8-bit sensor registers, the Y34 and the
 // KP67, made by class name.
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaHN36Sdk.h"
+#include "drivers/usb2/RadUvaHN36Sdk.h"
 
 namespace {
 

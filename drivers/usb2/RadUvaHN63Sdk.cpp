@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaHN63Sdk.h"
+#include "drivers/usb2/RadUvaHN63Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaHN67Sdk.h"
+#include "drivers/usb2/RadUvaHN67Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaHN72Sdk.h"
+#include "drivers/usb2/RadUvaHN72Sdk.h"
 
 namespace {
 

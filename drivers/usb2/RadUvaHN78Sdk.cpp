@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaHN78Sdk.h"
+#include "drivers/usb2/RadUvaHN78Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaHN83Sdk.h"
+#include "drivers/usb2/RadUvaHN83Sdk.h"
 
 namespace {
 

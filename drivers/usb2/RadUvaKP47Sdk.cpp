@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaKP47Sdk.h"
+#include "drivers/usb2/RadUvaKP47Sdk.h"
 
 namespace {
 

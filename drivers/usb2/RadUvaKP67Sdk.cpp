@@ -1,7 +1,7 @@
-#include "drivers/direct/RadUvaKP67Sdk.h"
+#include "drivers/usb2/RadUvaKP67Sdk.h"
 
-#include "drivers/direct/usb2/Usb2PixelClock.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2PixelClock.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 
 #include <algorithm>
 

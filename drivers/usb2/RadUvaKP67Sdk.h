@@ -1,7 +1,7 @@
 #pragma once
 // The KP67 plain USB2 camera: exposure in a 32-bit sensor word, gain in the
 // control word, one 1600 x 1282 window.
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 #include <cstdint>
 

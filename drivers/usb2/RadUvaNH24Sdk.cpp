@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaNH24Sdk.h"
+#include "drivers/usb2/RadUvaNH24Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaNH82Sdk.h"
+#include "drivers/usb2/RadUvaNH82Sdk.h"
 
 namespace {
 

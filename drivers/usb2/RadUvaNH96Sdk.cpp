@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaNH96Sdk.h"
+#include "drivers/usb2/RadUvaNH96Sdk.h"
 
 namespace {
 

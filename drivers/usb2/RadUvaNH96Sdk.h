@@ -1,6 +1,6 @@
 #pragma once
 // The NH96 plain USB2 CCD camera: 1280 x 960, 48-bit serial words.
-#include "drivers/direct/Usb2CcdModel.h"
+#include "drivers/usb2/Usb2CcdModel.h"
 
 class CRadUvaNH96Sdk : public CUsb2CcdModel {
 public:

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaNP36Sdk.h"
+#include "drivers/usb2/RadUvaNP36Sdk.h"
 
 namespace {
 

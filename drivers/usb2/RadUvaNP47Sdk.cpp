@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaNP47Sdk.h"
+#include "drivers/usb2/RadUvaNP47Sdk.h"
 
 namespace {
 

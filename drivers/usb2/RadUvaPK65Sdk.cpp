@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaPK65Sdk.h"
+#include "drivers/usb2/RadUvaPK65Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQH32Sdk.h"
+#include "drivers/usb2/RadUvaQH32Sdk.h"
 
 namespace {
 

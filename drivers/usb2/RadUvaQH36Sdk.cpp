@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQH36Sdk.h"
+#include "drivers/usb2/RadUvaQH36Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQH39Sdk.h"
+#include "drivers/usb2/RadUvaQH39Sdk.h"
 
 namespace {
 

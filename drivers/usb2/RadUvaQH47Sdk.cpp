@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQH47Sdk.h"
+#include "drivers/usb2/RadUvaQH47Sdk.h"
 
 namespace {
 

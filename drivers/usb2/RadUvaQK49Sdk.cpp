@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQK49Sdk.h"
+#include "drivers/usb2/RadUvaQK49Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQK54Sdk.h"
+#include "drivers/usb2/RadUvaQK54Sdk.h"
 
 namespace {
 

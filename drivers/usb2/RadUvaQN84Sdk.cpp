@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQN84Sdk.h"
+#include "drivers/usb2/RadUvaQN84Sdk.h"
 
 namespace {
 

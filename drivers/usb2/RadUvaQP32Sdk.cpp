@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaQP32Sdk.h"
+#include "drivers/usb2/RadUvaQP32Sdk.h"
 
 namespace {
 

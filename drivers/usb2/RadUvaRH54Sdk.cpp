@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRH54Sdk.h"
+#include "drivers/usb2/RadUvaRH54Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRK64Sdk.h"
+#include "drivers/usb2/RadUvaRK64Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRN39Sdk.h"
+#include "drivers/usb2/RadUvaRN39Sdk.h"
 
 namespace {
 

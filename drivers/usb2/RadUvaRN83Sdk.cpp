@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRN83Sdk.h"
+#include "drivers/usb2/RadUvaRN83Sdk.h"
 
 namespace {
 

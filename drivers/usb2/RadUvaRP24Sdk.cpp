@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRP24Sdk.h"
+#include "drivers/usb2/RadUvaRP24Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaRP35Sdk.h"
+#include "drivers/usb2/RadUvaRP35Sdk.h"
 
 namespace {
 

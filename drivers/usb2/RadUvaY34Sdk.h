@@ -2,7 +2,7 @@
 // The Y34 plain USB2 camera: an analogue-timing sensor driven by a 9-byte
 // timing block (exposure) and the control word (gain), a fixed 640 x 480
 // window.
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaYH48Sdk.h"
+#include "drivers/usb2/RadUvaYH48Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaYK83Sdk.h"
+#include "drivers/usb2/RadUvaYK83Sdk.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaYK86Sdk.h"
+#include "drivers/usb2/RadUvaYK86Sdk.h"
 
 namespace {
 

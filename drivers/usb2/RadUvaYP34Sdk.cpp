@@ -1,4 +1,4 @@
-#include "drivers/direct/RadUvaYP34Sdk.h"
+#include "drivers/usb2/RadUvaYP34Sdk.h"
 
 namespace {
 

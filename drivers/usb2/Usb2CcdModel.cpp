@@ -1,8 +1,8 @@
-#include "drivers/direct/Usb2CcdModel.h"
+#include "drivers/usb2/Usb2CcdModel.h"
 
-#include "drivers/direct/usb2/Usb2CapsTable.h"
-#include "drivers/direct/usb2/Usb2PixelClock.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2CapsTable.h"
+#include "drivers/usb2/link/Usb2PixelClock.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 // constants (device base, window limits and transfer position, colour
 // phase, trigger family, start at opening) and the model classes only name
 // their row.
-#include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/direct/usb2/RegisterCaps.h"
+#include "drivers/usb2/ZCMSdkLib.h"
+#include "drivers/usb2/link/RegisterCaps.h"
 
 #include <cstdint>
 #include <memory>

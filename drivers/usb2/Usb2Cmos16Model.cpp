@@ -1,9 +1,9 @@
-#include "drivers/direct/Usb2Cmos16Model.h"
+#include "drivers/usb2/Usb2Cmos16Model.h"
 
-#include "drivers/direct/Usb2ModelAccess.h"
-#include "drivers/direct/usb2/Usb2PixelClock.h"
-#include "drivers/direct/usb2/Usb2Programmes.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/Usb2ModelAccess.h"
+#include "drivers/usb2/link/Usb2PixelClock.h"
+#include "drivers/usb2/link/Usb2Programmes.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "platform/CameraDataFile.h"
 #include "platform/Sleep.h"
 

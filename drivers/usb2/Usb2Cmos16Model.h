@@ -4,8 +4,8 @@
 // line and frame length inside a grouped-parameter hold, and the HN72,
 // which reaches the classic window registers through the same access. Each
 // model is a row; the model classes only name it.
-#include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/direct/usb2/Usb2RegisterLists.h"
+#include "drivers/usb2/ZCMSdkLib.h"
+#include "drivers/usb2/link/Usb2RegisterLists.h"
 
 #include <cstdint>
 

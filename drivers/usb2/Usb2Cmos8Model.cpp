@@ -1,7 +1,7 @@
-#include "drivers/direct/Usb2Cmos8Model.h"
+#include "drivers/usb2/Usb2Cmos8Model.h"
 
-#include "drivers/direct/usb2/Usb2PixelClock.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2PixelClock.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "platform/Sleep.h"
 
 namespace {

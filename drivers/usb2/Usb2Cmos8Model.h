@@ -4,9 +4,9 @@
 // constants and rules (its register access, start-up programme, readout
 // bits, transfer geometry, blanking, trigger and mirrors), and the model
 // classes only name their row.
-#include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/direct/usb2/RegisterCaps.h"
-#include "drivers/direct/usb2/Usb2Programmes.h"
+#include "drivers/usb2/ZCMSdkLib.h"
+#include "drivers/usb2/link/RegisterCaps.h"
+#include "drivers/usb2/link/Usb2Programmes.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/Usb2ModelAccess.h"
+#include "drivers/usb2/Usb2ModelAccess.h"
 
 USB2PROGRAMMEACCESS Usb2ModelAccess(CZCMSdkLib& model)
 {

@@ -1,12 +1,12 @@
-#include "drivers/direct/Usb2SchemeModel.h"
+#include "drivers/usb2/Usb2SchemeModel.h"
 
-#include "drivers/direct/Usb2ModelAccess.h"
-#include "drivers/direct/Usb2YuvFrame.h"
-#include "drivers/direct/YH48Sensor.h"
-#include "drivers/direct/usb2/Usb2CapsTable.h"
-#include "drivers/direct/usb2/Usb2PixelClock.h"
-#include "drivers/direct/usb2/Usb2RegisterLists.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/Usb2ModelAccess.h"
+#include "drivers/usb2/Usb2YuvFrame.h"
+#include "drivers/usb2/YH48Sensor.h"
+#include "drivers/usb2/link/Usb2CapsTable.h"
+#include "drivers/usb2/link/Usb2PixelClock.h"
+#include "drivers/usb2/link/Usb2RegisterLists.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

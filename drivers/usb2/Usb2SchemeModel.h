@@ -5,8 +5,8 @@
 // registers and values, a 3-byte capability table), the PK65 (paged
 // registers, YCbCr frames) and the QK49 (one 16-bit control word). Each
 // model is a row; the model classes only name it.
-#include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/direct/usb2/RegisterCaps.h"
+#include "drivers/usb2/ZCMSdkLib.h"
+#include "drivers/usb2/link/RegisterCaps.h"
 
 #include <cstdint>
 

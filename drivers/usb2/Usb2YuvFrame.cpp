@@ -1,6 +1,6 @@
-#include "drivers/direct/Usb2YuvFrame.h"
+#include "drivers/usb2/Usb2YuvFrame.h"
 
-#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "drivers/usb2/kernels/Usb2RowKernels.h"
 #include "imaging/CpuInfo.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "drivers/direct/YH48Sensor.h"
+#include "drivers/usb2/YH48Sensor.h"
 
 namespace {
 

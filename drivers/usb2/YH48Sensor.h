@@ -2,7 +2,7 @@
 // What the YH48 sensor's cameras share (the plain YH48 of kind 102 and the
 // YH48-KEZ of kind 75): exposure in register 11, the automatic exposure and
 // gain bits of register 175, and the ranges of the exposure.
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
-#include "drivers/direct/usb2/Usb2Units.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2Units.h"
 #include "imaging/CpuInfo.h"
 
 #include <algorithm>

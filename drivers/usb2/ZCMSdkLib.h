@@ -12,8 +12,8 @@
 // The base reaches its unit through the USB2 transport: each register
 // command opens the selected unit, exchanges one block and closes it again;
 // the unit's link is kept while the object has it selected.
-#include "drivers/direct/usb2/Usb2Unit.h"
-#include "drivers/direct/usb2/Usb2UnitFlags.h"
+#include "drivers/usb2/link/Usb2Unit.h"
+#include "drivers/usb2/link/Usb2UnitFlags.h"
 #include "platform/Event.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 // The continuous capture of a USB2 camera: the capture thread reads each
 // frame straight into a ring slot and hands the newest one to the reader.
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
-#include "drivers/direct/usb2/Usb2Link.h"
+#include "drivers/usb2/link/Usb2Link.h"
 #include "platform/TickCount.h"
 
 #include <pthread.h>

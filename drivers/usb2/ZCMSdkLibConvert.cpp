@@ -1,9 +1,9 @@
 // The conversion of USB2 camera frames to 24-bit colour (blue, green, red):
 // grey replication, the white-balance estimate and the demosaic of the
 // progressive cameras, and the luma-chroma matrices of the converter boxes.
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
-#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "drivers/usb2/kernels/Usb2RowKernels.h"
 #include "imaging/CpuInfo.h"
 #include "imaging/kernels/DemosaicKernels.h"
 

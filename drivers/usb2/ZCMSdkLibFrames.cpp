@@ -1,8 +1,8 @@
 // The frame geometry of a USB2 camera, its buffers, the extraction of the
 // active area and the hand-off of ring slots between writer and reader.
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
-#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "drivers/usb2/kernels/Usb2RowKernels.h"
 #include "imaging/CpuInfo.h"
 
 #include <algorithm>

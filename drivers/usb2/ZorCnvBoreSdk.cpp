@@ -1,4 +1,4 @@
-#include "drivers/direct/ZorCnvBoreSdk.h"
+#include "drivers/usb2/ZorCnvBoreSdk.h"
 
 CZorCnvBoreSdk::CZorCnvBoreSdk(int32_t ringCount) : CZorCnvSdk(ringCount, "RU63", NoOpen{})
 {

@@ -3,7 +3,7 @@
 // 720 x 480 or 720 x 470, and a decoder that takes no settings. Its
 // registers are read without the capability table; every register write is
 // accepted (answer 1) and nothing is sent.
-#include "drivers/direct/ZorCnvSdk.h"
+#include "drivers/usb2/ZorCnvSdk.h"
 
 class CZorCnvBoreSdk : public CZorCnvSdk {
 public:

@@ -3,7 +3,7 @@
 // capability table (which registers may be read or written and their
 // power-on values), the register-40 codes of the video standards and the
 // frame formats.
-#include "drivers/direct/usb2/RegisterCaps.h"
+#include "drivers/usb2/link/RegisterCaps.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "drivers/direct/ZorCnvSdk.h"
+#include "drivers/usb2/ZorCnvSdk.h"
 
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 //
 // Register access goes through the capability table copied at every open:
 // a register the table refuses answers 0 and sends nothing.
-#include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/direct/ZorCnvRegisters.h"
+#include "drivers/usb2/ZCMSdkLib.h"
+#include "drivers/usb2/ZorCnvRegisters.h"
 
 class CZorCnvSdk : public CZCMSdkLib {
 public:

@@ -2,7 +2,7 @@
 // 16 words a step, the rest by the plain kernels.
 #include <immintrin.h>
 
-#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "drivers/usb2/kernels/Usb2RowKernels.h"
 #include "imaging/kernels/Avx2Store.h"
 
 #include <cstring>

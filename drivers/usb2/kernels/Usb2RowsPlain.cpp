@@ -1,5 +1,5 @@
 // The plain row kernels of the USB2 frame path, one sample at a time.
-#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "drivers/usb2/kernels/Usb2RowKernels.h"
 
 #include <algorithm>
 #include <cstring>

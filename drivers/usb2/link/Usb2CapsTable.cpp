@@ -1,4 +1,4 @@
-#include "drivers/direct/usb2/Usb2CapsTable.h"
+#include "drivers/usb2/link/Usb2CapsTable.h"
 
 #include "platform/CameraDataFile.h"
 

@@ -7,7 +7,7 @@
 //   rw<register> <power-on value>   readable and writable
 // each register (0-255) at most once. Without a good file the table stays
 // cleared, so every checked access is refused.
-#include "drivers/direct/usb2/RegisterCaps.h"
+#include "drivers/usb2/link/RegisterCaps.h"
 
 #include <string_view>
 

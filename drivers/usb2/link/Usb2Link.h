@@ -4,7 +4,7 @@
 // keeps a command and its reply reads together. Every handle of the unit
 // (Usb2OpenDevice) and every camera object that has the unit selected holds
 // a counted reference; the device is released once none remains.
-#include "drivers/direct/usb2/Usb2Protocol.h"
+#include "drivers/usb2/link/Usb2Protocol.h"
 #include "platform/UsbDevice.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "drivers/direct/usb2/Usb2PixelClock.h"
+#include "drivers/usb2/link/Usb2PixelClock.h"
 
 int32_t Usb2SetPixelClock(CUsb2Unit& unit, int32_t flag)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The pixel clock of the plain USB2 models: command 35 sets it, command 36
 // asks for it.
-#include "drivers/direct/usb2/Usb2Unit.h"
+#include "drivers/usb2/link/Usb2Unit.h"
 
 #include <cstdint>
 

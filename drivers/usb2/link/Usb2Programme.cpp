@@ -1,4 +1,4 @@
-#include "drivers/direct/usb2/Usb2Programme.h"
+#include "drivers/usb2/link/Usb2Programme.h"
 
 #include "platform/Sleep.h"
 

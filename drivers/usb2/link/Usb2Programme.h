@@ -4,7 +4,7 @@
 // capability-table entries) run by one interpreter over a model's own
 // register access. A programme's failures are not examined: it always runs
 // to its end.
-#include "drivers/direct/usb2/RegisterCaps.h"
+#include "drivers/usb2/link/RegisterCaps.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "drivers/direct/usb2/Usb2Programmes.h"
+#include "drivers/usb2/link/Usb2Programmes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The start-up programmes of the USB2 sensors with 8-bit register numbers
 // and 16-bit values: the reset pulse, the capability table and the fixed
 // writes, as step lists for RunUsb2Programme.
-#include "drivers/direct/usb2/Usb2Programme.h"
+#include "drivers/usb2/link/Usb2Programme.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "drivers/direct/usb2/Usb2RegisterList.h"
+#include "drivers/usb2/link/Usb2RegisterList.h"
 
 #include "platform/Sleep.h"
 

@@ -8,7 +8,7 @@
 //   set<address> <bits>     a read-modify-write that sets bits
 // A file that is missing or does not fit the shape is refused (one debug
 // line) and the list is not sent: a wrong value can misprogram a sensor.
-#include "drivers/direct/usb2/Usb2Programme.h"
+#include "drivers/usb2/link/Usb2Programme.h"
 #include "platform/CameraDataFile.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "drivers/direct/usb2/Usb2RegisterLists.h"
+#include "drivers/usb2/link/Usb2RegisterLists.h"
 
 #include <array>
 #include <iterator>

@@ -2,7 +2,7 @@
 // The shapes of the sensor lists the USB2 models hold only in part (see
 // Usb2RegisterList.h): what the code knows of each list, the rest of which
 // comes from the model's camera data file.
-#include "drivers/direct/usb2/Usb2RegisterList.h"
+#include "drivers/usb2/link/Usb2RegisterList.h"
 
 #include <cstdint>
 #include <span>

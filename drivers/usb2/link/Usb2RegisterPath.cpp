@@ -1,4 +1,4 @@
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 // tail bytes, zero after) and, for reads, how the value is taken from the
 // reply. Layouts are data; the functions below compose, send, read and
 // pause as the path's row says.
-#include "drivers/direct/usb2/RegisterCaps.h"
-#include "drivers/direct/usb2/Usb2Unit.h"
+#include "drivers/usb2/link/RegisterCaps.h"
+#include "drivers/usb2/link/Usb2Unit.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "drivers/direct/usb2/Usb2Transport.h"
+#include "drivers/usb2/link/Usb2Transport.h"
 
-#include "drivers/direct/usb2/Usb2Link.h"
+#include "drivers/usb2/link/Usb2Link.h"
 #include "platform/Sleep.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // (CUsb2Link), so several may be open at once and an open costs no
 // enumeration while the unit is held. Every command that answers keeps the
 // unit's command lock from its write to its last reply read.
-#include "drivers/direct/usb2/Usb2Protocol.h"
+#include "drivers/usb2/link/Usb2Protocol.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "drivers/direct/usb2/Usb2Unit.h"
+#include "drivers/usb2/link/Usb2Unit.h"
 
-#include "drivers/direct/usb2/Usb2Link.h"
+#include "drivers/usb2/link/Usb2Link.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // The unit a USB2 camera object has selected: its device path, the link it
 // keeps while selected (so each command's open and close is cheap and the
 // device stays claimed), and the object's register lock.
-#include "drivers/direct/usb2/Usb2Transport.h"
+#include "drivers/usb2/link/Usb2Transport.h"
 #include "platform/Sleep.h"
 
 #include <memory>

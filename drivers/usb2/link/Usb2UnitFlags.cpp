@@ -1,4 +1,4 @@
-#include "drivers/direct/usb2/Usb2UnitFlags.h"
+#include "drivers/usb2/link/Usb2UnitFlags.h"
 
 bool CUsb2UnitFlags::TakeFirstOpen(int32_t index)
 {

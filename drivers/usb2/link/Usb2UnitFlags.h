@@ -3,7 +3,7 @@
 // sensor only at its first open by an object: one flag for each probed
 // unit 0-7. Unit 8 has no flag and is programmed at every open; a model
 // that keeps no flags programs every unit at every open.
-#include "drivers/direct/usb2/Usb2Protocol.h"
+#include "drivers/usb2/link/Usb2Protocol.h"
 
 #include <cstdint>
 

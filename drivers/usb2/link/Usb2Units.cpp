@@ -1,4 +1,4 @@
-#include "drivers/direct/usb2/Usb2Units.h"
+#include "drivers/usb2/link/Usb2Units.h"
 
 #include "platform/HexDigit.h"
 

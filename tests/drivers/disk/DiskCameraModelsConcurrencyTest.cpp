@@ -1,17 +1,17 @@
 // Every built disk camera model streams from its simulated camera: frames
 // with rising stamps reach the caller; the sensors that send a frame per
 // request get one start command per frame.
-#include "drivers/direct/RadUvaHN28USB3Sdk.h"
-#include "drivers/direct/RadUvaHN63USB3Sdk.h"
-#include "drivers/direct/RadUvaHN79USB3Sdk.h"
-#include "drivers/direct/RadUvaQH28USB3Sdk.h"
-#include "drivers/direct/RadUvaQH32USB3Sdk.h"
-#include "drivers/direct/RadUvaQN76USB3Sdk.h"
-#include "drivers/direct/RadUvaQP32USB3Sdk.h"
-#include "drivers/direct/RadUvaRK64USB3Sdk.h"
-#include "drivers/direct/RadUvaRN34USB3Sdk.h"
-#include "drivers/direct/RadUvaRN83USB3Sdk.h"
-#include "tests/drivers/DiskCameraSupport.h"
+#include "drivers/disk/RadUvaHN28USB3Sdk.h"
+#include "drivers/disk/RadUvaHN63USB3Sdk.h"
+#include "drivers/disk/RadUvaHN79USB3Sdk.h"
+#include "drivers/disk/RadUvaQH28USB3Sdk.h"
+#include "drivers/disk/RadUvaQH32USB3Sdk.h"
+#include "drivers/disk/RadUvaQN76USB3Sdk.h"
+#include "drivers/disk/RadUvaQP32USB3Sdk.h"
+#include "drivers/disk/RadUvaRK64USB3Sdk.h"
+#include "drivers/disk/RadUvaRN34USB3Sdk.h"
+#include "drivers/disk/RadUvaRN83USB3Sdk.h"
+#include "tests/drivers/disk/DiskCameraSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // A disk camera object of a small frame over simulated disks, for the tests
 // of the disk-interface base.
-#include "drivers/direct/DiskCameraModels.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/DiskCameraModels.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "platform/Sleep.h"
 #include "tests/support/Await.h"
 #include "tests/support/SimDiskCamera.h"

@@ -1,7 +1,7 @@
 // The KAI-sensor disk cameras' settings against a simulated timing
 // generator: read-out registers written once per mode change or open, gain
 // and exposure limits, the gain-control rule.
-#include "tests/drivers/KaiTestSupport.h"
+#include "tests/drivers/disk/KaiTestSupport.h"
 
 #include <gtest/gtest.h>
 

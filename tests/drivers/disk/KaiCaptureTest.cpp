@@ -2,7 +2,7 @@
 // rebuilt in every binning mode, the NH47's marked half transfers are
 // joined by their tags, the start applies the kept settings again, and a
 // failed read is tried again while a camera that is gone ends capture.
-#include "tests/drivers/KaiTestSupport.h"
+#include "tests/drivers/disk/KaiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // the camera code's waits counted, a tick clock that stands still (a wait
 // for the capture thread ends when it comes round, however loaded the
 // machine) and a watchdog.
-#include "drivers/direct/RadUvaNH47USB3Sdk.h"
-#include "drivers/direct/RadUvaPN35USB3Sdk.h"
-#include "drivers/direct/RadUvaQH34USB3Sdk.h"
-#include "drivers/direct/RadUvaRH67USB3Sdk.h"
-#include "drivers/direct/RadUvaRN34USB3Sdk.h"
-#include "drivers/direct/RadUvaYP65USB3Sdk.h"
-#include "tests/drivers/DiskCameraSupport.h"
+#include "drivers/disk/RadUvaNH47USB3Sdk.h"
+#include "drivers/disk/RadUvaPN35USB3Sdk.h"
+#include "drivers/disk/RadUvaQH34USB3Sdk.h"
+#include "drivers/disk/RadUvaRH67USB3Sdk.h"
+#include "drivers/disk/RadUvaRN34USB3Sdk.h"
+#include "drivers/disk/RadUvaYP65USB3Sdk.h"
+#include "tests/drivers/disk/DiskCameraSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 

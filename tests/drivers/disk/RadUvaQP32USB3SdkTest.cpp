@@ -1,8 +1,8 @@
 // The QP32 disk camera against its simulated sensor: the window and binning
 // registers, mirrors, pixel clock, gains and exposure, the pause guard, and
 // frames that follow the window the caller set.
-#include "drivers/direct/RadUvaQP32USB3Sdk.h"
-#include "tests/drivers/DiskCameraSupport.h"
+#include "drivers/disk/RadUvaQP32USB3Sdk.h"
+#include "tests/drivers/disk/DiskCameraSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 

@@ -1,8 +1,8 @@
 // The RK64 disk camera against its simulated sensor: window and binning,
 // verified writes of chip 0x2C01 and single writes of another chip, gains,
 // exposure and the pause guard.
-#include "drivers/direct/RadUvaRK64USB3Sdk.h"
-#include "tests/drivers/DiskCameraSupport.h"
+#include "drivers/disk/RadUvaRK64USB3Sdk.h"
+#include "tests/drivers/disk/DiskCameraSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 

@@ -1,12 +1,12 @@
 // The CCD disk cameras (HN28, RN83, HN63, QN76, HN79) against their
 // simulated timing generators: exposure and gain limits, the trigger
 // sequence, starts without the start command, and QN76's rows.
-#include "drivers/direct/RadUvaHN28USB3Sdk.h"
-#include "drivers/direct/RadUvaHN63USB3Sdk.h"
-#include "drivers/direct/RadUvaHN79USB3Sdk.h"
-#include "drivers/direct/RadUvaQN76USB3Sdk.h"
-#include "drivers/direct/RadUvaRN83USB3Sdk.h"
-#include "tests/drivers/DiskCameraSupport.h"
+#include "drivers/disk/RadUvaHN28USB3Sdk.h"
+#include "drivers/disk/RadUvaHN63USB3Sdk.h"
+#include "drivers/disk/RadUvaHN79USB3Sdk.h"
+#include "drivers/disk/RadUvaQN76USB3Sdk.h"
+#include "drivers/disk/RadUvaRN83USB3Sdk.h"
+#include "tests/drivers/disk/DiskCameraSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 

@@ -1,9 +1,9 @@
 // The QH28 and QH32 disk cameras against their simulated sensors: the
 // register paths of each chip, verified writes, windows, mirrors, gains and
 // exposure, and the settings applied again at a start.
-#include "drivers/direct/RadUvaQH28USB3Sdk.h"
-#include "drivers/direct/RadUvaQH32USB3Sdk.h"
-#include "tests/drivers/DiskCameraSupport.h"
+#include "drivers/disk/RadUvaQH28USB3Sdk.h"
+#include "drivers/disk/RadUvaQH32USB3Sdk.h"
+#include "tests/drivers/disk/DiskCameraSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The disk-interface camera's capture thread against a simulated camera:
 // frames, time-outs, unplug, pause and the one-shot path.
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "tests/drivers/DiskCameraSupport.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
+#include "tests/drivers/disk/DiskCameraSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 

@@ -1,8 +1,8 @@
 // The disk-interface camera base: finding the camera's disk, the safety of
 // every other disk, sizes, registers and time-outs.
-#include "drivers/direct/RadUvaQP32USB3Sdk.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "tests/drivers/DiskCameraSupport.h"
+#include "drivers/disk/RadUvaQP32USB3Sdk.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
+#include "tests/drivers/disk/DiskCameraSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The two-disk camera (NH97): its two disks per unit, registers written
 // to both, the pickup of the newer stream's frame by the frames' first
 // bytes, and a lost disk reported while the other stream goes on.
-#include "drivers/direct/RadUvaNH97USB3Sdk.h"
-#include "tests/drivers/DiskCameraSupport.h"
+#include "drivers/disk/RadUvaNH97USB3Sdk.h"
+#include "tests/drivers/disk/DiskCameraSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 

@@ -2,7 +2,7 @@
 // plain kernel's bytes, at any width and at any buffer address (the vector
 // kernels stream from their own boundaries), and nothing outside the frame;
 // the plain kernel undoes the cameras' interleaving.
-#include "drivers/direct/TwoOutputRows.h"
+#include "drivers/disk/TwoOutputRows.h"
 #include "imaging/CpuInfo.h"
 #include "tests/support/SimDiskCamera.h"
 

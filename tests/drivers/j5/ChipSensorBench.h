@@ -2,8 +2,8 @@
 // A sensor of one class on the simulated camera, with a register chip of
 // the given address and value widths at its bus address; the writes of the
 // sensor's construction are dropped.
-#include "tests/drivers/SensorTestSupport.h"
-#include "tests/drivers/SensorWrites.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorWrites.h"
 
 #include <memory>
 

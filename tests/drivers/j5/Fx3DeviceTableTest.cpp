@@ -2,7 +2,7 @@
 // enumeration of the tagged bridges, and a table that another process spoilt.
 #include "drivers/j5/Fx3Api.h"
 #include "drivers/j5/Fx3DeviceTable.h"
-#include "tests/drivers/Fx3TestSupport.h"
+#include "tests/drivers/j5/Fx3TestSupport.h"
 
 #include <gtest/gtest.h>
 

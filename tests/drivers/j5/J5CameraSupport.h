@@ -5,7 +5,7 @@
 // tested apart from the sensor drivers.
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/Sleep.h"
-#include "tests/drivers/Fx3TestSupport.h"
+#include "tests/drivers/j5/Fx3TestSupport.h"
 
 #include <algorithm>
 #include <functional>

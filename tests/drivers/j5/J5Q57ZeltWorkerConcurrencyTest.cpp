@@ -4,7 +4,7 @@
 // and is stopped and joined when the sensor object goes.
 #include "drivers/j5/sensors/SensorQ57ZELT.h"
 #include "drivers/j5/sensors/ThermalFormulas.h"
-#include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
 #include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 

@@ -2,7 +2,7 @@
 // capture window set through the camera reaches the sensor and the FPGA, and
 // the frames the head sends have the window's size.
 #include "drivers/j5/RadUvaU3J5Base.h"
-#include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>

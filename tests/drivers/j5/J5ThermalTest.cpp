@@ -6,7 +6,7 @@
 #include "drivers/j5/sensors/SensorKN58.h"
 #include "drivers/j5/sensors/SensorQ57ZELT.h"
 #include "drivers/j5/sensors/ThermalFormulas.h"
-#include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // lost; a head lost while waiting for a trigger, the thread's modest
 // priority, payloads of another size than the frame, and the bus free for
 // others while the head makes a frame.
-#include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
 #include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 

@@ -4,7 +4,7 @@
 // test-pattern generator and its expected picture.
 #include "drivers/j5/J5TestPattern.h"
 #include "drivers/j5/sensors/SensorKP73UV.h"
-#include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // camera-level rules of the pixel clock, the exposure time-out, the sensor
 // registers and the console.
 #include "drivers/j5/RadUvaU3J5Base.h"
-#include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
 
 #include <gtest/gtest.h>
 

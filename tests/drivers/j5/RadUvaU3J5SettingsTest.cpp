@@ -2,7 +2,7 @@
 // external trigger) on a scripted sensor over a simulated bridge: the FPGA
 // and vendor writes of each product, what the sensor is asked, the pixel
 // format and whether the buffers are made anew.
-#include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
 #include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 

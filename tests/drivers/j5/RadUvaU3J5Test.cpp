@@ -2,7 +2,7 @@
 // open takes, the start-up waits, the close, the buffers and the frame
 // copies.
 #include "drivers/j5/J5RowCopy.h"
-#include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and its ring, pending register writes, release while capturing.
 #include "camera/CameraContext.h"
 #include "drivers/j5/Roic64Sdk.h"
-#include "tests/drivers/RoicTestSupport.h"
+#include "tests/drivers/roic/RoicTestSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"

@@ -2,7 +2,7 @@
 // reader waits for and copies frames, with a board that fails at random, a
 // board that vanishes, and no board at all: every stop returns.
 #include "drivers/j5/Roic64Sdk.h"
-#include "tests/drivers/RoicTestSupport.h"
+#include "tests/drivers/roic/RoicTestSupport.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"
 

@@ -3,7 +3,7 @@
 // frame. After each fault the program either reads whole frames, each the
 // answer to its own request, or ends the capture in the error state at once.
 #include "drivers/j5/Roic64Sdk.h"
-#include "tests/drivers/RoicTestSupport.h"
+#include "tests/drivers/roic/RoicTestSupport.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"
 

@@ -2,7 +2,7 @@
 // ranges and constant answers against the snapshot in tests/data, a few
 // rows pinned by hand, and the answers that depend on the class.
 #include "drivers/j5/sensors/SensorFactory.h"
-#include "tests/drivers/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>

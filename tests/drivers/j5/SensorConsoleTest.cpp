@@ -4,8 +4,8 @@
 // handshake, the debug mode and the FPGA writes through the console, and a
 // camera that opens through it.
 #include "drivers/j5/sensors/SensorY87REDE.h"
-#include "tests/drivers/J5CameraSupport.h"
-#include "tests/drivers/SensorTestSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
 #include "tests/support/CameraDataFiles.h"
 #include "tests/support/SimConsoleHead.h"
 

@@ -9,8 +9,8 @@
 #include "drivers/j5/sensors/SensorKP73UV.h"
 #include "drivers/j5/sensors/SensorQP29.h"
 #include "drivers/j5/sensors/SensorY87REDE.h"
-#include "tests/drivers/ChipSensorBench.h"
-#include "tests/drivers/SensorTestSupport.h"
+#include "tests/drivers/j5/ChipSensorBench.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
 #include "tests/support/CameraDataFiles.h"
 #include "tests/support/SimConsoleHead.h"
 

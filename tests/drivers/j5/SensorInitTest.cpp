@@ -8,7 +8,7 @@
 #include "drivers/j5/sensors/SensorKP73UV.h"
 #include "drivers/j5/sensors/SensorQP29.h"
 #include "drivers/j5/sensors/SensorRK94.h"
-#include "tests/drivers/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
 #include "tests/support/CameraDataFiles.h"
 #include "tests/support/SensorSpy.h"
 #include "tests/support/TestPaths.h"

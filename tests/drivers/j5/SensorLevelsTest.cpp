@@ -3,8 +3,8 @@
 // FPGA, what is kept and what the getters report.
 #include "drivers/j5/sensors/SensorGainTables.h"
 #include "drivers/j5/sensors/SensorKN58.h"
-#include "tests/drivers/SensorTestSupport.h"
-#include "tests/drivers/SensorWrites.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorWrites.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // changes, the answers, the recorded values, and that a register which could
 // not be read is never written back.
 #include "drivers/j5/sensors/SensorMT9J001.h"
-#include "tests/drivers/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
 
 #include <gtest/gtest.h>
 

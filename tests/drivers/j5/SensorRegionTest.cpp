@@ -4,8 +4,8 @@
 #include "drivers/j5/sensors/SensorIMX159.h"
 #include "drivers/j5/sensors/SensorRK94.h"
 #include "drivers/j5/sensors/SensorRegionForms.h"
-#include "tests/drivers/SensorTestSupport.h"
-#include "tests/drivers/SensorWrites.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorWrites.h"
 #include "tests/support/SensorSpy.h"
 
 #include <gmock/gmock.h>

@@ -2,7 +2,7 @@
 // register lock, no thread's transfer comes between another's address write
 // and its data read, even when the bus lingers after each address write (a
 // class without the lock then reads the other thread's register).
-#include "tests/drivers/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>

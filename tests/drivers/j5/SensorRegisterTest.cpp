@@ -3,7 +3,7 @@
 // AccessBoardRegister, and the hardware steps of construction.
 #include "drivers/j5/sensors/SensorIMX183.h"
 #include "drivers/j5/sensors/SensorKN58.h"
-#include "tests/drivers/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 
 #include <gmock/gmock.h>

@@ -4,8 +4,8 @@
 #include "drivers/j5/sensors/SensorIMX487.h"
 #include "drivers/j5/sensors/SensorIMX990.h"
 #include "drivers/j5/sensors/SensorIMX992.h"
-#include "tests/drivers/SensorTestSupport.h"
-#include "tests/drivers/SensorWrites.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorWrites.h"
 #include "tests/support/SensorSpy.h"
 
 #include <gmock/gmock.h>

@@ -9,7 +9,7 @@
 //   "+10"           the test clock moved 10 ms since the transfer before
 //   "> G"           a call of a sensor spy (SensorSpy) between the transfers
 #include "drivers/j5/sensors/SensorFactory.h"
-#include "tests/drivers/Fx3TestSupport.h"
+#include "tests/drivers/j5/Fx3TestSupport.h"
 #include "tests/support/SensorSpy.h"
 
 #include <cstdint>

@@ -8,9 +8,9 @@
 #include "drivers/j5/sensors/SensorIMX992.h"
 #include "drivers/j5/sensors/SensorIMX993.h"
 #include "drivers/j5/sensors/SensorRK94.h"
-#include "tests/drivers/ChipSensorBench.h"
-#include "tests/drivers/SensorTestSupport.h"
-#include "tests/drivers/SensorWrites.h"
+#include "tests/drivers/j5/ChipSensorBench.h"
+#include "tests/drivers/j5/SensorTestSupport.h"
+#include "tests/drivers/j5/SensorWrites.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

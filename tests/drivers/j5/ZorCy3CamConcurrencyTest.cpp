@@ -2,7 +2,7 @@
 // threads while a frame read is pending, and a pending read ended by
 // another thread.
 #include "drivers/j5/ZorCy3Cam.h"
-#include "tests/drivers/Fx3TestSupport.h"
+#include "tests/drivers/j5/Fx3TestSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The FX3 camera device against a simulated bridge: the vendor requests on
 // the wire, the register buses, the frame reads and their faults.
 #include "drivers/j5/ZorCy3Cam.h"
-#include "tests/drivers/Fx3TestSupport.h"
+#include "tests/drivers/j5/Fx3TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The KEZ-board camera base: the slots every KEZ model has, the 8/16-bit
 // selection table, the configuration memory, construction without a log
 // file, and Open on a unit that is not there.
-#include "drivers/direct/RadUvaHN78KEZSdk.h"
-#include "drivers/direct/RadUvaKP59KEZSdk.h"
-#include "drivers/direct/RadUvaQH28KEZSdk.h"
-#include "drivers/direct/RadUvaQH32KEZSdk.h"
-#include "drivers/direct/RadUvaQK24KEZSdk.h"
-#include "drivers/direct/RadUvaQP32KEZSdk.h"
-#include "drivers/direct/RadUvaRK64KEZSdk.h"
-#include "drivers/direct/RadUvaYH48KEZSdk.h"
+#include "drivers/kez/RadUvaHN78KEZSdk.h"
+#include "drivers/kez/RadUvaKP59KEZSdk.h"
+#include "drivers/kez/RadUvaQH28KEZSdk.h"
+#include "drivers/kez/RadUvaQH32KEZSdk.h"
+#include "drivers/kez/RadUvaQK24KEZSdk.h"
+#include "drivers/kez/RadUvaQP32KEZSdk.h"
+#include "drivers/kez/RadUvaRK64KEZSdk.h"
+#include "drivers/kez/RadUvaYH48KEZSdk.h"
 #include "platform/UserFolders.h"
-#include "tests/drivers/KezTestSupport.h"
+#include "tests/drivers/kez/KezTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The KEZ-board CCD cameras: the four register paths, the start-up
 // programmes (with and without their camera data), exposure, gain,
 // windows, clock, trigger and the re-program rule of Open.
-#include "drivers/direct/RadUvaHN63KEZSdk.h"
-#include "drivers/direct/RadUvaHN79KEZSdk.h"
-#include "drivers/direct/RadUvaNH94KEZSdk.h"
-#include "drivers/direct/RadUvaNP36KEZSdk.h"
-#include "drivers/direct/RadUvaQK43KEZSdk.h"
-#include "drivers/direct/RadUvaQN76KEZSdk.h"
-#include "drivers/direct/RadUvaRH47KEZSdk.h"
-#include "drivers/direct/RadUvaY29UVKEZSdk.h"
-#include "drivers/direct/RadUvaYH62KEZSdk.h"
-#include "tests/drivers/KezCcdTestSupport.h"
+#include "drivers/kez/RadUvaHN63KEZSdk.h"
+#include "drivers/kez/RadUvaHN79KEZSdk.h"
+#include "drivers/kez/RadUvaNH94KEZSdk.h"
+#include "drivers/kez/RadUvaNP36KEZSdk.h"
+#include "drivers/kez/RadUvaQK43KEZSdk.h"
+#include "drivers/kez/RadUvaQN76KEZSdk.h"
+#include "drivers/kez/RadUvaRH47KEZSdk.h"
+#include "drivers/kez/RadUvaY29UVKEZSdk.h"
+#include "drivers/kez/RadUvaYH62KEZSdk.h"
+#include "tests/drivers/kez/KezCcdTestSupport.h"
 
 #include <gtest/gtest.h>
 

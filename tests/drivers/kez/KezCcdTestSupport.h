@@ -4,10 +4,10 @@
 // (every hole a test value, the given entries repeated), and the register
 // writes a transcript holds, decoded by the camera's path ("35=62" for the
 // camera's registers, "F6=17" for the FPGA's).
-#include "drivers/direct/KezCcdProgrammes.h"
-#include "drivers/direct/RadUvaKEZCcdSdk.h"
-#include "drivers/direct/RadUvaRH24KEZSdk.h"
-#include "tests/drivers/KezTestSupport.h"
+#include "drivers/kez/KezCcdProgrammes.h"
+#include "drivers/kez/RadUvaKEZCcdSdk.h"
+#include "drivers/kez/RadUvaRH24KEZSdk.h"
+#include "tests/drivers/kez/KezTestSupport.h"
 #include "tests/support/SimKezCcdProfiles.h"
 
 #include <algorithm>

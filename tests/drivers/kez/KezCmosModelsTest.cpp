@@ -1,17 +1,17 @@
 // The KEZ-board CMOS models: Open transcripts against golden files, windows,
 // exposure, gain, mirrors, triggers, the verified write, the programmes from
 // camera data files.
-#include "drivers/direct/RadUvaHN78KEZSdk.h"
-#include "drivers/direct/RadUvaKP59KEZSdk.h"
-#include "drivers/direct/RadUvaNP47KEZSdk.h"
-#include "drivers/direct/RadUvaQH28KEZSdk.h"
-#include "drivers/direct/RadUvaQH32KEZSdk.h"
-#include "drivers/direct/RadUvaQK24KEZSdk.h"
-#include "drivers/direct/RadUvaQP32KEZSdk.h"
-#include "drivers/direct/RadUvaRK64KEZSdk.h"
-#include "drivers/direct/RadUvaYH26KEZSdk.h"
-#include "drivers/direct/RadUvaYH48KEZSdk.h"
-#include "tests/drivers/KezTestSupport.h"
+#include "drivers/kez/RadUvaHN78KEZSdk.h"
+#include "drivers/kez/RadUvaKP59KEZSdk.h"
+#include "drivers/kez/RadUvaNP47KEZSdk.h"
+#include "drivers/kez/RadUvaQH28KEZSdk.h"
+#include "drivers/kez/RadUvaQH32KEZSdk.h"
+#include "drivers/kez/RadUvaQK24KEZSdk.h"
+#include "drivers/kez/RadUvaQP32KEZSdk.h"
+#include "drivers/kez/RadUvaRK64KEZSdk.h"
+#include "drivers/kez/RadUvaYH26KEZSdk.h"
+#include "drivers/kez/RadUvaYH48KEZSdk.h"
+#include "tests/drivers/kez/KezTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The cooled infrared KEZ cameras (kinds 3, 4, 5, 6, 17) on their simulated
 // cameras: FPGA window and frame size, exposure, gain, trigger, the Peltier
 // drive and monitor, the Y26ZELT's per-unit memory and the PK74's extra line.
-#include "drivers/direct/RadUvaPK74ZELTSdk.h"
-#include "drivers/direct/RadUvaPK74ZELTTECSdk.h"
-#include "drivers/direct/RadUvaY26ZELTSdk.h"
-#include "drivers/direct/RadUvaY42REDESdk.h"
-#include "drivers/direct/RadUvaY42ZELTSdk.h"
-#include "tests/drivers/KezTestSupport.h"
+#include "drivers/kez/RadUvaPK74ZELTSdk.h"
+#include "drivers/kez/RadUvaPK74ZELTTECSdk.h"
+#include "drivers/kez/RadUvaY26ZELTSdk.h"
+#include "drivers/kez/RadUvaY42REDESdk.h"
+#include "drivers/kez/RadUvaY42ZELTSdk.h"
+#include "tests/drivers/kez/KezTestSupport.h"
 
 #include <gtest/gtest.h>
 

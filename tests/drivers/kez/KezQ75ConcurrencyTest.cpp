@@ -2,8 +2,8 @@
 // reads the temperature (latch, two reads, release) while the settings write
 // the gain and exposure from another thread; no write falls inside a latch,
 // and every reading is the sensor's.
-#include "drivers/direct/RadUvaQ75SWIRKEZSdk.h"
-#include "tests/drivers/KezTestSupport.h"
+#include "drivers/kez/RadUvaQ75SWIRKEZSdk.h"
+#include "tests/drivers/kez/KezTestSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // exposure in lines, units and seconds, the window table, the start-up list
 // and firmware record, the temperature latch, and frames reversed left to
 // right.
-#include "drivers/direct/RadUvaQ75SWIRKEZSdk.h"
-#include "tests/drivers/KezTestSupport.h"
+#include "drivers/kez/RadUvaQ75SWIRKEZSdk.h"
+#include "tests/drivers/kez/KezTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The kind-83 capture thread's supervision and the user-interface thread's
 // register commands share the unit's reply pipe: neither takes the other's
 // reply.
-#include "drivers/direct/RadUvaQN93KEZSdk.h"
-#include "tests/drivers/KezTestSupport.h"
+#include "drivers/kez/RadUvaQN93KEZSdk.h"
+#include "tests/drivers/kez/KezTestSupport.h"
 #include "tests/support/SimQN93Board.h"
 #include "tests/support/Watchdog.h"
 

@@ -1,8 +1,8 @@
 // The kind-83 camera: revision detection, the earlier revision driven as the
 // QH28-KEZ, the newer one's window with the auxiliary device, the clock
 // programme's lock check, and the capture thread's supervision.
-#include "drivers/direct/RadUvaQN93KEZSdk.h"
-#include "tests/drivers/KezTestSupport.h"
+#include "drivers/kez/RadUvaQN93KEZSdk.h"
+#include "tests/drivers/kez/KezTestSupport.h"
 #include "tests/support/Await.h"
 #include "tests/support/SimQN93Board.h"
 #include "tests/support/Watchdog.h"

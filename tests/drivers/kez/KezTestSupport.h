@@ -4,7 +4,7 @@
 // text ("+<ms since the previous block> <hex bytes>", trailing zeros cut),
 // compared with golden files under tests/data/kez (ZM_UPDATE_GOLDEN=1
 // writes them instead).
-#include "drivers/direct/KezProgramme.h"
+#include "drivers/kez/KezProgramme.h"
 #include "tests/support/CameraDataFiles.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimKezProfiles.h"

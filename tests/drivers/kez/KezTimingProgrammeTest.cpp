@@ -1,9 +1,9 @@
 // The RH24-KEZ and RH43-KEZ cameras: the three-table programme from its
 // camera data file, window, frame blanking, exposure units, gain, the
 // trigger's wait and the RH43's mirrors.
-#include "drivers/direct/RadUvaRH24KEZSdk.h"
-#include "drivers/direct/RadUvaRH43KEZSdk.h"
-#include "tests/drivers/KezCcdTestSupport.h"
+#include "drivers/kez/RadUvaRH24KEZSdk.h"
+#include "drivers/kez/RadUvaRH43KEZSdk.h"
+#include "tests/drivers/kez/KezCcdTestSupport.h"
 
 #include <gtest/gtest.h>
 

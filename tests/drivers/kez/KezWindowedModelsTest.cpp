@@ -2,9 +2,9 @@
 // window and binning, the frame cut out of the sensor's rounded window,
 // exposure, gain, trigger, mirrors, the 8-bit sensor read and the start-up
 // list from its camera data file.
-#include "drivers/direct/RadUvaRP78KEZSdk.h"
-#include "drivers/direct/RadUvaYN47KEZSdk.h"
-#include "tests/drivers/KezTestSupport.h"
+#include "drivers/kez/RadUvaRP78KEZSdk.h"
+#include "drivers/kez/RadUvaYN47KEZSdk.h"
+#include "tests/drivers/kez/KezTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The line reversal of the short-wave-infrared camera: the fast path writes
 // what the plain loop writes, for every width around its 16-byte steps, both
 // sample sizes, and lines read from a wider raw line.
-#include "drivers/direct/ReverseLines.h"
+#include "drivers/kez/ReverseLines.h"
 
 #include <gtest/gtest.h>
 

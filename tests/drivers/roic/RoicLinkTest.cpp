@@ -1,7 +1,7 @@
 // The ROIC serial link against simulated boards on ptys.
 #include "drivers/roic/RoicLink.h"
 #include "platform/SerialPort.h"
-#include "tests/drivers/RoicTestSupport.h"
+#include "tests/drivers/roic/RoicTestSupport.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"
 

@@ -1,7 +1,7 @@
 // The capture thread of the USB2 camera base beside a reader that converts
 // every frame it is handed: no frame mixes two frame numbers, start and stop
 // cycles end cleanly, two cameras run apart.
-#include "tests/drivers/Usb2TestSupport.h"
+#include "tests/drivers/usb2/Usb2TestSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>

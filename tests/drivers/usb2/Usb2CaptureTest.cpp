@@ -1,7 +1,7 @@
 // The continuous capture of the USB2 camera base against a simulated camera:
 // frames reach the reader whole, faults end the run with their code, a stop
 // never waits out a transfer time-out.
-#include "tests/drivers/Usb2TestSupport.h"
+#include "tests/drivers/usb2/Usb2TestSupport.h"
 #include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 

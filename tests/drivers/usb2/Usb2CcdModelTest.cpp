@@ -1,9 +1,9 @@
 // The plain USB2 CCD models against a simulated camera whose command-4
 // blocks are timing-generator words: windows, triggers, gain and exposure
 // setters, the QN84's register words and the QH47's exposure steps.
-#include "drivers/direct/Usb2CcdModel.h"
-#include "drivers/direct/RadUvaHN67Sdk.h"
-#include "tests/drivers/Usb2ModelRig.h"
+#include "drivers/usb2/RadUvaHN67Sdk.h"
+#include "drivers/usb2/Usb2CcdModel.h"
+#include "tests/drivers/usb2/Usb2ModelRig.h"
 #include "tests/support/CameraDataFiles.h"
 
 #include <gtest/gtest.h>

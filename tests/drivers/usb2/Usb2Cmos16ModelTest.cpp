@@ -2,8 +2,8 @@
 // HN72) against a simulated camera: windows inside the grouped-parameter
 // hold, start-up lists from camera data files, mirrors, trigger, clock,
 // gain and exposure.
-#include "drivers/direct/Usb2Cmos16Model.h"
-#include "tests/drivers/Usb2ModelRig.h"
+#include "drivers/usb2/Usb2Cmos16Model.h"
+#include "tests/drivers/usb2/Usb2ModelRig.h"
 #include "tests/support/CameraDataFiles.h"
 
 #include <gtest/gtest.h>

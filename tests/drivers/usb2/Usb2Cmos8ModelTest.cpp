@@ -1,9 +1,9 @@
 // The plain USB2 CMOS models with 8-bit sensor registers: window, readout
 // bits, blanking, mirrors, trigger, pixel clock and the register members,
 // against a simulated camera.
-#include "drivers/direct/RadUvaHN78Sdk.h"
-#include "drivers/direct/Usb2Cmos8Model.h"
-#include "tests/drivers/Usb2ModelRig.h"
+#include "drivers/usb2/RadUvaHN78Sdk.h"
+#include "drivers/usb2/Usb2Cmos8Model.h"
+#include "tests/drivers/usb2/Usb2ModelRig.h"
 #include "tests/support/SimBayerMosaic.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Threads that send commands to one USB2 unit each get their own reply, also
 // while the unit's capture thread asks for frame after frame.
-#include "tests/drivers/Usb2TestSupport.h"
+#include "tests/drivers/usb2/Usb2TestSupport.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>

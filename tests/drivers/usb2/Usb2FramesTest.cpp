@@ -1,6 +1,6 @@
 // The frame geometry of the USB2 camera base: sizes, refusals, buffers, the
 // colour phase, the extraction of the active area and the ring hand-off.
-#include "tests/drivers/Usb2TestSupport.h"
+#include "tests/drivers/usb2/Usb2TestSupport.h"
 
 #include <gtest/gtest.h>
 

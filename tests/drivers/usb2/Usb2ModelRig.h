@@ -2,8 +2,8 @@
 // A plain USB2 model made by its class name against a simulated camera of
 // its device base name (unit 0, sensor registers preset before the model
 // opens it), on a test clock; the register writes it sent, with their times.
-#include "drivers/direct/PlainUsb2Models.h"
-#include "drivers/direct/usb2/Usb2Protocol.h"
+#include "drivers/usb2/PlainUsb2Models.h"
+#include "drivers/usb2/link/Usb2Protocol.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsb2Device.h"
 #include "tests/support/SimUsbBackend.h"

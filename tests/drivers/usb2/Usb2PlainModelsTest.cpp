@@ -1,8 +1,8 @@
 // The Y34 (timing block) and KP67 (sensor and control words) models, and
 // the plain USB2 models made by class name.
-#include "drivers/direct/RadUvaKP67Sdk.h"
-#include "drivers/direct/RadUvaY34Sdk.h"
-#include "tests/drivers/Usb2ModelRig.h"
+#include "drivers/usb2/RadUvaKP67Sdk.h"
+#include "drivers/usb2/RadUvaY34Sdk.h"
+#include "tests/drivers/usb2/Usb2ModelRig.h"
 
 #include <gtest/gtest.h>
 

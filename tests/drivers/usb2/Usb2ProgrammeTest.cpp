@@ -1,7 +1,7 @@
 // The start-up programmes of the 8-bit-register USB2 sensors, as the
 // simulated camera sees them on the test clock.
-#include "drivers/direct/Usb2Cmos8Model.h"
-#include "tests/drivers/Usb2ModelRig.h"
+#include "drivers/usb2/Usb2Cmos8Model.h"
+#include "tests/drivers/usb2/Usb2ModelRig.h"
 
 #include <gtest/gtest.h>
 

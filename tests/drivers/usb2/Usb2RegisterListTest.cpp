@@ -1,6 +1,6 @@
 // Sensor lists whose rows come from the camera data files: what a file must
 // hold to be sent, and what is sent.
-#include "drivers/direct/usb2/Usb2RegisterLists.h"
+#include "drivers/usb2/link/Usb2RegisterLists.h"
 #include "platform/Sleep.h"
 #include "tests/support/CameraDataFiles.h"
 

@@ -1,7 +1,7 @@
 // The register paths of the USB2 cameras against a simulated camera: the
 // bytes every path sends, what each read makes of the reply, the refusals,
 // the failed replies and the pauses on the test clock.
-#include "tests/drivers/Usb2TestSupport.h"
+#include "tests/drivers/usb2/Usb2TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // bytes: the 8- and 10-bit demosaic (each phase, odd sizes, regions, gains
 // inside and outside the vector range), grey from 8- and 16-bit transfers, and the
 // extraction through each unpack rule, the converter boxes' lines.
-#include "drivers/direct/kernels/Usb2RowKernels.h"
+#include "drivers/usb2/kernels/Usb2RowKernels.h"
 #include "imaging/CpuInfo.h"
 #include "tests/support/Usb2BareCamera.h"
 

@@ -1,9 +1,9 @@
 // The plain USB2 CMOS models with register schemes of their own (YH48,
 // NH82, YP34, PK65, QK49) against a simulated camera, and the YCbCr frame
 // conversion of the PK65.
-#include "drivers/direct/Usb2SchemeModel.h"
-#include "drivers/direct/Usb2YuvFrame.h"
-#include "tests/drivers/Usb2ModelRig.h"
+#include "drivers/usb2/Usb2SchemeModel.h"
+#include "drivers/usb2/Usb2YuvFrame.h"
+#include "tests/drivers/usb2/Usb2ModelRig.h"
 #include "tests/support/CameraDataFiles.h"
 
 #include <gtest/gtest.h>

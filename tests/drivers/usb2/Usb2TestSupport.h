@@ -1,7 +1,7 @@
 #pragma once
 // A simulated USB2 camera on a simulated bus with a test clock, and a camera
 // object that has its unit selected.
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsb2Device.h"
 #include "tests/support/SimUsbBackend.h"

@@ -2,9 +2,9 @@
 // the pipes, the shared claim of a unit, time-outs, unplug and replug,
 // frames of the announced size, and the device probe.
 #include "camera/UsbDeviceDirectory.h"
-#include "drivers/direct/usb2/Usb2Units.h"
+#include "drivers/usb2/link/Usb2Units.h"
 #include "platform/LibusbBackend.h"
-#include "tests/drivers/Usb2TestSupport.h"
+#include "tests/drivers/usb2/Usb2TestSupport.h"
 #include "tests/support/FakeLibusb.h"
 
 #include <gtest/gtest.h>
