@@ -8,9 +8,9 @@
 // halves and rebuild (6576 x 4384) against plain copies of the same bytes.
 #include <benchmark/benchmark.h>
 
-#include "drivers/direct/RadUvaRK64USB3Sdk.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/TwoOutputRows.h"
+#include "drivers/disk/RadUvaRK64USB3Sdk.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
+#include "drivers/disk/TwoOutputRows.h"
 #include "platform/BlockDevice.h"
 #include "tests/support/SimDiskCamera.h"
 

@@ -11,14 +11,14 @@
 // interface on one open device.
 #include <benchmark/benchmark.h>
 
-#include "drivers/direct/RadUvaQ75SWIRKEZSdk.h"
-#include "drivers/direct/RadUvaQK24KEZSdk.h"
-#include "drivers/direct/RadUvaQN93KEZSdk.h"
-#include "drivers/direct/RadUvaRH24KEZSdk.h"
-#include "drivers/direct/RadUvaRP78KEZSdk.h"
-#include "drivers/direct/usb2/Usb2Protocol.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
-#include "tests/drivers/KezCcdTestSupport.h"
+#include "drivers/kez/RadUvaQ75SWIRKEZSdk.h"
+#include "drivers/kez/RadUvaQK24KEZSdk.h"
+#include "drivers/kez/RadUvaQN93KEZSdk.h"
+#include "drivers/kez/RadUvaRH24KEZSdk.h"
+#include "drivers/kez/RadUvaRP78KEZSdk.h"
+#include "drivers/usb2/link/Usb2Protocol.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
+#include "tests/drivers/kez/KezCcdTestSupport.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimQN93Board.h"
 #include "tests/support/SimUsbBackend.h"

@@ -7,8 +7,8 @@
 // (open, send, close).
 #include <benchmark/benchmark.h>
 
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
-#include "drivers/direct/usb2/Usb2Link.h"
+#include "drivers/usb2/link/Usb2Link.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "tests/support/SimUsb2Device.h"
 #include "tests/support/Usb2BareCamera.h"
 

@@ -6,8 +6,8 @@
 // copy of the frame's bytes).
 #include <benchmark/benchmark.h>
 
-#include "drivers/direct/Usb2YuvFrame.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/Usb2YuvFrame.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "tests/support/Usb2BareCamera.h"
 
 #include <opencv2/core.hpp>

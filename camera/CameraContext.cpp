@@ -1,9 +1,9 @@
 #include "camera/CameraContext.h"
 
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "media/Capture.h"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 // serves answers 1 for the capture and frame operations (0.0 for the rate).
 #include "camera/CameraContext.h"
 
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "media/Capture.h"
 
 namespace {

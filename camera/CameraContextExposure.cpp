@@ -8,9 +8,9 @@
 #include "camera/CameraSettingRange.h"
 #include "camera/KindValueTable.h"
 
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "camera/SdkClassTable.h"
 #include "camera/SdkObjectMaker.h"
 
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "media/Capture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 // arguments each model takes are data below.
 #include "camera/CameraContext.h"
 
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 #include "media/Capture.h"
 #include "platform/Sleep.h"
 

@@ -6,9 +6,9 @@
 #include "camera/CameraSettingRange.h"
 #include "camera/KindValueTable.h"
 
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 namespace {
 

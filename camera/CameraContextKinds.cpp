@@ -2,8 +2,8 @@
 // colour-type byte and the image window's mirror and subsampling lookups.
 #include "camera/CameraContext.h"
 
-#include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // has none and answers 0.
 #include "camera/CameraContext.h"
 
-#include "drivers/direct/ZCMSdkLibKEZ.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // call and the read value after it.
 #include "camera/CameraContext.h"
 
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "drivers/usb2/ZCMSdkLib.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 
 #include <algorithm>
 #include <iterator>

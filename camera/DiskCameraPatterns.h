@@ -2,8 +2,8 @@
 // How discovery recognises a USB3 disk-interface camera (kinds 33-48) among
 // the unused USB disks: the string rule and the model patterns of the
 // drivers' model table, with the name of each kind's list entry.
-#include "drivers/direct/DiskCameraModels.h"
-#include "drivers/direct/DiskEnumValue.h"
+#include "drivers/disk/DiskCameraModels.h"
+#include "drivers/disk/DiskEnumValue.h"
 
 #include <cstdint>
 #include <span>

@@ -3,7 +3,7 @@
 #include "camera/StartupRegisters.h"
 
 #include "camera/CameraContext.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "platform/CameraDataFile.h"
 #include "platform/Sleep.h"
 

@@ -1,6 +1,6 @@
 #include "camera/UsbDeviceDirectory.h"
 
-#include "drivers/direct/usb2/Usb2Transport.h"
+#include "drivers/usb2/link/Usb2Transport.h"
 
 #include <atomic>
 

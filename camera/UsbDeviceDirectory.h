@@ -3,9 +3,9 @@
 // A site's udev rules (tools/udev/) tag the USB2 driver cameras with the
 // device base name of their model (ZM_DEVICE_BASE), their unit (ZM_UNIT) and
 // a friendly name (ZM_FRIENDLY_NAME); the tags are read by the same rule the
-// USB2 transport opens units by (drivers/direct/usb2/Usb2Units). Tests
+// USB2 transport opens units by (drivers/usb2/link/Usb2Units). Tests
 // install a directory of their own.
-#include "drivers/direct/usb2/Usb2Units.h"
+#include "drivers/usb2/link/Usb2Units.h"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 #include "dialogs/NumberEdit.h"
 #include "dialogs/SpinButtonCtrl.h"
 #include "dialogs/TrackBar.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "platform/KeyStore.h"
 #include "platform/WideText.h"
 #include "view/ToolWindows.h"

@@ -1,8 +1,8 @@
 #include "dialogs/PanelCamera.h"
 
 #include "camera/CameraContext.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 
 CRadUvaU3J5Base* PanelJ5(const CCameraContext& camera)
 {

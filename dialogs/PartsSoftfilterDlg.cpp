@@ -3,7 +3,7 @@
 #include "camera/CameraContext.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/PanelRow.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 #include <QGroupBox>
 

@@ -8,7 +8,7 @@
 // what they measured in the open dialog by a queued call.
 #include "view/FrameProcessor.h"
 
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "imaging/ApplyLut.h"
 #include "imaging/CpuInfo.h"
 #include "imaging/Demosaic.h"

@@ -3,8 +3,8 @@
 // defect data, and the window's threads.
 #include "app/ZurazuzApp.h"
 #include "camera/StartupRegisters.h"
-#include "drivers/direct/ZCMSdkLib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "platform/MessageBox.h"
 #include "platform/Sleep.h"
 #include "platform/ThreadCall.h"

@@ -2,10 +2,10 @@
 // frame into the current ring slot and advances it; the triggered loop
 // requests each frame, reads it, processes and draws it itself.
 #include "app/ZurazuzApp.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "platform/SharedSetting.h"
 #include "platform/TickCount.h"
 #include "view/CaptureRules.h"

@@ -5,8 +5,8 @@
 
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadCall.h"
 #include "platform/WideText.h"

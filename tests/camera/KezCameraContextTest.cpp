@@ -3,8 +3,8 @@
 // model table's, and the trigger reaches each model in the form the model
 // takes.
 #include "camera/CameraContext.h"
-#include "drivers/direct/KezModelTable.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/kez/KezModelTable.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "tests/camera/KezContext.h"
 
 #include <gtest/gtest.h>

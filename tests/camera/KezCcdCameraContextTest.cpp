@@ -2,7 +2,7 @@
 // the RH24/RH43-KEZ cameras (kinds 7, 8, 11, 12) on simulated cameras: the
 // limits and defaults it answers, and the trigger in each model's form.
 #include "camera/CameraContext.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "tests/camera/KezContext.h"
 #include "tests/support/SimKezCcdProfiles.h"
 

@@ -2,7 +2,7 @@
 // 3-6, 17 and the short-wave-infrared kind 22) on simulated cameras: the
 // ranges it answers, the cooler, the trigger form and the seconds slots.
 #include "camera/CameraContext.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
 #include "tests/camera/KezContext.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // USB2 classes it makes.
 #include "camera/SdkClassTable.h"
 #include "camera/SdkObjectMaker.h"
-#include "drivers/direct/DiskCameraModels.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/DiskCameraModels.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "tests/support/SimDiskCamera.h"
 #include "tests/support/SimUsb2Device.h"
 #include "tests/support/SimUsbBackend.h"

@@ -20,7 +20,7 @@
 #include "platform/ResourceModule.h"
 #include "platform/WideText.h"
 #include "tests/dialogs/DialogTestSupport.h"
-#include "tests/drivers/RoicTestSupport.h"
+#include "tests/drivers/roic/RoicTestSupport.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SimCameras.h"
 #include "tests/support/SimRoicBoard.h"

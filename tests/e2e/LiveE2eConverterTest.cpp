@@ -9,7 +9,7 @@
 #include "camera/CameraKind.h"
 #include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/ModalDialogRunner.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "platform/KeyStore.h"
 #include "shell/MainDlg.h"
 #include "tests/e2e/E2eInput.h"

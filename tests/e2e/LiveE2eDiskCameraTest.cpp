@@ -7,8 +7,8 @@
 // (two disks, two streams).
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
-#include "drivers/direct/DiskCameraLink.h"
-#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/disk/DiskCameraLink.h"
+#include "drivers/disk/DiskCameraModels.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"

@@ -4,7 +4,7 @@
 // opens them anew and the picture moves. Once with a one-disk camera and
 // once with the camera that shows two disks.
 #include "camera/CameraKind.h"
-#include "drivers/direct/DiskCameraModels.h"
+#include "drivers/disk/DiskCameraModels.h"
 #include "shell/MainDlg.h"
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/Watchdog.h"

@@ -4,8 +4,8 @@
 // the extraction drops), streaming into the image window, and ended by an
 // unplug.
 #include "camera/CameraKind.h"
-#include "drivers/direct/RadUvaQN93KEZSdk.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/kez/RadUvaQN93KEZSdk.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "shell/MainDlg.h"
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/SimQN93Board.h"

@@ -3,13 +3,13 @@
 // programme from its camera data file, and an RH47-KEZ stored as the camera
 // to open, its window cut by the FPGA; both stream into the image window
 // and end with an unplug.
-#include "camera/CameraKind.h"
-#include "drivers/direct/RadUvaRH24KEZSdk.h"
-#include "drivers/direct/ZCMSdkLib.h"
 #include "app/ZurazuzApp.h"
+#include "camera/CameraKind.h"
+#include "drivers/kez/RadUvaRH24KEZSdk.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
-#include "tests/drivers/KezCcdTestSupport.h"
+#include "tests/drivers/kez/KezCcdTestSupport.h"
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"

@@ -4,7 +4,7 @@
 // image window's timer.
 #include "app/ZurazuzApp.h"
 #include "camera/CameraKind.h"
-#include "drivers/direct/RadUvaQ75SWIRKEZSdk.h"
+#include "drivers/kez/RadUvaQ75SWIRKEZSdk.h"
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
 #include "tests/e2e/LiveE2eApp.h"

@@ -3,15 +3,15 @@
 // opened on the real USB2 base and transport, streaming into the image
 // window with the camera's measured rate in the status bar, stopped and
 // live again, and ended by an unplug.
-#include "drivers/direct/RadUvaHN78Sdk.h"
-#include "drivers/direct/RadUvaPK65Sdk.h"
-#include "drivers/direct/RadUvaQH32Sdk.h"
-#include "drivers/direct/RadUvaRP35Sdk.h"
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "dialogs/ImageSetDlgVisibleLight.h"
 #include "dialogs/ModalDialogRunner.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/RadUvaHN78Sdk.h"
+#include "drivers/usb2/RadUvaPK65Sdk.h"
+#include "drivers/usb2/RadUvaQH32Sdk.h"
+#include "drivers/usb2/RadUvaRP35Sdk.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"

@@ -5,7 +5,7 @@
 // bytes that make the target's own disks answer the same. The capture
 // threads make the order of transfers vary a little from run to run, so a
 // replay may leave the recorded path late in a run. Not part of the build:
-//   g++ -std=c++20 -O1 -I. tests/fuzz/RecordDiskCameraSeeds.cpp build/drivers/direct/libzm_direct.a \
+//   g++ -std=c++20 -O1 -I. tests/fuzz/RecordDiskCameraSeeds.cpp build/drivers/disk/libzm_disk.a \
 //     build/media/libzm_media.a build/imaging/libzm_imaging.a build/platform/libzm_platform.a \
 //     $(pkg-config --libs libusb-1.0 libudev gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0 Qt6Core Qt6Gui) \
 //     -lpthread -o /tmp/record
@@ -15,7 +15,7 @@
 // frames: the model's frames before its disk is gone; first byte >= 0: the
 // model's first image read carries it and the input ends there.
 // MakeDiskCameraSeeds.py lists the seeds recorded so.
-#include "drivers/direct/DiskCameraLink.h"
+#include "drivers/disk/DiskCameraLink.h"
 #include "platform/BlockDevice.h"
 
 #include <cstdio>

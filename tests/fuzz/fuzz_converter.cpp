@@ -8,10 +8,10 @@
 // answer must stay within its range: standards 0-3, sampling 0-1, channels
 // 0-5, answers 0 or 1; a read that answers 0 leaves 0, one that answers 1
 // has the box's byte; refused registers and inputs send nothing.
-#include "drivers/direct/ZorCnvBoreSdk.h"
-#include "drivers/direct/ZorCnvSdk.h"
-#include "tests/fuzz/Fx3FuzzBench.h"
+#include "drivers/usb2/ZorCnvBoreSdk.h"
+#include "drivers/usb2/ZorCnvSdk.h"
 #include "platform/UsbDevice.h"
+#include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/SimConverterBox.h"
 
 #include <memory>

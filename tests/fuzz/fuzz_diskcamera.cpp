@@ -11,15 +11,15 @@
 // or a KAI model (rows of two outputs; the NH47's halves with arbitrary
 // marks and tags) or the two-disk NH97 (frames with arbitrary first bytes)
 // streams at its sizes.
-#include "drivers/direct/DiskCameraModels.h"
-#include "drivers/direct/RadUvaNH47USB3Sdk.h"
-#include "drivers/direct/RadUvaNH97USB3Sdk.h"
-#include "drivers/direct/RadUvaPN35USB3Sdk.h"
-#include "drivers/direct/RadUvaQH28USB3Sdk.h"
-#include "drivers/direct/RadUvaQH32USB3Sdk.h"
-#include "drivers/direct/RadUvaQP32USB3Sdk.h"
-#include "drivers/direct/RadUvaRK64USB3Sdk.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
+#include "drivers/disk/DiskCameraModels.h"
+#include "drivers/disk/RadUvaNH47USB3Sdk.h"
+#include "drivers/disk/RadUvaNH97USB3Sdk.h"
+#include "drivers/disk/RadUvaPN35USB3Sdk.h"
+#include "drivers/disk/RadUvaQH28USB3Sdk.h"
+#include "drivers/disk/RadUvaQH32USB3Sdk.h"
+#include "drivers/disk/RadUvaQP32USB3Sdk.h"
+#include "drivers/disk/RadUvaRK64USB3Sdk.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "platform/BlockDeviceList.h"
 #include "platform/Sleep.h"
 

@@ -13,7 +13,7 @@
 // also converts the frame as YCbCr 4:2:2 lines (1: the PK65's 4252-byte
 // start and 1048-byte line tail; else that byte as both), which must never
 // read past the frame.
-#include "drivers/direct/Usb2YuvFrame.h"
+#include "drivers/usb2/Usb2YuvFrame.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsbBackend.h"

@@ -10,9 +10,9 @@
 // paths promise: a read that answers 1 has the camera's value, one that
 // answers 0 leaves 0 (never the echoed command), refusals send nothing, no
 // output past its length, and every operation ends within its time-outs.
-#include "drivers/direct/usb2/Usb2Link.h"
-#include "drivers/direct/usb2/Usb2Programmes.h"
-#include "drivers/direct/usb2/Usb2RegisterPath.h"
+#include "drivers/usb2/link/Usb2Link.h"
+#include "drivers/usb2/link/Usb2Programmes.h"
+#include "drivers/usb2/link/Usb2RegisterPath.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/SimUsb2Device.h"
 #include "tests/support/Usb2BareCamera.h"

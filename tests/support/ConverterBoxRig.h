@@ -2,8 +2,8 @@
 // A simulated converter box on a simulated bus with a test clock, and the
 // program's object of that box (made as the program makes it, so it has
 // probed and opened unit 0). The transcript starts empty after the open.
-#include "drivers/direct/ZorCnvBoreSdk.h"
-#include "drivers/direct/ZorCnvSdk.h"
+#include "drivers/usb2/ZorCnvBoreSdk.h"
+#include "drivers/usb2/ZorCnvSdk.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimConverterBox.h"
 #include "tests/support/SimUsbBackend.h"

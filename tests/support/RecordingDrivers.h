@@ -5,11 +5,11 @@
 // SetOutput. Tests install one into a camera context and then read which
 // operation a control reached and with which arguments.
 #include "camera/CameraContext.h"
-#include "drivers/direct/RadUvaUSB3Lib.h"
-#include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "drivers/j5/Roic64Sdk.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 #include "media/Capture.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "tests/support/SimDiskModels.h"
 
-#include "drivers/direct/DiskCameraModels.h"
-#include "drivers/direct/RadUvaQH28USB3Sdk.h"
-#include "drivers/direct/RadUvaQH32USB3Sdk.h"
-#include "drivers/direct/RadUvaRK64USB3Sdk.h"
+#include "drivers/disk/DiskCameraModels.h"
+#include "drivers/disk/RadUvaQH28USB3Sdk.h"
+#include "drivers/disk/RadUvaQH32USB3Sdk.h"
+#include "drivers/disk/RadUvaRK64USB3Sdk.h"
 
 namespace zmtest {
 

@@ -2,8 +2,8 @@
 // A USB2 camera object with nothing but what its base class brings: the
 // model's own operations answer 0. Tests drive the base's transport and
 // register paths through it against a simulated camera.
-#include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/direct/ZCMSdkLibKEZ.h"
+#include "drivers/kez/ZCMSdkLibKEZ.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 namespace zmtest {
 

@@ -10,7 +10,7 @@
 // The test maker hands it out for the HN78's kind until the program makes
 // that model's own class.
 #include "camera/SdkObjectMaker.h"
-#include "drivers/direct/ZCMSdkLib.h"
+#include "drivers/usb2/ZCMSdkLib.h"
 
 #include <memory>
 

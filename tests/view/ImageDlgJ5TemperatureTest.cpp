@@ -6,7 +6,7 @@
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
-#include "tests/drivers/J5CameraSupport.h"
+#include "tests/drivers/j5/J5CameraSupport.h"
 #include "tests/view/TimerTestSupport.h"
 
 #include <gtest/gtest.h>

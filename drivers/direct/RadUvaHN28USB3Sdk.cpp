@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaHN28USB3Sdk.h"
-
-CRadUvaHN28USB3Sdk::CRadUvaHN28USB3Sdk() : CRadUvaUSB3CCDLib(39) {}

@@ -1,8 +1,0 @@
-#pragma once
-// The HN36 plain USB2 CCD camera: 1280 x 960, as the RN39 without a trigger.
-#include "drivers/direct/Usb2CcdModel.h"
-
-class CRadUvaHN36Sdk : public CUsb2CcdModel {
-public:
-    CRadUvaHN36Sdk();
-};

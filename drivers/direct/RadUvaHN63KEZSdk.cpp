@@ -1,6 +1,0 @@
-#include "drivers/direct/RadUvaHN63KEZSdk.h"
-
-CRadUvaHN63KEZSdk::CRadUvaHN63KEZSdk() : CRadUvaKEZCcdSdk(93)
-{
-    Construct();
-}

@@ -1,6 +1,0 @@
-#include "drivers/direct/RadUvaHN79KEZSdk.h"
-
-CRadUvaHN79KEZSdk::CRadUvaHN79KEZSdk() : CRadUvaKEZCcdSdk(95)
-{
-    Construct();
-}

@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaHN79USB3Sdk.h"
-
-CRadUvaHN79USB3Sdk::CRadUvaHN79USB3Sdk() : CRadUvaUSB3CCDLib(42) {}

@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaNH47USB3Sdk.h"
-
-CRadUvaNH47USB3Sdk::CRadUvaNH47USB3Sdk() : TKaiCamera(48) {}

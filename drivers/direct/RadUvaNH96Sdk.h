@@ -1,8 +1,0 @@
-#pragma once
-// The NH96 plain USB2 CCD camera: 1280 x 960, 48-bit serial words.
-#include "drivers/direct/Usb2CcdModel.h"
-
-class CRadUvaNH96Sdk : public CUsb2CcdModel {
-public:
-    CRadUvaNH96Sdk();
-};

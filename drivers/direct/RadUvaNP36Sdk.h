@@ -1,8 +1,0 @@
-#pragma once
-// The NP36 plain USB2 CCD camera: 1280 x 950, no pixel clock.
-#include "drivers/direct/Usb2CcdModel.h"
-
-class CRadUvaNP36Sdk : public CUsb2CcdModel {
-public:
-    CRadUvaNP36Sdk();
-};

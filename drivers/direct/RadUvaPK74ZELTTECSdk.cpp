@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaPK74ZELTTECSdk.h"
-
-CRadUvaPK74ZELTTECSdk::CRadUvaPK74ZELTTECSdk() : CRadUvaPK74ZELTSdk(RowOfKind(17)) {}

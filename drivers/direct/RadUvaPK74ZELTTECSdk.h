@@ -1,8 +1,0 @@
-#pragma once
-// The cooled infrared camera of kind 17: the PK74ZELT camera under another name.
-#include "drivers/direct/RadUvaPK74ZELTSdk.h"
-
-class CRadUvaPK74ZELTTECSdk : public CRadUvaPK74ZELTSdk {
-public:
-    CRadUvaPK74ZELTTECSdk();
-};

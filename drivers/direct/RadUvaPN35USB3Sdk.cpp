@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaPN35USB3Sdk.h"
-
-CRadUvaPN35USB3Sdk::CRadUvaPN35USB3Sdk() : TKaiCamera(43) {}

@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaQH34USB3Sdk.h"
-
-CRadUvaQH34USB3Sdk::CRadUvaQH34USB3Sdk() : TKaiCamera(47) {}

@@ -1,6 +1,0 @@
-#include "drivers/direct/RadUvaQK43KEZSdk.h"
-
-CRadUvaQK43KEZSdk::CRadUvaQK43KEZSdk() : CRadUvaKEZCcdSdk(88)
-{
-    Construct();
-}

@@ -1,6 +1,0 @@
-#include "drivers/direct/RadUvaQN76KEZSdk.h"
-
-CRadUvaQN76KEZSdk::CRadUvaQN76KEZSdk() : CRadUvaKEZCcdSdk(89)
-{
-    Construct();
-}

@@ -1,6 +1,0 @@
-#include "drivers/direct/RadUvaRH47KEZSdk.h"
-
-CRadUvaRH47KEZSdk::CRadUvaRH47KEZSdk() : CRadUvaKEZCcdSdk(90)
-{
-    Construct();
-}

@@ -1,9 +1,0 @@
-#pragma once
-// The RH54 plain USB2 CMOS camera: 1280 x 1024, sensor registers 8-bit with
-// 16-bit values, start-up programme A.
-#include "drivers/direct/Usb2Cmos8Model.h"
-
-class CRadUvaRH54Sdk : public CUsb2Cmos8Model {
-public:
-    CRadUvaRH54Sdk();
-};

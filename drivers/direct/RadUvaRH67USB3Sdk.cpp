@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaRH67USB3Sdk.h"
-
-CRadUvaRH67USB3Sdk::CRadUvaRH67USB3Sdk() : TKaiCamera(44) {}

@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaRN34USB3Sdk.h"
-
-CRadUvaRN34USB3Sdk::CRadUvaRN34USB3Sdk() : TKaiCamera(46) {}

@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaY26ZELTSdk.h"
-
-CRadUvaY26ZELTSdk::CRadUvaY26ZELTSdk() : CKezInfraredModel(RowOfKind(3)) {}

@@ -1,6 +1,0 @@
-#include "drivers/direct/RadUvaY29UVKEZSdk.h"
-
-CRadUvaY29UVKEZSdk::CRadUvaY29UVKEZSdk() : CRadUvaKEZCcdSdk(86)
-{
-    Construct();
-}

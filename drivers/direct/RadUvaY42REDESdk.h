@@ -1,8 +1,0 @@
-#pragma once
-// The infrared camera of kind 6: the Y42ZELT camera under another name.
-#include "drivers/direct/RadUvaY42ZELTSdk.h"
-
-class CRadUvaY42REDESdk : public CRadUvaY42ZELTSdk {
-public:
-    CRadUvaY42REDESdk();
-};

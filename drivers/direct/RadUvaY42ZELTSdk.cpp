@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaY42ZELTSdk.h"
-
-CRadUvaY42ZELTSdk::CRadUvaY42ZELTSdk() : CKezInfraredModel(RowOfKind(4)) {}

@@ -1,6 +1,0 @@
-#include "drivers/direct/RadUvaYH62KEZSdk.h"
-
-CRadUvaYH62KEZSdk::CRadUvaYH62KEZSdk() : CRadUvaKEZCcdSdk(85)
-{
-    Construct();
-}

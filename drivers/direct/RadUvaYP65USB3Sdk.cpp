@@ -1,3 +1,0 @@
-#include "drivers/direct/RadUvaYP65USB3Sdk.h"
-
-CRadUvaYP65USB3Sdk::CRadUvaYP65USB3Sdk() : TKaiCamera(45) {}

@@ -1,7 +1,0 @@
-#pragma once
-// The register access a programme or a sensor list runs over: the model's
-// own sensor register read and write (the write also for the reset pulse).
-#include "drivers/direct/ZCMSdkLib.h"
-#include "drivers/direct/usb2/Usb2Programme.h"
-
-USB2PROGRAMMEACCESS Usb2ModelAccess(CZCMSdkLib& model);

@@ -1,0 +1,3 @@
+#include "drivers/kez/RadUvaPK74ZELTSdk.h"
+
+CRadUvaPK74ZELTSdk::CRadUvaPK74ZELTSdk() : CKezInfraredModel(RowOfKind(5)) {}

@@ -1,0 +1,413 @@
+// The machine-wide FX3 device table: attach and detach across processes,
+// enumeration of the tagged bridges, and a table that another process spoilt.
+#include "drivers/j5/Fx3Api.h"
+#include "drivers/j5/Fx3DeviceTable.h"
+#include "tests/drivers/j5/Fx3TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zmtest;
+
+namespace {
+
+// Runs body in a child process that starts with no table of its own (as
+// another program would); the child's exit code.
+int RunInChild(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        CFx3DeviceTable::Process().ForgetAfterFork();
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// The table as it stands in shared memory.
+FX3DEVICETABLE SharedTable(const std::string& name)
+{
+    FX3DEVICETABLE table = {};
+    const int fd = shm_open(CFx3DeviceTable::SharedName(name).c_str(), O_RDONLY, 0);
+    if (fd >= 0) {
+        EXPECT_EQ(pread(fd, &table, sizeof table, 0), ssize_t(sizeof table));
+        close(fd);
+    }
+    return table;
+}
+
+void WriteSharedTable(const std::string& name, const FX3DEVICETABLE& table)
+{
+    const int fd = shm_open(CFx3DeviceTable::SharedName(name).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(pwrite(fd, &table, sizeof table, 0), ssize_t(sizeof table));
+    close(fd);
+}
+
+std::vector<int32_t> Instances(const CFx3Api& api)
+{
+    std::vector<int32_t> instances;
+    for (int32_t i = 0; i < api.GetEntryCount(); ++i) {
+        FX3DEVICEENTRY entry;
+        api.GetEntry(i, entry);
+        instances.push_back(entry.Instance);
+    }
+    return instances;
+}
+
+class Fx3DeviceTable : public ::testing::Test {
+protected:
+    CFx3Bench m_Bench;
+};
+
+}  // namespace
+
+TEST_F(Fx3DeviceTable, FirstAttachFindsAnEmptyTableAndCountsItself)
+{
+    CZorCy3Cam camera;
+    EXPECT_TRUE(CFx3DeviceTable::Process().IsShared());
+    EXPECT_EQ(camera.GetEntryCount(), 0);
+    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    {
+        CZorCy3Cam second;
+        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 2);
+    }
+    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+}
+
+TEST_F(Fx3DeviceTable, ProcessesShareEntriesAndKeepEachOthersWrites)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    m_Bench.m_Usb.Add(0x3120, "B", "S2");
+    CZorCy3Cam parent;
+    ASSERT_EQ(parent.EnumerateDevices(), 2);
+    const int child = RunInChild([&] {
+        CZorCy3Cam camera;
+        if (camera.GetEntryCount() != 2 || Instances(camera) != std::vector<int32_t>{0, 0})
+            return 1;
+        m_Bench.m_Usb.Add(0x3100, "C", "S3");  // plugged in where only the child looks
+        return camera.EnumerateDevices() == 3 ? 0 : 2;
+    });
+    ASSERT_EQ(child, 0);
+    // The parent's next write starts from the table, with the child's entry.
+    EXPECT_EQ(parent.EnumerateDevices(), 3);
+    EXPECT_EQ(Instances(parent), (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+}
+
+TEST_F(Fx3DeviceTable, TableOfEndedProcessesStartsEmpty)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    const int first = RunInChild([&] {
+        CZorCy3Cam camera;
+        camera.EnumerateDevices();
+        int ready[2];
+        if (pipe(ready) != 0)
+            return 1;
+        const pid_t second = fork();
+        if (second == 0) {
+            CFx3DeviceTable::Process().ForgetAfterFork();
+            CZorCy3Cam other;
+            const char byte = other.GetEntryCount() == 1 ? 'y' : 'n';
+            (void)!write(ready[1], &byte, 1);
+            pause();
+            _exit(0);
+        }
+        char byte = 0;
+        (void)!read(ready[0], &byte, 1);
+        kill(second, SIGKILL);
+        waitpid(second, nullptr, 0);
+        return byte == 'y' ? 0 : 2;
+    });
+    ASSERT_EQ(first, 0);
+    // The killed process never detached: the count is stale.
+    EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+
+    CZorCy3Cam camera;
+    EXPECT_EQ(camera.GetEntryCount(), 0);
+    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+}
+
+TEST_F(Fx3DeviceTable, SpoiltTableReadsAsEmpty)
+{
+    CZorCy3Cam holder;
+    FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+    table.EntryCount = 33;
+    WriteSharedTable(m_Bench.m_Name, table);
+    EXPECT_EQ(CZorCy3Cam().GetEntryCount(), 0);
+
+    table.EntryCount = 1;
+    table.Entries[0].ProductId = 0x3100;
+    table.Entries[0].Instance = 0;
+    std::fill(std::begin(table.Entries[0].DevicePath), std::end(table.Entries[0].DevicePath), u'x');
+    WriteSharedTable(m_Bench.m_Name, table);
+    CZorCy3Cam reader;
+    FX3DEVICEENTRY entry;
+    ASSERT_TRUE(reader.GetEntry(0, entry));
+    EXPECT_EQ(entry.DevicePath[0], u'\0');
+    EXPECT_EQ(reader.IsTableEntryUsable(0), 0);
+}
+
+TEST_F(Fx3DeviceTable, BridgesAreNumberedPerProductIdInTheOrderFound)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    m_Bench.m_Usb.Add(0x3120, "B", "S2");
+    m_Bench.m_Usb.Add(0x3100, "C");
+    CZorCy3Cam camera;
+    ASSERT_EQ(camera.EnumerateDevices(), 3);
+    EXPECT_EQ(Instances(camera), (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_EQ(camera.EnumerateDevices(), 3);  // a rescan adds nothing
+
+    FX3DEVICEENTRY entry;
+    camera.GetEntry(0, entry);
+    EXPECT_EQ(std::u16string(entry.DevicePath), u"\\\\?\\usb#vid_fff3&pid_3100#S1#{328184c5-93e6-49b7-94b8-2ada13aabb39}");
+    camera.GetEntry(2, entry);
+    EXPECT_EQ(std::u16string(entry.DevicePath), u"\\\\?\\usb#vid_fff3&pid_3100#2-3#{328184c5-93e6-49b7-94b8-2ada13aabb39}");
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    ASSERT_TRUE(ParseFx3PathIds(entry.DevicePath, vendorId, productId));
+    EXPECT_EQ(vendorId, SIMFX3_VENDOR_ID);
+    EXPECT_EQ(productId, 0x3100);
+}
+
+TEST_F(Fx3DeviceTable, OnlyOpenableTaggedBridgesWithShortPathsAreAdded)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1")->m_Openable = false;
+    m_Bench.m_Usb.Add(0x3100, "B", "S2")->m_Tagged = false;
+    m_Bench.m_Usb.Add(0x3100, "C", std::string(240, 'L'));
+    m_Bench.m_Usb.Add(0x3100, "D", "S4");
+    CZorCy3Cam camera;
+    ASSERT_EQ(camera.EnumerateDevices(), 1);
+    EXPECT_EQ(Instances(camera), std::vector<int32_t>{0});
+
+    static const uint8_t otherClass[16] = {1, 2, 3};
+    CZorCy3Cam other(otherClass);
+    EXPECT_EQ(other.EnumerateDevices(), 1);  // finds none of its own
+}
+
+TEST_F(Fx3DeviceTable, UnpluggedBridgeKeepsItsEntryAndFindsItAgain)
+{
+    auto first = m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    m_Bench.m_Usb.Add(0x3100, "B", "S2");
+    CZorCy3Cam camera;
+    ASSERT_EQ(camera.EnumerateDevices(), 2);
+    first->Unplug();
+    EXPECT_EQ(camera.EnumerateDevices(), 2);
+    EXPECT_EQ(camera.IsTableEntryUsable(0), 0);
+    EXPECT_EQ(camera.IsTableEntryUsable(1), 1);
+    first->Replug();
+    EXPECT_EQ(camera.EnumerateDevices(), 2);
+    EXPECT_EQ(camera.IsTableEntryUsable(0), 1);
+}
+
+TEST_F(Fx3DeviceTable, ThirtyThirdBridgeIsNotAdded)
+{
+    for (int i = 0; i < 33; ++i)
+        m_Bench.m_Usb.Add(0x3100, "A", "S" + std::to_string(i));
+    CZorCy3Cam camera;
+    EXPECT_EQ(camera.EnumerateDevices(), 32);
+    FX3DEVICEENTRY entry;
+    camera.GetEntry(31, entry);
+    EXPECT_EQ(entry.Instance, 31);
+    EXPECT_FALSE(camera.GetEntry(32, entry));
+}
+
+TEST_F(Fx3DeviceTable, EntriesOpenOnlyInsideTheCount)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    CZorCy3Cam camera;
+    camera.EnumerateDevices();
+    FX3HANDLE handle;
+    EXPECT_EQ(camera.OpenTableEntry(nullptr, 0, 0), 0);
+    for (const int32_t index : {-1, 1, 32}) {
+        handle = GetUsbBackend().Open("2-1");
+        EXPECT_EQ(camera.OpenTableEntry(&handle, index, 0), 0) << index;
+        EXPECT_EQ(handle, nullptr) << index;
+    }
+    EXPECT_EQ(camera.OpenTableEntry(&handle, 0, 1), 1);
+    EXPECT_NE(handle, nullptr);
+}
+
+// ---- tables that are not the user's own, or not as the program left them ------------------------
+
+namespace {
+
+// A shared memory file the program finds in its place: the table or its
+// lock file, of a size, mode and owner.
+struct FOREIGNFILE {
+    const char* name;
+    bool lockFile;
+    off_t size;
+    mode_t mode;
+    uid_t owner;  // kOwnUid: the test's own
+};
+
+constexpr uid_t kOwnUid = uid_t(-1);
+constexpr uid_t kOtherUid = 65534;
+
+const FOREIGNFILE kForeignFiles[] = {
+    {"table_of_another_user", false, sizeof(FX3DEVICETABLE), 0600, kOtherUid},
+    {"table_others_may_write", false, sizeof(FX3DEVICETABLE), 0666, kOwnUid},
+    {"table_others_may_read", false, sizeof(FX3DEVICETABLE), 0640, kOwnUid},
+    {"table_empty", false, 0, 0600, kOwnUid},
+    {"table_cut_short", false, 13, 0600, kOwnUid},
+    {"table_too_long", false, sizeof(FX3DEVICETABLE) + 1, 0600, kOwnUid},
+    {"lock_of_another_user", true, 0, 0600, kOtherUid},
+    {"lock_others_may_write", true, 0, 0622, kOwnUid},
+};
+
+// Creates the file; false when the owner cannot be given (not root).
+bool PlantFile(const std::string& name, const FOREIGNFILE& f, std::string& bytes)
+{
+    const std::string path = CFx3DeviceTable::SharedName(name) + (f.lockFile ? ".lock" : "");
+    const int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    EXPECT_GE(fd, 0) << path;
+    bytes.assign(size_t(f.size), '\x5A');
+    const bool planted = fd >= 0 && pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) &&
+                         fchmod(fd, f.mode) == 0 && (f.owner == kOwnUid || fchown(fd, f.owner, f.owner) == 0);
+    if (fd >= 0)
+        close(fd);
+    return planted;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::string bytes;
+    const int fd = shm_open(path.c_str(), O_RDONLY, 0);
+    if (fd < 0)
+        return "(gone)";
+    char block[4096];
+    for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;)
+        bytes.append(block, size_t(n));
+    close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+// A table or lock file of another user, open to others or of the wrong
+// size is neither used nor changed: discovery numbers the simulated bridges
+// on the process's copy and says so once.
+TEST_F(Fx3DeviceTable, FilesNotTheUsersOwnAreLeftAloneAndDiscoveryGoesOn)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    m_Bench.m_Usb.Add(0x3100, "B", "S2");
+    for (const FOREIGNFILE& f : kForeignFiles) {
+        SCOPED_TRACE(f.name);
+        CFx3DeviceTable::Remove(m_Bench.m_Name);
+        std::string planted;
+        if (!PlantFile(m_Bench.m_Name, f, planted)) {
+            ASSERT_NE(geteuid(), 0u) << "root gives files away";
+            continue;  // only root can give a file to another user
+        }
+        const std::string path = CFx3DeviceTable::SharedName(m_Bench.m_Name) + (f.lockFile ? ".lock" : "");
+        testing::internal::CaptureStderr();
+        {
+            CZorCy3Cam camera;
+            EXPECT_FALSE(CFx3DeviceTable::Process().IsShared());
+            EXPECT_EQ(camera.EnumerateDevices(), 2);
+            EXPECT_EQ(Instances(camera), (std::vector<int32_t>{0, 1}));
+            EXPECT_EQ(camera.OpenTableEntry(nullptr, 0, 0), 0);
+            FX3HANDLE handle;
+            EXPECT_EQ(camera.OpenTableEntry(&handle, 1, 0), 1);
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("numbers its cameras alone"), std::string::npos) << log;
+        EXPECT_EQ(FileBytes(path), planted);
+    }
+}
+
+// Another program that keeps the lock holds discovery up only for the
+// bounded wait, at the first attach and later; the process then goes on
+// with its own numbering and says so once.
+TEST_F(Fx3DeviceTable, ALockKeptByAnotherProgramIsWaitedForBriefly)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    CFx3DeviceTable::SetLockWaitMs(20);
+    const std::string lockPath = CFx3DeviceTable::SharedName(m_Bench.m_Name) + ".lock";
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "held before the first attach" : "taken while attached");
+        const int child = RunInChild([&] {
+            alarm(60);  // the test's own deadline
+            std::unique_ptr<CZorCy3Cam> holder;
+            if (!before)
+                holder = std::make_unique<CZorCy3Cam>();
+            const int other = shm_open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+            if (other < 0 || flock(other, LOCK_EX) != 0)
+                return 1;
+            testing::internal::CaptureStderr();
+            CZorCy3Cam camera;
+            const bool counted = camera.EnumerateDevices() == 1 && camera.EnumerateDevices() == 1;
+            const std::string log = testing::internal::GetCapturedStderr();
+            if (!counted || CFx3DeviceTable::Process().IsShared())
+                return 2;
+            return std::count(log.begin(), log.end(), '\n') == 1 && log.find("holds its lock") != std::string::npos
+                       ? 0
+                       : 3;
+        });
+        EXPECT_EQ(child, 0);
+    }
+    CFx3DeviceTable::SetLockWaitMs(500);
+}
+
+// The table is read by copy: a file cut short or rewritten while the
+// process holds it faults nothing; the next write puts the whole table back.
+TEST_F(Fx3DeviceTable, ATableCutShortUnderTheProcessFaultsNothing)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    m_Bench.m_Usb.Add(0x3120, "B", "S2");
+    CZorCy3Cam camera;
+    ASSERT_EQ(camera.EnumerateDevices(), 2);
+    const int fd = shm_open(CFx3DeviceTable::SharedName(m_Bench.m_Name).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    for (const off_t size : {off_t(0), off_t(13), off_t(4096)}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        EXPECT_EQ(camera.EnumerateDevices(), 2);
+        EXPECT_EQ(Instances(camera), (std::vector<int32_t>{0, 0}));
+        struct stat status = {};
+        ASSERT_EQ(fstat(fd, &status), 0);
+        EXPECT_EQ(status.st_size, off_t(sizeof(FX3DEVICETABLE)));
+        EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 2);
+    }
+    close(fd);
+}
+
+// Counts from the file stay in range: an open count at the integer limit
+// (the 13-byte fuzz seed) or below 0 reads as a spoilt table.
+TEST_F(Fx3DeviceTable, OpenCountsOutOfRangeReadAsASpoiltTable)
+{
+    CZorCy3Cam holder;
+    for (const int32_t count : {INT32_MAX, FX3_MAX_OPEN_COUNT + 1, -1, INT32_MIN}) {
+        SCOPED_TRACE(count);
+        FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+        table.OpenCount = count;
+        table.EntryCount = 1;
+        table.Entries[0].ProductId = 0x3100;
+        table.Entries[0].Instance = 0;
+        WriteSharedTable(m_Bench.m_Name, table);
+        CZorCy3Cam reader;
+        EXPECT_EQ(reader.GetEntryCount(), 0);
+        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    }
+    FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+    table.OpenCount = FX3_MAX_OPEN_COUNT;
+    WriteSharedTable(m_Bench.m_Name, table);
+    {
+        CZorCy3Cam reader;  // the count stays at its largest
+        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, FX3_MAX_OPEN_COUNT);
+    }
+    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, FX3_MAX_OPEN_COUNT - 1);
+}
+
