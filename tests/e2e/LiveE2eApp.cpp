@@ -579,6 +579,9 @@ void CLiveE2eApp::Shot(const char* step)
     if (name.isEmpty() || !m_Main)
         return;
     Pump(150);  // a frame or two drawn, the panel's timers run
+    // A live camera is shown with its rates, which the status bar gives once a second.
+    if (!PipelineStopped(m_Main->m_ImageDlg[0]))
+        WaitFor([this] { return RatesRead(*m_Main, true); }, 2500);
     m_Main->grab().save(name);
 }
 
