@@ -71,12 +71,12 @@ run_shuffled() {
   run_programs "$1" 1 --gtest_shuffle --gtest_random_seed="$seed"
 }
 
-# Every test under a sanitizer. Started one process per test, the sanitizer's
-# and the libraries' start-up cost more than most tests themselves, so the
-# test programs run in a few parts each (each test's isolation is checked by
-# the plain run); the other tests (fuzz replays, layer and link checks) run
-# through ctest. A chosen subset runs through ctest as asked.
-run_sanitized() {
+# Every test: the test programs in a few parts each, one process a part
+# (started one process per test, the libraries' start-up, and under a
+# sanitizer its own, cost more than most tests themselves); the other tests
+# (fuzz replays, layer and link checks) through ctest. A chosen subset runs
+# through ctest, one process per test, as asked.
+run_every_test() {
   local build=$1 rc=0
   shift
   if [ $# -gt 0 ]; then
@@ -89,14 +89,14 @@ run_sanitized() {
 }
 
 # Under ThreadSanitizer: the test programs of the folders named in $2 whole,
-# as run_sanitized runs them, and the concurrency suites (named
+# as run_every_test runs them, and the concurrency suites (named
 # ...Concurrency) of the other test programs. A chosen subset runs through
 # ctest as asked.
 run_threaded() {
   local build=$1 folders=" $2 " rc=0 program name whole=() others=()
   shift 2
   if [ $# -gt 0 ]; then
-    run_sanitized "$build" "$@"
+    run_every_test "$build" "$@"
     return
   fi
   for program in "$build"/tests/tests_*; do
@@ -108,7 +108,7 @@ run_threaded() {
       others+=("$name")
     fi
   done
-  ZM_PROGRAMS="${whole[*]}" run_sanitized "$build" || rc=1
+  ZM_PROGRAMS="${whole[*]}" run_every_test "$build" || rc=1
   if [ ${#others[@]} -gt 0 ]; then
     ZM_PROGRAMS="${others[*]}" ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" 1 --gtest_filter='*Concurrency*' || rc=1
   fi
@@ -118,7 +118,7 @@ run_threaded() {
 case $mode in
   plain)
     zm_stage build-plain zm_build_plain
-    zm_stage test-plain ctest --test-dir "$ZM_ROOT/build" --output-on-failure -j "$jobs" "$@"
+    zm_stage test-plain run_every_test "$ZM_ROOT/build" "$@"
     # A chosen subset runs as asked; the whole run also gives each test
     # program one more go in one process, its tests in a random order.
     if [ $# -eq 0 ]; then
@@ -130,7 +130,7 @@ case $mode in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export LSAN_OPTIONS=suppressions=$ZM_ROOT/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    zm_stage test-asan run_sanitized "$ZM_ROOT/build-asan" "$@"
+    zm_stage test-asan run_every_test "$ZM_ROOT/build-asan" "$@"
     ;;
   tsan)
     # Every test of the folders whose code runs threads, and the concurrency
