@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-#   ./test.sh                 build/        all tests, then each test program shuffled in one process
+#   ./test.sh                 build/        all tests, each test program in parts, its tests shuffled
 #   ./test.sh --asan          build-asan/   all tests with AddressSanitizer and UBSan
 #   ./test.sh --tsan          build-tsan/   every test of the threaded folders and every concurrency suite with ThreadSanitizer
 #   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang, up to the first finding
@@ -62,14 +62,11 @@ run_programs() {
       fi' _ "$@"
 }
 
-# Each test program once more in one process with its tests shuffled: a test
-# that passes only after (or only without) another fails here. The seed is
+# Every run takes the tests of each part in a random order, so that a test
+# that passes only after (or only without) another fails. The seed is
 # printed; ZM_SHUFFLE_SEED repeats an order.
-run_shuffled() {
-  local seed=${ZM_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
-  echo "== every test program in one process, shuffled with seed $seed"
-  run_programs "$1" 1 --gtest_shuffle --gtest_random_seed="$seed"
-}
+shuffle_seed=${ZM_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+shuffle=(--gtest_shuffle --gtest_random_seed="$shuffle_seed")
 
 # Every test: the test programs in a few parts each, one process a part
 # (started one process per test, the libraries' start-up, and under a
@@ -84,7 +81,8 @@ run_every_test() {
     return
   fi
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE '^gtest_' || rc=1
-  ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2)) || rc=1
+  echo "== the test programs in parts, their tests shuffled with seed $shuffle_seed"
+  ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2)) "${shuffle[@]}" || rc=1
   return $rc
 }
 
@@ -110,7 +108,7 @@ run_threaded() {
   done
   ZM_PROGRAMS="${whole[*]}" run_every_test "$build" || rc=1
   if [ ${#others[@]} -gt 0 ]; then
-    ZM_PROGRAMS="${others[*]}" ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" 1 --gtest_filter='*Concurrency*' || rc=1
+    ZM_PROGRAMS="${others[*]}" ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" 1 --gtest_filter='*Concurrency*' "${shuffle[@]}" || rc=1
   fi
   return $rc
 }
@@ -119,11 +117,6 @@ case $mode in
   plain)
     zm_stage build-plain zm_build_plain
     zm_stage test-plain run_every_test "$ZM_ROOT/build" "$@"
-    # A chosen subset runs as asked; the whole run also gives each test
-    # program one more go in one process, its tests in a random order.
-    if [ $# -eq 0 ]; then
-      zm_stage test-shuffled run_shuffled "$ZM_ROOT/build"
-    fi
     ;;
   asan)
     zm_stage build-asan zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address
