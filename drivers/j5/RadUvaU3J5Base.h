@@ -141,7 +141,6 @@ private:
     void ReportGiveUp();
     void CountFrame(bool always);
     void EndThread();
-    void StartThreadPriority();
 
     std::unique_ptr<CZorCy3Cam> m_Device;
     std::unique_ptr<CSensorBase> m_Sensor;

@@ -3,10 +3,10 @@
 #include "drivers/j5/J5RowCopy.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/Sleep.h"
+#include "platform/ThreadPriority.h"
 #include "platform/TickCount.h"
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -376,19 +376,9 @@ int32_t CRadUvaU3J5Base::SetFrameTimeout(uint32_t milliseconds)
 
 // ---- capture thread -------------------------------------------------------------------------------
 
-void CRadUvaU3J5Base::StartThreadPriority()
-{
-    // The lowest round-robin level when the system grants it, otherwise the
-    // normal priority: above the user's programs, below the system's own
-    // real-time threads, and never alone on its core.
-    sched_param param = {};
-    param.sched_priority = sched_get_priority_min(SCHED_RR);
-    pthread_setschedparam(pthread_self(), SCHED_RR, &param);
-}
-
 void CRadUvaU3J5Base::CaptureThreadProc()
 {
-    StartThreadPriority();
+    SetCaptureThreadPriority(pthread_self());
     if (m_ProductId == J5_PRODUCT_TIMESTAMPED)
         CaptureLoopTimestamped();
     else
