@@ -2,9 +2,11 @@
 // The USB3-J5 camera behind the FX3 bridge: one FX3 device object, the
 // sensor object its product id selects and the capture engine that moves
 // frames from the device into a ring of frame buffers. The camera access
-// layer calls these operations from the thread that owns the camera; the
-// capture thread is the only writer of the ring. Failures answer 0 (-1 for
-// SelectAndOpen). Exposure in microseconds is taken in units of 100 us.
+// layer calls these operations from the thread that owns the camera; a
+// window's capture thread may start and stop the capture too (one triggered
+// frame at a time), taking turns with the owner. The capture thread is the
+// only writer of the ring. Failures answer 0 (-1 for SelectAndOpen).
+// Exposure in microseconds is taken in units of 100 us.
 #include "drivers/j5/J5FrameRing.h"
 #include "drivers/j5/J5Products.h"
 #include "drivers/j5/J5RowCopy.h"
@@ -95,6 +97,8 @@ private:
     J5ROWCOPY RowCopyOf(const J5FRAMELAYOUT& layout, int32_t topDown);
     // Sleeps up to `ms` in short steps; false once capture is being stopped.
     bool SleepUnlessStopped(uint32_t ms);
+    // The capture thread was told to end, or a stop waits for its turn.
+    bool IsBeingStopped() const;
     // The snapshot forms of the line heads and the KN58 head.
     int32_t SnapShotLine();
     int32_t SnapShotKn58();
@@ -137,7 +141,6 @@ private:
     void ReportGiveUp();
     void CountFrame(bool always);
     void EndThread();
-    void StartThreadPriority();
 
     std::unique_ptr<CZorCy3Cam> m_Device;
     std::unique_ptr<CSensorBase> m_Sensor;
@@ -161,6 +164,12 @@ private:
     std::atomic<int32_t> m_PendingExposureFlag{0};
     std::atomic<int32_t> m_PendingExposure{0};
     std::thread m_Thread;
+    // Taken by each operation that starts, stops or re-arms the capture
+    // thread, for the whole operation: the owner and a window's capture
+    // thread take turns. Recursive, as those operations call one another;
+    // never taken by the capture thread, so a holder may join it.
+    std::recursive_mutex m_CaptureControl;
+    std::atomic<int32_t> m_StopsWaiting{0};  // stops waiting for m_CaptureControl
     std::atomic<bool> m_Running{false};
     std::mutex m_ThreadLock;
     std::condition_variable m_ThreadEndedEvent;

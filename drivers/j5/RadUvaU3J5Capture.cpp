@@ -3,10 +3,10 @@
 #include "drivers/j5/J5RowCopy.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/Sleep.h"
+#include "platform/ThreadPriority.h"
 #include "platform/TickCount.h"
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstring>
@@ -223,6 +223,7 @@ void CRadUvaU3J5Base::WriteWindowStart(CControllerBase& controller, const J5FRAM
 
 int32_t CRadUvaU3J5Base::StartCapture(int32_t mode)
 {
+    std::lock_guard<std::recursive_mutex> control(m_CaptureControl);
     EndRunningCapture();
     CreateFrameEvent();
     if (!SetCaptureMode(mode))
@@ -235,14 +236,17 @@ int32_t CRadUvaU3J5Base::StartCapture(int32_t mode)
         if (m_Sensor->m_Geometry.m_ExposureSecValue >= 1.0)
             m_Sensor->SetWarmupWaitRequired(1);
         // The warm-up ends early when StopCapture or Close comes from
-        // another thread; the head then still needs it next time.
+        // another thread (which waits for this start to end); the head then
+        // still needs it next time.
         if (m_Sensor->IsWarmupWaitRequired()) {
             CSensorBase::WriteDebugLog("StartCapture wait 20s.");
             m_Running = true;
             const bool waited = SleepUnlessStopped(kRecoveryMs);
             CSensorBase::WriteDebugLog("StartCapture wait 20s exit.");
-            if (!waited)
+            if (!waited) {
+                m_Running = false;
                 return 0;
+            }
             m_Sensor->SetWarmupWaitRequired(0);
         }
     }
@@ -261,6 +265,9 @@ int32_t CRadUvaU3J5Base::StartCapture(int32_t mode)
 
 int32_t CRadUvaU3J5Base::StopCapture(int32_t)
 {
+    ++m_StopsWaiting;  // a start that waits on another thread gives way
+    std::lock_guard<std::recursive_mutex> control(m_CaptureControl);
+    --m_StopsWaiting;
     if (m_Sensor)
         m_Sensor->StopWorkerThread();
     // Forced or not, the pending transfer is cancelled until the thread has
@@ -302,16 +309,19 @@ void CRadUvaU3J5Base::CreateFrameEvent()
     m_FrameEventClosed = false;
 }
 
+bool CRadUvaU3J5Base::IsBeingStopped() const { return !m_Running.load() || m_StopsWaiting.load() > 0; }
+
 bool CRadUvaU3J5Base::SleepUnlessStopped(uint32_t ms)
 {
     const uint32_t start = GetTickCount();
-    while (m_Running.load() && GetTickCount() - start < ms)
+    while (!IsBeingStopped() && GetTickCount() - start < ms)
         Sleep(std::min<uint32_t>(kStopStepMs, ms - (GetTickCount() - start)));
-    return m_Running.load();
+    return !IsBeingStopped();
 }
 
 int32_t CRadUvaU3J5Base::SetCaptureMode(int32_t mode)
 {
+    std::lock_guard<std::recursive_mutex> control(m_CaptureControl);
     if (!m_Device)
         return 0;
     if (mode != m_CaptureMode.load())
@@ -366,19 +376,9 @@ int32_t CRadUvaU3J5Base::SetFrameTimeout(uint32_t milliseconds)
 
 // ---- capture thread -------------------------------------------------------------------------------
 
-void CRadUvaU3J5Base::StartThreadPriority()
-{
-    // The lowest round-robin level when the system grants it, otherwise the
-    // normal priority: above the user's programs, below the system's own
-    // real-time threads, and never alone on its core.
-    sched_param param = {};
-    param.sched_priority = sched_get_priority_min(SCHED_RR);
-    pthread_setschedparam(pthread_self(), SCHED_RR, &param);
-}
-
 void CRadUvaU3J5Base::CaptureThreadProc()
 {
-    StartThreadPriority();
+    SetCaptureThreadPriority(pthread_self());
     if (m_ProductId == J5_PRODUCT_TIMESTAMPED)
         CaptureLoopTimestamped();
     else
@@ -849,6 +849,7 @@ int32_t CRadUvaU3J5Base::SnapShotToBuffer(void* destination, int32_t, int32_t, i
 
 int32_t CRadUvaU3J5Base::SnapShot()
 {
+    std::lock_guard<std::recursive_mutex> control(m_CaptureControl);
     EndRunningCapture();  // the device serves one reader at a time
     m_Error = 0;
     if (m_BuffersStale && m_Device)

@@ -40,6 +40,7 @@ bool IsTriggerMode(int32_t mode) { return mode >= 1 && mode <= 3; }
 int32_t CRadUvaU3J5Base::SetBitDepth(int32_t mode)
 {
     // The buffers are made anew here, so never under a running capture thread.
+    std::lock_guard<std::recursive_mutex> control(m_CaptureControl);
     if (!m_Device || m_Running.load())
         return 0;
     const J5DEPTHROW& row = J5DepthRowOf(m_ProductId);
@@ -88,6 +89,7 @@ int32_t CRadUvaU3J5Base::SetCommonBitDepth(int32_t mode)
 
 int32_t CRadUvaU3J5Base::SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode)
 {
+    std::lock_guard<std::recursive_mutex> control(m_CaptureControl);
     if (!m_Sensor)
         return 0;
     SENSORGEOMETRY& g = m_Sensor->m_Geometry;
@@ -128,6 +130,7 @@ bool CRadUvaU3J5Base::WaitForThreadEnd(uint32_t ms)
 
 int32_t CRadUvaU3J5Base::SetExtTrigger(int32_t mode, int32_t force)
 {
+    std::lock_guard<std::recursive_mutex> control(m_CaptureControl);
     if (!m_Sensor)
         return 0;
     if (!force && mode == m_TriggerMode.load())

@@ -3,10 +3,8 @@
 #include "drivers/usb2/ZCMSdkLib.h"
 
 #include "drivers/usb2/link/Usb2Link.h"
+#include "platform/ThreadPriority.h"
 #include "platform/TickCount.h"
-
-#include <pthread.h>
-#include <sched.h>
 
 namespace {
 
@@ -19,14 +17,6 @@ USB2_COMMAND_BLOCK FrameRequest()
     USB2_COMMAND_BLOCK block;
     block.bytes[0] = USB2_CMD_REQUEST_FRAME;
     return block;
-}
-
-// Raises the thread's priority where the system lets it; nothing otherwise.
-void RaisePriority(std::thread& thread)
-{
-    sched_param param{};
-    param.sched_priority = sched_get_priority_min(SCHED_RR);
-    pthread_setschedparam(thread.native_handle(), SCHED_RR, &param);
 }
 
 }  // namespace
@@ -55,7 +45,7 @@ int32_t CZCMSdkLib::StartCapture()
         m_StopFlag.store(1);
         return USB2_ERR_MEMORY;
     }
-    RaisePriority(m_CaptureThread);
+    SetCaptureThreadPriority(m_CaptureThread.native_handle());
     return USB2_OK;
 }
 

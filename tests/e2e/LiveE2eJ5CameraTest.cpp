@@ -188,11 +188,7 @@ TEST(LiveJ5ReplugE2e, InFreeRunTheHeadStopsReadsNoRateAndComesBackByItself)
     RunReplug("j5replug-live", false);
 }
 
-// Off until the window's stop no longer switches the camera's trigger off on
-// the UI thread while the capture thread starts the head's next triggered
-// snapshot: ThreadSanitizer reports the two threads meeting on the head's
-// thread object (CRadUvaU3J5Base::StopCapture against StartCapture).
-TEST(LiveJ5ReplugE2e, DISABLED_InTriggerModeTheHeadStopsClaimsNoRateAndComesBackByItself)
+TEST(LiveJ5ReplugE2e, InTriggerModeTheHeadStopsClaimsNoRateAndComesBackByItself)
 {
     RunReplug("j5replug-trigger", true);
 }

@@ -1,7 +1,8 @@
 // The capture thread of the USB3-J5 camera against a simulated head: frames
 // into the ring, single frames, the error answer, stops that end pending
-// transfers, readers that never see a torn frame, and the frames counted
-// lost; a head lost while waiting for a trigger, the thread's modest
+// transfers, readers that never see a torn frame, starts and stops from two
+// threads, and the frames counted lost; a head lost while waiting for a
+// trigger, the thread's modest
 // priority, payloads of another size than the frame, and the bus free for
 // others while the head makes a frame.
 #include "tests/drivers/j5/J5CameraSupport.h"
@@ -182,6 +183,41 @@ TEST_F(RadUvaU3J5Concurrency, StartStopCyclesWithAReaderNeverShowATornFrame)
     reader.join();
     EXPECT_EQ(torn.load(), 0);
     EXPECT_GT(copies.load(), 0);
+}
+
+// A window in trigger mode starts each triggered frame on its capture
+// thread while the owner switches the trigger and stops the capture: the two
+// take turns, and once both are done no capture thread is left and the head
+// streams again.
+TEST_F(RadUvaU3J5Concurrency, TriggeredFramesStartedOnOneThreadTakeTurnsWithStopsOnAnother)
+{
+    Open(0x3100);
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> starts{0};
+    std::thread window([&] {
+        std::vector<uint8_t> frame(m_Frame.size());
+        while (!done.load()) {
+            starts += m_Camera->StartCapture(2);
+            if (m_Camera->WaitForFrame(5) == 3)
+                m_Camera->GetLatestFrame(frame.data(), 0, 0, 0, 1);
+        }
+    });
+    for (int32_t turn = 0; turn < 40; ++turn) {
+        EXPECT_TRUE(Await([&] { return starts.load() > turn; }, "triggered start " + std::to_string(turn)));
+        EXPECT_EQ(m_Camera->SetExtTrigger(1 - turn % 2, 0), 1);
+        EXPECT_EQ(m_Camera->StopCapture(turn % 2), 1);
+    }
+    done = true;
+    window.join();
+    EXPECT_EQ(m_Camera->StopCapture(0), 1);
+    EXPECT_EQ(m_Camera->IsCapturing(), 0);
+
+    ASSERT_EQ(m_Camera->SetExtTrigger(0, 0), 1);
+    ASSERT_EQ(m_Camera->StartCapture(0), 1);
+    ASSERT_EQ(WaitForAnswer(*m_Camera), 3);
+    m_Camera->GetLatestFrame(m_Frame.data(), 0, 0, 0, 1);
+    EXPECT_GT(WholeFrameSequence(m_Frame), 0u);
+    EXPECT_EQ(m_Camera->StopCapture(0), 1);
 }
 
 TEST_F(RadUvaU3J5Concurrency, EachLoopRecoversUntilItsGiveUpCount)
