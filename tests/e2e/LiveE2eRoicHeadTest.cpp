@@ -36,3 +36,40 @@ TEST(RoicHeadLivePathE2e, DiscoveredBoardStreamsIntoTheWindowAndEndsOnUnplug)
         app.Shot("unplugged");
     });
 }
+
+// Unplugged while it streams, the head's port goes away: the picture stands,
+// the rates read 0.0 fps; plugged in again, the board comes back on another
+// port (another device took the old name meanwhile) and the window opens it
+// and streams again by itself.
+TEST(RoicHeadReplugE2e, TheWindowOpensTheHeadOnItsNewPortByItself)
+{
+    constexpr int kStampRow = 1;
+    CWatchdog watchdog(std::chrono::seconds(120));
+    auto board = std::make_unique<CSimRoicBoard>();
+    board->SetStampRow(kStampRow);
+    std::unique_ptr<CSimRoicBoard> otherDevice;
+    CLiveE2eApp app("roic-replug", LiveLanguage::English, {CAMKIND_QK75REDE_ROIC, 1, 64, 64, 20});
+    app.Devices().SetRoicPorts({board->PortPath()});
+    app.Run([&](CMainDlg& main) {
+        ASSERT_NE(theApp.m_Camera[0].m_pRoic, nullptr);
+        CImageDlg& window = main.m_ImageDlg[0];
+        app.ZoomTo("100%");
+        const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0, kStampRow);
+        ASSERT_GT(first, 0);
+        const std::string oldPort = board->PortPath();
+        app.UnplugAndReplug(
+            window,
+            [&] {
+                board->Unplug();
+                app.Devices().SetRoicPorts({});
+            },
+            [&] {
+                otherDevice = std::make_unique<CSimRoicBoard>();
+                board = std::make_unique<CSimRoicBoard>();
+                board->SetStampRow(kStampRow);
+                ASSERT_NE(board->PortPath(), oldPort);
+                app.Devices().SetRoicPorts({board->PortPath()});
+            },
+            kStampRow);
+    });
+}
