@@ -287,5 +287,8 @@ void CRoic64Sdk::CaptureThreadProc()
             Sleep(kPausedTurnMs);
         }
     }
+    // A capture that has ended, stopped or lost, delivers no frames: the
+    // rate it measured while it ran is no longer true.
+    m_FrameRate = 0.0f;
     m_pEndEvent->Set();
 }

@@ -66,6 +66,8 @@ public:
     // Posts a register record that the capture thread sends before its next
     // frame; 1 when posted, 0 without a connected controller.
     int32_t PostRegisterWrite(const uint8_t* record);
+    // Frames per second of the last whole second of capture; 0 before the
+    // first second and once the capture has ended.
     float GetFrameRate() const { return m_FrameRate.load(); }
 
     int32_t m_BoardCount = 0;                   // boards found by the constructor

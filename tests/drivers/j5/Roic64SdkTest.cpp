@@ -280,6 +280,30 @@ TEST(Roic64Sdk, ASilentBoardEndsTheThreadInTheErrorState)
     EXPECT_TRUE(open.WaitForFrames(1));
 }
 
+// Unplugged while it streams, the head's port goes away: the capture ends in
+// the error state at once, keeps no rate of the frames before, and the slots
+// keep the last whole frames.
+TEST(Roic64Sdk, AnUnpluggedHeadEndsTheCaptureInTheErrorStateWithoutARate)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CFakeClock clock(10000);
+    CReadLimits patient(60000, 120000);  // only the hang-up can end the read
+    OPENBOARD open;
+    ASSERT_TRUE(open.Open());
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    ASSERT_TRUE(open.WaitForFrames(2));
+    clock.Set(12000);
+    ASSERT_TRUE(WaitUntil([&] { return open.roic->GetFrameRate() > 0.0f; }));
+    open.board.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return open.roic->WaitForFrame() == 1; }));
+    EXPECT_EQ(open.roic->GetFrameRate(), 0.0f);
+    uint16_t frame[64 * 64];
+    ASSERT_EQ(open.roic->GetLatestFrame(frame), 0);
+    EXPECT_EQ(frame[1], 0x0ABC);
+    EXPECT_EQ(open.roic->StopCapture(), 0);
+    EXPECT_EQ(open.roic->GetFrameRate(), 0.0f);
+}
+
 TEST(Roic64Sdk, APendingWriteGoesOutBeforeTheFirstFrame)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
