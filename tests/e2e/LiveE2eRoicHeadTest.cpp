@@ -1,6 +1,7 @@
 // The ROIC head through the program's own controller: discovery counts the
 // board behind its serial port, the picker lists it, the controller opens
-// it and the image window shows its frames; unplugged, the picture stands.
+// it and the image window shows its frames; unplugged, the picture stands;
+// plugged in again, on another port, the head streams again by itself.
 #include "camera/CameraKind.h"
 #include "shell/MainDlg.h"
 #include "tests/e2e/LiveE2eApp.h"
@@ -9,6 +10,10 @@
 #include "view/ImageDlg.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace zmtest;
 
@@ -67,9 +72,20 @@ TEST(RoicHeadReplugE2e, TheWindowOpensTheHeadOnItsNewPortByItself)
                 otherDevice = std::make_unique<CSimRoicBoard>();
                 board = std::make_unique<CSimRoicBoard>();
                 board->SetStampRow(kStampRow);
+                // Still starting up, the head leaves its first request
+                // unanswered: the first reopen fails and the window keeps
+                // looking.
+                board->SetRequestHook([&board = *board](int32_t request) { board.SetSilent(request == 1); });
                 ASSERT_NE(board->PortPath(), oldPort);
                 app.Devices().SetRoicPorts({board->PortPath()});
             },
             kStampRow);
+        // Opened at the second try: the unanswered request, then the one
+        // the head answered before its register frame.
+        const std::vector<std::string> events = board->Events();
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(events[0], "request");
+        EXPECT_EQ(events[1], "request");
+        EXPECT_EQ(events[2].rfind("register ", 0), 0u) << events[2];
     });
 }
