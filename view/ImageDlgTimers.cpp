@@ -114,9 +114,9 @@ void CImageDlg::ProbeReconnect()
 bool CImageDlg::CameraPresentAgain(CCameraContext& camera)
 {
     const int32_t kind = camera.m_Kind;
-    const bool modelRow = kind >= kFirstModelRowKind && kind <= kLastModelRowKind &&
-                          CamKind::FamilyOf(kind) != CAMFAMILY::Roic;
-    const char16_t* name = modelRow ? GetCameraModelInfo(kind).FriendlyName : u"";
+    const bool byName = kind >= kFirstModelRowKind && kind <= kLastModelRowKind &&
+                        CamKind::FamilyOf(kind) != CAMFAMILY::Roic;
+    const char16_t* name = byName ? GetCameraModelInfo(kind).FriendlyName : u"";
     if (name[0] == 0)
         return camera.IsUnitAttached(camera.m_Device) != 0;
     return m_CountPresentDevices && m_CountPresentDevices(name) >= 1;

@@ -5,10 +5,10 @@
 // samples of its current level, the first sample carrying the number of the
 // request it answers (1 for the first); that number can also stand in the
 // first samples of a row, where the picture shows it. It takes register
-// frames and their
-// announcement byte. Its answers can come in given chunks, late, short or
-// one byte at a time; it can fall silent, fail at random, or be unplugged,
-// also after a given number of bytes. What it received is kept for the tests.
+// frames and their announcement byte. Its answers can come in given chunks,
+// late, short or one byte at a time; it can fall silent, fail at random, or
+// be unplugged (its port goes away), also after a given number of bytes.
+// What it received is kept for the tests.
 #include "platform/UsbSerialFinder.h"
 
 #include <atomic>
