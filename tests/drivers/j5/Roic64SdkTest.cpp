@@ -324,6 +324,56 @@ TEST(Roic64Sdk, APendingWriteGoesOutBeforeTheFirstFrame)
     EXPECT_EQ(events[4], "request");
 }
 
+// A head plugged in again starts with its own defaults: reopened, it gets
+// the open's register frame and then the settings last posted, before its
+// first frame. A head never set up gets the open's frame only.
+TEST(Roic64Sdk, AReopenedHeadGetsTheSettingsLastPostedAgain)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CNoWaits noWaits;
+    auto board = std::make_unique<CSimRoicBoard>();
+    CRoicPorts ports({board->PortPath()});
+    CRoic64Sdk roic;
+    ASSERT_EQ(roic.Open(0), 0);
+    const uint8_t record[11] = {0, 1, 0, 0, 1, 1, 0, 3, 2, 0, 0};
+    ASSERT_EQ(roic.PostRegisterWrite(record), 1);
+    ASSERT_EQ(roic.StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 3; }));
+    const std::string posted = board->Events()[3];
+    ASSERT_EQ(posted.rfind("register ", 0), 0u) << posted;
+    board->Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return roic.WaitForFrame() == 1; }));
+
+    board = std::make_unique<CSimRoicBoard>();
+    ports.SetPorts({board->PortPath()});
+    ASSERT_EQ(roic.Open(0), 0);
+    ASSERT_EQ(roic.StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
+    roic.StopCapture();
+    const std::vector<std::string> events = board->Events();
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 5),
+              (std::vector<std::string>{"request", kOpenFrame, "announce", posted, "request"}));
+
+    // Opened again with nothing posted in between: the same settings once more.
+    board = std::make_unique<CSimRoicBoard>();
+    ports.SetPorts({board->PortPath()});
+    ASSERT_EQ(roic.Open(0), 0);
+    ASSERT_EQ(roic.StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
+    roic.StopCapture();
+    EXPECT_EQ(board->Events()[3], posted);
+
+    CRoic64Sdk fresh;  // never set up
+    board = std::make_unique<CSimRoicBoard>();
+    ports.SetPorts({board->PortPath()});
+    ASSERT_EQ(fresh.Open(0), 0);
+    ASSERT_EQ(fresh.StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
+    fresh.StopCapture();
+    EXPECT_EQ(board->Events()[2], "request");
+}
+
 TEST(Roic64Sdk, ASecondStartStartsNoSecondThread)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
