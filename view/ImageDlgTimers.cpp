@@ -5,6 +5,7 @@
 
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
+#include "camera/CameraKind.h"
 #include "camera/CameraModelTable.h"
 #include "platform/TickCount.h"
 
@@ -108,12 +109,14 @@ void CImageDlg::ProbeReconnect()
 }
 
 // A kind with a friendly name in its model row is looked for by that name
-// on the USB bus; any other kind by its unit as its family shows it.
+// on the USB bus; any other kind by its unit as its family shows it, and so
+// is the ROIC head, whose board shows only as a serial port of its own.
 bool CImageDlg::CameraPresentAgain(CCameraContext& camera)
 {
     const int32_t kind = camera.m_Kind;
-    const bool modelRow = kind >= kFirstModelRowKind && kind <= kLastModelRowKind;
-    const char16_t* name = modelRow ? GetCameraModelInfo(kind).FriendlyName : u"";
+    const bool byName = kind >= kFirstModelRowKind && kind <= kLastModelRowKind &&
+                        CamKind::FamilyOf(kind) != CAMFAMILY::Roic;
+    const char16_t* name = byName ? GetCameraModelInfo(kind).FriendlyName : u"";
     if (name[0] == 0)
         return camera.IsUnitAttached(camera.m_Device) != 0;
     return m_CountPresentDevices && m_CountPresentDevices(name) >= 1;

@@ -115,6 +115,9 @@ int32_t CRoic64Sdk::Open(int32_t index)
     }
     m_BoardNumber = index;
     m_pController = controller;
+    // A head plugged in again starts with its own defaults: the settings
+    // posted last go to it again before its first frame.
+    m_RegisterPending = m_RegisterPosted;
     return 0;
 }
 
@@ -219,6 +222,7 @@ int32_t CRoic64Sdk::PostRegisterWrite(const uint8_t* record)
         return 0;
     std::memcpy(m_RegisterData, record, sizeof m_RegisterData);
     m_RegisterPending = 1;
+    m_RegisterPosted = 1;
     return 1;
 }
 
@@ -287,5 +291,8 @@ void CRoic64Sdk::CaptureThreadProc()
             Sleep(kPausedTurnMs);
         }
     }
+    // A capture that has ended, stopped or lost, delivers no frames: the
+    // rate it measured while it ran is no longer true.
+    m_FrameRate = 0.0f;
     m_pEndEvent->Set();
 }

@@ -48,7 +48,8 @@ public:
     // whole frame (the head is there) and then the initial register frame
     // (register 512) went out whole, 1 otherwise (no controller is kept
     // then; no register frame goes to a port that did not answer). A held
-    // controller is released first.
+    // controller is released first. The record posted last, if any, is
+    // pending again: a head plugged in again gets it before its first frame.
     int32_t Open(int32_t index);
     int32_t IsDevicePresent(int32_t index) const { return index >= 0 && index < m_BoardCount; }
     // Allocates the ring and starts the capture thread; 0. While a thread
@@ -66,6 +67,8 @@ public:
     // Posts a register record that the capture thread sends before its next
     // frame; 1 when posted, 0 without a connected controller.
     int32_t PostRegisterWrite(const uint8_t* record);
+    // Frames per second of the last whole second of capture; 0 before the
+    // first second and once the capture has ended.
     float GetFrameRate() const { return m_FrameRate.load(); }
 
     int32_t m_BoardCount = 0;                   // boards found by the constructor
@@ -99,7 +102,8 @@ private:
     std::unique_ptr<int32_t[]> m_pReadBuffer;  // the thread's own frame being read
     std::mutex m_RegisterLock;                 // the pending register record
     int32_t m_RegisterPending = 0;
-    uint8_t m_RegisterData[ROIC_REGISTER_RECORD] = {};
+    int32_t m_RegisterPosted = 0;              // 1 once a record was posted
+    uint8_t m_RegisterData[ROIC_REGISTER_RECORD] = {};  // the record posted last
     uint32_t m_RateStart = 0;
     int32_t m_RateFrames = 0;
 };

@@ -83,6 +83,10 @@ CLiveDevices::CLiveDevices(const LIVECAMERAS& cameras) : m_Cameras(cameras)
         SetPresentOnBus(true);
         return;
     }
+    // The ROIC head's board shows only as a serial port (SetRoicPorts),
+    // under no camera's name.
+    if (CamKind::FamilyOf(cameras.Kind) == CAMFAMILY::Roic)
+        return;
     const uint16_t productId = J5ProductIdOfKind(cameras.Kind);
     for (int32_t unit = 0; productId != 0 && unit < cameras.Units; ++unit)
         m_Fx3Cameras.push_back({productId, FriendlyNameOf(cameras.Kind), false});

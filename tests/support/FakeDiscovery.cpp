@@ -44,8 +44,11 @@ void CFakeDiscovery::SetRoicBoards(int32_t count)
 
 void CFakeDiscovery::SetRoicPorts(std::vector<std::string> ports)
 {
-    m_RoicPorts.reset();
-    m_RoicPorts = std::make_unique<CRoicPorts>(std::move(ports));
+    // Changed in place: the program may be searching on another thread.
+    if (m_RoicPorts)
+        m_RoicPorts->SetPorts(std::move(ports));
+    else
+        m_RoicPorts = std::make_unique<CRoicPorts>(std::move(ports));
 }
 
 void CFakeDiscovery::AddUsb2Unit(const std::string& deviceBase, int32_t unit, bool opens)

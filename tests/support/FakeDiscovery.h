@@ -46,7 +46,8 @@ public:
     std::vector<std::u16string> m_VideoNames;    // "" for a device without a name
     std::vector<FAKEFX3CAMERA> m_Fx3Cameras;
     void SetRoicBoards(int32_t count);
-    // The ROIC boards' ports as the given paths (simulated boards' ptys).
+    // The ROIC boards' ports as the given paths (simulated boards' ptys);
+    // set again while the program runs as boards come and go.
     void SetRoicPorts(std::vector<std::string> ports);
 
     // A USB2 driver camera unit tagged by the udev rules.

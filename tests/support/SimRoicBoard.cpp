@@ -19,6 +19,7 @@ constexpr uint8_t kFrameRequest = '2';
 constexpr uint8_t kAnnounce = 1;
 constexpr uint8_t kRegisterTag = 'P';
 constexpr size_t kFrameBytes = 8192;
+constexpr size_t kRoicRowSamples = 64;
 constexpr int kTurnMs = 20;
 
 std::string RoicHex(const std::vector<uint8_t>& bytes)
@@ -161,8 +162,12 @@ void CSimRoicBoard::Answer(int32_t request)
     }
     uint8_t frame[kFrameBytes];
     const uint16_t level = m_Level.load();
+    const int32_t stampRow = m_StampRow.load();
     for (size_t k = 0; k < kFrameBytes / 2; ++k) {
-        const uint16_t sample = k == 0 ? uint16_t(request) : level;
+        uint16_t sample = k == 0 ? uint16_t(request) : level;
+        const size_t column = k % kRoicRowSamples;
+        if (int32_t(k / kRoicRowSamples) == stampRow && column < 4)
+            sample = uint16_t(((uint32_t(request) >> (8 * column)) & 0xFF) << 4);
         frame[2 * k] = uint8_t(sample & 0xFF);
         frame[2 * k + 1] = uint8_t(sample >> 8);
     }
@@ -236,10 +241,20 @@ std::vector<std::string> CSimPortFinder::FindPorts(uint16_t vendorId, uint16_t p
 {
     if (vendorId != m_VendorId || productId != m_ProductId)
         return {};
-    std::vector<std::string> ports = m_Ports;
+    std::vector<std::string> ports;
+    {
+        std::lock_guard lock(m_Lock);
+        ports = m_Ports;
+    }
     if (ports.size() > limit)
         ports.resize(limit);
     return ports;
+}
+
+void CSimPortFinder::SetPorts(std::vector<std::string> ports)
+{
+    std::lock_guard lock(m_Lock);
+    m_Ports = std::move(ports);
 }
 
 CRoicPorts::CRoicPorts(std::vector<std::string> ports)

@@ -3,10 +3,12 @@
 // terminal side as the board's serial port. The board answers each frame
 // request (the byte '2') with 8192 bytes: 64 x 64 little-endian 16-bit
 // samples of its current level, the first sample carrying the number of the
-// request it answers (1 for the first). It takes register frames and their
-// announcement byte. Its answers can come in given chunks, late, short or
-// one byte at a time; it can fall silent, fail at random, or be unplugged,
-// also after a given number of bytes. What it received is kept for the tests.
+// request it answers (1 for the first); that number can also stand in the
+// first samples of a row, where the picture shows it. It takes register
+// frames and their announcement byte. Its answers can come in given chunks,
+// late, short or one byte at a time; it can fall silent, fail at random, or
+// be unplugged (its port goes away), also after a given number of bytes.
+// What it received is kept for the tests.
 #include "platform/UsbSerialFinder.h"
 
 #include <atomic>
@@ -45,6 +47,10 @@ public:
     };
 
     void SetLevel(uint16_t sample) { m_Level = sample; }
+    // The request's number also in the first four samples of `row`, one
+    // byte each in the top 8 of the sensor's 12 bits (as a picture of
+    // the head shows them: byte 0 first); -1 for none.
+    void SetStampRow(int32_t row) { m_StampRow = row; }
     void SetAnswer(const ANSWER& answer);
     // Silent: frame requests get no answer (the reader's time-out ends them).
     void SetSilent(bool silent) { m_Silent = silent; }
@@ -94,6 +100,7 @@ private:
     ANSWER m_Answer;                     // under m_Lock
     std::function<void(int32_t)> m_RequestHook;  // under m_Lock
     std::atomic<uint16_t> m_Level{0x0ABC};
+    std::atomic<int32_t> m_StampRow{-1};
     std::atomic<bool> m_Silent{false};
     std::atomic<int32_t> m_FailurePerMille{0};
     std::atomic<int32_t> m_FramesSent{0};
@@ -106,17 +113,20 @@ private:
 };
 
 // A finder that names the simulated boards' ports (and other paths) in
-// the order given, in place of the udev search.
+// the order given, in place of the udev search. The ports change as boards
+// come and go, while other threads search.
 class CSimPortFinder : public CUsbSerialFinder {
 public:
     explicit CSimPortFinder(std::vector<std::string> ports) : m_Ports(std::move(ports)) {}
     std::vector<std::string> FindPorts(uint16_t vendorId, uint16_t productId, size_t limit) const override;
+    void SetPorts(std::vector<std::string> ports);
 
     uint16_t m_VendorId = 0x0483;
     uint16_t m_ProductId = 0x5740;
 
 private:
-    std::vector<std::string> m_Ports;
+    mutable std::mutex m_Lock;
+    std::vector<std::string> m_Ports;  // under m_Lock
 };
 
 // Installs a finder of the given ports for the ROIC link while it lives.
@@ -126,6 +136,9 @@ public:
     ~CRoicPorts();
     CRoicPorts(const CRoicPorts&) = delete;
     CRoicPorts& operator=(const CRoicPorts&) = delete;
+
+    // The ports found from now on (a board unplugged, or plugged in again).
+    void SetPorts(std::vector<std::string> ports) { m_Finder.SetPorts(std::move(ports)); }
 
 private:
     CSimPortFinder m_Finder;

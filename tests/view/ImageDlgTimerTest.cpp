@@ -11,6 +11,7 @@
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/SimDiskCamera.h"
 #include "tests/support/SimDiskModels.h"
+#include "tests/support/SimRoicBoard.h"
 #include "tests/support/TempFolder.h"
 #include "tests/view/MaskFixtures.h"
 #include "tests/view/TimerTestSupport.h"
@@ -144,6 +145,32 @@ TEST_F(ImageDlgTimerTest, ProbeLooksForADiskCameraByADiskReadingAsTheCamera)
         EXPECT_EQ(Restarts(), 1u);
     }
     ResetTimerCamera(camera);  // the camera lets its disk go before the disks do
+}
+
+// The ROIC head's board shows only as a serial port, never by the model's
+// friendly name: the head is looked for by its board's port, which comes
+// back under a new name after a replug.
+TEST_F(ImageDlgTimerTest, ProbeLooksForTheRoicHeadByItsBoardsPort)
+{
+    CRoicPorts ports({});
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_Kind = CAMKIND_QK75REDE_ROIC;
+    camera.m_Device = 0;
+    camera.m_CaptureMode = CAPTURE_LIVE;
+    CImageDlg window;
+    window.m_RunFlags[RUNFLAG_CAPTURE] = RUN_STOPPED;
+    window.m_ReconnectWatch = 1;
+    bool askedByName = false;
+    window.m_CountPresentDevices = [&](const char16_t*) {
+        askedByName = true;
+        return 1;
+    };
+    window.OnTimer(TIMER_HOUSEKEEPING);
+    EXPECT_EQ(Restarts(), 0u);
+    ports.SetPorts({"/dev/ttyACM1"});
+    window.OnTimer(TIMER_HOUSEKEEPING);
+    EXPECT_EQ(Restarts(), 1u);
+    EXPECT_FALSE(askedByName);
 }
 
 TEST_F(ImageDlgTimerTest, WithoutDiscoveryNoDeviceIsPresent)

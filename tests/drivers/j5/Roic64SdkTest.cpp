@@ -280,6 +280,30 @@ TEST(Roic64Sdk, ASilentBoardEndsTheThreadInTheErrorState)
     EXPECT_TRUE(open.WaitForFrames(1));
 }
 
+// Unplugged while it streams, the head's port goes away: the capture ends in
+// the error state at once, keeps no rate of the frames before, and the slots
+// keep the last whole frames.
+TEST(Roic64Sdk, AnUnpluggedHeadEndsTheCaptureInTheErrorStateWithoutARate)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CFakeClock clock(10000);
+    CReadLimits patient(60000, 120000);  // only the hang-up can end the read
+    OPENBOARD open;
+    ASSERT_TRUE(open.Open());
+    ASSERT_EQ(open.roic->StartCapture(), 0);
+    ASSERT_TRUE(open.WaitForFrames(2));
+    clock.Set(12000);
+    ASSERT_TRUE(WaitUntil([&] { return open.roic->GetFrameRate() > 0.0f; }));
+    open.board.Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return open.roic->WaitForFrame() == 1; }));
+    EXPECT_EQ(open.roic->GetFrameRate(), 0.0f);
+    uint16_t frame[64 * 64];
+    ASSERT_EQ(open.roic->GetLatestFrame(frame), 0);
+    EXPECT_EQ(frame[1], 0x0ABC);
+    EXPECT_EQ(open.roic->StopCapture(), 0);
+    EXPECT_EQ(open.roic->GetFrameRate(), 0.0f);
+}
+
 TEST(Roic64Sdk, APendingWriteGoesOutBeforeTheFirstFrame)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
@@ -298,6 +322,56 @@ TEST(Roic64Sdk, APendingWriteGoesOutBeforeTheFirstFrame)
     EXPECT_EQ(events[3], "register 50 20 01 20 00 20 00 20 00 20 4C 20 01 20 02 20 03 20 04 20 43 20 05 20 06 20 07 "
                          "20 08 20 09 20 0A 20 0B 20 00 20");
     EXPECT_EQ(events[4], "request");
+}
+
+// A head plugged in again starts with its own defaults: reopened, it gets
+// the open's register frame and then the settings last posted, before its
+// first frame. A head never set up gets the open's frame only.
+TEST(Roic64Sdk, AReopenedHeadGetsTheSettingsLastPostedAgain)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    CNoWaits noWaits;
+    auto board = std::make_unique<CSimRoicBoard>();
+    CRoicPorts ports({board->PortPath()});
+    CRoic64Sdk roic;
+    ASSERT_EQ(roic.Open(0), 0);
+    const uint8_t record[11] = {0, 1, 0, 0, 1, 1, 0, 3, 2, 0, 0};
+    ASSERT_EQ(roic.PostRegisterWrite(record), 1);
+    ASSERT_EQ(roic.StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 3; }));
+    const std::string posted = board->Events()[3];
+    ASSERT_EQ(posted.rfind("register ", 0), 0u) << posted;
+    board->Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return roic.WaitForFrame() == 1; }));
+
+    board = std::make_unique<CSimRoicBoard>();
+    ports.SetPorts({board->PortPath()});
+    ASSERT_EQ(roic.Open(0), 0);
+    ASSERT_EQ(roic.StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
+    roic.StopCapture();
+    const std::vector<std::string> events = board->Events();
+    ASSERT_GE(events.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 5),
+              (std::vector<std::string>{"request", kOpenFrame, "announce", posted, "request"}));
+
+    // Opened again with nothing posted in between: the same settings once more.
+    board = std::make_unique<CSimRoicBoard>();
+    ports.SetPorts({board->PortPath()});
+    ASSERT_EQ(roic.Open(0), 0);
+    ASSERT_EQ(roic.StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
+    roic.StopCapture();
+    EXPECT_EQ(board->Events()[3], posted);
+
+    CRoic64Sdk fresh;  // never set up
+    board = std::make_unique<CSimRoicBoard>();
+    ports.SetPorts({board->PortPath()});
+    ASSERT_EQ(fresh.Open(0), 0);
+    ASSERT_EQ(fresh.StartCapture(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
+    fresh.StopCapture();
+    EXPECT_EQ(board->Events()[2], "request");
 }
 
 TEST(Roic64Sdk, ASecondStartStartsNoSecondThread)
