@@ -103,16 +103,17 @@ bool CKeyStoreIndex::RowOf(std::u16string_view path, std::vector<uint32_t>& row)
 
 bool CKeyStoreIndex::Exists(std::u16string_view path) const
 {
-    std::vector<uint32_t> row;
     if (path.empty())
         return true;
-    if (!RowOf(path, row))
+    std::vector<uint32_t> row;
+    if (m_Rows.empty() || !RowOf(path, row))
         return false;
     // The first path not before it is the path or one below it, if any is.
-    const auto it = std::lower_bound(m_Rows.begin(), m_Rows.end(), row, [this](ROW r, const std::vector<uint32_t>& q) {
+    const auto before = [this](ROW r, const std::vector<uint32_t>& q) {
         const auto first = m_Levels.begin() + r.first;
         return std::lexicographical_compare(first, first + r.count, q.begin(), q.end());
-    });
+    };
+    const auto it = std::lower_bound(m_Rows.begin(), m_Rows.end(), row, before);
     return it != m_Rows.end() && it->count >= row.size() &&
            std::equal(row.begin(), row.end(), m_Levels.begin() + it->first);
 }

@@ -259,7 +259,7 @@ TEST_F(SettingsConcurrency, ThePanelsCancelAndIrisSwitchWhileTheCameraBalancesAn
     // runs, a worker copies the camera's colour gains into the record each
     // frame. The capture thread's iris step reads the mode. Meanwhile the
     // control panel switches the automatic iris and cancels the image
-    // settings, whose dialog asked for a balance.
+    // settings, whose dialog began a balance.
     CCameraContext& camera = theApp.m_Camera[0];
     theApp.m_ActiveCamera = 0;
     CRecordingUsb2* usb2 = InstallUsb2(camera, CAMKIND_PK65);
@@ -273,8 +273,12 @@ TEST_F(SettingsConcurrency, ThePanelsCancelAndIrisSwitchWhileTheCameraBalancesAn
     measured.CreateMemory(40, 30, 8);
     FillImage(measured, kSettingsLevel);
     CControlDlg panel;
+    // The dialog asks for a balance and is cancelled once a worker has
+    // begun it.
     SetModalDialogAnswerer([&camera](int32_t) {
         StoreSharedSetting(camera.m_BayerAutoWB, 1);
+        EXPECT_TRUE(
+            Await([&] { return LoadSharedSetting(camera.m_BayerAutoWB) != 1; }, "a worker to begin the balance"));
         return IDCANCEL;
     });
 
