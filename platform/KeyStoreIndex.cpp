@@ -35,7 +35,11 @@ void CKeyStoreIndex::Build(const std::vector<std::u16string_view>& paths)
         AddPath(path, previous);
         previous = path;
     }
-    std::sort(m_Rows.begin(), m_Rows.end(), [this](ROW a, ROW b) { return Less(a, b); });
+    // Levels are numbered as they first come, so the rows of a file whose
+    // keys were made in order come sorted already.
+    const auto less = [this](ROW a, ROW b) { return Less(a, b); };
+    if (!std::is_sorted(m_Rows.begin(), m_Rows.end(), less))
+        std::sort(m_Rows.begin(), m_Rows.end(), less);
     m_Rows.erase(std::unique(m_Rows.begin(), m_Rows.end(),
                              [this](ROW a, ROW b) { return !Less(a, b) && !Less(b, a); }),
                  m_Rows.end());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <sys/random.h>
 
 namespace {
@@ -48,6 +49,9 @@ uint64_t ProfileNameHash(std::u16string_view name)
 
 int CompareProfileNames(std::u16string_view a, std::u16string_view b)
 {
+    // A name written again the same way (a section repeated) at once.
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0)
+        return 0;
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
         const char16_t x = FoldProfileUnit(a[i]), y = FoldProfileUnit(b[i]);
