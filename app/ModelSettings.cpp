@@ -427,6 +427,9 @@ int32_t ReadModelSettings(const CKeyStore& store, CCameraContext& camera, SETTIN
     }
     if (read == 0)
         ApplyImageSettingsDefaults(camera, owner);
+    // What no value replaced (from the program's settings file, read before
+    // any camera was known) keeps within this camera's ranges too.
+    KeepCameraSettingsInRange(camera);
     return read;
 }
 

@@ -1,8 +1,10 @@
 #include "camera/CameraSettingRange.h"
 
 #include "camera/CameraContext.h"
+#include "platform/SharedSetting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -28,6 +30,12 @@ constexpr SETTINGLIMITS kSettingLimits[] = {
 static_assert(std::size(kSettingLimits) == size_t(CAMERASETTING::Exposure) + 1);
 
 constexpr SETTINGRANGE kMirrorRange = {0, 1};
+
+// A field of the record within the setting's range, stored whole.
+void StoreWithinRange(CCameraContext& camera, CAMERASETTING setting, int32_t& field)
+{
+    StoreSharedSetting(field, ClampCameraSetting(camera, setting, LoadSharedSetting(field)));
+}
 
 // The largest value a model of that width takes that the record can hold.
 int64_t WidestValue(int32_t bits)
@@ -65,4 +73,24 @@ int32_t ClampCameraSetting(CCameraContext& camera, CAMERASETTING setting, int64_
 int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value)
 {
     return ClampCameraSetting(camera, ColorGainSetting(channel), value);
+}
+
+double ClampExposureSeconds(CCameraContext& camera, double seconds)
+{
+    const double low = camera.GetExposureTimeSecMin();
+    const double high = camera.GetExposureTimeSecMax();
+    if (!(high > low))
+        return std::isfinite(seconds) ? seconds : 0.0;
+    return std::isnan(seconds) ? low : std::clamp(seconds, low, high);
+}
+
+void KeepCameraSettingsInRange(CCameraContext& camera)
+{
+    StoreWithinRange(camera, CAMERASETTING::GlobalGain, camera.m_GlobalGain);
+    for (int32_t channel = 0; channel < 4; ++channel)
+        StoreWithinRange(camera, ColorGainSetting(channel), camera.m_ColorGain[channel]);
+    StoreWithinRange(camera, CAMERASETTING::Exposure, camera.m_Exposure);
+    StoreWithinRange(camera, CAMERASETTING::MirrorV, camera.m_MirrorV);
+    StoreWithinRange(camera, CAMERASETTING::MirrorH, camera.m_MirrorH);
+    StoreSharedSetting(camera.m_ExposureEx, ClampExposureSeconds(camera, LoadSharedSetting(camera.m_ExposureEx)));
 }

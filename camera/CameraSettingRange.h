@@ -46,3 +46,14 @@ int32_t ExposureTimeBits(const CCameraContext& camera);
 int32_t ClampCameraSetting(CCameraContext& camera, CAMERASETTING setting, int64_t value);
 // A colour gain (channel as ColorGainSetting) within the channel's range.
 int32_t ClampColorGain(CCameraContext& camera, int32_t channel, int64_t value);
+
+// An exposure in seconds within the camera's range in seconds; what is no
+// number takes the shortest. A camera without such a range takes any finite
+// number of seconds; there, what is not finite becomes 0.
+double ClampExposureSeconds(CCameraContext& camera, double seconds);
+
+// Each setting that the record keeps for the camera (the gains, the
+// exposure in both units, the mirrors) within the camera's ranges: for the
+// values that were read before the camera was known (the program's own
+// settings file) or that no reader replaced, once the camera is open.
+void KeepCameraSettingsInRange(CCameraContext& camera);

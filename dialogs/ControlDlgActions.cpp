@@ -18,6 +18,7 @@
 #include "media/Capture.h"
 #include "measure/MeasureFactory.h"
 #include "platform/MessageBox.h"
+#include "platform/SharedSetting.h"
 #include "view/ToolWindows.h"
 
 #include <QLabel>
@@ -274,9 +275,11 @@ void CControlDlg::OnItemBinarize(int32_t button)
     CCameraContext& camera = ActiveCamera();
     {
         std::unique_lock<std::shared_mutex> lock(theApp.m_MeasureChain.m_Lock);
-        camera.m_BinaryFlg = !camera.m_BinaryFlg;
+        // The display thread also reads the switch without the lock.
+        const int32_t on = LoadSharedSetting(camera.m_BinaryFlg) ? 0 : 1;
+        StoreSharedSetting(camera.m_BinaryFlg, on);
         if (LinkApplies(LINK_BINARY))
-            OtherCamera().m_BinaryFlg = camera.m_BinaryFlg;
+            StoreSharedSetting(OtherCamera().m_BinaryFlg, on);
     }
     NotifyImageParamsChanged(theApp.m_LinkFlags[LINK_BINARY]);
 }
@@ -287,14 +290,16 @@ void CControlDlg::OnItemAutoIris(int32_t button)
         RunModalDialog(IDD_AUTOIRISSET, this);
         return;
     }
+    // The capture thread's automatic iris reads the mode every frame.
     CCameraContext& camera = ActiveCamera();
-    const int32_t mode = camera.m_AutoIris;
-    camera.m_AutoIris = mode == 0 ? 1 : mode == 1 ? 2 : mode == 2 ? 0 : 1;
+    const int32_t mode = LoadSharedSetting(camera.m_AutoIris);
+    const int32_t next = mode == 0 ? 1 : mode == 1 ? 2 : mode == 2 ? 0 : 1;
+    StoreSharedSetting(camera.m_AutoIris, next);
     if (LinkApplies(LINK_AI))
-        OtherCamera().m_AutoIris = camera.m_AutoIris;
-    const QString text = camera.m_AutoIris == 1   ? theApp.LoadText(3043)
-                         : camera.m_AutoIris == 2 ? theApp.LoadText(3044)
-                                                  : QString();
+        StoreSharedSetting(OtherCamera().m_AutoIris, next);
+    const QString text = next == 1   ? theApp.LoadText(3043)
+                         : next == 2 ? theApp.LoadText(3044)
+                                     : QString();
     SendMessageW(theApp.m_pMainWnd.data(), WM_SET_STATUS_TEXT, 5, LPARAM(text.utf16()));
 }
 

@@ -2,11 +2,12 @@
 
 #include "camera/CameraContext.h"
 #include "camera/CameraKind.h"
+#include "camera/CameraSettingRange.h"
 #include "dialogs/DialogControls.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
+#include "platform/SharedSetting.h"
 
 #include <algorithm>
-#include <atomic>
 #include <iterator>
 
 namespace {
@@ -49,19 +50,29 @@ void EachSetting(Camera& c, Block& b, Copy copy)
     copy(c.m_HistogramMax, b.HistogramMax);
 }
 
+// A value of the block within the camera's range, stored whole in field.
+int32_t StoreCameraSetting(CCameraContext& camera, CAMERASETTING setting, int32_t& field, int32_t value)
+{
+    const int32_t kept = ClampCameraSetting(camera, setting, value);
+    StoreSharedSetting(field, kept);
+    return kept;
+}
+
 }  // namespace
 
 IMAGESETTINGSBLOCK SaveImageSettings(const CCameraContext& camera)
 {
+    // Capture, worker and display threads change some of these fields meanwhile.
     IMAGESETTINGSBLOCK block = {};
-    EachSetting(camera, block, [](const int32_t& field, int32_t& saved) { saved = field; });
-    std::copy(std::begin(camera.m_AIArea), std::end(camera.m_AIArea), block.AIArea);
+    EachSetting(camera, block, [](const int32_t& field, int32_t& saved) { saved = LoadSharedSetting(field); });
+    for (int32_t i = 0; i < 4; ++i)
+        block.AIArea[i] = LoadSharedSetting(camera.m_AIArea[i]);
     std::copy(std::begin(camera.m_MaskFile), std::end(camera.m_MaskFile), block.MaskFile);
     block.GlobalGain = LoadSharedSetting(camera.m_GlobalGain);
-    for (int i = 0; i < 4; ++i)
-        block.ColorGain[i] = camera.m_ColorGain[i];
+    for (int32_t i = 0; i < 4; ++i)
+        block.ColorGain[i] = LoadSharedSetting(camera.m_ColorGain[i]);
     block.Exposure = LoadSharedSetting(camera.m_Exposure);
-    block.ExposureEx = camera.m_ExposureEx;
+    block.ExposureEx = LoadSharedSetting(camera.m_ExposureEx);
     return block;
 }
 
@@ -70,32 +81,34 @@ void RestoreImageSettings(CCameraContext& camera, const IMAGESETTINGSBLOCK& bloc
     // The display thread reads some of these fields while the dialog puts them back.
     EachSetting(camera, block, [](int32_t& field, const int32_t& saved) { StoreSharedSetting(field, saved); });
     for (int32_t i = 0; i < 4; ++i)
-        std::atomic_ref<double>(camera.m_AIArea[i]).store(block.AIArea[i]);
+        StoreSharedSetting(camera.m_AIArea[i], block.AIArea[i]);
     std::copy(std::begin(block.MaskFile), std::end(block.MaskFile), camera.m_MaskFile);
     camera.PublishFrameSettings();
 }
 
 void PutCameraBack(CCameraContext& camera, const IMAGESETTINGSBLOCK& block)
 {
-    camera.SetMirrorV(block.MirrorV);
-    camera.SetMirrorH(block.MirrorH);
+    camera.SetMirrorV(StoreCameraSetting(camera, CAMERASETTING::MirrorV, camera.m_MirrorV, block.MirrorV));
+    camera.SetMirrorH(StoreCameraSetting(camera, CAMERASETTING::MirrorH, camera.m_MirrorH, block.MirrorH));
     if (block.AutoIris != 2) {
-        StoreSharedSetting(camera.m_GlobalGain, block.GlobalGain);
-        for (int i = 0; i < 4; ++i)
-            camera.m_ColorGain[i] = block.ColorGain[i];
-        camera.SetGlobalGain(uint32_t(block.GlobalGain));
-        camera.SetColorGainG1(uint32_t(block.ColorGain[0]));
-        camera.SetColorGainR(uint32_t(block.ColorGain[1]));
-        camera.SetColorGainB(uint32_t(block.ColorGain[2]));
-        camera.SetColorGainG2(uint32_t(block.ColorGain[3]));
+        camera.SetGlobalGain(
+            uint32_t(StoreCameraSetting(camera, CAMERASETTING::GlobalGain, camera.m_GlobalGain, block.GlobalGain)));
+        int32_t gains[4];
+        for (int32_t i = 0; i < 4; ++i)
+            gains[i] = StoreCameraSetting(camera, ColorGainSetting(i), camera.m_ColorGain[i], block.ColorGain[i]);
+        camera.SetColorGainG1(uint32_t(gains[0]));
+        camera.SetColorGainR(uint32_t(gains[1]));
+        camera.SetColorGainB(uint32_t(gains[2]));
+        camera.SetColorGainG2(uint32_t(gains[3]));
     }
     if (block.AutoIris != 1) {
-        StoreSharedSetting(camera.m_Exposure, block.Exposure);
-        camera.m_ExposureEx = block.ExposureEx;
+        const int32_t exposure = StoreCameraSetting(camera, CAMERASETTING::Exposure, camera.m_Exposure, block.Exposure);
+        const double seconds = ClampExposureSeconds(camera, block.ExposureEx);
+        StoreSharedSetting(camera.m_ExposureEx, seconds);
         if (camera.IsExposureTimeSecSupported())
-            camera.SetExposureTimeSec(block.ExposureEx);
+            camera.SetExposureTimeSec(seconds);
         else
-            camera.SetExposureTime(uint32_t(block.Exposure));
+            camera.SetExposureTime(uint32_t(exposure));
     }
 }
 

@@ -32,7 +32,8 @@ void RestoreImageSettings(CCameraContext& camera, const IMAGESETTINGSBLOCK& bloc
 // After a cancelled dialog that drove the camera live: the mirrors from the
 // block; unless the auto iris works by gain, the global and colour gains
 // (G1, R, B, G2); unless it works by exposure, the exposure, in seconds
-// where the camera takes seconds. Settings and camera both.
+// where the camera takes seconds. Settings and camera both, each within the
+// camera's range and stored whole (processing threads read them).
 void PutCameraBack(CCameraContext& camera, const IMAGESETTINGSBLOCK& block);
 // After a cancelled dialog: the cooler switch, the target temperature and
 // the in-camera correction that the dialog changed (left holds them as the

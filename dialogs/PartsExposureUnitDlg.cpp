@@ -3,6 +3,7 @@
 #include "app/ModelSettings.h"
 #include "app/ZurazuzApp.h"
 #include "camera/CameraContext.h"
+#include "camera/CameraSettingRange.h"
 #include "dialogs/ControlIds.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/DropList.h"
@@ -127,7 +128,7 @@ void CPartsExposureUnitDlg::OnTextChanged()
     if (position < 0 || size_t(position) >= m_UnitCodes.size()
         || !ParseExposureDecimal(m_Edit->text().toStdString(), &typed))
         return;
-    const double seconds = ExposureFromUnit(typed, m_UnitCodes[size_t(position)]);
+    const double seconds = ClampExposureSeconds(Camera(), ExposureFromUnit(typed, m_UnitCodes[size_t(position)]));
     Camera().SetExposureTimeSec(seconds);
     Camera().m_ExposureEx = seconds;
 }

@@ -158,31 +158,15 @@ bool CKeyStore::Reload()
 
 void CKeyStore::IndexKeys()
 {
-    m_Keys = m_File.FoldedSectionNames();
-    for (std::u16string_view& key : m_Keys)
-        key = NormalKeyView(key);
-    // Sorted already unless a name had blanks or backslashes at its ends.
-    if (!std::is_sorted(m_Keys.begin(), m_Keys.end()))
-        std::sort(m_Keys.begin(), m_Keys.end());
-    m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
+    std::vector<std::u16string_view> paths = m_File.AllSectionNames();
+    for (std::u16string_view& path : paths)
+        path = NormalKeyView(path);
+    m_KeyPaths.Build(paths);
 }
 
 bool CKeyStore::KeyExists(std::u16string_view key) const
 {
-    const std::u16string folded = FoldProfileName(NormalKeyPath(key));
-    if (folded.empty() || std::binary_search(m_Keys.begin(), m_Keys.end(), std::u16string_view(folded)))
-        return true;
-    // A key below it: a path that goes on from "key\" with a name (not with
-    // another backslash). Such paths sort before and after "key\\...".
-    const std::u16string below = folded + u'\\';
-    const auto startsBelow = [&](std::vector<std::u16string_view>::const_iterator it) {
-        return it != m_Keys.end() && it->size() > below.size() && it->starts_with(below);
-    };
-    const auto first = std::lower_bound(m_Keys.begin(), m_Keys.end(), std::u16string_view(below));
-    if (startsBelow(first) && (*first)[below.size()] != u'\\')
-        return true;
-    const std::u16string after = below + char16_t(u'\\' + 1);
-    return startsBelow(std::lower_bound(m_Keys.begin(), m_Keys.end(), std::u16string_view(after)));
+    return m_KeyPaths.Exists(NormalKeyView(key));
 }
 
 bool CKeyStore::FindValue(std::u16string_view key, std::u16string_view name, std::u16string& text) const
@@ -213,8 +197,8 @@ std::vector<std::u16string> CKeyStore::SubKeys(std::u16string_view key) const
     const std::u16string folded = FoldProfileName(NormalKeyPath(key));
     std::vector<std::u16string> names;
     std::vector<std::u16string> seen;
-    for (const CProfileIndex::SECTIONNAME& section : m_File.SectionNames()) {
-        const std::u16string_view path = NormalKeyView(section.name);
+    for (const std::u16string_view name : m_File.SectionNames()) {
+        const std::u16string_view path = NormalKeyView(name);
         const std::u16string_view level = LevelBelow(path, folded);
         if (level.empty())
             continue;

@@ -9,11 +9,13 @@
 // bytes, "Name=hex:00,ff".
 //
 // A store reads the file when it is made and after each write; reads answer
-// from what it read, through one folded index of its keys (CProfileIndex),
-// each look-up in logarithmic time. A write reads the file afresh, changes it and replaces
+// from what it read, through one index of its sections and keys
+// (CProfileIndex) and one of its key paths (CKeyStoreIndex), each look-up in
+// logarithmic time. A write reads the file afresh, changes it and replaces
 // it once through the atomic writer, so that a store on the same file sees
 // either the whole change or none of it. One lock in the process keeps the
 // stores' file accesses apart (start-up reads on the camera-open worker).
+#include "platform/KeyStoreIndex.h"
 #include "platform/ProfileIndex.h"
 
 #include <cstdint>
@@ -75,8 +77,8 @@ private:
 
     std::string m_Path;
     CProfileIndex m_File;
-    // The key paths, folded and normal, sorted, each once: views of m_File.
-    std::vector<std::u16string_view> m_Keys;
+    // The keys that exist: views of m_File.
+    CKeyStoreIndex m_KeyPaths;
     bool m_Readable = true;
 };
 

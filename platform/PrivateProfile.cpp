@@ -35,7 +35,7 @@ std::u16string Fold(std::u16string_view name)
 {
     std::u16string folded(name);
     for (char16_t& c : folded)
-        c = c < 0x80 ? char16_t(c >= u'A' && c <= u'Z' ? c + 32 : c) : char16_t(QChar(c).toCaseFolded().unicode());
+        c = FoldProfileUnit(c);
     return folded;
 }
 
@@ -53,6 +53,20 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
         text[i] = char16_t(lo | (hi << 8));
     }
     return text;
+}
+
+// Bytes below 0x80 read the same in UTF-8 and in the ANSI code page: each is
+// its own unit. False, text untouched, when a byte is not.
+bool WidenAscii(std::string_view bytes, std::u16string& text)
+{
+    unsigned char any = 0;
+    for (const char c : bytes)
+        any |= static_cast<unsigned char>(c);
+    if (any >= 0x80)
+        return false;
+    text.resize(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), text.begin());
+    return true;
 }
 
 std::u16string OneLine(std::u16string_view value)
@@ -320,6 +334,11 @@ std::u16string FoldProfileName(std::u16string_view name)
     return Fold(name);
 }
 
+char16_t FoldProfileUnitPastAscii(char16_t unit)
+{
+    return char16_t(QChar(unit).toCaseFolded().unicode());
+}
+
 std::u16string DecodeProfileBytes(std::string_view bytes)
 {
     if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE)
@@ -328,6 +347,9 @@ std::u16string DecodeProfileBytes(std::string_view bytes)
         return DecodeUtf16(bytes.substr(2), true);
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
+    std::u16string ascii;
+    if (WidenAscii(bytes, ascii))
+        return ascii;
     const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(view);

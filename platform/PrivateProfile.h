@@ -114,6 +114,14 @@ int32_t WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
 // A section or key name as the profile functions compare names: by simple
 // case folding (one UTF-16 unit for one, so a folded text keeps its offsets).
 std::u16string FoldProfileName(std::u16string_view name);
+// The same rule for one unit; units past ASCII through the Unicode tables.
+char16_t FoldProfileUnitPastAscii(char16_t unit);
+inline char16_t FoldProfileUnit(char16_t unit)
+{
+    if (unit >= 0x80)
+        return FoldProfileUnitPastAscii(unit);
+    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+}
 
 // ---- the reading rules, shared by CProfileFile and CProfileIndex --------------
 
@@ -133,13 +141,14 @@ std::u16string_view StripProfileQuotes(std::u16string_view value);
 template <class Visit>
 void ForEachProfileLine(std::u16string_view text, Visit&& visit)
 {
+    const size_t size = text.size();
     size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of(u"\r\n", start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
+    while (start < size) {
+        size_t end = start;
+        while (end < size && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
         visit(text.substr(start, end - start));
-        start = end + ((text.compare(end, 2, u"\r\n") == 0) ? 2 : 1);
+        start = end + (end + 1 < size && text[end] == u'\r' && text[end + 1] == u'\n' ? 2 : 1);
     }
 }
 

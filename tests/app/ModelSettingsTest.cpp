@@ -3,6 +3,8 @@
 // readers give back, and the export file's text, reading and sending.
 #include "app/ModelSettings.h"
 
+#include "app/SettingSections.h"
+#include "app/ZurazuzApp.h"
 #include "camera/CameraContext.h"
 #include "camera/CameraKind.h"
 #include "platform/KeyStore.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 using namespace zmtest;
@@ -228,7 +231,7 @@ TEST_F(ModelSettings, ReadersAnswerBySubKeyAndFallBackToDefaultsOnlyWhenNothingW
         }
         EXPECT_EQ(camera.m_Brightness, c.filter ? -255 : 7) << c.answer;
         EXPECT_EQ(camera.m_GlobalGain, c.gain ? 77 : 8) << c.answer;
-        EXPECT_EQ(camera.m_MirrorV, c.gain ? 0 : 5) << c.answer;
+        EXPECT_EQ(camera.m_MirrorV, c.gain ? 0 : 1) << c.answer << ": kept, within its range";
         EXPECT_EQ(camera.m_Exposure, c.gain ? 1500 : 6) << c.answer;
     }
 }
@@ -379,6 +382,49 @@ TEST_F(ModelSettings, ValuesFromOutsideReachTheCameraWithinItsRangesAndTheRecord
         if (c.dword)
             EXPECT_EQ(field(stored, c), c.kept) << c.what;
     }
+}
+
+// The program's own settings file is read before any camera is known. What
+// the user's keys do not replace once the camera is open (here they hold the
+// model's filter only) reaches it within its ranges, and the record keeps
+// what the camera got.
+TEST_F(ModelSettings, SettingsFileValuesNoKeyReplacedReachTheOpenCameraWithinItsRanges)
+{
+    const auto app = std::make_unique<CZurazuzApp>();
+    CProfileFile settings;
+    settings.Parse("[Filter1]\nMirrorV=5\nMirrorH=-2\n"
+                   "[Analog1]\nGlobalGain=900\nColorGain0=300\nColorGain1=-4\nColorGain2=40\nColorGain3=99999\n"
+                   "Exposure=-1\nExposureEx=nan\n");
+    for (const SETTINGSECTION& section : CameraSections(*app))
+        ReadSection(settings, section);
+    CCameraContext& camera = app->m_Camera[0];
+    ASSERT_EQ(camera.m_GlobalGain, 900) << "read as the file has it";
+    CSimUsb3DiskCamera* sim = InstallSimUsb3Disk(camera, CAMKIND_QP32_USB3);
+    CKeyStore store(StorePath());
+    ASSERT_TRUE(
+        store.Write({{ModelSettingsKey(CAMKIND_QP32_USB3) + u"\\Filter", {KEYVALUE::Dword(u"Brightness", 3)}}}));
+    ASSERT_EQ(ReadModelSettings(CKeyStore(StorePath()), camera, SETTINGSOWNER::Host), 1);
+
+    const struct {
+        const char* what;
+        int32_t value;
+        int32_t kept;
+    } cases[] = {
+        {"gain past the range", camera.m_GlobalGain, 127},   {"G1 past the range", camera.m_ColorGain[0], 127},
+        {"negative red", camera.m_ColorGain[1], 0},          {"blue within", camera.m_ColorGain[2], 40},
+        {"G2 past the range", camera.m_ColorGain[3], 127},   {"negative exposure", camera.m_Exposure, 1},
+        {"vertical mirror past 1", camera.m_MirrorV, 1},     {"negative horizontal mirror", camera.m_MirrorH, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.kept) << c.what;
+    EXPECT_EQ(camera.m_ExposureEx, 0.0) << "no number of seconds, on a camera without seconds";
+    EXPECT_EQ(camera.m_Brightness, 3);
+    sim->ClearCalls();
+    SendImageSettings(camera);
+    const std::vector<std::string> expected = {
+        "SetMirrorV(1)",          "SetMirrorH(0)",         "SetGlobalGain(127)",     "SetColorGain(12374, 127)",
+        "SetColorGain(12378, 0)", "SetColorGain(12376, 40)", "SetColorGain(12380, 127)", "SetExposureTime(1)"};
+    EXPECT_EQ(SetCalls(*sim), expected) << ::testing::PrintToString(SetCalls(*sim));
 }
 
 TEST_F(ModelSettings, ExportFileTextIsTheSameUnderAGermanLocale)

@@ -132,3 +132,29 @@ TEST(CameraSettingRange, TheCameraIsSentNoMoreThanItsModelsWidth)
     EXPECT_EQ(ColorGainBits(disk), 16);
     EXPECT_EQ(ExposureTimeBits(disk), 32);
 }
+
+TEST(CameraSettingRange, ExposureSecondsKeepWithinTheCamerasRangeInSeconds)
+{
+    // A USB3-J5 camera taking 10 us to 10 s.
+    CCameraContext j5;
+    CRecordingJ5* head = InstallJ5(j5, CAMKIND_IMX226_J5);
+    for (const char* op : {"GetExposureSecMin", "GetExposureSecMax"})
+        head->SetAnswer(op, 1);
+    head->SetOutput("GetExposureSecMin", 1e-5);
+    head->SetOutput("GetExposureSecMax", 10.0);
+    // A camera without seconds.
+    CCameraContext plain;
+    DiskQP32(plain);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        CCameraContext* camera;
+        double seconds;
+        double kept;
+    } cases[] = {
+        {&j5, 0.5, 0.5},   {&j5, 20.0, 10.0}, {&j5, -3.0, 1e-5},   {&j5, inf, 10.0},    {&j5, -inf, 1e-5},
+        {&j5, nan, 1e-5},  {&plain, 20.0, 20.0}, {&plain, -3.0, -3.0}, {&plain, inf, 0.0}, {&plain, nan, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClampExposureSeconds(*c.camera, c.seconds), c.kept) << (c.camera == &j5 ? "J5 " : "") << c.seconds;
+}

@@ -10,6 +10,7 @@
 #include "tests/dialogs/DialogTestSupport.h"
 #include "view/ToolWindows.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/SimCameras.h"
 #include "tests/support/TempFolder.h"
 
 #include <QLabel>
@@ -17,7 +18,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -645,6 +648,50 @@ TEST_F(ControlListsTest, CancelledImageSettingsComeBack)
     }
     camera.m_Type = camera.m_Kind = 0;
     camera.m_AutoIris = 0;
+}
+
+// Cancel puts back what the record held when the dialog opened, each value
+// within the camera's range: a record filled before the camera was known
+// can hold more than it takes.
+TEST_F(ControlListsTest, CancelPutsTheCameraBackWithinItsRanges)
+{
+    Open();
+    CCameraContext& camera = theApp.m_Camera[0];
+    CSimUsb3DiskCamera* sim = InstallSimUsb3Disk(camera, CAMKIND_QP32_USB3);
+    camera.m_Type = CAMKIND_QP32_USB3;
+    const struct {
+        const char* what;
+        int32_t* field;
+        int32_t opened, kept;
+    } cases[] = {
+        {"vertical mirror", &camera.m_MirrorV, 5, 1},  {"horizontal mirror", &camera.m_MirrorH, -2, 0},
+        {"gain", &camera.m_GlobalGain, 900, 127},      {"G1", &camera.m_ColorGain[0], 300, 127},
+        {"red", &camera.m_ColorGain[1], -4, 0},        {"blue", &camera.m_ColorGain[2], 40, 40},
+        {"G2", &camera.m_ColorGain[3], 99999, 127},    {"exposure", &camera.m_Exposure, -1, 1},
+    };
+    for (const auto& c : cases)
+        *c.field = c.opened;
+    SetModalDialogAnswerer([&](int32_t) {
+        for (const auto& c : cases)
+            *c.field = 20;
+        return IDCANCEL;
+    });
+    sim->ClearCalls();
+    Click(7);
+    for (const auto& c : cases)
+        EXPECT_EQ(*c.field, c.kept) << c.what;
+    std::vector<std::string> sent;
+    for (const std::string& call : sim->Calls())
+        if (call.rfind("Set", 0) == 0)
+            sent.push_back(call);
+    const std::vector<std::string> expected = {
+        "SetMirrorV(1)",          "SetMirrorH(0)",          "SetGlobalGain(127)",       "SetColorGain(12374, 127)",
+        "SetColorGain(12378, 0)", "SetColorGain(12376, 40)", "SetColorGain(12380, 127)", "SetExposureTime(1)"};
+    EXPECT_EQ(sent, expected) << ::testing::PrintToString(sent);
+    camera.DestroySdkObject();
+    camera.m_Type = camera.m_Kind = 0;
+    camera.m_MirrorV = camera.m_MirrorH = camera.m_GlobalGain = camera.m_Exposure = 0;
+    std::fill(std::begin(camera.m_ColorGain), std::end(camera.m_ColorGain), 0);
 }
 
 TEST_F(ControlListsTest, ClosingSettingsDialogResizesTheResultList)

@@ -147,6 +147,7 @@ TEST(KeyStore, KeysExistByTheirPathOrAKeyBelow)
     WriteFileBytes(path, "[Software\\Zorvik\\Cam\\Size_00]\nEH=dword:1\n"
                          "[ software\\zorvik\\other ]\n"
                          "[A\\\\Gap]\n"  // an empty level: nothing below "A"
+                         "[Gap\\\\Below]\n[Gap\\Named]\n"  // after a path that shares its start
                          "[B\\C]\n[B\\C]\n"
                          "[Ab]\n"
                          "[\xc3\x84rger\\Unter]\n");
@@ -166,6 +167,8 @@ TEST(KeyStore, KeysExistByTheirPathOrAKeyBelow)
         {u"Softwar", false},
         {u"A", false},
         {u"A\\\\Gap", true},
+        {u"Gap", true},
+        {u"gap\\named", true},
         {u"B", true},
         {u"b\\c", true},
         {u"a", false},

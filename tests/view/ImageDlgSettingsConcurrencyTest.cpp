@@ -4,7 +4,11 @@
 // processed with one whole set of settings, never part of one and part of
 // another. Run under ThreadSanitizer by ./test.sh --tsan.
 #include "app/ZurazuzApp.h"
+#include "dialogs/ControlDlg.h"
 #include "dialogs/ControlDlgSettingsBlock.h"
+#include "dialogs/ModalDialogRunner.h"
+#include "platform/SharedSetting.h"
+#include "tests/support/RecordingDrivers.h"
 #include "tests/support/Watchdog.h"
 #include "tests/view/PipelineFixtures.h"
 #include "view/AutoExposure.h"
@@ -247,4 +251,68 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileAutoExposureMeasures
     capture.join();
     camera.m_AutoIris = 0;
     EXPECT_EQ(camera.m_AIArea[2], 0.7);
+}
+
+TEST_F(SettingsConcurrency, ThePanelsCancelAndIrisSwitchWhileTheCameraBalancesAndTheIrisSteps)
+{
+    // A camera that balances its own colour (kind 105): while its balance
+    // runs, a worker copies the camera's colour gains into the record each
+    // frame. The capture thread's iris step reads the mode. Meanwhile the
+    // control panel switches the automatic iris and cancels the image
+    // settings, whose dialog began a balance.
+    CCameraContext& camera = theApp.m_Camera[0];
+    theApp.m_ActiveCamera = 0;
+    CRecordingUsb2* usb2 = InstallUsb2(camera, CAMKIND_PK65);
+    usb2->SetAnswer("GetColorGain", 77);
+    camera.m_Type = CAMKIND_PK65;
+    camera.m_Color = 2;
+    camera.m_AILevel = kSettingsLevel;
+    PrepareRings(m_Window, 2, 16, 8, 1);
+    m_Window.m_RawImage[0].Create(16, 8, 16);
+    CDibImage measured;
+    measured.CreateMemory(40, 30, 8);
+    FillImage(measured, kSettingsLevel);
+    CControlDlg panel;
+    // The dialog asks for a balance and is cancelled once a worker has
+    // begun it.
+    SetModalDialogAnswerer([&camera](int32_t) {
+        StoreSharedSetting(camera.m_BayerAutoWB, 1);
+        EXPECT_TRUE(
+            Await([&] { return LoadSharedSetting(camera.m_BayerAutoWB) != 1; }, "a worker to begin the balance"));
+        return IDCANCEL;
+    });
+
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> frames{0};
+    std::atomic<int32_t> steps{0};
+    std::thread worker([&] {
+        while (!done.load()) {
+            m_Window.ProcessFrame(0);
+            ++frames;
+        }
+    });
+    std::thread capture([&] {
+        while (!done.load()) {
+            m_Window.AutoExposureStep(&measured);
+            ++steps;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        panel.OnItemAutoIris(0);
+        panel.OnItemFilterSettings(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((frames.load() < 20 || steps.load() < 20) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    done = true;
+    worker.join();
+    capture.join();
+    SetModalDialogAnswerer({});
+    EXPECT_GE(frames.load(), 20) << "frames processed in 20 s";
+    EXPECT_GE(steps.load(), 20) << "iris steps in 20 s";
+    EXPECT_EQ(camera.m_AutoIris, 0) << "three switches a round, a hundred rounds";
+    EXPECT_GT(usb2->CountCalls("SetSensorModeBit(1)"), 0) << "the camera balanced meanwhile";
+    camera.m_BayerAutoWB = 0;
+    camera.m_Type = 0;
+    camera.m_AILevel = 0;
 }
