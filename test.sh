@@ -157,7 +157,9 @@ case $mode in
     # The device targets make frame buffers of tens of megabytes for every
     # input: the sanitizer's shadow of them goes on huge pages and is
     # cleared in place instead of handed back to the system, so that the
-    # pages are not faulted in afresh for each input.
+    # pages are not faulted in afresh for each input. Leaks are not looked
+    # for (Qt keeps its caches to the end), so libFuzzer does not run each
+    # new input twice to look for them either.
     export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
     findings=$ZM_ROOT/build-fuzz/findings
@@ -170,7 +172,7 @@ case $mode in
       mkdir "$work/corpus"
       cp -r "$ZM_ROOT/tests/fuzz/corpus/$name/." "$work/corpus/" 2>/dev/null || true
       echo "== fuzzing $name for ${seconds}s"
-      if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+      if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1 \
            -artifact_prefix="$findings/$name-" "$work/corpus" >"$work/log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
         echo "$name: ${runs:-0} inputs, $(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log") inputs/s"

@@ -173,3 +173,10 @@ int32_t DibStride(int32_t width, int32_t bitCount);
 
 // The largest image any creation call accepts, in pixels.
 inline constexpr int64_t kDibMaxPixels = int64_t(1) << 28;
+
+// The largest picture read through Qt's readers (GIF and the like), in
+// pixels: 4096 x 4096. A GIF of a few bytes can declare a picture of
+// 65,535 x 65,535 pixels, and the reader fills the whole of it, so that such
+// a file would cost seconds and hundreds of megabytes before it showed
+// anything; camera pictures come in the formats of their own readers.
+inline constexpr int64_t kPictureMaxPixels = int64_t(1) << 24;

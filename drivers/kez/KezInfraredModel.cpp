@@ -303,12 +303,14 @@ uint32_t CKezInfraredModel::GetColorGain(uint16_t reg)
 
 // ---- the cooler ------------------------------------------------------------------------------------------------
 
+// A register beyond the panels' range (left so by other software, or a
+// write that did not arrive) reads as the panels' maximum.
 uint8_t CKezInfraredModel::GetPertierVoltage()
 {
     uint32_t level = 0;
     if (!ReadFpgaRegister(kFpgaPeltier, &level) || level < uint32_t(m_Row.peltierOffset))
         return 0;
-    return uint8_t(level - uint32_t(m_Row.peltierOffset));
+    return uint8_t(std::min(level - uint32_t(m_Row.peltierOffset), uint32_t(m_Row.peltierMax)));
 }
 
 // The panels offer 0 to the model's maximum; a level beyond it would wrap

@@ -49,6 +49,9 @@ def main():
         "save_store_unreadable": seed(127, {162: 0x10}, failing=[228], changes=[(11, 1, 0, 0)]),
         "failing_later": seed(120, {162: 0x10}, changes=[(10, 18, 1, 0), (4, 0, 0, 0), (10, 28, 1, 0),
                                                          (7, 0, 0, 0), (11, 1, 0, 0)]),
+        # A figure register with bits no field names stops reading: what the
+        # camera holds keeps them.
+        "figure_fails_later": seed(120, {74: 0x0601}, changes=[(10, 11, 1, 0), (0, 8, 0x10, 0)]),
     }
     for n in range(4):
         values = {reg: rng.randrange(0x10000) for reg in REGISTERS}

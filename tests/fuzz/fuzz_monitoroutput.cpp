@@ -68,11 +68,10 @@ struct RUN {
     bool figureRead[2] = {};
 };
 
+// What the camera holds, also in a register whose reads fail.
 uint16_t ReadSim(const RUN& run, uint32_t reg)
 {
-    uint32_t value = 0;
-    run.sim->fpga.Read(reg, &value);
-    return uint16_t(value);
+    return uint16_t(run.sim->fpga.Held(reg));
 }
 
 void Change(RUN& run, const uint8_t* record)

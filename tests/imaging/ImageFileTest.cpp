@@ -278,6 +278,77 @@ TEST(ImageFile, GifLoadsUpright)
     EXPECT_EQ(LoadImageFile(WidePath(folder, "bad.gif").c_str(), &broken, 10, 0), 0);
 }
 
+// A GIF of the given picture size holding a single white pixel at its top
+// left corner (the rest is the black background).
+std::string MakeGifOfOnePixel(uint16_t width, uint16_t height)
+{
+    std::string gif = "GIF89a";
+    const auto put16 = [&gif](uint16_t v) { gif += {char(v & 0xFF), char(v >> 8)}; };
+    put16(width);
+    put16(height);
+    gif += {'\x80', 0, 0, 0, 0, 0, '\xFF', '\xFF', '\xFF', ','};  // two colours, one frame
+    put16(0), put16(0), put16(1), put16(1);
+    gif += {0, 2, 2, 'L', 1, 0, ';'};  // the pixel (colour 1), the trailer
+    return gif;
+}
+
+// Pictures read through Qt's readers stop at kPictureMaxPixels: a file of
+// a few bytes may declare a picture of 65,535 x 65,535 pixels. A refused
+// file leaves an image it was read into as it was.
+TEST(ImageFile, GifPicturesAboveTheSizeLimitAreRefused)
+{
+    static_assert(4096 * 4096 == kPictureMaxPixels);
+    struct CASE {
+        uint16_t width, height;
+        bool loads;
+    };
+    const CASE cases[] = {{4096, 4096, true}, {4097, 4096, false}, {65535, 257, false}, {65535, 65535, false}};
+    CTempFolder folder;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const std::string path = folder / "big.gif";
+        WriteFileBytes(path, MakeGifOfOnePixel(c.width, c.height));
+        CDibImage image;
+        ASSERT_EQ(LoadImageFile(WidePath(folder, "big.gif").c_str(), &image, 10, 0), c.loads ? 1 : 0);
+        if (c.loads) {
+            EXPECT_EQ(image.m_Width, c.width);
+            EXPECT_EQ(image.m_Height, c.height);
+            EXPECT_EQ(PictureSample(image, 0, 0, 1), 255);
+            EXPECT_EQ(PictureSample(image, 1, 0, 1), 0);
+            continue;
+        }
+        EXPECT_TRUE(image.IsEmpty());
+        CDibImage drawn = MakePattern(8, 6, 24, 8);
+        const CDibImage before = MakePattern(8, 6, 24, 8);
+        EXPECT_EQ(LoadImageFile(WidePath(folder, "big.gif").c_str(), &drawn, 10, 0), 0);
+        EXPECT_EQ(std::memcmp(drawn.m_pBits, before.m_pBits, drawn.ImageSize()), 0);
+    }
+}
+
+// Read into a drawable image smaller than the picture, the image keeps its
+// size and shows the picture's top left part upright.
+TEST(ImageFile, GifIntoASmallerImageShowsItsTopLeftPart)
+{
+    CTempFolder folder;
+    REFIMAGE gif = REFIMAGE::Make(100, 50, 3, 1);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x)
+            gif.SetSample(x, y, x < 20 && y < 10 ? 0 : 2, 255);
+    ASSERT_TRUE(WriteReferenceImage("pil", folder / "p.gif", gif));
+    CDibImage image;
+    ASSERT_TRUE(image.Create(30, 12, 24));
+    ASSERT_EQ(LoadImageFile(WidePath(folder, "p.gif").c_str(), &image, 10, 0), 1);
+    ASSERT_EQ(image.m_Width, 30);
+    ASSERT_EQ(image.m_Height, 12);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 30; ++x) {
+            const bool inPart = x < 20 && y < 10;
+            ASSERT_EQ(PictureSample(image, x, y, 0), inPart ? 255 : 0) << x << ", " << y;
+            ASSERT_EQ(PictureSample(image, x, y, 2), inPart ? 0 : 255) << x << ", " << y;
+        }
+    }
+}
+
 // A save that cannot write everything answers 0, leaves the old file as it
 // was and leaves no stray file; the process goes on.
 TEST(ImageFile, FailedSavesKeepTheOldFile)

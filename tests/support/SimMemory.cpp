@@ -13,6 +13,13 @@ bool CSimMemory::Read(uint32_t address, uint32_t* value) const
     return true;
 }
 
+uint32_t CSimMemory::Held(uint32_t address) const
+{
+    std::lock_guard lock(m_Lock);
+    const auto it = m_Values.find(address);
+    return it == m_Values.end() ? m_Blank : it->second;
+}
+
 void CSimMemory::Write(uint32_t address, uint32_t value)
 {
     std::lock_guard lock(m_Lock);

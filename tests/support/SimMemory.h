@@ -16,6 +16,8 @@ public:
 
     // False for a failing address.
     bool Read(uint32_t address, uint32_t* value) const;
+    // What the address holds, whether or not reads of it fail.
+    uint32_t Held(uint32_t address) const;
     void Write(uint32_t address, uint32_t value);
     // Bytes of `text` from `start`, one a character.
     void WriteText(uint32_t start, const std::string& text);

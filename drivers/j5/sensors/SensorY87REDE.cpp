@@ -148,8 +148,12 @@ int32_t CSensorY87REDE::SendConsoleCommand(int32_t limit, const char* command, i
         const int32_t count = ReadSerialConsole(line, kLineBytes);
         if (GetTickCount() - start > kExchangeLimitMs)
             return 0;
-        if (count <= 0)
+        // Nothing came, or the read failed (and so took no pause of its
+        // own): the head is asked again after a pause, not at once.
+        if (count <= 0) {
+            Sleep(kCharacterPauseMs);
             continue;
+        }
         // A line cut off by a failed read has no terminator: it is neither
         // the reply nor a refusal.
         const bool complete = line[count - 1] == '\n' || line[count - 1] == '\0';

@@ -112,6 +112,24 @@ TEST(SensorConsole, SilenceEndsTheExchangeAfterSixtySeconds)
     EXPECT_LT(spent, 60200u);
 }
 
+// A console whose reads fail (a head that stopped answering) is asked again
+// every 10 ms, not at once, and the exchange still ends after 60 s; the
+// reply that comes after 100 s of failed reads is not waited for.
+TEST(SensorConsole, FailedReadsAreTriedAgainAfterAPauseUntilSixtySeconds)
+{
+    CConsoleBench bench;
+    std::vector<int32_t> reply(10000, -1);
+    const std::vector<int32_t> ok = Reply("OK\r\n");
+    reply.insert(reply.end(), ok.begin(), ok.end());
+    bench.m_Head->Answer(reply);
+    const uint32_t start = bench.m_Clock.Now();
+    EXPECT_EQ(bench.SendConnect(), 0);
+    const uint32_t spent = bench.m_Clock.Now() - start;
+    EXPECT_GT(spent, 60000u);
+    EXPECT_LT(spent, 60200u);
+    EXPECT_LT(bench.m_Head->m_Reads, 6100);
+}
+
 TEST(SensorConsole, ReadCopiesAtMostTheCallersSizeAndAnswersTheLength)
 {
     CConsoleBench bench;

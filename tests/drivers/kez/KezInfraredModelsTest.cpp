@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 using namespace zmtest;
 
@@ -291,7 +292,8 @@ TEST(KezInfraredModels, PeltierMonitorInMillivolts)
 }
 
 // Levels beyond the panels' range are clamped before the write (300 would
-// wrap to 44 in the register).
+// wrap to 44 in the register), and a register beyond it reads as the
+// panels' maximum.
 TEST(KezInfraredModels, PeltierDriveLevel)
 {
     struct CASE {
@@ -307,6 +309,11 @@ TEST(KezInfraredModels, PeltierDriveLevel)
         EXPECT_EQ(rig->camera->SetPertierVoltage(c.level), 1) << c.kind << " " << c.level;
         EXPECT_EQ(rig->Fpga(25), c.written) << c.kind << " " << c.level;
         EXPECT_EQ(rig->camera->GetPertierVoltage(), c.readBack) << c.kind << " " << c.level;
+    }
+    for (const auto& [kind, held, readBack] : {std::tuple{4, 248, 127}, std::tuple{17, 255, 180}}) {
+        auto rig = MakeRig(kind);
+        SetFpga(*rig, 25, uint32_t(held));
+        EXPECT_EQ(rig->camera->GetPertierVoltage(), readBack) << kind;
     }
     auto pk74 = MakeRig(17);
     SetFpga(*pk74, 25, 30);

@@ -1,0 +1,315 @@
+// Fuzz programs only: large heap blocks are kept for the next input instead
+// of going back to the system.
+//
+// The address sanitizer maps every block of 128 KiB or more afresh and
+// unmaps it when it is freed. The device targets make frame buffers and
+// rings of megabytes for every input (a camera object, a window change, a
+// simulated frame), and faulting their pages in again, with their shadow,
+// costs far more than the input itself. Here the program's own allocations
+// of that size (the link wraps malloc, free, new and delete of the
+// program's objects) come in size classes: a freed block is poisoned, so
+// that any use of it is still reported, and handed out again for the next
+// request of its class and kind; the part past the request stays poisoned,
+// so that an overrun is reported too. A block freed as another kind than
+// it was made (free for new[], ...) goes to the sanitizer, which reports it.
+// Zeroed blocks (calloc) are left to the sanitizer: its fresh pages are zero
+// already, and zeroing a kept block costs more than pages never touched.
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+// The sanitizer's own functions, by the names the link gives them.
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_realloc(void* block, size_t size);
+void* __real_aligned_alloc(size_t alignment, size_t size);
+void __real_free(void* block);
+void* __real__Znwm(size_t size);
+void* __real__Znam(size_t size);
+void __real__ZdlPv(void* block);
+void __real__ZdaPv(void* block);
+}
+
+namespace {
+
+// Aligned blocks are freed as malloc's are.
+enum class BLOCKKIND { Malloc, Aligned, New, NewArray };
+
+constexpr size_t kLargeBlock = 128 * 1024;
+constexpr size_t kKeptBytesLimit = size_t(1) << 30;
+constexpr size_t kSlots = 4096;
+constexpr size_t kBlockAlignment = 4096;
+
+struct BLOCKSLOT {
+    void* block = nullptr;
+    size_t bytes = 0;      // the size class
+    size_t requested = 0;  // while handed out: the size asked for
+    BLOCKKIND kind = BLOCKKIND::Malloc;
+    bool kept = false;  // free for the next request; else handed out
+};
+
+void* MakeBlock(size_t bytes, BLOCKKIND kind)
+{
+    switch (kind) {
+    case BLOCKKIND::New:
+        return __real__Znwm(bytes);
+    case BLOCKKIND::NewArray:
+        return __real__Znam(bytes);
+    case BLOCKKIND::Aligned:
+        return __real_aligned_alloc(kBlockAlignment, bytes);
+    default:
+        return __real_malloc(bytes);
+    }
+}
+
+void FreeBlock(void* block, BLOCKKIND kind)
+{
+    switch (kind) {
+    case BLOCKKIND::New:
+        __real__ZdlPv(block);
+        break;
+    case BLOCKKIND::NewArray:
+        __real__ZdaPv(block);
+        break;
+    default:
+        __real_free(block);
+        break;
+    }
+}
+
+class CBlockCache {
+public:
+    // The size class of a request: steps of an eighth of its power of two.
+    static size_t ClassOf(size_t size)
+    {
+        size_t power = kLargeBlock;
+        while (power <= size / 2)
+            power *= 2;
+        const size_t step = power / 8;
+        return (size + step - 1) / step * step;
+    }
+
+    void* Take(size_t size, BLOCKKIND kind)
+    {
+        const size_t bytes = ClassOf(size);
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            for (BLOCKSLOT& slot : m_Slots) {
+                if (slot.kept && slot.bytes == bytes && slot.kind == kind) {
+                    slot.kept = false;
+                    slot.requested = size;
+                    m_KeptBytes -= bytes;
+                    __asan_unpoison_memory_region(slot.block, size);
+                    return slot.block;
+                }
+            }
+        }
+        void* block = MakeBlock(bytes, kind);
+        if (!block)
+            return nullptr;
+        __asan_poison_memory_region(static_cast<char*>(block) + size, bytes - size);
+        std::lock_guard<std::mutex> guard(m_Lock);
+        for (BLOCKSLOT& slot : m_Slots) {
+            if (!slot.block) {
+                slot = {block, bytes, size, kind, false};
+                return block;
+            }
+        }
+        // No slot left: the block stays the sanitizer's alone.
+        __asan_unpoison_memory_region(block, bytes);
+        return block;
+    }
+
+    // Keeps a block handed out here as that kind (an aligned one comes back
+    // through free); false for any other, which the caller frees. A block
+    // kept already (freed twice) leaves the cache and goes back to the
+    // sanitizer, so that the caller's free is reported as the second one.
+    bool Keep(void* block, BLOCKKIND kind)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        BLOCKSLOT* slot = Find(block);
+        if (!slot) {
+            Forget(block);
+            return false;
+        }
+        if (slot->kind != kind && !(kind == BLOCKKIND::Malloc && slot->kind == BLOCKKIND::Aligned))
+            return false;
+        MakeRoom(slot->bytes);
+        __asan_poison_memory_region(block, slot->bytes);
+        slot->kept = true;
+        m_KeptBytes += slot->bytes;
+        return true;
+    }
+
+    // The size asked for of a block handed out here and not freed, else 0.
+    size_t Requested(void* block)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        const BLOCKSLOT* slot = Find(block);
+        return slot ? slot->requested : 0;
+    }
+
+private:
+    // The slot of a block handed out, or null. Under the lock.
+    BLOCKSLOT* Find(void* block)
+    {
+        for (BLOCKSLOT& slot : m_Slots) {
+            if (slot.block == block && !slot.kept)
+                return &slot;
+        }
+        return nullptr;
+    }
+
+    // A kept block goes back to the sanitizer. Under the lock.
+    void Forget(void* block)
+    {
+        for (BLOCKSLOT& slot : m_Slots) {
+            if (slot.block == block && slot.kept) {
+                __asan_unpoison_memory_region(slot.block, slot.bytes);
+                FreeBlock(slot.block, slot.kind);
+                m_KeptBytes -= slot.bytes;
+                slot = {};
+                return;
+            }
+        }
+    }
+
+    // Frees kept blocks until `bytes` more fit. Under the lock.
+    void MakeRoom(size_t bytes)
+    {
+        for (BLOCKSLOT& slot : m_Slots) {
+            if (m_KeptBytes + bytes <= kKeptBytesLimit)
+                return;
+            if (!slot.kept)
+                continue;
+            __asan_unpoison_memory_region(slot.block, slot.bytes);
+            FreeBlock(slot.block, slot.kind);
+            m_KeptBytes -= slot.bytes;
+            slot = {};
+        }
+    }
+
+    std::mutex m_Lock;
+    BLOCKSLOT m_Slots[kSlots];
+    size_t m_KeptBytes = 0;
+};
+
+// Made before any dynamic initialisation, so that it serves from the start.
+constinit CBlockCache g_Blocks;
+
+CBlockCache& Blocks()
+{
+    return g_Blocks;
+}
+
+void* Allocate(size_t size, BLOCKKIND kind)
+{
+    return size >= kLargeBlock ? Blocks().Take(size, kind) : MakeBlock(size, kind);
+}
+
+void Release(void* block, BLOCKKIND kind)
+{
+    if (!block)
+        return;
+    const bool large = __sanitizer_get_ownership(block) && __sanitizer_get_allocated_size(block) >= kLargeBlock;
+    if (!large || !Blocks().Keep(block, kind))
+        FreeBlock(block, kind);
+}
+
+}  // namespace
+
+extern "C" {
+
+void* __wrap_malloc(size_t size)
+{
+    return Allocate(size, BLOCKKIND::Malloc);
+}
+
+void* __wrap_aligned_alloc(size_t alignment, size_t size)
+{
+    if (size < kLargeBlock || alignment > kBlockAlignment)
+        return __real_aligned_alloc(alignment, size);
+    return Blocks().Take(size, BLOCKKIND::Aligned);
+}
+
+void* __wrap_realloc(void* block, size_t size)
+{
+    const size_t held = block ? Blocks().Requested(block) : 0;
+    if (held == 0)
+        return __real_realloc(block, size);
+    void* moved = Allocate(size, BLOCKKIND::Malloc);
+    if (!moved)
+        return nullptr;
+    std::memcpy(moved, block, std::min(held, size));
+    Release(block, BLOCKKIND::Malloc);
+    return moved;
+}
+
+void __wrap_free(void* block)
+{
+    Release(block, BLOCKKIND::Malloc);
+}
+
+void* __wrap__Znwm(size_t size)
+{
+    void* block = Allocate(size, BLOCKKIND::New);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* __wrap__Znam(size_t size)
+{
+    void* block = Allocate(size, BLOCKKIND::NewArray);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* __wrap__ZnwmRKSt9nothrow_t(size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, BLOCKKIND::New);
+}
+
+void* __wrap__ZnamRKSt9nothrow_t(size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, BLOCKKIND::NewArray);
+}
+
+void __wrap__ZdlPv(void* block) noexcept
+{
+    Release(block, BLOCKKIND::New);
+}
+
+void __wrap__ZdaPv(void* block) noexcept
+{
+    Release(block, BLOCKKIND::NewArray);
+}
+
+void __wrap__ZdlPvm(void* block, size_t) noexcept
+{
+    Release(block, BLOCKKIND::New);
+}
+
+void __wrap__ZdaPvm(void* block, size_t) noexcept
+{
+    Release(block, BLOCKKIND::NewArray);
+}
+
+void __wrap__ZdlPvRKSt9nothrow_t(void* block, const std::nothrow_t&) noexcept
+{
+    Release(block, BLOCKKIND::New);
+}
+
+void __wrap__ZdaPvRKSt9nothrow_t(void* block, const std::nothrow_t&) noexcept
+{
+    Release(block, BLOCKKIND::NewArray);
+}
+
+}  // extern "C"
