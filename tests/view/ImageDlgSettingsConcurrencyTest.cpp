@@ -103,16 +103,6 @@ TEST_F(SettingsConcurrency, CancellingTheSettingsDialogWhileWorkersProcess)
     std::atomic<int32_t> checked{0};
     {
         CPipelineThreads threads(m_Window, false);
-        // A worker skips the frame it finds at its start. Without a display
-        // thread the newest processed frame's slot stays held until a newer
-        // one is published, so frames captured before a worker's first look
-        // could leave the capture stand-in waiting for that slot for good.
-        const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_Window.m_WorkersStarted.load() < m_Window.m_WorkerCount) {
-            ASSERT_LT(std::chrono::steady_clock::now(), started)
-                << m_Window.m_WorkersStarted.load() << " of " << m_Window.m_WorkerCount << " workers started in 20 s";
-            std::this_thread::yield();
-        }
         std::thread capture([&] {
             while (!done.load()) {
                 const bool captured = CaptureOne(m_Window, [&](int32_t slot, int64_t) {

@@ -69,12 +69,22 @@ CPipelineThreads::CPipelineThreads(CImageDlg& window, bool display) : m_Window(w
     for (int32_t flag = RUNFLAG_DISPLAY; flag < RUNFLAG_COUNT; ++flag)
         window.m_RunFlags[flag] = RUN_RUNNING;
     m_Workers.resize(size_t(window.m_WorkerCount));
+    const int32_t looked = window.m_WorkersStarted.load() + window.m_WorkerCount;
     for (int32_t k = window.m_WorkerCount - 1; k >= 0; --k)
         m_Workers[size_t(k)] = std::thread([&window, k] { window.ProcessWorker(k); });
     for (const std::thread& worker : m_Workers)
         m_Ids.push_back(worker.get_id());
     if (display)
         m_Display = std::thread([&window] { window.DisplayLoop(); });
+    // A worker skips the frame it finds at its start. Without a display
+    // thread the newest processed frame's slot stays held until a newer one
+    // is published, so frames captured before a worker's first look could
+    // leave a capture stand-in waiting for that slot for good: the threads
+    // are handed over once every worker has looked.
+    const ::testing::AssertionResult started =
+        Await([&] { return window.m_WorkersStarted.load() >= looked; }, "every worker's first look at the capture count");
+    if (!started)
+        ADD_FAILURE() << started.message();
 }
 
 CPipelineThreads::~CPipelineThreads()
