@@ -1,6 +1,7 @@
 #include "platform/PrivateProfile.h"
 
 #include "platform/WideText.h"
+#include "tests/platform/ProfileRulesText.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -70,21 +71,7 @@ TEST(PrivateProfile, DoubleReaderAndWriters)
 
 TEST(PrivateProfile, WindowsLookupRules)
 {
-    const CProfileFile profile = Parsed(
-        "; comment=1\r\n"
-        "[camera1]\r\n"
-        " Type = 5 \r\n"
-        "type=6\r\n"
-        "Quoted=\"a b\"\r\n"
-        "Single='x'\r\n"
-        "Half=\"a\r\n"
-        "Empty=\r\n"
-        "NoEquals\r\n"
-        ";Hidden=3\r\n"
-        "[ Camera1 ]\r\n"
-        "Device=9\r\n"
-        "[Other]\r\n"
-        "Long=abcdefghij\r\n");
+    const CProfileFile profile = Parsed(kProfileRulesText);
     EXPECT_EQ(profile.GetInt(u"CAMERA1", u"TYPE", 0), 5u);          // any case, blanks dropped, first wins
     EXPECT_EQ(profile.GetInt(u"Camera1", u"Device", 7), 7u);        // the first matching section only
     EXPECT_EQ(profile.GetInt(u"Camera1", u"Empty", 8), 8u);         // empty value: the default

@@ -6,6 +6,7 @@
 
 #include "platform/PrivateProfile.h"
 #include "platform/WideText.h"
+#include "tests/platform/ProfileRulesText.h"
 
 #include <gtest/gtest.h>
 
@@ -46,19 +47,8 @@ void ExpectSameAnswers(const std::string& bytes, const std::vector<std::u16strin
 
 TEST(ProfileIndex, AnswersAsTheProfileFileForEachEncodingAndLineEnd)
 {
-    const std::string utf8 = "; Lead=1\r\n"
-                             "Orphan=0\r\n"
-                             "[camera1]\r\n"
-                             " Type = 5 \r\n"
-                             "type=6\r\n"
-                             "Quoted=\"a b\"\r\n"
-                             "Single='x'\r\n"
-                             "Half=\"a\r\n"
-                             "Empty=\r\n"
-                             "NoEquals\r\n"
-                             ";Hidden=3\r\n"
-                             "[ Camera1 ]\r\n"
-                             "Device=9\r\n"
+    // A key before any section, the rules, then names past ASCII and other line ends.
+    const std::string utf8 = "Orphan=0\r\n" + std::string(kProfileRulesText) +
                              "[\xc3\x84rger]\n"           // Ärger, LF only
                              "\xc3\x9c" "ber=1\r"         // Über, CR only
                              "[\xce\xa3\xce\xb1]\n"       // Σα: σ and ς fold alike
@@ -68,10 +58,10 @@ TEST(ProfileIndex, AnswersAsTheProfileFileForEachEncodingAndLineEnd)
                              "Tail=end\r";
     const std::vector<std::u16string> sections = {u"camera1", u"CAMERA1", u" Camera1 ", u"Camera", u"",
                                                   u"\u00e4RGER", u"\u00c4rger", u"\u03c3\u0391", u"\u03c2\u03b1",
-                                                  u"LAST", u"Missing"};
+                                                  u"LAST", u"other", u"Missing"};
     const std::vector<std::u16string> keys = {u"type", u"TYPE", u"Device", u"Quoted", u"Single", u"Half",
                                               u"Empty", u"NoEquals", u"Hidden", u";Hidden", u"Orphan",
-                                              u"\u00fcBER", u"\u03a3", u"\u03c3", u"Bare", u"Tail", u"None"};
+                                              u"\u00fcBER", u"\u03a3", u"\u03c3", u"Bare", u"Tail", u"long", u"None"};
     ExpectSameAnswers(utf8, sections, keys);
     ExpectSameAnswers("\xEF\xBB\xBF" + utf8, sections, keys);
 
