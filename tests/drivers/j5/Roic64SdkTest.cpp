@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <fstream>
 #include <memory>
@@ -344,34 +345,27 @@ TEST(Roic64Sdk, AReopenedHeadGetsTheSettingsLastPostedAgain)
     board->Unplug();
     ASSERT_TRUE(WaitUntil([&] { return roic.WaitForFrame() == 1; }));
 
-    board = std::make_unique<CSimRoicBoard>();
-    ports.SetPorts({board->PortPath()});
-    ASSERT_EQ(roic.Open(0), 0);
-    ASSERT_EQ(roic.StartCapture(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
-    roic.StopCapture();
-    const std::vector<std::string> events = board->Events();
-    ASSERT_GE(events.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 5),
-              (std::vector<std::string>{"request", kOpenFrame, "announce", posted, "request"}));
-
+    // A new board in the old one's place, opened and streaming: what it got
+    // up to the capture's first frame request.
+    const auto replugged = [&](CRoic64Sdk& controller) {
+        board = std::make_unique<CSimRoicBoard>();
+        ports.SetPorts({board->PortPath()});
+        EXPECT_EQ(controller.Open(0), 0);
+        EXPECT_EQ(controller.StartCapture(), 0);
+        EXPECT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
+        controller.StopCapture();
+        std::vector<std::string> events = board->Events();
+        const auto firstFrame = std::find(events.begin() + std::min<ptrdiff_t>(2, ptrdiff_t(events.size())),
+                                          events.end(), "request");
+        events.erase(firstFrame + (firstFrame == events.end() ? 0 : 1), events.end());
+        return events;
+    };
+    const std::vector<std::string> withSettings{"request", kOpenFrame, "announce", posted, "request"};
+    EXPECT_EQ(replugged(roic), withSettings);
     // Opened again with nothing posted in between: the same settings once more.
-    board = std::make_unique<CSimRoicBoard>();
-    ports.SetPorts({board->PortPath()});
-    ASSERT_EQ(roic.Open(0), 0);
-    ASSERT_EQ(roic.StartCapture(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
-    roic.StopCapture();
-    EXPECT_EQ(board->Events()[3], posted);
-
+    EXPECT_EQ(replugged(roic), withSettings);
     CRoic64Sdk fresh;  // never set up
-    board = std::make_unique<CSimRoicBoard>();
-    ports.SetPorts({board->PortPath()});
-    ASSERT_EQ(fresh.Open(0), 0);
-    ASSERT_EQ(fresh.StartCapture(), 0);
-    ASSERT_TRUE(WaitUntil([&] { return board->FramesSent() >= 2; }));
-    fresh.StopCapture();
-    EXPECT_EQ(board->Events()[2], "request");
+    EXPECT_EQ(replugged(fresh), (std::vector<std::string>{"request", kOpenFrame, "request"}));
 }
 
 TEST(Roic64Sdk, ASecondStartStartsNoSecondThread)
