@@ -157,10 +157,12 @@ case $mode in
     # The device targets make frame buffers of tens of megabytes for every
     # input: the sanitizer's shadow of them goes on huge pages and is
     # cleared in place instead of handed back to the system, so that the
-    # pages are not faulted in afresh for each input. Leaks are not looked
-    # for (Qt keeps its caches to the end), so libFuzzer does not run each
-    # new input twice to look for them either.
-    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776
+    # pages are not faulted in afresh for each input. Freed memory waits
+    # in a quarantine of 64 MB before it is used again (not 256): enough
+    # for a use after free to show, and a working set that stays in memory.
+    # Leaks are not looked for (Qt keeps its caches to the end), so libFuzzer
+    # does not run each new input twice to look for them either.
+    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=64
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
     findings=$ZM_ROOT/build-fuzz/findings
     mkdir -p "$findings"

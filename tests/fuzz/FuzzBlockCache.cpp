@@ -12,21 +12,26 @@
 // request of its class and kind; the part past the request stays poisoned,
 // so that an overrun is reported too. A block freed as another kind than
 // it was made (free for new[], ...) goes to the sanitizer, which reports it.
-// Zeroed blocks (calloc) are left to the sanitizer: its fresh pages are zero
-// already, and zeroing a kept block costs more than pages never touched.
+// Blocks of malloc's kind serve calloc too: each is kept all zero. It is made
+// zeroed (fresh pages), and when it is freed only the pages the program
+// touched are zeroed again; a frame ring that was never filled costs nothing.
 #include <sanitizer/allocator_interface.h>
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 // The sanitizer's own functions, by the names the link gives them.
 extern "C" {
 void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
 void* __real_realloc(void* block, size_t size);
 void* __real_aligned_alloc(size_t alignment, size_t size);
 void __real_free(void* block);
@@ -64,7 +69,31 @@ void* MakeBlock(size_t bytes, BLOCKKIND kind)
     case BLOCKKIND::Aligned:
         return __real_aligned_alloc(kBlockAlignment, bytes);
     default:
-        return __real_malloc(bytes);
+        return __real_calloc(1, bytes);
+    }
+}
+
+// Zeroes the pages of a block that are in memory: a page never touched is
+// zero already.
+void ZeroTouchedPages(void* block, size_t bytes)
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    constexpr size_t kPagesAtOnce = 4096;
+    const uintptr_t begin = uintptr_t(block);
+    const uintptr_t end = begin + bytes;
+    unsigned char resident[kPagesAtOnce];
+    for (uintptr_t at = begin / page * page; at < end; at += kPagesAtOnce * page) {
+        const size_t span = std::min<uintptr_t>(kPagesAtOnce * page, (end - at + page - 1) / page * page);
+        if (mincore(reinterpret_cast<void*>(at), span, resident) != 0) {
+            std::memset(block, 0, bytes);
+            return;
+        }
+        for (size_t i = 0; i < span / page; ++i) {
+            const uintptr_t from = std::max(at + i * page, begin);
+            const uintptr_t to = std::min(at + (i + 1) * page, end);
+            if ((resident[i] & 1) && from < to)
+                std::memset(reinterpret_cast<void*>(from), 0, to - from);
+        }
     }
 }
 
@@ -141,6 +170,10 @@ public:
         if (slot->kind != kind && !(kind == BLOCKKIND::Malloc && slot->kind == BLOCKKIND::Aligned))
             return false;
         MakeRoom(slot->bytes);
+        if (slot->kind == BLOCKKIND::Malloc) {
+            __asan_unpoison_memory_region(block, slot->bytes);
+            ZeroTouchedPages(block, slot->bytes);
+        }
         __asan_poison_memory_region(block, slot->bytes);
         slot->kept = true;
         m_KeptBytes += slot->bytes;
@@ -229,6 +262,14 @@ extern "C" {
 void* __wrap_malloc(size_t size)
 {
     return Allocate(size, BLOCKKIND::Malloc);
+}
+
+// A kept block of malloc's kind is all zero.
+void* __wrap_calloc(size_t count, size_t size)
+{
+    if (size != 0 && count > SIZE_MAX / size)
+        return nullptr;
+    return count * size < kLargeBlock ? __real_calloc(count, size) : Blocks().Take(count * size, BLOCKKIND::Malloc);
 }
 
 void* __wrap_aligned_alloc(size_t alignment, size_t size)

@@ -171,6 +171,7 @@ void Run(BOX& box, uint8_t op, uint8_t a, uint8_t b)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFakeClock clock;
+    zmtest::CSimUsb2Device::SetYieldOnSubmit(false);  // one thread: nobody to let run first
     zmtest::CSimUsbBackend usb(clock);
     BOX boxes[2];
     for (int i = 0; i < 2; ++i) {

@@ -333,6 +333,7 @@ zmtest::SIMKEZCAMERA Kind83Board(zmtest::CSimUsbBackend& usb, zmtest::SIMKEZPROF
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFakeClock clock;
+    zmtest::CSimUsb2Device::SetYieldOnSubmit(false);  // one thread: nobody to let run first
     if (size < 1)
         return 0;
     zmtest::CSimUsbBackend usb(clock);

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr size_t kFrameBytes = 8192;
+constexpr uint32_t kPatientMs = 60000;
 
 void Check(bool condition)
 {
@@ -89,6 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     CPtyFinder finder(ptsname(master));
     RoicSetPortFinder(&finder);
+    // The board thread may be late to run on a busy machine: a read ends by
+    // the board's bytes or its hang-up, not by the clock (a read that hangs
+    // is the fuzzer's time-out).
+    RoicSetReadLimits(kPatientMs, kPatientMs);
     ROIC_CONTROLLER* controller = ROIC_CreateController();
     Check(ROIC_ConnectDevice(controller) == 1);
 
@@ -107,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ROIC_DestroyController(controller);
     release = true;
     board.join();
+    RoicSetReadLimits(0, 0);
     RoicSetPortFinder(nullptr);
     return 0;
 }

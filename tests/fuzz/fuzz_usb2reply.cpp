@@ -267,6 +267,7 @@ void Run(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t op, uint8_t a,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CFakeClock clock;
+    zmtest::CSimUsb2Device::SetYieldOnSubmit(false);  // one thread: nobody to let run first
     for (REGISTER_CAPS& caps : g_AllReadable)
         caps.readable = 1;
     zmtest::CSimUsbBackend usb(clock);

@@ -494,6 +494,29 @@ uint8_t CSimFx3Device::MemoryPattern(uint64_t address)
     return uint8_t(address * 7 + (address >> 12));
 }
 
+// MemoryPattern over a range, a page at a time: within a page the bytes
+// step by 7, so each page is a piece of one table (7 is odd: every start
+// value lies in its first 256 bytes).
+void CSimFx3Device::FillMemoryPattern(uint64_t address, uint8_t* out, size_t count)
+{
+    constexpr size_t kPage = 4096;
+    constexpr uint8_t kInverseOfSeven = 183;  // 7 x 183 = 1 (mod 256)
+    static const std::vector<uint8_t> steps = [] {
+        std::vector<uint8_t> table(256 + kPage);
+        for (size_t k = 0; k < table.size(); ++k)
+            table[k] = uint8_t(7 * k);
+        return table;
+    }();
+    while (count > 0) {
+        const size_t run = std::min<size_t>(count, kPage - address % kPage);
+        const auto start = uint8_t(uint8_t(MemoryPattern(address)) * kInverseOfSeven);
+        std::memcpy(out, steps.data() + start, run);
+        address += run;
+        out += run;
+        count -= run;
+    }
+}
+
 uint8_t CSimFx3Device::MemoryAt(uint64_t address) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
@@ -963,7 +986,7 @@ void CSimFx3Device::QueueFrame(std::unique_lock<std::mutex>* guard)
 // Bytes asked for by a tagged read: the frame for address 0, else memory.
 void CSimFx3Device::QueueRequestedBytes(uint64_t address, uint32_t length, std::unique_lock<std::mutex>* guard)
 {
-    std::vector<uint8_t> bytes(length, 0);
+    std::vector<uint8_t> bytes;
     if (address == 0) {
         if (m_RequestFrameOffset == 0 || m_RequestFrameOffset >= m_RequestFrame.size()) {
             m_RequestFrame = MakeFrame(guard);
@@ -974,12 +997,14 @@ void CSimFx3Device::QueueRequestedBytes(uint64_t address, uint32_t length, std::
             }
             m_RequestFrameOffset = 0;
         }
-        for (uint32_t i = 0; i < length && m_RequestFrameOffset + i < m_RequestFrame.size(); ++i)
-            bytes[i] = m_RequestFrame[m_RequestFrameOffset + i];
+        const size_t from = std::min(m_RequestFrameOffset, m_RequestFrame.size());
+        const size_t taken = std::min<size_t>(length, m_RequestFrame.size() - from);
+        bytes.assign(m_RequestFrame.begin() + ptrdiff_t(from), m_RequestFrame.begin() + ptrdiff_t(from + taken));
+        bytes.resize(length, 0);
         m_RequestFrameOffset += length;
     } else {
-        for (uint32_t i = 0; i < length; ++i)
-            bytes[i] = MemoryPattern(address + i);
+        bytes.resize(length);
+        FillMemoryPattern(address, bytes.data(), length);
         for (auto w = m_Written.lower_bound(address); w != m_Written.end() && w->first < address + length; ++w)
             bytes[w->first - address] = w->second;
     }

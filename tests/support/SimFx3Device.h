@@ -244,6 +244,7 @@ public:
     void SetAuxBytes(uint32_t bytes);
     // The byte at a device address of the tagged requests (until written).
     static uint8_t MemoryPattern(uint64_t address);
+    static void FillMemoryPattern(uint64_t address, uint8_t* out, size_t count);
     uint8_t MemoryAt(uint64_t address) const;
 
     // ---- as a camera head ----------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "tests/support/SimUsb2Device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -8,6 +9,8 @@
 namespace zmtest {
 
 namespace {
+
+std::atomic<bool> g_YieldOnSubmit{true};
 
 constexpr uint8_t kBoardDevice = 0x51;
 constexpr uint8_t kPageRegister = 0xF0;
@@ -87,7 +90,8 @@ protected:
     std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) override
     {
         auto urb = std::make_unique<CSimUsb2Urb>(m_Device, m_Device->Submit(m_Id, m_Plug, endpoint, data, length));
-        std::this_thread::yield();  // a transfer takes the bus a while: others run meanwhile
+        if (g_YieldOnSubmit.load(std::memory_order_relaxed))
+            std::this_thread::yield();  // a transfer takes the bus a while: others run meanwhile
         return urb;
     }
 
@@ -96,6 +100,11 @@ private:
     int32_t m_Id;
     int32_t m_Plug;  // the device's plug-in this handle was opened on
 };
+
+void CSimUsb2Device::SetYieldOnSubmit(bool on)
+{
+    g_YieldOnSubmit.store(on);
+}
 
 // ---- identity -------------------------------------------------------------------------------
 

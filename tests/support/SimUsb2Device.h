@@ -97,6 +97,11 @@ class CSimUsb2Device : public CSimUsbPeripheral, public std::enable_shared_from_
 public:
     CSimUsb2Device(SIMUSB2MODEL model, int32_t unit);
 
+    // Whether a submission lets the process's other threads run first, as a
+    // transfer takes the bus a while (on unless turned off; a program of
+    // one thread, such as a fuzz target, has nobody to let run).
+    static void SetYieldOnSubmit(bool on);
+
     // ---- identity (set before the device is listed) ----------------------------------
     uint16_t m_VendorId = SIMUSB2_VENDOR_ID;
     uint16_t m_ProductId = 0x0002;
