@@ -225,6 +225,14 @@ void CThumbnailDlg::WorkerLoop()
     }
 }
 
+// One of the wait times of the options, which the window's thread may change
+// while the worker runs.
+int32_t CThumbnailDlg::OptionTime(int32_t THUMBNAILOPTIONS::*time) const
+{
+    std::lock_guard<std::mutex> guard(m_StateLock);
+    return m_Options.*time;
+}
+
 int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder)
 {
     CFileList& list = theApp.m_FileList;
@@ -240,7 +248,7 @@ int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder
         return -1;
     }
     if (folder.empty())
-        return m_Options.FolderTime;
+        return OptionTime(&THUMBNAILOPTIONS::FolderTime);
     int32_t before = 0;
     {
         std::lock_guard<std::mutex> guard(list.m_Lock);
@@ -255,10 +263,10 @@ int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder
         after = list.GetCount();
     }
     if (removed == 0 && added == 0 && before == after)
-        return m_Options.FolderTime;
+        return OptionTime(&THUMBNAILOPTIONS::FolderTime);
     list.SortAndRenumber();
     m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
-    return m_Options.TNTime;
+    return OptionTime(&THUMBNAILOPTIONS::TNTime);
 }
 
 // ---- folder -------------------------------------------------------------------

@@ -107,6 +107,7 @@ private:
     void WorkerLoop();
     // One pass: a thumbnail, or a folder check. The pause that follows it.
     int32_t WorkerPass(bool visibleOnly, const std::u16string& folder);
+    int32_t OptionTime(int32_t THUMBNAILOPTIONS::*time) const;
 
     // Carries out what the worker asked for.
     void TakeWorkerNews();
