@@ -79,18 +79,19 @@ TEST_F(ProcessFixture, SixWorkersTakeOnlyTheNewestSlotAndOnlyTheirOwn)
     CPipelineThreads threads(m_Window, false);
     // The workers take frames captured after they started.
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_Window.m_WorkersStarted.load() == m_Window.m_WorkerCount; }, kWaitMs));
-    // Frame 14 lands in slot 13: worker 1's (13 mod 6).
-    CaptureOne(m_Window, [&](int32_t slot, int64_t) { EXPECT_EQ(slot, 0); });
-    m_Window.m_CaptureCount = 13;
-    CaptureOne(m_Window, [&](int32_t slot, int64_t count) {
+    // Frame 14 lands in slot 13: worker 1's (13 mod 6). The frames before it
+    // were overtaken before any worker looked.
+    CaptureAfter(m_Window, 13, [&](int32_t slot, int64_t count) {
         EXPECT_EQ(slot, 13);
         FillImage(m_Window.m_DisplayImage[slot], int32_t(count));
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_Window.GetProcessedFrame().Count == 14; }, kWaitMs));
     // Frames 15 to 19 are written at once: only the newest, 20 in slot 1,
     // is processed, by worker 1 again; the overtaken ones are skipped.
-    m_Window.m_CaptureCount = 19;
-    CaptureOne(m_Window, [&](int32_t slot, int64_t count) { FillImage(m_Window.m_DisplayImage[slot], int32_t(count)); });
+    CaptureAfter(m_Window, 19, [&](int32_t slot, int64_t count) {
+        EXPECT_EQ(slot, 1);
+        FillImage(m_Window.m_DisplayImage[slot], int32_t(count));
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_Window.GetProcessedFrame().Count == 20; }, kWaitMs));
     // Every call a worker made is in once they have ended.
     threads.Stop();

@@ -52,26 +52,34 @@ private:
     std::thread m_Display;
 };
 
-// The capture thread's hand-over: waits, at most 10 s, until slot (count
-// mod slots) has no reader, lets fill write it, then publishes the slot and
-// count. False, with a test failure naming the slot, when the slot stayed
-// held.
+// The capture thread's hand-over of the frame after frame `previous`: waits,
+// at most 10 s, until slot (previous mod slots) has no reader, lets fill
+// write it, then publishes the slot and count in one step (frames between
+// the last published one and `previous` count as overtaken, and no worker
+// ever sees them). False, with a test failure naming the slot, when the
+// slot stayed held.
 template <class Fill>
-bool CaptureOne(CImageDlg& window, Fill fill)
+bool CaptureAfter(CImageDlg& window, int64_t previous, Fill fill)
 {
-    const int64_t count = window.m_CaptureCount.load();
-    const int32_t slot = int32_t(count % window.m_SlotCount);
+    const int32_t slot = int32_t(previous % window.m_SlotCount);
     const ::testing::AssertionResult left =
         Await([&] { return window.m_SlotReaders[slot].load() == 0; },
-              "the readers to leave slot " + std::to_string(slot) + " for frame " + std::to_string(count + 1));
+              "the readers to leave slot " + std::to_string(slot) + " for frame " + std::to_string(previous + 1));
     if (!left) {
         ADD_FAILURE() << left.message() << " (" << window.GetProcessedFrame().Count << " processed)";
         return false;
     }
-    fill(slot, count + 1);
+    fill(slot, previous + 1);
     window.m_CaptureSlot.store(int32_t((slot + 1) % window.m_SlotCount));
-    window.m_CaptureCount.store(count + 1);
+    window.m_CaptureCount.store(previous + 1);
     return true;
+}
+
+// The hand-over of the frame after the last one published.
+template <class Fill>
+bool CaptureOne(CImageDlg& window, Fill fill)
+{
+    return CaptureAfter(window, window.m_CaptureCount.load(), fill);
 }
 
 // A multi-focus tool that records the frames it is given.
