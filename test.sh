@@ -4,7 +4,8 @@
 #   ./test.sh --asan          build-asan/   all tests with AddressSanitizer and UBSan
 #   ./test.sh --tsan          build-tsan/   every test of the threaded folders and every concurrency suite with ThreadSanitizer
 #   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang, up to the first finding
-# Further arguments go to ctest, e.g. ./test.sh -R LanguageChoice
+# Further arguments go to ctest, e.g. ./test.sh -R LanguageChoice; after
+# --fuzz they name the targets to run, e.g. ./test.sh --fuzz usb2reply fx3_table
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
 
@@ -170,6 +171,9 @@ case $mode in
       [ -f "$target" ] && [ -x "$target" ] || continue
       name=$(basename "$target")
       name=${name#fuzz_}
+      if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then
+        continue
+      fi
       work=$(mktemp -d)
       mkdir "$work/corpus"
       cp -r "$ZM_ROOT/tests/fuzz/corpus/$name/." "$work/corpus/" 2>/dev/null || true
