@@ -6,6 +6,7 @@
 #include "platform/WideText.h"
 #include "tests/support/Await.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VideoReader.h"
 
@@ -24,6 +25,13 @@
 #include <unistd.h>
 
 namespace {
+
+// A writer that gives the encoder as long to finish a file as a sanitized
+// build needs of it: the program's own limit stretched as the tests' waits.
+class CPatientMp4Writer : public CMp4Writer {
+public:
+    CPatientMp4Writer() { SetFinishTimeoutMs(30000 * zmtest::kSanitizerSlowdown); }
+};
 
 // A frame whose upper half has the grey level of its number and whose
 // lower half is dark, as a bottom-up 32-bit image (or 24-bit).
@@ -108,7 +116,7 @@ protected:
 TEST_F(Mp4WriterTest, FramesReadBackUprightInOrderWithTheirTimes)
 {
     const int32_t width = 160, height = 120;
-    CMp4Writer writer;
+    CPatientMp4Writer writer;
     ASSERT_TRUE(writer.Open(Path("a.mp4").c_str(), width, height, 7, 8000000, 0));
     EXPECT_TRUE(writer.IsOpen());
     EXPECT_EQ(writer.GetEncoderName(), "x264enc");
@@ -144,7 +152,7 @@ TEST_F(Mp4WriterTest, FramesReadBackUprightInOrderWithTheirTimes)
 TEST_F(Mp4WriterTest, TopDownRowsGoInAsTheyAre)
 {
     const int32_t width = 160, height = 120;
-    CMp4Writer writer;
+    CPatientMp4Writer writer;
     ASSERT_TRUE(writer.Open(Path("t.mp4").c_str(), width, height, 10, 8000000, 0));
     // A negative row length walks a top-down image from its first row.
     for (int32_t i = 0; i < 3; ++i) {
@@ -163,7 +171,7 @@ TEST_F(Mp4WriterTest, TopDownRowsGoInAsTheyAre)
 
 TEST_F(Mp4WriterTest, OpenRefusesAndLeavesNoFile)
 {
-    CMp4Writer writer;
+    CPatientMp4Writer writer;
     EXPECT_FALSE(writer.Open(nullptr, 16, 16, 30, 8000000, 0));
     EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 0, 16, 30, 8000000, 0));
     EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 16, 0, 30, 8000000, 0));
@@ -181,7 +189,7 @@ TEST_F(Mp4WriterTest, OpenRefusesAndLeavesNoFile)
 
 TEST_F(Mp4WriterTest, HardwareEncodersThatDoNotStartFallBackToSoftware)
 {
-    CMp4Writer writer;
+    CPatientMp4Writer writer;
     // One that does not exist, one that exists but is no encoder.
     writer.SetHardwareEncoders({"zmnosuchh264enc", "fakesink"});
     ASSERT_TRUE(writer.Open(Path("h.mp4").c_str(), 64, 48, 30, 8000000, 1));
@@ -194,7 +202,7 @@ TEST_F(Mp4WriterTest, HardwareEncodersThatDoNotStartFallBackToSoftware)
 TEST_F(Mp4WriterTest, AFullQueueRefusesFramesWithoutWaiting)
 {
     const int32_t width = 1280, height = 720;
-    CMp4Writer writer;
+    CPatientMp4Writer writer;
     // At 1 frame per second the queue holds two frames.
     ASSERT_TRUE(writer.Open(Path("q.mp4").c_str(), width, height, 1, 8000000, 0));
     std::mt19937 noise(7);
@@ -223,7 +231,7 @@ TEST_F(Mp4WriterTest, AFullQueueRefusesFramesWithoutWaiting)
 TEST_F(Mp4WriterTest, AFrameHandedOverWhileTheFileIsFinishedIsRefusedAtOnce)
 {
     const int32_t width = 1280, height = 720;
-    CMp4Writer writer;
+    CPatientMp4Writer writer;
     ASSERT_TRUE(writer.Open(Path("f.mp4").c_str(), width, height, 30, 8000000, 0));
     std::mt19937 noise(5);
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
@@ -255,7 +263,7 @@ TEST_F(Mp4WriterTest, AFrameHandedOverWhileTheFileIsFinishedIsRefusedAtOnce)
 TEST_F(Mp4WriterTest, AFullDiskMarksTheWriterAndKeepsWhatWasIndexed)
 {
     const int32_t width = 320, height = 240;
-    CMp4Writer writer;
+    CPatientMp4Writer writer;
     writer.SetFinishTimeoutMs(10000);
     std::mt19937 noise(3);
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
@@ -287,7 +295,7 @@ TEST_F(Mp4WriterTest, EncodingRunsBelowTheCallersPriorityAndEndsWithTheFile)
         GTEST_SKIP() << "the tests already run at the lowest priority";
     const size_t before = ThreadsAbove(own);
     const int32_t width = 320, height = 240;
-    CMp4Writer writer;
+    CPatientMp4Writer writer;
     ASSERT_TRUE(writer.Open(Path("n.mp4").c_str(), width, height, 30, 8000000, 0));
     for (int32_t i = 0; i < 10; ++i)
         ASSERT_EQ(Push(writer, NumberedFrame(i % 8, width, height).data(), width * 4), 1) << i;
