@@ -613,13 +613,13 @@ int32_t CRadUvaU3J5Base::CaptureLoop()
             failures = 0;
             m_Error = 0;
             CountFrame(mode == 0);
-            DeliverFrame(request.StatusPacket);
-            if (mode == 1)
-                break;
-            if (mode == 2) {
+            // A triggered frame is counted before the caller waiting for it
+            // is woken, so that the count it reads then includes it.
+            if (mode == 2)
                 ++m_TriggeredFrames;
+            DeliverFrame(request.StatusPacket);
+            if (mode == 1 || mode == 2)
                 break;
-            }
         }
     } else {
         gaveUp = true;  // gone before the start: lost as well
@@ -723,13 +723,11 @@ int32_t CRadUvaU3J5Base::CaptureLoopContinuous()
             m_Error = 0;
             failures = 0;
             CountFrame(true);
+            if (mode == 2)
+                ++m_TriggeredFrames;  // before the waiting caller is woken
             DeliverFrame(nullptr);
-            if (mode == 1)
+            if (mode == 1 || mode == 2)
                 break;
-            if (mode == 2) {
-                ++m_TriggeredFrames;
-                break;
-            }
         }
     } else {
         ReportGiveUp();  // gone before the start: lost as well
