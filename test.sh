@@ -33,8 +33,8 @@ jobs=$(nproc)
 # Runs every test program of build folder $1 (or those named in
 # $ZM_PROGRAMS), split into $2 parts by GoogleTest's sharding, one process
 # per part and $jobs processes at once; further arguments go to every
-# process. A process that fails prints its output; one left waiting ends
-# after $ZM_PROGRAM_TIMEOUT seconds.
+# process. Each part prints its time; a process that fails prints its
+# output; one left waiting ends after $ZM_PROGRAM_TIMEOUT seconds.
 run_programs() {
   local build=$1 shards=$2 program shard
   shift 2
@@ -51,12 +51,13 @@ run_programs() {
       set -- "${@:1:$#-2}"
       name="$(basename "$program") part $((shard + 1)) of $SHARDS"
       log=$(mktemp)
+      start=$SECONDS
       if GTEST_TOTAL_SHARDS=$SHARDS GTEST_SHARD_INDEX=$shard \
          timeout "${ZM_PROGRAM_TIMEOUT:-600}" "$program" --gtest_brief=1 "$@" >"$log" 2>&1; then
-        echo "$name: passed"
+        echo "$name: passed in $((SECONDS - start)) s"
         rm -f "$log"
       else
-        echo "$name: FAILED"
+        echo "$name: FAILED after $((SECONDS - start)) s"
         cat "$log"
         rm -f "$log"
         exit 1
