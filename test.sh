@@ -16,18 +16,9 @@ if [ $# -gt 0 ] && [[ "$1" == --* ]] && [[ "$1" =~ ^--(asan|tsan|fuzz)$ ]]; then
 fi
 zm_stage install zm_install_packages
 export QT_QPA_PLATFORM=offscreen
-# Tests never touch the user's own settings, camera data, runtime files or
-# instance guard: they get a home and XDG folders of their own.
-# The compiler cache stays where it was found.
-if command -v ccache >/dev/null; then
-  export CCACHE_DIR=${CCACHE_DIR:-$(ccache --get-config cache_dir)}
-fi
 ZM_TEST_HOME=$(mktemp -d)
 trap 'rm -rf "$ZM_TEST_HOME"' EXIT
-mkdir -p "$ZM_TEST_HOME/home" "$ZM_TEST_HOME/config" "$ZM_TEST_HOME/data" "$ZM_TEST_HOME/run"
-chmod 700 "$ZM_TEST_HOME/run"
-export HOME=$ZM_TEST_HOME/home XDG_CONFIG_HOME=$ZM_TEST_HOME/config XDG_DATA_HOME=$ZM_TEST_HOME/data \
-  XDG_RUNTIME_DIR=$ZM_TEST_HOME/run
+zm_test_home "$ZM_TEST_HOME"
 jobs=$(nproc)
 
 # Runs every test program of build folder $1 (or those named in

@@ -8,8 +8,10 @@
 # ended with the runs; each run has ZM_RUN_TIMEOUT seconds (default 600).
 # A failed run's output is kept as <build>/loaded-<n>.log. The status is
 # the count of failed runs (0: every run passed).
-set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/setup.sh"
+# A failed run is counted, not the end of the script.
+set +e
 runs=$1 program=$2 filter=$3
 build=$(realpath -m "$root/${4:-build}")
 workers=${ZM_LOAD_WORKERS:-$(nproc)}
@@ -23,9 +25,7 @@ stop_load() {
   rm -rf "$home"
 }
 trap stop_load EXIT
-mkdir -p "$home/config" "$home/data" "$home/run"
-chmod 700 "$home/run"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_RUNTIME_DIR=$home/run
+zm_test_home "$home"
 export QT_QPA_PLATFORM=offscreen
 
 for _ in $(seq "$workers"); do

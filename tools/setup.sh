@@ -73,6 +73,20 @@ zm_compiler_cache() {
   echo "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"
 }
 
+# zm_test_home <folder>: gives the tests run from this shell a home and XDG
+# folders (config, data, runtime) of their own under <folder>, so that they
+# never read or change the user's settings, camera data, runtime files or
+# instance guard. A compiler cache found through HOME is pinned first.
+zm_test_home() {
+  local root=$1
+  if command -v ccache >/dev/null; then
+    export CCACHE_DIR=${CCACHE_DIR:-$(ccache --get-config cache_dir)}
+  fi
+  mkdir -p "$root/home" "$root/config" "$root/data" "$root/run"
+  chmod 700 "$root/run"
+  export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data XDG_RUNTIME_DIR=$root/run
+}
+
 # zm_build <build folder> [cmake options...]
 # ZM_JOBS sets how many compilers run at once (default: every core).
 zm_build() {
