@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 #include <unistd.h>
 #include <vector>
 
@@ -21,7 +21,7 @@ constexpr const char* kFx3Property = "ZM_FX3";
 
 // Where the backend finds each table path seen by an enumeration.
 std::mutex g_PathLock;
-std::map<std::u16string, std::string> g_BackendPaths;
+std::unordered_map<std::u16string, std::string> g_BackendPaths;
 
 std::string GuidText(const uint8_t* g)
 {
@@ -197,15 +197,12 @@ int32_t CFx3Api::EnumerateDevices()
 
 int32_t CFx3Api::GetEntryCount() const
 {
-    return CFx3DeviceTable::Process().Copy().EntryCount;
+    return CFx3DeviceTable::Process().EntryCount();
 }
 
 bool CFx3Api::GetEntry(int32_t index, FX3DEVICEENTRY& entry) const
 {
-    if (index < 0 || index >= FX3_MAX_DEVICES)
-        return false;
-    entry = CFx3DeviceTable::Process().Copy().Entries[index];
-    return true;
+    return CFx3DeviceTable::Process().CopyEntry(index, entry);
 }
 
 uint16_t CFx3Api::GetSelectedProductId() const
@@ -219,10 +216,10 @@ int32_t CFx3Api::OpenTableEntry(FX3HANDLE* handle, int32_t index, int32_t /*over
     if (!handle)
         return 0;
     handle->reset();
-    const FX3DEVICETABLE table = CFx3DeviceTable::Process().Copy();
-    if (index < 0 || index >= FX3_MAX_DEVICES || index >= table.EntryCount)
+    FX3DEVICEENTRY entry;
+    if (!CFx3DeviceTable::Process().CopyUsedEntry(index, entry))
         return 0;
-    const std::u16string path(TextView(table.Entries[index].DevicePath));
+    const std::u16string path(TextView(entry.DevicePath));
     const std::string backendPath = BackendPathOf(path, m_InterfaceGuid);
     if (!backendPath.empty())
         *handle = GetUsbBackend().Open(backendPath);

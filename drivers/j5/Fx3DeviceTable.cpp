@@ -275,6 +275,32 @@ FX3DEVICETABLE CFx3DeviceTable::Copy() const
     return m_Copy;
 }
 
+int32_t CFx3DeviceTable::EntryCount() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Copy.EntryCount;
+}
+
+bool CFx3DeviceTable::CopyEntry(int32_t index, FX3DEVICEENTRY& entry) const
+{
+    return CopySlot(index, FX3_MAX_DEVICES, entry);
+}
+
+bool CFx3DeviceTable::CopyUsedEntry(int32_t index, FX3DEVICEENTRY& entry) const
+{
+    return CopySlot(index, -1, entry);
+}
+
+// Slots below limit are copied; a limit of -1 stands for the entry count.
+bool CFx3DeviceTable::CopySlot(int32_t index, int32_t limit, FX3DEVICEENTRY& entry) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (index < 0 || index >= FX3_MAX_DEVICES || index >= (limit < 0 ? m_Copy.EntryCount : limit))
+        return false;
+    entry = m_Copy.Entries[index];
+    return true;
+}
+
 bool CFx3DeviceTable::IsShared() const
 {
     std::lock_guard<std::mutex> guard(m_Lock);

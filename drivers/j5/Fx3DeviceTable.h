@@ -67,6 +67,12 @@ public:
     void Update(const std::function<void(FX3DEVICETABLE&)>& change);
     // A copy of the process's table (no reload).
     FX3DEVICETABLE Copy() const;
+    // The process's entry count, and a copy of one slot (false outside the
+    // table's slots) or of one used entry (false outside the count); no
+    // reload. Cheap enough for every request.
+    int32_t EntryCount() const;
+    bool CopyEntry(int32_t index, FX3DEVICEENTRY& entry) const;
+    bool CopyUsedEntry(int32_t index, FX3DEVICEENTRY& entry) const;
     // True when the table is shared with the user's other processes.
     bool IsShared() const;
 
@@ -96,6 +102,7 @@ private:
     void LeaveShared(const std::string& why);
     void Load();
     void Store();
+    bool CopySlot(int32_t index, int32_t limit, FX3DEVICEENTRY& entry) const;
 
     mutable std::mutex m_Lock;
     FX3DEVICETABLE m_Copy{};

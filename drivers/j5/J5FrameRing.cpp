@@ -20,10 +20,10 @@ int32_t CJ5FrameRing::Count() const
 bool CJ5FrameRing::Allocate(uint64_t bufferBytes, const J5FRAMELAYOUT& layout)
 {
     Free();
-    std::vector<std::unique_ptr<uint8_t[]>> buffers;
+    std::vector<CMappedBuffer> buffers;
     const int32_t count = Count();
     for (int32_t i = 0; i < count; ++i) {
-        buffers.emplace_back(new (std::nothrow) uint8_t[bufferBytes]());  // a slot never written reads black
+        buffers.emplace_back(size_t(bufferBytes));  // a slot never written reads black
         if (!buffers.back())
             return false;
     }

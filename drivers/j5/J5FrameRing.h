@@ -5,6 +5,8 @@
 // (or slot 0) while it copies, so the writer skips that slot and a copy is
 // never torn; neither side waits for the other's copy. The frame event is a
 // signal count with a condition variable that lives as long as the ring.
+#include "platform/MappedBuffer.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -72,7 +74,7 @@ private:
     uint64_t m_Signals = 0;
     uint64_t m_SeenSignals = 0;
     int32_t m_Count = 4;
-    std::vector<std::unique_ptr<uint8_t[]>> m_Buffers;
+    std::vector<CMappedBuffer> m_Buffers;
     uint64_t m_BufferBytes = 0;
     J5FRAMELAYOUT m_Layout;
     J5SLOTRECORD m_Records[J5_RING_MAX];

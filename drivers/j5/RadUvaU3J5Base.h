@@ -145,7 +145,7 @@ private:
     std::unique_ptr<CZorCy3Cam> m_Device;
     std::unique_ptr<CSensorBase> m_Sensor;
     uint8_t m_DeviceInfo[FX3_DEVICE_INFO_SIZE] = {};
-    std::unique_ptr<uint8_t[]> m_TransferBuffer;
+    CMappedBuffer m_TransferBuffer;
     uint32_t m_TransferCapacity = 0;
     std::atomic<int32_t> m_CaptureMode{0};
     int32_t m_ProductId = -1;

@@ -79,7 +79,7 @@ int32_t CRadUvaU3J5Base::AllocateBuffers()
         bytes *= 3;
     if (bytes > FX3_TRANSFER_BUFFER_SIZE)
         return 0;
-    m_TransferBuffer.reset(new (std::nothrow) uint8_t[bytes]);
+    m_TransferBuffer = CMappedBuffer(bytes);
     if (!m_TransferBuffer)
         return 0;
     m_TransferCapacity = uint32_t(bytes);

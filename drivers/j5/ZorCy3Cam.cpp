@@ -361,7 +361,7 @@ int32_t CZorCy3Cam::SelectDevice(int32_t index)
 int32_t CZorCy3Cam::AllocateTransferBuffer()
 {
     if (!m_TransferBuffer) {
-        m_TransferBuffer.reset(new (std::nothrow) uint8_t[FX3_TRANSFER_BUFFER_SIZE]);
+        m_TransferBuffer = CMappedBuffer(FX3_TRANSFER_BUFFER_SIZE);
         if (!m_TransferBuffer)
             return 0;
     }

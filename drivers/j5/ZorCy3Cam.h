@@ -5,6 +5,7 @@
 // and the camera object each hold one.
 #include "drivers/j5/ControllerBase.h"
 #include "drivers/j5/Fx3Api.h"
+#include "platform/MappedBuffer.h"
 
 #include <cstdint>
 #include <memory>
@@ -128,7 +129,7 @@ private:
 
     mutable std::mutex m_DeviceLock;  // guards m_Device
     FX3HANDLE m_Device;
-    std::unique_ptr<uint8_t[]> m_TransferBuffer;
+    CMappedBuffer m_TransferBuffer;
     std::mutex m_SerialLock;
     char16_t m_SerialNumber[FX3_SERIAL_LENGTH] = {};
     std::mutex m_BusLock;

@@ -7,11 +7,14 @@
 // values), and the rest the replies of the vendor requests in order (device
 // blocks, FPGA and sensor registers, the chip id, status bytes), each a
 // length byte and that many bytes. The camera opens, takes a snapshot and
-// copies it out: no copy may write beyond the frame it says.
+// copies it out: no copy may write beyond the frame it says. The Y87REDE
+// head's console answers as the head does (its identity, then "OK") once the
+// input's replies are used up.
 #include "drivers/j5/J5Products.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/Sleep.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
+#include "tests/support/SimConsoleHead.h"
 
 #include <vector>
 
@@ -22,6 +25,7 @@ constexpr uint16_t kProducts[] = {0x3100, 0x3020, 0x3150, 0x31E0, 0x3310,
 constexpr size_t kGuard = 4096;
 constexpr uint8_t kGuardByte = 0xE7;
 constexpr size_t kRepliesAt = 8;
+constexpr int32_t kConsoleReplies = 16;
 
 CFakeClock* g_Clock = nullptr;
 
@@ -50,6 +54,20 @@ void SetFault(zmtest::CSimFx3Device& device, uint8_t selector)
     if (fault == zmtest::SIMFX3_HOLD || fault == zmtest::SIMFX3_STUCK)
         return;  // nobody would release or cancel it
     device.SetFault(endpoints[(selector >> 3) & 3], fault, 1, selector >> 5);
+}
+
+// The chip on the product's bus: the Y87REDE head's console, or a sensor
+// chip with 16-bit register numbers and values of 2 bytes when bit 6 of
+// `options` is set, else 1.
+std::shared_ptr<zmtest::CSimI2cDevice> BusChip(const J5PRODUCT& product, uint8_t options)
+{
+    if (product.sensorClass != SENSOR_Y87REDE)
+        return std::make_shared<zmtest::CSimSensorChip>(2, options & 0x40 ? 2 : 1);
+    auto head = std::make_shared<zmtest::CSimConsoleHead>();
+    head->Answer(zmtest::CSimConsoleHead::Reply("RADUVA-Y87REDE-CL\r\n"));
+    for (int32_t i = 0; i < kConsoleReplies; ++i)
+        head->Answer(zmtest::CSimConsoleHead::Reply("OK\r\n"));
+    return head;
 }
 
 bool GuardIntact(const std::vector<uint8_t>& buffer, size_t from)
@@ -90,11 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zmtest::CSimUsbBackend usb(clock);
         auto device = usb.Add(productId, "J5");
         device->ActAsHead(Byte(data, size, 0) >> 4);
-        // The sensor chip on the product's bus: 16-bit register numbers,
-        // values of 2 bytes when bit 6 of byte 6 is set, else 1.
         if (const J5PRODUCT* product = FindJ5Product(productId))
-            device->AddI2cDevice(product->busAddress,
-                                 std::make_shared<zmtest::CSimSensorChip>(2, Byte(data, size, 6) & 0x40 ? 2 : 1));
+            device->AddI2cDevice(product->busAddress, BusChip(*product, Byte(data, size, 6)));
         const uint32_t payload = U32(data, size, 2);
         device->SetPayloadBytes(payload == 0 ? -1 : int64_t(payload % (1 << 22)));
         for (size_t at = kRepliesAt; at < size;) {

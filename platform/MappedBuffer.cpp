@@ -1,0 +1,74 @@
+#include "platform/MappedBuffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace {
+
+constexpr size_t kEndAlignment = 64;
+
+size_t PageBytes()
+{
+    static const size_t bytes = size_t(sysconf(_SC_PAGESIZE));
+    return bytes;
+}
+
+}  // namespace
+
+CMappedBuffer::CMappedBuffer(size_t bytes) noexcept
+{
+    const size_t page = PageBytes();
+    if (bytes == 0 || bytes > SIZE_MAX - 3 * page)
+        return;
+    const size_t inner = (bytes + page - 1) / page * page;
+    const size_t total = inner + 2 * page;
+    void* mapping = mmap(nullptr, total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED)
+        return;
+    uint8_t* first = static_cast<uint8_t*>(mapping) + page;
+    if (mprotect(first, inner, PROT_READ | PROT_WRITE) != 0) {
+        munmap(mapping, total);
+        return;
+    }
+    m_Mapping = mapping;
+    m_MappingBytes = total;
+    m_Data = first + (inner - bytes) / kEndAlignment * kEndAlignment;
+    m_Bytes = bytes;
+}
+
+CMappedBuffer::~CMappedBuffer()
+{
+    reset();
+}
+
+CMappedBuffer::CMappedBuffer(CMappedBuffer&& other) noexcept
+    : m_Mapping(std::exchange(other.m_Mapping, nullptr)),
+      m_MappingBytes(std::exchange(other.m_MappingBytes, 0)),
+      m_Data(std::exchange(other.m_Data, nullptr)),
+      m_Bytes(std::exchange(other.m_Bytes, 0))
+{
+}
+
+CMappedBuffer& CMappedBuffer::operator=(CMappedBuffer&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_Mapping = std::exchange(other.m_Mapping, nullptr);
+        m_MappingBytes = std::exchange(other.m_MappingBytes, 0);
+        m_Data = std::exchange(other.m_Data, nullptr);
+        m_Bytes = std::exchange(other.m_Bytes, 0);
+    }
+    return *this;
+}
+
+void CMappedBuffer::reset() noexcept
+{
+    if (m_Mapping)
+        munmap(m_Mapping, m_MappingBytes);
+    m_Mapping = nullptr;
+    m_MappingBytes = 0;
+    m_Data = nullptr;
+    m_Bytes = 0;
+}

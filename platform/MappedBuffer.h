@@ -1,0 +1,34 @@
+#pragma once
+// A block of memory taken straight from the system for buffers of many
+// megabytes (frame rings, transfer staging): it reads as zeros and costs no
+// memory until a page of it is first written, so a large buffer that a
+// transfer only partly fills stays cheap. A page that may not be touched
+// lies on either side, and the block ends within 64 bytes of the one behind
+// it (it starts on 64 bytes), so that an overrun faults at once instead of
+// spoiling other data.
+#include <cstddef>
+#include <cstdint>
+
+class CMappedBuffer {
+public:
+    CMappedBuffer() = default;
+    // A block of `bytes` (none for 0); empty when the system has no room.
+    explicit CMappedBuffer(size_t bytes) noexcept;
+    ~CMappedBuffer();
+    CMappedBuffer(CMappedBuffer&& other) noexcept;
+    CMappedBuffer& operator=(CMappedBuffer&& other) noexcept;
+    CMappedBuffer(const CMappedBuffer&) = delete;
+    CMappedBuffer& operator=(const CMappedBuffer&) = delete;
+
+    uint8_t* get() const { return m_Data; }
+    size_t size() const { return m_Bytes; }
+    explicit operator bool() const { return m_Data != nullptr; }
+    // Gives the block back to the system.
+    void reset() noexcept;
+
+private:
+    void* m_Mapping = nullptr;
+    size_t m_MappingBytes = 0;
+    uint8_t* m_Data = nullptr;
+    size_t m_Bytes = 0;
+};
