@@ -19,9 +19,11 @@ namespace {
 constexpr size_t kMaxPathCharacters = FX3_PATH_LENGTH - 1;
 constexpr const char* kFx3Property = "ZM_FX3";
 
-// Where the backend finds each table path seen by an enumeration.
+// Where the backend finds each table path seen by an enumeration, and a
+// count of the changes to it (from 1).
 std::mutex g_PathLock;
 std::unordered_map<std::u16string, std::string> g_BackendPaths;
+uint64_t g_PathGeneration = 1;
 
 std::string GuidText(const uint8_t* g)
 {
@@ -80,8 +82,13 @@ std::vector<std::pair<std::u16string, std::string>> ListBridges(const uint8_t* g
         bridges.emplace_back(std::move(path), device.path);
     }
     std::lock_guard<std::mutex> guard(g_PathLock);
-    for (const auto& [path, backendPath] : bridges)
-        g_BackendPaths[path] = backendPath;
+    for (const auto& [path, backendPath] : bridges) {
+        std::string& known = g_BackendPaths[path];
+        if (known != backendPath) {
+            known = backendPath;
+            ++g_PathGeneration;
+        }
+    }
     return bridges;
 }
 
@@ -219,11 +226,28 @@ int32_t CFx3Api::OpenTableEntry(FX3HANDLE* handle, int32_t index, int32_t /*over
     FX3DEVICEENTRY entry;
     if (!CFx3DeviceTable::Process().CopyUsedEntry(index, entry))
         return 0;
-    const std::u16string path(TextView(entry.DevicePath));
-    const std::string backendPath = BackendPathOf(path, m_InterfaceGuid);
+    const std::string backendPath = BackendPathOfEntry(entry);
     if (!backendPath.empty())
         *handle = GetUsbBackend().Open(backendPath);
     return *handle ? 1 : 0;
+}
+
+std::string CFx3Api::BackendPathOfEntry(const FX3DEVICEENTRY& entry)
+{
+    uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_PathLock);
+        generation = g_PathGeneration;
+    }
+    std::lock_guard<std::mutex> guard(m_OpenedLock);
+    if (generation != m_OpenedGeneration ||
+        std::memcmp(entry.DevicePath, m_OpenedPath, sizeof m_OpenedPath) != 0) {
+        m_OpenedBackendPath = BackendPathOf(std::u16string(TextView(entry.DevicePath)), m_InterfaceGuid);
+        std::memcpy(m_OpenedPath, entry.DevicePath, sizeof m_OpenedPath);
+        // A path the backend did not know is looked for again next time.
+        m_OpenedGeneration = m_OpenedBackendPath.empty() ? 0 : generation;
+    }
+    return m_OpenedBackendPath;
 }
 
 int32_t CFx3Api::IsTableEntryUsable(int32_t index)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // The driver's device-interface class {328184C5-93E6-49B7-94B8-2ADA13AABB39},
@@ -90,4 +91,12 @@ protected:
 
 private:
     bool IsDefaultInterface() const;
+    // Where the backend finds a table path, remembered for the entry opened
+    // last (every vendor request opens its entry).
+    std::string BackendPathOfEntry(const FX3DEVICEENTRY& entry);
+
+    std::mutex m_OpenedLock;
+    char16_t m_OpenedPath[FX3_PATH_LENGTH] = {};
+    std::string m_OpenedBackendPath;
+    uint64_t m_OpenedGeneration = 0;
 };

@@ -210,6 +210,23 @@ TEST_F(Fx3DeviceTable, UnpluggedBridgeKeepsItsEntryAndFindsItAgain)
     EXPECT_EQ(camera.IsTableEntryUsable(0), 1);
 }
 
+TEST_F(Fx3DeviceTable, ABridgeBackOnAnotherPortUnderItsSerialNumberOpensThere)
+{
+    auto first = m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    CZorCy3Cam camera;
+    ASSERT_EQ(camera.EnumerateDevices(), 1);
+    FX3HANDLE handle;
+    ASSERT_EQ(camera.OpenTableEntry(&handle, 0, 0), 1);
+    handle.reset();
+    first->Unplug();
+    EXPECT_EQ(camera.OpenTableEntry(&handle, 0, 0), 0);
+    auto back = m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    ASSERT_NE(back->m_Ports, first->m_Ports);
+    EXPECT_EQ(camera.EnumerateDevices(), 1);
+    ASSERT_EQ(camera.OpenTableEntry(&handle, 0, 0), 1);
+    EXPECT_EQ(back->Opens(), 2);  // the enumeration's and this one
+}
+
 TEST_F(Fx3DeviceTable, ThirtyThirdBridgeIsNotAdded)
 {
     for (int i = 0; i < 33; ++i)
