@@ -31,6 +31,7 @@ class DrawFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        HideOverlays();
         CCameraContext& camera = theApp.m_Camera[0];
         camera.DestroySdkObject();
         camera.m_Kind = 0;

@@ -120,6 +120,7 @@ class PipelineConcurrency : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        HideOverlays();
         CCameraContext& camera = theApp.m_Camera[0];
         camera.DestroySdkObject();
         camera.m_Kind = 0;

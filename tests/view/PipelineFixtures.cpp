@@ -18,6 +18,12 @@ std::string FirstPixelDifference(const CDibImage& a, const CDibImage& b)
     return "";
 }
 
+void HideOverlays()
+{
+    theApp.m_Scale.ShowCAL = theApp.m_Scale.ShowScale = 0;
+    theApp.m_Target.ShowCircle = theApp.m_Target.ShowCrossLine = 0;
+}
+
 void NeutralProcessing(CCameraContext& camera)
 {
     camera.DestroySdkObject();

@@ -30,6 +30,11 @@ void FillImage(CDibImage& image, int32_t value);
 // Where two images' pixels first differ ("" when they are the same).
 std::string FirstPixelDifference(const CDibImage& a, const CDibImage& b);
 
+// Nothing drawn over the picture (scale, calibration, target circle, cross
+// line): the window's back buffer then keeps the picture's own indexed form,
+// whatever an earlier test of the process switched on.
+void HideOverlays();
+
 // A camera whose processing changes no pixel by itself: no driver object,
 // neutral tones and gains, no automatic white balance, visible-area
 // demosaicing, histogram or raw-image switch.
