@@ -44,11 +44,8 @@ CMappedBuffer::~CMappedBuffer()
 }
 
 CMappedBuffer::CMappedBuffer(CMappedBuffer&& other) noexcept
-    : m_Mapping(std::exchange(other.m_Mapping, nullptr)),
-      m_MappingBytes(std::exchange(other.m_MappingBytes, 0)),
-      m_Data(std::exchange(other.m_Data, nullptr)),
-      m_Bytes(std::exchange(other.m_Bytes, 0))
 {
+    *this = std::move(other);
 }
 
 CMappedBuffer& CMappedBuffer::operator=(CMappedBuffer&& other) noexcept

@@ -283,19 +283,18 @@ int32_t CFx3DeviceTable::EntryCount() const
 
 bool CFx3DeviceTable::CopyEntry(int32_t index, FX3DEVICEENTRY& entry) const
 {
-    return CopySlot(index, FX3_MAX_DEVICES, entry);
+    return CopySlot(index, false, entry);
 }
 
 bool CFx3DeviceTable::CopyUsedEntry(int32_t index, FX3DEVICEENTRY& entry) const
 {
-    return CopySlot(index, -1, entry);
+    return CopySlot(index, true, entry);
 }
 
-// Slots below limit are copied; a limit of -1 stands for the entry count.
-bool CFx3DeviceTable::CopySlot(int32_t index, int32_t limit, FX3DEVICEENTRY& entry) const
+bool CFx3DeviceTable::CopySlot(int32_t index, bool usedOnly, FX3DEVICEENTRY& entry) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (index < 0 || index >= FX3_MAX_DEVICES || index >= (limit < 0 ? m_Copy.EntryCount : limit))
+    if (index < 0 || index >= FX3_MAX_DEVICES || (usedOnly && index >= m_Copy.EntryCount))
         return false;
     entry = m_Copy.Entries[index];
     return true;

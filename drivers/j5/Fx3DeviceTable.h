@@ -102,7 +102,7 @@ private:
     void LeaveShared(const std::string& why);
     void Load();
     void Store();
-    bool CopySlot(int32_t index, int32_t limit, FX3DEVICEENTRY& entry) const;
+    bool CopySlot(int32_t index, bool usedOnly, FX3DEVICEENTRY& entry) const;
 
     mutable std::mutex m_Lock;
     FX3DEVICETABLE m_Copy{};
