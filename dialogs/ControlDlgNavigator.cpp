@@ -5,14 +5,37 @@
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
 #include "dialogs/Navigator.h"
+#include "imaging/Resize.h"
 
 #include <QCursor>
 #include <QFrame>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
+
+// The picture at the navigator's size. A picture larger than that is
+// reduced by averaging straight from its pixels, so that no full-size copy
+// is made while the display threads wait for the lock and no full-size
+// conversion follows; a smaller one is copied, to be scaled up smoothly.
+QImage NavigatorPicture(const CDibImage& image, const QSize& size)
+{
+    if (size.width() > 0 && size.height() > 0 && size.width() < image.m_Width && size.height() < image.m_Height) {
+        CDibImage reduced;
+        IMGRESIZEPARAM param = {};
+        InitResizeParam(&param);
+        param.mode = IMGRESIZE_AREA;
+        if (reduced.CreateMemory(size.width(), size.height(), image.m_BitCount) &&
+            reduced.ApplyOperation(ImgResize, &image, reinterpret_cast<IMGPARAM*>(&param)) == IMG_OK) {
+            std::copy(std::begin(image.m_ColorTable), std::end(image.m_ColorTable), reduced.m_ColorTable);
+            return reduced.MemoryView().mirrored();
+        }
+    }
+    return image.MemoryView().mirrored();
+}
 
 RECT ToRECT(const QRect& r)
 {
@@ -122,10 +145,10 @@ void CControlDlg::DrawNavigator(QPainter& painter)
         frame = NavigatorFrameRect(theApp.m_NavigatorView, display, inner, image->m_Width, image->m_Height, false);
         // Another depth than 8 or 24 bits shows black.
         if (image->m_BitCount == 8 || image->m_BitCount == 24)
-            picture = image->MemoryView().mirrored();
+            picture = NavigatorPicture(*image, ToQRect(display).size());
     }
     const QRect target = ToQRect(display);
-    if (!picture.isNull())
+    if (!picture.isNull() && picture.size() != target.size())
         picture = picture.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (picture.isNull())
         painter.fillRect(target, Qt::black);

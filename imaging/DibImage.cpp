@@ -66,6 +66,7 @@ void CDibImage::Swap(CDibImage& other)
     std::swap(m_hFont, other.m_hFont);
     std::swap(m_hPen, other.m_hPen);
     std::swap(m_pBits, other.m_pBits);
+    std::swap(m_Mapped, other.m_Mapped);
     std::swap(m_Width, other.m_Width);
     std::swap(m_Height, other.m_Height);
     std::swap(m_Stride, other.m_Stride);
@@ -89,9 +90,23 @@ int CDibImage::Destroy()
     return 0;
 }
 
+bool CDibImage::AllocatePixels(DIBBLOCK block)
+{
+    if (block == DIBBLOCK::Mapped) {
+        m_Mapped = CMappedBuffer(ImageSize());
+        m_pBits = m_Mapped.get();
+    } else {
+        m_pBits = AllocateBits(ImageSize());
+    }
+    return m_pBits != nullptr;
+}
+
 void CDibImage::ReleasePixels()
 {
-    std::free(m_pBits);
+    if (m_Mapped)
+        m_Mapped.reset();
+    else
+        std::free(m_pBits);
     m_pBits = nullptr;
 }
 
@@ -123,14 +138,14 @@ bool AcceptableLayout(int32_t width, int32_t height, int32_t bitCount)
 
 }  // namespace
 
-bool CDibImage::Create(int32_t width, int32_t height, int32_t bitCount)
+bool CDibImage::Create(int32_t width, int32_t height, int32_t bitCount, DIBBLOCK block)
 {
     if (!AcceptableLayout(width, height, bitCount))
         return false;
     Destroy();
     SetLayout(width, height, bitCount);
     m_Header.biCompression = BI_RGB;
-    return CreateSection(nullptr);
+    return CreateSection(nullptr, block);
 }
 
 bool CDibImage::CreateFromInfo(const BITMAPINFOHEADER* header)
@@ -154,15 +169,14 @@ bool CDibImage::CreateLike(const CDibImage& other)
     return CreateSection(&other);
 }
 
-bool CDibImage::CreateMemory(int32_t width, int32_t height, int32_t bitCount)
+bool CDibImage::CreateMemory(int32_t width, int32_t height, int32_t bitCount, DIBBLOCK block)
 {
     if (!AcceptableLayout(width, height, bitCount))
         return false;
     Destroy();
     SetLayout(width, height, bitCount);
     m_Header.biCompression = BI_RGB;
-    m_pBits = AllocateBits(ImageSize());
-    if (!m_pBits) {
+    if (!AllocatePixels(block)) {
         Destroy();
         return false;
     }
@@ -171,10 +185,9 @@ bool CDibImage::CreateMemory(int32_t width, int32_t height, int32_t bitCount)
     return true;
 }
 
-bool CDibImage::CreateSection(const CDibImage* reference)
+bool CDibImage::CreateSection(const CDibImage* reference, DIBBLOCK block)
 {
-    m_pBits = AllocateBits(ImageSize());
-    if (!m_pBits) {
+    if (!AllocatePixels(block)) {
         Destroy();
         return false;
     }

@@ -17,6 +17,7 @@
 // (ApplyBlitProc, ApplyStretchProc) reach the pixels through the bridges below.
 #include "imaging/ImageOp.h"
 #include "imaging/PixelProc.h"
+#include "platform/MappedBuffer.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>
@@ -27,6 +28,13 @@ class QFont;
 class QImage;
 class QPainter;
 class QPen;
+
+// Where an image's pixel block comes from: the heap, cleared; or mapped from
+// the system, where it reads as zeros and takes memory only as it is
+// written, with a page on either side that faults when touched. Mapped
+// blocks suit images made once and written many times, such as the frame
+// rings of a capture, whose start then clears nothing.
+enum class DIBBLOCK { Heap, Mapped };
 
 class CDibImage {
 public:
@@ -42,7 +50,7 @@ public:
     // Each creation call first checks its arguments (a refused call leaves
     // the image as it was), then destroys the current content. Images of more
     // than 2^28 pixels are refused, as are bit counts below 8 or above 64.
-    bool Create(int32_t width, int32_t height, int32_t bitCount);
+    bool Create(int32_t width, int32_t height, int32_t bitCount, DIBBLOCK block = DIBBLOCK::Heap);
     // Takes width, height and bit count from a bottom-up header (copied as it
     // is); top-down headers are refused.
     bool CreateFromInfo(const BITMAPINFOHEADER* header);
@@ -50,7 +58,7 @@ public:
     // bits); pixels are zero.
     bool CreateLike(const CDibImage& other);
     // A memory-only image with zeroed pixels.
-    bool CreateMemory(int32_t width, int32_t height, int32_t bitCount);
+    bool CreateMemory(int32_t width, int32_t height, int32_t bitCount, DIBBLOCK block = DIBBLOCK::Heap);
     // Makes the image an exact copy of source: a drawable source gives a
     // drawable copy, a memory-only source a memory-only copy.
     bool Copy(const CDibImage* source);
@@ -62,7 +70,7 @@ public:
     // The last step of Create, CreateFromInfo and CreateLike: allocates the
     // pixels for m_Header and, for a drawable bit count, makes the painter.
     // An 8-bit image takes reference's colour table, or the grey ramp.
-    bool CreateSection(const CDibImage* reference);
+    bool CreateSection(const CDibImage* reference, DIBBLOCK block = DIBBLOCK::Heap);
     // Exchanges everything with other: pixels, painter and layout move
     // together, nothing is copied.
     void Swap(CDibImage& other);
@@ -158,8 +166,10 @@ public:
     RGBQUAD m_ColorTable[256];      // colour table of 8-bit images
 
 private:
+    CMappedBuffer m_Mapped;         // holds m_pBits when the block is large
     // Checks the size and fills m_Header, the sizes and the stride.
     bool SetLayout(int32_t width, int32_t height, int32_t bitCount);
+    bool AllocatePixels(DIBBLOCK block);
     void ReleasePixels();
     void ReleaseSlots();
     // Drawing side: the view and painter of a drawable image.

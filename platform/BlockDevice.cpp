@@ -12,6 +12,9 @@
 
 namespace {
 
+// Buffers of this size or more are mapped rather than taken from the heap.
+constexpr size_t kMappedBufferBytes = size_t(64) << 10;
+
 size_t RoundUp(size_t bytes, size_t unit)
 {
     return (bytes + unit - 1) / unit * unit;
@@ -53,12 +56,17 @@ CAlignedBuffer::CAlignedBuffer(size_t bytes) : m_Size(RoundUp(bytes, BLOCK_SECTO
 {
     if (m_Size == 0)
         return;
-    m_Bytes.reset(static_cast<uint8_t*>(std::aligned_alloc(BLOCK_BUFFER_ALIGN, RoundUp(m_Size, BLOCK_BUFFER_ALIGN))));
-    if (!m_Bytes) {
-        m_Size = 0;
-        return;
+    if (m_Size >= kMappedBufferBytes) {
+        m_Mapped = CMappedBuffer(m_Size, BLOCK_BUFFER_ALIGN);
+        m_Data = m_Mapped.get();
+    } else {
+        m_Heap.reset(static_cast<uint8_t*>(std::aligned_alloc(BLOCK_BUFFER_ALIGN, RoundUp(m_Size, BLOCK_BUFFER_ALIGN))));
+        m_Data = m_Heap.get();
+        if (m_Data)
+            std::memset(m_Data, 0, m_Size);
     }
-    std::memset(m_Bytes.get(), 0, m_Size);
+    if (!m_Data)
+        m_Size = 0;
 }
 
 bool IsSectorAligned(uint64_t offset, const void* buffer, size_t bytes)

@@ -2,6 +2,8 @@
 // Raw sector access to a disk: whole 512-byte sectors at byte offsets that
 // are multiples of 512, into buffers aligned for direct I/O. A disk that is
 // unplugged answers "gone" from then on; other errors are "failed".
+#include "platform/MappedBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,19 +26,24 @@ public:
 };
 
 // Zero-filled bytes at a BLOCK_BUFFER_ALIGN boundary; the size is rounded up
-// to whole sectors.
+// to whole sectors. Large buffers (frame slots) are mapped from the system,
+// so that making a ring of them clears nothing.
 class CAlignedBuffer {
 public:
     explicit CAlignedBuffer(size_t bytes = 0);
-    uint8_t* Data() { return m_Bytes.get(); }
-    const uint8_t* Data() const { return m_Bytes.get(); }
+    CAlignedBuffer(CAlignedBuffer&&) = delete;
+    CAlignedBuffer& operator=(CAlignedBuffer&&) = delete;
+    uint8_t* Data() { return m_Data; }
+    const uint8_t* Data() const { return m_Data; }
     size_t Size() const { return m_Size; }
 
 private:
     struct CFree {
         void operator()(uint8_t* bytes) const;
     };
-    std::unique_ptr<uint8_t, CFree> m_Bytes;
+    std::unique_ptr<uint8_t, CFree> m_Heap;
+    CMappedBuffer m_Mapped;
+    uint8_t* m_Data = nullptr;
     size_t m_Size = 0;
 };
 

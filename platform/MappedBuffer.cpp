@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr size_t kEndAlignment = 64;
-
 size_t PageBytes()
 {
     static const size_t bytes = size_t(sysconf(_SC_PAGESIZE));
@@ -17,10 +15,11 @@ size_t PageBytes()
 
 }  // namespace
 
-CMappedBuffer::CMappedBuffer(size_t bytes) noexcept
+CMappedBuffer::CMappedBuffer(size_t bytes, size_t alignment) noexcept
 {
     const size_t page = PageBytes();
-    if (bytes == 0 || bytes > SIZE_MAX - 3 * page)
+    if (bytes == 0 || bytes > SIZE_MAX - 3 * page || alignment == 0 || alignment > page ||
+        (alignment & (alignment - 1)) != 0)
         return;
     const size_t inner = (bytes + page - 1) / page * page;
     const size_t total = inner + 2 * page;
@@ -34,7 +33,7 @@ CMappedBuffer::CMappedBuffer(size_t bytes) noexcept
     }
     m_Mapping = mapping;
     m_MappingBytes = total;
-    m_Data = first + (inner - bytes) / kEndAlignment * kEndAlignment;
+    m_Data = first + (inner - bytes) / alignment * alignment;
     m_Bytes = bytes;
 }
 

@@ -3,17 +3,18 @@
 // megabytes (frame rings, transfer staging): it reads as zeros and costs no
 // memory until a page of it is first written, so a large buffer that a
 // transfer only partly fills stays cheap. A page that may not be touched
-// lies on either side, and the block ends within 64 bytes of the one behind
-// it (it starts on 64 bytes), so that an overrun faults at once instead of
-// spoiling other data.
+// lies on either side, and the block starts on its alignment (64 bytes
+// unless asked otherwise) as close to the page behind it as that allows, so
+// that an overrun faults at once instead of spoiling other data.
 #include <cstddef>
 #include <cstdint>
 
 class CMappedBuffer {
 public:
     CMappedBuffer() = default;
-    // A block of `bytes` (none for 0); empty when the system has no room.
-    explicit CMappedBuffer(size_t bytes) noexcept;
+    // A block of `bytes` (none for 0) starting on a multiple of `alignment`
+    // (a power of two up to a page); empty when the system has no room.
+    explicit CMappedBuffer(size_t bytes, size_t alignment = 64) noexcept;
     ~CMappedBuffer();
     CMappedBuffer(CMappedBuffer&& other) noexcept;
     CMappedBuffer& operator=(CMappedBuffer&& other) noexcept;

@@ -128,8 +128,8 @@ bool CLivePipeline::MakeRingImage(CDibImage& image, int64_t width, int64_t heigh
 {
     if (width <= 0 || height <= 0 || width * height > kDibMaxPixels)
         return false;
-    return drawable ? image.Create(int32_t(width), int32_t(height), bits)
-                    : image.CreateMemory(int32_t(width), int32_t(height), bits);
+    return drawable ? image.Create(int32_t(width), int32_t(height), bits, DIBBLOCK::Mapped)
+                    : image.CreateMemory(int32_t(width), int32_t(height), bits, DIBBLOCK::Mapped);
 }
 
 bool CLivePipeline::PrepareRings(const RINGSHAPE& shape, CStillStore& still, const std::function<void()>& made)

@@ -5,8 +5,12 @@
 #include "tests/dialogs/DialogTestSupport.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -116,6 +120,49 @@ TEST_F(NavigatorPanelTest, DraggingTheFrameScrollsTheSourceAndStopsAtTheEdge)
         EXPECT_GT(theApp.m_NavigatorView.left, 0);
     }
     EXPECT_EQ(m_Env.m_Main.Of(WM_NAVIGATOR_SCROLL).size(), 2u);
+}
+
+// The navigator shows the whole picture upright in its own colours, whether
+// it reduces a picture larger than its area (in grey or in colour) or
+// enlarges a smaller one.
+TEST_F(NavigatorPanelTest, ThePictureShowsUprightInItsColoursAtAnySize)
+{
+    struct CASE {
+        int32_t width, height, bits;
+    };
+    const QRgb top = qRgb(200, 40, 10), bottom = qRgb(20, 60, 220);
+    for (const CASE c : {CASE{640, 480, 24}, CASE{4000, 3000, 24}, CASE{2000, 1500, 8}, CASE{40, 30, 24}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.bits);
+        {
+            std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+            auto image = std::make_unique<CDibImage>();
+            ASSERT_TRUE(image->CreateMemory(c.width, c.height, c.bits));
+            for (int32_t y = 0; y < c.height; ++y) {
+                const QRgb colour = y < c.height / 2 ? top : bottom;
+                uint8_t* row = image->PictureRow(y);
+                for (int32_t x = 0; x < c.width; ++x) {
+                    if (c.bits == 8) {
+                        row[x] = uint8_t(qRed(colour));
+                    } else {
+                        row[3 * x] = uint8_t(qBlue(colour));
+                        row[3 * x + 1] = uint8_t(qGreen(colour));
+                        row[3 * x + 2] = uint8_t(qRed(colour));
+                    }
+                }
+            }
+            theApp.m_NavigatorImage = std::move(image);
+            theApp.m_NavigatorView = {0, 0, c.width / 8, c.height / 8};
+        }
+        CControlDlg& panel = Open();
+        const RECT shown = FitRectToImage(panel.NavigatorInner(), c.width, c.height);
+        const QImage grabbed = panel.grab().toImage();
+        const int x = shown.left + (shown.right - shown.left) * 3 / 4;
+        const int h = shown.bottom - shown.top;
+        for (const auto& [y, colour] : {std::pair{shown.top + h / 4, top}, std::pair{shown.top + h * 3 / 4, bottom}}) {
+            const QRgb expected = c.bits == 8 ? qRgb(qRed(colour), qRed(colour), qRed(colour)) : colour;
+            EXPECT_EQ(grabbed.pixel(x, y), expected | 0xFF000000u) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(NavigatorPanelTest, ClosedSectionStartsNoDrag)

@@ -12,6 +12,7 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 
@@ -74,6 +75,10 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
     std::vector<int32_t> kinds;
     for (int32_t kind = CAMKIND_QH32_USB3; kind <= CAMKIND_HN79_USB3; ++kind)
         kinds.push_back(kind);
+    // ThreadSanitizer looks at how the threads meet, which the models of
+    // the range above share: there the smallest of them stands for all.
+    if (kUnderThreadSanitizer)
+        kinds = {CAMKIND_QN76_USB3};
     kinds.push_back(CAMKIND_PN35_USB3);  // rows sent as two outputs
     kinds.push_back(CAMKIND_NH47_USB3);  // each frame in two marked halves
     kinds.push_back(CAMKIND_NH97_USB3);  // two disks, two streams

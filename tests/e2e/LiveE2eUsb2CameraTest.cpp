@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -292,12 +293,14 @@ TEST(Usb2LivePathE2e, StoredPk65StreamsItsYCbCrFramesInColour)
     device->SetFramePainter([](uint32_t number, std::vector<uint8_t>& frame, bool wide) {
         if (!wide)
             return;  // a sensor that sends bytes would show black
-        for (size_t sample = 0; sample < frame.size() / 2; ++sample) {
-            const size_t column = sample % kLine;
+        std::vector<uint8_t> line(2 * kLine);
+        for (size_t column = 0; column < kLine; ++column) {
             const bool stamp = column < 4;
-            frame[2 * sample] = stamp ? uint8_t(number >> (8 * column)) : 100;
-            frame[2 * sample + 1] = stamp || (column & 1) ? 128 : 255;
+            line[2 * column] = stamp ? uint8_t(number >> (8 * column)) : 100;
+            line[2 * column + 1] = stamp || (column & 1) ? 128 : 255;
         }
+        for (size_t at = 0; at < frame.size(); at += line.size())
+            std::memcpy(frame.data() + at, line.data(), std::min(line.size(), frame.size() - at));
     });
     app.Run([&](CMainDlg& main) {
         const CZCMSdkLib* camera = CLiveE2eApp::Usb2Of(0);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -218,6 +220,35 @@ TEST(DibImage, CopyInPlaceOnlyIntoTheSameLayoutAndKind)
         }
     }
     EXPECT_FALSE(source.CopyInPlace(source));
+}
+
+// A mapped block behaves as a heap block: zeros at first, drawing, copying
+// and swapping alike, and each kind goes back the way it came (the
+// sanitizer builds check the heap side).
+TEST(DibImage, MappedBlocksReadAsZerosDrawAndSwapWithHeapBlocks)
+{
+    for (const int32_t bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        CDibImage mapped;
+        ASSERT_TRUE(mapped.Create(1000, 700, bits, DIBBLOCK::Mapped));
+        EXPECT_EQ(std::count(mapped.m_pBits, mapped.m_pBits + mapped.ImageSize(), 0), ptrdiff_t(mapped.ImageSize()));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(mapped.m_pBits) % 64, 0u);
+        RECT top = {0, 0, 1000, 1};
+        EXPECT_NE(mapped.Fill(&top, RGB(255, 255, 255)), 0);
+        EXPECT_EQ(mapped.PictureRow(0)[999 * (bits / 8)], 255);
+        EXPECT_EQ(mapped.PictureRow(1)[0], 0);
+        CDibImage heap;
+        ASSERT_TRUE(heap.CreateMemory(5, 5, bits));
+        heap.Swap(mapped);
+        EXPECT_EQ(heap.m_Width, 1000);
+        EXPECT_EQ(heap.PictureRow(0)[0], 255);
+        EXPECT_EQ(mapped.m_Width, 5);
+        CDibImage copy(heap);
+        EXPECT_EQ(std::memcmp(copy.m_pBits, heap.m_pBits, heap.ImageSize()), 0);
+        ASSERT_TRUE(heap.CreateMemory(3, 3, bits, DIBBLOCK::Mapped));
+        mapped.Destroy();
+        EXPECT_TRUE(mapped.IsEmpty());
+    }
 }
 
 TEST(DibImage, DrawingIsUprightOnBottomUpRows)

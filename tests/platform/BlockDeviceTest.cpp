@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,11 +25,16 @@ std::string MakeImage(const CTempFolder& folder, size_t bytes)
 
 TEST(BlockDevice, AlignedBuffersAreZeroedWholeSectors)
 {
-    CAlignedBuffer buffer(700);
-    ASSERT_NE(buffer.Data(), nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.Data()) % BLOCK_BUFFER_ALIGN, 0u);
-    EXPECT_EQ(buffer.Size(), 1024u);
-    EXPECT_EQ(std::count(buffer.Data(), buffer.Data() + buffer.Size(), 0), 1024);
+    // Small buffers come from the heap, frame-sized ones are mapped.
+    for (const auto& [asked, size] : {std::pair{size_t(700), size_t(1024)}, std::pair{size_t(5000000), size_t(5000192)}}) {
+        SCOPED_TRACE(asked);
+        CAlignedBuffer buffer(asked);
+        ASSERT_NE(buffer.Data(), nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.Data()) % BLOCK_BUFFER_ALIGN, 0u);
+        EXPECT_EQ(buffer.Size(), size);
+        EXPECT_EQ(std::count(buffer.Data(), buffer.Data() + buffer.Size(), 0), ptrdiff_t(size));
+        buffer.Data()[size - 1] = 1;
+    }
     EXPECT_EQ(CAlignedBuffer(0).Size(), 0u);
 }
 

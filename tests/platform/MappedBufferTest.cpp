@@ -26,23 +26,34 @@ volatile uint8_t* GuardBehind(const CMappedBuffer& buffer)
 
 TEST(MappedBuffer, ABlockReadsAsZerosTakesWritesToBothEndsAndEndsJustBeforeItsGuard)
 {
-    for (const size_t bytes : {size_t(1), size_t(63), size_t(4096), size_t(4097), size_t(8192 * 75), size_t(67108902)}) {
-        SCOPED_TRACE(bytes);
-        CMappedBuffer buffer(bytes);
+    struct CASE {
+        size_t bytes;
+        size_t alignment;
+    };
+    for (const CASE c : {CASE{1, 64}, CASE{63, 64}, CASE{4096, 64}, CASE{4097, 64}, CASE{8192 * 75, 64},
+                         CASE{67108902, 64}, CASE{512 * 3, 4096}, CASE{700, 512}, CASE{1 << 20, 4096}}) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " bytes on " << c.alignment);
+        CMappedBuffer buffer(c.bytes, c.alignment);
         ASSERT_TRUE(buffer);
-        ASSERT_EQ(buffer.size(), bytes);
+        ASSERT_EQ(buffer.size(), c.bytes);
         EXPECT_EQ(buffer.get()[0], 0);
-        EXPECT_EQ(buffer.get()[bytes / 2], 0);
-        EXPECT_EQ(buffer.get()[bytes - 1], 0);
-        buffer.get()[bytes - 1] = 0xA5;
+        EXPECT_EQ(buffer.get()[c.bytes / 2], 0);
+        EXPECT_EQ(buffer.get()[c.bytes - 1], 0);
+        buffer.get()[c.bytes - 1] = 0xA5;
         buffer.get()[0] = 0x5A;
         EXPECT_EQ(buffer.get()[0], 0x5A);
-        EXPECT_EQ(buffer.get()[bytes - 1], bytes == 1 ? 0x5A : 0xA5);
+        EXPECT_EQ(buffer.get()[c.bytes - 1], c.bytes == 1 ? 0x5A : 0xA5);
         const uintptr_t slack = reinterpret_cast<uintptr_t>(GuardBehind(buffer)) -
-                                reinterpret_cast<uintptr_t>(buffer.get() + bytes);
-        EXPECT_LT(slack, 64u);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.get()) % 64, 0u);
+                                reinterpret_cast<uintptr_t>(buffer.get() + c.bytes);
+        EXPECT_LT(slack, c.alignment);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.get()) % c.alignment, 0u);
     }
+}
+
+TEST(MappedBuffer, AnAlignmentThatIsNoPowerOfTwoUpToAPageGivesNoBlock)
+{
+    for (const size_t alignment : {size_t(0), size_t(48), size_t(PageBytesNow() * 2)})
+        EXPECT_FALSE(CMappedBuffer(4096, alignment)) << alignment;
 }
 
 TEST(MappedBuffer, AnAccessPastTheEndFaultsAtOnce)

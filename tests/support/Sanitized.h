@@ -1,6 +1,6 @@
 #pragma once
-// Whether this test program runs under AddressSanitizer or ThreadSanitizer,
-// and how much longer waits take there: a sanitized program runs many times
+// Whether this test program runs under AddressSanitizer or ThreadSanitizer
+// (and which), and how much longer waits take there: a sanitized program runs many times
 // slower, more so on two busy cores, so deadlines meant for the plain build
 // stretch by kSanitizerSlowdown.
 namespace zmtest {
@@ -12,6 +12,21 @@ namespace zmtest {
 #endif
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 #define ZM_TEST_SANITIZED
+#endif
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZM_TEST_THREAD_SANITIZED
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ZM_TEST_THREAD_SANITIZED
+#endif
+
+#if defined(ZM_TEST_THREAD_SANITIZED)
+inline constexpr bool kUnderThreadSanitizer = true;
+#else
+inline constexpr bool kUnderThreadSanitizer = false;
 #endif
 
 #if defined(ZM_TEST_SANITIZED)
