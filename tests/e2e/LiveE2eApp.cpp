@@ -40,11 +40,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 
 namespace zmtest {
 
@@ -282,6 +284,14 @@ LiveLanguage TourLanguageOr(LiveLanguage language)
     return language;
 }
 
+// The simulated devices answer at once, so the fixed waits of the camera
+// code (pauses between register writes, readiness polls) need not last:
+// each passes in an eighth of its time, in the same order and number.
+void ShortSleep(uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(uint64_t(milliseconds) * 1000 / 8));
+}
+
 }  // namespace
 
 
@@ -296,6 +306,7 @@ CLiveE2eApp::CLiveE2eApp(std::string path, LiveLanguage language, const LIVECAME
       m_RuntimeEnv("XDG_RUNTIME_DIR", MakeHomeFolder(m_Home.Path(), "run")),
       m_Devices(cameras)
 {
+    SetSleepFunction(&ShortSleep);
     const QString folder = QString::fromStdString(m_Work.Path()) + "/";
     WriteSetting(u"Option", u"CurDir", folder);
     WriteSetting(u"Option", u"CurDir1", folder);
@@ -304,6 +315,7 @@ CLiveE2eApp::CLiveE2eApp(std::string path, LiveLanguage language, const LIVECAME
 
 CLiveE2eApp::~CLiveE2eApp()
 {
+    SetSleepFunction(nullptr);
     theApp.SetMainWindowRunner(nullptr);
     theApp.SetCameraPicker(nullptr);
 }
