@@ -6,7 +6,7 @@ set -euo pipefail
 ZM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 ZM_PACKAGES=(
-  cmake ninja-build g++ clang pkg-config python3 ccache
+  cmake ninja-build g++ clang lld pkg-config python3 ccache
   qt6-base-dev
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
