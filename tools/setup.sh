@@ -57,6 +57,7 @@ zm_compiler_cache() {
     echo "-UCMAKE_C_COMPILER_LAUNCHER"
     echo "-UCMAKE_CXX_COMPILER_LAUNCHER"
     echo "-DCMAKE_DISABLE_PRECOMPILE_HEADERS=OFF"
+    echo "-DZM_MOC_CACHE="
     return 0
   fi
   ccache --max-size "${ZM_CCACHE_SIZE:-5G}" >/dev/null
@@ -71,6 +72,8 @@ zm_compiler_cache() {
   launcher+=";CCACHE_SLOPPINESS=time_macros;ccache"
   echo "-DCMAKE_C_COMPILER_LAUNCHER=$launcher"
   echo "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"
+  # Qt's moc outputs are kept beside the compiled objects.
+  echo "-DZM_MOC_CACHE=${CCACHE_DIR:-$(ccache --get-config cache_dir)}/moc"
 }
 
 # zm_test_home <folder>: gives the tests run from this shell a home and XDG
