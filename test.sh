@@ -20,10 +20,12 @@ ZM_TEST_HOME=$(mktemp -d)
 trap 'rm -rf "$ZM_TEST_HOME"' EXIT
 zm_test_home "$ZM_TEST_HOME"
 jobs=$(nproc)
+# Test processes at once (see the plain run below).
+processes=$jobs
 
 # Runs every test program of build folder $1 (or those named in
 # $ZM_PROGRAMS), split into $2 parts by GoogleTest's sharding, one process
-# per part and $jobs processes at once; further arguments go to every
+# per part and $processes processes at once; further arguments go to every
 # process. Each part prints its time; a process that fails prints its
 # output; one left waiting ends after $ZM_PROGRAM_TIMEOUT seconds.
 run_programs() {
@@ -37,7 +39,7 @@ run_programs() {
       printf '%s\0%s\0' "$program" "$shard"
     done
   done < <(find "$build/tests" -maxdepth 1 -type f -name 'tests_*' -perm -u+x -print0 | sort -z) |
-    SHARDS=$shards xargs -0 -r -n 2 -P "$jobs" bash -c '
+    SHARDS=$shards xargs -0 -r -n 2 -P "$processes" bash -c '
       program=${*: -2:1} shard=${*: -1}
       set -- "${@:1:$#-2}"
       name="$(basename "$program") part $((shard + 1)) of $SHARDS"
@@ -109,6 +111,10 @@ run_threaded() {
 case $mode in
   plain)
     zm_stage build-plain zm_build_plain
+    # Without a sanitizer the end-to-end tests spend most of their time
+    # waiting for the simulated devices and the program's own timers: two
+    # test processes a core keep the cores busy meanwhile.
+    processes=$((jobs * 2))
     zm_stage test-plain run_every_test "$ZM_ROOT/build" "$@"
     ;;
   asan)
