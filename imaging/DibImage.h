@@ -166,7 +166,7 @@ public:
     RGBQUAD m_ColorTable[256];      // colour table of 8-bit images
 
 private:
-    CMappedBuffer m_Mapped;         // holds m_pBits when the block is large
+    CMappedBuffer m_Mapped;         // holds m_pBits when made with DIBBLOCK::Mapped
     // Checks the size and fills m_Header, the sizes and the stride.
     bool SetLayout(int32_t width, int32_t height, int32_t bitCount);
     bool AllocatePixels(DIBBLOCK block);

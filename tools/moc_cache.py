@@ -36,7 +36,9 @@ def arguments_of(args):
             dep_file = ""
         elif a.startswith("--dep-file-path="):
             dep_file = a.split("=", 1)[1]
-        elif a in ("--include", "-f", "-b", "--prefix", "--collect-json") and i + 1 < len(args):
+        elif a == "--collect-json":
+            return None  # merges several JSON files: left to moc
+        elif a in ("--include", "-f", "-b", "--prefix") and i + 1 < len(args):
             i += 2
             continue
         elif not a.startswith("-"):

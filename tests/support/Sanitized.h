@@ -1,26 +1,23 @@
 #pragma once
 // Whether this test program runs under AddressSanitizer or ThreadSanitizer
-// (and which), and how much longer waits take there: a sanitized program runs many times
-// slower, more so on two busy cores, so deadlines meant for the plain build
-// stretch by kSanitizerSlowdown.
+// (and which), and how much longer waits take there: a sanitized program
+// runs many times slower, more so on two busy cores, so deadlines meant for
+// the plain build stretch by kSanitizerSlowdown.
 namespace zmtest {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ZM_TEST_SANITIZED
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define ZM_TEST_SANITIZED
-#endif
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 #define ZM_TEST_THREAD_SANITIZED
 #endif
+#if __has_feature(address_sanitizer)
+#define ZM_TEST_SANITIZED
+#endif
 #endif
 #if defined(__SANITIZE_THREAD__)
 #define ZM_TEST_THREAD_SANITIZED
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZM_TEST_THREAD_SANITIZED)
+#define ZM_TEST_SANITIZED
 #endif
 
 #if defined(ZM_TEST_THREAD_SANITIZED)
