@@ -44,7 +44,11 @@ CDialogTestEnvironment::CDialogTestEnvironment()
     theApp.m_Camera[1].m_CaptureMode = CAPTURE_STOPPED;
     theApp.m_LengthTool = theApp.m_AreaTool = theApp.m_AngleTool = theApp.m_DrawTool = 0;
     theApp.m_pMainWnd = &m_Main;
+    // The pointer moves of an earlier test (and this one) are delivered now,
+    // before this test's windows exist: one left queued would hover over
+    // them and send its own status hint.
     QCursor::setPos(screen.center());
+    QCoreApplication::processEvents();
 }
 
 CDialogTestEnvironment::~CDialogTestEnvironment()
