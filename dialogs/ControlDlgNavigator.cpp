@@ -17,12 +17,14 @@
 
 namespace {
 
-// The picture at the navigator's size. A picture larger than that is
-// reduced by averaging straight from its pixels, so that no full-size copy
-// is made while the display threads wait for the lock and no full-size
-// conversion follows; a smaller one is copied, to be scaled up smoothly.
+// The picture at the navigator's size, upright in 32-bit RGB. A picture
+// larger than that is reduced by averaging straight from its pixels, so that
+// no full-size copy is made while the display threads wait for the lock and
+// no full-size conversion follows; a smaller one is copied, to be scaled up
+// smoothly.
 QImage NavigatorPicture(const CDibImage& image, const QSize& size)
 {
+    QImage picture;
     if (size.width() > 0 && size.height() > 0 && size.width() < image.m_Width && size.height() < image.m_Height) {
         CDibImage reduced;
         IMGRESIZEPARAM param = {};
@@ -31,10 +33,12 @@ QImage NavigatorPicture(const CDibImage& image, const QSize& size)
         if (reduced.CreateMemory(size.width(), size.height(), image.m_BitCount) &&
             reduced.ApplyOperation(ImgResize, &image, reinterpret_cast<IMGPARAM*>(&param)) == IMG_OK) {
             std::copy(std::begin(image.m_ColorTable), std::end(image.m_ColorTable), reduced.m_ColorTable);
-            return reduced.MemoryView().mirrored();
+            reduced.UprightRgb32(picture);
+            return picture;
         }
     }
-    return image.MemoryView().mirrored();
+    image.UprightRgb32(picture);
+    return picture;
 }
 
 RECT ToRECT(const QRect& r)

@@ -91,6 +91,11 @@ public:
     // picture appears upside down in it; null for a layout Qt lacks (48 and
     // 64 bits). Valid while the image lives unchanged.
     QImage MemoryView() const;
+    // The picture upright in 32-bit RGB, the layout a window's surface
+    // takes without conversion (8-bit pixels through the colour table),
+    // written into picture, which keeps its memory when its size and layout
+    // already fit. Null for a layout Qt lacks.
+    void UprightRgb32(QImage& picture) const;
 
     // ---- drawing (picture coordinates; null rectangle = whole) -------------
     // Copies srcRect of source to (x, y). Returns non-zero on success.

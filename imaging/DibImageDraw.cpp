@@ -183,6 +183,37 @@ QImage CDibImage::MemoryView() const
     return QImage(static_cast<const uchar*>(m_pBits), m_Width, m_Height, m_Stride, format);
 }
 
+void CDibImage::UprightRgb32(QImage& picture) const
+{
+    if (!m_pBits || (m_BitCount != 8 && PaintFormat(m_BitCount) == QImage::Format_Invalid)) {
+        picture = QImage();
+        return;
+    }
+    if (m_BitCount == 16) {
+        // 5-5-5 pixels, rare on screen, go through Qt's own conversion.
+        picture = MemoryView().mirrored().convertToFormat(QImage::Format_RGB32);
+        return;
+    }
+    if (picture.width() != m_Width || picture.height() != m_Height || picture.format() != QImage::Format_RGB32)
+        picture = QImage(m_Width, m_Height, QImage::Format_RGB32);
+    if (picture.isNull())
+        return;
+    QRgb table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = qRgb(m_ColorTable[i].rgbRed, m_ColorTable[i].rgbGreen, m_ColorTable[i].rgbBlue);
+    for (int32_t y = 0; y < m_Height; ++y) {
+        const uint8_t* source = PictureRow(y);
+        QRgb* target = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const int32_t step = BytesPerPixel();
+        if (step == 1)
+            for (int32_t x = 0; x < m_Width; ++x)
+                target[x] = table[source[x]];
+        else
+            for (int32_t x = 0; x < m_Width; ++x, source += step)
+                target[x] = qRgb(source[2], source[1], source[0]);
+    }
+}
+
 int CDibImage::Fill(const RECT* rect, COLORREF colour)
 {
     if (!m_hDC)

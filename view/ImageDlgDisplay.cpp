@@ -4,9 +4,10 @@
 // recording, saves at the interval-save period, measures the display rate
 // and once a second refreshes the navigator's copy. Drawing composes the
 // picture from one published view into a buffer of the drawing thread, turns
-// it upright into the back buffer under m_PaintLock and asks the
-// user-interface thread for a repaint; the paint handler only draws the back
-// buffer. No pipeline thread touches a widget.
+// it upright into the back buffer in 32-bit RGB, which the window's surface
+// takes as it is, swaps it in under m_PaintLock and asks the user-interface
+// thread for a repaint; the paint handler only copies the back buffer. No
+// pipeline thread touches a widget.
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
@@ -29,28 +30,6 @@ constexpr uint32_t kSleepSlice = 10;  // a long "Timer" sleep still sees a stop 
 
 // The last interval-save time shared by both windows (ClaimIntervalSave).
 std::atomic<uint64_t> g_LastIntervalSave{0};
-
-// Turns image's memory rows upright into picture, which keeps its memory
-// from frame to frame: it is made again only when the size or the layout
-// changes.
-void TurnUpright(const CDibImage& image, QImage& picture)
-{
-    const bool grey = image.m_BitCount == 8;
-    const QImage::Format format = grey ? QImage::Format_Indexed8 : QImage::Format_BGR888;
-    if (picture.width() != image.m_Width || picture.height() != image.m_Height || picture.format() != format) {
-        picture = QImage(image.m_Width, image.m_Height, format);
-        if (grey) {
-            QList<QRgb> table(256);
-            for (int i = 0; i < 256; ++i)
-                table[i] = qRgb(image.m_ColorTable[i].rgbRed, image.m_ColorTable[i].rgbGreen,
-                                image.m_ColorTable[i].rgbBlue);
-            picture.setColorTable(table);
-        }
-    }
-    const size_t bytes = size_t(image.m_Width) * size_t(image.BytesPerPixel());
-    for (int32_t y = 0; y < image.m_Height; ++y)
-        std::memcpy(picture.scanLine(y), image.m_pBits + size_t(image.m_Height - 1 - y) * size_t(image.m_Stride), bytes);
-}
 
 }  // namespace
 
@@ -214,7 +193,7 @@ int32_t CImageDlg::DrawFrame(const CDibImage* image)
         thread_local QImage spare;
         if (!m_Upright.isDetached())
             m_Upright.swap(spare);
-        TurnUpright(m_ComposeBuffer, m_Upright);
+        m_ComposeBuffer.UprightRgb32(m_Upright);
         std::lock_guard paint(m_PaintLock);
         m_BackBuffer.swap(m_Upright);
     }

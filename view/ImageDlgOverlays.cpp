@@ -211,7 +211,8 @@ bool CImageDlg::OnPaint(QPainter& painter)
         if (still.IsEmpty() || !DrawOverlays(m_PaintBuffer, still))
             return false;
     }
-    const QImage picture = m_PaintBuffer.MemoryView().mirrored(false, true);
+    QImage picture;
+    m_PaintBuffer.UprightRgb32(picture);
     painter.drawImage(0, 0, picture);
     return true;
 }

@@ -296,6 +296,51 @@ TEST(DibImage, DrawingMatchesATopDownSurface)
     EXPECT_EQ(differing, 0);
 }
 
+TEST(DibImage, UprightRgb32TurnsThePictureUprightThroughItsColourTable)
+{
+    // An odd width, so that the rows' padding shows if it were taken for pixels.
+    for (const int32_t bits : {8, 24, 32}) {
+        SCOPED_TRACE(bits);
+        CDibImage image;
+        ASSERT_TRUE(image.CreateMemory(5, 3, bits));
+        for (int i = 0; i < 256; ++i)
+            image.m_ColorTable[i] = {uint8_t(255 - i), uint8_t(i), uint8_t(i / 2), 0};  // blue, green, red
+        const auto expected = [&](int32_t x, int32_t y) {
+            const int v = 10 * y + x;
+            return bits == 8 ? qRgb(v / 2, v, 255 - v) : qRgb(v, 100 + v, 200 - v);
+        };
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 5; ++x) {
+                uint8_t* pixel = image.PictureRow(y) + x * image.BytesPerPixel();
+                const int v = 10 * y + x;
+                if (bits == 8) {
+                    pixel[0] = uint8_t(v);
+                } else {
+                    pixel[0] = uint8_t(200 - v);
+                    pixel[1] = uint8_t(100 + v);
+                    pixel[2] = uint8_t(v);
+                }
+            }
+        QImage picture;
+        image.UprightRgb32(picture);
+        ASSERT_EQ(picture.format(), QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), QSize(5, 3));
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 5; ++x)
+                ASSERT_EQ(picture.pixel(x, y), expected(x, y)) << x << "," << y;
+        // A picture that fits keeps its memory.
+        const uchar* bitsBefore = picture.constBits();
+        image.UprightRgb32(picture);
+        EXPECT_EQ(picture.constBits(), bitsBefore);
+    }
+    // Layouts Qt cannot show give a null picture.
+    CDibImage deep;
+    ASSERT_TRUE(deep.CreateMemory(4, 4, 48));
+    QImage picture(4, 4, QImage::Format_RGB32);
+    deep.UprightRgb32(picture);
+    EXPECT_TRUE(picture.isNull());
+}
+
 TEST(DibImage, TextIsDrawnUpright)
 {
     CDibImage image;

@@ -27,6 +27,13 @@ uint8_t PatternAt(int32_t x, int32_t y)
     return uint8_t((x * 3 + y * 7) & 0xFF);
 }
 
+// The grey level of a back-buffer pixel; -1 when the pixel is not grey.
+int GreyAt(const QImage& back, int32_t x, int32_t y)
+{
+    const QRgb pixel = back.pixel(x, y);
+    return qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel) ? qRed(pixel) : -1;
+}
+
 class DrawFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,7 +89,7 @@ TEST_F(DrawFixture, AtHundredPercentPixelsComeOneToOneFromTheScrollOrigin)
     ASSERT_EQ(back.height(), picture.bottom - picture.top);
     for (int32_t y = 0; y < back.height(); ++y)
         for (int32_t x = 0; x < back.width(); ++x)
-            ASSERT_EQ(back.pixelIndex(x, y), PatternAt(x + 37, y + 21)) << x << "," << y;
+            ASSERT_EQ(GreyAt(back, x, y), PatternAt(x + 37, y + 21)) << x << "," << y;
 }
 
 TEST_F(DrawFixture, AtTwoHundredPercentEachPixelIsATwoByTwoBlock)
@@ -94,7 +101,7 @@ TEST_F(DrawFixture, AtTwoHundredPercentEachPixelIsATwoByTwoBlock)
     ASSERT_GT(back.width(), 0);
     for (int32_t y = 0; y < back.height(); ++y)
         for (int32_t x = 0; x < back.width(); ++x)
-            ASSERT_EQ(back.pixelIndex(x, y), PatternAt(15 + x / 2, 5 + y / 2)) << x << "," << y;
+            ASSERT_EQ(GreyAt(back, x, y), PatternAt(15 + x / 2, 5 + y / 2)) << x << "," << y;
 }
 
 TEST_F(DrawFixture, HalfToneCamerasAreSmoothedWhenMagnified)
@@ -105,7 +112,7 @@ TEST_F(DrawFixture, HalfToneCamerasAreSmoothedWhenMagnified)
     int32_t unevenBlocks = 0;
     for (int32_t y = 0; y + 1 < back.height(); y += 2)
         for (int32_t x = 0; x + 1 < back.width(); x += 2)
-            if (back.pixelIndex(x, y) != back.pixelIndex(x + 1, y + 1))
+            if (GreyAt(back, x, y) != GreyAt(back, x + 1, y + 1))
                 ++unevenBlocks;
     EXPECT_GT(unevenBlocks, 0);
 }
@@ -125,7 +132,7 @@ TEST_F(DrawFixture, FitResizesTheWholeImage)
     ASSERT_EQ(back.height(), ph);
     for (int32_t y = 0; y < ph; ++y)
         for (int32_t x = 0; x < pw; ++x)
-            ASSERT_EQ(back.pixelIndex(x, y), expected.PictureRow(y)[x]) << x << "," << y;
+            ASSERT_EQ(GreyAt(back, x, y), expected.PictureRow(y)[x]) << x << "," << y;
 }
 
 TEST_F(DrawFixture, BinarisationAloneGoesThroughTheOverlayPath)
@@ -135,7 +142,9 @@ TEST_F(DrawFixture, BinarisationAloneGoesThroughTheOverlayPath)
     theApp.m_Camera[0].m_Binary = 128;
     const QImage back = Draw();
     ASSERT_FALSE(back.isNull());
-    EXPECT_NE(back.format(), QImage::Format_Indexed8);
+    // Both paths hand the window a picture in the layout it draws without
+    // converting it at every repaint.
+    EXPECT_EQ(back.format(), QImage::Format_RGB32);
     for (int32_t y = 0; y < back.height(); ++y)
         for (int32_t x = 0; x < back.width(); ++x) {
             const int grey = qGray(back.pixel(x, y));
@@ -143,7 +152,9 @@ TEST_F(DrawFixture, BinarisationAloneGoesThroughTheOverlayPath)
         }
     // Without it the bare picture keeps its grey levels.
     theApp.m_Camera[0].m_BinaryFlg = 0;
-    EXPECT_EQ(Draw().format(), QImage::Format_Indexed8);
+    const QImage bare = Draw();
+    EXPECT_EQ(bare.format(), QImage::Format_RGB32);
+    EXPECT_EQ(GreyAt(bare, 5, 2), PatternAt(5, 2));
 }
 
 TEST(ImageDlgDisplay, DrawingWithoutAnImageDrawsNothing)

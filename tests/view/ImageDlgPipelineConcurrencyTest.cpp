@@ -27,10 +27,10 @@ constexpr auto kFramePeriod = std::chrono::microseconds(16667);  // 60 frames a 
 // Whether every pixel of the image has the value of the first.
 bool OneStamp(const QImage& image)
 {
-    const int first = image.pixelIndex(0, 0);
+    const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixelIndex(x, y) != first)
+            if (image.pixel(x, y) != first)
                 return false;
     return true;
 }
@@ -97,7 +97,7 @@ PIPELINERESULT RunPipeline(CImageDlg& window, int32_t frames)
         if (!back.isNull()) {
             if (!OneStamp(back))
                 ++result.TornBuffers;
-            const int stamp = back.pixelIndex(0, 0);
+            const int stamp = qGray(back.pixel(0, 0));
             if (stamp < lastStamp)
                 ++result.Backwards;
             if (stamp != lastStamp)
