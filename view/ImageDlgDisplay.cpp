@@ -189,10 +189,15 @@ int32_t CImageDlg::DrawFrame(const CDibImage* image)
         // The picture is turned into the buffer the back buffer gave back
         // last time, or while a paint still holds that one into the drawing
         // thread's spare (a paint holds one picture at a time): no frame
-        // makes a new one.
+        // makes a new one. A paint gives its picture back under the paint
+        // lock, so that its reading comes before the writing here once the
+        // buffer shows as no longer shared.
         thread_local QImage spare;
-        if (!m_Upright.isDetached())
-            m_Upright.swap(spare);
+        {
+            std::lock_guard paint(m_PaintLock);
+            if (!m_Upright.isDetached())
+                m_Upright.swap(spare);
+        }
         m_ComposeBuffer.UprightRgb32(m_Upright);
         std::lock_guard paint(m_PaintLock);
         m_BackBuffer.swap(m_Upright);
@@ -227,7 +232,8 @@ QImage CImageDlg::GetBackBuffer() const
 bool CImageDlg::PaintBackBuffer(QPainter& painter)
 {
     // Shared, not copied: while the paint holds it, the next picture is
-    // turned into another buffer (DrawFrame).
+    // turned into another buffer, and it is given back under the lock
+    // (DrawFrame).
     QImage picture;
     {
         std::lock_guard paint(m_PaintLock);
@@ -236,5 +242,7 @@ bool CImageDlg::PaintBackBuffer(QPainter& painter)
     if (picture.isNull())
         return false;
     painter.drawImage(0, 0, picture);
+    std::lock_guard paint(m_PaintLock);
+    picture = QImage();
     return true;
 }
