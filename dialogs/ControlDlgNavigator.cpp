@@ -17,23 +17,24 @@
 
 namespace {
 
-// The picture at the navigator's size, upright in 32-bit RGB. A picture
-// larger than that is reduced by averaging straight from its pixels, so that
-// no full-size copy is made while the display threads wait for the lock and
-// no full-size conversion follows; a smaller one is copied, to be scaled up
-// smoothly.
+// The picture at the navigator's size, upright in 32-bit RGB, made straight
+// from the image's pixels under the lock: a larger picture is reduced by
+// averaging (no full-size copy is made while the display threads wait for
+// the lock, and no full-size conversion follows), a smaller one enlarged
+// bilinearly. An image the resizing refuses comes at its own size.
 QImage NavigatorPicture(const CDibImage& image, const QSize& size)
 {
     QImage picture;
-    if (size.width() > 0 && size.height() > 0 && size.width() < image.m_Width && size.height() < image.m_Height) {
-        CDibImage reduced;
+    if (size.width() > 0 && size.height() > 0 && size != QSize(image.m_Width, image.m_Height)) {
+        CDibImage resized;
         IMGRESIZEPARAM param = {};
         InitResizeParam(&param);
-        param.mode = IMGRESIZE_AREA;
-        if (reduced.CreateMemory(size.width(), size.height(), image.m_BitCount) &&
-            reduced.ApplyOperation(ImgResize, &image, reinterpret_cast<IMGPARAM*>(&param)) == IMG_OK) {
-            std::copy(std::begin(image.m_ColorTable), std::end(image.m_ColorTable), reduced.m_ColorTable);
-            reduced.UprightRgb32(picture);
+        const bool smaller = size.width() < image.m_Width && size.height() < image.m_Height;
+        param.mode = smaller ? IMGRESIZE_AREA : IMGRESIZE_BILINEAR;
+        if (resized.CreateMemory(size.width(), size.height(), image.m_BitCount) &&
+            resized.ApplyOperation(ImgResize, &image, reinterpret_cast<IMGPARAM*>(&param)) == IMG_OK) {
+            std::copy(std::begin(image.m_ColorTable), std::end(image.m_ColorTable), resized.m_ColorTable);
+            resized.UprightRgb32(picture);
             return picture;
         }
     }
@@ -139,8 +140,9 @@ void CControlDlg::DrawNavigator(QPainter& painter)
     RECT display = {};
     RECT frame = {};
     {
-        // The copy is taken under the lock (the display threads wait for
-        // it); the scaling is done outside.
+        // The picture is made at the navigator's size under the lock (the
+        // display threads wait for it); only a picture the resizing refused
+        // is scaled, outside.
         std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
         const CDibImage* image = theApp.m_NavigatorImage.get();
         if (!image || image->IsEmpty())
