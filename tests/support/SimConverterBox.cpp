@@ -121,20 +121,26 @@ SIMCNVTIMING CSimConverterBox::Timing(const CSimUsb2Device& device)
 
 void CSimConverterBox::Paint(const SIMCNVTIMING& timing, uint32_t number, std::vector<uint8_t>& frame, bool wide)
 {
-    const size_t samples = wide ? frame.size() / 2 : frame.size();
+    // One line of the colour is built once and copied to every line, then
+    // each line gets its stamp: a frame is painted at every transfer.
+    const size_t step = wide ? 2 : 1;
     const size_t lineSamples = size_t(timing.samplesPerLine);
+    std::vector<uint8_t> colour(lineSamples * step);
+    for (size_t column = 0; column < lineSamples; ++column)
+        PutBoxSample(colour, column, wide, SIMCNV_COLOUR_LUMA, SIMCNV_COLOUR_CHROMA);
+    const size_t samples = wide ? frame.size() / 2 : frame.size();
     for (size_t line = 0; line * lineSamples < samples; ++line) {
+        const size_t start = line * lineSamples;
+        const size_t bytes = std::min(colour.size(), frame.size() - start * step);
+        std::copy_n(colour.begin(), bytes, frame.begin() + ptrdiff_t(start * step));
         const int32_t field = line < size_t(timing.linesPerField) ? 1 : 2;
         const size_t inField = line % size_t(timing.linesPerField);
         const uint8_t stamp[SIMCNV_STAMP_SAMPLES] = {uint8_t(number), uint8_t(field), uint8_t(inField),
                                                      uint8_t(inField >> 8), 0, 0};
-        const size_t start = line * lineSamples;
-        for (size_t column = 0; column < lineSamples; ++column) {
-            const int64_t active = int64_t(column) - timing.firstColumn;
-            if (active >= 0 && active < SIMCNV_STAMP_SAMPLES)
-                PutBoxSample(frame, start + column, wide, stamp[active], kNeutralChroma);
-            else
-                PutBoxSample(frame, start + column, wide, SIMCNV_COLOUR_LUMA, SIMCNV_COLOUR_CHROMA);
+        for (int32_t active = 0; active < SIMCNV_STAMP_SAMPLES; ++active) {
+            const int64_t column = int64_t(timing.firstColumn) + active;
+            if (column >= 0 && column < int64_t(lineSamples))
+                PutBoxSample(frame, start + size_t(column), wide, stamp[active], kNeutralChroma);
         }
     }
 }
