@@ -21,10 +21,12 @@ namespace {
 // from the image's pixels under the lock: a larger picture is reduced by
 // averaging (no full-size copy is made while the display threads wait for
 // the lock, and no full-size conversion follows), a smaller one enlarged
-// bilinearly. An image the resizing refuses comes at its own size.
+// bilinearly. An image the resizing refuses comes at its own size. Qt turns
+// the small picture upright itself: the painter may spread the drawing over
+// Qt's worker threads, whose hand-off ThreadSanitizer follows only for
+// pixels Qt wrote.
 QImage NavigatorPicture(const CDibImage& image, const QSize& size)
 {
-    QImage picture;
     if (size.width() > 0 && size.height() > 0 && size != QSize(image.m_Width, image.m_Height)) {
         CDibImage resized;
         IMGRESIZEPARAM param = {};
@@ -34,12 +36,10 @@ QImage NavigatorPicture(const CDibImage& image, const QSize& size)
         if (resized.CreateMemory(size.width(), size.height(), image.m_BitCount) &&
             resized.ApplyOperation(ImgResize, &image, reinterpret_cast<IMGPARAM*>(&param)) == IMG_OK) {
             std::copy(std::begin(image.m_ColorTable), std::end(image.m_ColorTable), resized.m_ColorTable);
-            resized.UprightRgb32(picture);
-            return picture;
+            return resized.MemoryView().mirrored().convertToFormat(QImage::Format_RGB32);
         }
     }
-    image.UprightRgb32(picture);
-    return picture;
+    return image.MemoryView().mirrored().convertToFormat(QImage::Format_RGB32);
 }
 
 RECT ToRECT(const QRect& r)
