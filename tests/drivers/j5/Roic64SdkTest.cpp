@@ -4,6 +4,7 @@
 #include "drivers/j5/Roic64Sdk.h"
 #include "tests/drivers/roic/RoicTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"
 
@@ -92,7 +93,9 @@ TEST(Roic64Sdk, TheRegisterFrameGoesOnlyToAPortWhoseHeadAnswered)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
     CNoWaits noWaits;
-    CReadLimits limits(50, 200);
+    // Each silent or short port costs one silence limit; an answering head
+    // must start within it even on two busy cores.
+    CReadLimits limits(250 * kSanitizerSlowdown, 1000 * kSanitizerSlowdown);
     CSimRoicBoard silent, shortAnswer, head;
     silent.SetSilent(true);
     CSimRoicBoard::ANSWER cut;
