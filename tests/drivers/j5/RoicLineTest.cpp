@@ -18,10 +18,11 @@ using namespace zmtest;
 
 namespace {
 
-// Shorter limits, so that a failed read costs less: silent 400 ms, or not
-// whole after 1000 ms. A trickle of one byte per 5 ms would need 41 s.
-constexpr uint32_t kSilenceMs = 400;
-constexpr uint32_t kFrameMs = 1000;
+// Shorter limits, so that a failed read costs less: silent 1 s, or not
+// whole after 2.5 s (long enough for a board thread kept waiting on two busy
+// cores). A trickle of one byte per 5 ms would need 41 s.
+constexpr uint32_t kSilenceMs = 1000;
+constexpr uint32_t kFrameMs = 2500;
 
 // A board on its pty and a controller that has opened it.
 struct LINE {
