@@ -16,6 +16,7 @@
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/E2eOptions.h"
 #include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/TestVideoDevices.h"
 #include "tests/support/VideoReader.h"
 #include "tests/support/Watchdog.h"
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 using namespace zmtest;
 
@@ -265,8 +267,8 @@ TEST_P(LivePathE2e, VideoDeviceLive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LivePathE2e,
-                         ::testing::Values(LIVECASE{"Japanese", LiveLanguage::Japanese},
-                                           LIVECASE{"English", LiveLanguage::English}),
+                         ::testing::ValuesIn(FirstUnderThreadSanitizer(std::vector<LIVECASE>{
+                             {"Japanese", LiveLanguage::Japanese}, {"English", LiveLanguage::English}})),
                          [](const ::testing::TestParamInfo<LIVECASE>& info) { return info.param.Name; });
 
 }  // namespace

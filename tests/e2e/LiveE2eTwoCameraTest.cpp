@@ -13,6 +13,7 @@
 #include "shell/MainStatusBar.h"
 #include "tests/e2e/E2eOptions.h"
 #include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/VideoReader.h"
 #include "tests/support/Watchdog.h"
 #include "imaging/ImageFile.h"
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 using namespace zmtest;
 
@@ -202,8 +204,8 @@ TEST(TwoCameraPathE2eStill, LiveStartLeavesTheOtherWindowsOpenedFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TwoCameraPathE2e,
-                         ::testing::Values(TWOCAMERACASE{"Japanese", LiveLanguage::Japanese},
-                                           TWOCAMERACASE{"English", LiveLanguage::English}),
+                         ::testing::ValuesIn(FirstUnderThreadSanitizer(std::vector<TWOCAMERACASE>{
+                             {"Japanese", LiveLanguage::Japanese}, {"English", LiveLanguage::English}})),
                          [](const ::testing::TestParamInfo<TWOCAMERACASE>& info) { return info.param.Name; });
 
 }  // namespace

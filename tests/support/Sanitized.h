@@ -26,6 +26,17 @@ inline constexpr bool kUnderThreadSanitizer = true;
 inline constexpr bool kUnderThreadSanitizer = false;
 #endif
 
+// A table of cases that differ only in what no thread sees (the language
+// of the texts), first case first: under ThreadSanitizer, which looks at how
+// the threads meet, the first case stands for all.
+template <typename CASES>
+CASES FirstUnderThreadSanitizer(CASES cases)
+{
+    if (kUnderThreadSanitizer && cases.size() > 1)
+        cases.resize(1);
+    return cases;
+}
+
 #if defined(ZM_TEST_SANITIZED)
 inline constexpr bool kUnderSanitizer = true;
 inline constexpr int kSanitizerSlowdown = 4;
