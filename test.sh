@@ -119,6 +119,9 @@ case $mode in
     ;;
   asan)
     zm_stage build-asan zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address
+    # The end-to-end tests keep a core busy only two thirds of the time
+    # under AddressSanitizer: three test processes for two cores.
+    processes=$((jobs + (jobs + 1) / 2))
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export LSAN_OPTIONS=suppressions=$ZM_ROOT/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
