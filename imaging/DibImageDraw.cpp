@@ -198,13 +198,14 @@ void CDibImage::UprightRgb32(QImage& picture) const
         picture = QImage(m_Width, m_Height, QImage::Format_RGB32);
     if (picture.isNull())
         return;
+    const int32_t step = BytesPerPixel();
     QRgb table[256];
-    for (int i = 0; i < 256; ++i)
-        table[i] = qRgb(m_ColorTable[i].rgbRed, m_ColorTable[i].rgbGreen, m_ColorTable[i].rgbBlue);
+    if (step == 1)
+        for (int i = 0; i < 256; ++i)
+            table[i] = qRgb(m_ColorTable[i].rgbRed, m_ColorTable[i].rgbGreen, m_ColorTable[i].rgbBlue);
     for (int32_t y = 0; y < m_Height; ++y) {
         const uint8_t* source = PictureRow(y);
         QRgb* target = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        const int32_t step = BytesPerPixel();
         if (step == 1)
             for (int32_t x = 0; x < m_Width; ++x)
                 target[x] = table[source[x]];

@@ -20,7 +20,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
-#include <cstring>
 #include <shared_mutex>
 
 namespace {
