@@ -1,6 +1,7 @@
 // A capture thread gets the lowest round-robin level when the system grants
 // it (as it does to root) and keeps its normal scheduling when it does not.
 #include "platform/ThreadPriority.h"
+#include "tests/support/RealTimeRight.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,48 @@
 #include <future>
 #include <thread>
 
-TEST(ThreadPriority, ACaptureThreadRunsAtTheLowestRoundRobinLevelOrAsItDid)
+namespace {
+
+struct SCHEDULING {
+    bool granted;
+    int policy;
+    int priority;
+};
+
+// Asks the capture level for a thread that waits meanwhile; what was
+// granted and what the thread runs at afterwards.
+SCHEDULING AskCaptureLevel()
 {
     std::promise<void> end;
     std::thread thread([ended = end.get_future()] { ended.wait(); });
-    const bool granted = SetCaptureThreadPriority(thread.native_handle());
-    int policy = -1;
+    SCHEDULING scheduling{SetCaptureThreadPriority(thread.native_handle()), -1, -1};
     sched_param param{};
-    ASSERT_EQ(pthread_getschedparam(thread.native_handle(), &policy, &param), 0);
+    EXPECT_EQ(pthread_getschedparam(thread.native_handle(), &scheduling.policy, &param), 0);
+    scheduling.priority = param.sched_priority;
     end.set_value();
     thread.join();
-    if (granted) {
-        EXPECT_EQ(policy, SCHED_RR);
-        EXPECT_EQ(param.sched_priority, sched_get_priority_min(SCHED_RR));
+    return scheduling;
+}
+
+TEST(ThreadPriority, ACaptureThreadRunsAtTheLowestRoundRobinLevelOrAsItDid)
+{
+    zmtest::CRealTimeRight right;
+    const SCHEDULING scheduling = AskCaptureLevel();
+    if (scheduling.granted) {
+        EXPECT_EQ(scheduling.policy, SCHED_RR);
+        EXPECT_EQ(scheduling.priority, sched_get_priority_min(SCHED_RR));
     } else {
-        EXPECT_EQ(policy, SCHED_OTHER);
-        EXPECT_EQ(param.sched_priority, 0);
+        EXPECT_EQ(scheduling.policy, SCHED_OTHER);
+        EXPECT_EQ(scheduling.priority, 0);
     }
 }
+
+TEST(ThreadPriority, WithoutTheRightACaptureThreadKeepsItsNormalScheduling)
+{
+    const SCHEDULING scheduling = AskCaptureLevel();
+    EXPECT_FALSE(scheduling.granted);
+    EXPECT_EQ(scheduling.policy, SCHED_OTHER);
+    EXPECT_EQ(scheduling.priority, 0);
+}
+
+}  // namespace

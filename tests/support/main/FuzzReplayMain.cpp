@@ -1,6 +1,7 @@
 // Runs one fuzz target over every file of the seed folders (or single files)
 // given on the command line, so that the seeds are checked on every test run:
 //   fuzz_replay <target> <folder or file>...
+#include "tests/support/RealTimeRight.h"
 #include "tests/support/main/FuzzTargets.h"
 
 #include <cstdint>
@@ -33,6 +34,7 @@ int RunFile(const FuzzTarget& target, const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    zmtest::SetRealTimeRight(false);  // as the test programs run
     const FuzzTarget* target = argc > 1 ? FindTarget(argv[1]) : nullptr;
     if (!target) {
         std::fprintf(stderr, "usage: fuzz_replay <target> <folder or file>...\n");

@@ -1,12 +1,15 @@
 // Test entry point: every test program runs with an off-screen Qt
-// application, so that widgets can be made without a display.
+// application, so that widgets can be made without a display, and without
+// the right to real-time scheduling levels (tests/support/RealTimeRight.h).
 #include <QApplication>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include "tests/support/LibraryRaceFilter.h"
+#include "tests/support/RealTimeRight.h"
 
 int main(int argc, char** argv)
 {
+    zmtest::SetRealTimeRight(false);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -1,0 +1,56 @@
+#include "tests/support/RealTimeRight.h"
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace zmtest {
+namespace {
+
+constexpr unsigned kNiceBit = 1u << CAP_SYS_NICE;  // CAP_SYS_NICE < 32: the first word
+
+// The calling thread's capabilities with CAP_SYS_NICE in or out of the
+// effective set, as far as the permitted set holds it.
+bool SetNiceCapability(bool held)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective &= ~kNiceBit;
+    if (held)
+        data[0].effective |= data[0].permitted & kNiceBit;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// The soft limit of the real-time levels a process without the capability
+// may take.
+bool SetPriorityLimit(bool held)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_RTPRIO, &limit) != 0)
+        return false;
+    limit.rlim_cur = held ? limit.rlim_max : 0;
+    return setrlimit(RLIMIT_RTPRIO, &limit) == 0;
+}
+
+}  // namespace
+
+bool SetRealTimeRight(bool held)
+{
+    const bool limit = SetPriorityLimit(held);
+    return SetNiceCapability(held) && limit;
+}
+
+CRealTimeRight::CRealTimeRight()
+{
+    SetRealTimeRight(true);
+}
+
+CRealTimeRight::~CRealTimeRight()
+{
+    SetRealTimeRight(false);
+}
+
+}  // namespace zmtest
