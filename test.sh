@@ -67,15 +67,17 @@ shuffle=(--gtest_shuffle --gtest_random_seed="$shuffle_seed")
 # (started one process per test, the libraries' start-up, and under a
 # sanitizer its own, cost more than most tests themselves); the other tests
 # (fuzz replays, layer and link checks) through ctest. A chosen subset runs
-# through ctest, one process per test, as asked.
+# through ctest, one process per test, as asked. The checks that read the
+# sources alone (label "source") run in the plain build only.
 run_every_test() {
-  local build=$1 rc=0
+  local build=$1 rc=0 others='^gtest_'
   shift
   if [ $# -gt 0 ]; then
     ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
     return
   fi
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE '^gtest_' || rc=1
+  [ "$mode" = plain ] || others='^gtest_|^source$'
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE "$others" || rc=1
   echo "== the test programs in parts, their tests shuffled with seed $shuffle_seed"
   ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2)) "${shuffle[@]}" || rc=1
   return $rc

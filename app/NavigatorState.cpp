@@ -17,6 +17,7 @@ int32_t CZurazuzApp::SetNavigatorSource(QWidget* source, int32_t width, int32_t 
     m_NavigatorView = view;
     m_NavigatorChanged = 1;
     m_NavigatorValid = 1;
+    ++m_NavigatorRevision;
     return 1;
 }
 
@@ -39,5 +40,6 @@ int32_t CZurazuzApp::ClearNavigatorSource(const QWidget* source)
     m_NavigatorValid = 0;
     m_NavigatorView = {};
     m_NavigatorImage.reset();
+    ++m_NavigatorRevision;
     return 1;
 }

@@ -324,6 +324,9 @@ public:
     RECT m_NavigatorView = {};
     int32_t m_NavigatorChanged = 0;
     int32_t m_NavigatorValid = 0;
+    // Counts every new copy and every change of its pixels: the panel makes
+    // its picture again only from a copy that changed since.
+    uint64_t m_NavigatorRevision = 0;
 
     // Makes source the navigator's source with a new copy of width x height
     // x bits and the visible rectangle view; nothing when it already is and

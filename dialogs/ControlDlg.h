@@ -93,6 +93,10 @@ public:
     void OnNavigatorTimer();
     int32_t m_NavigatorDrag = 0;
     QPoint m_NavigatorLast;
+    // The picture last made for the navigator, and the copy's revision it
+    // was made from: the 100 ms repaints of an unchanged copy reuse it.
+    QImage m_NavigatorPicture;
+    uint64_t m_NavigatorPictureRevision = 0;
 
     // ---- actions ----------------------------------------------------------
     // The action of item index; button 0 left, 1 right.

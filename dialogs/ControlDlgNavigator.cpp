@@ -150,8 +150,13 @@ void CControlDlg::DrawNavigator(QPainter& painter)
         display = FitRectToImage(inner, image->m_Width, image->m_Height);
         frame = NavigatorFrameRect(theApp.m_NavigatorView, display, inner, image->m_Width, image->m_Height, false);
         // Another depth than 8 or 24 bits shows black.
-        if (image->m_BitCount == 8 || image->m_BitCount == 24)
-            picture = NavigatorPicture(*image, ToQRect(display).size());
+        if (image->m_BitCount != 8 && image->m_BitCount != 24)
+            m_NavigatorPicture = QImage();
+        else if (m_NavigatorPicture.isNull() || m_NavigatorPictureRevision != theApp.m_NavigatorRevision ||
+                 m_NavigatorPicture.size() != ToQRect(display).size())
+            m_NavigatorPicture = NavigatorPicture(*image, ToQRect(display).size());
+        m_NavigatorPictureRevision = theApp.m_NavigatorRevision;
+        picture = m_NavigatorPicture;
     }
     const QRect target = ToQRect(display);
     if (!picture.isNull() && picture.size() != target.size())

@@ -138,4 +138,5 @@ void CImageDlg::CopyFrameToNavigator(const CDibImage& frame)
         return;
     std::memcpy(copy->m_pBits, frame.m_pBits, frame.ImageSize());
     theApp.m_NavigatorChanged = 1;
+    ++theApp.m_NavigatorRevision;
 }

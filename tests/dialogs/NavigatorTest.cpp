@@ -165,6 +165,34 @@ TEST_F(NavigatorPanelTest, ThePictureShowsUprightInItsColoursAtAnySize)
     }
 }
 
+// The panel repaints every 100 ms while the copy is marked changed: it makes
+// its picture again from a copy whose revision moved (new pixels, a new
+// source) and reuses the last one otherwise.
+TEST_F(NavigatorPanelTest, APictureIsMadeAgainOnlyFromACopyThatChanged)
+{
+    QWidget source;
+    const auto fill = [](uint8_t grey, bool revise) {
+        std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+        CDibImage& copy = *theApp.m_NavigatorImage;
+        std::memset(copy.m_pBits, grey, copy.ImageSize());
+        theApp.m_NavigatorRevision += revise ? 1 : 0;
+    };
+    theApp.SetNavigatorSource(&source, 800, 600, 8, RECT{0, 0, 100, 100}, 1);
+    fill(90, true);
+    CControlDlg& panel = Open();
+    const RECT inner = panel.NavigatorInner();
+    const QPoint middle((inner.left + inner.right) / 2, (inner.top + inner.bottom) / 2);
+    const auto shown = [&panel, middle] { return qRed(panel.grab().toImage().pixel(middle)); };
+    EXPECT_EQ(shown(), 90);
+    fill(150, false);
+    EXPECT_EQ(shown(), 90) << "an unchanged revision keeps the picture";
+    fill(150, true);
+    EXPECT_EQ(shown(), 150);
+    theApp.SetNavigatorSource(&source, 800, 600, 8, RECT{0, 0, 100, 100}, 1);
+    EXPECT_EQ(shown(), 0) << "a new copy of the same size starts empty";
+    theApp.ClearNavigatorSource(&source);
+}
+
 TEST_F(NavigatorPanelTest, ClosedSectionStartsNoDrag)
 {
     CControlDlg& panel = Open();

@@ -247,28 +247,33 @@ TEST(ImageDlgDisplay, NavigatorCopyOncePerSecondAndOnlyOfTheSameSize)
         std::lock_guard lock(theApp.m_NavigatorLock);
         return int32_t(theApp.m_NavigatorImage->Row(3)[5]);
     };
-    const auto changed = [] {
+    // The changed flag, cleared for the next look, and whether the copy's
+    // revision moved since the last look.
+    uint64_t seenRevision = 0;
+    const auto changed = [&seenRevision] {
         std::lock_guard lock(theApp.m_NavigatorLock);
         const int32_t value = theApp.m_NavigatorChanged;
         theApp.m_NavigatorChanged = 0;
-        return value;
+        const bool revised = theApp.m_NavigatorRevision != seenRevision;
+        seenRevision = theApp.m_NavigatorRevision;
+        return std::pair{value, revised};
     };
     changed();
     clock.Advance(500);
     window.FinishDrawnFrame(2);
-    EXPECT_EQ(changed(), 0);
+    EXPECT_EQ(changed(), std::pair(0, false));
     EXPECT_EQ(navigatorValue(), 0);
     clock.Advance(501);
     window.FinishDrawnFrame(2);
-    EXPECT_EQ(changed(), 1);
+    EXPECT_EQ(changed(), std::pair(1, true));
     EXPECT_EQ(navigatorValue(), 44);
     EXPECT_GT(window.m_DisplayFps.load(), 0.0);
     // A copy of another size is left alone.
     theApp.SetNavigatorSource(&window, 8, 8, 8, RECT{0, 0, 8, 8}, 1);
-    changed();
+    EXPECT_EQ(changed(), std::pair(1, true));
     clock.Advance(1001);
     window.FinishDrawnFrame(2);
-    EXPECT_EQ(changed(), 0);
+    EXPECT_EQ(changed(), std::pair(0, false));
     EXPECT_EQ(navigatorValue(), 0);
     theApp.ClearNavigatorSource(&window);
 }
