@@ -27,7 +27,18 @@ processes=$jobs
 # $ZM_PROGRAMS), split into $2 parts by GoogleTest's sharding, one process
 # per part and $processes processes at once; further arguments go to every
 # process. Each part prints its time; a process that fails prints its
-# output; one left waiting ends after $ZM_PROGRAM_TIMEOUT seconds.
+# output; one left waiting ends after $ZM_PROGRAM_TIMEOUT seconds. The
+# programs whose parts take longest start first (then the others by name),
+# so that the last parts to end are short ones.
+long_programs='tests_e2e tests_drivers tests_imaging tests_view'
+program_order() {
+  local build=$1 name
+  for name in $long_programs; do
+    [ -x "$build/tests/$name" ] && printf '%s\0' "$build/tests/$name"
+  done
+  find "$build/tests" -maxdepth 1 -type f -name 'tests_*' -perm -u+x -print0 | sort -z |
+    grep -zv -E "/($(tr ' ' '|' <<<"$long_programs"))\$" || true
+}
 run_programs() {
   local build=$1 shards=$2 program shard
   shift 2
@@ -38,7 +49,7 @@ run_programs() {
     for ((shard = 0; shard < shards; shard++)); do
       printf '%s\0%s\0' "$program" "$shard"
     done
-  done < <(find "$build/tests" -maxdepth 1 -type f -name 'tests_*' -perm -u+x -print0 | sort -z) |
+  done < <(program_order "$build") |
     SHARDS=$shards xargs -0 -r -n 2 -P "$processes" bash -c '
       program=${*: -2:1} shard=${*: -1}
       set -- "${@:1:$#-2}"

@@ -1,6 +1,7 @@
 #include "imaging/DibImage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,13 +12,30 @@ namespace {
 // Pixel blocks are aligned for the vector kernels.
 constexpr size_t kBitsAlignment = 64;
 
+// A cleared pixel block. It comes from calloc, which hands a large block
+// over in fresh pages from the system without writing them (an image of
+// tens of megabytes is not cleared byte by byte and then written again);
+// its start is moved up to the alignment, and the address calloc gave is
+// kept just before it for FreeBits.
 uint8_t* AllocateBits(size_t bytes)
 {
     const size_t rounded = (std::max<size_t>(bytes, 1) + kBitsAlignment - 1) / kBitsAlignment * kBitsAlignment;
-    auto* bits = static_cast<uint8_t*>(std::aligned_alloc(kBitsAlignment, rounded));
-    if (bits)
-        std::memset(bits, 0, rounded);
+    void* block = std::calloc(rounded + kBitsAlignment, 1);
+    if (!block)
+        return nullptr;
+    auto* bits = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(block) + kBitsAlignment) &
+                                            ~uintptr_t(kBitsAlignment - 1));
+    std::memcpy(bits - sizeof(block), &block, sizeof(block));
     return bits;
+}
+
+void FreeBits(uint8_t* bits)
+{
+    if (!bits)
+        return;
+    void* block = nullptr;
+    std::memcpy(&block, bits - sizeof(block), sizeof(block));
+    std::free(block);
 }
 
 void ResetHeader(BITMAPINFOHEADER& header)
@@ -106,7 +124,7 @@ void CDibImage::ReleasePixels()
     if (m_Mapped)
         m_Mapped.reset();
     else
-        std::free(m_pBits);
+        FreeBits(m_pBits);
     m_pBits = nullptr;
 }
 

@@ -222,6 +222,23 @@ TEST(DibImage, CopyInPlaceOnlyIntoTheSameLayoutAndKind)
     EXPECT_FALSE(source.CopyInPlace(source));
 }
 
+// A heap block is aligned for the vector kernels and cleared, small or large,
+// also when it takes the place of a written one (the sanitizer builds check
+// that each goes back the way it came).
+TEST(DibImage, HeapBlocksAreAlignedAndClearedAtAnySize)
+{
+    CDibImage image;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [width, height] : {std::pair{1, 1}, std::pair{37, 5}, std::pair{4000, 3000}}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height << ", round " << round);
+            ASSERT_TRUE(image.CreateMemory(width, height, 8));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(image.m_pBits) % 64, 0u);
+            EXPECT_EQ(std::count(image.m_pBits, image.m_pBits + image.ImageSize(), 0), ptrdiff_t(image.ImageSize()));
+            std::memset(image.m_pBits, 0xA5, image.ImageSize());
+        }
+    }
+}
+
 // A mapped block behaves as a heap block: zeros at first, drawing, copying
 // and swapping alike, and each kind goes back the way it came (the
 // sanitizer builds check the heap side).
