@@ -12,35 +12,35 @@ constexpr unsigned kNiceBit = 1u << CAP_SYS_NICE;  // CAP_SYS_NICE < 32: the fir
 
 // The calling thread's capabilities with CAP_SYS_NICE in or out of the
 // effective set, as far as the permitted set holds it.
-bool SetNiceCapability(bool held)
+void SetNiceCapability(bool held)
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
     if (syscall(SYS_capget, &header, data) != 0)
-        return false;
+        return;
     data[0].effective &= ~kNiceBit;
     if (held)
         data[0].effective |= data[0].permitted & kNiceBit;
-    return syscall(SYS_capset, &header, data) == 0;
+    syscall(SYS_capset, &header, data);
 }
 
 // The soft limit of the real-time levels a process without the capability
 // may take.
-bool SetPriorityLimit(bool held)
+void SetPriorityLimit(bool held)
 {
     rlimit limit{};
     if (getrlimit(RLIMIT_RTPRIO, &limit) != 0)
-        return false;
+        return;
     limit.rlim_cur = held ? limit.rlim_max : 0;
-    return setrlimit(RLIMIT_RTPRIO, &limit) == 0;
+    setrlimit(RLIMIT_RTPRIO, &limit);
 }
 
 }  // namespace
 
-bool SetRealTimeRight(bool held)
+void SetRealTimeRight(bool held)
 {
-    const bool limit = SetPriorityLimit(held);
-    return SetNiceCapability(held) && limit;
+    SetPriorityLimit(held);
+    SetNiceCapability(held);
 }
 
 CRealTimeRight::CRealTimeRight()

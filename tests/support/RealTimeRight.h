@@ -11,9 +11,9 @@ namespace zmtest {
 // Takes the right out of, or back into, the calling thread's effective
 // capabilities (CAP_SYS_NICE) and the process's soft real-time priority
 // limit (as high as its hard limit lets, or none); threads made afterwards
-// inherit it. Giving the right back gives only what the process had. True
-// when every step was taken.
-bool SetRealTimeRight(bool held);
+// inherit it. Giving the right back gives only what the process had; a
+// step the system refuses is left out (the priority test shows the result).
+void SetRealTimeRight(bool held);
 
 // Holds the right for the length of a test, then gives it up again.
 class CRealTimeRight {
