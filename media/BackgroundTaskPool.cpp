@@ -108,7 +108,7 @@ GstTaskPool* NewBackgroundTaskPool(int niceIncrement)
     return &pool->Parent;
 }
 
-void UseTaskPoolForNewTask(GstMessage* message, GstTaskPool* pool)
+void UseTaskPoolForNewTask(GstMessage* message, GstTaskPool* pool, const GstElement* keep)
 {
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_STREAM_STATUS || !pool)
         return;
@@ -116,6 +116,6 @@ void UseTaskPoolForNewTask(GstMessage* message, GstTaskPool* pool)
     GstElement* owner = nullptr;
     gst_message_parse_stream_status(message, &type, &owner);
     const GValue* value = gst_message_get_stream_status_object(message);
-    if (type == GST_STREAM_STATUS_TYPE_CREATE && value && G_VALUE_HOLDS(value, GST_TYPE_TASK))
+    if (type == GST_STREAM_STATUS_TYPE_CREATE && owner != keep && value && G_VALUE_HOLDS(value, GST_TYPE_TASK))
         gst_task_set_pool(GST_TASK(g_value_get_object(value)), pool);
 }

@@ -40,10 +40,13 @@ constexpr guint kConvertedFrames = 2;
 // the handler to its streaming threads under its own lock and orders the
 // last return before the free with its own reference count, both inside
 // GLib where ThreadSanitizer cannot see them; `Order` carries the same
-// order in our own code: made, then every call, then freed.
+// order in our own code: made, then every call, then freed. The muxer's
+// task writes the file and prerolls the sink: it keeps GStreamer's pool and
+// the program's priority, while the conversion and the encoder run lowered.
 struct BUSHANDLER {
     CMp4Writer* Writer;
     GstTaskPool* Pool;
+    GstElement* Muxer;
     std::atomic<uint32_t> Order{0};
 };
 
@@ -52,6 +55,7 @@ void FreeBusHandler(gpointer data)
     auto* handler = static_cast<BUSHANDLER*>(data);
     handler->Order.load(std::memory_order_acquire);
     gst_object_unref(handler->Pool);
+    gst_object_unref(handler->Muxer);
     delete handler;
 }
 
@@ -60,7 +64,7 @@ GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer data)
     auto* handler = static_cast<BUSHANDLER*>(data);
     handler->Order.load(std::memory_order_acquire);
     const auto type = GST_MESSAGE_TYPE(message);
-    UseTaskPoolForNewTask(message, handler->Pool);
+    UseTaskPoolForNewTask(message, handler->Pool, handler->Muxer);
     handler->Writer->OnBusMessage(message);  // the last look at the message
     handler->Order.fetch_add(1, std::memory_order_release);
     // Only the end and errors are waited for; nothing else piles up.
@@ -274,7 +278,8 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
     gst_object_unref(sink);
 
     GstBus* bus = gst_element_get_bus(m_Pipeline);
-    auto* handler = new BUSHANDLER{this, NewBackgroundTaskPool(kEncoderNiceIncrement)};
+    auto* handler = new BUSHANDLER{this, NewBackgroundTaskPool(kEncoderNiceIncrement),
+                                   gst_bin_get_by_name(GST_BIN(m_Pipeline), "mux")};
     handler->Order.store(0, std::memory_order_release);
     gst_bus_set_sync_handler(bus, OnSyncMessage, handler, FreeBusHandler);
     gst_object_unref(bus);

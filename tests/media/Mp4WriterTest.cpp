@@ -10,6 +10,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/VideoReader.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -293,10 +294,19 @@ TEST_F(Mp4WriterTest, EncodingRunsBelowTheCallersPriorityAndEndsWithTheFile)
     const int own = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
     if (own >= 19)
         GTEST_SKIP() << "the tests already run at the lowest priority";
-    const size_t before = ThreadsAbove(own);
+    // GLib's shared pool keeps no idle thread, so whatever the pipeline
+    // hands it starts a new one there, from the thread that hands it over
+    // (a user's account cannot raise a lowered thread's priority again).
+    // Earlier writers left no lowered thread either.
+    const gint unused = g_thread_pool_get_max_unused_threads();
+    g_thread_pool_set_max_unused_threads(0);
+    g_thread_pool_stop_unused_threads();
+    ASSERT_TRUE(zmtest::Await([own] { return ThreadsAbove(own) == 0; }, "no thread running lowered"));
+    const size_t before = 0;
     const int32_t width = 320, height = 240;
     CPatientMp4Writer writer;
     ASSERT_TRUE(writer.Open(Path("n.mp4").c_str(), width, height, 30, 8000000, 0));
+    g_thread_pool_set_max_unused_threads(unused);
     for (int32_t i = 0; i < 10; ++i)
         ASSERT_EQ(Push(writer, NumberedFrame(i % 8, width, height).data(), width * 4), 1) << i;
     // The streaming threads and the encoder's own workers, all lowered, once
