@@ -108,6 +108,24 @@ size_t ThreadsAbove(int nice)
     return size_t(std::count_if(values.begin(), values.end(), [nice](int value) { return value > nice; }));
 }
 
+// While it lives, GLib's shared pool keeps no idle thread: whatever is
+// handed to the pool starts a new thread there, from the thread that hands
+// it over, and inherits that thread's priority.
+class CNoIdlePoolThreads {
+public:
+    CNoIdlePoolThreads() : m_Unused(g_thread_pool_get_max_unused_threads())
+    {
+        g_thread_pool_set_max_unused_threads(0);
+        g_thread_pool_stop_unused_threads();
+    }
+    ~CNoIdlePoolThreads() { g_thread_pool_set_max_unused_threads(m_Unused); }
+    CNoIdlePoolThreads(const CNoIdlePoolThreads&) = delete;
+    CNoIdlePoolThreads& operator=(const CNoIdlePoolThreads&) = delete;
+
+private:
+    const gint m_Unused;
+};
+
 class Mp4WriterTest : public ::testing::Test {
 protected:
     std::u16string Path(const char* name) const { return FromUtf8(m_Folder / name); }
@@ -294,32 +312,27 @@ TEST_F(Mp4WriterTest, EncodingRunsBelowTheCallersPriorityAndEndsWithTheFile)
     const int own = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
     if (own >= 19)
         GTEST_SKIP() << "the tests already run at the lowest priority";
-    // GLib's shared pool keeps no idle thread, so whatever the pipeline
-    // hands it starts a new one there, from the thread that hands it over
-    // (a user's account cannot raise a lowered thread's priority again).
-    // Earlier writers left no lowered thread either.
-    const gint unused = g_thread_pool_get_max_unused_threads();
-    g_thread_pool_set_max_unused_threads(0);
-    g_thread_pool_stop_unused_threads();
+    // What the recording hands to GLib's shared pool runs on a thread
+    // started from its own (a user's account cannot raise a lowered thread's
+    // priority again); earlier writers left no lowered thread either.
+    const CNoIdlePoolThreads noIdleThreads;
     ASSERT_TRUE(zmtest::Await([own] { return ThreadsAbove(own) == 0; }, "no thread running lowered"));
-    const size_t before = 0;
     const int32_t width = 320, height = 240;
     CPatientMp4Writer writer;
     ASSERT_TRUE(writer.Open(Path("n.mp4").c_str(), width, height, 30, 8000000, 0));
-    g_thread_pool_set_max_unused_threads(unused);
     for (int32_t i = 0; i < 10; ++i)
         ASSERT_EQ(Push(writer, NumberedFrame(i % 8, width, height).data(), width * 4), 1) << i;
     // The streaming threads and the encoder's own workers, all lowered, once
     // the pipeline has started (it starts on its own time); the caller keeps
     // its priority.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ThreadsAbove(own) < before + 2 && std::chrono::steady_clock::now() < deadline)
+    while (ThreadsAbove(own) < 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(ThreadsAbove(own), before + 2);
+    EXPECT_GE(ThreadsAbove(own), 2u);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::gettid())), own);
     ASSERT_TRUE(writer.Finalize());
     // No lowered thread is left to serve anything else.
-    EXPECT_EQ(ThreadsAbove(own), before);
+    EXPECT_EQ(ThreadsAbove(own), 0u);
     const auto video = zmtest::ReadVideoFile(m_Folder / "n.mp4", "BGRx");
     ASSERT_TRUE(video.Ok) << video.Error;
     EXPECT_EQ(video.Frames.size(), 10u);
