@@ -187,9 +187,9 @@ void CSimDiskCamera::AfterImageRead()
         ++m_ImageReads;
     }
     Firmware([this] {
-        if (m_SecondHalf) {
+        if (m_SecondHalfDue) {
             WriteSector(kImage, m_SecondHalf->Data(), m_SecondHalf->Size());
-            m_SecondHalf.reset();
+            m_SecondHalfDue = false;
             return;
         }
         if (!m_Ready)
@@ -240,30 +240,80 @@ void CSimDiskCamera::MakeFrame()
 {
     int64_t sequence = 0;
     bool fixed = false;
+    bool ownRows = false;
+    int32_t width = 0, height = 0;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         sequence = ++m_Sequence;
         fixed = m_FixedFrames && sequence > 1;
+        ownRows = !m_FrameSource;
+        FrameSizeLocked(width, height);
     }
     if (!fixed) {
-        std::vector<uint8_t> bytes = FrameBytes(uint32_t(sequence));
-        if (m_Model.halfTransfers) {
-            const size_t half = size_t(FrameWidth()) * size_t(FrameHeight()) / 2;
-            const uint8_t tag = uint8_t(sequence % 16 << 4);
-            const std::vector<uint8_t> second = HalfTransfer(bytes.data() + half, half, tag | 0x0F);
-            m_SecondHalf = std::make_unique<CAlignedBuffer>(half);
-            std::memcpy(m_SecondHalf->Data(), second.data(), half);
-            bytes = HalfTransfer(bytes.data(), half, tag);
-            bytes.resize(WholeSectors(half), 0);
+        // A frame of 28 megapixels took seconds to make afresh under
+        // ThreadSanitizer; the built-in rows are made once for a size.
+        if (!ownRows || m_RowsWidth != width || m_RowsHeight != height) {
+            LayOut(FrameBytes(ownRows ? 0 : uint32_t(sequence)), width, height);
+            m_RowsWidth = ownRows ? width : 0;
+            m_RowsHeight = ownRows ? height : 0;
         }
-        if (!m_Frame || m_Frame->Size() < bytes.size())
-            m_Frame = std::make_unique<CAlignedBuffer>(bytes.size());
-        std::memcpy(m_Frame->Data(), bytes.data(), bytes.size());
-        WriteSector(kImage, m_Frame->Data(), bytes.size());
+        if (ownRows)
+            StampRows(uint32_t(sequence), width, height);
+        if (m_Model.halfTransfers) {
+            const uint8_t tag = uint8_t(sequence % 16 << 4);
+            m_Frame->Data()[0] = tag;
+            m_SecondHalf->Data()[0] = tag | 0x0F;
+            m_SecondHalfDue = true;
+        }
+        WriteSector(kImage, m_Frame->Data(), m_Frame->Size());
     }
     m_Ready = true;
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Status->Data()[256] = 1;
+}
+
+// A frame of width x height goes out in one transfer of bytes, or in two
+// halves of width x height / 2 bytes, each padded to whole sectors.
+void CSimDiskCamera::LayOut(const std::vector<uint8_t>& bytes, int32_t width, int32_t height)
+{
+    const size_t half = size_t(width) * size_t(height) / 2;
+    const size_t first = m_Model.halfTransfers ? WholeSectors(half) : bytes.size();
+    PlaceBytes(m_Frame, bytes.data(), std::min(bytes.size(), m_Model.halfTransfers ? half : first), first);
+    if (m_Model.halfTransfers) {
+        const size_t from = std::min(bytes.size(), half);
+        PlaceBytes(m_SecondHalf, bytes.data() + from, std::min(bytes.size() - from, half), WholeSectors(half));
+    }
+}
+
+// Keeps count bytes in a buffer of size bytes, zeros after them; the
+// buffer is made anew only for another size.
+void CSimDiskCamera::PlaceBytes(std::unique_ptr<CAlignedBuffer>& buffer, const uint8_t* bytes, size_t count,
+                                size_t size)
+{
+    if (!buffer || buffer->Size() != size)
+        buffer = std::make_unique<CAlignedBuffer>(size);
+    std::memcpy(buffer->Data(), bytes, count);
+    std::memset(buffer->Data() + count, 0, buffer->Size() - count);
+}
+
+// Writes the sequence into the first four pixels of every row, where the
+// frame laid out by FrameBytes carries it: only those bytes change from one
+// frame of the built-in rows to the next.
+void CSimDiskCamera::StampRows(uint32_t sequence, int32_t width, int32_t height)
+{
+    const size_t row = std::max<size_t>(size_t(width), size_t(m_Model.rowBytes));
+    const size_t half = size_t(width) * size_t(height) / 2;
+    const int32_t stamped = std::min(4, width);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t i = 0; i < stamped; ++i) {
+            const size_t at = size_t(y) * row + (m_Model.twoOutputs ? TwoOutputPosition(i, width) : size_t(i));
+            const uint8_t value = uint8_t(sequence >> (8 * i));
+            if (m_Model.halfTransfers && at >= half)
+                m_SecondHalf->Data()[at - half] = value;
+            else
+                m_Frame->Data()[at] = value;
+        }
+    }
 }
 
 void CSimDiskCamera::FlushStatus()
@@ -647,6 +697,15 @@ std::unique_ptr<IBlockDevice> CSimDiskLister::OpenBlockDevice(const BLOCKDEVICE&
         }
     }
     return found ? found->Open(access) : nullptr;
+}
+
+size_t TwoOutputPosition(int32_t pixel, int32_t width)
+{
+    if (width % 2 && pixel == width / 2)
+        return size_t(width - 1);
+    if (pixel < width / 2)
+        return size_t(2 * pixel);
+    return size_t(2 * (width - 1 - pixel) + 1);
 }
 
 std::vector<uint8_t> TwoOutputBytes(const std::vector<uint8_t>& picture, int32_t width, int32_t height)

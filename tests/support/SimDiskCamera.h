@@ -145,6 +145,9 @@ private:
     void PollFrame();
     void Answer(const uint8_t* command);
     void MakeFrame();
+    void LayOut(const std::vector<uint8_t>& bytes, int32_t width, int32_t height);
+    static void PlaceBytes(std::unique_ptr<CAlignedBuffer>& buffer, const uint8_t* bytes, size_t count, size_t size);
+    void StampRows(uint32_t sequence, int32_t width, int32_t height);
     // Under m_Lock.
     uint16_t WordLocked(uint16_t address) const;
     void FrameSizeLocked(int32_t& width, int32_t& height) const;
@@ -181,8 +184,16 @@ private:
     // Firmware state (under m_FirmwareLock; under m_Lock too where read outside).
     std::unique_ptr<IBlockDevice> m_Media;
     std::unique_ptr<CAlignedBuffer> m_Status;
+    // The frame as sent, kept from one frame to the next: the whole frame,
+    // or its first half and its second, each in whole sectors. The
+    // built-in rows are laid out once for a frame size (m_RowsWidth x
+    // m_RowsHeight; 0 while they hold a frame source's bytes), and each
+    // frame only stamps them.
     std::unique_ptr<CAlignedBuffer> m_Frame;
-    std::unique_ptr<CAlignedBuffer> m_SecondHalf;  // sent once the first half was read
+    std::unique_ptr<CAlignedBuffer> m_SecondHalf;
+    bool m_SecondHalfDue = false;  // sent once the first half was read
+    int32_t m_RowsWidth = 0;
+    int32_t m_RowsHeight = 0;
     std::vector<uint8_t> m_StatusOnDisk;
     bool m_Started = false;
     bool m_Ready = false;
@@ -197,6 +208,9 @@ private:
 // A picture of width x height bytes as a camera reading its sensor through
 // two outputs sends it: each row's pixels j and width - 1 - j as the pair j.
 std::vector<uint8_t> TwoOutputBytes(const std::vector<uint8_t>& picture, int32_t width, int32_t height);
+// Where pixel (0 to width - 1) of a row lies among the bytes TwoOutputBytes
+// sends for it.
+size_t TwoOutputPosition(int32_t pixel, int32_t width);
 // One half-frame transfer of bytes (half of a frame's) whose first byte is
 // the mark: the half (0x0 first, 0xF second, else unknown) in the low four
 // bits, the frame's tag in the high four.
