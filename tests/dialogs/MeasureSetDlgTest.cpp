@@ -15,6 +15,7 @@
 #include "platform/ResourceModule.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/MeasureSetTestSupport.h"
+#include "tests/support/Await.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,6 +69,29 @@ protected:
 
     CDialogTestEnvironment m_Env;
     CMeasureSettingsGuard m_Guard;
+};
+
+// The dialog with its preview timer's ticks counted.
+class CTickCountingMeasureSetDlg : public CMeasureSetDlg {
+public:
+    using CMeasureSetDlg::CMeasureSetDlg;
+    // Runs the event loop until the timer has ticked once more: a tick
+    // comes every 33 ms, which a loaded machine may stretch.
+    ::testing::AssertionResult NextTick()
+    {
+        const int64_t target = m_Ticks + 1;
+        return zmtest::Await([&] { return m_Ticks >= target; }, "the preview timer's next tick", [] { PumpEvents(5); });
+    }
+
+protected:
+    void OnTick() override
+    {
+        CMeasureSetDlg::OnTick();
+        ++m_Ticks;
+    }
+
+private:
+    int64_t m_Ticks = 0;
 };
 
 TEST_F(MeasureSetDlgTest, PagesInTabOrderWithTheirLabels)
@@ -232,18 +256,18 @@ TEST_F(MeasureSetDlgTest, ScalePageChoosesTheCalibrationInUse)
 
 TEST_F(MeasureSetDlgTest, PreviewFollowsTheNumbersCheckWithinOneTick)
 {
-    CMeasureSetDlg dialog(&m_Env.m_Main);
+    CTickCountingMeasureSetDlg dialog(&m_Env.m_Main);
     dialog.show();
-    PumpEvents(MEASURE_PREVIEW_PERIOD + 30);
+    ASSERT_TRUE(dialog.NextTick());
     const std::vector<uint8_t> before = Pixels(dialog.m_PreviewImage);
     EXPECT_GT(CountColour(dialog.m_PreviewImage, 40, 90, MEASURE_PREVIEW_WIDTH, 130, 0x0000FF), 0);
     Control<QCheckBox>(dialog, TAB_RESULT, 6010)->click();
     EXPECT_EQ(theApp.m_Measure.ShowFlg, 1);
-    PumpEvents(MEASURE_PREVIEW_PERIOD + 30);
+    ASSERT_TRUE(dialog.NextTick());
     EXPECT_NE(Pixels(dialog.m_PreviewImage), before);
     // Another tab, another sample.
     dialog.m_Tab->setCurrentIndex(TAB_GRID);
-    PumpEvents(MEASURE_PREVIEW_PERIOD + 30);
+    ASSERT_TRUE(dialog.NextTick());
     EXPECT_EQ(ColourAt(dialog.m_PreviewImage, MEASURE_PREVIEW_WIDTH / 6, 5), COLORREF(theApp.m_Grid.Color));
 }
 
