@@ -11,6 +11,7 @@
 #include "dialogs/TabCalibrationDlg.h"
 #include "platform/ResourceModule.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/TickCountedDialog.h"
 #include "tests/dialogs/MeasureSetTestSupport.h"
 #include "tests/support/GermanLocale.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -244,7 +245,7 @@ TEST_F(CalibSetDlgTest, EditsApplyAtOnceAndRefuseUnusableLengths)
     scale->Size = {10, 20, 10, 20};
     CMeasureBase placing;
     theApp.m_ActiveMeasure = &placing;
-    CCalibSetDlg dialog(&m_Env.m_Main);
+    zmtest::TTickCounted<CCalibSetDlg> dialog(&m_Env.m_Main);
     QWidget* page = dialog.m_CalibrationPage;
     EXPECT_DOUBLE_EQ(placing.m_XPerPixel, 0.5);
     EXPECT_DOUBLE_EQ(placing.m_YPerPixel, 0.25);
@@ -275,7 +276,7 @@ TEST_F(CalibSetDlgTest, EditsApplyAtOnceAndRefuseUnusableLengths)
     EXPECT_EQ(Control<QLabel>(page, 6214)->text(), QString::fromUtf8("X = 0.60 [ｃｍ/pixel]"));
     // Reference ends dragged in the image window show within a tick.
     scale->Size = {30, 20, 30, 20};
-    PumpEvents(CALIBRATION_PERIOD + 100);
+    ASSERT_TRUE(dialog.NextTick());
     EXPECT_DOUBLE_EQ(theApp.m_MeasureStyle.m_XPerPixel, 0.2);
     EXPECT_EQ(Control<QLabel>(page, 6214)->text(), QString::fromUtf8("X = 0.20 [ｃｍ/pixel]"));
     theApp.m_ActiveMeasure = nullptr;

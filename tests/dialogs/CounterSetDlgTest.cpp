@@ -7,6 +7,7 @@
 #include "dialogs/SpinButtonCtrl.h"
 #include "measure/MeasureBase.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/TickCountedDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -97,7 +98,7 @@ TEST_F(CounterSetDlgTest, ShowsTheSettingsAndTheirRanges)
 
 TEST_F(CounterSetDlgTest, MethodSwitchRelabelsAndGreysTheBoxWithinOneTick)
 {
-    CCounterSetDlg dialog(&m_Env.m_Main);
+    zmtest::TTickCounted<CCounterSetDlg> dialog(&m_Env.m_Main);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(ShownColour(dialog, 5023), 0x00FF00u);
@@ -105,7 +106,7 @@ TEST_F(CounterSetDlgTest, MethodSwitchRelabelsAndGreysTheBoxWithinOneTick)
     EXPECT_EQ(theApp.m_Counter.Type, 1);
     EXPECT_EQ(dialog.m_ColorMethod, 0);
     EXPECT_EQ(Control<QLabel>(dialog, 1161)->text(), QString::fromUtf8("輝度差レベル"));
-    PumpEvents(COUNTER_PREVIEW_PERIOD + 20);
+    ASSERT_TRUE(dialog.NextTick());
     EXPECT_EQ(ShownColour(dialog, 5023), 0xC0C0C0u);
     Control<QComboBox>(dialog, 1009)->setCurrentIndex(0);
     EXPECT_EQ(theApp.m_Counter.Type, 0);
@@ -230,7 +231,7 @@ TEST_F(CounterSetDlgTest, MarkColourBoxOpensTheChooser)
 
 TEST_F(CounterSetDlgTest, PreviewShows280By210AndTheRunResults)
 {
-    CCounterSetDlg dialog(&m_Env.m_Main);
+    zmtest::TTickCounted<CCounterSetDlg> dialog(&m_Env.m_Main);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QWidget* area = Control<QWidget>(dialog, 1158);
@@ -243,7 +244,7 @@ TEST_F(CounterSetDlgTest, PreviewShows280By210AndTheRunResults)
     RECT corner = {0, 0, 20, 10};
     dialog.PreviewImage()->Fill(&corner, 0x0000FF);
     dialog.SetResultText(u"Count:\t3\r\nMax:\t30px");
-    PumpEvents(COUNTER_PREVIEW_PERIOD + 20);
+    ASSERT_TRUE(dialog.NextTick());
     const QImage shown = area->grab().toImage();
     EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(shown.pixel(100, 100) & 0xFFFFFF, 0xFFFFFFu);

@@ -15,7 +15,7 @@
 #include "platform/ResourceModule.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/MeasureSetTestSupport.h"
-#include "tests/support/Await.h"
+#include "tests/dialogs/TickCountedDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,29 +69,6 @@ protected:
 
     CDialogTestEnvironment m_Env;
     CMeasureSettingsGuard m_Guard;
-};
-
-// The dialog with its preview timer's ticks counted.
-class CTickCountingMeasureSetDlg : public CMeasureSetDlg {
-public:
-    using CMeasureSetDlg::CMeasureSetDlg;
-    // Runs the event loop until the timer has ticked once more: a tick
-    // comes every 33 ms, which a loaded machine may stretch.
-    ::testing::AssertionResult NextTick()
-    {
-        const int64_t target = m_Ticks + 1;
-        return zmtest::Await([&] { return m_Ticks >= target; }, "the preview timer's next tick", [] { PumpEvents(5); });
-    }
-
-protected:
-    void OnTick() override
-    {
-        CMeasureSetDlg::OnTick();
-        ++m_Ticks;
-    }
-
-private:
-    int64_t m_Ticks = 0;
 };
 
 TEST_F(MeasureSetDlgTest, PagesInTabOrderWithTheirLabels)
@@ -256,7 +233,7 @@ TEST_F(MeasureSetDlgTest, ScalePageChoosesTheCalibrationInUse)
 
 TEST_F(MeasureSetDlgTest, PreviewFollowsTheNumbersCheckWithinOneTick)
 {
-    CTickCountingMeasureSetDlg dialog(&m_Env.m_Main);
+    zmtest::TTickCounted<CMeasureSetDlg> dialog(&m_Env.m_Main);
     dialog.show();
     ASSERT_TRUE(dialog.NextTick());
     const std::vector<uint8_t> before = Pixels(dialog.m_PreviewImage);
