@@ -306,9 +306,12 @@ int32_t CZCMSdkLib::AdvanceWriter(int32_t slot)
 
 int32_t CZCMSdkLib::WaitForFrame()
 {
+    // A failed run raises the error flag before the stop flag: with the stop
+    // flag read first, a run that ended in error never answers as stopped.
+    const bool stopped = m_StopFlag.load() != 0;
     if (m_ErrorFlag.load())
         return 1;
-    if (m_StopFlag.load())
+    if (stopped)
         return 0;
     std::lock_guard<std::mutex> lock(m_HandOff);
     int32_t writer = m_Writer.load();

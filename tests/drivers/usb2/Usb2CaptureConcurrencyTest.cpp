@@ -2,6 +2,7 @@
 // every frame it is handed: no frame mixes two frame numbers, start and stop
 // cycles end cleanly, two cameras run apart.
 #include "tests/drivers/usb2/Usb2TestSupport.h"
+#include "tests/support/Await.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,26 @@ TEST(Usb2CaptureConcurrency, StoppingOneCameraLeavesTheOtherRunning)
     EXPECT_EQ(first.camera.StopCapture(), 0);
     EXPECT_TRUE(ReadWholeFrames(other, 20));
     EXPECT_EQ(other.StopCapture(), 0);
+}
+
+// The capture thread ends a failed run by raising the error flag, then the
+// stop flag: a reader polling meanwhile must see the failure, never a run
+// that was stopped.
+TEST(Usb2CaptureConcurrency, AFailedRunNeverAnswersAsStopped)
+{
+    CWatchdog watchdog;
+    CUsb2Rig rig;
+    SetUpSmallFrames(rig, 3);
+    int32_t stoppedAnswers = 0;
+    for (int run = 0; run < 2000; ++run) {
+        rig.device->SetFault(2, SIMUSB2_STALL, 1, 0);
+        ASSERT_EQ(rig.camera.StartCapture(), 0);
+        int32_t answer = 2;
+        ASSERT_TRUE(Await([&] { return (answer = rig.camera.WaitForFrame()) < 2; }, "the end of the failed run"));
+        stoppedAnswers += answer == 0;
+        EXPECT_EQ(rig.camera.StopCapture(), USB2_ERR_FRAME);
+    }
+    EXPECT_EQ(stoppedAnswers, 0);
 }
 
 }  // namespace
