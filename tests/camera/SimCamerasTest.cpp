@@ -2,6 +2,7 @@
 // context: frames at their rate with one rising sequence number in every
 // row, levels that follow exposure and gain, triggered frames, forced wait
 // answers and unplugging.
+#include "tests/support/Await.h"
 #include "tests/support/SimCameras.h"
 #include "tests/support/Watchdog.h"
 
@@ -78,7 +79,9 @@ TEST(SimCameras, TriggerOffReleasesAPendingTriggeredWait)
     ASSERT_EQ(context.StartCapture(), 1);
     int32_t answer = 0;
     std::thread waiter([&] { answer = camera->WaitForFrame(60000); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Switched off only once the wait is pending: a wait begun after it
+    // would see the free-running frames.
+    EXPECT_TRUE(Await([&] { return camera->source.Waiting() > 0; }, "the triggered wait"));
     context.SetExtTrigger(0, 0);
     waiter.join();
     EXPECT_EQ(answer, SIMWAIT_NONE);
