@@ -474,13 +474,15 @@ int64_t CLiveE2eApp::ShownSequence(const CImageDlg& window, int row)
     return sequence;
 }
 
-int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after, int row)
+int64_t CLiveE2eApp::WaitForNewerPicture(const CImageDlg& window, int64_t after, int row, int ms)
 {
     int64_t shown = -1;
-    WaitFor([&] {
-        shown = ShownSequence(window, row);
-        return shown > after;
-    });
+    WaitFor(
+        [&] {
+            shown = ShownSequence(window, row);
+            return shown > after;
+        },
+        ms);
     return shown;
 }
 

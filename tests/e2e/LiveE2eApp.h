@@ -159,8 +159,9 @@ public:
     // first samples) when the picture is shown at 100 % without scrolling;
     // -1 without a picture.
     static int64_t ShownSequence(const CImageDlg& window, int row = 0);
-    // Waits until the picture shows a frame newer than `after`; its number.
-    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after, int row = 0);
+    // Waits until the picture shows a frame newer than `after` (at most ms,
+    // as WaitFor); its number.
+    static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after, int row = 0, int ms = 20000);
     // Every thread of the window's pipeline has ended.
     static bool PipelineStopped(const CImageDlg& window);
     // The level of the picture's sample beyond the sequence number.

@@ -98,7 +98,10 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
             // Stamps read on the second row: the NH47's mark takes the first byte.
             const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0, 1);
             ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
-            EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2, 1), first + 2)
+            // A frame of 28 megapixels takes seconds through the pipeline
+            // under ThreadSanitizer on a loaded machine.
+            const int frameWait = int64_t(row.width) * row.height > 10'000'000 ? 60000 : 20000;
+            EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2, 1, frameWait), first + 2)
                 << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads() << ", captured "
                 << window.m_CaptureCount.load() << ", processed " << window.m_ProcessedCount.load();
             // Pixel 4 onwards is the level: a KAI row is shown rebuilt, not
