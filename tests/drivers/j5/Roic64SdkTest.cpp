@@ -125,15 +125,17 @@ TEST(Roic64Sdk, TheRegisterFrameGoesOnlyToAPortWhoseHeadAnswered)
         CRoic64Sdk roic;
         EXPECT_EQ(roic.Open(0), c.opened ? 0 : 1);
         EXPECT_EQ(roic.m_pController != nullptr, c.opened);
-        for (size_t i = 0; i + (c.opened ? 1 : 0) < c.boards.size(); ++i) {
-            const std::vector<uint8_t> got = c.boards[i]->Received();
-            EXPECT_EQ(std::vector<uint8_t>(got.begin() + ptrdiff_t(before[i]), got.end()), requestOnly) << i;
-        }
         if (c.opened) {
             ASSERT_TRUE(WaitUntil([&] { return head.Received().size() >= headBefore + 1 + ROIC_REGFRAME_BYTES; }));
             const std::vector<uint8_t> got = head.Received();
             EXPECT_EQ(got[headBefore], 50);
             EXPECT_EQ(got[headBefore + 1], 'P');
+        }
+        for (size_t i = 0; i + (c.opened ? 1 : 0) < c.boards.size(); ++i) {
+            // The board's thread reads what the port was sent in its own time.
+            EXPECT_TRUE(WaitUntil([&] { return c.boards[i]->Received().size() > before[i]; })) << i;
+            const std::vector<uint8_t> got = c.boards[i]->Received();
+            EXPECT_EQ(std::vector<uint8_t>(got.begin() + ptrdiff_t(before[i]), got.end()), requestOnly) << i;
         }
     }
 }
