@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -37,12 +38,24 @@ std::string RoicHex(const std::vector<uint8_t>& bytes)
 
 }  // namespace
 
+// The board's port is a name of its own that leads to its pty, as a
+// device's stable name leads to its terminal: pty numbers are the whole
+// machine's, and once a board is gone the next pty, maybe another test
+// process's board, takes its number. A program that still looks for the
+// gone board finds nothing under its name instead of that other board.
 CSimRoicBoard::CSimRoicBoard()
 {
+    static std::atomic<int32_t> boards{0};
     m_Master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_Master >= 0 && grantpt(m_Master) == 0 && unlockpt(m_Master) == 0) {
-        if (const char* name = ptsname(m_Master))
-            m_PortPath = name;
+        if (const char* name = ptsname(m_Master)) {
+            const std::string link = (std::filesystem::temp_directory_path() /
+                                      ("zm-roic-" + std::to_string(getpid()) + "-" + std::to_string(++boards)))
+                                         .string();
+            unlink(link.c_str());
+            if (symlink(name, link.c_str()) == 0)
+                m_PortPath = link;
+        }
     }
     m_Thread = std::thread(&CSimRoicBoard::Run, this);
 }
@@ -67,6 +80,8 @@ void CSimRoicBoard::Unplug()
 void CSimRoicBoard::HangUp()
 {
     m_Running = false;
+    if (!m_PortPath.empty())
+        unlink(m_PortPath.c_str());
     if (m_Master >= 0)
         close(m_Master);
     m_Master = -1;

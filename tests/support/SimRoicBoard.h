@@ -30,7 +30,8 @@ public:
     CSimRoicBoard(const CSimRoicBoard&) = delete;
     CSimRoicBoard& operator=(const CSimRoicBoard&) = delete;
 
-    // The terminal side that the program opens.
+    // The name of the terminal side that the program opens; gone with the
+    // board.
     const std::string& PortPath() const { return m_PortPath; }
 
     // One piece of an answer: its bytes, then a pause before the next one.

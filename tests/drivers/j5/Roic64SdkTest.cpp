@@ -385,7 +385,9 @@ TEST(Roic64Sdk, ASecondStartStartsNoSecondThread)
     ASSERT_EQ(open.roic->StartCapture(), 0);
     EXPECT_EQ(ThreadCount(), before + 1);
     open.roic->StopCapture();
-    EXPECT_EQ(ThreadCount(), before);
+    // A joined thread leaves the process's task list a moment after the
+    // join returned.
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == before; })) << ThreadCount();
 }
 
 // Releasing a controller whose thread runs: the thread reads the object's
