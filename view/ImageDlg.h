@@ -70,6 +70,7 @@
 #include "imaging/DibImage.h"
 #include "imaging/SensorDecode.h"
 #include "platform/Event.h"
+#include "platform/LockedSharedPtr.h"
 #include "platform/WinTypes.h"
 #include "view/DefectMask.h"
 #include "view/FrameProcessor.h"
@@ -410,7 +411,7 @@ public:
     std::atomic<int32_t> m_CameraLost{0};
     // Start-done event of a running capture start. Shared: the housekeeping
     // probe keeps its own reference while it waits on it.
-    std::atomic<std::shared_ptr<CEvent>> m_StartEvent;
+    TLockedSharedPtr<CEvent> m_StartEvent;
     std::mutex& m_CaptureLock = m_Pipeline.CaptureLock();  // reading a frame into the rings; remaking them
     mutable std::mutex m_PaintLock;             // drawing into the window; the published view
 
