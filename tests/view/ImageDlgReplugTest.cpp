@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,11 @@ struct REPLUGFAMILY {
     int32_t Kind;
     CReplugCamera* (*Install)(CCameraContext& context, int32_t kind);
 };
+
+void PrintTo(const REPLUGFAMILY& family, std::ostream* out)
+{
+    *out << family.Name;
+}
 
 CReplugCamera* InstallReplugDisk(CCameraContext& context, int32_t kind)
 {
@@ -150,6 +156,9 @@ protected:
     CReplugCamera* m_Camera = nullptr;
 };
 
+// The disk family alone: its driver tells the window that its disk went.
+class ImageDlgDiskReplug : public ImageDlgReplug {};
+
 std::string FamilyName(const ::testing::TestParamInfo<REPLUGFAMILY>& info)
 {
     return info.param.Name;
@@ -182,7 +191,7 @@ TEST_P(ImageDlgReplug, AfterARefusedStartTheProbeLooksAgainAndTheCameraComesBack
     ASSERT_NO_FATAL_FAILURE(RefuseTheFirstRestart());
     Tick();
     ASSERT_EQ(Restarts(), 2u) << "the probe looking again after the refused start";
-    EXPECT_EQ(m_Main.m_Starts.back(), 1);
+    ASSERT_EQ(m_Main.m_Starts.back(), 1) << "the second restart";
     ASSERT_TRUE(FramesCome("frames after the camera came back"));
 }
 
@@ -245,4 +254,20 @@ TEST_P(ImageDlgReplug, OnceTheCameraRunsAgainItsStartsAreOrdinaryOnes)
     EXPECT_EQ(Restarts(), 1u) << "a restart of a camera that was never lost";
 }
 
+// A disk its driver found gone while the window was stopped is opened again
+// at the window's next start, with no loss of the window's own to go by.
+TEST_P(ImageDlgDiskReplug, ADiskFoundGoneWhileTheWindowWasStoppedIsOpenedAgainAtTheNextStart)
+{
+    ASSERT_TRUE(StartStreaming());
+    m_Window->StopCapture();
+    m_Camera->Unplug();
+    m_Camera->Replug();
+    m_Camera->Recorder().ClearCalls();
+    Camera().m_CaptureMode = CAPTURE_LIVE;
+    ASSERT_EQ(m_Window->StartCapture(), 1) << "the start after the replug";
+    EXPECT_EQ(m_Camera->Recorder().CountCalls("Open(0)"), 1);
+    ASSERT_TRUE(FramesCome("frames from the disk opened again"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, ImageDlgReplug, ::testing::ValuesIn(kReplugFamilies), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Families, ImageDlgDiskReplug, ::testing::Values(kReplugFamilies[0]), FamilyName);
