@@ -148,7 +148,7 @@ protected:
         ASSERT_EQ(Restarts(), 0u) << "a restart while the camera was away";
         m_Camera->Replug(1);
         Tick();
-        ASSERT_EQ(m_Main.m_Starts, std::vector<int>{0}) << "the restart of a camera that refuses its first start";
+        ASSERT_EQ(m_Main.m_Starts, std::vector<int>{0}) << "the restart's answer, the camera refusing its start";
     }
 
     CRestartingMain m_Main;
