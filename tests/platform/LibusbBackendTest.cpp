@@ -118,12 +118,12 @@ TEST_F(LibusbBackend, AHandleThatFoundTheDeviceGoneIsNeverHandedOutAgain)
             ASSERT_EQ(Write(*before).status, USB_COMPLETED);
         EXPECT_TRUE(loss.show(m_Fake, m_Path, *before)) << "the call that met the loss did not answer it";
         EXPECT_TRUE(before->IsGone());
-        EXPECT_EQ(backend->Open(m_Path), nullptr);  // not on the bus
+        EXPECT_EQ(backend->Open(m_Path), nullptr) << "a handle whose device went was handed out again";
 
         m_Fake.Replug(m_Path);
         const std::shared_ptr<CUsbDevice> after = backend->Open(m_Path);
         ASSERT_NE(after, nullptr);
-        EXPECT_NE(after, before);
+        EXPECT_NE(after, before) << "the dead handle was handed out for the device plugged in again";
         EXPECT_FALSE(after->IsGone());
         EXPECT_EQ(Write(*after).status, USB_COMPLETED);
         EXPECT_EQ(backend->Open(m_Path), after);

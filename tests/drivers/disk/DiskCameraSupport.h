@@ -151,25 +151,28 @@ private:
     static inline int64_t s_Looks = 0;
 };
 
+// How long a stop waits for a capture thread that the kernel holds in a
+// transfer before it returns without it.
+constexpr uint32_t kStopBoundMs = 100;
+
 // A stop that waits for a capture thread the kernel holds in a read, run
-// on the thread the clock watches: it answers once its bound
-// (USB3DISK_STOP_WAIT_MS) has passed on the tick clock, and not a
-// millisecond before. A longer bound is let pass afterwards, so that the
-// test ends.
+// on the thread the clock watches: it answers once its bound has passed on
+// the tick clock, and not a millisecond before. A longer bound is let pass
+// afterwards, so that the test ends.
 inline void ExpectStopAnswersAtItsBound(CWatchedClock& clock, const std::future<int32_t>& stop)
 {
     // Two looks: the wait has read its start (the two-disk stop reads its
     // own start, then its first disk's).
     EXPECT_TRUE(Await([&] { return clock.Looks() >= 2 || Answered(stop); }, "the stop to begin its wait on the tick clock"));
-    clock.Advance(USB3DISK_STOP_WAIT_MS - 1);
+    clock.Advance(kStopBoundMs - 1);
     const int64_t looks = clock.Looks();
     // A stop that goes on waiting looks at the clock again and again.
     EXPECT_TRUE(Await([&] { return clock.Looks() > looks + 4 || Answered(stop); },
                       "the stop to look at the tick clock again 1 ms before its bound"));
-    EXPECT_FALSE(Answered(stop)) << "the stop answered before its bound of " << USB3DISK_STOP_WAIT_MS << " ms";
+    EXPECT_FALSE(Answered(stop)) << "the stop answered before its bound of " << kStopBoundMs << " ms";
     clock.Advance(1);
     EXPECT_TRUE(Await([&] { return Answered(stop); },
-                      "the stop's answer once its bound of " + std::to_string(USB3DISK_STOP_WAIT_MS) +
+                      "the stop's answer once its bound of " + std::to_string(kStopBoundMs) +
                           " ms had passed on the tick clock"));
     while (!Answered(stop))
         clock.Advance(1000);
