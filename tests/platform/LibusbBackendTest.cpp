@@ -42,6 +42,15 @@ struct LOSS {
     std::function<bool(CFakeLibusb&, const std::string&, CUsbDevice&)> show;
 };
 
+// A write after the unplug: its submission, or the claim before a first
+// one, meets the loss.
+bool UnplugThenWrite(CFakeLibusb& fake, const std::string& path, CUsbDevice& device)
+{
+    fake.Unplug(path);
+    uint8_t block[64] = {};
+    return device.Bulk(0x01, block, sizeof block, kLibusbWaitMs).status == USB_NO_DEVICE;
+}
+
 const LOSS kLosses[] = {
     {"a transfer ends with no device", true,
      [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
@@ -53,24 +62,14 @@ const LOSS kLosses[] = {
          fake.HoldTransfers(false);
          return transfer->Result().status == USB_NO_DEVICE;
      }},
-    {"a submission is refused with no device", true,
-     [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
-         fake.Unplug(path);
-         uint8_t block[64] = {};
-         return device.Bulk(0x01, block, sizeof block, kLibusbWaitMs).status == USB_NO_DEVICE;
-     }},
+    {"a submission is refused with no device", true, UnplugThenWrite},
     {"a control request answers no device", true,
      [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
          fake.Unplug(path);
          uint8_t byte = 0;
          return device.Control(0xC0, 1, 0, 0, &byte, 1, kLibusbWaitMs).status == USB_NO_DEVICE;
      }},
-    {"the claim of the interface at the first transfer answers no device", false,
-     [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
-         fake.Unplug(path);
-         uint8_t block[64] = {};
-         return device.Bulk(0x01, block, sizeof block, kLibusbWaitMs).status == USB_NO_DEVICE;
-     }},
+    {"the claim of the interface at the first transfer answers no device", false, UnplugThenWrite},
     {"a clear-halt answers no device", true,
      [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
          fake.Unplug(path);
@@ -114,8 +113,9 @@ TEST_F(LibusbBackend, AHandleThatFoundTheDeviceGoneIsNeverHandedOutAgain)
         const std::unique_ptr<CUsbBackend> backend = MakeLibusbBackend(m_Fake.Calls());
         const std::shared_ptr<CUsbDevice> before = backend->Open(m_Path);
         ASSERT_NE(before, nullptr);
-        if (loss.claimed)
+        if (loss.claimed) {
             ASSERT_EQ(Write(*before).status, USB_COMPLETED);
+        }
         EXPECT_TRUE(loss.show(m_Fake, m_Path, *before)) << "the call that met the loss did not answer it";
         EXPECT_TRUE(before->IsGone());
         EXPECT_EQ(backend->Open(m_Path), nullptr) << "a handle whose device went was handed out again";

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <string>
 #include <tuple>
 
 using namespace zmtest;
@@ -113,29 +115,37 @@ namespace {
 
 // A long exposure, or a trigger that does not come: the camera polls for a
 // frame that never comes, with a time-out the standing clock never reaches.
-void PollForAFrameLongInComing(CStream& stream)
-{
-    stream.disk.SetNeverReady(true);
-    stream.camera.SetTransferTimeout(10000);
-    const size_t before = stream.disk.Log().size();
-    ASSERT_EQ(stream.camera.StartCapture(), 0);
-    ASSERT_TRUE(Await([&] { return StatusPolls(stream.disk, before) > 50 || stream.camera.WaitForFrame() == 1; },
-                      "many status polls while the clock stands"));
-    ASSERT_EQ(stream.camera.WaitForFrame(), 2);
-}
+struct CLongPolls {
+    // The answer of call, made on a thread of its own once the camera
+    // polls; -100 when the polls did not begin.
+    int32_t Answer(const std::function<int32_t()>& call, const std::string& what)
+    {
+        stream.disk.SetNeverReady(true);
+        stream.camera.SetTransferTimeout(10000);
+        const size_t before = stream.disk.Log().size();
+        if (stream.camera.StartCapture() != 0 ||
+            !Await([&] { return StatusPolls(stream.disk, before) > 50 || stream.camera.WaitForFrame() == 1; },
+                   "many status polls while the clock stands") ||
+            stream.camera.WaitForFrame() != 2) {
+            ADD_FAILURE() << "the camera did not poll for a frame";
+            return -100;
+        }
+        std::future<int32_t> answer = std::async(std::launch::async, call);
+        EXPECT_TRUE(AnsweredWhilePolling(answer, what, {&stream.disk}));
+        return answer.get();
+    }
+    CFakeClock clock;
+    CStream stream;
+};
 
 }  // namespace
 
 // A setter's pause ends the polls at once and the capture goes on.
 TEST(DiskCameraConcurrency, APauseEndsTheStatusPollsOfAFrameLongInComing)
 {
-    CFakeClock clock;  // the time-out never passes
-    CStream stream;
-    auto [disk, camera] = std::tie(stream.disk, stream.camera);
-    ASSERT_NO_FATAL_FAILURE(PollForAFrameLongInComing(stream));
-    std::future<int32_t> pause = std::async(std::launch::async, [&] { return camera.PauseCapture(); });
-    EXPECT_TRUE(AnsweredWhilePolling(pause, "the pause to end the status polls", {&disk}));
-    EXPECT_EQ(pause.get(), 1);
+    CLongPolls polls;
+    auto [disk, camera] = std::tie(polls.stream.disk, polls.stream.camera);
+    EXPECT_EQ(polls.Answer([&] { return camera.PauseCapture(); }, "the pause to end the status polls"), 1);
     EXPECT_EQ(camera.State(), USB3DISK_PAUSED);
     EXPECT_EQ(camera.WriteRegister(0x0202, 9), 1);
     camera.ResumeCapture(1);
@@ -150,13 +160,9 @@ TEST(DiskCameraConcurrency, APauseEndsTheStatusPollsOfAFrameLongInComing)
 // answers, since its bound never passes on the standing clock.
 TEST(DiskCameraConcurrency, AStopEndsTheStatusPollsOfAFrameLongInComing)
 {
-    CFakeClock clock;
-    CStream stream;
-    auto [disk, camera] = std::tie(stream.disk, stream.camera);
-    ASSERT_NO_FATAL_FAILURE(PollForAFrameLongInComing(stream));
-    std::future<int32_t> stop = std::async(std::launch::async, [&] { return camera.StopCapture(); });
-    EXPECT_TRUE(AnsweredWhilePolling(stop, "the stop to end the status polls", {&disk}));
-    EXPECT_EQ(stop.get(), 0);
+    CLongPolls polls;
+    auto [disk, camera] = std::tie(polls.stream.disk, polls.stream.camera);
+    EXPECT_EQ(polls.Answer([&] { return camera.StopCapture(); }, "the stop to end the status polls"), 0);
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);
     EXPECT_EQ(camera.WaitForFrame(), 2);
     disk.SetNeverReady(false);
