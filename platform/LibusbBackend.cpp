@@ -140,8 +140,9 @@ private:
 };
 
 // One open device. The first answer "no device" (a transfer, a control
-// request, a submission, a reset) marks it gone for good: the backend then
-// opens the device anew, even when it came back at the same port.
+// request, a submission, the claim of its interface, a clear-halt, a reset)
+// marks it gone for good: the backend then opens the device anew, even
+// when it came back at the same port.
 class CLibusbDevice : public CUsbDevice, public std::enable_shared_from_this<CLibusbDevice> {
 public:
     CLibusbDevice(CLibusbContext& context, libusb_device_handle* handle)
@@ -236,11 +237,12 @@ public:
 
 protected:
     // A refused submission frees its transfer with its URB: the URB's hold
-    // on the device goes with it.
+    // on the device goes with it. A claim that found the device gone
+    // answers so.
     std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) override
     {
         if (!Claim())
-            return MakeEndedUrb({USB_REFUSED, 0});
+            return MakeEndedUrb({IsGone() ? USB_NO_DEVICE : USB_REFUSED, 0});
         libusb_transfer* transfer = m_Calls.allocTransfer(0);
         if (!transfer)
             return MakeEndedUrb({USB_REFUSED, 0});

@@ -1,6 +1,8 @@
 // The program's USB backend on libusb as the test plays it: a handle that
-// once answered "no device" is never handed out again, so a device plugged
-// in again at the same port is opened anew; a refused submission frees its
+// once answered "no device" (a transfer, a submission, a control request,
+// the claim of its interface, a clear-halt, a reset) is never handed out
+// again and answers "no device" to every later call, so a device plugged in
+// again at the same port is opened anew; a refused submission frees its
 // transfer and holds nothing of the device.
 #include "platform/LibusbBackend.h"
 #include "tests/support/FakeLibusb.h"
@@ -30,14 +32,27 @@ protected:
     std::unique_ptr<CUsbBackend> m_Backend;  // after the fake: its event thread ends first
 };
 
-// How the device's loss shows first.
+// How the device's loss shows first: the call that meets it answers "no
+// device" (a result, or 0 for a clear-halt and a reset). The handle has
+// moved a transfer before (claimed its interface), except where the claim
+// is what meets the loss.
 struct LOSS {
     const char* name;
-    std::function<USBRESULT(CFakeLibusb&, const std::string&, CUsbDevice&)> show;
+    bool claimed;
+    std::function<bool(CFakeLibusb&, const std::string&, CUsbDevice&)> show;
 };
 
+// A write after the unplug: its submission, or the claim before a first
+// one, meets the loss.
+bool UnplugThenWrite(CFakeLibusb& fake, const std::string& path, CUsbDevice& device)
+{
+    fake.Unplug(path);
+    uint8_t block[64] = {};
+    return device.Bulk(0x01, block, sizeof block, kLibusbWaitMs).status == USB_NO_DEVICE;
+}
+
 const LOSS kLosses[] = {
-    {"a transfer ends with no device",
+    {"a transfer ends with no device", true,
      [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
          fake.HoldTransfers(true);
          uint8_t frame[512];
@@ -45,21 +60,37 @@ const LOSS kLosses[] = {
          fake.Unplug(path);
          EXPECT_TRUE(transfer->Wait(kLibusbWaitMs));
          fake.HoldTransfers(false);
-         return transfer->Result();
+         return transfer->Result().status == USB_NO_DEVICE;
      }},
-    {"a submission is refused with no device",
-     [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
-         fake.Unplug(path);
-         uint8_t block[64] = {};
-         return device.Bulk(0x01, block, sizeof block, kLibusbWaitMs);
-     }},
-    {"a control request answers no device",
+    {"a submission is refused with no device", true, UnplugThenWrite},
+    {"a control request answers no device", true,
      [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
          fake.Unplug(path);
          uint8_t byte = 0;
-         return device.Control(0xC0, 1, 0, 0, &byte, 1, kLibusbWaitMs);
+         return device.Control(0xC0, 1, 0, 0, &byte, 1, kLibusbWaitMs).status == USB_NO_DEVICE;
+     }},
+    {"the claim of the interface at the first transfer answers no device", false, UnplugThenWrite},
+    {"a clear-halt answers no device", true,
+     [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
+         fake.Unplug(path);
+         return device.ClearHalt(0x82) == 0;
+     }},
+    {"a reset finds the device gone", true,
+     [](CFakeLibusb& fake, const std::string& path, CUsbDevice& device) {
+         fake.Unplug(path);
+         return device.Reset() == 0;
      }},
 };
+
+// Every call on a handle whose device went answers that it is gone.
+void ExpectEveryCallAnswersGone(CUsbDevice& device)
+{
+    uint8_t block[64] = {};
+    EXPECT_EQ(device.Bulk(0x01, block, sizeof block, kLibusbWaitMs).status, USB_NO_DEVICE);
+    EXPECT_EQ(device.Control(0xC0, 1, 0, 0, block, 1, kLibusbWaitMs).status, USB_NO_DEVICE);
+    EXPECT_EQ(device.ClearHalt(0x82), 0);
+    EXPECT_TRUE(device.IsGone());
+}
 
 }  // namespace
 
@@ -73,24 +104,30 @@ TEST_F(LibusbBackend, EveryOpenerSharesTheHandleOfALiveDevice)
     EXPECT_EQ(first->BulkEndpoints(), (std::vector<uint8_t>{0x01, 0x81, 0x82}));
 }
 
+// Each loss on a backend of its own, so that a handle that never claimed
+// its interface can meet it.
 TEST_F(LibusbBackend, AHandleThatFoundTheDeviceGoneIsNeverHandedOutAgain)
 {
     for (const LOSS& loss : kLosses) {
         SCOPED_TRACE(loss.name);
-        const std::shared_ptr<CUsbDevice> before = m_Backend->Open(m_Path);
+        const std::unique_ptr<CUsbBackend> backend = MakeLibusbBackend(m_Fake.Calls());
+        const std::shared_ptr<CUsbDevice> before = backend->Open(m_Path);
         ASSERT_NE(before, nullptr);
-        ASSERT_EQ(Write(*before).status, USB_COMPLETED);
-        EXPECT_EQ(loss.show(m_Fake, m_Path, *before).status, USB_NO_DEVICE);
+        if (loss.claimed) {
+            ASSERT_EQ(Write(*before).status, USB_COMPLETED);
+        }
+        EXPECT_TRUE(loss.show(m_Fake, m_Path, *before)) << "the call that met the loss did not answer it";
         EXPECT_TRUE(before->IsGone());
-        EXPECT_EQ(m_Backend->Open(m_Path), nullptr);  // not on the bus
+        EXPECT_EQ(backend->Open(m_Path), nullptr) << "a handle whose device went was handed out again";
 
         m_Fake.Replug(m_Path);
-        const std::shared_ptr<CUsbDevice> after = m_Backend->Open(m_Path);
+        const std::shared_ptr<CUsbDevice> after = backend->Open(m_Path);
         ASSERT_NE(after, nullptr);
-        EXPECT_NE(after, before);
+        EXPECT_NE(after, before) << "the dead handle was handed out for the device plugged in again";
         EXPECT_FALSE(after->IsGone());
         EXPECT_EQ(Write(*after).status, USB_COMPLETED);
-        EXPECT_EQ(m_Backend->Open(m_Path), after);
+        EXPECT_EQ(backend->Open(m_Path), after);
+        ExpectEveryCallAnswersGone(*before);
     }
 }
 

@@ -5,13 +5,20 @@
 #include "drivers/disk/RadUvaUSB3Lib.h"
 #include "platform/Sleep.h"
 #include "tests/support/Await.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/SimDiskCamera.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
+#include <initializer_list>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace zmtest {
 
@@ -86,5 +93,104 @@ private:
     static void Count(uint32_t ms) { s_Total += ms; }
     static inline std::atomic<uint64_t> s_Total{0};
 };
+
+// The status polls of a disk since its log held `before` entries.
+inline int64_t StatusPolls(const CSimDiskCamera& disk, size_t before)
+{
+    const std::vector<SIMDISKIO> log = disk.Log();
+    return std::count_if(log.begin() + long(std::min(before, log.size())), log.end(),
+                         [](const SIMDISKIO& io) { return io.offset == USB3DISK_STATUS_OFFSET; });
+}
+
+// True once a call started with std::async has answered.
+inline bool Answered(const std::future<int32_t>& call)
+{
+    return call.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready;
+}
+
+// The fake clock, also counting the looks that one thread takes at it: a
+// test knows when a wait of the camera code on that thread has read the
+// time it started.
+class CWatchedClock : public CFakeClock {
+public:
+    CWatchedClock()
+    {
+        {
+            std::lock_guard<std::mutex> lock(s_Lock);
+            s_Clock = this;
+            s_Watched = std::thread::id();
+            s_Looks = 0;
+        }
+        SetTickSource(&Look);
+    }
+    // Counts the looks of the calling thread from now on, from 0.
+    void WatchThisThread()
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        s_Watched = std::this_thread::get_id();
+        s_Looks = 0;
+    }
+    int64_t Looks() const
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        return s_Looks;
+    }
+
+private:
+    // Under the lock: a thread that ended may leave its id to a new one.
+    static uint32_t Look()
+    {
+        std::lock_guard<std::mutex> lock(s_Lock);
+        if (std::this_thread::get_id() == s_Watched)
+            ++s_Looks;
+        return s_Clock->Now();
+    }
+    static inline std::mutex s_Lock;
+    static inline CWatchedClock* s_Clock = nullptr;
+    static inline std::thread::id s_Watched;
+    static inline int64_t s_Looks = 0;
+};
+
+// How long a stop waits for a capture thread that the kernel holds in a
+// transfer before it returns without it.
+constexpr uint32_t kStopBoundMs = 100;
+
+// A stop that waits for a capture thread the kernel holds in a read, run
+// on the thread the clock watches: it answers once its bound has passed on
+// the tick clock, and not a millisecond before. A longer bound is let pass
+// afterwards, so that the test ends.
+inline void ExpectStopAnswersAtItsBound(CWatchedClock& clock, const std::future<int32_t>& stop)
+{
+    // Two looks: the wait has read its start (the two-disk stop reads its
+    // own start, then its first disk's).
+    EXPECT_TRUE(Await([&] { return clock.Looks() >= 2 || Answered(stop); }, "the stop to begin its wait on the tick clock"));
+    clock.Advance(kStopBoundMs - 1);
+    const int64_t looks = clock.Looks();
+    // A stop that goes on waiting looks at the clock again and again.
+    EXPECT_TRUE(Await([&] { return clock.Looks() > looks + 4 || Answered(stop); },
+                      "the stop to look at the tick clock again 1 ms before its bound"));
+    EXPECT_FALSE(Answered(stop)) << "the stop answered before its bound of " << kStopBoundMs << " ms";
+    clock.Advance(1);
+    EXPECT_TRUE(Await([&] { return Answered(stop); },
+                      "the stop's answer once its bound of " + std::to_string(kStopBoundMs) +
+                          " ms had passed on the tick clock"));
+    while (!Answered(stop))
+        clock.Advance(1000);
+}
+
+// Waits for a call that must end the status polls of a frame that never
+// comes while the tick clock stands (so no time-out ends them). When it
+// does not answer, the disks' frames come, so that the test ends.
+inline ::testing::AssertionResult AnsweredWhilePolling(const std::future<int32_t>& call, const std::string& what,
+                                                       std::initializer_list<CSimDiskCamera*> disks)
+{
+    ::testing::AssertionResult answered =
+        Await([&] { return Answered(call); }, what + " while no frame comes and the tick clock stands");
+    if (!answered) {
+        for (CSimDiskCamera* disk : disks)
+            disk->SetNeverReady(false);
+    }
+    return answered;
+}
 
 }  // namespace zmtest

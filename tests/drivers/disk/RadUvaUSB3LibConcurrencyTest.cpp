@@ -2,14 +2,15 @@
 // frames, time-outs, unplug, pause and the one-shot path.
 #include "drivers/disk/RadUvaUSB3Lib.h"
 #include "tests/drivers/disk/DiskCameraSupport.h"
-#include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <future>
+#include <string>
 #include <tuple>
 
 using namespace zmtest;
@@ -92,18 +93,6 @@ TEST(DiskCameraConcurrency, WaitForFrameAnswersNoneFrameNoneAroundACopy)
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);
 }
 
-namespace {
-
-// The status polls since the log held `before` entries.
-int64_t StatusPolls(const CSimDiskCamera& disk, size_t before)
-{
-    const std::vector<SIMDISKIO> log = disk.Log();
-    return std::count_if(log.begin() + long(std::min(before, log.size())), log.end(),
-                         [](const SIMDISKIO& io) { return io.offset == USB3DISK_STATUS_OFFSET; });
-}
-
-}  // namespace
-
 TEST(DiskCameraConcurrency, AFlagNeverSetFailsOnceTheTimeOutHasPassed)
 {
     CFakeClock clock;
@@ -122,19 +111,41 @@ TEST(DiskCameraConcurrency, AFlagNeverSetFailsOnceTheTimeOutHasPassed)
     EXPECT_EQ(camera.WaitForFrame(), 2);
 }
 
-// A long exposure, or a trigger that does not come: the camera polls for
-// seconds. A setter's pause ends the polls at once and the capture goes on.
+namespace {
+
+// A long exposure, or a trigger that does not come: the camera polls for a
+// frame that never comes, with a time-out the standing clock never reaches.
+struct CLongPolls {
+    // The answer of call, made on a thread of its own once the camera
+    // polls; -100 when the polls did not begin.
+    int32_t Answer(const std::function<int32_t()>& call, const std::string& what)
+    {
+        stream.disk.SetNeverReady(true);
+        stream.camera.SetTransferTimeout(10000);
+        const size_t before = stream.disk.Log().size();
+        if (stream.camera.StartCapture() != 0 ||
+            !Await([&] { return StatusPolls(stream.disk, before) > 50 || stream.camera.WaitForFrame() == 1; },
+                   "many status polls while the clock stands") ||
+            stream.camera.WaitForFrame() != 2) {
+            ADD_FAILURE() << "the camera did not poll for a frame";
+            return -100;
+        }
+        std::future<int32_t> answer = std::async(std::launch::async, call);
+        EXPECT_TRUE(AnsweredWhilePolling(answer, what, {&stream.disk}));
+        return answer.get();
+    }
+    CFakeClock clock;
+    CStream stream;
+};
+
+}  // namespace
+
+// A setter's pause ends the polls at once and the capture goes on.
 TEST(DiskCameraConcurrency, APauseEndsTheStatusPollsOfAFrameLongInComing)
 {
-    CFakeClock clock;  // the time-out never passes
-    CStream stream;
-    auto [disk, camera] = std::tie(stream.disk, stream.camera);
-    disk.SetNeverReady(true);
-    camera.SetTransferTimeout(10000);
-    const size_t before = disk.Log().size();
-    ASSERT_EQ(camera.StartCapture(), 0);
-    ASSERT_TRUE(Await([&] { return StatusPolls(disk, before) > 50 || camera.WaitForFrame() == 1; }, "many status polls while the clock stands"));
-    EXPECT_EQ(camera.PauseCapture(), 1);
+    CLongPolls polls;
+    auto [disk, camera] = std::tie(polls.stream.disk, polls.stream.camera);
+    EXPECT_EQ(polls.Answer([&] { return camera.PauseCapture(); }, "the pause to end the status polls"), 1);
     EXPECT_EQ(camera.State(), USB3DISK_PAUSED);
     EXPECT_EQ(camera.WriteRegister(0x0202, 9), 1);
     camera.ResumeCapture(1);
@@ -145,18 +156,37 @@ TEST(DiskCameraConcurrency, APauseEndsTheStatusPollsOfAFrameLongInComing)
     EXPECT_EQ(camera.StopCapture(), 0);
 }
 
-// The kernel holds a status read (a stalled device): the stop does not wait
-// for it; the thread ends once the read returns, and the next start waits
-// for that.
+// A stop ends the polls at once: the thread has ended when the stop
+// answers, since its bound never passes on the standing clock.
+TEST(DiskCameraConcurrency, AStopEndsTheStatusPollsOfAFrameLongInComing)
+{
+    CLongPolls polls;
+    auto [disk, camera] = std::tie(polls.stream.disk, polls.stream.camera);
+    EXPECT_EQ(polls.Answer([&] { return camera.StopCapture(); }, "the stop to end the status polls"), 0);
+    EXPECT_EQ(camera.State(), USB3DISK_IDLE);
+    EXPECT_EQ(camera.WaitForFrame(), 2);
+    disk.SetNeverReady(false);
+    ASSERT_EQ(camera.StartCapture(), 0);
+    ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame after the start"));
+    EXPECT_EQ(camera.StopCapture(), 0);
+}
+
+// The kernel holds a status read (a stalled device): the stop waits its
+// bound on the tick clock and returns without the thread; the thread ends
+// once the read returns, and the next start waits for that.
 TEST(DiskCameraConcurrency, AStopReturnsWhileTheKernelHoldsARead)
 {
+    CWatchedClock clock;
     CStream stream;
     auto [disk, camera] = std::tie(stream.disk, stream.camera);
     disk.HoldReads(1);
     ASSERT_EQ(camera.StartCapture(), 0);
     ASSERT_TRUE(Await([&] { return disk.IsHolding(); }, "the disk to hold a read"));
-    std::future<int32_t> stop = std::async(std::launch::async, [&] { return camera.StopCapture(); });
-    EXPECT_EQ(stop.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    std::future<int32_t> stop = std::async(std::launch::async, [&] {
+        clock.WatchThisThread();
+        return camera.StopCapture();
+    });
+    ExpectStopAnswersAtItsBound(clock, stop);
     EXPECT_TRUE(disk.IsHolding());
     EXPECT_EQ(camera.State(), USB3DISK_IDLE);
     EXPECT_EQ(camera.WaitForFrame(), 2);

@@ -3,7 +3,6 @@
 // bytes, and a lost disk reported while the other stream goes on.
 #include "drivers/disk/RadUvaNH97USB3Sdk.h"
 #include "tests/drivers/disk/DiskCameraSupport.h"
-#include "tests/support/FakeClock.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +46,7 @@ struct CTwoDisks {
     }
     CSimDiskCamera& Disk(size_t i) { return bench.disks.Disk(i); }
     CWatchdog watchdog;
-    CFakeClock clock;  // waits for a thread end when it comes round
+    CWatchedClock clock;  // waits for a thread end when it comes round
     CDiskBench bench;
     std::unique_ptr<CRadUvaNH97USB3Sdk> camera;
 };
@@ -192,8 +191,9 @@ TEST(TwoDiskCameraConcurrency, ALostDiskIsReportedWhileTheOtherStreamGoesOn)
     EXPECT_NE(camera.WaitForFrame(), 1);
 }
 
-// A read of the first disk held by the kernel: the stop returns without
-// it, and the thread ends once the read returns.
+// A read of the first disk held by the kernel: the stop waits its bound on
+// the tick clock and returns without it, and the thread ends once the read
+// returns.
 TEST(TwoDiskCameraConcurrency, AStopReturnsWhileTheKernelHoldsAReadOfOneDisk)
 {
     CTwoDisks pair;
@@ -201,13 +201,11 @@ TEST(TwoDiskCameraConcurrency, AStopReturnsWhileTheKernelHoldsAReadOfOneDisk)
     pair.Disk(0).HoldReads(1);
     ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
     ASSERT_TRUE(Await([&] { return pair.Disk(0).IsHolding() && pair.Disk(1).ImageReads() >= 1; }, "the first disk's read held and the second disk's first image read"));
-    std::future<int32_t> stop = std::async(std::launch::async, [&] { return camera.StopCapture(); });
-    std::future_status answered = std::future_status::timeout;
-    for (int step = 0; step < 10000 && answered != std::future_status::ready; ++step) {
-        pair.clock.Advance(10);  // the stop's wait for the threads
-        answered = stop.wait_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(answered, std::future_status::ready);
+    std::future<int32_t> stop = std::async(std::launch::async, [&] {
+        pair.clock.WatchThisThread();
+        return camera.StopCapture();
+    });
+    ExpectStopAnswersAtItsBound(pair.clock, stop);
     EXPECT_TRUE(pair.Disk(0).IsHolding());
     EXPECT_EQ(camera.WaitForFrame(), 2);
     pair.Disk(0).ReleaseReads();
@@ -215,6 +213,26 @@ TEST(TwoDiskCameraConcurrency, AStopReturnsWhileTheKernelHoldsAReadOfOneDisk)
     ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
     ASSERT_TRUE(Await([&] { return camera.WaitForFrame() == 3; }, "a new frame"));
     EXPECT_EQ(camera.StopCapture(), USB3DISK_DONE);
+}
+
+// Frames long in coming on both disks (the clock stands, so no time-out
+// ends the polls): the stop ends both threads' polls at once.
+TEST(TwoDiskCameraConcurrency, AStopEndsTheStatusPollsOfBothDisks)
+{
+    CTwoDisks pair;
+    auto& camera = *pair.camera;
+    const size_t before[] = {pair.Disk(0).Log().size(), pair.Disk(1).Log().size()};
+    pair.Disk(0).SetNeverReady(true);
+    pair.Disk(1).SetNeverReady(true);
+    camera.SetTransferTimeout(10000);
+    ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
+    ASSERT_TRUE(Await([&] { return StatusPolls(pair.Disk(0), before[0]) > 50 && StatusPolls(pair.Disk(1), before[1]) > 50; },
+                      "many status polls of both disks while the clock stands"));
+    ASSERT_EQ(camera.WaitForFrame(), 2);
+    std::future<int32_t> stop = std::async(std::launch::async, [&] { return camera.StopCapture(); });
+    EXPECT_TRUE(AnsweredWhilePolling(stop, "the stop to end both disks' status polls", {&pair.Disk(0), &pair.Disk(1)}));
+    EXPECT_EQ(stop.get(), USB3DISK_DONE);
+    EXPECT_EQ(camera.WaitForFrame(), 2);
 }
 
 TEST(TwoDiskCameraConcurrency, OneFrameAndCycledCapturesOfBothStreams)
