@@ -4,9 +4,10 @@
 // picture stands, plugged in again it comes back on the same table entry. An
 // exposure set through the camera access layer reaches the head's registers.
 // Unplugged in free run and in trigger mode (an external trigger pulsing at
-// 20 Hz), the window takes the camera for lost at once, the status bar
-// claims no frame rate, and once the head is back the frames return without
-// the user doing anything.
+// 20 Hz, stopped so that the head is unplugged while its capture thread
+// waits for a trigger), the window takes the camera for lost at once, the
+// status bar claims no frame rate, and once the head is back the frames
+// return without the user doing anything.
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -118,6 +119,12 @@ bool ReadsZeroRates(const CMainDlg& main)
            main.m_StatusBar->PaneText(PANE_CAMERA_FPS) == "0.0 fps";
 }
 
+// The external trigger pulses at 20 Hz.
+constexpr int kPulseMs = 50;
+// The head's trigger counter, and reads of it by which the capture thread
+// shows it waits for a trigger.
+constexpr uint8_t kTriggerCounter = 8;
+constexpr int32_t kWaitingReads = 10;
 // The head's driver gives up within a few failed reads, pausing 10 ms
 // between them: the window learns of the loss well within this.
 constexpr int kLossReportMs = 5000;
@@ -138,7 +145,8 @@ void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
     const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
     QTimer pulses;  // the external trigger
     QObject::connect(&pulses, &QTimer::timeout, [&head] { head->PulseTrigger(); });
-    pulses.start(50);
+    head->CountOnlyPulses(triggered);
+    pulses.start(kPulseMs);
 
     app.ZoomTo("100%");
     if (triggered) {
@@ -154,6 +162,14 @@ void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
     }
     app.Shot("live");
 
+    if (triggered) {
+        // The trigger stops: the head's capture thread waits for the next
+        // one, reading the trigger counter again and again.
+        pulses.stop();
+        const int32_t reads = head->FpgaReadsOf(kTriggerCounter);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return head->FpgaReadsOf(kTriggerCounter) > reads + kWaitingReads; }))
+            << "the capture thread's wait for a trigger";
+    }
     head->Unplug();
     app.Devices().SetPresentOnBus(false);
     // The driver reports the loss, in trigger mode too: the window's capture
@@ -179,6 +195,7 @@ void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
 
     head->Replug();
     app.Devices().SetPresentOnBus(true);
+    pulses.start(kPulseMs);
     EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, lost + 2), lost + 2);
     EXPECT_EQ(context.m_CaptureMode.load(), triggered ? CAPTURE_TRIGGER : CAPTURE_LIVE);
     if (!triggered) {

@@ -16,6 +16,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -357,7 +358,7 @@ bool WithinDeadline(DONE done)
 }
 
 // A scripted sensor that notes the scheduling of the thread applying an
-// exposure, then does what the test asks of that thread.
+// exposure, after doing what the test asks of that thread.
 class CPolicySensor : public CScriptedSensor {
 public:
     using CScriptedSensor::CScriptedSensor;
@@ -366,10 +367,10 @@ public:
         sched_param param{};
         int32_t policy = 0;
         pthread_getschedparam(pthread_self(), &policy, &param);
-        m_Priority = param.sched_priority;
-        m_Policy = policy;
         if (m_OnExposure)
             m_OnExposure();
+        m_Priority = param.sched_priority;
+        m_Policy = policy;  // last: the test reads both once it shows
         return CScriptedSensor::SetExposureTimeUs(units);
     }
     std::atomic<int32_t> m_Policy{-1};
@@ -497,25 +498,29 @@ TEST(RadUvaU3J5LinkConcurrency, AHeadLostWhileWaitingForATriggerIsReportedAndWak
                           "the waiting caller's answer, or more than " + std::to_string(kPollsUnreported) +
                               " failed counter reads")) << c.name;
         const bool woken = answer.load() != 0;
-        EXPECT_TRUE(woken) << c.name << ": the waiting caller was not woken after "
-                           << watch.FailedCounterReads().size() << " failed counter reads";
-        EXPECT_TRUE(Await([&] { return camera->IsCapturing() == 0; }, "the end of the capture thread")) << c.name;
-        EXPECT_EQ(camera->WaitForFrame(0), 1) << c.name;
-        camera->StopCapture(1);  // wakes a waiter the loss did not
-        waiter.join();
         if (woken) {
-            EXPECT_EQ(answer.load(), 1) << c.name;
+            EXPECT_TRUE(Await([&] { return camera->IsCapturing() == 0; }, "the end of the capture thread")) << c.name;
+            EXPECT_EQ(camera->WaitForFrame(0), 1) << c.name;
         }
+        camera->StopCapture(1);  // ends a thread that kept polling, wakes a waiter the loss did not
+        waiter.join();
+        const std::vector<uint32_t> failed = watch.FailedCounterReads();
+        ASSERT_TRUE(woken) << c.name << ": the waiting caller was not woken after " << failed.size()
+                           << " failed counter reads";
+        EXPECT_EQ(answer.load(), 1) << c.name;
 
         // Each failed read counts as a failed status read does, up to the
         // give-up at 5, each next one after a pause on the test clock.
-        const std::vector<uint32_t> failed = watch.FailedCounterReads();
-        if (c.beforeStart)
+        if (c.beforeStart) {
             EXPECT_LE(failed.size(), size_t(kGiveUpReads)) << c.name;
-        else
+        } else {
             EXPECT_EQ(failed.size(), size_t(kGiveUpReads)) << c.name;
-        for (size_t i = 1; i < failed.size(); ++i)
-            EXPECT_GE(failed[i] - failed[i - 1], kCounterRetryPauseMs) << c.name << ": before retry " << i;
+        }
+        const auto hurried = std::adjacent_find(failed.begin(), failed.end(), [](uint32_t before, uint32_t next) {
+            return next - before < kCounterRetryPauseMs;
+        });
+        EXPECT_TRUE(hurried == failed.end()) << c.name << ": failed read " << (hurried - failed.begin()) << " at "
+                                         << *hurried << " ms of the test clock, the next at " << hurried[1] << " ms";
     }
 }
 
