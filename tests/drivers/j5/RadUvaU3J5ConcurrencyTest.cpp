@@ -534,20 +534,16 @@ TEST(RadUvaU3J5LinkConcurrency, TheCaptureThreadRunsAtTheLevelTheSharedCaptureLe
     LINKRIG rig(0x3200, std::make_unique<CPolicyCamera>());
     CTestJ5Camera* camera = rig.camera.get();
     auto& sensor = dynamic_cast<CPolicySensor&>(*camera->Sensor());
-    CSimFrameSource& frames = rig.device->Frames();
-    // The capture thread waits for a held frame, applies the exposure set
-    // meanwhile at its next pass (the Q57 head's exposure goes through it)
-    // and then waits again: a thread at a real-time level that the
-    // simulated head answers at once never lets go of its core.
-    sensor.m_OnExposure = [&frames] { frames.Hold(true); };
-    frames.Hold(true);
-    ASSERT_EQ(camera->StartCapture(0), 1);
-    ASSERT_TRUE(Await([&] { return frames.Waiting() > 0; }, "the capture thread's wait for its first frame"));
+    // The Q57 head's exposure goes through the capture thread, at its first
+    // pass here; then its first read waits until the stop cancels it (a
+    // thread at a real-time level that the simulated head answered at once
+    // would never let go of its core).
+    CSimFx3Device& head = *rig.device;
+    sensor.m_OnExposure = [&head] { head.SetFault(FX3_EP_DATA_IN, SIMFX3_HOLD, 1); };
     EXPECT_EQ(camera->SetExposureTimeUs(300), 1);
-    frames.Hold(false);
+    ASSERT_EQ(camera->StartCapture(0), 1);
     EXPECT_TRUE(Await([&] { return sensor.m_Policy.load() != -1; }, "the capture thread to apply the exposure"));
-    frames.Hold(false);
-    camera->StopCapture(1);
+    EXPECT_EQ(camera->StopCapture(1), 1);
     EXPECT_EQ(sensor.m_Policy.load(), expected.policy) << "granted: " << expected.granted;
     EXPECT_EQ(sensor.m_Priority.load(), expected.priority) << "granted: " << expected.granted;
 }
