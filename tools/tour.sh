@@ -10,12 +10,17 @@
 #    below. Name a new family case after its family (Usb2..., Kez...,
 #    Converter..., ...Disk..., ...J5..., Roic...) and it joins the tour;
 #    a case with Replug or Unplug in its name joins too.
+# A screenshot name given twice in one run fails the case that asks for it
+# again; a missing shot of a case the table at the end names fails the tour
+# (a new live case adds its line there).
 #   tools/tour.sh [folder]      (default: build/tour)
 # ZM_SHOT_SIZE (default 1400x1050) sets the virtual screen.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/build/tour}")
 mkdir -p "$out"
+# The shots of an earlier tour go, so that the check below sees this one's.
+rm -f "$out"/*-[0-9][0-9]-*-ja.png "$out"/*-[0-9][0-9]-*-en.png
 source "$root/tools/setup.sh"
 zm_install_packages
 zm_build_plain >/dev/null
@@ -44,15 +49,50 @@ xvfb-run -a -s "-screen 0 ${ZM_SHOT_SIZE:-1400x1050}x24" bash -c '
   exit $status
 ' "$tests" "$PATHS" "$FAMILIES" || status=1
 
-# Every family leaves a live picture in each language.
+# Every live case of the tour leaves its pictures in each language: a path
+# and the steps it must have shown (a replug case: before, during and after).
 missing=0
-for family in usb2 kez kezccd-rh24 kezq75 cnv720 bore720 disk disk-CRadUvaNH97USB3Sdk j5 roic; do
-  for language in ja en; do
-    if ! compgen -G "$out/$family-[0-9][0-9]-live-$language.png" >/dev/null; then
-      echo "no live screenshot of $family in $language" >&2
-      missing=1
-    fi
+while read -r path steps; do
+  for step in $steps; do
+    for language in ja en; do
+      if ! compgen -G "$out/$path-[0-9][0-9]-$step-$language.png" >/dev/null; then
+        echo "no $step screenshot of $path in $language" >&2
+        missing=1
+      fi
+    done
   done
-done
+done <<'SHOTS'
+usb2 live unplugged
+usb2rp35 live
+usb2pk65 live
+usb2qh32 colour mirrored
+usb2qh32grey grey16
+kez live
+kez83 live
+kezccd-rh24 live
+kezccd-rh47 live
+kezq75 live
+cnv720 live
+cnv768 live
+bore720 live
+cnvdialog dialog
+disk live unplugged
+disk-CRadUvaNH97USB3Sdk live
+disk-replug-one live unplugged replugged
+disk-replug-two live unplugged replugged
+j5 live unplugged replugged
+j5cooled cooled
+j5line live
+j5pattern live
+j5window window
+j5sixteen sixteen
+j5replug-live live unplugged replugged
+j5replug-trigger live unplugged replugged
+roic live unplugged
+roic-replug unplugged replugged
+replug_plain live unplugged replugged
+replug_kez live unplugged replugged
+replug_box live unplugged replugged
+SHOTS
 echo "screenshots in $out"
 [ "$status" -eq 0 ] && [ "$missing" -eq 0 ]

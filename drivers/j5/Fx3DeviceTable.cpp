@@ -1,7 +1,6 @@
 #include "drivers/j5/Fx3DeviceTable.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +17,7 @@ namespace {
 std::mutex g_NameLock;
 std::string g_Name = FX3_TABLE_NAME;
 // A holder keeps the lock for one copy of the table: far below this.
-std::atomic<int32_t> g_LockWaitMs{500};
+constexpr std::chrono::milliseconds kLockWait{500};
 constexpr const char* kLockHeld = "another program holds its lock";
 
 std::string TableName()
@@ -27,24 +26,27 @@ std::string TableName()
     return CFx3DeviceTable::SharedName(g_Name);
 }
 
-void LockFile(int fd, int operation)
-{
-    while (flock(fd, operation) != 0 && errno == EINTR) {
-    }
-}
-
-// The exclusive lock on fd within the wait; false when another holder keeps it.
-bool LockWithin(int fd, std::chrono::milliseconds wait)
+// The lock of fd (LOCK_SH or LOCK_EX) within the wait, tried once for a wait
+// of 0; false when another holder keeps a lock that bars it. No lock on the
+// table is waited for without a limit: a holder stopped in a debugger would
+// stall discovery for good.
+bool LockWithin(int fd, int operation, std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (flock(fd, operation | LOCK_NB) == 0)
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+void Unlock(int fd)
+{
+    while (flock(fd, LOCK_UN) != 0 && errno == EINTR) {
     }
 }
 
@@ -145,11 +147,6 @@ void CFx3DeviceTable::Remove(const std::string& name)
     shm_unlink((SharedName(name) + ".lock").c_str());
 }
 
-void CFx3DeviceTable::SetLockWaitMs(int32_t ms)
-{
-    g_LockWaitMs = ms;
-}
-
 bool CFx3DeviceTable::Open()
 {
     const std::string name = TableName();
@@ -185,19 +182,20 @@ void CFx3DeviceTable::LeaveShared(const std::string& why)
 
 bool CFx3DeviceTable::LockTable()
 {
-    return m_LockFd >= 0 && LockWithin(m_LockFd, std::chrono::milliseconds(g_LockWaitMs.load()));
+    return m_LockFd >= 0 && LockWithin(m_LockFd, LOCK_EX, kLockWait);
 }
 
-void CFx3DeviceTable::LockOrLeave()
+void CFx3DeviceTable::LockAndLoad()
 {
     if (m_TableFd >= 0 && !LockTable())
         LeaveShared(TableName() + ": " + kLockHeld);
+    Load();
 }
 
 void CFx3DeviceTable::UnlockTable()
 {
     if (m_LockFd >= 0)
-        LockFile(m_LockFd, LOCK_UN);
+        Unlock(m_LockFd);
 }
 
 void CFx3DeviceTable::Load()
@@ -212,33 +210,39 @@ void CFx3DeviceTable::Load()
     SanitizeFx3Table(m_Copy);
 }
 
-void CFx3DeviceTable::Store()
+void CFx3DeviceTable::StoreAndUnlock()
 {
     if (m_TableFd >= 0 && pwrite(m_TableFd, &m_Copy, sizeof m_Copy, 0) != ssize_t(sizeof m_Copy))
         LeaveShared(TableName() + ": " + std::strerror(errno));
+    UnlockTable();
+}
+
+bool CFx3DeviceTable::Join()
+{
+    if (!Open())
+        return false;
+    Load();
+    // Nobody else holds the table: what it holds is left from ended processes.
+    if (LockWithin(m_TableFd, LOCK_EX, std::chrono::milliseconds(0)))
+        m_Copy.OpenCount = 0;
+    if (LockWithin(m_TableFd, LOCK_SH, kLockWait))
+        return true;
+    LeaveShared(TableName() + ": " + kLockHeld);
+    return false;
 }
 
 void CFx3DeviceTable::Attach()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    const bool first = m_Attached == 0;
-    if (first && !Open())
+    if (m_Attached > 0)
+        LockAndLoad();
+    else if (!Join())
         m_Copy.OpenCount = 0;  // the process's own table, fresh at its first attach
-    if (!first)
-        LockOrLeave();
-    Load();
-    if (first && m_TableFd >= 0) {
-        // Nobody else holds the table: what it holds is left from ended processes.
-        if (flock(m_TableFd, LOCK_EX | LOCK_NB) == 0)
-            m_Copy.OpenCount = 0;
-        LockFile(m_TableFd, LOCK_SH);
-    }
     if (m_Copy.OpenCount == 0)
         ClearFx3Table(m_Copy);
     if (m_Copy.OpenCount < FX3_MAX_OPEN_COUNT)
         ++m_Copy.OpenCount;
-    Store();
-    UnlockTable();
+    StoreAndUnlock();
     ++m_Attached;
 }
 
@@ -247,12 +251,10 @@ void CFx3DeviceTable::Detach()
     std::lock_guard<std::mutex> guard(m_Lock);
     if (m_Attached == 0)
         return;
-    LockOrLeave();
-    Load();
+    LockAndLoad();
     if (m_Copy.OpenCount > 0)
         --m_Copy.OpenCount;
-    Store();
-    UnlockTable();
+    StoreAndUnlock();
     if (--m_Attached == 0) {
         Close();
         m_Warned = false;
@@ -262,11 +264,9 @@ void CFx3DeviceTable::Detach()
 void CFx3DeviceTable::Update(const std::function<void(FX3DEVICETABLE&)>& change)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    LockOrLeave();
-    Load();
+    LockAndLoad();
     change(m_Copy);
-    Store();
-    UnlockTable();
+    StoreAndUnlock();
 }
 
 FX3DEVICETABLE CFx3DeviceTable::Copy() const

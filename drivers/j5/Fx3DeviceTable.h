@@ -10,9 +10,10 @@
 // The table is read and written by copy (never mapped), so a file that
 // another program truncates or rewrites cannot fault the process. Both files
 // are created exclusively with mode 0600; a file of another owner, with
-// access for others or of the wrong size is not used. A lock another program
-// keeps beyond a short wait is not waited for either. In these cases the
-// process numbers its cameras on its copy alone and says so once.
+// access for others or of the wrong size is not used. A lock on either file
+// that another program keeps beyond a short wait is not waited for either.
+// In these cases the process closes both files and numbers its cameras on
+// its copy alone (it says so once) until its last object detaches.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -86,22 +87,24 @@ public:
     // Tests: the process forgets its table without a detach, as a process
     // that ended would (a forked child that starts over).
     void ForgetAfterFork();
-    // Tests: how long a lock held by another program is waited for.
-    static void SetLockWaitMs(int32_t ms);
 
 private:
     CFx3DeviceTable() = default;
     bool Open();
     void Close();
+    // The first attach of the process: the table opened, locked, loaded and
+    // held shared; false when the process numbers alone.
+    bool Join();
     bool LockTable();
-    // The lock, or the process's copy alone when the wait runs out.
-    void LockOrLeave();
+    // The lock and the table loaded into the copy, or the process's copy
+    // alone when the wait runs out.
+    void LockAndLoad();
     void UnlockTable();
     // Goes on with the process's copy alone (said once): the table is refused
     // or its lock wait ran out.
     void LeaveShared(const std::string& why);
     void Load();
-    void Store();
+    void StoreAndUnlock();
     bool CopySlot(int32_t index, bool usedOnly, FX3DEVICEENTRY& entry) const;
 
     mutable std::mutex m_Lock;

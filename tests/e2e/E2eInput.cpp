@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace zmtest {
 
@@ -70,10 +72,18 @@ QString TourShotName(const std::string& path, int number, const char* step, bool
     if (!folder || !*folder)
         return {};
     QDir().mkpath(QString::fromUtf8(folder));
-    return QStringLiteral("%1/%2-%3-%4-%5.png")
-        .arg(QString::fromUtf8(folder), QString::fromStdString(path))
-        .arg(number, 2, 10, QChar('0'))
-        .arg(QString::fromUtf8(step), english ? QStringLiteral("en") : QStringLiteral("ja"));
+    const QString name = QStringLiteral("%1/%2-%3-%4-%5.png")
+                             .arg(QString::fromUtf8(folder), QString::fromStdString(path))
+                             .arg(number, 2, 10, QChar('0'))
+                             .arg(QString::fromUtf8(step), english ? QStringLiteral("en") : QStringLiteral("ja"));
+    // Each case has screenshots of its own: a name given twice in one run
+    // means one case's pictures are lost under another's.
+    static std::mutex lock;
+    static std::set<QString> given;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!given.insert(name).second)
+        ADD_FAILURE() << "a second screenshot named " << name.toStdString() << " in this run";
+    return name;
 }
 
 void ForgetProcessState()

@@ -26,7 +26,8 @@ void WriteHomeSetting(const std::string& home, const char16_t* section, const ch
 // The key store (per-model image settings) of the program run with HOME at home.
 std::string HomeKeyStorePath(const std::string& home);
 // The file of a tour screenshot, <folder>/<path>-<nn>-<step>-<ja|en>.png;
-// empty when ZM_TOUR_SHOTS names no folder. The folder is made.
+// empty when ZM_TOUR_SHOTS names no folder. The folder is made. A name
+// given twice in one process fails the test that asks for it again.
 QString TourShotName(const std::string& path, int number, const char* step, bool english);
 // Forgets what one run of the program leaves in the process for the next:
 // windows still to be deleted, measurements, the file list, the counter's

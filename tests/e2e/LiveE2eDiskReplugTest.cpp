@@ -18,6 +18,7 @@ namespace {
 
 struct DISKREPLUGCASE {
     const char* Name;
+    const char* Path;  // of the case's screenshots
     int32_t Kind;
     size_t Disks;  // the camera's disks, from disk 1 on
 };
@@ -39,7 +40,7 @@ TEST_P(LiveDiskReplugE2e, TheWindowFindsTheCameraAgainAfterAReplug)
     const DISKREPLUGCASE& c = GetParam();
     const DISKCAMERAMODEL& row = *DiskCameraModelOf(c.Kind);
     CWatchdog watchdog(std::chrono::seconds(90));
-    CLiveE2eApp app("disk-replug", LiveLanguage::English, {c.Kind, 1, row.width, row.height, 10});
+    CLiveE2eApp app(c.Path, LiveLanguage::English, {c.Kind, 1, row.width, row.height, 10});
     app.WriteSetting(u"Camera1", u"Size.EH", QString::number(row.width));
     app.WriteSetting(u"Camera1", u"Size.EV", QString::number(row.height));
     app.WriteSetting(u"Camera1", u"Color", "0");
@@ -51,6 +52,7 @@ TEST_P(LiveDiskReplugE2e, TheWindowFindsTheCameraAgainAfterAReplug)
         const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0, kStampRow);
         ASSERT_GT(first, 0);
         EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2, kStampRow), first + 2);
+        app.Shot("live");
         // Plugged in again, the camera is a fresh one: its frames count from 1.
         app.UnplugAndReplug(
             window,
@@ -67,6 +69,6 @@ TEST_P(LiveDiskReplugE2e, TheWindowFindsTheCameraAgainAfterAReplug)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, LiveDiskReplugE2e,
-                         ::testing::Values(DISKREPLUGCASE{"OneDisk", CAMKIND_QN76_USB3, 1},
-                                           DISKREPLUGCASE{"TwoDisks", CAMKIND_NH97_USB3, 2}),
+                         ::testing::Values(DISKREPLUGCASE{"OneDisk", "disk-replug-one", CAMKIND_QN76_USB3, 1},
+                                           DISKREPLUGCASE{"TwoDisks", "disk-replug-two", CAMKIND_NH97_USB3, 2}),
                          [](const ::testing::TestParamInfo<DISKREPLUGCASE>& info) { return info.param.Name; });

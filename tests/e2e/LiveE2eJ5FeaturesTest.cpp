@@ -102,6 +102,7 @@ TEST(LiveJ5CameraE2e, AStoredLineHeadShowsItsFpgaTemperatureAndTakesItsCorrectio
         CRadUvaU3J5Base& camera = *context.m_pJ5;
         EXPECT_TRUE(CLiveE2eApp::FramesGoThrough(main.m_ImageDlg[0]));
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_FpgaTempText == u"73.333 \u00B0C"; }));
+        app.Shot("live");
         fpga.m_Registers[143] = 0xC0;  // 0xC000
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_FpgaTempText != u"73.333 \u00B0C"; }));
 
@@ -144,6 +145,7 @@ TEST(LiveJ5CameraE2e, AStoredImx536HeadRunsItsTestPattern)
         int32_t state = 0;
         EXPECT_EQ(camera.GetPatternGenerator(&state), 1);
         EXPECT_EQ(state, 1);
+        app.Shot("live");
         EXPECT_EQ(camera.EnablePatternGenerator(0), 1);
         EXPECT_EQ(camera.GetPatternGenerator(&state), 1);
         EXPECT_EQ(state, 0);

@@ -105,6 +105,7 @@ TEST(KezLivePathE2e, StoredKind83KeepsStreamingThroughAnAuxiliaryFault)
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return window.m_ProcessedCount.load() > processed + 1; },
                                          kLiveE2eKezFaultWaitMs))
             << "no frame went through after the fault was handled";
+        app.Shot("live");
         EXPECT_EQ(resets(), 1);  // handled once
     });
 }

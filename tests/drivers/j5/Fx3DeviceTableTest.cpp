@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
+#include <memory>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -345,37 +349,177 @@ TEST_F(Fx3DeviceTable, FilesNotTheUsersOwnAreLeftAloneAndDiscoveryGoesOn)
     }
 }
 
-// Another program that keeps the lock holds discovery up only for the
-// bounded wait, at the first attach and later; the process then goes on
-// with its own numbering and says so once.
-TEST_F(Fx3DeviceTable, ALockKeptByAnotherProgramIsWaitedForBriefly)
+// ---- locks that a stopped copy of the program keeps ------------------------------------------------
+
+namespace {
+
+// A copy of the program stopped in a debugger while it holds a lock of the
+// table: a child process that takes the exclusive lock of one of the
+// table's files (made as the program makes it when missing) and keeps it
+// for 10 s, unless the test ends it first.
+class CStoppedCopy {
+public:
+    static constexpr unsigned kHoldSeconds = 10;
+
+    CStoppedCopy(const std::string& path, off_t size)
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        m_Child = fork();
+        if (m_Child == 0) {
+            int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            if (fd >= 0 && ftruncate(fd, size) != 0)
+                _exit(1);
+            if (fd < 0)
+                fd = shm_open(path.c_str(), O_RDWR, 0);
+            const char locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &locked, 1);
+            sleep(kHoldSeconds);
+            _exit(0);
+        }
+        pollfd answer = {ready[0], POLLIN, 0};
+        char locked = 0;
+        m_Locked = m_Child > 0 && poll(&answer, 1, int(AwaitLimit().count())) == 1 &&
+                   read(ready[0], &locked, 1) == 1 && locked == 'y';
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~CStoppedCopy() { End(); }
+    CStoppedCopy(const CStoppedCopy&) = delete;
+    CStoppedCopy& operator=(const CStoppedCopy&) = delete;
+
+    // The lock was taken and the copy keeps it still.
+    bool Holds()
+    {
+        if (m_Child > 0 && waitpid(m_Child, nullptr, WNOHANG) != 0)
+            m_Child = -1;
+        return m_Locked && m_Child > 0;
+    }
+    // Kills and reaps the copy: its lock is let go.
+    void End()
+    {
+        if (m_Child > 0) {
+            kill(m_Child, SIGKILL);
+            waitpid(m_Child, nullptr, 0);
+        }
+        m_Child = -1;
+    }
+
+private:
+    pid_t m_Child = -1;
+    bool m_Locked = false;
+};
+
+// Runs calls on a thread of their own while the copy keeps its lock: they
+// must all return while it still keeps it (waited for half its hold), and
+// the process say once that it numbers its cameras alone. The copy is ended
+// either way, so that a call stuck on the lock returns and the test ends.
+void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::function<void()>& calls)
+{
+    testing::internal::CaptureStderr();
+    std::future<void> done = std::async(std::launch::async, calls);
+    const bool returned =
+        done.wait_for(std::chrono::seconds(CStoppedCopy::kHoldSeconds / 2)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "waited 5 s for attach, update and detach while another copy kept the lock";
+    if (returned)
+        EXPECT_TRUE(copy.Holds()) << "the other copy let its lock go before the calls returned";
+    copy.End();
+    done.get();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("holds its lock; this process numbers its cameras alone"), std::string::npos) << log;
+}
+
+// True when no process keeps a lock on the shared memory file (or there is
+// no such file).
+bool NobodyLocks(const std::string& path)
+{
+    const int fd = shm_open(path.c_str(), O_RDWR, 0);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
+}
+
+}  // namespace
+
+// A copy of the program stopped in a debugger with a lock of the table (the
+// lock file's, or the table file's that the first attach takes shared)
+// holds up no attach, update or detach beyond the short wait: the process
+// numbers its cameras alone, says so once, writes nothing into the table
+// and keeps no lock on it, and the next copy shares the table as before.
+TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
 {
     m_Bench.m_Usb.Add(0x3100, "A", "S1");
-    CFx3DeviceTable::SetLockWaitMs(20);
-    const std::string lockPath = CFx3DeviceTable::SharedName(m_Bench.m_Name) + ".lock";
-    for (const bool before : {true, false}) {
-        SCOPED_TRACE(before ? "held before the first attach" : "taken while attached");
-        const int child = RunInChild([&] {
-            alarm(60);  // the test's own deadline
-            std::unique_ptr<CZorCy3Cam> holder;
-            if (!before)
-                holder = std::make_unique<CZorCy3Cam>();
-            const int other = shm_open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
-            if (other < 0 || flock(other, LOCK_EX) != 0)
-                return 1;
-            testing::internal::CaptureStderr();
-            CZorCy3Cam camera;
-            const bool counted = camera.EnumerateDevices() == 1 && camera.EnumerateDevices() == 1;
-            const std::string log = testing::internal::GetCapturedStderr();
-            if (!counted || CFx3DeviceTable::Process().IsShared())
-                return 2;
-            return std::count(log.begin(), log.end(), '\n') == 1 && log.find("holds its lock") != std::string::npos
-                       ? 0
-                       : 3;
+    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Name);
+    const struct {
+        const char* lock;
+        std::string path;
+        off_t size;
+    } cases[] = {
+        {"the lock file's", table + ".lock", 0},
+        {"the table file's", table, off_t(sizeof(FX3DEVICETABLE))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lock);
+        CFx3DeviceTable::Remove(m_Bench.m_Name);
+        CStoppedCopy copy(c.path, c.size);
+        ASSERT_TRUE(copy.Holds());
+        const std::string before = FileBytes(table);
+        std::unique_ptr<CZorCy3Cam> camera;
+        int32_t found = 0;
+        ExpectCallsGoOnAlone(copy, [&] {
+            camera = std::make_unique<CZorCy3Cam>();
+            found = camera->EnumerateDevices();
+            CZorCy3Cam().EnumerateDevices();  // discovery's object: attach, update, detach
         });
-        EXPECT_EQ(child, 0);
+        EXPECT_EQ(found, 1);
+        EXPECT_FALSE(CFx3DeviceTable::Process().IsShared());
+        EXPECT_TRUE(FileBytes(table) == before) << "the process wrote into the table it left";
+        EXPECT_TRUE(NobodyLocks(table + ".lock"));
+        EXPECT_TRUE(NobodyLocks(table));
+        const int other = RunInChild([] {
+            CZorCy3Cam camera;
+            return CFx3DeviceTable::Process().IsShared() && camera.EnumerateDevices() == 1 ? 0 : 1;
+        });
+        EXPECT_EQ(other, 0);
+        EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 1);
     }
-    CFx3DeviceTable::SetLockWaitMs(500);
+}
+
+// The lock file taken by a stopped copy while the process is attached holds
+// up none of the calls that take it, whichever comes first: the process goes
+// on alone from the table it last loaded, and the table keeps what it held.
+TEST_F(Fx3DeviceTable, TheLockFileKeptWhileAttachedHoldsUpNoAttachUpdateOrDetach)
+{
+    m_Bench.m_Usb.Add(0x3100, "A", "S1");
+    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Name);
+    for (const size_t first : {0, 1, 2}) {
+        std::unique_ptr<CZorCy3Cam> kept = std::make_unique<CZorCy3Cam>();
+        std::unique_ptr<CZorCy3Cam> second = std::make_unique<CZorCy3Cam>();
+        ASSERT_EQ(kept->EnumerateDevices(), 1);
+        int32_t found = 0;
+        const std::pair<const char*, std::function<void()>> calls[] = {
+            {"attach", [] { CZorCy3Cam().GetEntryCount(); }},
+            {"update", [&] { found = kept->EnumerateDevices(); }},
+            {"detach", [&] { second.reset(); }},
+        };
+        SCOPED_TRACE(std::string(calls[first].first) + " first");
+        CStoppedCopy copy(table + ".lock", 0);
+        ASSERT_TRUE(copy.Holds());
+        const std::string before = FileBytes(table);
+        ExpectCallsGoOnAlone(copy, [&] {
+            for (size_t i = 0; i < std::size(calls); ++i)
+                calls[(first + i) % std::size(calls)].second();
+        });
+        EXPECT_EQ(found, 1);
+        EXPECT_FALSE(CFx3DeviceTable::Process().IsShared());
+        EXPECT_TRUE(FileBytes(table) == before) << "the process wrote into the table it left";
+        EXPECT_TRUE(NobodyLocks(table + ".lock"));
+        EXPECT_TRUE(NobodyLocks(table));
+    }
 }
 
 // The table is read by copy: a file cut short or rewritten while the
