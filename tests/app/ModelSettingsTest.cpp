@@ -379,8 +379,9 @@ TEST_F(ModelSettings, ValuesFromOutsideReachTheCameraWithinItsRangesAndTheRecord
     fresh(stored);
     ASSERT_EQ(ReadModelSettings(CKeyStore(StorePath()), stored, SETTINGSOWNER::Host), 2);
     for (const OUTSIDECASE& c : cases) {
-        if (c.dword)
+        if (c.dword) {
             EXPECT_EQ(field(stored, c), c.kept) << c.what;
+        }
     }
 }
 

@@ -35,8 +35,9 @@ TEST(KezCameraContext, RangesAreTheModelTables)
         EXPECT_EQ(c.GetColorGainMinR(), model.colorGain.min) << kind;
         EXPECT_EQ(c.GetDefaultColorGainR(), model.colorGain.def) << kind;
         EXPECT_EQ(c.GetDefaultColorGainB(), model.colorGain.def) << kind;
-        if (kind == 78 || kind == 84 || kind >= 81)
+        if (kind == 78 || kind == 84 || kind >= 81) {
             EXPECT_EQ(c.GetColorGainMaxG1(), model.colorGain.max) << kind;
+        }
     }
 }
 
@@ -71,8 +72,9 @@ TEST(KezCameraContext, TriggersArriveInTheModelsForm)
             EXPECT_EQ(camera.Sensor(0x301A) & 0x904, 0x900u);
             break;
         }
-        if (kind != 77)
+        if (kind != 77) {
             EXPECT_EQ(camera.Fpga(11) != 0, true) << kind;
+        }
     }
 }
 

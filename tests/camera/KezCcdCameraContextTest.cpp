@@ -56,9 +56,11 @@ TEST(KezCcdCameraContext, LimitsDefaultsAndTheTriggerOfEachKind)
         EXPECT_EQ(c.GetColorGainMaxR(), 0u) << row.kind;
         EXPECT_EQ(c.SetExtTrigger(1, 1), 1) << row.kind;
         EXPECT_EQ(camera.Fpga(11), row.fpga11) << row.kind;
-        if (row.register11 >= 0)
+        if (row.register11 >= 0) {
             EXPECT_EQ(camera.Sensor(11), uint32_t(row.register11)) << row.kind;
-        if (row.kind <= 12)
+        }
+        if (row.kind <= 12) {
             EXPECT_EQ(camera.Sensor(1), 1u) << row.kind;
+        }
     }
 }

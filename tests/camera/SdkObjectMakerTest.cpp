@@ -66,8 +66,9 @@ TEST(SdkObjectMaker, MakesTheBuiltUsb2ClassesOnlyAndTheTestMakerTheTestModel)
         const bool builtClass = box || built.count(row->className) == 1;
         const std::unique_ptr<CZCMSdkLib> made = program.MakeUsb2(row->className, row->argument);
         EXPECT_EQ(made != nullptr, builtClass) << row->className;
-        if (made && box)
+        if (made && box) {
             EXPECT_EQ(made->m_RingCount, 10) << row->className;
+        }
         const bool testModel = std::string(row->className) == CUsb2TestModel::kClassName;
         EXPECT_EQ(tests.MakeUsb2(row->className, row->argument) != nullptr, testModel || builtClass)
             << row->className;

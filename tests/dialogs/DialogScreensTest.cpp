@@ -180,8 +180,9 @@ void CheckTextsAndShoot(const char* name, QWidget& dialog, int language)
         const std::string where = std::string(name) + " " + shown.widget->metaObject()->className() + " \"" +
                                   shown.text.toStdString() + "\"";
         EXPECT_GE(shown.has, shown.needs) << where;
-        if (language)
+        if (language) {
             EXPECT_FALSE(shown.text.contains(QStringLiteral("olour"))) << where;
+        }
     }
     const QString folder = qEnvironmentVariable("ZM_DIALOG_SHOTS");
     if (!folder.isEmpty()) {

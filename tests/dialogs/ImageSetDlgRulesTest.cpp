@@ -177,9 +177,10 @@ TEST(MonitorOutputRegs, EveryFieldChangesOnlyItsOwnBits)
         ASSERT_EQ(kept, value & ((1u << widths[field]) - 1));
         ASSERT_EQ(FigureField(regs, figure, field), kept);
         for (int32_t other = 0; other < FIG_FIELDS; ++other) {
-            if (other != field)
+            if (other != field) {
                 ASSERT_EQ(FigureField(regs, figure, FIGUREFIELD(other)),
                           FigureField(before, figure, FIGUREFIELD(other)));
+            }
         }
         // Bits outside every field stay as they were.
         uint16_t cleared[kFigureRegisters];
@@ -193,8 +194,9 @@ TEST(MonitorOutputRegs, EveryFieldChangesOnlyItsOwnBits)
         ASSERT_TRUE(std::equal(cleared, cleared + kFigureRegisters, clearedBefore));
         const uint32_t touched = FigureFieldRegisters(figure, field);
         for (int32_t i = 0; i < kFigureRegisters; ++i) {
-            if (!(touched & (1u << i)))
+            if (!(touched & (1u << i))) {
                 ASSERT_EQ(regs[i], before[i]);
+            }
         }
     }
 }

@@ -281,8 +281,9 @@ TEST_F(MultiFocusDlgConcurrency, PressesTakeOneFrameEachAndFuseAsTheFilesDo)
     // Start comes back only once the worker holds the result.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            if (window->m_Start->isEnabled())
+            if (window->m_Start->isEnabled()) {
                 EXPECT_EQ(window->m_WorkerState.load(), MFWORKER_READY);
+            }
             return window->m_Start->isEnabled();
         },
         10000));

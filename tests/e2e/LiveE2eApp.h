@@ -69,7 +69,7 @@ struct LIVECAMERAS {
     bool OwnJ5Driver = false;
     // Simulated USB3-J5 cameras: answers set before the program asks
     // (operation name and answer), e.g. capabilities checked at open.
-    std::vector<std::pair<std::string, double>> J5Answers;
+    std::vector<std::pair<std::string, double>> J5Answers{};
 };
 
 class CLiveDevices : public CFakeDiscovery {

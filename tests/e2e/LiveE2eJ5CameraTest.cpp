@@ -4,8 +4,10 @@
 // picture stands, plugged in again it comes back on the same table entry. An
 // exposure set through the camera access layer reaches the head's registers.
 // Unplugged in free run and in trigger mode (an external trigger pulsing at
-// 20 Hz), the status bar claims no frame rate, and once the head is back the
-// frames return without the user doing anything.
+// 20 Hz, stopped so that the head is unplugged while its capture thread
+// waits for a trigger), the window takes the camera for lost at once, the
+// status bar claims no frame rate, and once the head is back the frames
+// return without the user doing anything.
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
@@ -117,6 +119,22 @@ bool ReadsZeroRates(const CMainDlg& main)
            main.m_StatusBar->PaneText(PANE_CAMERA_FPS) == "0.0 fps";
 }
 
+// The external trigger pulses at 20 Hz.
+constexpr int kPulseMs = 50;
+// The head's trigger counter, and reads of it by which the capture thread
+// shows it waits for a trigger.
+constexpr uint8_t kTriggerCounter = 8;
+constexpr int32_t kWaitingReads = 10;
+// The head's driver gives up within a few failed reads, pausing 10 ms
+// between them: the window learns of the loss well within this.
+constexpr int kLossReportMs = 5000;
+
+// The window took its camera for lost and its threads have ended.
+bool LossReported(const CImageDlg& window)
+{
+    return window.m_CameraLost.load() == 1 && CLiveE2eApp::PipelineStopped(window);
+}
+
 // Streams, unplugs the head, checks the picture stands and no rate is
 // claimed, plugs it in again and waits for frames to return by themselves.
 void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
@@ -127,7 +145,8 @@ void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
     const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
     QTimer pulses;  // the external trigger
     QObject::connect(&pulses, &QTimer::timeout, [&head] { head->PulseTrigger(); });
-    pulses.start(50);
+    head->CountOnlyPulses(triggered);
+    pulses.start(kPulseMs);
 
     app.ZoomTo("100%");
     if (triggered) {
@@ -143,30 +162,45 @@ void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
     }
     app.Shot("live");
 
+    if (triggered) {
+        // The trigger stops: the head's capture thread waits for the next
+        // one, reading the trigger counter again and again.
+        pulses.stop();
+        const int32_t reads = head->FpgaReadsOf(kTriggerCounter);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return head->FpgaReadsOf(kTriggerCounter) > reads + kWaitingReads; }))
+            << "the capture thread's wait for a trigger";
+    }
     head->Unplug();
     app.Devices().SetPresentOnBus(false);
-    if (!triggered)
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
+    // The driver reports the loss, in trigger mode too: the window's capture
+    // thread, waiting for a frame (for a trigger), is woken with the error,
+    // and the window takes the camera for lost and ends its threads.
+    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return LossReported(window); }, kLossReportMs))
+        << "the head's loss reported to the window: camera lost " << window.m_CameraLost.load()
+        << ", threads ended " << CLiveE2eApp::PipelineStopped(window);
     app.Pump(500);  // a frame being drawn as the head went
     const int64_t lost = CLiveE2eApp::ShownSequence(window);
     app.Pump(500);
     EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);
     // Live, both rates read 0.0 fps; triggered, the panes show no rate at all.
-    if (triggered)
+    if (triggered) {
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ClaimsNoRate(main); }, 3000))
             << qPrintable(main.m_StatusBar->PaneText(PANE_CAMERA_FPS));
-    else
+    } else {
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ReadsZeroRates(main); }, 3000))
             << qPrintable(main.m_StatusBar->PaneText(PANE_DISPLAY_FPS)) << " / "
             << qPrintable(main.m_StatusBar->PaneText(PANE_CAMERA_FPS));
+    }
     app.Shot("unplugged");
 
     head->Replug();
     app.Devices().SetPresentOnBus(true);
+    pulses.start(kPulseMs);
     EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, lost + 2), lost + 2);
     EXPECT_EQ(context.m_CaptureMode.load(), triggered ? CAPTURE_TRIGGER : CAPTURE_LIVE);
-    if (!triggered)
+    if (!triggered) {
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ClaimsARate(main, PANE_CAMERA_FPS); }));
+    }
     app.Shot("replugged");
     pulses.stop();
 }

@@ -209,8 +209,9 @@ TEST(DibImage, CopyInPlaceOnlyIntoTheSameLayoutAndKind)
     };
     for (const CASE& c : cases) {
         CDibImage copy;
-        if (c.width > 0)
+        if (c.width > 0) {
             ASSERT_TRUE(c.memoryOnly ? copy.CreateMemory(c.width, c.height, c.bits) : copy.Create(c.width, c.height, c.bits));
+        }
         const uint8_t* bits = copy.m_pBits;
         EXPECT_EQ(copy.CopyInPlace(source), c.copied) << c.width << "x" << c.height << "x" << c.bits;
         EXPECT_EQ(copy.m_pBits, bits);

@@ -1,9 +1,15 @@
 #include "tests/support/RealTimeRight.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <linux/capability.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include <future>
+#include <thread>
 
 namespace zmtest {
 namespace {
@@ -41,6 +47,20 @@ void SetRealTimeRight(bool held)
 {
     SetPriorityLimit(held);
     SetNiceCapability(held);
+}
+
+THREADSCHEDULING CaptureLevelOfANewThread()
+{
+    std::promise<void> end;
+    std::thread thread([ended = end.get_future()] { ended.wait(); });
+    THREADSCHEDULING scheduling;
+    scheduling.granted = SetCaptureThreadPriority(thread.native_handle());
+    sched_param param{};
+    if (pthread_getschedparam(thread.native_handle(), &scheduling.policy, &param) == 0)
+        scheduling.priority = param.sched_priority;
+    end.set_value();
+    thread.join();
+    return scheduling;
 }
 
 CRealTimeRight::CRealTimeRight()

@@ -15,6 +15,18 @@ namespace zmtest {
 // step the system refuses is left out (the priority test shows the result).
 void SetRealTimeRight(bool held);
 
+// The scheduling of a thread (pthread_getschedparam), and whether the
+// system granted what was asked for it.
+struct THREADSCHEDULING {
+    bool granted = false;
+    int policy = -1;
+    int priority = -1;
+};
+
+// What the program's capture level (SetCaptureThreadPriority) gives a new
+// thread with the right as the process holds it now.
+THREADSCHEDULING CaptureLevelOfANewThread();
+
 // Holds the right for the length of a test, then gives it up again.
 class CRealTimeRight {
 public:

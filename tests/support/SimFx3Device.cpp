@@ -832,6 +832,18 @@ void CSimFx3Device::PulseTrigger()
     ++m_Fpga->m_Registers[8];
 }
 
+void CSimFx3Device::CountOnlyPulses(bool only)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_CountOnlyPulses = only;
+}
+
+int32_t CSimFx3Device::FpgaReadsOf(uint8_t reg) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Fpga->ReadsOf(reg);
+}
+
 // The size and depth the FPGA was told; a change restarts the frame source.
 void CSimFx3Device::ApplyHeadFormat()
 {
@@ -955,7 +967,7 @@ std::vector<uint8_t> CSimFx3Device::MakeFrame(std::unique_lock<std::mutex>* guar
         return frame;
     }
     TakeSourceFrame(frame, before);
-    if (m_Head)
+    if (m_Head && !m_CountOnlyPulses)
         ++m_Fpga->m_Registers[8];  // the trigger counter
     return frame;
 }

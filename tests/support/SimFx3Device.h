@@ -255,10 +255,17 @@ public:
     // bottom-up, 2 and 4 each row mirrored; every row carries its number in
     // bytes 4 and 5 (low byte first), after the frame's sequence number (bytes
     // 0 to 3), before the head turns it. Every frame sent adds one to the
-    // trigger counter, FPGA register 8 (a script of register 8 still wins).
+    // trigger counter, FPGA register 8 (a script of register 8 still wins),
+    // unless the head counts only pulses.
     void ActAsHead(int32_t orientation);
     // A pulse on the trigger input: the trigger counter advances.
     void PulseTrigger();
+    // As a head in trigger mode, the counter counts only the pulses (the
+    // head waits for them), not the frames sent.
+    void CountOnlyPulses(bool only);
+    // Reads of an FPGA register so far (the FPGA's ReadsOf, under the
+    // device's lock: for threads other than the one using the device).
+    int32_t FpgaReadsOf(uint8_t reg) const;
 
     // ---- faults --------------------------------------------------------------------------
     // Endpoint 0 stands for the vendor requests. The fault hits `times`
@@ -383,6 +390,7 @@ private:
     uint32_t m_AuxBytes = 256;
     bool m_Unplugged = false;
     bool m_Head = false;
+    bool m_CountOnlyPulses = false;
     int32_t m_Orientation = 0;
     int32_t m_HeadDepth = 8;
     int32_t m_Resets = 0;

@@ -422,8 +422,9 @@ void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::function<void()>& calls
     const bool returned =
         done.wait_for(std::chrono::seconds(CStoppedCopy::kHoldSeconds / 2)) == std::future_status::ready;
     EXPECT_TRUE(returned) << "waited 5 s for attach, update and detach while another copy kept the lock";
-    if (returned)
+    if (returned) {
         EXPECT_TRUE(copy.Holds()) << "the other copy let its lock go before the calls returned";
+    }
     copy.End();
     done.get();
     const std::string log = testing::internal::GetCapturedStderr();

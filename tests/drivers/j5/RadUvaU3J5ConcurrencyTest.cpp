@@ -2,11 +2,13 @@
 // into the ring, single frames, the error answer, stops that end pending
 // transfers, readers that never see a torn frame, starts and stops from two
 // threads, and the frames counted lost; a head lost while waiting for a
-// trigger, the thread's modest
-// priority, payloads of another size than the frame, and the bus free for
-// others while the head makes a frame.
+// trigger, the thread's priority (the program's capture level), payloads
+// of another size than the frame, and the bus free for others while the
+// head makes a frame.
+#include "platform/TickCount.h"
 #include "tests/drivers/j5/J5CameraSupport.h"
 #include "tests/support/Await.h"
+#include "tests/support/RealTimeRight.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +16,12 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <future>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -353,7 +357,8 @@ bool WithinDeadline(DONE done)
     return true;
 }
 
-// A scripted sensor that notes the scheduling of the thread applying an exposure.
+// A scripted sensor that notes the scheduling of the thread applying an
+// exposure, after doing what the test asks of that thread.
 class CPolicySensor : public CScriptedSensor {
 public:
     using CScriptedSensor::CScriptedSensor;
@@ -362,12 +367,15 @@ public:
         sched_param param{};
         int32_t policy = 0;
         pthread_getschedparam(pthread_self(), &policy, &param);
-        m_Policy = policy;
+        if (m_OnExposure)
+            m_OnExposure();
         m_Priority = param.sched_priority;
+        m_Policy = policy;  // last: the test reads both once it shows
         return CScriptedSensor::SetExposureTimeUs(units);
     }
     std::atomic<int32_t> m_Policy{-1};
     std::atomic<int32_t> m_Priority{-1};
+    std::function<void()> m_OnExposure;  // set before the capture starts
 };
 
 class CPolicyCamera : public CTestJ5Camera {
@@ -376,6 +384,52 @@ protected:
     {
         return std::make_unique<CPolicySensor>(controller, busAddress);
     }
+};
+
+// The trigger counter, FPGA register 8, and the loss it reports: a failed
+// read counts as a failed status read does, the thread gives up at the
+// fifth, and the next read comes only after a pause.
+constexpr int32_t kCounterRegister = 8;
+constexpr int32_t kGiveUpReads = 5;
+constexpr uint32_t kCounterRetryPauseMs = 10;
+// Failed reads by which a thread that keeps polling has shown it never
+// reports the loss.
+constexpr size_t kPollsUnreported = 20;
+constexpr uint32_t kWaiterMs = 30000;
+
+// A camera that notes each read of the trigger counter by the capture
+// thread (any thread but the test's) and, on the test clock, when each
+// failed one was made.
+class CCounterWatchCamera : public CTestJ5Camera {
+public:
+    int32_t ReadFpgaRegister(int32_t reg, int32_t* ok) override
+    {
+        const uint32_t now = GetTickCount();
+        int32_t read = 0;
+        const int32_t value = CTestJ5Camera::ReadFpgaRegister(reg, &read);
+        if (ok)
+            *ok = read;
+        if (reg == kCounterRegister && std::this_thread::get_id() != m_TestThread) {
+            if (!read) {
+                std::lock_guard<std::mutex> guard(m_Lock);
+                m_Failed.push_back(now);
+            }
+            ++m_Reads;
+        }
+        return value;
+    }
+    int32_t CounterReads() const { return m_Reads.load(); }
+    std::vector<uint32_t> FailedCounterReads() const
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Failed;
+    }
+
+private:
+    const std::thread::id m_TestThread = std::this_thread::get_id();
+    mutable std::mutex m_Lock;
+    std::vector<uint32_t> m_Failed;
+    std::atomic<int32_t> m_Reads{0};
 };
 
 // One head on its own bridge and the camera object opened on it (made as
@@ -413,7 +467,9 @@ TEST(RadUvaU3J5LinkConcurrency, AHeadLostWhileWaitingForATriggerIsReportedAndWak
         {"armed free run, requests failing", 0x33E0, 0, 0, false, false},
     };
     for (const auto& c : cases) {
-        LINKRIG rig(c.productId);
+        auto made = std::make_unique<CCounterWatchCamera>();
+        CCounterWatchCamera& watch = *made;
+        LINKRIG rig(c.productId, std::move(made));
         std::unique_ptr<CTestJ5Camera>& camera = rig.camera;
         ASSERT_EQ(camera->SetExtTrigger(c.triggerMode, 1), 1) << c.name;
         ASSERT_EQ(camera->GetTriggerModeSet(), c.triggerMode) << c.name;
@@ -426,39 +482,70 @@ TEST(RadUvaU3J5LinkConcurrency, AHeadLostWhileWaitingForATriggerIsReportedAndWak
         if (c.beforeStart)
             loseTheHead();
         ASSERT_EQ(camera->StartCapture(c.captureMode), 1) << c.name;
-        // The thread waits for the trigger counter to move; a caller waits for the frame.
-        if (!c.beforeStart)
+        // The thread polls the trigger counter; a caller waits for the frame.
+        if (!c.beforeStart) {
+            ASSERT_TRUE(Await([&] { return watch.CounterReads() > 0; }, "the capture thread's first counter read"))
+                << c.name;
             ASSERT_EQ(camera->WaitForFrame(0), 2) << c.name;
-        auto waiter = std::async(std::launch::async, [&] { return camera->WaitForFrame(30000); });
+        }
+        std::atomic<int32_t> answer{0};
+        std::thread waiter([&] { answer = camera->WaitForFrame(kWaiterMs); });
         if (!c.beforeStart)
             loseTheHead();
-        const bool woken = waiter.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
-        EXPECT_TRUE(woken) << c.name;
-        EXPECT_TRUE(WithinDeadline([&] { return camera->IsCapturing() == 0; })) << c.name;
-        EXPECT_EQ(camera->WaitForFrame(0), 1) << c.name;
-        camera->StopCapture(1);  // wakes a waiter the loss did not
-        if (woken)
-            EXPECT_EQ(waiter.get(), 1) << c.name;
+        // A thread that kept polling an unreadable counter would never tell
+        // the caller: it fails the count long before any deadline.
+        EXPECT_TRUE(Await([&] { return answer.load() != 0 || watch.FailedCounterReads().size() > kPollsUnreported; },
+                          "the waiting caller's answer, or more than " + std::to_string(kPollsUnreported) +
+                              " failed counter reads")) << c.name;
+        const bool woken = answer.load() != 0;
+        if (woken) {
+            EXPECT_TRUE(Await([&] { return camera->IsCapturing() == 0; }, "the end of the capture thread")) << c.name;
+            EXPECT_EQ(camera->WaitForFrame(0), 1) << c.name;
+        }
+        camera->StopCapture(1);  // ends a thread that kept polling, wakes a waiter the loss did not
+        waiter.join();
+        const std::vector<uint32_t> failed = watch.FailedCounterReads();
+        ASSERT_TRUE(woken) << c.name << ": the waiting caller was not woken after " << failed.size()
+                           << " failed counter reads";
+        EXPECT_EQ(answer.load(), 1) << c.name;
+
+        // Each failed read counts as a failed status read does, up to the
+        // give-up at 5, each next one after a pause on the test clock.
+        if (c.beforeStart) {
+            EXPECT_LE(failed.size(), size_t(kGiveUpReads)) << c.name;
+        } else {
+            EXPECT_EQ(failed.size(), size_t(kGiveUpReads)) << c.name;
+        }
+        const auto hurried = std::adjacent_find(failed.begin(), failed.end(), [](uint32_t before, uint32_t next) {
+            return next - before < kCounterRetryPauseMs;
+        });
+        EXPECT_TRUE(hurried == failed.end()) << c.name << ": failed read " << (hurried - failed.begin()) << " at "
+                                         << *hurried << " ms of the test clock, the next at " << hurried[1] << " ms";
     }
 }
 
-TEST(RadUvaU3J5LinkConcurrency, TheCaptureThreadRunsAtNoRealTimePriorityAboveTheLowestRoundRobinLevel)
+TEST(RadUvaU3J5LinkConcurrency, TheCaptureThreadRunsAtTheLevelTheSharedCaptureLevelGives)
 {
+    // The test programs run without the right to real-time levels; this test
+    // takes it back, so that a level the program asks for is granted (to
+    // root) and shows.
+    CRealTimeRight right;
+    const THREADSCHEDULING expected = CaptureLevelOfANewThread();
     LINKRIG rig(0x3200, std::make_unique<CPolicyCamera>());
     CTestJ5Camera* camera = rig.camera.get();
-    ASSERT_EQ(camera->StartCapture(0), 1);
-    ASSERT_EQ(WaitForAnswer(*camera), 3);
-    // The Q57 head's exposure is applied by the capture thread.
+    auto& sensor = dynamic_cast<CPolicySensor&>(*camera->Sensor());
+    // The Q57 head's exposure goes through the capture thread, at its first
+    // pass here; then its first read waits until the stop cancels it (a
+    // thread at a real-time level that the simulated head answered at once
+    // would never let go of its core).
+    CSimFx3Device& head = *rig.device;
+    sensor.m_OnExposure = [&head] { head.SetFault(FX3_EP_DATA_IN, SIMFX3_HOLD, 1); };
     EXPECT_EQ(camera->SetExposureTimeUs(300), 1);
-    EXPECT_TRUE(WithinDeadline([&] { return !camera->HasPendingExposure(); }));
-    camera->StopCapture(1);
-    const auto& sensor = dynamic_cast<const CPolicySensor&>(*camera->Sensor());
-    const int32_t policy = sensor.m_Policy.load();
-    ASSERT_NE(policy, -1);
-    if (policy == SCHED_FIFO || policy == SCHED_RR)
-        EXPECT_LE(sensor.m_Priority.load(), sched_get_priority_min(SCHED_RR));
-    else
-        EXPECT_EQ(policy, SCHED_OTHER);
+    ASSERT_EQ(camera->StartCapture(0), 1);
+    EXPECT_TRUE(Await([&] { return sensor.m_Policy.load() != -1; }, "the capture thread to apply the exposure"));
+    EXPECT_EQ(camera->StopCapture(1), 1);
+    EXPECT_EQ(sensor.m_Policy.load(), expected.policy) << "granted: " << expected.granted;
+    EXPECT_EQ(sensor.m_Priority.load(), expected.priority) << "granted: " << expected.granted;
 }
 
 TEST(RadUvaU3J5LinkConcurrency, APayloadOfAnotherSizeThanTheFrameIsCountedLostAndTheNextWholeFrameIsShown)

@@ -467,8 +467,9 @@ TEST(SensorInit, BoardVersionStepRunsTheHandshakeBelowItsThreshold)
         const InitLines lines = bench.Take();
         const auto pulse = std::find(lines.begin(), lines.end(), "F81=01");
         EXPECT_EQ(pulse != lines.end(), c.handshake) << g_SensorCatalogue[c.sensorClass].Name << " " << c.version;
-        if (pulse != lines.end())
+        if (pulse != lines.end()) {
             EXPECT_THAT(InitLines(pulse, pulse + 5), ElementsAre("F81=01", "+100", "F81=00", "+100", "F81?"));
+        }
     }
 }
 
@@ -655,8 +656,9 @@ TEST(SensorInit, SonyReadinessWaitsUpTo300PollsOnEachCondition)
         auto sensor = bench.Sensor(SENSOR_IMX273, 0x48);
         const uint32_t start = bench.m_Clock.Now();
         EXPECT_EQ(sensor->InitSensor(), r.result) << r.busFails << " " << r.fpgaBusy;
-        if (!r.result)
+        if (!r.result) {
             EXPECT_EQ(bench.m_Clock.Now() - start, 3000u);
+        }
         const InitLines lines = bench.Take();
         EXPECT_EQ(std::find(lines.begin(), lines.end(), "F60=01") != lines.end(), r.result == 1);
     }

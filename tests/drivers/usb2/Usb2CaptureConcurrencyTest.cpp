@@ -67,8 +67,9 @@ TEST(Usb2CaptureConcurrency, StartAndStopCyclesEndCleanly)
     SetUpSmallFrames(rig, 3);
     for (int cycle = 0; cycle < 30; ++cycle) {
         ASSERT_EQ(rig.camera.StartCapture(), 0);
-        if (cycle % 2)
+        if (cycle % 2) {
             EXPECT_TRUE(ReadWholeFrames(rig.camera, 2));
+        }
         ASSERT_EQ(rig.camera.StopCapture(), 0);
     }
 }

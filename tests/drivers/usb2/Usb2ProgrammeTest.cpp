@@ -77,8 +77,9 @@ TEST(Usb2Programme, ProgrammeCWritesByTheChipVersion)
         const std::vector<SENSORWRITE> writes = rig.Writes();
         EXPECT_EQ(Wrote(writes, {32, 0x2000}), c.chip == 0x1621) << std::hex << c.chip;
         EXPECT_EQ(Wrote(writes, {79, 40}), c.chip == 0x1611) << std::hex << c.chip;
-        if (!c.writes.empty())
+        if (!c.writes.empty()) {
             EXPECT_EQ(WritesFrom(writes, c.writes[0], 3), c.writes) << std::hex << c.chip;
+        }
         EXPECT_EQ(rig.typed->m_RegisterCaps[200].readable, 0);
     }
 }
