@@ -17,8 +17,8 @@ const STATUSPANE g_StatusPanes[STATUS_PANE_COUNT] = {
     {30, 3065},  // active camera
     {50, 3066},  // auto iris
     {50, 3259},  // sensor temperature
-    {64, 3067},  // display frame rate
-    {64, 3230},  // camera frame rate
+    {64, 3067},  // display frame rate, "99999.9 fps" whole at any resolution
+    {64, 3230},  // camera frame rate, the same
     {35, 3258},  // brightness at the cursor
     {35, 3068},  // X at the cursor
     {35, 3069},  // Y at the cursor
