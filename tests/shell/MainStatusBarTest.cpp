@@ -1,8 +1,8 @@
 // The main window's status bar as the user reads it, in Japanese and in
-// English at the program's font, in a window 1,200 pixels wide: the panes
-// with their widest texts (the fastest rate the rate panes show among them)
-// show them whole, and every hint of pane 0 is whole or ends in "…" with the
-// whole hint shown beside the pointer. A pane cut shows its whole text as its
+// English at the program's font, in a window 1,200 pixels wide: the rate
+// panes show the fastest rate whole (at 96 to 288 dots per inch), and every
+// hint of pane 0 is whole or ends in "…" with the whole hint shown beside the
+// pointer; a calibration name too long for its pane shows whole as the pane's
 // tooltip. With ZM_DIALOG_SHOTS set, pictures of the window go there.
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"

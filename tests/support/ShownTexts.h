@@ -3,6 +3,7 @@
 // width it needs: the text-fit checks of the screenshot tests. Pictures of
 // the windows go to the folder ZM_DIALOG_SHOTS names, for looking at them.
 #include <QString>
+#include <string>
 #include <vector>
 
 class QWidget;
