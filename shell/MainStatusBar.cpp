@@ -1,10 +1,13 @@
 #include "shell/MainStatusBar.h"
 
 #include "shell/MainLayout.h"
+#include "shell/StatusPane.h"
 
-#include <QLabel>
-#include <algorithm>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
+#include <algorithm>
 
 const STATUSPANE g_StatusPanes[STATUS_PANE_COUNT] = {
     {0, 3062},   // hint
@@ -14,8 +17,8 @@ const STATUSPANE g_StatusPanes[STATUS_PANE_COUNT] = {
     {30, 3065},  // active camera
     {50, 3066},  // auto iris
     {50, 3259},  // sensor temperature
-    {50, 3067},  // display frame rate
-    {50, 3230},  // camera frame rate
+    {64, 3067},  // display frame rate, "99999.9 fps" whole at any resolution
+    {64, 3230},  // camera frame rate, the same
     {35, 3258},  // brightness at the cursor
     {35, 3068},  // X at the cursor
     {35, 3069},  // Y at the cursor
@@ -54,13 +57,9 @@ CMainStatusBar::CMainStatusBar(QWidget* parent) : QWidget(parent)
     setObjectName(QString::number(0xE801));
     setMouseTracking(true);
     for (int i = 0; i < STATUS_PANE_COUNT; ++i) {
-        auto* pane = new QLabel(this);
-        pane->setObjectName(QStringLiteral("pane%1").arg(i));
-        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        pane->setTextFormat(Qt::PlainText);
-        pane->setIndent(2);
-        pane->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_Panes[i] = pane;
+        // Hints and calibration names have no length the pane is made for.
+        m_Panes[i] = new CStatusPane(this, i == PANE_HINT || i == PANE_CALIBRATION);
+        m_Panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
     }
 }
 
@@ -72,13 +71,39 @@ void CMainStatusBar::SetDpi(int32_t dpiX)
 
 void CMainStatusBar::SetPaneText(int pane, const QString& text)
 {
-    if (pane >= 0 && pane < STATUS_PANE_COUNT)
-        m_Panes[pane]->setText(text);
+    if (pane < 0 || pane >= STATUS_PANE_COUNT)
+        return;
+    const QString previous = m_Panes[pane]->WholeText();
+    m_Panes[pane]->SetWholeText(text);
+    // The image window repeats its hint with every mouse move: only a new
+    // one shows beside the pointer.
+    if (pane == PANE_HINT && text != previous)
+        ShowHintTip(previous);
+}
+
+void CMainStatusBar::ShowHintTip(const QString& previous)
+{
+    const CStatusPane& hint = *m_Panes[PANE_HINT];
+    if (hint.IsElided() && isVisible())
+        QToolTip::showText(QCursor::pos(), hint.WholeText(), this);
+    else if (!previous.isEmpty() && QToolTip::isVisible() && QToolTip::text() == previous)
+        QToolTip::hideText();
+}
+
+void CMainStatusBar::ShowPaneTip(int pane, QPoint globalPos)
+{
+    if (pane >= 0 && m_Panes[pane]->IsElided()) {
+        const RECT& r = m_Rects[pane];
+        QToolTip::showText(globalPos, m_Panes[pane]->WholeText(), this,
+                           QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    } else {
+        QToolTip::hideText();
+    }
 }
 
 QString CMainStatusBar::PaneText(int pane) const
 {
-    return pane >= 0 && pane < STATUS_PANE_COUNT ? m_Panes[pane]->text() : QString();
+    return pane >= 0 && pane < STATUS_PANE_COUNT ? m_Panes[pane]->WholeText() : QString();
 }
 
 RECT CMainStatusBar::PaneRect(int pane) const
@@ -110,6 +135,15 @@ void CMainStatusBar::PlacePanes()
 int CMainStatusBar::PaneAt(QPoint p) const
 {
     return StatusPaneAt(m_Rects, {p.x(), p.y()});
+}
+
+bool CMainStatusBar::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    ShowPaneTip(PaneAt(help->pos()), help->globalPos());
+    return true;
 }
 
 void CMainStatusBar::resizeEvent(QResizeEvent*)

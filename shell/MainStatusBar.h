@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 
-class QLabel;
+class CStatusPane;
 
 constexpr int STATUS_PANE_COUNT = 14;
 
@@ -54,7 +54,11 @@ public:
     explicit CMainStatusBar(QWidget* parent = nullptr);
 
     void SetDpi(int32_t dpiX);
+    // The hint and calibration panes show a text too long for them cut with
+    // "…", and whole as their tooltip; a new hint cut in pane 0 shows whole
+    // beside the pointer too, where the user points at what it explains.
     void SetPaneText(int pane, const QString& text);
+    // The pane's whole text.
     QString PaneText(int pane) const;
     RECT PaneRect(int pane) const;
     // The bar's own height for its font.
@@ -68,6 +72,7 @@ signals:
     void panePressed(int pane, Qt::MouseButton button, QPoint globalPos);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -75,8 +80,13 @@ protected:
 private:
     void PlacePanes();
     int PaneAt(QPoint p) const;
+    // Shows the whole hint beside the pointer while pane 0 cuts it; takes
+    // away the tip of an earlier hint once the new one fits.
+    void ShowHintTip(const QString& previous);
+    // The pane's whole text as the tooltip at globalPos while it shows less.
+    void ShowPaneTip(int pane, QPoint globalPos);
 
     int32_t m_DpiX = 96;
     RECT m_Rects[STATUS_PANE_COUNT] = {};
-    QLabel* m_Panes[STATUS_PANE_COUNT] = {};
+    CStatusPane* m_Panes[STATUS_PANE_COUNT] = {};
 };

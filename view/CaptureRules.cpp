@@ -14,6 +14,8 @@ namespace {
 
 constexpr int64_t kLargeFramePixels = 10000000;
 constexpr uint32_t kHeartbeatLimit = 500;
+// The shortest time a display rate stays shown after the last frame drawn.
+constexpr uint32_t kDrawnRateHold = 2000;
 constexpr size_t kPairBytes = 8;
 
 struct CONVERTERROW {
@@ -114,6 +116,13 @@ void ClampHistogramSettings(int32_t tableSize, int32_t& histogramMax, int32_t& a
 bool HeartbeatIsStale(uint32_t now, uint32_t heartbeat)
 {
     return uint32_t(now - heartbeat) > kHeartbeatLimit;
+}
+
+double ShownDisplayRate(double measured, uint32_t sinceDrawn)
+{
+    const double frameInterval = measured > 0.0 ? 1000.0 / measured : 0.0;
+    const double hold = std::max(double(kDrawnRateHold), 2.0 * frameInterval);
+    return double(sinceDrawn) <= hold ? measured : 0.0;
 }
 
 bool ParseDefectList(const std::string& bytes, int64_t maxPairs, std::vector<POINT>& list)

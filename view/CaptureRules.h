@@ -61,6 +61,12 @@ void ClampHistogramSettings(int32_t tableSize, int32_t& histogramMax, int32_t& a
 // The heartbeat is stale when now - heartbeat, unsigned 32-bit, exceeds 500.
 bool HeartbeatIsStale(uint32_t now, uint32_t heartbeat);
 
+// The display rate the status bar shows, with sinceDrawn the time since the
+// last frame drawn (unsigned 32-bit): the measured rate while frames are
+// drawn; 0 once none has been drawn for two frame intervals of that rate,
+// and at least two seconds (the camera or video device stopped sending).
+double ShownDisplayRate(double measured, uint32_t sinceDrawn);
+
 // ---- the defect list ----------------------------------------------------------
 
 // The pairs of a "DatFile": consecutive little-endian (int32 x, int32 y);

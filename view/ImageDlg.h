@@ -388,6 +388,7 @@ public:
     std::atomic<int32_t> m_DisplayFrames{0};
     std::atomic<uint32_t> m_DisplayFpsStart{0};
     std::atomic<double> m_DisplayFps{0.0};
+    std::atomic<uint32_t> m_LastDrawnTick{0};   // when the last frame was drawn, by any path
     char16_t m_DisplayRateText[64] = {};        // as posted to the status bar
     char16_t m_CameraRateText[64] = {};
     std::atomic<int32_t> m_ProcessFrames{0};
@@ -644,6 +645,10 @@ private:
     void RemoveClosedProfiles();
     void OnTemperatureTimer();
     void OnFpsTimer();
+    // The display rate the status bar shows at now: the measured one while
+    // frames are drawn, by the display thread or a video device's streaming
+    // thread; 0 once they stopped (ShownDisplayRate).
+    double DisplayRateNow(uint32_t now) const;
     void OnOverheatTimer();
     void OnSlideShowTimer();
     // Saves (request 3) or loads (request 4) the mask file a settings dialog
@@ -819,8 +824,12 @@ private:
     void WaitForHeartbeat(int32_t runFlag) const;
     void SleepWhileRunning(int32_t runFlag, uint32_t ms) const;
     // The rate of the frames counted since start, once more than a second
-    // has passed: into fps, the count restarted; true then.
-    static bool RateDue(std::atomic<int32_t>& frames, std::atomic<uint32_t>& start, std::atomic<double>& fps);
+    // has passed by now: into fps, the count restarted; true then.
+    static bool RateDue(std::atomic<int32_t>& frames, std::atomic<uint32_t>& start, std::atomic<double>& fps,
+                        uint32_t now);
+    // Nothing draws any more (a stop, or a display thread that ended): the
+    // display rate is 0 and its count starts again at now.
+    void ResetDisplayRate(uint32_t now);
     bool NeedsOverlays() const;
     void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
     void RequestRepaint();

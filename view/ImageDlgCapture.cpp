@@ -451,9 +451,12 @@ void CImageDlg::RunPipelineThread(int32_t index)
     NamePipelineThread(m_CameraIndex, index);
     if (index == RUNFLAG_CAPTURE)
         CaptureThreadProc(this);
-    else if (index == RUNFLAG_DISPLAY)
+    else if (index == RUNFLAG_DISPLAY) {
         DisplayLoop();
-    else
+        // Nothing draws any more, also when the thread ended by itself
+        // (the camera was lost).
+        ResetDisplayRate(GetTickCount());
+    } else
         ProcessWorker(index - RUNFLAG_WORKER0);
 }
 
@@ -504,11 +507,9 @@ void CImageDlg::StopPipelineThreads(CCameraContext& camera)
     camera.StopCapture();
     camera.m_CaptureMode = CAPTURE_STOPPED;
     const uint32_t now = GetTickCount();
-    m_DisplayFrames = 0;
+    ResetDisplayRate(now);
     m_ProcessFrames = 0;
-    m_DisplayFpsStart = now;
     m_ProcessFpsStart = now;
-    m_DisplayFps = 0.0;
     m_ProcessFps = 0.0;
 }
 

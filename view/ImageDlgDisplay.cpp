@@ -91,13 +91,22 @@ void CImageDlg::FinishDrawnFrame(int32_t slot)
 
 bool CImageDlg::CountDisplayFrame()
 {
+    const uint32_t now = GetTickCount();
+    m_LastDrawnTick.store(now);
     m_DisplayFrames.fetch_add(1);
-    return RateDue(m_DisplayFrames, m_DisplayFpsStart, m_DisplayFps);
+    return RateDue(m_DisplayFrames, m_DisplayFpsStart, m_DisplayFps, now);
 }
 
-bool CImageDlg::RateDue(std::atomic<int32_t>& frames, std::atomic<uint32_t>& start, std::atomic<double>& fps)
+void CImageDlg::ResetDisplayRate(uint32_t now)
 {
-    const uint32_t now = GetTickCount();
+    m_DisplayFrames = 0;
+    m_DisplayFpsStart = now;
+    m_DisplayFps = 0.0;
+}
+
+bool CImageDlg::RateDue(std::atomic<int32_t>& frames, std::atomic<uint32_t>& start, std::atomic<double>& fps,
+                        uint32_t now)
+{
     const uint32_t elapsed = now - start.load();
     if (elapsed <= kRatePeriod)
         return false;

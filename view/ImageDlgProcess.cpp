@@ -75,7 +75,7 @@ int32_t CImageDlg::ProcessWorker(int32_t k)
         // Every worker counts; worker 0 measures the rate.
         m_ProcessFrames.fetch_add(1);
         if (k == 0)
-            RateDue(m_ProcessFrames, m_ProcessFpsStart, m_ProcessFps);
+            RateDue(m_ProcessFrames, m_ProcessFpsStart, m_ProcessFps, GetTickCount());
     }
     // No display thread takes a slot after the stop.
     ReleaseHandedOver();

@@ -9,7 +9,9 @@
 #include "drivers/kez/ZCMSdkLibKEZ.h"
 #include "platform/MessageBox.h"
 #include "platform/ThreadCall.h"
+#include "platform/TickCount.h"
 #include "platform/WideText.h"
+#include "view/CaptureRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -139,18 +141,22 @@ void CImageDlg::OnFpsTimer()
     std::u16string display;
     std::u16string rate;
     if (camera.m_CaptureMode.load() == CAPTURE_LIVE) {
-        // A display thread that has ended (the camera was lost) draws
-        // nothing: its last measured rate would claim a moving picture. So
-        // would the camera's last rate once the capture thread has ended.
-        const bool drawing = m_RunFlags[RUNFLAG_DISPLAY].load() != RUN_STOPPED;
+        // The rate of the frames drawn, by whichever path draws them; 0 once
+        // nothing draws. The camera's last rate would claim a moving picture
+        // too once the capture thread has ended (the camera was lost).
         const bool capturing = m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED;
-        display = FormatNumber("%.1f fps", drawing ? m_DisplayFps.load() : 0.0);
+        display = FormatNumber("%.1f fps", DisplayRateNow(GetTickCount()));
         rate = FormatNumber("%.1f fps", capturing ? double(camera.GetFrameRate()) : 0.0);
     }
     CopyText(m_DisplayRateText, display);
     CopyText(m_CameraRateText, rate);
     PostStatusText(kPaneDisplayFps, QString::fromStdU16String(display));
     PostStatusText(kPaneCameraFps, QString::fromStdU16String(rate));
+}
+
+double CImageDlg::DisplayRateNow(uint32_t now) const
+{
+    return ShownDisplayRate(m_DisplayFps.load(), now - m_LastDrawnTick.load());
 }
 
 void CImageDlg::OnOverheatTimer()

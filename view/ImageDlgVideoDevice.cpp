@@ -85,6 +85,7 @@ int32_t CImageDlg::StopDirectShowCaptureLocked(CCameraContext& camera)
     if (camera.m_Kind == CAMKIND_DIRECTSHOW && camera.m_pCapture && camera.m_pCapture->m_pCallback == this)
         camera.m_pCapture->m_pCallback = nullptr;
     m_VideoCapture = nullptr;
+    ResetDisplayRate(GetTickCount());
     return 1;
 }
 

@@ -515,6 +515,14 @@ void CThumbnailDlg::UpdateHint(POINT point)
     }
 }
 
+std::vector<uint32_t> CThumbnailDlg::HintIds()
+{
+    std::vector<uint32_t> ids(std::begin(kButtonHints), std::end(kButtonHints));
+    ids.push_back(IDS_HINT_CELL);
+    ids.push_back(IDS_HINT_STRIP);
+    return ids;
+}
+
 void CThumbnailDlg::SendHint(uint32_t id)
 {
     const QString text = theApp.LoadText(id);

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 class CThumbnailButton;
 class QPainter;
@@ -47,6 +48,10 @@ public:
 
     // Selects exactly that entry and scrolls to its row.
     void SelectItem(int32_t index);
+
+    // The strings the strip puts into the main window's hint pane: its
+    // buttons', a cell's and the strip's own.
+    static std::vector<uint32_t> HintIds();
     // Recomputes the columns, the scroll range and the visible marks.
     void UpdateScrollRange();
     // Takes over the thumbnail options: the pause starts again at TNTime and

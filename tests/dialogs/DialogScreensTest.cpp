@@ -34,18 +34,12 @@
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/PanelTestCamera.h"
 #include "tests/dialogs/SimJ5Head.h"
+#include "tests/support/ShownTexts.h"
 #include "tests/support/SimCameras.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
-#include <QDir>
-#include <QGroupBox>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -96,79 +90,6 @@ protected:
     std::unique_ptr<CResourceModule> m_English;
 };
 
-// A text the user reads: the widget showing it, the width it has and the
-// width it needs.
-struct SHOWNTEXT {
-    const QWidget* widget;
-    QString text;
-    int has;
-    int needs;
-};
-
-// The group box's title: the room between its label's left edge and the
-// box's right edge, against the label the style lays out for the title.
-SHOWNTEXT GroupTitle(const QGroupBox& box)
-{
-    QStyleOptionGroupBox option;
-    option.initFrom(&box);
-    option.text = box.title();
-    option.textAlignment = box.alignment();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    option.lineWidth = 1;
-    const QRect label = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
-    const int textWidth = box.fontMetrics().size(Qt::TextShowMnemonic, box.title()).width();
-    return {&box, box.title(), box.width() - label.left(), textWidth};
-}
-
-// Every line of a list or tree in view: the width its cell shows of it
-// against the width its delegate asks for.
-void AddListLines(const QAbstractItemView& view, std::vector<SHOWNTEXT>& texts)
-{
-    const QAbstractItemModel* model = view.model();
-    if (!model)
-        return;
-    std::vector<QModelIndex> pending{QModelIndex()};
-    while (!pending.empty()) {
-        const QModelIndex parent = pending.back();
-        pending.pop_back();
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            pending.push_back(index);
-            const QRect cell = view.visualRect(index);
-            if (cell.isEmpty() || !cell.intersects(view.viewport()->rect()))
-                continue;  // folded away or scrolled out of view
-            const int shown = std::min(cell.right() + 1, view.viewport()->width()) - cell.left();
-            texts.push_back({&view, index.data().toString(), shown, view.sizeHintForIndex(index).width()});
-        }
-    }
-}
-
-// The texts of the dialog's visible labels, check boxes, radio buttons,
-// push buttons, group titles and list lines.
-std::vector<SHOWNTEXT> ShownTexts(QWidget& dialog)
-{
-    std::vector<SHOWNTEXT> texts;
-    for (const QLabel* label : dialog.findChildren<QLabel*>())
-        if (label->isVisible())
-            texts.push_back({label, label->text(), label->width(), label->sizeHint().width()});
-    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
-        if (!button->isVisible())
-            continue;
-        if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
-            texts.push_back({button, button->text(), button->width(), button->sizeHint().width()});
-        else if (qobject_cast<const QPushButton*>(button))
-            texts.push_back({button, button->text(), button->width(),
-                             button->fontMetrics().horizontalAdvance(button->text()) + 8});
-    }
-    for (const QGroupBox* box : dialog.findChildren<QGroupBox*>())
-        if (box->isVisible() && !box->title().isEmpty())
-            texts.push_back(GroupTitle(*box));
-    for (const QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
-        if (view->isVisible())  // a closed drop-down list is not
-            AddListLines(*view, texts);
-    return texts;
-}
-
 // Every text the shown dialog shows is whole, and in English spells colour
 // as the program's other texts do; with ZM_DIALOG_SHOTS set its picture
 // goes there as <name>_<ja|en>.png.
@@ -176,20 +97,14 @@ void CheckTextsAndShoot(const char* name, QWidget& dialog, int language)
 {
     dialog.show();
     QCoreApplication::processEvents();  // the views lay out their lines as shown
-    for (const SHOWNTEXT& shown : ShownTexts(dialog)) {
-        const std::string where = std::string(name) + " " + shown.widget->metaObject()->className() + " \"" +
-                                  shown.text.toStdString() + "\"";
+    for (const zmtest::SHOWNTEXT& shown : zmtest::ShownTexts(dialog)) {
+        const std::string where = zmtest::DescribeShownText(name, shown);
         EXPECT_GE(shown.has, shown.needs) << where;
         if (language) {
             EXPECT_FALSE(shown.text.contains(QStringLiteral("olour"))) << where;
         }
     }
-    const QString folder = qEnvironmentVariable("ZM_DIALOG_SHOTS");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, name, language ? "en" : "ja");
-        EXPECT_TRUE(dialog.grab().save(file)) << file.toStdString();
-    }
+    zmtest::ShootIfAsked(name, dialog, language);
     dialog.hide();
 }
 

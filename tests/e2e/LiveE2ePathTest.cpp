@@ -247,7 +247,9 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
 }
 
 // The same start on a video device of the media framework (a live test
-// picture): the picker lists it, it opens, and its picture moves.
+// picture): the picker lists it, it opens, its picture moves and the status
+// bar shows the rate it is drawn at; when the device stops sending, the
+// display rate falls to 0.0.
 TEST_P(LivePathE2e, VideoDeviceLive)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
@@ -262,7 +264,19 @@ TEST_P(LivePathE2e, VideoDeviceLive)
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return !window.GetBackBuffer().isNull(); }));
         const QImage first = window.GetBackBuffer();
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return window.GetBackBuffer() != first; }));
+        const auto paneRate = [&](int pane) {
+            const QString rate = main.m_StatusBar->PaneText(pane);
+            return rate.endsWith(QStringLiteral(" fps")) ? rate.chopped(4).toDouble() : -1.0;
+        };
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return paneRate(PANE_DISPLAY_FPS) > 0.0; }, 3000))
+            << qPrintable(main.m_StatusBar->PaneText(PANE_DISPLAY_FPS));
+        // A video device reports no rate of its own.
+        EXPECT_EQ(main.m_StatusBar->PaneText(PANE_CAMERA_FPS), QStringLiteral("0.0 fps"));
         app.Shot("live");
+        StopTestVideoDevices();
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return paneRate(PANE_DISPLAY_FPS) == 0.0; }, 5000))
+            << qPrintable(main.m_StatusBar->PaneText(PANE_DISPLAY_FPS));
+        app.Shot("stopped");
     });
 }
 

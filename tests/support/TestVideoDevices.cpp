@@ -4,6 +4,7 @@
 
 #include <gst/gst.h>
 
+#include <list>
 #include <mutex>
 #include <thread>
 
@@ -11,6 +12,16 @@ namespace {
 
 std::mutex g_DevicesLock;
 std::vector<zmtest::TESTVIDEODEVICE> g_Devices;
+
+// The elements the devices made, while they live: a stop ends their streams.
+std::mutex g_ElementsLock;
+std::list<GWeakRef> g_Elements;
+
+void KeepElement(GstElement* element)
+{
+    std::lock_guard lock(g_ElementsLock);
+    g_weak_ref_init(&g_Elements.emplace_back(), element);
+}
 
 }  // namespace
 
@@ -116,6 +127,7 @@ static GstElement* zm_test_video_device_create_element(GstDevice* device, const 
     GstPad* pad = gst_element_get_static_pad(offered, "src");
     gst_element_add_pad(bin, gst_ghost_pad_new("src", pad));
     gst_object_unref(pad);
+    KeepElement(bin);
     return bin;
 }
 
@@ -201,6 +213,23 @@ void InstallTestVideoDevices(std::vector<TESTVIDEODEVICE> devices)
     std::call_once(registered, RegisterProvider);
     std::lock_guard lock(g_DevicesLock);
     g_Devices = std::move(devices);
+}
+
+void StopTestVideoDevices()
+{
+    std::lock_guard lock(g_ElementsLock);
+    for (auto it = g_Elements.begin(); it != g_Elements.end();) {
+        auto* element = static_cast<GstElement*>(g_weak_ref_get(&*it));
+        if (!element) {
+            g_weak_ref_clear(&*it);
+            it = g_Elements.erase(it);
+            continue;
+        }
+        // The bin hands the end of the stream to its source.
+        gst_element_send_event(element, gst_event_new_eos());
+        gst_object_unref(element);
+        ++it;
+    }
 }
 
 std::string ManyFormatsCaps(int count)

@@ -19,6 +19,9 @@ struct TESTVIDEODEVICE {
 // Starts the media framework if needed, registers the provider once and
 // makes these the listed devices.
 void InstallTestVideoDevices(std::vector<TESTVIDEODEVICE> devices);
+// Every simulated device that delivers stops: its source ends the stream,
+// as a device that stops sending frames; the program is not told.
+void StopTestVideoDevices();
 // Caps text of n formats of distinct sizes (width 16 + 2i, height 16).
 std::string ManyFormatsCaps(int count);
 

@@ -105,6 +105,21 @@ TEST(CaptureRules, HeartbeatIsStaleAfter500MsAlsoAcrossTheWrap)
     EXPECT_FALSE(HeartbeatIsStale(5, 5));
 }
 
+TEST(CaptureRules, DisplayRateHoldsForTwoFrameIntervalsAndAtLeastTwoSeconds)
+{
+    struct {
+        double Measured;
+        uint32_t SinceDrawn;
+        double Shown;
+    } cases[] = {
+        {29.97, 0, 29.97},   {29.97, 2000, 29.97}, {29.97, 2001, 0.0},     // two seconds
+        {0.25, 7999, 0.25},  {0.25, 8000, 0.25},   {0.25, 8001, 0.0},      // two frames of 4 s
+        {2500.0, 1500, 2500.0}, {2500.0, 0xFFFFFFFFu, 0.0}, {0.0, 0, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShownDisplayRate(c.Measured, c.SinceDrawn), c.Shown) << c.Measured << " after " << c.SinceDrawn;
+}
+
 // ---- defect list ----------------------------------------------------------------
 
 std::string Pairs(std::initializer_list<std::pair<int32_t, int32_t>> pairs)

@@ -7,6 +7,7 @@
 #include "app/ZurazuzApp.h"
 #include "platform/SystemErrorText.h"
 #include "platform/WideText.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/SimCameras.h"
 #include "tests/view/TimerTestSupport.h"
@@ -217,12 +218,14 @@ TEST_F(ImageDlgTimerTicksTest, OnlyTheActiveCamerasWindowPostsItsPanes)
     second->SetAnswer("GetMeasuredFrameRate", 5.0);
     theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
     theApp.m_Camera[1].m_CaptureMode = CAPTURE_LIVE;
+    CFakeClock clock(50000);
     CImageDlg windows[2];
     windows[1].m_CameraIndex = 1;
     for (CImageDlg& window : windows) {
+        // Drawing at 12.34 frames a second, the last frame just drawn.
         window.m_DisplayFps = 12.34;
+        window.m_LastDrawnTick = clock.Now();
         window.m_RunFlags[RUNFLAG_CAPTURE] = RUN_RUNNING;
-        window.m_RunFlags[RUNFLAG_DISPLAY] = RUN_RUNNING;
         window.m_TempTimerPeriod = 500;
         window.OnTimer(TIMER_TEMPERATURE);
         window.OnTimer(TIMER_FPS);
@@ -237,15 +240,19 @@ TEST_F(ImageDlgTimerTicksTest, OnlyTheActiveCamerasWindowPostsItsPanes)
     EXPECT_EQ(windows[1].TimerPeriod(TIMER_TEMPERATURE), 500u);
     EXPECT_EQ(windows[0].TimerPeriod(TIMER_TEMPERATURE), 500u);
 
-    // The camera lost (the pipeline has ended): nothing is drawn, and the
-    // camera's last rate is not shown as if it still sent frames.
+    // Two seconds on, a frame still drawn keeps the rate shown.
+    clock.Advance(2000);
+    windows[0].OnTimer(TIMER_FPS);
+    EXPECT_EQ(Pane(7).back(), u"12.3 fps");
+    // The camera lost (the pipeline has ended): nothing is drawn any more,
+    // and neither the last display rate nor the camera's last rate is shown
+    // as if it still sent frames.
     windows[0].m_RunFlags[RUNFLAG_CAPTURE] = RUN_STOPPED;
-    windows[0].m_RunFlags[RUNFLAG_DISPLAY] = RUN_STOPPED;
+    clock.Advance(1);
     windows[0].OnTimer(TIMER_FPS);
     EXPECT_EQ(Pane(7).back(), u"0.0 fps");
     EXPECT_EQ(Pane(8).back(), u"0.0 fps");
     windows[1].m_RunFlags[RUNFLAG_CAPTURE] = RUN_STOPPED;
-    windows[1].m_RunFlags[RUNFLAG_DISPLAY] = RUN_STOPPED;
 
     // Not live: both rate panes are emptied.
     theApp.m_Camera[0].m_CaptureMode = CAPTURE_STILL;

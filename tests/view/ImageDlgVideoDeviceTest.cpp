@@ -2,6 +2,7 @@
 // at the top of the picture, samples of another size than the window's
 // image, the navigator's copy, the "Timer" pause and the device's stop.
 #include "media/Capture.h"
+#include "platform/WideText.h"
 #include "tests/support/TestVideoDevices.h"
 #include "tests/view/VideoDeviceFixtures.h"
 
@@ -88,6 +89,29 @@ TEST_F(ImageDlgVideoDevice, TheNavigatorCopyFollowsTheLivePicture)
     std::lock_guard lock(theApp.m_NavigatorLock);
     EXPECT_EQ(theApp.m_NavigatorImage->m_Width, 64);
     EXPECT_EQ(theApp.m_NavigatorImage->m_BitCount, 24);
+}
+
+// The display-rate pane of a video device, whose frames the streaming
+// thread draws without the window's threads: the rate of the frames drawn,
+// then 0.0 once the device stops sending (the program is not told).
+TEST_F(ImageDlgVideoDevice, TheDisplayRateIsThatOfTheDrawnFramesUntilTheDeviceStops)
+{
+    SetUpDevice(64, 48, 64, 48);
+    theApp.m_ActiveCamera = 0;
+    ASSERT_EQ(m_Window->StartCapture(), 1);
+    const auto shown = [&] {
+        m_Window->OnTimer(TIMER_FPS);
+        return QString::fromStdU16String(std::u16string(TextView(m_Window->m_DisplayRateText)));
+    };
+    const auto moving = [&] {
+        const QString rate = shown();
+        return rate.endsWith(QStringLiteral(" fps")) && rate.chopped(4).toDouble() > 0.0;
+    };
+    EXPECT_TRUE(WaitUntil(moving, 10000)) << "a display rate above 0; shown: " << shown().toStdString();
+    StopTestVideoDevices();
+    EXPECT_TRUE(WaitUntil([&] { return shown() == QStringLiteral("0.0 fps"); }, 10000))
+        << "0.0 fps after the device stopped; shown: " << shown().toStdString();
+    EXPECT_EQ(Camera().m_CaptureMode.load(), CAPTURE_LIVE);
 }
 
 TEST_F(ImageDlgVideoDevice, AStopEndsALongTimerPause)

@@ -3,11 +3,15 @@
 //   main_window_preview [--lang ja|en] [--cameras 1|2] [--flg 0|1]
 //       [--split N] [--menulr] [--tntb] [--tnpriority] [--hide-menu]
 //       [--hide-thumbnail] [--active 0|1] [--zoom N] [--hover PANE] [--about]
-//       [--fullscreen] [--cursor X Y] [--close-after MS]
+//       [--fullscreen] [--cursor X Y] [--close-after MS] [--size W H]
+//       [--pane PANE TEXT]... [--hint-id ID]
+// --pane writes a status pane's text, --hint-id puts that string into the
+// hint pane as the control panel does for its items (after --cursor).
 // The main window's placement is read from and written to the settings file
 // as the program does it.
 #include "shell/AboutDlg.h"
 #include "shell/MainDlg.h"
+#include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
 #include "platform/ResourceModule.h"
 #include "platform/Version.h"
@@ -19,6 +23,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -31,6 +37,9 @@ struct Options {
     bool fullScreen = false;
     int cursorX = -1, cursorY = -1;
     int closeAfter = -1;  // ms
+    int width = 0, height = 0;
+    std::vector<std::pair<int, QString>> paneTexts;
+    int hintId = 0;
 };
 
 bool ParseArguments(int argc, char** argv, Options& options)
@@ -72,7 +81,14 @@ bool ParseArguments(int argc, char** argv, Options& options)
         else if (arg == "--cursor" && i + 2 < argc) {
             options.cursorX = value();
             options.cursorY = value();
-        }
+        } else if (arg == "--size" && i + 2 < argc) {
+            options.width = value();
+            options.height = value();
+        } else if (arg == "--pane" && i + 2 < argc) {
+            const int pane = value();
+            options.paneTexts.emplace_back(pane, QString::fromUtf8(argv[++i]));
+        } else if (arg == "--hint-id" && hasValue)
+            options.hintId = value();
         else {
             std::fprintf(stderr, "main_window_preview: unknown argument %s\n", arg.c_str());
             return false;
@@ -101,17 +117,35 @@ int main(int argc, char** argv)
 
     CMainDlg dialog;
     QTimer::singleShot(300, &dialog, [&] {
+        if (options.width > 0)
+            dialog.resize(options.width, options.height);
         if (options.fullScreen)
             dialog.ToggleFullScreen();
         if (options.cursorX >= 0)
             QCursor::setPos(options.cursorX, options.cursorY);
         if (options.hover >= 0)
             dialog.OnStatusMouseMove(options.hover);
+
         if (options.about) {
             CAboutDlg about(&dialog);
             about.DoModal();
         }
     });
+    // The pane texts stay over the image window's own (its rate texts of a
+    // camera that is not live are empty); the hint comes once the window is
+    // up and active, which would take a tip shown earlier away.
+    QTimer panes;
+    QObject::connect(&panes, &QTimer::timeout, &dialog, [&] {
+        for (const auto& [pane, text] : options.paneTexts)
+            SendMessageW(&dialog, WM_SET_STATUS_TEXT, WPARAM(pane), LPARAM(text.utf16()));
+    });
+    if (!options.paneTexts.empty())
+        panes.start(100);
+    if (options.hintId)
+        QTimer::singleShot(1500, &dialog, [&] {
+            const QString hint = theApp.LoadText(uint32_t(options.hintId));
+            SendMessageW(&dialog, WM_SET_STATUS_TEXT, 0, LPARAM(hint.utf16()));
+        });
     if (options.closeAfter >= 0)
         QTimer::singleShot(options.closeAfter, &dialog, [&] { dialog.close(); });
     dialog.DoModal();

@@ -1,0 +1,101 @@
+#include "tests/support/ShownTexts.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace zmtest {
+
+namespace {
+
+// The group box's title: the room between its label's left edge and the
+// box's right edge, against the label the style lays out for the title.
+SHOWNTEXT GroupTitle(const QGroupBox& box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.textAlignment = box.alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.lineWidth = 1;
+    const QRect label = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+    const int textWidth = box.fontMetrics().size(Qt::TextShowMnemonic, box.title()).width();
+    return {&box, box.title(), box.width() - label.left(), textWidth};
+}
+
+// Every line of a list or tree in view: the width its cell shows of it
+// against the width its delegate asks for.
+void AddListLines(const QAbstractItemView& view, std::vector<SHOWNTEXT>& texts)
+{
+    const QAbstractItemModel* model = view.model();
+    if (!model)
+        return;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            pending.push_back(index);
+            const QRect cell = view.visualRect(index);
+            if (cell.isEmpty() || !cell.intersects(view.viewport()->rect()))
+                continue;  // folded away or scrolled out of view
+            const int shown = std::min(cell.right() + 1, view.viewport()->width()) - cell.left();
+            texts.push_back({&view, index.data().toString(), shown, view.sizeHintForIndex(index).width()});
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<SHOWNTEXT> ShownTexts(QWidget& window)
+{
+    std::vector<SHOWNTEXT> texts;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible())
+            texts.push_back({label, label->text(), label->width(), label->sizeHint().width()});
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible())
+            continue;
+        if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+            texts.push_back({button, button->text(), button->width(), button->sizeHint().width()});
+        else if (qobject_cast<const QPushButton*>(button))
+            texts.push_back({button, button->text(), button->width(),
+                             button->fontMetrics().horizontalAdvance(button->text()) + 8});
+    }
+    for (const QGroupBox* box : window.findChildren<QGroupBox*>())
+        if (box->isVisible() && !box->title().isEmpty())
+            texts.push_back(GroupTitle(*box));
+    for (const QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
+        if (view->isVisible())  // a closed drop-down list is not
+            AddListLines(*view, texts);
+    return texts;
+}
+
+std::string DescribeShownText(const char* name, const SHOWNTEXT& shown)
+{
+    return std::string(name) + " " + shown.widget->metaObject()->className() + " \"" + shown.text.toStdString() +
+           "\"";
+}
+
+void ShootIfAsked(const char* name, QWidget& window, int language)
+{
+    const QString folder = qEnvironmentVariable("ZM_DIALOG_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, name, language ? "en" : "ja");
+    EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+}
+
+}  // namespace zmtest
