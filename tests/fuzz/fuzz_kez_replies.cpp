@@ -19,7 +19,9 @@
 // Y26ZELT's tagged memory and the cooler registers from its arguments, then
 // reads the temperature, the record and the cooler: a failed read never
 // gives a value, a record is all or nothing, the cooler level stays in the
-// panels' range.
+// panels' range. Every model's camera data file is in place
+// (FuzzCameraData.h): the sequencers, start-up lists and timing programmes
+// are sent.
 #include "drivers/kez/KezCcdModelTable.h"
 #include "drivers/kez/KezCcdModels.h"
 #include "drivers/kez/KezInfraredModel.h"
@@ -37,6 +39,7 @@
 #include "drivers/kez/RadUvaYH26KEZSdk.h"
 #include "drivers/kez/RadUvaYH48KEZSdk.h"
 #include "drivers/kez/RadUvaYN47KEZSdk.h"
+#include "tests/fuzz/FuzzCameraData.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/SimKezCcdProfiles.h"
 #include "tests/support/SimKezProfiles.h"
@@ -332,6 +335,7 @@ zmtest::SIMKEZCAMERA Kind83Board(zmtest::CSimUsbBackend& usb, zmtest::SIMKEZPROF
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    UseEveryCameraData();
     static CFakeClock clock;
     zmtest::CSimUsb2Device::SetYieldOnSubmit(false);  // one thread: nobody to let run first
     if (size < 1)

@@ -2,16 +2,24 @@
 // application, so that widgets can be made without a display, and without
 // the right to real-time scheduling levels (tests/support/RealTimeRight.h).
 #include <QApplication>
+#include <QSettings>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include "tests/support/LibraryRaceFilter.h"
 #include "tests/support/RealTimeRight.h"
+#include "tests/support/TempFolder.h"
 
 int main(int argc, char** argv)
 {
     zmtest::SetRealTimeRight(false);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt keeps its own settings (the file dialogs' history) in a folder it
+    // picks once, from the environment of its first use: that would be the
+    // home of whichever test came first, written again after that test
+    // removed it. The process's own folder serves instead, removed at its end.
+    const CTempFolder qtSettings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(qtSettings.Path()));
     QApplication application(argc, argv);
     zmtest::UseLibraryRaceFilter();
 #if defined(__SANITIZE_THREAD__)
