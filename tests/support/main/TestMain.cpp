@@ -3,11 +3,11 @@
 // the right to real-time scheduling levels (tests/support/RealTimeRight.h).
 #include <QApplication>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include "tests/support/LibraryRaceFilter.h"
 #include "tests/support/RealTimeRight.h"
-#include "tests/support/TempFolder.h"
 
 int main(int argc, char** argv)
 {
@@ -17,9 +17,10 @@ int main(int argc, char** argv)
     // Qt keeps its own settings (the file dialogs' history) in a folder it
     // picks once, from the environment of its first use: that would be the
     // home of whichever test came first, written again after that test
-    // removed it. The process's own folder serves instead, removed at its end.
-    const CTempFolder qtSettings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(qtSettings.Path()));
+    // removed it. The configuration folder the program starts with serves
+    // instead (the test home's, in a run of test.sh).
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QApplication application(argc, argv);
     zmtest::UseLibraryRaceFilter();
 #if defined(__SANITIZE_THREAD__)
