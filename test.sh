@@ -13,11 +13,14 @@ source "$(dirname "$0")/tools/setup.sh"
 # over /tmp in a mount namespace of the run's own, so that what the tests
 # leave there is told apart from what other processes on the machine make
 # meanwhile (see leaving_nothing).
+# ZM_OWN_TMP: 1 in such a run, 0 where the mount failed.
 if [ -z "${ZM_OWN_TMP:-}" ] && [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
   own_tmp=$(mktemp -d)
   rc=0
-  ZM_OWN_TMP=1 unshare --mount --propagation private \
-    bash -c 'mount --bind "$1" /tmp && shift && exec "$@"' _ "$own_tmp" "$0" "$@" || rc=$?
+  unshare --mount --propagation private bash -c '
+    own=$1
+    shift
+    if mount --bind "$own" /tmp; then ZM_OWN_TMP=1 exec "$@"; else ZM_OWN_TMP=0 exec "$@"; fi' _ "$own_tmp" "$0" "$@" || rc=$?
   rm -rf "$own_tmp"
   exit $rc
 fi
@@ -89,7 +92,7 @@ run_programs() {
 # process may make as well.
 leaving_nothing() {
   local rc=0 names='^zm[_-]' before left
-  [ -n "${ZM_OWN_TMP:-}" ] && names=''
+  [ "${ZM_OWN_TMP:-}" = 1 ] && names=''
   export TMPDIR=$ZM_TEST_HOME/tmp
   mkdir -p "$TMPDIR"
   before=$(find /tmp -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
