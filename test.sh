@@ -9,6 +9,22 @@
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
 
+# A run as root (as in CI) gets a /tmp of its own: a fresh folder mounted
+# over /tmp in a mount namespace of the run's own, so that what the tests
+# leave there is told apart from what other processes on the machine make
+# meanwhile (see leaving_nothing).
+# ZM_OWN_TMP: 1 in such a run, 0 where the mount failed.
+if [ -z "${ZM_OWN_TMP:-}" ] && [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
+  own_tmp=$(mktemp -d)
+  rc=0
+  unshare --mount --propagation private bash -c '
+    own=$1
+    shift
+    if mount --bind "$own" /tmp; then ZM_OWN_TMP=1 exec "$@"; else ZM_OWN_TMP=0 exec "$@"; fi' _ "$own_tmp" "$0" "$@" || rc=$?
+  rm -rf "$own_tmp"
+  exit $rc
+fi
+
 mode=plain
 if [ $# -gt 0 ] && [[ "$1" == --* ]] && [[ "$1" =~ ^--(asan|tsan|fuzz)$ ]]; then
   mode=${1#--}
@@ -68,6 +84,32 @@ run_programs() {
       fi' _ "$@"
 }
 
+# Runs the command (a test stage) with the tests' temporary folder
+# ($TMPDIR) a fresh one in the test home, then fails when the tests left
+# anything in it, or made anything in /tmp that is still there: with a /tmp
+# of the run's own, any entry; else only the names the tests give their
+# files (zm_..., zm-...), which tests run at the same time by another
+# process may make as well.
+leaving_nothing() {
+  local rc=0 names='^zm[_-]' before left
+  [ "${ZM_OWN_TMP:-}" = 1 ] && names=''
+  export TMPDIR=$ZM_TEST_HOME/tmp
+  mkdir -p "$TMPDIR"
+  before=$(find /tmp -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
+  "$@" || rc=1
+  left=$({ find "$TMPDIR" -mindepth 1 -maxdepth 1
+           comm -13 <(echo "$before") <(find /tmp -mindepth 1 -maxdepth 1 -printf '%f\n' | sort) |
+             grep -E "$names" | sed 's|^|/tmp/|'; } || true)
+  if [ -n "$left" ]; then
+    echo "FAILED: the tests left these in the temporary folders:"
+    echo "$left"
+    rc=1
+  fi
+  rm -rf "$TMPDIR"
+  unset TMPDIR
+  return $rc
+}
+
 # Every run takes the tests of each part in a random order, so that a test
 # that passes only after (or only without) another fails. The seed is
 # printed; ZM_SHUFFLE_SEED repeats an order.
@@ -121,6 +163,50 @@ run_threaded() {
   return $rc
 }
 
+# Each fuzz target of build-fuzz (those named, when any are) for
+# $ZM_FUZZ_SECONDS, with a temporary folder of its own that it must leave
+# empty. The first report of a sanitizer or a failed check ends the target,
+# and the run: its report and the input that made it are printed, the input
+# kept under build-fuzz/findings/.
+fuzz_targets() {
+  local seconds=${ZM_FUZZ_SECONDS:-60} findings target name work runs left reproducer
+  findings=$ZM_ROOT/build-fuzz/findings
+  mkdir -p "$findings"
+  for target in "$ZM_ROOT"/build-fuzz/tests/fuzz/fuzz_*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    name=$(basename "$target")
+    name=${name#fuzz_}
+    if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then
+      continue
+    fi
+    work=$(mktemp -d)
+    mkdir "$work/corpus" "$work/tmp"
+    cp -r "$ZM_ROOT/tests/fuzz/corpus/$name/." "$work/corpus/" 2>/dev/null || true
+    echo "== fuzzing $name for ${seconds}s"
+    if TMPDIR=$work/tmp "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1 \
+         -artifact_prefix="$findings/$name-" "$work/corpus" >"$work/log" 2>&1; then
+      runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+      echo "$name: ${runs:-0} inputs, $(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log") inputs/s"
+      left=$(find "$work/tmp" -mindepth 1 -maxdepth 1 -printf '%f\n')
+      rm -rf "$work"
+      [ -z "$left" ] && continue
+      echo "$name: FAILED: it left these in its temporary folder:"
+      echo "$left"
+      return 1
+    fi
+    echo "$name: FAILED"
+    # The report: from its first line (a sanitizer's, UBSan's or
+    # libFuzzer's own) to the end; the whole output when none is found.
+    awk '/runtime error:|==[0-9]+== *ERROR|^ERROR: libFuzzer|^SUMMARY:/ { found = 1 } found' "$work/log" >"$work/report"
+    if [ -s "$work/report" ]; then cat "$work/report"; else cat "$work/log"; fi
+    reproducer=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$work/log" | tail -n 1)
+    echo "reproducer: ${reproducer:-none written}"
+    [ -n "$reproducer" ] && echo "run it again: $target $reproducer"
+    rm -rf "$work"
+    return 1
+  done
+}
+
 case $mode in
   plain)
     zm_stage build-plain zm_build_plain
@@ -128,7 +214,7 @@ case $mode in
     # waiting for the simulated devices and the program's own timers: two
     # test processes a core keep the cores busy meanwhile.
     processes=$((jobs * 2))
-    zm_stage test-plain run_every_test "$ZM_ROOT/build" "$@"
+    zm_stage test-plain leaving_nothing run_every_test "$ZM_ROOT/build" "$@"
     ;;
   asan)
     zm_stage build-asan zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address
@@ -138,7 +224,7 @@ case $mode in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export LSAN_OPTIONS=suppressions=$ZM_ROOT/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    zm_stage test-asan run_every_test "$ZM_ROOT/build-asan" "$@"
+    zm_stage test-asan leaving_nothing run_every_test "$ZM_ROOT/build-asan" "$@"
     ;;
   tsan)
     # Every test of the folders whose code runs threads, and the concurrency
@@ -160,15 +246,11 @@ case $mode in
     # GLib's slice allocator hands blocks between threads through caches
     # ThreadSanitizer cannot follow; plain malloc shows the real hand-offs.
     export G_SLICE=always-malloc
-    zm_stage test-tsan run_threaded "$ZM_ROOT/build-tsan" "$threaded" "$@"
+    zm_stage test-tsan leaving_nothing run_threaded "$ZM_ROOT/build-tsan" "$threaded" "$@"
     ;;
   fuzz)
     zm_build "$ZM_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    seconds=${ZM_FUZZ_SECONDS:-60}
-    # The first report of a sanitizer or a failed check ends the target, and
-    # the run: its report and the input that made it are printed, the input
-    # kept under build-fuzz/findings/.
     # The device targets make frame buffers of tens of megabytes for every
     # input: the sanitizer's shadow of them goes on huge pages and is
     # cleared in place instead of handed back to the system, so that the
@@ -179,36 +261,6 @@ case $mode in
     # does not run each new input twice to look for them either.
     export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=64
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
-    findings=$ZM_ROOT/build-fuzz/findings
-    mkdir -p "$findings"
-    for target in "$ZM_ROOT"/build-fuzz/tests/fuzz/fuzz_*; do
-      [ -f "$target" ] && [ -x "$target" ] || continue
-      name=$(basename "$target")
-      name=${name#fuzz_}
-      if [ $# -gt 0 ] && [[ " $* " != *" $name "* ]]; then
-        continue
-      fi
-      work=$(mktemp -d)
-      mkdir "$work/corpus"
-      cp -r "$ZM_ROOT/tests/fuzz/corpus/$name/." "$work/corpus/" 2>/dev/null || true
-      echo "== fuzzing $name for ${seconds}s"
-      if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -print_final_stats=1 \
-           -artifact_prefix="$findings/$name-" "$work/corpus" >"$work/log" 2>&1; then
-        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
-        echo "$name: ${runs:-0} inputs, $(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log") inputs/s"
-        rm -rf "$work"
-        continue
-      fi
-      echo "$name: FAILED"
-      # The report: from its first line (a sanitizer's, UBSan's or
-      # libFuzzer's own) to the end; the whole output when none is found.
-      awk '/runtime error:|==[0-9]+== *ERROR|^ERROR: libFuzzer|^SUMMARY:/ { found = 1 } found' "$work/log" >"$work/report"
-      if [ -s "$work/report" ]; then cat "$work/report"; else cat "$work/log"; fi
-      reproducer=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$work/log" | tail -n 1)
-      echo "reproducer: ${reproducer:-none written}"
-      [ -n "$reproducer" ] && echo "run it again: $target $reproducer"
-      rm -rf "$work"
-      exit 1
-    done
+    leaving_nothing fuzz_targets "$@"
     ;;
 esac

@@ -38,8 +38,21 @@ CImageSetDlgVGA::CImageSetDlgVGA(QWidget* parent) : CImageSetDlgVGABase(118, fal
     connect(live, &QCheckBox::clicked, this, &CImageSetDlgVGA::OnLivePicture);
     connect(findChild<QPushButton*>(QStringLiteral("1099")), &QPushButton::clicked, this,
             &CImageSetDlgVGA::OnSnapshot);
-    m_ShownFlags = (colour->isChecked() ? 0 : kMonochromeBit) | (m_WhiteBalance->isChecked() ? kAutoWhiteBit : 0) |
-                   (lock->isChecked() ? 0 : kUnlockedBit);
+    TakeShownFlags();
+}
+
+void CImageSetDlgVGA::Reopen()
+{
+    CImageSetDlgVGABase::Reopen();
+    TakeShownFlags();
+}
+
+void CImageSetDlgVGA::TakeShownFlags()
+{
+    const bool colour = findChild<QCheckBox*>(QStringLiteral("4500"))->isChecked();
+    const bool locked = findChild<QCheckBox*>(QStringLiteral("4515"))->isChecked();
+    m_ShownFlags = (colour ? 0 : kMonochromeBit) | (m_WhiteBalance->isChecked() ? kAutoWhiteBit : 0) |
+                   (locked ? 0 : kUnlockedBit);
 }
 
 // ---- figures ------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ public:
     // The figure's colour (0x00BBGGRR).
     uint32_t FigureColour(int32_t figure) const;
     void StoreFigureColour(int32_t figure, uint32_t colour);
+    void Reopen() override;
 
 protected:
     uint32_t ShadowRegister(int32_t figure, int32_t index) const override;
@@ -37,6 +38,8 @@ private:
     // boxes then go back to what they showed).
     bool ReadFlags(uint32_t* flags);
     void ShowFlags(uint32_t flags);
+    // m_ShownFlags from the check boxes.
+    void TakeShownFlags();
 
     uint32_t m_ShownFlags = 0;  // register 96 as the check boxes show it
 };

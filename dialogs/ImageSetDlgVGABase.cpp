@@ -301,16 +301,23 @@ void CImageSetDlgVGABase::SetupRows()
     }
 }
 
-void CImageSetDlgVGABase::DisableFigure(int32_t figure)
+void CImageSetDlgVGABase::EnableFigure(int32_t figure, bool enabled)
 {
-    m_FigureOn[figure]->setEnabled(false);
-    m_ColourField[figure]->setEnabled(false);
+    m_FigureOn[figure]->setEnabled(enabled);
+    m_ColourField[figure]->setEnabled(enabled);
     for (int32_t field = 0; field < 4; ++field) {
         const ROWCONTROLS& controls = m_Rows[VROW_FIGURE0 + 4 * figure + field];
-        controls.Slider->setEnabled(false);
-        controls.Edit->setEnabled(false);
-        controls.Spin->setEnabled(false);
+        controls.Slider->setEnabled(enabled);
+        controls.Edit->setEnabled(enabled);
+        controls.Spin->setEnabled(enabled);
     }
+}
+
+void CImageSetDlgVGABase::Reopen()
+{
+    for (int32_t figure = 0; figure < 2; ++figure)
+        EnableFigure(figure, true);
+    OnInitDialog();
 }
 
 void CImageSetDlgVGABase::OnInitDialog()
@@ -341,7 +348,7 @@ void CImageSetDlgVGABase::OnInitDialog()
     for (int32_t figure = 0; figure < 2; ++figure) {
         m_FigureOn[figure]->setChecked(FigureIsOn(figure));
         if (!m_LineRead[figure])
-            DisableFigure(figure);
+            EnableFigure(figure, false);
     }
     for (int id : {1122, 1123, 4013, 4014, 4015, 4016}) {
         if (QWidget* control = Control(id))

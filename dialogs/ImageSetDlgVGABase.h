@@ -65,6 +65,9 @@ public:
     // Moves a row to the value it kept of a typed one, which the edit then
     // shows.
     void ShowKept(VGAROW row, int32_t typed, int32_t kept);
+    // Opens the dialog again on the controls it has: every control as a
+    // dialog made now has it, read from the camera as at its opening.
+    virtual void Reopen();
 
     int32_t m_Initialized = 0;
     int32_t m_CameraIndex = 0;
@@ -142,6 +145,6 @@ private:
     void SetupRows();
     // Reads the figures' registers into m_Line1, m_Line2 and m_LineRead.
     void ReadShadows();
-    void DisableFigure(int32_t figure);
+    void EnableFigure(int32_t figure, bool enabled);
     void StoreInCamera();
 };

@@ -98,6 +98,11 @@ CRadUvaRP78KEZSdk::CRadUvaRP78KEZSdk(const KEZWINDOWEDMODEL& row) : m_Row(row), 
 
 CRadUvaRP78KEZSdk::~CRadUvaRP78KEZSdk() = default;
 
+const KEZWINDOWEDMODEL& CRadUvaRP78KEZSdk::ModelRow()
+{
+    return kRowRP78;
+}
+
 // ---- registers -------------------------------------------------------------------------------
 
 int32_t CRadUvaRP78KEZSdk::ReadSensorRegister(uint16_t address, uint32_t* value)

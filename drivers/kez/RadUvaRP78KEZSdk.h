@@ -96,6 +96,8 @@ public:
     static uint32_t ExposureDuration(uint32_t lines, int32_t lineLength);
 
     const KEZWINDOWEDMODEL& Row() const { return m_Row; }
+    // The RP78-KEZ's numbers, without a camera.
+    static const KEZWINDOWEDMODEL& ModelRow();
     int32_t LineLength() const { return m_LineLength; }
     int32_t HeightWord() const { return m_HeightWord; }
 

@@ -18,3 +18,8 @@ constexpr KEZWINDOWEDMODEL kRowYN47 = {
 }  // namespace
 
 CRadUvaYN47KEZSdk::CRadUvaYN47KEZSdk() : CRadUvaRP78KEZSdk(kRowYN47) {}
+
+const KEZWINDOWEDMODEL& CRadUvaYN47KEZSdk::ModelRow()
+{
+    return kRowYN47;
+}

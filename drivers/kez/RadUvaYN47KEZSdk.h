@@ -6,4 +6,6 @@
 class CRadUvaYN47KEZSdk : public CRadUvaRP78KEZSdk {
 public:
     CRadUvaYN47KEZSdk();
+    // The YN47-KEZ's numbers, without a camera.
+    static const KEZWINDOWEDMODEL& ModelRow();
 };

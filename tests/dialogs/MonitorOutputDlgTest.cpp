@@ -22,7 +22,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace zmtest {
 namespace {
@@ -356,6 +358,63 @@ TEST_F(MonitorOutputDlgTest, ColourChoiceWritesTheColourRegisters)
     QTest::mouseClick(Control<QFrame>(1120), Qt::LeftButton, {}, QPoint(3, 3));
     SetColorChooser(previous);
     EXPECT_EQ(FpgaWrites(), (Writes{{72, 0x0201}, {74, 0x0003}}));
+}
+
+// Every control with an id as it shows: enabled, checked, its text or value
+// and range.
+std::vector<std::string> ControlStates(const QDialog& dialog)
+{
+    std::vector<std::string> states;
+    for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (control->objectName().isEmpty())
+            continue;
+        std::string state = control->objectName().toStdString() + (control->isEnabled() ? " on" : " off");
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            state += button->isChecked() ? " checked" : "";
+        if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+            state += " " + edit->text().toStdString();
+        if (const auto* slider = qobject_cast<const CTrackBar*>(control))
+            state += " " + std::to_string(slider->value()) + "/" + std::to_string(slider->maximum());
+        if (const auto* spin = qobject_cast<const CSpinButtonCtrl*>(control))
+            state += " " + std::to_string(spin->GetPos()) + "/" + std::to_string(spin->Upper());
+        states.push_back(state);
+    }
+    return states;
+}
+
+// A dialog opened again on another camera (as the fuzz target keeps one)
+// shows what a dialog made on that camera shows, and goes on as it does:
+// the figure disabled on the first camera comes back, and a failed read of
+// the output flags puts the check boxes back to what the second camera gave.
+TEST_F(MonitorOutputDlgTest, ADialogOpenedAgainIsANewOne)
+{
+    for (int32_t kind : {120, 121}) {
+        const bool second = kind == 121;
+        auto make = [second]() -> std::unique_ptr<CImageSetDlgVGABase> {
+            if (second)
+                return std::make_unique<CImageSetDlgVGA2>();
+            return std::make_unique<CImageSetDlgVGA>();
+        };
+        Attach(kind);
+        m_Sim->fpga.Fail(second ? 18 : 84);  // a register of figure 1
+        m_Sim->fpga.Write(96, 1);            // monochrome
+        const std::unique_ptr<CImageSetDlgVGABase> kept = make();
+        kept->findChild<QLineEdit*>(QStringLiteral("1605"))->setText(QStringLiteral("7"));
+        if (auto* colour = kept->findChild<QCheckBox*>(QStringLiteral("4500")))
+            colour->click();
+
+        Attach(kind);
+        m_Sim->fpga.Write(96, second ? 0 : 2);  // colour, automatic white balance
+        m_Sim->fpga.Write(98, 300);
+        kept->Reopen();
+        const std::unique_ptr<CImageSetDlgVGABase> fresh = make();
+        EXPECT_EQ(ControlStates(*kept), ControlStates(*fresh)) << kind;
+
+        m_Sim->fpga.Fail(96);
+        for (CImageSetDlgVGABase* dialog : {kept.get(), fresh.get()})
+            dialog->findChild<QCheckBox*>(QStringLiteral("4514"))->click();
+        EXPECT_EQ(ControlStates(*kept), ControlStates(*fresh)) << kind;
+    }
 }
 
 TEST_F(MonitorOutputDlgTest, TheControlPanelOpensTheDialogOfTheKindsLayout)

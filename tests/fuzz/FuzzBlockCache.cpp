@@ -73,8 +73,16 @@ void* MakeBlock(size_t bytes, BLOCKKIND kind)
     }
 }
 
-// Zeroes the pages of a block that are in memory: a page never touched is
-// zero already.
+// Zeroes a span of a block (the sanitizer's memset wants it addressable).
+void ZeroSpan(uintptr_t from, uintptr_t to)
+{
+    __asan_unpoison_memory_region(reinterpret_cast<void*>(from), to - from);
+    std::memset(reinterpret_cast<void*>(from), 0, to - from);
+}
+
+// Zeroes the pages of a block that are in memory, each run of them at once:
+// a page never touched is zero already, and a block the program never wrote
+// costs no more than the look at its pages.
 void ZeroTouchedPages(void* block, size_t bytes)
 {
     static const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -82,19 +90,25 @@ void ZeroTouchedPages(void* block, size_t bytes)
     const uintptr_t begin = uintptr_t(block);
     const uintptr_t end = begin + bytes;
     unsigned char resident[kPagesAtOnce];
+    uintptr_t run = 0;  // the start of the run of resident pages so far; 0: none
     for (uintptr_t at = begin / page * page; at < end; at += kPagesAtOnce * page) {
         const size_t span = std::min<uintptr_t>(kPagesAtOnce * page, (end - at + page - 1) / page * page);
         if (mincore(reinterpret_cast<void*>(at), span, resident) != 0) {
-            std::memset(block, 0, bytes);
+            ZeroSpan(begin, end);
             return;
         }
         for (size_t i = 0; i < span / page; ++i) {
             const uintptr_t from = std::max(at + i * page, begin);
-            const uintptr_t to = std::min(at + (i + 1) * page, end);
-            if ((resident[i] & 1) && from < to)
-                std::memset(reinterpret_cast<void*>(from), 0, to - from);
+            if ((resident[i] & 1) && run == 0)
+                run = from;
+            if (!(resident[i] & 1) && run != 0) {
+                ZeroSpan(run, from);
+                run = 0;
+            }
         }
     }
+    if (run != 0)
+        ZeroSpan(run, end);
 }
 
 void FreeBlock(void* block, BLOCKKIND kind)
@@ -170,10 +184,8 @@ public:
         if (slot->kind != kind && !(kind == BLOCKKIND::Malloc && slot->kind == BLOCKKIND::Aligned))
             return false;
         MakeRoom(slot->bytes);
-        if (slot->kind == BLOCKKIND::Malloc) {
-            __asan_unpoison_memory_region(block, slot->bytes);
+        if (slot->kind == BLOCKKIND::Malloc)
             ZeroTouchedPages(block, slot->bytes);
-        }
         __asan_poison_memory_region(block, slot->bytes);
         slot->kept = true;
         m_KeptBytes += slot->bytes;

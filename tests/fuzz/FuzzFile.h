@@ -1,6 +1,9 @@
 #pragma once
 // Hands fuzz input to readers that take a path: the bytes go into an
-// anonymous in-memory file named by its /proc path.
+// anonymous in-memory file named by its /proc path. Files a target writes
+// itself go into a folder of the process's own.
+#include "tests/support/TempFolder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,3 +39,12 @@ private:
     int m_Fd;
     std::u16string m_Path;
 };
+
+// The path of `name` in the process's own folder under the temporary folder
+// ($TMPDIR, else /tmp), which goes with everything in it when the process
+// ends.
+inline std::string FuzzTempPath(std::string_view name)
+{
+    static const CTempFolder folder;
+    return folder / name;
+}

@@ -3,8 +3,11 @@
 // resend limit, the rest answers the bus, so that every character read is
 // one I2C address write and one read. A line read is at most 256 bytes, only
 // the caller's size is written, and an exchange ends on the test clock with
-// 0 or 1.
+// 0 or 1. The head's access code is in its camera data file
+// (FuzzCameraData.h), so the debug mode's handshake goes as far as the
+// input lets it.
 #include "drivers/j5/sensors/SensorY87REDE.h"
+#include "tests/fuzz/FuzzCameraData.h"
 #include "tests/fuzz/FuzzSensorController.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 
@@ -18,6 +21,7 @@ constexpr uint8_t kGuard = 0xE7;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    UseEveryCameraData();
     if (size < 2)
         return 0;
     CFuzzClock clock;

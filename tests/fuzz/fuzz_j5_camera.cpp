@@ -9,10 +9,14 @@
 // length byte and that many bytes. The camera opens, takes a snapshot and
 // copies it out: no copy may write beyond the frame it says. The Y87REDE
 // head's console answers as the head does (its identity, then "OK") once the
-// input's replies are used up.
+// input's replies are used up. The heads' camera data files are in place
+// (FuzzCameraData.h), so the MT9F001 and NH32 initialisations are sent and
+// the Y87REDE's access code is there. The simulated head makes each frame
+// on the caller's thread: no thread is started and ended per input.
 #include "drivers/j5/J5Products.h"
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/Sleep.h"
+#include "tests/fuzz/FuzzCameraData.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/SimConsoleHead.h"
 
@@ -98,6 +102,7 @@ void CopyOut(CRadUvaU3J5Base& camera)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    UseEveryCameraData();
     static CFx3FuzzTable table;
     static CFakeClock clock;
     g_Clock = &clock;
@@ -107,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         zmtest::CSimUsbBackend usb(clock);
         auto device = usb.Add(productId, "J5");
+        device->Frames().SetFramesAtOnce(true);  // no producer thread per input
         device->ActAsHead(Byte(data, size, 0) >> 4);
         if (const J5PRODUCT* product = FindJ5Product(productId))
             device->AddI2cDevice(product->busAddress, BusChip(*product, Byte(data, size, 6)));

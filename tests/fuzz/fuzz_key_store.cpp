@@ -2,6 +2,8 @@
 // through it reads back while every other value of the key keeps its answer.
 #include "platform/KeyStore.h"
 
+#include "tests/fuzz/FuzzFile.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -11,11 +13,7 @@ namespace {
 
 const std::string& StorePath()
 {
-    static const std::string path = [] {
-        char folder[] = "/tmp/zm_fuzz_keys_XXXXXX";
-        const char* made = mkdtemp(folder);
-        return std::string(made ? made : "/tmp") + "/UserKeys.ini";
-    }();
+    static const std::string path = FuzzTempPath("UserKeys.ini");
     return path;
 }
 

@@ -19,7 +19,9 @@
 // Y26ZELT's tagged memory and the cooler registers from its arguments, then
 // reads the temperature, the record and the cooler: a failed read never
 // gives a value, a record is all or nothing, the cooler level stays in the
-// panels' range.
+// panels' range. Every model's camera data file is in place
+// (FuzzCameraData.h): the sequencers, start-up lists and timing programmes
+// are sent.
 #include "drivers/kez/KezCcdModelTable.h"
 #include "drivers/kez/KezCcdModels.h"
 #include "drivers/kez/KezInfraredModel.h"
@@ -37,6 +39,7 @@
 #include "drivers/kez/RadUvaYH26KEZSdk.h"
 #include "drivers/kez/RadUvaYH48KEZSdk.h"
 #include "drivers/kez/RadUvaYN47KEZSdk.h"
+#include "tests/fuzz/FuzzCameraData.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 #include "tests/support/SimKezCcdProfiles.h"
 #include "tests/support/SimKezProfiles.h"
@@ -191,12 +194,12 @@ void CheckWindow(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, ui
     const int32_t x = a * 8 - 16, y = b * 4 - 8;
     const int32_t width = (a * 37 + b) % (rule.width + 8), height = (a ^ b) * 9 % (rule.height + 8);
     const int32_t mode = b % 22;
-    const size_t before = device.Transcript().size();
+    device.ClearTranscript();  // what the window sends, alone
     const bool taken = rule.accepted(camera, kind, x, y, width, height, mode);
     const int32_t answer = camera.SetROI(x, y, width, height, mode);
     FuzzCheck(answer == 0 || answer == 1);
     if (!taken)
-        FuzzCheck(answer == 1 && device.Transcript().size() == before);
+        FuzzCheck(answer == 1 && device.Transcript().empty());
     const KEZCCDMODEL* ccd = FindKezCcdModel(kind);
     const uint32_t announced = ccd && ccd->sizeIsPixelCount ? uint32_t(camera.m_RawPixels) : camera.m_TransferSize;
     if (answer == 0)
@@ -332,6 +335,7 @@ zmtest::SIMKEZCAMERA Kind83Board(zmtest::CSimUsbBackend& usb, zmtest::SIMKEZPROF
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    UseEveryCameraData();
     static CFakeClock clock;
     zmtest::CSimUsb2Device::SetYieldOnSubmit(false);  // one thread: nobody to let run first
     if (size < 1)
@@ -349,6 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                 : zmtest::AddSimKezCamera(usb, profile);
     std::unique_ptr<CZCMSdkLibKEZ> camera = Make(kind);
     for (size_t at = 25; at + 4 <= size; at += 4) {
+        sim.device->ClearTranscript();  // the transfers before are not looked at again
         SetFault(*sim.device, data[at + 3]);
         const uint32_t start = clock.Now();
         Run(kind, *camera, sim, data[at], data[at + 1], data[at + 2]);

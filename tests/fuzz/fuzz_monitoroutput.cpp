@@ -5,7 +5,9 @@
 // change: operation, then three argument bytes. After every change each
 // row shows a value within its range, the bits of the figures' registers
 // that no field names are as read, and nothing was written after a read
-// that failed within that change.
+// that failed within that change. Each layout's dialog is built once (its
+// controls cost more than an input) and opened again for every input, as a
+// dialog made then would be.
 #include "app/ZurazuzApp.h"
 #include "dialogs/ColorChooser.h"
 #include "dialogs/ImageSetDlgVGA.h"
@@ -168,6 +170,17 @@ void CheckRows(const RUN& run)
     }
 }
 
+// The dialog of the layout, built on the camera of the first input that
+// asks for it and kept to the end, as the application is.
+CImageSetDlgVGABase& Dialog(bool second)
+{
+    static CImageSetDlgVGABase* dialogs[2] = {};
+    CImageSetDlgVGABase*& dialog = dialogs[second ? 1 : 0];
+    if (!dialog)
+        dialog = second ? static_cast<CImageSetDlgVGABase*>(new CImageSetDlgVGA2) : new CImageSetDlgVGA;
+    return *dialog;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -212,26 +225,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         UnnamedBits(regs, figure, run.unnamed[figure]);
     }
     const COLORCHOOSER previous = SetColorChooser({});
+    run.dialog = &Dialog(run.second);
     run.sim->ClearCalls();
-    {
-        std::unique_ptr<CImageSetDlgVGABase> dialog;
-        if (run.second)
-            dialog = std::make_unique<CImageSetDlgVGA2>();
-        else
-            dialog = std::make_unique<CImageSetDlgVGA>();
-        run.dialog = dialog.get();
-        const std::vector<std::string> opening = run.sim->Calls();
-        Check(std::none_of(opening.begin(), opening.end(),
-                           [](const std::string& c) { return c.rfind("WriteFpgaRegister", 0) == 0; }),
-              "a write at opening");
+    run.dialog->Reopen();
+    const std::vector<std::string> opening = run.sim->Calls();
+    Check(std::none_of(opening.begin(), opening.end(),
+                       [](const std::string& c) { return c.rfind("WriteFpgaRegister", 0) == 0; }),
+          "a write at opening");
+    CheckRows(run);
+    const size_t changes = std::min((size - kHeaderBytes) / 4, kMaxChanges);
+    for (size_t n = 0; n < changes; ++n) {
+        run.sim->ClearCalls();
+        Change(run, data + kHeaderBytes + 4 * n);
+        CheckNoWriteAfterFailedRead(run);
         CheckRows(run);
-        const size_t changes = std::min((size - kHeaderBytes) / 4, kMaxChanges);
-        for (size_t n = 0; n < changes; ++n) {
-            run.sim->ClearCalls();
-            Change(run, data + kHeaderBytes + 4 * n);
-            CheckNoWriteAfterFailedRead(run);
-            CheckRows(run);
-        }
     }
     SetColorChooser(previous);
     camera.m_pUsb2.reset();

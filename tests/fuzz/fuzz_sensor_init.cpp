@@ -2,10 +2,12 @@
 // controller whose answers come from the input (FuzzSensorController.h):
 // byte 0 picks the class (bit 7: timestamped capture), the rest answers the
 // bus. Every probe and sequence ends on the test clock, answers 0 or 1, and
-// leaves the read-back values in their ranges.
+// leaves the read-back values in their ranges. The heads' camera data files
+// are in place (FuzzCameraData.h), so the long sequences are sent.
 #include "drivers/j5/sensors/SensorIMX183.h"
 #include "drivers/j5/sensors/SensorKN58.h"
 #include "drivers/j5/sensors/SensorKP73UV.h"
+#include "tests/fuzz/FuzzCameraData.h"
 #include "tests/fuzz/FuzzSensorController.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 
@@ -13,6 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    UseEveryCameraData();
     if (size == 0)
         return 0;
     CFuzzClock clock;

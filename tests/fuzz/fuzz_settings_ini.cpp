@@ -15,11 +15,7 @@ namespace {
 
 const std::string& ExportPath()
 {
-    static const std::string path = [] {
-        char folder[] = "/tmp/zm_fuzz_ini_XXXXXX";
-        const char* made = mkdtemp(folder);
-        return std::string(made ? made : "/tmp") + "/export.ini";
-    }();
+    static const std::string path = FuzzTempPath("export.ini");
     return path;
 }
 

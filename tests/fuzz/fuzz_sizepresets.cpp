@@ -6,6 +6,8 @@
 #include "camera/CameraContext.h"
 #include "platform/KeyStore.h"
 
+#include "tests/fuzz/FuzzFile.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -16,11 +18,7 @@ namespace {
 
 const std::string& StorePath()
 {
-    static const std::string path = [] {
-        char folder[] = "/tmp/zm_fuzz_presets_XXXXXX";
-        const char* made = mkdtemp(folder);
-        return std::string(made ? made : "/tmp") + "/UserKeys.ini";
-    }();
+    static const std::string path = FuzzTempPath("UserKeys.ini");
     return path;
 }
 

@@ -5,31 +5,21 @@
 #include "app/ThumbnailCache.h"
 #include "imaging/DibImage.h"
 #include "platform/WideText.h"
+#include "tests/fuzz/FuzzFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-// The bytes as a file of its own (the reader follows no links and may
+// The bytes as a file of their own (the reader follows no links and may
 // delete a stale file).
 std::string WriteTempFile(const uint8_t* data, size_t size)
 {
-    char path[] = "/tmp/zm_fuzz_thumbcache_XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0)
-        return {};
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    ::close(fd);
+    static const std::string path = FuzzTempPath("thumbcache.db");
+    WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(data), size));
     return path;
 }
 
@@ -38,8 +28,6 @@ std::string WriteTempFile(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = WriteTempFile(data, size);
-    if (path.empty())
-        return 0;
     CThumbnailCache cache;
     cache.Open(FromUtf8(path));
     // A name no record carries walks every header.
@@ -63,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (cache.Find(ThumbNameKey(name), name) == found)
             __builtin_trap();
     }
-    ::unlink(path.c_str());
     return 0;
 }

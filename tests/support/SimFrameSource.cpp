@@ -67,6 +67,12 @@ uint32_t CSimFrameSource::Level() const
     return uint32_t(std::clamp(m_Exposure * m_Gain, 0.0, largest));
 }
 
+void CSimFrameSource::SetFramesAtOnce(bool on)
+{
+    std::lock_guard lock(m_Lock);
+    m_AtOnce = on;
+}
+
 bool CSimFrameSource::Start()
 {
     std::lock_guard lock(m_Lock);
@@ -75,7 +81,8 @@ bool CSimFrameSource::Start()
     m_Running = true;
     m_Frame.assign(size_t(m_Width) * size_t(m_Height) * size_t(m_Depth / 8), 0);
     m_FrameLevel = -1;
-    m_Thread = std::thread(&CSimFrameSource::Run, this);
+    if (!(m_AtOnce && m_Trigger))
+        m_Thread = std::thread(&CSimFrameSource::Run, this);
     return true;
 }
 
@@ -103,6 +110,8 @@ void CSimFrameSource::SetTriggerMode(bool on)
         if (m_Trigger && !on)
             ++m_ReleaseCount;
         m_Trigger = on;
+        if (!on && m_Running && !m_Thread.joinable())
+            m_Thread = std::thread(&CSimFrameSource::Run, this);  // continuous frames need their producer
     }
     m_Changed.notify_all();
 }
@@ -111,7 +120,10 @@ void CSimFrameSource::Trigger()
 {
     {
         std::lock_guard lock(m_Lock);
-        ++m_PendingTriggers;
+        if (m_AtOnce && m_Trigger && m_Running && !m_Held && !m_Thread.joinable())
+            Produce();
+        else
+            ++m_PendingTriggers;
     }
     m_Changed.notify_all();
 }

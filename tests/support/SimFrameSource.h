@@ -50,6 +50,11 @@ public:
     void SetGain(double value);
     uint32_t Level() const;
 
+    // Frames at once: in trigger mode each trigger makes its frame on the
+    // caller's thread, and no producer thread is started (for callers on one
+    // thread, such as a fuzz target that makes a device per input).
+    void SetFramesAtOnce(bool on);
+
     // Starts producing; false when it already runs.
     bool Start();
     void Stop();
@@ -101,6 +106,7 @@ private:
     double m_Gain = 1.0;
     bool m_Running = false;
     bool m_Trigger = false;
+    bool m_AtOnce = false;
     int32_t m_PendingTriggers = 0;
     uint32_t m_ReleaseCount = 0;  // trigger mode turned off this often
     bool m_Unplugged = false;

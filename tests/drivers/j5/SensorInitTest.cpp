@@ -50,23 +50,6 @@ public:
     uint8_t m_Value = 0;
 };
 
-// The holes of a programme, each filled with `value`.
-zmtest::CameraDataRows FilledRows(std::span<const SENSORSTEP> steps, uint32_t value)
-{
-    zmtest::CameraDataRows rows;
-    for (const std::string& hole : SensorProgrammeHoles(steps))
-        rows.emplace_back(hole, value);
-    return rows;
-}
-
-void SupplyInitData(const zmtest::CCameraDataHome& home)
-{
-    home.Write("MT9F001-init.txt", zmtest::CameraDataText(FilledRows(Mt9f001InitProgramme(), 0)));
-    home.Write("RH24-init.txt", zmtest::CameraDataText(FilledRows(Rh24InitProgramme(), 0)));
-    for (const char* model : {"NH32-init.txt", "QP34-init.txt", "NP48-init.txt"})
-        home.Write(model, zmtest::CameraDataText(FilledRows(KaiInitProgramme(), 0)));
-}
-
 // A bench whose head answers: zero devices on the readiness and sensor
 // buses, a device status of 1.
 struct CInitBench : CSensorBench {
@@ -172,7 +155,7 @@ InitLines Expected(const char* calls, const SENSORGEOMETRY& g)
 TEST(SensorInit, EveryClassEndsWithTheCallsOfItsTable)
 {
     zmtest::CCameraDataHome home;
-    SupplyInitData(home);
+    home.WriteSensorInitData();
     for (const CLOSINGCASE& c : kClosingCases) {
         CInitBench bench;
         auto sensor = bench.Spy(c.sensorClass);
@@ -238,7 +221,7 @@ TEST(SensorInit, ARowWiderThanItsRegisterRefusesTheSequence)
     for (const WIDECASE& w : cases) {
         SCOPED_TRACE(w.name);
         zmtest::CCameraDataHome home;
-        zmtest::CameraDataRows rows = FilledRows(w.steps, 0);
+        zmtest::CameraDataRows rows = zmtest::SensorProgrammeRows(w.steps, 0);
         const auto row = w.hole ? std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == w.hole; })
                                 : rows.begin();
         ASSERT_NE(row, rows.end());
@@ -295,7 +278,7 @@ TEST(SensorInit, Mt9f001SendsItsSequenceWithTheSuppliedWords)
 TEST(SensorInit, KaiHeadsSend514WritesThenTheStartPulses)
 {
     zmtest::CCameraDataHome home;
-    SupplyInitData(home);
+    home.WriteSensorInitData();
     for (SENSORCLASS c : {SENSOR_NH32, SENSOR_NP48}) {
         CInitBench bench;
         auto sensor = bench.Sensor(c, 0);
@@ -956,7 +939,7 @@ TEST(SensorInit, SequencesWithTheirCallsSendTheirGoldenTranscripts)
     for (const std::string& hole : SensorProgrammeHoles(Mt9f001InitProgramme()))
         words.emplace_back(hole, 0x1000 + uint32_t(std::stoul(hole, nullptr, 16) - 0x3D08) / 2);
     home.Write("MT9F001-init.txt", zmtest::CameraDataText(words));
-    home.Write("NP48-init.txt", zmtest::CameraDataText(FilledRows(KaiInitProgramme(), 0x5A)));
+    home.Write("NP48-init.txt", zmtest::CameraDataText(zmtest::SensorProgrammeRows(KaiInitProgramme(), 0x5A)));
     for (const SPYGOLDENCASE& c : cases) {
         SCOPED_TRACE(c.file);
         CInitBench bench;

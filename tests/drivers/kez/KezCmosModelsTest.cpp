@@ -21,32 +21,6 @@ using namespace zmtest;
 
 namespace {
 
-const std::vector<KEZGIVENWORD> kQH28Given = {
-    {0, 0x439}, {1, 0x47FF}, {2, 0x619A}, {3, 0xFFFF}, {164, 0x6A85}, {165, 0x7D4A}, {166, 0x8070},
-};
-std::string QH28Word(size_t i)
-{
-    return KezWordByAddress(0x3D00, i);
-}
-uint16_t TestWord(size_t i)
-{
-    return uint16_t(0x4000 + i);
-}
-std::string QH28SequencerText()
-{
-    return KezTestSequencerText(167, kQH28Given, &QH28Word, &TestWord);
-}
-
-const std::vector<KEZGIVENWORD> kYH26Given = {
-    {0, 0x3227}, {1, 0x0101}, {2, 0x0F25}, {3, 0x0808}, {134, 0x2C00},
-    {10, 0x6060}, {11, 0x0A14}, {12, 0x6060}, {13, 0x0B14}, {14, 0x6060}, {15, 0x0C14}, {16, 0x6060}, {17, 0x0D14},
-    {60, 0x0060}, {61, 0x0A14}, {62, 0x0060}, {63, 0x0B14}, {64, 0x0060}, {65, 0x0C14}, {66, 0x0060}, {67, 0x0D14},
-};
-std::string YH26SequencerText()
-{
-    return KezTestSequencerText(135, kYH26Given, &KezWordByStep, &TestWord);
-}
-
 // Whether a block of these bytes was sent.
 template <class Rig>
 bool SentBlock(const Rig& rig, const std::string& block)
@@ -133,7 +107,7 @@ TEST(KezCmosModels, ABadSequencerFileLeavesOutOnlyTheSequencer)
 {
     CameraDataRows rows;
     for (size_t i = 0; i < 134; ++i)
-        rows.push_back({KezWordByStep(i), TestWord(i)});
+        rows.push_back({KezWordByStep(i), KezTestWord(i)});
     std::string badCrc = YH26SequencerText();
     badCrc[badCrc.size() - 2] = badCrc[badCrc.size() - 2] == '0' ? '1' : '0';
     const std::pair<const char*, std::string> files[] = {
@@ -182,7 +156,7 @@ TEST(KezCmosModels, YH26WithoutItsSequencerStillOpensAndTriesAgain)
     EXPECT_EQ(rig.camera->ProgrammeDone(), 0);
     // Word pairs out of place: refused as well.
     std::vector<KEZGIVENWORD> noPairs(kYH26Given.begin(), kYH26Given.begin() + 5);
-    rig.data.Write("YH26-KEZ-sequencer.txt", KezTestSequencerText(135, noPairs, &KezWordByStep, &TestWord));
+    rig.data.Write("YH26-KEZ-sequencer.txt", KezTestSequencerText(135, noPairs, &KezWordByStep, &KezTestWord));
     EXPECT_EQ(rig.camera->Open(0), 0);
     EXPECT_EQ(rig.sim.behaviour->WritesSeen(0x3086), 0);
     rig.data.Write("YH26-KEZ-sequencer.txt", YH26SequencerText());

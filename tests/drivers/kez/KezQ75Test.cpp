@@ -29,35 +29,6 @@ uint32_t SensorBytes(const Rig& rig, uint32_t first, int count)
     return value;
 }
 
-// The start-up list of 304 writes: the three given, the ten named, then
-// test writes to 0x1000 + i with value i & 0xFF (the last to lastAddress
-// when given).
-std::string StartupText(const std::array<KEZNAMEDWRITE, 10>& named, size_t count = 304, uint32_t lastAddress = 0)
-{
-    CameraDataRows rows;
-    for (size_t i = 0; i < count; ++i) {
-        KEZNAMEDWRITE write{uint16_t(0x1000 + i), uint8_t(i)};
-        if (i < 3)
-            write = CRadUvaQ75SWIRKEZSdk::kStartupLeading[i];
-        else if (i - 3 < named.size())
-            write = named[i - 3];
-        uint32_t address = write.address;
-        if (lastAddress && i + 1 == count)
-            address = lastAddress;
-        rows.push_back({KezWordByStep(i) + ".reg", address});
-        rows.push_back({KezWordByStep(i), write.value});
-    }
-    return CameraDataText(rows);
-}
-
-std::array<KEZNAMEDWRITE, 10> Named()
-{
-    std::array<KEZNAMEDWRITE, 10> named;
-    std::copy(std::begin(CRadUvaQ75SWIRKEZSdk::kStartupNamed), std::end(CRadUvaQ75SWIRKEZSdk::kStartupNamed),
-              named.begin());
-    return named;
-}
-
 // The lines from the first one holding `block` on.
 std::vector<std::string> LinesFrom(const std::vector<std::string>& lines, const std::string& block)
 {
@@ -240,7 +211,7 @@ TEST(KezQ75, StartupListComesFromTheDataFileOrIsLeftOut)
 {
     {
         CQ75Rig rig(kKind, 0, false);
-        rig.data.Write("Q75-KEZ-startup.txt", StartupText(Named()));
+        rig.data.Write("Q75-KEZ-startup.txt", Q75StartupText(Q75Named()));
         rig.Build();
         const std::vector<std::string> lines = LinesFrom(rig.Lines(), "0E 20 01");
         ASSERT_GT(lines.size(), 310u);
@@ -253,9 +224,10 @@ TEST(KezQ75, StartupListComesFromTheDataFileOrIsLeftOut)
         EXPECT_EQ(rig.Sensor(0x1010), 0x10u);
         EXPECT_EQ(rig.Sensor(0x788), 50u);
     }
-    std::array<KEZNAMEDWRITE, 10> wrong = Named();
+    std::array<KEZNAMEDWRITE, 10> wrong = Q75Named();
     wrong[9].value = 51;
-    for (const std::string& text : {StartupText(wrong), StartupText(Named(), 303), StartupText(Named(), 304, 0x19C3)}) {
+    for (const std::string& text :
+         {Q75StartupText(wrong), Q75StartupText(Q75Named(), 303), Q75StartupText(Q75Named(), 304, 0x19C3)}) {
         CQ75Rig bad(kKind, 0, false);
         bad.data.Write("Q75-KEZ-startup.txt", text);
         bad.Build();

@@ -141,21 +141,4 @@ inline void ExpectGolden(const std::string& name, const std::vector<std::string>
     EXPECT_EQ(golden.str(), text) << name;
 }
 
-// A sequencer file for tests: every hole filled with a test word (0x4000 +
-// its index), the given words repeated.
-inline std::string KezTestSequencerText(size_t count, const std::vector<KEZGIVENWORD>& given,
-                                        std::string (*name)(size_t), uint16_t (*hole)(size_t))
-{
-    CameraDataRows rows;
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t value = hole(i);
-        for (const KEZGIVENWORD& word : given) {
-            if (word.index == i)
-                value = word.value;
-        }
-        rows.push_back({name(i), value});
-    }
-    return CameraDataText(rows);
-}
-
 }  // namespace zmtest

@@ -49,22 +49,6 @@ uint16_t Stamp(size_t line, size_t column)
     return uint16_t(line * 4099 + column);
 }
 
-// A start-up list of `count` writes: the named ones first, then test
-// writes to 0x300 + i with value i (the last to lastAddress when given).
-std::string WindowedStartupText(size_t count, const std::vector<KEZNAMEDWRITE>& named, uint32_t lastAddress = 0)
-{
-    CameraDataRows rows;
-    for (size_t i = 0; i < count; ++i) {
-        const bool isNamed = i < named.size();
-        uint32_t address = isNamed ? named[i].address : 0x300u + uint32_t(i);
-        if (lastAddress && i + 1 == count)
-            address = lastAddress;
-        rows.push_back({KezWordByStep(i) + ".reg", address});
-        rows.push_back({KezWordByStep(i), isNamed ? named[i].value : uint32_t(i & 0xFF)});
-    }
-    return CameraDataText(rows);
-}
-
 const std::vector<KEZNAMEDWRITE> kNamedRP78 = {{0x210, 40}, {0x214, 144}, {0x215, 15}, {0x120D, 168}};
 
 }  // namespace

@@ -2,6 +2,8 @@
 // application, so that widgets can be made without a display, and without
 // the right to real-time scheduling levels (tests/support/RealTimeRight.h).
 #include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include "tests/support/LibraryRaceFilter.h"
@@ -12,6 +14,13 @@ int main(int argc, char** argv)
     zmtest::SetRealTimeRight(false);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt keeps its own settings (the file dialogs' history) in a folder it
+    // picks once, from the environment of its first use: that would be the
+    // home of whichever test came first, written again after that test
+    // removed it. The configuration folder the program starts with serves
+    // instead (the test home's, in a run of test.sh).
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QApplication application(argc, argv);
     zmtest::UseLibraryRaceFilter();
 #if defined(__SANITIZE_THREAD__)
