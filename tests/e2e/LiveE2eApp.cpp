@@ -518,8 +518,7 @@ void CLiveE2eApp::UnplugAndReplug(CImageDlg& window, const std::function<void()>
     CMainDlg& main = Main();
     EXPECT_TRUE(WaitFor([&] { return RatesRead(main, true); }));
     unplug();
-    ASSERT_TRUE(WaitFor([&] { return PipelineStopped(window); }));
-    Pump(200);  // a frame being drawn as the camera went
+    ASSERT_TRUE(WaitFor([&] { return ThreadsEnded(window); }));
     const int64_t lost = ShownSequence(window, row);
     Pump(500);
     EXPECT_EQ(ShownSequence(window, row), lost);
@@ -542,6 +541,14 @@ bool CLiveE2eApp::PipelineStopped(const CImageDlg& window)
 {
     return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),
                        [](const auto& flag) { return flag.load() == RUN_STOPPED; });
+}
+
+bool CLiveE2eApp::ThreadsEnded(const CImageDlg& window)
+{
+    if (!PipelineStopped(window))
+        return false;
+    const auto& events = g_CaptureEvents[window.m_CameraIndex & 1].Events;
+    return std::all_of(std::begin(events), std::end(events), [](const auto& event) { return !event || event->IsSet(); });
 }
 
 int32_t CLiveE2eApp::ShownLevel(const CImageDlg& window)

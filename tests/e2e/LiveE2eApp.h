@@ -162,8 +162,13 @@ public:
     // Waits until the picture shows a frame newer than `after` (at most ms,
     // as WaitFor); its number.
     static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after, int row = 0, int ms = 20000);
-    // Every thread of the window's pipeline has ended.
+    // Every run flag of the window's pipeline reads stopped (a thread may
+    // still be drawing the frame it had taken).
     static bool PipelineStopped(const CImageDlg& window);
+    // The run flags read stopped and every pipeline thread has ended, its
+    // last frame drawn. Only while nothing starts or stops the pipeline
+    // (after a camera went): a start would remake the threads' done events.
+    static bool ThreadsEnded(const CImageDlg& window);
     // The level of the picture's sample beyond the sequence number.
     static int32_t ShownLevel(const CImageDlg& window);
     // The picture's colour at an image pixel as the window shows it.

@@ -55,8 +55,7 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
         EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, stopped + 2), stopped + 2);
 
         camera.Unplug();
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
-        app.Pump(200);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(300);
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);

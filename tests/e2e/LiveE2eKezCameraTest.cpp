@@ -54,8 +54,7 @@ TEST(KezLivePathE2e, StoredQK24StreamsIntoTheWindowAndEndsOnUnplug)
         app.Shot("live");
 
         device->Unplug();
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
-        app.Pump(200);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(300);
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);

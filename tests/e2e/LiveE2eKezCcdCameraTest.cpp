@@ -53,8 +53,7 @@ void StreamsAndEndsOnUnplug(CLiveE2eApp& app, CImageDlg& window, CSimUsb2Device&
     }
     app.Shot("live");
     device.Unplug();
-    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
-    app.Pump(200);
+    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
     const int64_t lost = CLiveE2eApp::ShownSequence(window);
     app.Pump(300);
     EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);

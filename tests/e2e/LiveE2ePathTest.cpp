@@ -228,8 +228,7 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         // Unplugged: the pipeline ends and the picture stands still.
         camera->Unplug();
         app.Devices().SetPresentOnBus(false);
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
-        app.Pump(200);  // a frame being drawn as the camera went
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(500);
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);

@@ -208,8 +208,7 @@ TEST(Usb2LivePathE2e, StoredCameraStreamsShowsItsRateStopsRestartsAndEndsOnUnplu
 
         // Unplugged: the capture loop ends and the picture stands still.
         app.Devices().SetPresentOnBus(false);
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
-        app.Pump(200);  // a frame being drawn as the camera went
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(300);
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);

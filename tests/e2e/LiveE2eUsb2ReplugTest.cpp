@@ -57,8 +57,7 @@ void ComesBackAfterAReplug(const REPLUGCASE& run)
         app.Shot("live");
 
         app.Devices().SetPresentOnBus(false);
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::PipelineStopped(window); }));
-        app.Pump(200);  // a frame being drawn as the camera went
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
         const int64_t stood = window.m_ProcessedCount.load();
         app.Pump(300);
         EXPECT_EQ(window.m_ProcessedCount.load(), stood);

@@ -366,11 +366,15 @@ TEST(RadUvaU3J5SettingsConcurrency, TheArmedHeadsReadTheCounterThenWaitForOneTri
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(camera.GetLostFrameCount(), 1u);
     EXPECT_EQ(camera.WaitForFrame(0), 2);
+    // The trigger source pulses ten times a second: the thread may compare
+    // the head's counter with a number it read before the trigger mode was
+    // set, which the first pulse alone can match.
     bench.m_Device->SetPayloadBytes(-1);
-    bench.m_Device->PulseTrigger();
     int32_t answer = 2;
-    for (int32_t i = 0; i < 500 && answer == 2; ++i)
+    for (int32_t i = 0; i < 500 && answer == 2; ++i) {
+        bench.m_Device->PulseTrigger();
         answer = camera.WaitForFrame(100);
+    }
     EXPECT_EQ(answer, 3);
     EXPECT_EQ(camera.GetTriggeredFrameCount(), 1);
     camera.StopCapture(0);
