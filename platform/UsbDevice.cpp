@@ -34,10 +34,9 @@ std::unique_ptr<CUsbUrb> MakeEndedUrb(USBRESULT result)
     return std::make_unique<CEndedUrb>(result);
 }
 
-CUsbBulkTransfer::CUsbBulkTransfer(std::vector<std::unique_ptr<CUsbUrb>> urbs, std::vector<size_t> lengths)
-    : m_Urbs(std::move(urbs)), m_Lengths(std::move(lengths))
+CUsbBulkTransfer::CUsbBulkTransfer(std::vector<PIECE> pieces) : m_Pieces(std::move(pieces))
 {
-    m_Ended = m_Urbs.empty();
+    m_Ended = m_Pieces.empty();
 }
 
 CUsbBulkTransfer::~CUsbBulkTransfer()
@@ -51,17 +50,17 @@ bool CUsbBulkTransfer::Wait(uint32_t ms)
     const uint32_t start = GetTickCount();
     while (!m_Ended) {
         const uint32_t spent = GetTickCount() - start;
-        CUsbUrb& urb = *m_Urbs[m_Next];
-        if (!urb.Wait(spent >= ms ? 0 : ms - spent))
+        const PIECE& piece = m_Pieces[m_Next];
+        if (!piece.urb->Wait(spent >= ms ? 0 : ms - spent))
             return false;
-        const USBRESULT result = urb.Result();
+        const USBRESULT result = piece.urb->Result();
         m_Result.bytes += result.bytes;
-        if (result.status != USB_COMPLETED || result.bytes < m_Lengths[m_Next]) {
+        if (result.status != USB_COMPLETED || result.bytes < piece.length) {
             m_Result.status = result.status != USB_COMPLETED ? result.status : USB_SHORT;
             Finish(m_Next + 1);
             break;
         }
-        if (++m_Next == m_Urbs.size())
+        if (++m_Next == m_Pieces.size())
             m_Ended = true;
     }
     return true;
@@ -71,35 +70,38 @@ bool CUsbBulkTransfer::Wait(uint32_t ms)
 // comes next: they are cancelled and waited for.
 void CUsbBulkTransfer::Finish(size_t failed)
 {
-    for (size_t i = failed; i < m_Urbs.size(); ++i)
-        m_Urbs[i]->Cancel();
-    for (size_t i = failed; i < m_Urbs.size(); ++i)
-        m_Urbs[i]->Wait(USB_CANCEL_GRACE_MS);
-    m_Next = m_Urbs.size();
+    for (size_t i = failed; i < m_Pieces.size(); ++i)
+        m_Pieces[i].urb->Cancel();
+    for (size_t i = failed; i < m_Pieces.size(); ++i)
+        m_Pieces[i].urb->Wait(USB_CANCEL_GRACE_MS);
+    m_Next = m_Pieces.size();
     m_Ended = true;
 }
 
 void CUsbBulkTransfer::Cancel()
 {
-    for (size_t i = m_Next; i < m_Urbs.size(); ++i)
-        m_Urbs[i]->Cancel();
+    for (size_t i = m_Next; i < m_Pieces.size(); ++i)
+        m_Pieces[i].urb->Cancel();
+}
+
+std::vector<CUsbBulkTransfer::PIECE> CUsbDevice::SubmitPieces(uint8_t endpoint, uint8_t* data, size_t length)
+{
+    std::vector<CUsbBulkTransfer::PIECE> pieces;
+    size_t offset = 0;
+    do {
+        const size_t piece = std::min(length - offset, USB_MAX_URB_BYTES);
+        pieces.push_back({SubmitUrb(endpoint, data + offset, piece), piece});
+        offset += piece;
+        // A refused piece ends the transfer; nothing more is queued.
+        if (EndedWithError(*pieces.back().urb))
+            break;
+    } while (offset < length);
+    return pieces;
 }
 
 std::unique_ptr<CUsbBulkTransfer> CUsbDevice::SubmitBulk(uint8_t endpoint, uint8_t* data, size_t length)
 {
-    std::vector<std::unique_ptr<CUsbUrb>> urbs;
-    std::vector<size_t> lengths;
-    size_t offset = 0;
-    do {
-        const size_t piece = std::min(length - offset, USB_MAX_URB_BYTES);
-        urbs.push_back(SubmitUrb(endpoint, data + offset, piece));
-        lengths.push_back(piece);
-        offset += piece;
-        // A refused piece ends the transfer; nothing more is queued.
-        if (EndedWithError(*urbs.back()))
-            break;
-    } while (offset < length);
-    return std::make_unique<CUsbBulkTransfer>(std::move(urbs), std::move(lengths));
+    return std::make_unique<CUsbBulkTransfer>(SubmitPieces(endpoint, data, length));
 }
 
 bool CancelAndWait(CUsbBulkTransfer& transfer)
@@ -111,13 +113,15 @@ bool CancelAndWait(CUsbBulkTransfer& transfer)
     return transfer.Wait(USB_CANCEL_GRACE_MS);
 }
 
+// Every register write of a camera is one: the transfer lives on the stack,
+// and its list of URBs (one but for frames) and the URBs are all it allocates.
 USBRESULT CUsbDevice::Bulk(uint8_t endpoint, uint8_t* data, size_t length, uint32_t timeoutMs)
 {
-    std::unique_ptr<CUsbBulkTransfer> transfer = SubmitBulk(endpoint, data, length);
-    if (transfer->Wait(timeoutMs))
-        return transfer->Result();
-    CancelAndWait(*transfer);
-    USBRESULT result = transfer->Result();
+    CUsbBulkTransfer transfer(SubmitPieces(endpoint, data, length));
+    if (transfer.Wait(timeoutMs))
+        return transfer.Result();
+    CancelAndWait(transfer);
+    USBRESULT result = transfer.Result();
     result.status = USB_TIMED_OUT;
     return result;
 }

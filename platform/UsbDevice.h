@@ -79,7 +79,12 @@ public:
 // and waits for it.
 class CUsbBulkTransfer {
 public:
-    CUsbBulkTransfer(std::vector<std::unique_ptr<CUsbUrb>> urbs, std::vector<size_t> lengths);
+    // One URB and the bytes it was asked to move.
+    struct PIECE {
+        std::unique_ptr<CUsbUrb> urb;
+        size_t length = 0;
+    };
+    explicit CUsbBulkTransfer(std::vector<PIECE> pieces);
     ~CUsbBulkTransfer();
     CUsbBulkTransfer(const CUsbBulkTransfer&) = delete;
     CUsbBulkTransfer& operator=(const CUsbBulkTransfer&) = delete;
@@ -94,8 +99,7 @@ public:
 private:
     void Finish(size_t failed);
 
-    std::vector<std::unique_ptr<CUsbUrb>> m_Urbs;
-    std::vector<size_t> m_Lengths;
+    std::vector<PIECE> m_Pieces;
     size_t m_Next = 0;  // the first URB not yet ended
     bool m_Ended = false;
     USBRESULT m_Result{USB_COMPLETED, 0};
@@ -133,6 +137,11 @@ public:
 
 protected:
     virtual std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) = 0;
+
+private:
+    // The URBs of a bulk transfer, submitted in order up to the first that
+    // a submission refused.
+    std::vector<CUsbBulkTransfer::PIECE> SubmitPieces(uint8_t endpoint, uint8_t* data, size_t length);
 };
 
 // A URB that ended at its submission (refused, device gone).

@@ -194,12 +194,12 @@ void CheckWindow(int32_t kind, CZCMSdkLibKEZ& camera, CSimUsb2Device& device, ui
     const int32_t x = a * 8 - 16, y = b * 4 - 8;
     const int32_t width = (a * 37 + b) % (rule.width + 8), height = (a ^ b) * 9 % (rule.height + 8);
     const int32_t mode = b % 22;
-    device.ClearTranscript();  // what the window sends, alone
+    const uint64_t before = device.Transfers();
     const bool taken = rule.accepted(camera, kind, x, y, width, height, mode);
     const int32_t answer = camera.SetROI(x, y, width, height, mode);
     FuzzCheck(answer == 0 || answer == 1);
     if (!taken)
-        FuzzCheck(answer == 1 && device.Transcript().empty());
+        FuzzCheck(answer == 1 && device.Transfers() == before);
     const KEZCCDMODEL* ccd = FindKezCcdModel(kind);
     const uint32_t announced = ccd && ccd->sizeIsPixelCount ? uint32_t(camera.m_RawPixels) : camera.m_TransferSize;
     if (answer == 0)
@@ -352,8 +352,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const zmtest::SIMKEZCAMERA sim = kind == 83 ? Kind83Board(usb, profile, data, size)
                                                 : zmtest::AddSimKezCamera(usb, profile);
     std::unique_ptr<CZCMSdkLibKEZ> camera = Make(kind);
+    // Only the count of transfers is looked at: an open sends thousands.
+    sim.device->SetTranscribing(false);
     for (size_t at = 25; at + 4 <= size; at += 4) {
-        sim.device->ClearTranscript();  // the transfers before are not looked at again
         SetFault(*sim.device, data[at + 3]);
         const uint32_t start = clock.Now();
         Run(kind, *camera, sim, data[at], data[at + 1], data[at + 2]);

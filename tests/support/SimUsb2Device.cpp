@@ -89,7 +89,10 @@ public:
 protected:
     std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) override
     {
-        auto urb = std::make_unique<CSimUsb2Urb>(m_Device, m_Device->Submit(m_Id, m_Plug, endpoint, data, length));
+        USBRESULT ended;
+        std::shared_ptr<CSimUsb2Device::URB> pending = m_Device->Submit(m_Id, m_Plug, endpoint, data, length, ended);
+        std::unique_ptr<CUsbUrb> urb =
+            pending ? std::make_unique<CSimUsb2Urb>(m_Device, std::move(pending)) : MakeEndedUrb(ended);
         if (g_YieldOnSubmit.load(std::memory_order_relaxed))
             std::this_thread::yield();  // a transfer takes the bus a while: others run meanwhile
         return urb;
@@ -238,6 +241,18 @@ std::vector<SIMUSB2TRANSFER> CSimUsb2Device::Transcript() const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     return m_Transcript;
+}
+
+void CSimUsb2Device::SetTranscribing(bool on)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Transcribing = on;
+}
+
+uint64_t CSimUsb2Device::Transfers() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Transfers;
 }
 
 void CSimUsb2Device::ClearTranscript()
@@ -598,78 +613,89 @@ int32_t CSimUsb2Device::PipeOf(uint8_t endpoint) const
 }
 
 std::shared_ptr<CSimUsb2Device::URB> CSimUsb2Device::Submit(int32_t handle, int32_t plug, uint8_t endpoint,
-                                                            uint8_t* data, size_t length)
+                                                            uint8_t* data, size_t length, USBRESULT& ended)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    auto urb = std::make_shared<URB>();
     const int32_t pipe = PipeOf(endpoint);
-    urb->handle = handle;
-    urb->pipe = uint32_t(std::max(pipe, 0));
-    urb->data = data;
-    urb->length = length;
-    urb->transcript = m_Transcript.size();
-    SIMUSB2TRANSFER record;
-    record.handle = handle;
-    record.pipe = urb->pipe;
-    record.length = length;
-    record.time = Now();
-    if (pipe == 0 && length > 0) {
-        record.code = data[0];
-        record.data.assign(data, data + std::min(length, kBlock));
+    URB urb;
+    urb.handle = handle;
+    urb.pipe = uint32_t(std::max(pipe, 0));
+    urb.data = data;
+    urb.length = length;
+    urb.transcript = m_Transcribing ? m_Transcript.size() : SIZE_MAX;
+    ++m_Transfers;
+    if (m_Transcribing) {
+        SIMUSB2TRANSFER record;
+        record.handle = handle;
+        record.pipe = urb.pipe;
+        record.length = length;
+        record.time = Now();
+        if (pipe == 0 && length > 0) {
+            record.code = data[0];
+            record.data.assign(data, data + std::min(length, kBlock));
+        }
+        m_Transcript.push_back(std::move(record));
     }
-    m_Transcript.push_back(std::move(record));
+    Start(urb, pipe, plug);
+    if (urb.ended) {
+        ended = urb.result;
+        return nullptr;
+    }
+    auto pending = std::make_shared<URB>(urb);
+    m_Pending.push_back(pending);
+    return pending;
+}
+
+void CSimUsb2Device::Start(URB& urb, int32_t pipe, int32_t plug)
+{
     if (m_Unplugged || plug != m_Plug) {
-        End(*urb, {USB_NO_DEVICE, 0});
-        return urb;
+        End(urb, {USB_NO_DEVICE, 0});
+        return;
     }
     if (pipe < 0) {
-        End(*urb, {USB_STALL, 0});
-        return urb;
+        End(urb, {USB_STALL, 0});
+        return;
     }
-    switch (TakeFault(urb->pipe)) {
+    switch (TakeFault(urb.pipe)) {
     case SIMUSB2_REFUSED:
-        End(*urb, {USB_REFUSED, 0});
-        return urb;
+        End(urb, {USB_REFUSED, 0});
+        return;
     case SIMUSB2_STALL:
-        End(*urb, {USB_STALL, 0});
-        return urb;
+        End(urb, {USB_STALL, 0});
+        return;
     case SIMUSB2_UNPLUG:
         GoAway();
-        End(*urb, {USB_NO_DEVICE, 0});
-        return urb;
+        End(urb, {USB_NO_DEVICE, 0});
+        return;
     case SIMUSB2_TIMEOUT:
-        urb->stuck = true;
+        urb.stuck = true;
         break;
     case SIMUSB2_HANG:
-        urb->stuck = true;
-        urb->hang = true;
+        urb.stuck = true;
+        urb.hang = true;
         break;
     case SIMUSB2_UNPLUG_MID:
-        urb->unplugMid = true;
+        urb.unplugMid = true;
         break;
     case SIMUSB2_SHORT:
-        urb->halve = true;
+        urb.halve = true;
         break;
     case SIMUSB2_CUT:
-        urb->cut = pipe == 2;
-        urb->halve = pipe != 2;
+        urb.cut = pipe == 2;
+        urb.halve = pipe != 2;
         break;
     default:
         break;
     }
-    if (pipe == 0 && !urb->stuck && !urb->unplugMid) {
-        const size_t moved = urb->halve ? length / 2 : length;
-        if (!urb->halve)
-            Receive(data, length);
-        End(*urb, {USB_COMPLETED, uint32_t(moved)});
-        return urb;
+    if (pipe == 0 && !urb.stuck && !urb.unplugMid) {
+        const size_t moved = urb.halve ? urb.length / 2 : urb.length;
+        if (!urb.halve)
+            Receive(urb.data, urb.length);
+        End(urb, {USB_COMPLETED, uint32_t(moved)});
+        return;
     }
-    if (pipe == 1 && m_HasReply && !urb->stuck && !urb->unplugMid) {
-        ServeReply(*urb);
-        return urb;
-    }
-    m_Pending.push_back(urb);
-    return urb;
+    if (pipe == 1 && m_HasReply && !urb.stuck && !urb.unplugMid)
+        ServeReply(urb);
 }
 
 bool CSimUsb2Device::TryServe(const std::shared_ptr<URB>& urb, uint32_t deadline)

@@ -14,7 +14,7 @@
 // (line, column) pattern. Faults per pipe: short, time-out, stall, refused submission,
 // unplug at submission or in the middle of the transfer. A handle opened
 // before an unplug stays dead after the replug, as the kernel's does. Every
-// transfer goes to a transcript.
+// transfer goes to a transcript (unless it is turned off) and is counted.
 #include "platform/UsbDevice.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsbBackend.h"
@@ -163,6 +163,11 @@ public:
     // ---- what happened ----------------------------------------------------------------------
     std::vector<SIMUSB2TRANSFER> Transcript() const;
     void ClearTranscript();
+    // Whether transfers go to the transcript (on unless turned off: a fuzz
+    // target whose camera makes thousands of transfers an input asks only
+    // how many there were).
+    void SetTranscribing(bool on);
+    uint64_t Transfers() const;  // submitted in all, transcribed or not
     int32_t LiveHandles() const;  // opens of the device not yet let go
     int32_t Opens() const;        // opens in all
 
@@ -181,7 +186,10 @@ private:
         int32_t after = 0;
     };
 
-    std::shared_ptr<URB> Submit(int32_t handle, int32_t plug, uint8_t endpoint, uint8_t* data, size_t length);
+    // The URB of a transfer left pending; null when it ended at its
+    // submission (ended says how), which is most of them.
+    std::shared_ptr<URB> Submit(int32_t handle, int32_t plug, uint8_t endpoint, uint8_t* data, size_t length,
+                                USBRESULT& ended);
     bool Wait(const std::shared_ptr<URB>& urb, uint32_t ms);
     void Cancel(const std::shared_ptr<URB>& urb);
     // Cancels the pending transfers of the endpoint.
@@ -191,6 +199,9 @@ private:
 
     // Under m_Lock.
     int32_t PipeOf(uint8_t endpoint) const;
+    // Takes a submitted transfer: its fault, the command it carries, the
+    // reply it can have at once; ends it when it can.
+    void Start(URB& urb, int32_t pipe, int32_t plug);
     int32_t TakeFault(uint32_t pipe);
     void Receive(const uint8_t* block, size_t length);
     void Decode(const uint8_t* b);
@@ -226,6 +237,8 @@ private:
     std::map<uint32_t, FAULT> m_Faults;
     std::map<uint32_t, int32_t> m_Passed;
     std::vector<SIMUSB2TRANSFER> m_Transcript;
+    bool m_Transcribing = true;
+    uint64_t m_Transfers = 0;
     std::vector<std::shared_ptr<URB>> m_Pending;
     // frames
     int32_t m_Fps = 0;
