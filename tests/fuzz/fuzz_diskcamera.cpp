@@ -23,6 +23,7 @@
 #include "platform/BlockDeviceList.h"
 #include "platform/Sleep.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -179,7 +180,10 @@ void RunModel(CInput& input, int layout, const FUZZMODEL& model)
         camera->SetGlobalGain(200);
         camera->GetGlobalGain();
         camera->SetExposureTime(0x012345);
-        std::vector<uint8_t> frame(size_t(width) * size_t(height));
+        // A whole frame of the largest models is tens of megabytes: one
+        // buffer serves every input (only written into, never looked at).
+        static std::vector<uint8_t> frame;
+        frame.resize(std::max(frame.size(), size_t(width) * size_t(height)));
         if (camera->StartCapture() == 0) {
             for (int i = 0; i < 4 && camera->WaitForFrame() != 1; ++i)
                 camera->GetLatestFrame(frame.data(), 0, 0, 0);
