@@ -13,19 +13,19 @@ void ReadKey(const CProfileFile& profile, std::u16string_view section, const SET
     switch (key.type) {
     case SETTINGTYPE::Int: {
         auto* value = static_cast<int32_t*>(key.value);
-        *value = int32_t(profile.GetInt(section, key.name, *value));
+        *value = int32_t(profile.GetInt(section, key.name.View(), *value));
         break;
     }
     case SETTINGTYPE::U16: {
         auto* value = static_cast<uint16_t*>(key.value);
-        *value = uint16_t(profile.GetInt(section, key.name, *value));
+        *value = uint16_t(profile.GetInt(section, key.name.View(), *value));
         break;
     }
     case SETTINGTYPE::Double: {
         // One unit more than the field shows a text that does not fit it.
         auto* value = static_cast<double*>(key.value);
         char16_t buffer[kDoubleFieldUnits + 1];
-        profile.GetString(section, key.name, ProfileDoubleText(*value).c_str(), buffer, kDoubleFieldUnits + 1);
+        profile.GetString(section, key.name.View(), ProfileDoubleText(*value).c_str(), buffer, kDoubleFieldUnits + 1);
         if (TextLength(buffer, kDoubleFieldUnits + 1) < kDoubleFieldUnits)
             *value = ProfileTextToDouble(buffer);
         break;
@@ -33,7 +33,7 @@ void ReadKey(const CProfileFile& profile, std::u16string_view section, const SET
     case SETTINGTYPE::Text: {
         auto* value = static_cast<char16_t*>(key.value);
         const std::u16string current(value, TextLength(value, key.capacity));
-        profile.GetString(section, key.name, current.c_str(), value, uint32_t(key.capacity));
+        profile.GetString(section, key.name.View(), current.c_str(), value, uint32_t(key.capacity));
         break;
     }
     }
@@ -69,27 +69,27 @@ bool IsStorableScaleFactor(double value)
            && ProfileTextToDouble(ProfileDoubleText(value)) > 0.0;
 }
 
-SETTINGKEY IntKey(std::u16string name, int32_t& value, int32_t def)
+SETTINGKEY IntKey(CSettingText name, int32_t& value, int32_t def)
 {
-    return {std::move(name), SETTINGTYPE::Int, &value, 0, double(def), {}};
+    return {std::move(name), SETTINGTYPE::Int, &value, 0, double(def), u""};
 }
 
-SETTINGKEY IntKey(std::u16string name, uint32_t& value, uint32_t def)
+SETTINGKEY IntKey(CSettingText name, uint32_t& value, uint32_t def)
 {
-    return {std::move(name), SETTINGTYPE::Int, &value, 0, double(int32_t(def)), {}};
+    return {std::move(name), SETTINGTYPE::Int, &value, 0, double(int32_t(def)), u""};
 }
 
-SETTINGKEY U16Key(std::u16string name, uint16_t& value, uint16_t def)
+SETTINGKEY U16Key(CSettingText name, uint16_t& value, uint16_t def)
 {
-    return {std::move(name), SETTINGTYPE::U16, &value, 0, double(def), {}};
+    return {std::move(name), SETTINGTYPE::U16, &value, 0, double(def), u""};
 }
 
-SETTINGKEY DoubleKey(std::u16string name, double& value, double def)
+SETTINGKEY DoubleKey(CSettingText name, double& value, double def)
 {
-    return {std::move(name), SETTINGTYPE::Double, &value, 0, def, {}};
+    return {std::move(name), SETTINGTYPE::Double, &value, 0, def, u""};
 }
 
-SETTINGKEY TextKey(std::u16string name, char16_t* value, size_t capacity, std::u16string def)
+SETTINGKEY TextKey(CSettingText name, char16_t* value, size_t capacity, CSettingText def)
 {
     return {std::move(name), SETTINGTYPE::Text, value, capacity, 0.0, std::move(def)};
 }
@@ -116,7 +116,7 @@ void SetKeyDefaults(const std::vector<SETTINGKEY>& keys)
             *static_cast<double*>(key.value) = key.number;
             break;
         case SETTINGTYPE::Text:
-            CopyText(static_cast<char16_t*>(key.value), key.capacity, key.text);
+            CopyText(static_cast<char16_t*>(key.value), key.capacity, key.text.View());
             break;
         }
     }
@@ -131,5 +131,5 @@ void ReadKeys(const CProfileFile& profile, std::u16string_view section, const st
 void WriteKeys(CProfileFile& profile, std::u16string_view section, const std::vector<SETTINGKEY>& keys)
 {
     for (const SETTINGKEY& key : keys)
-        profile.WriteString(section, key.name, KeyText(key));
+        profile.WriteString(section, key.name.View(), KeyText(key));
 }

@@ -12,19 +12,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 class CProfileFile;
 
 enum class SETTINGTYPE : uint8_t { Int, U16, Double, Text };
 
+// A key's name or default text: a string literal of the program, kept as
+// it is (the key lists are made for every read and write of the settings),
+// or a text made at run time, owned.
+class CSettingText {
+public:
+    template <size_t N>
+    CSettingText(const char16_t (&literal)[N]) : m_Text(std::u16string_view(literal, N - 1))
+    {
+    }
+    CSettingText(std::u16string text) : m_Text(std::move(text)) {}
+    std::u16string_view View() const
+    {
+        return std::visit([](const auto& text) { return std::u16string_view(text); }, m_Text);
+    }
+
+private:
+    std::variant<std::u16string_view, std::u16string> m_Text;
+};
+
 struct SETTINGKEY {
-    std::u16string name;
+    CSettingText name;
     SETTINGTYPE type;
     void* value;            // int32_t, uint16_t, double or char16_t[capacity]
     size_t capacity;        // text: units, terminator included
     double number;          // default of a number
-    std::u16string text;    // default of a text
+    CSettingText text;      // default of a text
 };
 
 struct SETTINGSECTION {
@@ -32,14 +53,14 @@ struct SETTINGSECTION {
     std::vector<SETTINGKEY> keys;
 };
 
-SETTINGKEY IntKey(std::u16string name, int32_t& value, int32_t def);
+SETTINGKEY IntKey(CSettingText name, int32_t& value, int32_t def);
 // Colour references are stored as the signed value of their 32 bits.
-SETTINGKEY IntKey(std::u16string name, uint32_t& value, uint32_t def);
-SETTINGKEY U16Key(std::u16string name, uint16_t& value, uint16_t def);
-SETTINGKEY DoubleKey(std::u16string name, double& value, double def);
-SETTINGKEY TextKey(std::u16string name, char16_t* value, size_t capacity, std::u16string def);
+SETTINGKEY IntKey(CSettingText name, uint32_t& value, uint32_t def);
+SETTINGKEY U16Key(CSettingText name, uint16_t& value, uint16_t def);
+SETTINGKEY DoubleKey(CSettingText name, double& value, double def);
+SETTINGKEY TextKey(CSettingText name, char16_t* value, size_t capacity, CSettingText def);
 template <size_t N>
-SETTINGKEY TextKey(std::u16string name, char16_t (&value)[N], std::u16string def)
+SETTINGKEY TextKey(CSettingText name, char16_t (&value)[N], CSettingText def)
 {
     return TextKey(std::move(name), value, N, std::move(def));
 }

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr char16_t kScale[] = u"Scale";
-const std::u16string kDefaultFace = u"MS UI Gothic";
+constexpr char16_t kDefaultFace[] = u"MS UI Gothic";
 
 // The pen colour, pen width, text colour and font keys of a style.
 void AddStyleKeys(std::vector<SETTINGKEY>& keys, CMeasureBase& style, std::u16string_view prefix,

@@ -69,11 +69,31 @@ bool WidenAscii(std::string_view bytes, std::u16string& text)
     return true;
 }
 
+bool IsLineBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Line breaks of text from `from` on become blanks.
+void BlankLineBreaks(std::u16string& text, size_t from = 0)
+{
+    std::replace_if(text.begin() + ptrdiff_t(from), text.end(), IsLineBreak, u' ');
+}
+
 std::u16string OneLine(std::u16string_view value)
 {
     std::u16string line(value);
-    std::replace_if(line.begin(), line.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+    BlankLineBreaks(line);
     return line;
+}
+
+// FNV-1a over the units of a folded name.
+constexpr size_t kNameHashBasis = 14695981039346656037ull;
+constexpr size_t kNameHashPrime = 1099511628211ull;
+
+size_t HashUnit(size_t hash, char16_t unit)
+{
+    return (hash ^ size_t(unit)) * kNameHashPrime;
 }
 
 std::string PathOf(const char16_t* file)
@@ -88,6 +108,44 @@ locale_t CLocale()
 }
 
 }  // namespace
+
+// ---- name look-up ---------------------------------------------------------------
+
+namespace {
+
+char16_t FoldNameUnit(char16_t unit, bool oneLine)
+{
+    return FoldProfileUnit(oneLine && IsLineBreak(unit) ? u' ' : unit);
+}
+
+}  // namespace
+
+size_t CProfileFile::NameHash::operator()(const std::u16string& folded) const
+{
+    size_t hash = kNameHashBasis;
+    for (const char16_t unit : folded)
+        hash = HashUnit(hash, unit);
+    return hash;
+}
+
+size_t CProfileFile::NameHash::operator()(NameToFold name) const
+{
+    size_t hash = kNameHashBasis;
+    for (const char16_t unit : name.text)
+        hash = HashUnit(hash, FoldNameUnit(unit, name.oneLine));
+    return hash;
+}
+
+bool CProfileFile::NameEqual::operator()(NameToFold name, const std::u16string& folded) const
+{
+    if (name.text.size() != folded.size())
+        return false;
+    for (size_t i = 0; i < folded.size(); ++i) {
+        if (FoldNameUnit(name.text[i], name.oneLine) != folded[i])
+            return false;
+    }
+    return true;
+}
 
 // ---- parsing ------------------------------------------------------------------
 
@@ -157,15 +215,15 @@ void CProfileFile::IndexKeys(Section& section)
 
 const CProfileFile::Line* CProfileFile::FindLine(std::u16string_view section, std::u16string_view key) const
 {
-    const auto s = m_SectionIndex.find(Fold(section));
+    const auto s = m_SectionIndex.find(NameToFold{section});
     if (s == m_SectionIndex.end())
         return nullptr;
     const Section& found = m_Sections[s->second];
-    const auto k = found.keys.find(Fold(key));
+    const auto k = found.keys.find(NameToFold{key});
     return k == found.keys.end() ? nullptr : &found.lines[k->second];
 }
 
-bool CProfileFile::Find(std::u16string_view section, std::u16string_view key, std::u16string& value) const
+bool CProfileFile::FindValue(std::u16string_view section, std::u16string_view key, std::u16string_view& value) const
 {
     const Line* line = FindLine(section, key);
     if (!line)
@@ -174,20 +232,29 @@ bool CProfileFile::Find(std::u16string_view section, std::u16string_view key, st
     return true;
 }
 
+bool CProfileFile::Find(std::u16string_view section, std::u16string_view key, std::u16string& value) const
+{
+    std::u16string_view found;
+    if (!FindValue(section, key, found))
+        return false;
+    value = found;
+    return true;
+}
+
 uint32_t CProfileFile::GetInt(std::u16string_view section, std::u16string_view key, int32_t def) const
 {
-    std::u16string value;
-    if (!Find(section, key, value))
+    std::u16string_view value;
+    if (!FindValue(section, key, value))
         return uint32_t(def);
     // The Windows reader takes the value through a 30-unit buffer.
-    value.resize(std::min<size_t>(value.size(), 29));
+    value = value.substr(0, 29);
     return value.empty() ? uint32_t(def) : ProfileTextToInt(value);
 }
 
 bool CProfileFile::GetNumber(std::u16string_view section, std::u16string_view key, int64_t* value) const
 {
-    std::u16string text;
-    return Find(section, key, text) && ProfileTextToNumber(text, value);
+    std::u16string_view text;
+    return FindValue(section, key, text) && ProfileTextToNumber(text, value);
 }
 
 uint32_t CProfileFile::GetString(std::u16string_view section, std::u16string_view key, const char16_t* def,
@@ -195,12 +262,11 @@ uint32_t CProfileFile::GetString(std::u16string_view section, std::u16string_vie
 {
     if (!buffer || size == 0)
         return 0;
-    std::u16string value;
-    if (!Find(section, key, value)) {
-        std::u16string_view fallback = def ? std::u16string_view(def) : std::u16string_view();
-        while (!fallback.empty() && fallback.back() == u' ')
-            fallback.remove_suffix(1);
-        value = fallback;
+    std::u16string_view value;
+    if (!FindValue(section, key, value)) {
+        value = def ? std::u16string_view(def) : std::u16string_view();
+        while (!value.empty() && value.back() == u' ')
+            value.remove_suffix(1);
     }
     return uint32_t(CopyText(buffer, size, value));
 }
@@ -209,10 +275,10 @@ uint32_t CProfileFile::GetString(std::u16string_view section, std::u16string_vie
 
 CProfileFile::Section& CProfileFile::SectionFor(std::u16string_view name)
 {
-    const std::u16string clean = OneLine(name);
-    const auto s = m_SectionIndex.find(Fold(clean));
+    const auto s = m_SectionIndex.find(NameToFold{name, true});
     if (s != m_SectionIndex.end())
         return m_Sections[s->second];
+    const std::u16string clean = OneLine(name);
     Section section;
     section.name = clean;
     section.header = u"[" + clean + u"]";
@@ -223,14 +289,14 @@ CProfileFile::Section& CProfileFile::SectionFor(std::u16string_view name)
 
 bool CProfileFile::HasSection(std::u16string_view name) const
 {
-    return m_SectionIndex.count(Fold(name)) != 0;
+    return m_SectionIndex.find(NameToFold{name}) != m_SectionIndex.end();
 }
 
 std::vector<std::u16string> CProfileFile::SectionNames() const
 {
     std::vector<std::u16string> names;
     for (size_t i = 0; i < m_Sections.size(); ++i) {
-        const auto s = m_SectionIndex.find(Fold(m_Sections[i].name));
+        const auto s = m_SectionIndex.find(NameToFold{m_Sections[i].name});
         if (s != m_SectionIndex.end() && s->second == i)
             names.push_back(m_Sections[i].name);
     }
@@ -242,31 +308,36 @@ void CProfileFile::AddSection(std::u16string_view name)
     SectionFor(name);
 }
 
+void CProfileFile::SetKeyValue(Line& line, std::u16string_view value)
+{
+    line.text.assign(line.name);
+    line.text += u'=';
+    const size_t at = line.text.size();
+    line.text += value;
+    BlankLineBreaks(line.text, at);
+    line.value = TrimWide(std::u16string_view(line.text).substr(at));
+}
+
 bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value)
 {
     Section& target = SectionFor(section);
-    const std::u16string name = OneLine(key);
-    const std::u16string folded = Fold(name);
-    const std::u16string text = OneLine(value);
-    const auto k = target.keys.find(folded);
+    const auto k = target.keys.find(NameToFold{key, true});
     if (k != target.keys.end()) {
-        Line& line = target.lines[k->second];
-        line.value = TrimWide(text);
-        line.text = line.name + u"=" + text;
+        SetKeyValue(target.lines[k->second], value);
         return true;
     }
     Line line;
     line.kind = LineKind::Key;
-    line.name = name;
-    line.value = TrimWide(text);
-    line.text = line.name + u"=" + text;
+    line.name = OneLine(key);
+    SetKeyValue(line, value);
+    std::u16string folded = Fold(line.name);
     // After the section's last line that is not blank; the blank lines that
     // separate it from the next section stay after it.
     size_t at = target.lines.size();
     while (at > 0 && TrimWide(target.lines[at - 1].text).empty())
         --at;
     target.lines.insert(target.lines.begin() + ptrdiff_t(at), std::move(line));
-    target.keys.emplace(folded, at);
+    target.keys.emplace(std::move(folded), at);
     return true;
 }
 
@@ -285,7 +356,7 @@ bool CProfileFile::WriteString(const char16_t* section, const char16_t* key, con
 
 void CProfileFile::DeleteSection(std::u16string_view name)
 {
-    const auto s = m_SectionIndex.find(Fold(name));
+    const auto s = m_SectionIndex.find(NameToFold{name});
     if (s == m_SectionIndex.end())
         return;
     m_Sections.erase(m_Sections.begin() + ptrdiff_t(s->second));
@@ -294,11 +365,11 @@ void CProfileFile::DeleteSection(std::u16string_view name)
 
 void CProfileFile::DeleteKey(std::u16string_view section, std::u16string_view key)
 {
-    const auto s = m_SectionIndex.find(Fold(section));
+    const auto s = m_SectionIndex.find(NameToFold{section});
     if (s == m_SectionIndex.end())
         return;
     Section& found = m_Sections[s->second];
-    const auto k = found.keys.find(Fold(key));
+    const auto k = found.keys.find(NameToFold{key});
     if (k == found.keys.end())
         return;
     found.lines.erase(found.lines.begin() + ptrdiff_t(k->second));

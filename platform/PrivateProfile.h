@@ -81,17 +81,39 @@ private:
         std::u16string name;  // key name as written in the file
         std::u16string value; // key value, blanks removed (quotes kept)
     };
+    // Names are kept folded; a look-up folds the name it is given as it
+    // compares, so that it makes no folded copy.
+    struct NameToFold {
+        std::u16string_view text;
+        bool oneLine = false;  // line breaks read as blanks, as a written name has them
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(const std::u16string& folded) const;
+        size_t operator()(NameToFold name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(const std::u16string& a, const std::u16string& b) const { return a == b; }
+        bool operator()(NameToFold name, const std::u16string& folded) const;
+        bool operator()(const std::u16string& folded, NameToFold name) const { return (*this)(name, folded); }
+    };
+    using NameIndex = std::unordered_map<std::u16string, size_t, NameHash, NameEqual>;  // folded name -> first
     struct Section {
         std::u16string header;  // the header line as read
         std::u16string name;
         std::vector<Line> lines;
-        std::unordered_map<std::u16string, size_t> keys;  // folded name -> first line
+        NameIndex keys;  // -> first line
     };
 
     void AddLine(std::u16string_view text);
     void IndexSections();
     static void IndexKeys(Section& section);
     const Line* FindLine(std::u16string_view section, std::u16string_view key) const;
+    // The key's value without its quotes; false when the section or the key is missing.
+    bool FindValue(std::u16string_view section, std::u16string_view key, std::u16string_view& value) const;
+    // Makes line the key line of its name with value (line breaks as blanks).
+    static void SetKeyValue(Line& line, std::u16string_view value);
     Section& SectionFor(std::u16string_view name);
     void DeleteSection(std::u16string_view name);
     void DeleteKey(std::u16string_view section, std::u16string_view key);
@@ -99,7 +121,7 @@ private:
     std::string m_Path;
     std::vector<Line> m_Preamble;    // lines before the first section
     std::vector<Section> m_Sections; // in file order
-    std::unordered_map<std::u16string, size_t> m_SectionIndex;  // folded name -> first section
+    NameIndex m_SectionIndex;        // -> first section
     bool m_CrLf = false;             // the file ends its lines with CR LF
 };
 

@@ -87,6 +87,34 @@ TEST(PrivateProfile, WindowsLookupRules)
     EXPECT_EQ(Get(profile, u"Other", u"None", nullptr), u"");
 }
 
+TEST(PrivateProfile, NamesMatchByCaseFoldingAndWrittenNamesHaveNoLineBreaks)
+{
+    CProfileFile profile = Parsed("[MaßÄ]\nGröße=1\nΣ=2\n[a b]\nk l=3\n");
+    struct LOOKUP {
+        const char16_t* section;
+        const char16_t* key;
+        uint32_t value;  // 0: missing
+    };
+    const LOOKUP lookups[] = {
+        {u"MAß\u00e4", u"GR\u00d6\u00dfE", 1}, {u"maßä", u"\u03c3", 2}, {u"A B", u"K L", 3},
+        {u"a\nb", u"k l", 0},  // a look-up takes a line break as it is
+        {u"a b", u"k\nl", 0},  {u"Maß", u"Größe", 0},
+    };
+    for (const LOOKUP& l : lookups)
+        EXPECT_EQ(profile.GetInt(l.section, l.key, 0), l.value) << ToUtf8(l.section) << " " << ToUtf8(l.key);
+
+    // A written name's line breaks are blanks: the same section and key.
+    profile.WriteString(u"A\nB", u"K\r\nL", u"4");
+    profile.WriteString(u"A\rB", u"K\rl", u" 5 \n6 ");
+    profile.WriteString(u"maßä", u"\u03c3", u"\"7\"");
+    EXPECT_EQ(profile.Serialize(), "[MaßÄ]\nGröße=1\nΣ=\"7\"\n[a b]\nk l= 5  6 \nK  L=4\n");
+    EXPECT_EQ(profile.GetInt(u"a b", u"k l", 0), 5u);
+    EXPECT_EQ(Get(profile, u"a b", u"K  L"), u"4");
+    EXPECT_EQ(Get(profile, u"A B", u"k L"), u"5  6");
+    EXPECT_EQ(Get(profile, u"MAßÄ", u"\u03c3"), u"7");
+    EXPECT_EQ(Get(profile, u"MASSÄ", u"\u03c3"), u"-");  // simple folding: ß is not "ss"
+}
+
 TEST(PrivateProfile, ReadsWindowsEncodings)
 {
     CProfileFile utf16;
