@@ -143,14 +143,12 @@ public:
         const size_t bytes = ClassOf(size);
         {
             std::lock_guard<std::mutex> guard(m_Lock);
-            for (BLOCKSLOT& slot : m_Slots) {
-                if (slot.kept && slot.bytes == bytes && slot.kind == kind) {
-                    slot.kept = false;
-                    slot.requested = size;
-                    m_KeptBytes -= bytes;
-                    __asan_unpoison_memory_region(slot.block, size);
-                    return slot.block;
-                }
+            if (BLOCKSLOT* slot = BestKept(bytes, kind)) {
+                slot->kept = false;
+                slot->requested = size;
+                m_KeptBytes -= slot->bytes;
+                __asan_unpoison_memory_region(slot->block, size);
+                return slot->block;
             }
         }
         void* block = MakeBlock(bytes, kind);
@@ -201,6 +199,23 @@ public:
     }
 
 private:
+    // The smallest kept block of the kind that holds `bytes` and is less
+    // than twice as large (the sizes of a camera's buffers change with its
+    // window from input to input), or null. Under the lock.
+    BLOCKSLOT* BestKept(size_t bytes, BLOCKKIND kind)
+    {
+        BLOCKSLOT* best = nullptr;
+        for (BLOCKSLOT& slot : m_Slots) {
+            if (slot.kept && slot.kind == kind && slot.bytes >= bytes && slot.bytes < 2 * bytes &&
+                (!best || slot.bytes < best->bytes)) {
+                best = &slot;
+                if (slot.bytes == bytes)
+                    break;
+            }
+        }
+        return best;
+    }
+
     // The slot of a block handed out, or null. Under the lock.
     BLOCKSLOT* Find(void* block)
     {
