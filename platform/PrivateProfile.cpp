@@ -96,6 +96,12 @@ size_t HashUnit(size_t hash, char16_t unit)
     return (hash ^ size_t(unit)) * kNameHashPrime;
 }
 
+// A unit of a name as it is looked up; a written name's line breaks are blanks.
+char16_t FoldNameUnit(char16_t unit, bool oneLine)
+{
+    return FoldProfileUnit(oneLine && IsLineBreak(unit) ? u' ' : unit);
+}
+
 std::string PathOf(const char16_t* file)
 {
     return file ? ToUtf8(std::u16string_view(file)) : std::string();
@@ -110,15 +116,6 @@ locale_t CLocale()
 }  // namespace
 
 // ---- name look-up ---------------------------------------------------------------
-
-namespace {
-
-char16_t FoldNameUnit(char16_t unit, bool oneLine)
-{
-    return FoldProfileUnit(oneLine && IsLineBreak(unit) ? u' ' : unit);
-}
-
-}  // namespace
 
 size_t CProfileFile::NameHash::operator()(const std::u16string& folded) const
 {
