@@ -14,6 +14,9 @@ int32_t CQuietTriggerJ5::StartCapture(int32_t mode)
     if (mode != 2)
         return CSimJ5Camera::StartCapture(mode);
     Reply("StartCapture", mode);
+    // A start waits for a new trigger: a frame the source made while the
+    // last stop left trigger mode (to end its wait) belongs to that run.
+    seen = source.Sequence();
     source.SetTriggerMode(true);
     source.Start();
     return 1;
