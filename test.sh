@@ -258,8 +258,10 @@ case $mode in
     # in a quarantine of 64 MB before it is used again (not 256): enough
     # for a use after free to show, and a working set that stays in memory.
     # Leaks are not looked for (Qt keeps its caches to the end), so libFuzzer
-    # does not run each new input twice to look for them either.
-    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=64
+    # does not run each new input twice to look for them either. Free memory
+    # is not given back to the system every few seconds: the next inputs
+    # would fault it in again, huge page by huge page.
+    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
     leaving_nothing fuzz_targets "$@"
     ;;

@@ -113,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         zmtest::CSimUsbBackend usb(clock);
         auto device = usb.Add(productId, "J5");
         device->Frames().SetFramesAtOnce(true);  // no producer thread per input
+        device->SetTranscribing(false);
         device->ActAsHead(Byte(data, size, 0) >> 4);
         if (const J5PRODUCT* product = FindJ5Product(productId))
             device->AddI2cDevice(product->busAddress, BusChip(*product, Byte(data, size, 6)));

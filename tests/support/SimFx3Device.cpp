@@ -577,6 +577,12 @@ void CSimFx3Device::ClearTranscript()
     m_Pending.clear();  // pending transfers keep their own record
 }
 
+void CSimFx3Device::SetTranscribing(bool on)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Transcribing = on;
+}
+
 uint32_t CSimFx3Device::VendorD0Register(uint16_t address) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
@@ -682,16 +688,11 @@ USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t 
                                  uint16_t length, uint32_t timeoutMs)
 {
     std::unique_lock<std::mutex> guard(m_Lock);
-    SIMFX3TRANSFER record;
-    record.requestType = requestType;
-    record.request = request;
-    record.value = value;
-    record.index = index;
-    record.length = length;
-    record.time = Now();
+    const uint32_t time = Now();
     const bool in = requestType & 0x80;
-    if (!in)
-        record.data.assign(data, data + length);
+    std::vector<uint8_t> sent;
+    if (!in && m_Transcribing)
+        sent.assign(data, data + length);
     USBRESULT result{USB_NO_DEVICE, 0};
     if (!m_Unplugged) {
         ++m_Requests[request];
@@ -727,11 +728,19 @@ USBRESULT CSimFx3Device::Control(uint8_t requestType, uint8_t request, uint16_t 
             break;
         }
     }
-    if (in)
-        record.data.assign(data, data + result.bytes);
-    record.status = result.status;
-    record.bytes = result.bytes;
-    m_Transcript.push_back(std::move(record));
+    if (m_Transcribing) {
+        SIMFX3TRANSFER record;
+        record.requestType = requestType;
+        record.request = request;
+        record.value = value;
+        record.index = index;
+        record.length = length;
+        record.time = time;
+        record.data = in ? std::vector<uint8_t>(data, data + result.bytes) : std::move(sent);
+        record.status = result.status;
+        record.bytes = result.bytes;
+        m_Transcript.push_back(std::move(record));
+    }
     if (m_AddressPauseMs > 0) {
         m_Changed.notify_all();
         LingerAfterAddress(guard, uint8_t(index & 0xFE));
@@ -1053,14 +1062,16 @@ std::shared_ptr<CSimFx3Device::URB> CSimFx3Device::Submit(uint8_t endpoint, uint
     urb->endpoint = endpoint;
     urb->data = data;
     urb->length = length;
-    urb->transcript = m_Transcript.size();
-    SIMFX3TRANSFER record;
-    record.kind = SIMFX3_BULK;
-    record.endpoint = endpoint;
-    record.length = length;
-    if (!(endpoint & 0x80))
-        record.data.assign(data, data + std::min<size_t>(length, 64));
-    m_Transcript.push_back(std::move(record));
+    urb->transcript = m_Transcribing ? m_Transcript.size() : SIZE_MAX;
+    if (m_Transcribing) {
+        SIMFX3TRANSFER record;
+        record.kind = SIMFX3_BULK;
+        record.endpoint = endpoint;
+        record.length = length;
+        if (!(endpoint & 0x80))
+            record.data.assign(data, data + std::min<size_t>(length, 64));
+        m_Transcript.push_back(std::move(record));
+    }
     if (m_Unplugged) {
         End(*urb, {USB_NO_DEVICE, 0});
         return urb;

@@ -284,6 +284,9 @@ public:
     std::vector<SIMFX3TRANSFER> Transcript() const;
     size_t TranscriptSize() const;
     void ClearTranscript();
+    // Whether transfers go to the transcript (on unless turned off: a fuzz
+    // target whose camera makes hundreds of requests an input reads none).
+    void SetTranscribing(bool on);
     int32_t RequestCount(uint8_t request) const;
     int32_t Resets() const;
     int32_t Opens() const;
@@ -372,6 +375,7 @@ private:
     std::map<uint8_t, FAULT> m_Faults;
     std::map<uint8_t, int32_t> m_Passed;  // transfers per endpoint
     std::vector<SIMFX3TRANSFER> m_Transcript;
+    bool m_Transcribing = true;
     std::vector<std::shared_ptr<URB>> m_Pending;
     std::deque<std::vector<uint8_t>> m_DataIn;  // messages waiting on endpoint 0x81
     std::vector<uint8_t> m_SpareFrame;          // a sent frame's storage, used again

@@ -100,13 +100,23 @@ std::vector<USBDEVICEINFO> CSimUsbBackend::ListDevices()
 
 std::shared_ptr<CUsbDevice> CSimUsbBackend::Open(const std::string& path)
 {
-    for (const auto& device : Devices()) {
+    if (const auto device = Find(m_Devices, path))
+        return device->Open();
+    if (const auto device = Find(m_Peripherals, path))
+        return device->Open();
+    return nullptr;
+}
+
+// The device plugged in at `path`, looked for without copying the list: a
+// camera opens its device for every request it makes.
+template <class DEVICE>
+std::shared_ptr<DEVICE> CSimUsbBackend::Find(const std::vector<std::shared_ptr<DEVICE>>& devices,
+                                             const std::string& path) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (const auto& device : devices) {
         if (device->m_Ports == path && !device->IsUnplugged())
-            return device->Open();
-    }
-    for (const auto& device : Peripherals()) {
-        if (device->m_Ports == path && !device->IsUnplugged())
-            return device->Open();
+            return device;
     }
     return nullptr;
 }

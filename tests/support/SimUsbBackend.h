@@ -49,6 +49,8 @@ public:
 
 private:
     void Plug(std::shared_ptr<CSimUsbPeripheral> device);
+    template <class DEVICE>
+    std::shared_ptr<DEVICE> Find(const std::vector<std::shared_ptr<DEVICE>>& devices, const std::string& path) const;
 
     CFakeClock& m_Clock;
     mutable std::mutex m_Lock;
