@@ -9,12 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 
+//
+// A ring of frames takes its blocks in one piece: `count` blocks of the same
+// size, each between pages that may not be touched, made and given back
+// with one call to the system each.
 class CMappedBuffer {
 public:
     CMappedBuffer() = default;
-    // A block of `bytes` (none for 0) starting on a multiple of `alignment`
-    // (a power of two up to a page); empty when the system has no room.
-    explicit CMappedBuffer(size_t bytes, size_t alignment = 64) noexcept;
+    // `count` blocks of `bytes` (none for 0) each starting on a multiple of
+    // `alignment` (a power of two up to a page); empty when the system has
+    // no room.
+    explicit CMappedBuffer(size_t bytes, size_t alignment = 64, size_t count = 1) noexcept;
     ~CMappedBuffer();
     CMappedBuffer(CMappedBuffer&& other) noexcept;
     CMappedBuffer& operator=(CMappedBuffer&& other) noexcept;
@@ -22,7 +27,10 @@ public:
     CMappedBuffer& operator=(const CMappedBuffer&) = delete;
 
     uint8_t* get() const { return m_Data; }
-    size_t size() const { return m_Bytes; }
+    // Block `index` (0 up to count() - 1).
+    uint8_t* get(size_t index) const { return m_Data + index * m_Stride; }
+    size_t size() const { return m_Bytes; }  // of each block
+    size_t count() const { return m_Count; }
     explicit operator bool() const { return m_Data != nullptr; }
     // Gives the block back to the system.
     void reset() noexcept;
@@ -32,4 +40,6 @@ private:
     size_t m_MappingBytes = 0;
     uint8_t* m_Data = nullptr;
     size_t m_Bytes = 0;
+    size_t m_Stride = 0;  // from one block to the next
+    size_t m_Count = 0;
 };

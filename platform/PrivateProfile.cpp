@@ -187,8 +187,7 @@ void CProfileFile::AddLine(std::u16string_view text)
     line.text = text;
     if (kind == PROFILELINE::Key) {
         line.kind = LineKind::Key;
-        line.name = name;
-        line.value = value;
+        line.SetParts(text, name, value);
     }
     (m_Sections.empty() ? m_Preamble : m_Sections.back().lines).push_back(std::move(line));
 }
@@ -205,7 +204,7 @@ void CProfileFile::IndexKeys(Section& section)
     section.keys.clear();
     for (size_t i = 0; i < section.lines.size(); ++i)
         if (section.lines[i].kind == LineKind::Key)
-            section.keys.emplace(Fold(section.lines[i].name), i);
+            section.keys.emplace(Fold(section.lines[i].Name()), i);
 }
 
 // ---- reading ------------------------------------------------------------------
@@ -225,7 +224,7 @@ bool CProfileFile::FindValue(std::u16string_view section, std::u16string_view ke
     const Line* line = FindLine(section, key);
     if (!line)
         return false;
-    value = StripProfileQuotes(line->value);
+    value = StripProfileQuotes(line->Value());
     return true;
 }
 
@@ -305,14 +304,26 @@ void CProfileFile::AddSection(std::u16string_view name)
     SectionFor(name);
 }
 
+void CProfileFile::Line::SetParts(std::u16string_view in, std::u16string_view name, std::u16string_view value)
+{
+    nameAt = uint32_t(name.data() - in.data());
+    nameSize = uint32_t(name.size());
+    valueAt = uint32_t(value.data() - in.data());
+    valueSize = uint32_t(value.size());
+}
+
+// The key line's text becomes "name=value" with the name it has.
 void CProfileFile::SetKeyValue(Line& line, std::u16string_view value)
 {
-    line.text.assign(line.name);
+    line.text.erase(0, line.nameAt);
+    line.text.resize(line.nameSize);
     line.text += u'=';
     const size_t at = line.text.size();
     line.text += value;
     BlankLineBreaks(line.text, at);
-    line.value = TrimWide(std::u16string_view(line.text).substr(at));
+    const std::u16string_view text(line.text);
+    const std::u16string_view trimmed = TrimWide(text.substr(at));
+    line.SetParts(text, text.substr(0, line.nameSize), trimmed);
 }
 
 bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value)
@@ -325,9 +336,10 @@ bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view 
     }
     Line line;
     line.kind = LineKind::Key;
-    line.name = OneLine(key);
+    line.text = OneLine(key);
+    line.nameSize = uint32_t(line.text.size());
     SetKeyValue(line, value);
-    std::u16string folded = Fold(line.name);
+    std::u16string folded = Fold(line.Name());
     // After the section's last line that is not blank; the blank lines that
     // separate it from the next section stay after it.
     size_t at = target.lines.size();

@@ -75,11 +75,16 @@ public:
 
 private:
     enum class LineKind : uint8_t { Other, Key };
+    // A line as read, without its line end; a key line's name and value
+    // (blanks removed, quotes kept) are parts of its text.
     struct Line {
-        std::u16string text;  // the line as read, without its line end
+        std::u16string text;
         LineKind kind = LineKind::Other;
-        std::u16string name;  // key name as written in the file
-        std::u16string value; // key value, blanks removed (quotes kept)
+        uint32_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
+        std::u16string_view Name() const { return std::u16string_view(text).substr(nameAt, nameSize); }
+        std::u16string_view Value() const { return std::u16string_view(text).substr(valueAt, valueSize); }
+        // Name and value: parts of `in`, the line's text or what it was copied from.
+        void SetParts(std::u16string_view in, std::u16string_view name, std::u16string_view value);
     };
     // Names are kept folded; a look-up folds the name it is given as it
     // compares, so that it makes no folded copy.

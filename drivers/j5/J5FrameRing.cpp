@@ -20,13 +20,12 @@ int32_t CJ5FrameRing::Count() const
 bool CJ5FrameRing::Allocate(uint64_t bufferBytes, const J5FRAMELAYOUT& layout)
 {
     Free();
-    std::vector<CMappedBuffer> buffers;
-    const int32_t count = Count();
-    for (int32_t i = 0; i < count; ++i) {
-        buffers.emplace_back(size_t(bufferBytes));  // a slot never written reads black
-        if (!buffers.back())
-            return false;
-    }
+    if (bufferBytes > SIZE_MAX)
+        return false;
+    // A slot never written reads black.
+    CMappedBuffer buffers(size_t(bufferBytes), 64, size_t(Count()));
+    if (!buffers)
+        return false;
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Buffers = std::move(buffers);
     m_BufferBytes = bufferBytes;
@@ -43,7 +42,7 @@ void CJ5FrameRing::Free()
     std::lock_guard<std::mutex> guard(m_Lock);
     // A reader that still holds a slot keeps its buffer alive: readers only
     // run between the owner's calls, so none does here.
-    m_Buffers.clear();
+    m_Buffers.reset();
     m_BufferBytes = 0;
     m_Layout = J5FRAMELAYOUT{};
     for (J5SLOTRECORD& record : m_Records)
@@ -60,11 +59,11 @@ J5FRAMELAYOUT CJ5FrameRing::Layout() const
 int32_t CJ5FrameRing::BeginWrite(uint8_t** buffer)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    const int32_t count = int32_t(m_Buffers.size());
+    const int32_t count = int32_t(m_Buffers.count());
     for (int32_t tried = 0; tried < count; ++tried) {
         const int32_t slot = (m_WriteIndex + tried) % count;
         if (m_Readers[slot] == 0 && slot != m_Newest) {
-            *buffer = m_Buffers[slot].get();
+            *buffer = m_Buffers.get(size_t(slot));
             m_Readers[slot] = -1;  // being written
             return slot;
         }
@@ -79,7 +78,7 @@ void CJ5FrameRing::EndWrite(int32_t slot, const J5SLOTRECORD& record)
         m_Readers[slot] = 0;
         m_Records[slot] = record;
         m_Newest = slot;
-        m_WriteIndex = (slot + 1) % std::max<int32_t>(1, int32_t(m_Buffers.size()));
+        m_WriteIndex = (slot + 1) % std::max<int32_t>(1, int32_t(m_Buffers.count()));
         ++m_Written;
         ++m_Signals;
     }
@@ -89,9 +88,9 @@ void CJ5FrameRing::EndWrite(int32_t slot, const J5SLOTRECORD& record)
 void CJ5FrameRing::WriteSlot0(const uint8_t* frame, uint64_t bytes, const J5SLOTRECORD& record)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (m_Buffers.empty())
+    if (!m_Buffers)
         return;
-    std::memcpy(m_Buffers[0].get(), frame, std::min(bytes, m_BufferBytes));
+    std::memcpy(m_Buffers.get(), frame, std::min(bytes, m_BufferBytes));
     m_Records[0] = record;
 }
 
@@ -99,7 +98,7 @@ int32_t CJ5FrameRing::NewestSlot() const
 {
     if (m_Newest >= 0)
         return m_Newest;
-    const int32_t count = std::max<int32_t>(1, int32_t(m_Buffers.size()));
+    const int32_t count = std::max<int32_t>(1, int32_t(m_Buffers.count()));
     return (m_WriteIndex + count - 1) % count;
 }
 
@@ -112,13 +111,13 @@ bool CJ5FrameRing::Read(bool slot0,
     J5SLOTRECORD record;
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        if (m_Buffers.empty())
+        if (!m_Buffers)
             return false;
         slot = slot0 ? 0 : NewestSlot();
         if (m_Readers[slot] < 0)
             return false;  // slot 0 asked for while the writer fills it
         ++m_Readers[slot];
-        frame = m_Buffers[slot].get();
+        frame = m_Buffers.get(size_t(slot));
         layout = m_Layout;
         record = m_Records[slot];
     }

@@ -74,7 +74,7 @@ private:
     uint64_t m_Signals = 0;
     uint64_t m_SeenSignals = 0;
     int32_t m_Count = 4;
-    std::vector<CMappedBuffer> m_Buffers;
+    CMappedBuffer m_Buffers;  // a block a slot
     uint64_t m_BufferBytes = 0;
     J5FRAMELAYOUT m_Layout;
     J5SLOTRECORD m_Records[J5_RING_MAX];

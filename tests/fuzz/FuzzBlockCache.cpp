@@ -182,9 +182,10 @@ public:
         if (slot->kind != kind && !(kind == BLOCKKIND::Malloc && slot->kind == BLOCKKIND::Aligned))
             return false;
         MakeRoom(slot->bytes);
+        // Past the size asked for the block stayed poisoned, untouched.
         if (slot->kind == BLOCKKIND::Malloc)
-            ZeroTouchedPages(block, slot->bytes);
-        __asan_poison_memory_region(block, slot->bytes);
+            ZeroTouchedPages(block, slot->requested);
+        __asan_poison_memory_region(block, slot->requested);
         slot->kept = true;
         m_KeptBytes += slot->bytes;
         return true;

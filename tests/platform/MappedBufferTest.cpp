@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -14,12 +15,19 @@ uintptr_t PageBytesNow()
     return uintptr_t(sysconf(_SC_PAGESIZE));
 }
 
-// The first address behind the block's last page.
-volatile uint8_t* GuardBehind(const CMappedBuffer& buffer)
+// The first address behind the last page of block `index`.
+volatile uint8_t* GuardBehind(const CMappedBuffer& buffer, size_t index = 0)
 {
     const uintptr_t page = PageBytesNow();
-    const uintptr_t end = reinterpret_cast<uintptr_t>(buffer.get()) + buffer.size();
+    const uintptr_t end = reinterpret_cast<uintptr_t>(buffer.get(index)) + buffer.size();
     return reinterpret_cast<volatile uint8_t*>((end + page - 1) / page * page);
+}
+
+// The last address before the first page of block `index`.
+volatile uint8_t* GuardBefore(const CMappedBuffer& buffer, size_t index)
+{
+    const uintptr_t page = PageBytesNow();
+    return reinterpret_cast<volatile uint8_t*>(reinterpret_cast<uintptr_t>(buffer.get(index)) / page * page - 1);
 }
 
 }  // namespace
@@ -87,4 +95,49 @@ TEST(MappedBuffer, EmptyBlocksMovesAndResetsLeaveNothingBehind)
     third.reset();
     EXPECT_FALSE(third);
     EXPECT_EQ(third.size(), 0u);
+}
+
+TEST(MappedBuffer, BlocksMadeInOnePieceAreApartAndEachBetweenGuards)
+{
+    for (const size_t bytes : {size_t(100), size_t(4096), size_t(10000)}) {
+        SCOPED_TRACE(bytes);
+        CMappedBuffer ring(bytes, 64, 3);
+        ASSERT_TRUE(ring);
+        ASSERT_EQ(ring.count(), 3u);
+        ASSERT_EQ(ring.size(), bytes);
+        EXPECT_EQ(ring.get(0), ring.get());
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(ring.get(i)[0], 0);
+            EXPECT_EQ(ring.get(i)[bytes - 1], 0);
+            std::memset(ring.get(i), int(0x10 + i), bytes);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(ring.get(i)) % 64, 0u);
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(ring.get(i)[0], 0x10 + i);
+            EXPECT_EQ(ring.get(i)[bytes - 1], 0x10 + i);
+        }
+        EXPECT_LT(reinterpret_cast<uintptr_t>(GuardBehind(ring, 0)), reinterpret_cast<uintptr_t>(ring.get(1)));
+    }
+    EXPECT_FALSE(CMappedBuffer(100, 64, 0));
+    EXPECT_FALSE(CMappedBuffer(1 << 20, 64, SIZE_MAX / 4096));
+}
+
+TEST(MappedBuffer, AnAccessPastABlockOfOnePieceFaultsAtOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const size_t bytes : {size_t(100), size_t(8192)}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_DEATH(
+            {
+                CMappedBuffer ring(bytes, 64, 3);
+                *GuardBehind(ring, 1) = 1;
+            },
+            "");
+        EXPECT_DEATH(
+            {
+                CMappedBuffer ring(bytes, 64, 3);
+                *GuardBefore(ring, 2) = 1;
+            },
+            "");
+    }
 }

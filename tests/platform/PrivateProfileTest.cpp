@@ -166,6 +166,11 @@ TEST(PrivateProfile, WritingKeepsEverythingElse)
               "[New]\r\n"
               "Key=line1 line2\r\n");
     EXPECT_EQ(profile.GetInt(u"Camera1", u"Device", 0), 1u);
+    // A key read, written and read again: its name stays as written, its value without blanks.
+    profile.WriteString(u"Camera1", u"type", u"  8 ");
+    EXPECT_EQ(profile.GetInt(u"Camera1", u"TYPE", 0), 8u);
+    EXPECT_EQ(Get(profile, u"Camera1", u"Type"), u"8");
+    EXPECT_NE(profile.Serialize().find("Type=  8 \r\n"), std::string::npos);
 }
 
 TEST(PrivateProfile, NewFileIsUtf8WithLineFeeds)
