@@ -117,15 +117,7 @@ locale_t CLocale()
 
 // ---- name look-up ---------------------------------------------------------------
 
-size_t CProfileFile::NameHash::operator()(const std::u16string& folded) const
-{
-    size_t hash = kNameHashBasis;
-    for (const char16_t unit : folded)
-        hash = HashUnit(hash, unit);
-    return hash;
-}
-
-size_t CProfileFile::NameHash::operator()(NameToFold name) const
+size_t CProfileFile::HashName(NameToFold name)
 {
     size_t hash = kNameHashBasis;
     for (const char16_t unit : name.text)
@@ -133,15 +125,47 @@ size_t CProfileFile::NameHash::operator()(NameToFold name) const
     return hash;
 }
 
-bool CProfileFile::NameEqual::operator()(NameToFold name, const std::u16string& folded) const
+bool CProfileFile::SameName(NameToFold name, std::u16string_view kept)
 {
-    if (name.text.size() != folded.size())
+    if (name.text.size() != kept.size())
         return false;
-    for (size_t i = 0; i < folded.size(); ++i) {
-        if (FoldNameUnit(name.text[i], name.oneLine) != folded[i])
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (FoldNameUnit(name.text[i], name.oneLine) != FoldProfileUnit(kept[i]))
             return false;
     }
     return true;
+}
+
+void CProfileFile::NameIndex::Add(size_t hash, size_t position)
+{
+    const ENTRY entry{hash, position};
+    const auto before = [](const ENTRY& a, const ENTRY& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.position < b.position;
+    };
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, before), entry);
+}
+
+template <class NameAt>
+size_t CProfileFile::NameIndex::Find(NameToFold name, NameAt&& nameAt) const
+{
+    const size_t hash = HashName(name);
+    auto at = std::lower_bound(entries.begin(), entries.end(), hash,
+                               [](const ENTRY& entry, size_t h) { return entry.hash < h; });
+    for (; at != entries.end() && at->hash == hash; ++at) {
+        if (SameName(name, nameAt(at->position)))
+            return at->position;
+    }
+    return std::u16string_view::npos;
+}
+
+size_t CProfileFile::SectionAt(NameToFold name) const
+{
+    return m_SectionIndex.Find(name, [this](size_t i) { return std::u16string_view(m_Sections[i].name); });
+}
+
+size_t CProfileFile::KeyAt(const Section& section, NameToFold key)
+{
+    return section.keys.Find(key, [&section](size_t i) { return section.lines[i].Name(); });
 }
 
 // ---- parsing ------------------------------------------------------------------
@@ -162,7 +186,7 @@ void CProfileFile::Parse(std::string_view bytes)
 {
     m_Preamble.clear();
     m_Sections.clear();
-    m_SectionIndex.clear();
+    m_SectionIndex.entries.clear();
     const std::u16string text = DecodeProfileBytes(bytes);
     const size_t firstBreak = text.find_first_of(u"\r\n");
     m_CrLf = firstBreak != std::u16string::npos && text.compare(firstBreak, 2, u"\r\n") == 0;
@@ -194,29 +218,29 @@ void CProfileFile::AddLine(std::u16string_view text)
 
 void CProfileFile::IndexSections()
 {
-    m_SectionIndex.clear();
+    m_SectionIndex.entries.clear();
     for (size_t i = 0; i < m_Sections.size(); ++i)
-        m_SectionIndex.emplace(Fold(m_Sections[i].name), i);
+        m_SectionIndex.Add(HashName(NameToFold{m_Sections[i].name}), i);
 }
 
 void CProfileFile::IndexKeys(Section& section)
 {
-    section.keys.clear();
+    section.keys.entries.clear();
     for (size_t i = 0; i < section.lines.size(); ++i)
         if (section.lines[i].kind == LineKind::Key)
-            section.keys.emplace(Fold(section.lines[i].Name()), i);
+            section.keys.Add(HashName(NameToFold{section.lines[i].Name()}), i);
 }
 
 // ---- reading ------------------------------------------------------------------
 
 const CProfileFile::Line* CProfileFile::FindLine(std::u16string_view section, std::u16string_view key) const
 {
-    const auto s = m_SectionIndex.find(NameToFold{section});
-    if (s == m_SectionIndex.end())
+    const size_t s = SectionAt(NameToFold{section});
+    if (s == std::u16string_view::npos)
         return nullptr;
-    const Section& found = m_Sections[s->second];
-    const auto k = found.keys.find(NameToFold{key});
-    return k == found.keys.end() ? nullptr : &found.lines[k->second];
+    const Section& found = m_Sections[s];
+    const size_t k = KeyAt(found, NameToFold{key});
+    return k == std::u16string_view::npos ? nullptr : &found.lines[k];
 }
 
 bool CProfileFile::FindValue(std::u16string_view section, std::u16string_view key, std::u16string_view& value) const
@@ -271,29 +295,28 @@ uint32_t CProfileFile::GetString(std::u16string_view section, std::u16string_vie
 
 CProfileFile::Section& CProfileFile::SectionFor(std::u16string_view name)
 {
-    const auto s = m_SectionIndex.find(NameToFold{name, true});
-    if (s != m_SectionIndex.end())
-        return m_Sections[s->second];
+    const size_t s = SectionAt(NameToFold{name, true});
+    if (s != std::u16string_view::npos)
+        return m_Sections[s];
     const std::u16string clean = OneLine(name);
     Section section;
     section.name = clean;
     section.header = u"[" + clean + u"]";
-    m_SectionIndex.emplace(Fold(clean), m_Sections.size());
+    m_SectionIndex.Add(HashName(NameToFold{clean}), m_Sections.size());
     m_Sections.push_back(std::move(section));
     return m_Sections.back();
 }
 
 bool CProfileFile::HasSection(std::u16string_view name) const
 {
-    return m_SectionIndex.find(NameToFold{name}) != m_SectionIndex.end();
+    return SectionAt(NameToFold{name}) != std::u16string_view::npos;
 }
 
 std::vector<std::u16string> CProfileFile::SectionNames() const
 {
     std::vector<std::u16string> names;
     for (size_t i = 0; i < m_Sections.size(); ++i) {
-        const auto s = m_SectionIndex.find(NameToFold{m_Sections[i].name});
-        if (s != m_SectionIndex.end() && s->second == i)
+        if (SectionAt(NameToFold{m_Sections[i].name}) == i)
             names.push_back(m_Sections[i].name);
     }
     return names;
@@ -329,9 +352,9 @@ void CProfileFile::SetKeyValue(Line& line, std::u16string_view value)
 bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value)
 {
     Section& target = SectionFor(section);
-    const auto k = target.keys.find(NameToFold{key, true});
-    if (k != target.keys.end()) {
-        SetKeyValue(target.lines[k->second], value);
+    const size_t k = KeyAt(target, NameToFold{key, true});
+    if (k != std::u16string_view::npos) {
+        SetKeyValue(target.lines[k], value);
         return true;
     }
     Line line;
@@ -339,14 +362,14 @@ bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view 
     line.text = OneLine(key);
     line.nameSize = uint32_t(line.text.size());
     SetKeyValue(line, value);
-    std::u16string folded = Fold(line.Name());
+    const size_t hash = HashName(NameToFold{line.Name()});
     // After the section's last line that is not blank; the blank lines that
     // separate it from the next section stay after it.
     size_t at = target.lines.size();
     while (at > 0 && TrimWide(target.lines[at - 1].text).empty())
         --at;
     target.lines.insert(target.lines.begin() + ptrdiff_t(at), std::move(line));
-    target.keys.emplace(std::move(folded), at);
+    target.keys.Add(hash, at);
     return true;
 }
 
@@ -365,23 +388,23 @@ bool CProfileFile::WriteString(const char16_t* section, const char16_t* key, con
 
 void CProfileFile::DeleteSection(std::u16string_view name)
 {
-    const auto s = m_SectionIndex.find(NameToFold{name});
-    if (s == m_SectionIndex.end())
+    const size_t s = SectionAt(NameToFold{name});
+    if (s == std::u16string_view::npos)
         return;
-    m_Sections.erase(m_Sections.begin() + ptrdiff_t(s->second));
+    m_Sections.erase(m_Sections.begin() + ptrdiff_t(s));
     IndexSections();
 }
 
 void CProfileFile::DeleteKey(std::u16string_view section, std::u16string_view key)
 {
-    const auto s = m_SectionIndex.find(NameToFold{section});
-    if (s == m_SectionIndex.end())
+    const size_t s = SectionAt(NameToFold{section});
+    if (s == std::u16string_view::npos)
         return;
-    Section& found = m_Sections[s->second];
-    const auto k = found.keys.find(NameToFold{key});
-    if (k == found.keys.end())
+    Section& found = m_Sections[s];
+    const size_t k = KeyAt(found, NameToFold{key});
+    if (k == std::u16string_view::npos)
         return;
-    found.lines.erase(found.lines.begin() + ptrdiff_t(k->second));
+    found.lines.erase(found.lines.begin() + ptrdiff_t(k));
     IndexKeys(found);
 }
 

@@ -86,24 +86,30 @@ private:
         // Name and value: parts of `in`, the line's text or what it was copied from.
         void SetParts(std::u16string_view in, std::u16string_view name, std::u16string_view value);
     };
-    // Names are kept folded; a look-up folds the name it is given as it
-    // compares, so that it makes no folded copy.
+    // A name as given to a look-up: it is folded as it is compared, so that
+    // no folded copy is made.
     struct NameToFold {
         std::u16string_view text;
         bool oneLine = false;  // line breaks read as blanks, as a written name has them
     };
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(const std::u16string& folded) const;
-        size_t operator()(NameToFold name) const;
+    static size_t HashName(NameToFold name);
+    // Whether a name of the file (one line already) folds as name does.
+    static bool SameName(NameToFold name, std::u16string_view kept);
+    // Where the names of the sections or of a section's keys are, by the
+    // hash of their folded form: entries in order of hash, then position,
+    // so that the first of equal names is the one found.
+    struct NameIndex {
+        struct ENTRY {
+            size_t hash;
+            size_t position;
+        };
+        std::vector<ENTRY> entries;
+        void Add(size_t hash, size_t position);
+        // The first position whose name (nameAt(position)) folds as name
+        // does, or npos.
+        template <class NameAt>
+        size_t Find(NameToFold name, NameAt&& nameAt) const;
     };
-    struct NameEqual {
-        using is_transparent = void;
-        bool operator()(const std::u16string& a, const std::u16string& b) const { return a == b; }
-        bool operator()(NameToFold name, const std::u16string& folded) const;
-        bool operator()(const std::u16string& folded, NameToFold name) const { return (*this)(name, folded); }
-    };
-    using NameIndex = std::unordered_map<std::u16string, size_t, NameHash, NameEqual>;  // folded name -> first
     struct Section {
         std::u16string header;  // the header line as read
         std::u16string name;
@@ -114,6 +120,9 @@ private:
     void AddLine(std::u16string_view text);
     void IndexSections();
     static void IndexKeys(Section& section);
+    // The first section or key line of the name, or npos.
+    size_t SectionAt(NameToFold name) const;
+    static size_t KeyAt(const Section& section, NameToFold key);
     const Line* FindLine(std::u16string_view section, std::u16string_view key) const;
     // The key's value without its quotes; false when the section or the key is missing.
     bool FindValue(std::u16string_view section, std::u16string_view key, std::u16string_view& value) const;
