@@ -255,13 +255,16 @@ case $mode in
     # input: the sanitizer's shadow of them goes on huge pages and is
     # cleared in place instead of handed back to the system, so that the
     # pages are not faulted in afresh for each input. Freed memory waits
-    # in a quarantine of 64 MB before it is used again (not 256): enough
-    # for a use after free to show, and a working set that stays in memory.
+    # in a quarantine of 16 MB before it is used again (not 256): the blocks
+    # freed by dozens of inputs, enough for a use after free to show, and a
+    # working set that stays in the caches while other programs load the
+    # memory (blocks of 128 KB and more wait in the fuzz programs' own
+    # cache instead, tests/fuzz/FuzzBlockCache.cpp).
     # Leaks are not looked for (Qt keeps its caches to the end), so libFuzzer
     # does not run each new input twice to look for them either. Free memory
     # is not given back to the system every few seconds: the next inputs
     # would fault it in again, huge page by huge page.
-    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1
+    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
     leaving_nothing fuzz_targets "$@"
     ;;
