@@ -6,13 +6,13 @@
 // lies on either side, and the block starts on its alignment (64 bytes
 // unless asked otherwise) as close to the page behind it as that allows, so
 // that an overrun faults at once instead of spoiling other data.
-#include <cstddef>
-#include <cstdint>
-
 //
 // A ring of frames takes its blocks in one piece: `count` blocks of the same
 // size, each between pages that may not be touched, made and given back
 // with one call to the system each.
+#include <cstddef>
+#include <cstdint>
+
 class CMappedBuffer {
 public:
     CMappedBuffer() = default;
