@@ -43,6 +43,10 @@ public:
     int32_t ReadFpgaRegister(uint16_t reg, uint32_t* value) override;
     int32_t WriteFpgaRegister(uint16_t reg, uint32_t value) override;
     int32_t ReadSensorRegister(uint16_t address, uint32_t* value) override;
+    // The forms with one more argument stay the recording driver's.
+    using CRecordingUsb2KEZ::SetExposureTime;
+    using CRecordingUsb2KEZ::SetGlobalGain;
+    using CRecordingUsb2KEZ::WriteSensorRegister;
     int32_t WriteSensorRegister(uint16_t address, uint32_t value) override;
     int32_t SetExposureTime(uint32_t value) override;
     int32_t SetGlobalGain(uint32_t value) override;
