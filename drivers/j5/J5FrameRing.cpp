@@ -20,8 +20,6 @@ int32_t CJ5FrameRing::Count() const
 bool CJ5FrameRing::Allocate(uint64_t bufferBytes, const J5FRAMELAYOUT& layout)
 {
     Free();
-    if (bufferBytes > SIZE_MAX)
-        return false;
     // A slot never written reads black.
     CMappedBuffer buffers(size_t(bufferBytes), 64, size_t(Count()));
     if (!buffers)
