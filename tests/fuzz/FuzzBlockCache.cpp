@@ -7,11 +7,17 @@
 // simulated frame), and faulting their pages in again, with their shadow,
 // costs far more than the input itself. Here the program's own allocations
 // of that size (the link wraps malloc, free, new and delete of the
-// program's objects) come in size classes: a freed block is poisoned, so
-// that any use of it is still reported, and handed out again for the next
-// request of its class and kind; the part past the request stays poisoned,
-// so that an overrun is reported too. A block freed as another kind than
-// it was made (free for new[], ...) goes to the sanitizer, which reports it.
+// program's objects) come in size classes: a freed block is handed out
+// again for the next request of its class and kind, and while it waits any
+// use of it is still caught; the part past the request stays poisoned, so
+// that an overrun is reported too. A block freed as another kind than it
+// was made (free for new[], ...) goes to the sanitizer, which reports it.
+// The pages of a waiting block behind the last one the program touched are
+// shut (a use of one faults at once) rather than poisoned: poisoning writes a byte
+// of shadow for every eight of the block at each free and again at each
+// reuse, megabytes an input for frame buffers that mostly stay unused,
+// where shutting pages not in memory and opening them again costs two
+// calls. The pages before them are poisoned as before.
 // Blocks of malloc's kind serve calloc too: each is kept all zero. It is made
 // zeroed (fresh pages), and when it is freed only the pages the program
 // touched are zeroed again; a frame ring that was never filled costs nothing.
@@ -55,9 +61,65 @@ struct BLOCKSLOT {
     void* block = nullptr;
     size_t bytes = 0;      // the size class
     size_t requested = 0;  // while handed out: the size asked for
+    size_t open = 0;       // the shadow says the first `open` bytes may be used
+    size_t closedAt = 0;   // while kept: the pages of `closed` bytes from `closedAt` are shut
+    size_t closed = 0;
     BLOCKKIND kind = BLOCKKIND::Malloc;
     bool kept = false;  // free for the next request; else handed out
 };
+
+size_t PageSize()
+{
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// The shadow of a block made to say that exactly its first `size` bytes
+// may be used, changing only the bytes between the old and the new size.
+void OpenShadow(BLOCKSLOT& slot, size_t size)
+{
+    char* block = static_cast<char*>(slot.block);
+    if (size > slot.open)
+        __asan_unpoison_memory_region(block + slot.open, size - slot.open);
+    else if (size < slot.open)
+        __asan_poison_memory_region(block + size, slot.open - size);
+    slot.open = size;
+}
+
+// Shuts the pages of a kept block behind the last one the program touched,
+// so that any use of them faults, and poisons the rest of what it used: the
+// pages up to there (shutting a page in memory makes the next write to each of
+// them fault when it is opened again, which costs more than its shadow),
+// and the start of the block, whose page holds the sanitizer's own record
+// of it. Past the size asked for it stayed poisoned, as it was while
+// handed out.
+void Close(BLOCKSLOT& slot, size_t touched)
+{
+    const size_t page = PageSize();
+    const uintptr_t begin = uintptr_t(slot.block);
+    const uintptr_t from = (begin + touched + page - 1) / page * page;
+    const uintptr_t to = std::min((begin + slot.requested + page - 1) / page * page, (begin + slot.bytes) / page * page);
+    if (to <= from || mprotect(reinterpret_cast<void*>(from), to - from, PROT_NONE) != 0) {
+        OpenShadow(slot, 0);
+        return;
+    }
+    slot.closedAt = from - begin;
+    slot.closed = to - from;
+    __asan_poison_memory_region(slot.block, slot.closedAt);
+    OpenShadow(slot, std::min(slot.open, size_t(to - begin)));
+}
+
+// Opens a kept block's pages again, before it is handed out or freed; the
+// shadow says its first `open` bytes may be used again.
+void Reopen(BLOCKSLOT& slot)
+{
+    if (slot.closed == 0)
+        return;
+    if (mprotect(static_cast<char*>(slot.block) + slot.closedAt, slot.closed, PROT_READ | PROT_WRITE) != 0)
+        std::abort();  // the block could not be used again: nothing sensible is left
+    __asan_unpoison_memory_region(slot.block, slot.closedAt);
+    slot.closed = 0;
+}
 
 void* MakeBlock(size_t bytes, BLOCKKIND kind)
 {
@@ -80,35 +142,41 @@ void ZeroSpan(uintptr_t from, uintptr_t to)
     std::memset(reinterpret_cast<void*>(from), 0, to - from);
 }
 
-// Zeroes the pages of a block that are in memory, each run of them at once:
-// a page never touched is zero already, and a block the program never wrote
-// costs no more than the look at its pages.
-void ZeroTouchedPages(void* block, size_t bytes)
+// Finds the pages of a block that are in memory, each run of them at once,
+// and zeroes them when asked (a page never touched is zero already, and a
+// block the program never wrote costs no more than the look at its pages).
+// Answers how far into the block the last of them ends.
+size_t TouchedPages(void* block, size_t bytes, bool zero)
 {
-    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t page = PageSize();
     constexpr size_t kPagesAtOnce = 4096;
     const uintptr_t begin = uintptr_t(block);
     const uintptr_t end = begin + bytes;
     unsigned char resident[kPagesAtOnce];
     uintptr_t run = 0;  // the start of the run of resident pages so far; 0: none
+    uintptr_t touched = begin;
     for (uintptr_t at = begin / page * page; at < end; at += kPagesAtOnce * page) {
         const size_t span = std::min<uintptr_t>(kPagesAtOnce * page, (end - at + page - 1) / page * page);
         if (mincore(reinterpret_cast<void*>(at), span, resident) != 0) {
-            ZeroSpan(begin, end);
-            return;
+            if (zero)
+                ZeroSpan(begin, end);
+            return bytes;
         }
         for (size_t i = 0; i < span / page; ++i) {
             const uintptr_t from = std::max(at + i * page, begin);
             if ((resident[i] & 1) && run == 0)
                 run = from;
             if (!(resident[i] & 1) && run != 0) {
-                ZeroSpan(run, from);
+                if (zero)
+                    ZeroSpan(run, from);
+                touched = from;
                 run = 0;
             }
         }
     }
-    if (run != 0)
+    if (run != 0 && zero)
         ZeroSpan(run, end);
+    return (run != 0 ? end : touched) - begin;
 }
 
 void FreeBlock(void* block, BLOCKKIND kind)
@@ -147,7 +215,8 @@ public:
                 slot->kept = false;
                 slot->requested = size;
                 m_KeptBytes -= slot->bytes;
-                __asan_unpoison_memory_region(slot->block, size);
+                Reopen(*slot);
+                OpenShadow(*slot, size);
                 return slot->block;
             }
         }
@@ -158,7 +227,7 @@ public:
         std::lock_guard<std::mutex> guard(m_Lock);
         for (BLOCKSLOT& slot : m_Slots) {
             if (!slot.block) {
-                slot = {block, bytes, size, kind, false};
+                slot = {block, bytes, size, size, 0, 0, kind, false};
                 return block;
             }
         }
@@ -183,9 +252,7 @@ public:
             return false;
         MakeRoom(slot->bytes);
         // Past the size asked for the block stayed poisoned, untouched.
-        if (slot->kind == BLOCKKIND::Malloc)
-            ZeroTouchedPages(block, slot->requested);
-        __asan_poison_memory_region(block, slot->requested);
+        Close(*slot, TouchedPages(block, slot->requested, slot->kind == BLOCKKIND::Malloc));
         slot->kept = true;
         m_KeptBytes += slot->bytes;
         return true;
@@ -232,10 +299,7 @@ private:
     {
         for (BLOCKSLOT& slot : m_Slots) {
             if (slot.block == block && slot.kept) {
-                __asan_unpoison_memory_region(slot.block, slot.bytes);
-                FreeBlock(slot.block, slot.kind);
-                m_KeptBytes -= slot.bytes;
-                slot = {};
+                Drop(slot);
                 return;
             }
         }
@@ -247,13 +311,19 @@ private:
         for (BLOCKSLOT& slot : m_Slots) {
             if (m_KeptBytes + bytes <= kKeptBytesLimit)
                 return;
-            if (!slot.kept)
-                continue;
-            __asan_unpoison_memory_region(slot.block, slot.bytes);
-            FreeBlock(slot.block, slot.kind);
-            m_KeptBytes -= slot.bytes;
-            slot = {};
+            if (slot.kept)
+                Drop(slot);
         }
+    }
+
+    // A kept block goes back to the sanitizer whole. Under the lock.
+    void Drop(BLOCKSLOT& slot)
+    {
+        Reopen(slot);
+        __asan_unpoison_memory_region(slot.block, slot.bytes);
+        FreeBlock(slot.block, slot.kind);
+        m_KeptBytes -= slot.bytes;
+        slot = {};
     }
 
     std::mutex m_Lock;
