@@ -263,8 +263,12 @@ case $mode in
     # Leaks are not looked for (Qt keeps its caches to the end), so libFuzzer
     # does not run each new input twice to look for them either. Free memory
     # is not given back to the system every few seconds: the next inputs
-    # would fault it in again, huge page by huge page.
-    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1
+    # would fault it in again, huge page by huge page. Each allocation keeps
+    # the 10 innermost calls that made it and freed it (not 30): walking and
+    # storing the stack was an eighth of a camera target's time. The report
+    # of a finding still shows every call of the faulty access, and a run of
+    # the target on the kept input shows the whole stacks.
+    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1:malloc_context_size=10
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
     leaving_nothing fuzz_targets "$@"
     ;;

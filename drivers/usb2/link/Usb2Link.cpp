@@ -3,11 +3,13 @@
 #include "drivers/usb2/link/Usb2Units.h"
 
 #include <map>
+#include <string_view>
 
 namespace {
 
 std::mutex g_LinksLock;
-std::map<std::string, std::weak_ptr<CUsb2Link>> g_Links;
+// Looked up by the caller's path as it stands: every exchange asks for its link.
+std::map<std::string, std::weak_ptr<CUsb2Link>, std::less<>> g_Links;
 
 std::shared_ptr<CUsb2Link> OpenLink(const char* path)
 {
@@ -59,7 +61,7 @@ std::shared_ptr<CUsb2Link> CUsb2Link::Acquire(const char* path)
 std::shared_ptr<CUsb2Link> CUsb2Link::Held(const char* path)
 {
     std::lock_guard<std::mutex> guard(g_LinksLock);
-    const auto found = g_Links.find(path);
+    const auto found = g_Links.find(std::string_view(path));
     return found == g_Links.end() ? nullptr : found->second.lock();
 }
 
