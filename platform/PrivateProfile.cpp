@@ -96,10 +96,12 @@ size_t HashUnit(size_t hash, char16_t unit)
     return (hash ^ size_t(unit)) * kNameHashPrime;
 }
 
-// A unit of a name as it is looked up; a written name's line breaks are blanks.
-char16_t FoldNameUnit(char16_t unit, bool oneLine)
+// The units of a name as it is looked up; a written name's line breaks are blanks.
+constexpr PROFILEASCIIFOLD kOneLineAsciiFold = MakeProfileAsciiFold(true);
+
+const PROFILEASCIIFOLD& AsciiFoldOf(bool oneLine)
 {
-    return FoldProfileUnit(oneLine && IsLineBreak(unit) ? u' ' : unit);
+    return oneLine ? kOneLineAsciiFold : kProfileAsciiFold;
 }
 
 std::string PathOf(const char16_t* file)
@@ -119,9 +121,10 @@ locale_t CLocale()
 
 size_t CProfileFile::HashName(NameToFold name)
 {
+    const PROFILEASCIIFOLD& ascii = AsciiFoldOf(name.oneLine);
     size_t hash = kNameHashBasis;
     for (const char16_t unit : name.text)
-        hash = HashUnit(hash, FoldNameUnit(unit, name.oneLine));
+        hash = HashUnit(hash, FoldProfileUnit(unit, ascii));
     return hash;
 }
 
@@ -129,8 +132,9 @@ bool CProfileFile::SameName(NameToFold name, std::u16string_view kept)
 {
     if (name.text.size() != kept.size())
         return false;
+    const PROFILEASCIIFOLD& ascii = AsciiFoldOf(name.oneLine);
     for (size_t i = 0; i < kept.size(); ++i) {
-        if (FoldNameUnit(name.text[i], name.oneLine) != FoldProfileUnit(kept[i]))
+        if (FoldProfileUnit(name.text[i], ascii) != FoldProfileUnit(kept[i]))
             return false;
     }
     return true;

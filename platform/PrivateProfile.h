@@ -17,6 +17,7 @@
 // CProfileFile parses a file once and answers any number of reads; changes
 // are kept in memory until Save. The Win32-named functions at the end read
 // (and write) the file on every call, for callers that touch a few keys.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -150,13 +151,24 @@ int32_t WritePrivateProfileStringW(const char16_t* section, const char16_t* key,
 // A section or key name as the profile functions compare names: by simple
 // case folding (one UTF-16 unit for one, so a folded text keeps its offsets).
 std::u16string FoldProfileName(std::u16string_view name);
-// The same rule for one unit; units past ASCII through the Unicode tables.
-char16_t FoldProfileUnitPastAscii(char16_t unit);
-inline char16_t FoldProfileUnit(char16_t unit)
+// The same rule for one unit: ASCII units through a table (with their line
+// breaks as blanks, the table of a written name), units past ASCII through
+// the Unicode tables.
+using PROFILEASCIIFOLD = std::array<char16_t, 0x80>;
+constexpr PROFILEASCIIFOLD MakeProfileAsciiFold(bool lineBreaksAsBlanks)
 {
-    if (unit >= 0x80)
-        return FoldProfileUnitPastAscii(unit);
-    return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+    PROFILEASCIIFOLD folded{};
+    for (char16_t unit = 0; unit < 0x80; ++unit)
+        folded[unit] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+    if (lineBreaksAsBlanks)
+        folded[u'\r'] = folded[u'\n'] = u' ';
+    return folded;
+}
+inline constexpr PROFILEASCIIFOLD kProfileAsciiFold = MakeProfileAsciiFold(false);
+char16_t FoldProfileUnitPastAscii(char16_t unit);
+inline char16_t FoldProfileUnit(char16_t unit, const PROFILEASCIIFOLD& ascii = kProfileAsciiFold)
+{
+    return unit < 0x80 ? ascii[unit] : FoldProfileUnitPastAscii(unit);
 }
 
 // ---- the reading rules, shared by CProfileFile and CProfileIndex --------------
