@@ -122,6 +122,7 @@ template <class T, class Name>
 NAMEINDEX IndexNames(const std::vector<T>& entries, Name name)
 {
     NAMEINDEX index;
+    index.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         index.emplace(NormalName(name(entries[i])), i);
     return index;
