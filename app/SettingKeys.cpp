@@ -96,7 +96,9 @@ SETTINGKEY TextKey(CSettingText name, char16_t* value, size_t capacity, CSetting
 
 std::u16string NumberedKey(std::u16string_view prefix, int32_t number, std::u16string_view suffix)
 {
-    std::u16string name(prefix);
+    std::u16string name;
+    name.reserve(prefix.size() + 11 + suffix.size());
+    name = prefix;
     name += ProfileIntText(number);
     name += suffix;
     return name;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
-#include <unordered_map>
 #include <sys/stat.h>
 #include <time.h>
 #include <utility>
@@ -116,16 +116,58 @@ bool ChecksumMatches(std::string_view rows, std::string_view last)
            && stored == CameraDataCrc32(rows);
 }
 
-// Each normal name and the first index that carries it.
-using NAMEINDEX = std::unordered_map<std::string, size_t>;
+// Each normal name and the first index that carries it: the names in one
+// block of text, found through an open-addressed table of at least twice
+// as many slots as names (a table has thousands of names, so a node per
+// name would cost more than the file's parse).
+struct NAMEINDEX {
+    struct SLOT {
+        uint32_t at = 0, size = 0;
+        size_t index = SIZE_MAX;  // SIZE_MAX: empty
+    };
+    std::string names;
+    std::vector<SLOT> slots;  // a power of two
+};
+
+std::string_view SlotName(const NAMEINDEX& index, const NAMEINDEX::SLOT& slot)
+{
+    return std::string_view(index.names).substr(slot.at, slot.size);
+}
+
+// The slot that holds name, or the empty one where it would go.
+size_t SlotOf(const NAMEINDEX& index, std::string_view name)
+{
+    const size_t mask = index.slots.size() - 1;
+    size_t at = std::hash<std::string_view>()(name) & mask;
+    while (index.slots[at].index != SIZE_MAX && SlotName(index, index.slots[at]) != name)
+        at = (at + 1) & mask;
+    return at;
+}
+
 template <class T, class Name>
 NAMEINDEX IndexNames(const std::vector<T>& entries, Name name)
 {
     NAMEINDEX index;
-    index.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        index.emplace(NormalName(name(entries[i])), i);
+    size_t slots = 2;
+    while (slots < 2 * entries.size())
+        slots *= 2;
+    index.slots.resize(slots);
+    index.names.reserve(entries.size() * 8);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string normal = NormalName(name(entries[i]));
+        NAMEINDEX::SLOT& slot = index.slots[SlotOf(index, normal)];
+        if (slot.index != SIZE_MAX)
+            continue;  // the first entry of a name is the one found
+        slot = {uint32_t(index.names.size()), uint32_t(normal.size()), i};
+        index.names += normal;
+    }
     return index;
+}
+
+// The first index of a normal name, or SIZE_MAX.
+size_t FindName(const NAMEINDEX& index, std::string_view name)
+{
+    return index.slots[SlotOf(index, name)].index;
 }
 
 // Takes one row: a hole it fills (once), or a given value it repeats.
@@ -137,15 +179,15 @@ CameraDataError TakeRow(std::string_view row, const NAMEINDEX& holes, const NAME
     if (!SplitRow(row, nameText, valueText) || !ParseHex(valueText, value))
         return CameraDataError::Syntax;
     const std::string name = NormalName(nameText);
-    if (const auto hole = holes.find(name); hole != holes.end()) {
-        if (filled[hole->second])
+    if (const size_t hole = FindName(holes, name); hole != SIZE_MAX) {
+        if (filled[hole])
             return CameraDataError::Twice;
-        filled[hole->second] = true;
-        values[hole->second] = value;
+        filled[hole] = true;
+        values[hole] = value;
         return CameraDataError::None;
     }
-    if (const auto g = given.find(name); g != given.end())
-        return request.given[g->second].value == value ? CameraDataError::None : CameraDataError::Contradicts;
+    if (const size_t g = FindName(given, name); g != SIZE_MAX)
+        return request.given[g].value == value ? CameraDataError::None : CameraDataError::Contradicts;
     return CameraDataError::Unknown;
 }
 
@@ -215,9 +257,9 @@ CameraDataError ParseCameraData(std::string_view text, const CAMERADATAREQUEST& 
 {
     values.assign(request.holes.size(), 0);
     // Rows are matched by name in constant time: a table has thousands.
-    const NAMEINDEX holes = IndexNames(request.holes, [](const std::string& hole) { return hole; });
+    const NAMEINDEX holes = IndexNames(request.holes, [](const std::string& hole) { return std::string_view(hole); });
     const NAMEINDEX given =
-        IndexNames(request.given, [](const CAMERADATAREQUEST::GIVEN& g) { return g.name; });
+        IndexNames(request.given, [](const CAMERADATAREQUEST::GIVEN& g) { return std::string_view(g.name); });
     std::vector<bool> filled(request.holes.size(), false);
     const CameraDataError error = ForEachRow(
         text, [&](std::string_view row) { return TakeRow(row, holes, given, request, values, filled); });

@@ -239,13 +239,16 @@ protected:
     // A refused submission frees its transfer with its URB: the URB's hold
     // on the device goes with it. A claim that found the device gone
     // answers so.
-    std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) override
+    std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length, USBRESULT& ended) override
     {
-        if (!Claim())
-            return MakeEndedUrb({IsGone() ? USB_NO_DEVICE : USB_REFUSED, 0});
+        ended = {USB_REFUSED, 0};
+        if (!Claim()) {
+            ended.status = IsGone() ? USB_NO_DEVICE : USB_REFUSED;
+            return nullptr;
+        }
         libusb_transfer* transfer = m_Calls.allocTransfer(0);
         if (!transfer)
-            return MakeEndedUrb({USB_REFUSED, 0});
+            return nullptr;
         auto urb = std::make_unique<CLibusbUrb>(shared_from_this(), transfer);
         libusb_fill_bulk_transfer(transfer, m_Handle, endpoint, data, int(length), CLibusbUrb::Completed, urb.get(), 0);
         std::unique_lock<std::mutex> guard(m_Lock);
@@ -257,7 +260,8 @@ protected:
         guard.unlock();
         urb->Refused();
         urb.reset();
-        return MakeEndedUrb(Note(ResultOf(error == LIBUSB_ERROR_NO_DEVICE ? error : LIBUSB_ERROR_OTHER, 0)));
+        ended = Note(ResultOf(error == LIBUSB_ERROR_NO_DEVICE ? error : LIBUSB_ERROR_OTHER, 0));
+        return nullptr;
     }
 
 private:

@@ -140,13 +140,25 @@ bool CProfileFile::SameName(NameToFold name, std::u16string_view kept)
     return true;
 }
 
+namespace {
+
+template <class ENTRY>
+bool EntryBefore(const ENTRY& a, const ENTRY& b)
+{
+    return a.hash != b.hash ? a.hash < b.hash : a.position < b.position;
+}
+
+}  // namespace
+
 void CProfileFile::NameIndex::Add(size_t hash, size_t position)
 {
     const ENTRY entry{hash, position};
-    const auto before = [](const ENTRY& a, const ENTRY& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.position < b.position;
-    };
-    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, before), entry);
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, EntryBefore<ENTRY>), entry);
+}
+
+void CProfileFile::NameIndex::Sort()
+{
+    std::sort(entries.begin(), entries.end(), EntryBefore<ENTRY>);
 }
 
 template <class NameAt>
@@ -223,16 +235,20 @@ void CProfileFile::AddLine(std::u16string_view text)
 void CProfileFile::IndexSections()
 {
     m_SectionIndex.entries.clear();
+    m_SectionIndex.entries.reserve(m_Sections.size());
     for (size_t i = 0; i < m_Sections.size(); ++i)
-        m_SectionIndex.Add(HashName(NameToFold{m_Sections[i].name}), i);
+        m_SectionIndex.entries.push_back({HashName(NameToFold{m_Sections[i].name}), i});
+    m_SectionIndex.Sort();
 }
 
 void CProfileFile::IndexKeys(Section& section)
 {
     section.keys.entries.clear();
+    section.keys.entries.reserve(section.lines.size());
     for (size_t i = 0; i < section.lines.size(); ++i)
         if (section.lines[i].kind == LineKind::Key)
-            section.keys.Add(HashName(NameToFold{section.lines[i].Name()}), i);
+            section.keys.entries.push_back({HashName(NameToFold{section.lines[i].Name()}), i});
+    section.keys.Sort();
 }
 
 // ---- reading ------------------------------------------------------------------
@@ -344,6 +360,7 @@ void CProfileFile::SetKeyValue(Line& line, std::u16string_view value)
 {
     line.text.erase(0, line.nameAt);
     line.text.resize(line.nameSize);
+    line.text.reserve(line.nameSize + 1 + value.size());
     line.text += u'=';
     const size_t at = line.text.size();
     line.text += value;
@@ -363,7 +380,9 @@ bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view 
     }
     Line line;
     line.kind = LineKind::Key;
-    line.text = OneLine(key);
+    line.text.reserve(key.size() + 1 + value.size());
+    line.text = key;
+    BlankLineBreaks(line.text);
     line.nameSize = uint32_t(line.text.size());
     SetKeyValue(line, value);
     const size_t hash = HashName(NameToFold{line.Name()});

@@ -106,6 +106,8 @@ private:
         };
         std::vector<ENTRY> entries;
         void Add(size_t hash, size_t position);
+        // Puts entries appended in any order in their order.
+        void Sort();
         // The first position whose name (nameAt(position)) folds as name
         // does, or npos.
         template <class NameAt>

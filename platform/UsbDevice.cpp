@@ -10,34 +10,22 @@ namespace {
 
 std::atomic<CUsbBackend*> g_Backend{nullptr};
 
-// A URB that ended when it was submitted.
-class CEndedUrb : public CUsbUrb {
-public:
-    explicit CEndedUrb(USBRESULT result) : m_Result(result) {}
-    bool Wait(uint32_t) override { return true; }
-    void Cancel() override {}
-    USBRESULT Result() const override { return m_Result; }
-
-private:
-    USBRESULT m_Result;
-};
-
-bool EndedWithError(CUsbUrb& urb)
+bool Waited(CUsbBulkTransfer::PIECE& piece, uint32_t ms)
 {
-    return urb.Wait(0) && urb.Result().status != USB_COMPLETED;
+    return !piece.urb || piece.urb->Wait(ms);
+}
+
+USBRESULT PieceResult(const CUsbBulkTransfer::PIECE& piece)
+{
+    return piece.urb ? piece.urb->Result() : piece.ended;
+}
+
+bool EndedWithError(CUsbBulkTransfer::PIECE& piece)
+{
+    return Waited(piece, 0) && PieceResult(piece).status != USB_COMPLETED;
 }
 
 }  // namespace
-
-std::unique_ptr<CUsbUrb> MakeEndedUrb(USBRESULT result)
-{
-    return std::make_unique<CEndedUrb>(result);
-}
-
-CUsbBulkTransfer::CUsbBulkTransfer(std::vector<PIECE> pieces) : m_Pieces(std::move(pieces))
-{
-    m_Ended = m_Pieces.empty();
-}
 
 CUsbBulkTransfer::~CUsbBulkTransfer()
 {
@@ -45,22 +33,32 @@ CUsbBulkTransfer::~CUsbBulkTransfer()
     // Each URB's destructor waits for its end.
 }
 
+void CUsbBulkTransfer::Add(PIECE piece)
+{
+    if (m_Count == 0)
+        m_First = std::move(piece);
+    else
+        m_More.push_back(std::move(piece));
+    ++m_Count;
+    m_Ended = false;
+}
+
 bool CUsbBulkTransfer::Wait(uint32_t ms)
 {
     const uint32_t start = GetTickCount();
     while (!m_Ended) {
         const uint32_t spent = GetTickCount() - start;
-        const PIECE& piece = m_Pieces[m_Next];
-        if (!piece.urb->Wait(spent >= ms ? 0 : ms - spent))
+        PIECE& piece = Piece(m_Next);
+        if (!Waited(piece, spent >= ms ? 0 : ms - spent))
             return false;
-        const USBRESULT result = piece.urb->Result();
+        const USBRESULT result = PieceResult(piece);
         m_Result.bytes += result.bytes;
         if (result.status != USB_COMPLETED || result.bytes < piece.length) {
             m_Result.status = result.status != USB_COMPLETED ? result.status : USB_SHORT;
             Finish(m_Next + 1);
             break;
         }
-        if (++m_Next == m_Pieces.size())
+        if (++m_Next == m_Count)
             m_Ended = true;
     }
     return true;
@@ -70,38 +68,47 @@ bool CUsbBulkTransfer::Wait(uint32_t ms)
 // comes next: they are cancelled and waited for.
 void CUsbBulkTransfer::Finish(size_t failed)
 {
-    for (size_t i = failed; i < m_Pieces.size(); ++i)
-        m_Pieces[i].urb->Cancel();
-    for (size_t i = failed; i < m_Pieces.size(); ++i)
-        m_Pieces[i].urb->Wait(USB_CANCEL_GRACE_MS);
-    m_Next = m_Pieces.size();
+    Cancel(failed);
+    for (size_t i = failed; i < m_Count; ++i)
+        Waited(Piece(i), USB_CANCEL_GRACE_MS);
+    m_Next = m_Count;
     m_Ended = true;
 }
 
 void CUsbBulkTransfer::Cancel()
 {
-    for (size_t i = m_Next; i < m_Pieces.size(); ++i)
-        m_Pieces[i].urb->Cancel();
+    Cancel(m_Next);
 }
 
-std::vector<CUsbBulkTransfer::PIECE> CUsbDevice::SubmitPieces(uint8_t endpoint, uint8_t* data, size_t length)
+void CUsbBulkTransfer::Cancel(size_t from)
 {
-    std::vector<CUsbBulkTransfer::PIECE> pieces;
+    for (size_t i = from; i < m_Count; ++i) {
+        if (Piece(i).urb)
+            Piece(i).urb->Cancel();
+    }
+}
+
+void CUsbDevice::SubmitPieces(CUsbBulkTransfer& transfer, uint8_t endpoint, uint8_t* data, size_t length)
+{
     size_t offset = 0;
     do {
-        const size_t piece = std::min(length - offset, USB_MAX_URB_BYTES);
-        pieces.push_back({SubmitUrb(endpoint, data + offset, piece), piece});
-        offset += piece;
+        CUsbBulkTransfer::PIECE piece;
+        piece.length = std::min(length - offset, USB_MAX_URB_BYTES);
+        piece.urb = SubmitUrb(endpoint, data + offset, piece.length, piece.ended);
         // A refused piece ends the transfer; nothing more is queued.
-        if (EndedWithError(*pieces.back().urb))
+        const bool refused = EndedWithError(piece);
+        offset += piece.length;
+        transfer.Add(std::move(piece));
+        if (refused)
             break;
     } while (offset < length);
-    return pieces;
 }
 
 std::unique_ptr<CUsbBulkTransfer> CUsbDevice::SubmitBulk(uint8_t endpoint, uint8_t* data, size_t length)
 {
-    return std::make_unique<CUsbBulkTransfer>(SubmitPieces(endpoint, data, length));
+    auto transfer = std::make_unique<CUsbBulkTransfer>();
+    SubmitPieces(*transfer, endpoint, data, length);
+    return transfer;
 }
 
 bool CancelAndWait(CUsbBulkTransfer& transfer)
@@ -113,11 +120,13 @@ bool CancelAndWait(CUsbBulkTransfer& transfer)
     return transfer.Wait(USB_CANCEL_GRACE_MS);
 }
 
-// Every register write of a camera is one: the transfer lives on the stack,
-// and its list of URBs (one but for frames) and the URBs are all it allocates.
+// Every register write of a camera is one: the transfer lives on the stack
+// with its first URB's place; the URBs still pending after their
+// submission are all it allocates.
 USBRESULT CUsbDevice::Bulk(uint8_t endpoint, uint8_t* data, size_t length, uint32_t timeoutMs)
 {
-    CUsbBulkTransfer transfer(SubmitPieces(endpoint, data, length));
+    CUsbBulkTransfer transfer;
+    SubmitPieces(transfer, endpoint, data, length);
     if (transfer.Wait(timeoutMs))
         return transfer.Result();
     CancelAndWait(transfer);

@@ -79,16 +79,20 @@ public:
 // and waits for it.
 class CUsbBulkTransfer {
 public:
-    // One URB and the bytes it was asked to move.
+    // One URB and the bytes it was asked to move; a URB that ended at its
+    // submission (refused, device gone, or moved at once) is only its result.
     struct PIECE {
         std::unique_ptr<CUsbUrb> urb;
         size_t length = 0;
+        USBRESULT ended;
     };
-    explicit CUsbBulkTransfer(std::vector<PIECE> pieces);
+    CUsbBulkTransfer() = default;
     ~CUsbBulkTransfer();
     CUsbBulkTransfer(const CUsbBulkTransfer&) = delete;
     CUsbBulkTransfer& operator=(const CUsbBulkTransfer&) = delete;
 
+    // Queues the next piece behind the others.
+    void Add(PIECE piece);
     // Waits up to ms for the end of the whole transfer; true when ended.
     bool Wait(uint32_t ms);
     void Cancel();
@@ -97,11 +101,16 @@ public:
     USBRESULT Result() const { return m_Result; }
 
 private:
+    // The first piece is kept in place: most transfers are one piece.
+    PIECE& Piece(size_t index) { return index == 0 ? m_First : m_More[index - 1]; }
+    void Cancel(size_t from);
     void Finish(size_t failed);
 
-    std::vector<PIECE> m_Pieces;
+    std::vector<PIECE> m_More;
+    PIECE m_First;  // declared last: its URB goes first, as it was queued first
+    size_t m_Count = 0;
     size_t m_Next = 0;  // the first URB not yet ended
-    bool m_Ended = false;
+    bool m_Ended = true;
     USBRESULT m_Result{USB_COMPLETED, 0};
 };
 
@@ -136,16 +145,15 @@ public:
     virtual std::vector<uint8_t> BulkEndpoints() { return {}; }
 
 protected:
-    virtual std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) = 0;
+    // Submits one URB. Null when the submission ended it at once (refused,
+    // device gone, or all moved): ended then says how.
+    virtual std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length, USBRESULT& ended) = 0;
 
 private:
-    // The URBs of a bulk transfer, submitted in order up to the first that
-    // a submission refused.
-    std::vector<CUsbBulkTransfer::PIECE> SubmitPieces(uint8_t endpoint, uint8_t* data, size_t length);
+    // Queues the URBs of a bulk transfer in order up to the first that a
+    // submission refused.
+    void SubmitPieces(CUsbBulkTransfer& transfer, uint8_t endpoint, uint8_t* data, size_t length);
 };
-
-// A URB that ended at its submission (refused, device gone).
-std::unique_ptr<CUsbUrb> MakeEndedUrb(USBRESULT result);
 
 // Ends a transfer that outlived its wait: cancel, a short wait, cancel again
 // and a longer bounded wait. True when it has ended.

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <span>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -225,9 +226,10 @@ public:
             return nullptr;
         __asan_poison_memory_region(static_cast<char*>(block) + size, bytes - size);
         std::lock_guard<std::mutex> guard(m_Lock);
-        for (BLOCKSLOT& slot : m_Slots) {
-            if (!slot.block) {
-                slot = {block, bytes, size, size, 0, 0, kind, false};
+        for (size_t i = 0; i < kSlots; ++i) {
+            if (!m_Slots[i].block) {
+                m_Slots[i] = {block, bytes, size, size, 0, 0, kind, false};
+                m_Used = std::max(m_Used, i + 1);
                 return block;
             }
         }
@@ -273,7 +275,7 @@ private:
     BLOCKSLOT* BestKept(size_t bytes, BLOCKKIND kind)
     {
         BLOCKSLOT* best = nullptr;
-        for (BLOCKSLOT& slot : m_Slots) {
+        for (BLOCKSLOT& slot : Used()) {
             if (slot.kept && slot.kind == kind && slot.bytes >= bytes && slot.bytes < 2 * bytes &&
                 (!best || slot.bytes < best->bytes)) {
                 best = &slot;
@@ -287,7 +289,7 @@ private:
     // The slot of a block handed out, or null. Under the lock.
     BLOCKSLOT* Find(void* block)
     {
-        for (BLOCKSLOT& slot : m_Slots) {
+        for (BLOCKSLOT& slot : Used()) {
             if (slot.block == block && !slot.kept)
                 return &slot;
         }
@@ -297,7 +299,7 @@ private:
     // A kept block goes back to the sanitizer. Under the lock.
     void Forget(void* block)
     {
-        for (BLOCKSLOT& slot : m_Slots) {
+        for (BLOCKSLOT& slot : Used()) {
             if (slot.block == block && slot.kept) {
                 Drop(slot);
                 return;
@@ -308,7 +310,7 @@ private:
     // Frees kept blocks until `bytes` more fit. Under the lock.
     void MakeRoom(size_t bytes)
     {
-        for (BLOCKSLOT& slot : m_Slots) {
+        for (BLOCKSLOT& slot : Used()) {
             if (m_KeptBytes + bytes <= kKeptBytesLimit)
                 return;
             if (slot.kept)
@@ -326,8 +328,12 @@ private:
         slot = {};
     }
 
+    // The slots up to the last one ever filled. Under the lock.
+    std::span<BLOCKSLOT> Used() { return std::span<BLOCKSLOT>(m_Slots, m_Used); }
+
     std::mutex m_Lock;
     BLOCKSLOT m_Slots[kSlots];
+    size_t m_Used = 0;  // slots from here on were never filled
     size_t m_KeptBytes = 0;
 };
 

@@ -319,7 +319,8 @@ zmtest::SIMKEZCAMERA Kind83Board(zmtest::CSimUsbBackend& usb, zmtest::SIMKEZPROF
     {
         std::lock_guard<std::mutex> guard(sim.device->Lock());
         sim.device->m_Sensor.insert(profile.sensor.begin(), profile.sensor.end());
-        sim.device->m_Fpga = profile.fpga;
+        sim.device->m_Fpga.clear();
+        sim.device->m_Fpga.insert(profile.fpga.begin(), profile.fpga.end());
         zmtest::CSimQN93Behaviour& board = zmtest::QN93Board(sim);
         const uint8_t lock = byte(3), faults = byte(4);
         board.m_Locked = [lock](int32_t read) { return (lock >> (read % 8) & 1) != 0; };

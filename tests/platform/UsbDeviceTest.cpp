@@ -110,3 +110,61 @@ TEST_F(UsbDevice, UnplugEndsPendingTransfersAndRefusesNewOnes)
     EXPECT_EQ(GetUsbBackend().Open("2-1"), nullptr);
     EXPECT_TRUE(GetUsbBackend().ListDevices().empty());
 }
+
+namespace {
+
+// A device whose every submission ends at once (as a refused one does, or
+// a write that a fast device takes whole), with the answers given in turn;
+// past the list every piece moves all its bytes.
+class CAnsweringAtOnce : public CUsbDevice {
+public:
+    explicit CAnsweringAtOnce(std::vector<USBRESULT> answers) : m_Answers(std::move(answers)) {}
+    USBRESULT Control(uint8_t, uint8_t, uint16_t, uint16_t, uint8_t*, uint16_t, uint32_t) override { return {}; }
+    int32_t AbortEndpoint(uint8_t) override { return 0; }
+    int32_t ClearHalt(uint8_t) override { return 0; }
+    int32_t Reset() override { return 0; }
+    int32_t Speed() override { return USB_SPEED_HIGH; }
+    size_t m_Submitted = 0;
+
+protected:
+    std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t, uint8_t*, size_t length, USBRESULT& ended) override
+    {
+        ended = m_Submitted < m_Answers.size() ? m_Answers[m_Submitted] : USBRESULT{USB_COMPLETED, uint32_t(length)};
+        ++m_Submitted;
+        return nullptr;
+    }
+
+private:
+    std::vector<USBRESULT> m_Answers;
+};
+
+}  // namespace
+
+TEST(UsbDeviceEndedAtSubmission, PiecesAddUpAndTheFirstThatEndsEarlyEndsTheTransfer)
+{
+    constexpr uint32_t kPiece = 4 << 20;
+    struct CASE {
+        const char* what;
+        std::vector<USBRESULT> answers;
+        USBRESULT result;
+        size_t submitted;
+    } cases[] = {
+        {"all moved", {}, {USB_COMPLETED, 9u << 20}, 3},
+        {"the second piece short", {{USB_COMPLETED, kPiece}, {USB_COMPLETED, kPiece / 2}}, {USB_SHORT, kPiece + kPiece / 2}, 3},
+        {"the second piece refused", {{USB_COMPLETED, kPiece}, {USB_NO_DEVICE, 0}}, {USB_NO_DEVICE, kPiece}, 2},
+        {"the first piece refused", {{USB_REFUSED, 0}}, {USB_REFUSED, 0}, 1},
+    };
+    std::vector<uint8_t> buffer(9 << 20);
+    for (const CASE& c : cases) {
+        CAnsweringAtOnce device(c.answers);
+        const USBRESULT result = device.Bulk(0x01, buffer.data(), buffer.size(), 1000);
+        EXPECT_EQ(result.status, c.result.status) << c.what;
+        EXPECT_EQ(result.bytes, c.result.bytes) << c.what;
+        EXPECT_EQ(device.m_Submitted, c.submitted) << c.what;
+        CAnsweringAtOnce submitted(c.answers);
+        const std::unique_ptr<CUsbBulkTransfer> transfer = submitted.SubmitBulk(0x01, buffer.data(), buffer.size());
+        ASSERT_TRUE(transfer->Wait(0)) << c.what;
+        EXPECT_EQ(transfer->Result().status, c.result.status) << c.what;
+        EXPECT_EQ(transfer->Result().bytes, c.result.bytes) << c.what;
+    }
+}

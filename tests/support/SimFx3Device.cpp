@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory_resource>
 #include <utility>
 
 namespace zmtest {
@@ -146,7 +147,7 @@ public:
     int32_t Speed() override { return m_Device->Speed(); }
 
 protected:
-    std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) override
+    std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length, USBRESULT&) override
     {
         return std::make_unique<CSimFx3Urb>(m_Device, m_Device->Submit(endpoint, data, length));
     }
@@ -654,7 +655,11 @@ std::shared_ptr<CUsbDevice> CSimFx3Device::Open()
     if (m_Unplugged || !m_Openable)
         return nullptr;
     ++m_Opens;
-    return std::make_shared<CSimFx3Handle>(shared_from_this());
+    // Handles come from a pool of the process's own, which outlives them
+    // all: a camera opens its device for each of its hundreds of requests.
+    static auto* const pool = new std::pmr::synchronized_pool_resource;
+    return std::allocate_shared<CSimFx3Handle>(std::pmr::polymorphic_allocator<CSimFx3Handle>(pool),
+                                               shared_from_this());
 }
 
 uint32_t CSimFx3Device::Now() const

@@ -134,8 +134,8 @@ SIMKEZCAMERA AddSimKezCamera(CSimUsbBackend& usb, const SIMKEZPROFILE& profile, 
     SIMKEZCAMERA camera;
     camera.device = std::make_shared<CSimUsb2Device>(profile.model, unit);
     camera.behaviour = SimKezBehaviourOf(profile);
-    camera.device->m_Sensor = profile.sensor;
-    camera.device->m_Fpga = profile.fpga;
+    camera.device->m_Sensor.insert(profile.sensor.begin(), profile.sensor.end());
+    camera.device->m_Fpga.insert(profile.fpga.begin(), profile.fpga.end());
     camera.device->SetBehaviour(camera.behaviour);
     usb.AddPeripheral(camera.device);
     return camera;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,9 @@ public:
 private:
     bool m_Counted;
     bool m_WideAddress;
+    std::pmr::unsynchronized_pool_resource m_CountPool;  // a camera's open writes hundreds of registers
     std::map<uint32_t, int32_t> m_Refusals;
-    std::map<uint32_t, int32_t> m_Writes;
+    std::pmr::map<uint32_t, int32_t> m_Writes{&m_CountPool};
     std::map<uint8_t, std::vector<uint32_t>> m_Muted;
     bool m_TemperatureLatch = false;
     uint16_t m_TemperatureWord = 0;

@@ -87,12 +87,11 @@ public:
     }
 
 protected:
-    std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length) override
+    std::unique_ptr<CUsbUrb> SubmitUrb(uint8_t endpoint, uint8_t* data, size_t length, USBRESULT& ended) override
     {
-        USBRESULT ended;
         std::shared_ptr<CSimUsb2Device::URB> pending = m_Device->Submit(m_Id, m_Plug, endpoint, data, length, ended);
         std::unique_ptr<CUsbUrb> urb =
-            pending ? std::make_unique<CSimUsb2Urb>(m_Device, std::move(pending)) : MakeEndedUrb(ended);
+            pending ? std::make_unique<CSimUsb2Urb>(m_Device, std::move(pending)) : nullptr;
         if (g_YieldOnSubmit.load(std::memory_order_relaxed))
             std::this_thread::yield();  // a transfer takes the bus a while: others run meanwhile
         return urb;

@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -111,9 +112,12 @@ public:
 
     // ---- register files (read and written under Lock()) -------------------------------
     std::mutex& Lock() const { return m_Lock; }
-    std::map<uint32_t, uint32_t> m_Sensor;  // by (page x 256 +) register or address
-    std::map<uint32_t, uint32_t> m_Timing;  // timing-generator registers
-    std::map<uint32_t, uint32_t> m_Fpga;
+    // The register files' entries come from the device's own pool: a
+    // camera's open writes hundreds of registers.
+    std::pmr::unsynchronized_pool_resource m_RegisterPool;
+    std::pmr::map<uint32_t, uint32_t> m_Sensor{&m_RegisterPool};  // by (page x 256 +) register or address
+    std::pmr::map<uint32_t, uint32_t> m_Timing{&m_RegisterPool};  // timing-generator registers
+    std::pmr::map<uint32_t, uint32_t> m_Fpga{&m_RegisterPool};
     std::vector<uint8_t> m_Board;           // 64 KiB on bus device 0x51
     std::map<uint32_t, uint8_t> m_BusDevices;  // other bus devices: device x 256 + address
     uint8_t m_Io[256] = {};
