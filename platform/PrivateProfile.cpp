@@ -140,25 +140,15 @@ bool CProfileFile::SameName(NameToFold name, std::u16string_view kept)
     return true;
 }
 
-namespace {
-
-template <class ENTRY>
-bool EntryBefore(const ENTRY& a, const ENTRY& b)
-{
-    return a.hash != b.hash ? a.hash < b.hash : a.position < b.position;
-}
-
-}  // namespace
-
 void CProfileFile::NameIndex::Add(size_t hash, size_t position)
 {
     const ENTRY entry{hash, position};
-    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry, EntryBefore<ENTRY>), entry);
+    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry), entry);
 }
 
 void CProfileFile::NameIndex::Sort()
 {
-    std::sort(entries.begin(), entries.end(), EntryBefore<ENTRY>);
+    std::sort(entries.begin(), entries.end());
 }
 
 template <class NameAt>

@@ -18,6 +18,7 @@
 // are kept in memory until Save. The Win32-named functions at the end read
 // (and write) the file on every call, for callers that touch a few keys.
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -103,6 +104,7 @@ private:
         struct ENTRY {
             size_t hash;
             size_t position;
+            auto operator<=>(const ENTRY&) const = default;  // by hash, then position
         };
         std::vector<ENTRY> entries;
         void Add(size_t hash, size_t position);
