@@ -166,7 +166,7 @@ size_t CProfileFile::NameIndex::Find(NameToFold name, NameAt&& nameAt) const
 
 size_t CProfileFile::SectionAt(NameToFold name) const
 {
-    return m_SectionIndex.Find(name, [this](size_t i) { return std::u16string_view(m_Sections[i].name); });
+    return m_SectionIndex.Find(name, [this](size_t i) { return m_Sections[i].name.View(); });
 }
 
 size_t CProfileFile::KeyAt(const Section& section, NameToFold key)
@@ -193,7 +193,8 @@ void CProfileFile::Parse(std::string_view bytes)
     m_Preamble.clear();
     m_Sections.clear();
     m_SectionIndex.entries.clear();
-    const std::u16string text = DecodeProfileBytes(bytes);
+    m_Read = std::make_shared<const std::u16string>(DecodeProfileBytes(bytes));
+    const std::u16string& text = *m_Read;
     const size_t firstBreak = text.find_first_of(u"\r\n");
     m_CrLf = firstBreak != std::u16string::npos && text.compare(firstBreak, 2, u"\r\n") == 0;
     ForEachProfileLine(text, [this](std::u16string_view line) { AddLine(line); });
@@ -208,13 +209,13 @@ void CProfileFile::AddLine(std::u16string_view text)
     const PROFILELINE kind = ReadProfileLine(text, name, value);
     if (kind == PROFILELINE::Section) {
         Section section;
-        section.header = text;
-        section.name = name;
+        section.header.read = text;
+        section.name.read = name;
         m_Sections.push_back(std::move(section));
         return;
     }
     Line line;
-    line.text = text;
+    line.text.read = text;
     if (kind == PROFILELINE::Key) {
         line.kind = LineKind::Key;
         line.SetParts(text, name, value);
@@ -227,7 +228,7 @@ void CProfileFile::IndexSections()
     m_SectionIndex.entries.clear();
     m_SectionIndex.entries.reserve(m_Sections.size());
     for (size_t i = 0; i < m_Sections.size(); ++i)
-        m_SectionIndex.entries.push_back({HashName(NameToFold{m_Sections[i].name}), i});
+        m_SectionIndex.entries.push_back({HashName(NameToFold{m_Sections[i].name.View()}), i});
     m_SectionIndex.Sort();
 }
 
@@ -310,8 +311,8 @@ CProfileFile::Section& CProfileFile::SectionFor(std::u16string_view name)
         return m_Sections[s];
     const std::u16string clean = OneLine(name);
     Section section;
-    section.name = clean;
-    section.header = u"[" + clean + u"]";
+    section.header.Own(u"[" + clean + u"]");
+    section.name.Own(clean);
     m_SectionIndex.Add(HashName(NameToFold{clean}), m_Sections.size());
     m_Sections.push_back(std::move(section));
     return m_Sections.back();
@@ -326,8 +327,8 @@ std::vector<std::u16string> CProfileFile::SectionNames() const
 {
     std::vector<std::u16string> names;
     for (size_t i = 0; i < m_Sections.size(); ++i) {
-        if (SectionAt(NameToFold{m_Sections[i].name}) == i)
-            names.push_back(m_Sections[i].name);
+        if (SectionAt(NameToFold{m_Sections[i].name.View()}) == i)
+            names.emplace_back(m_Sections[i].name.View());
     }
     return names;
 }
@@ -348,14 +349,21 @@ void CProfileFile::Line::SetParts(std::u16string_view in, std::u16string_view na
 // The key line's text becomes "name=value" with the name it has.
 void CProfileFile::SetKeyValue(Line& line, std::u16string_view value)
 {
-    line.text.erase(0, line.nameAt);
-    line.text.resize(line.nameSize);
-    line.text.reserve(line.nameSize + 1 + value.size());
-    line.text += u'=';
-    const size_t at = line.text.size();
-    line.text += value;
-    BlankLineBreaks(line.text, at);
-    const std::u16string_view text(line.text);
+    std::u16string& made = line.text.own;
+    if (line.text.owned) {
+        made.erase(0, line.nameAt);
+        made.resize(line.nameSize);
+        made.reserve(line.nameSize + 1 + value.size());
+    } else {
+        made.reserve(line.nameSize + 1 + value.size());
+        made = line.Name();
+        line.text.owned = true;
+    }
+    made += u'=';
+    const size_t at = made.size();
+    made += value;
+    BlankLineBreaks(made, at);
+    const std::u16string_view text(made);
     const std::u16string_view trimmed = TrimWide(text.substr(at));
     line.SetParts(text, text.substr(0, line.nameSize), trimmed);
 }
@@ -370,16 +378,18 @@ bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view 
     }
     Line line;
     line.kind = LineKind::Key;
-    line.text.reserve(key.size() + 1 + value.size());
-    line.text = key;
-    BlankLineBreaks(line.text);
-    line.nameSize = uint32_t(line.text.size());
+    std::u16string name;
+    name.reserve(key.size() + 1 + value.size());
+    name = key;
+    BlankLineBreaks(name);
+    line.nameSize = uint32_t(name.size());
+    line.text.Own(std::move(name));
     SetKeyValue(line, value);
     const size_t hash = HashName(NameToFold{line.Name()});
     // After the section's last line that is not blank; the blank lines that
     // separate it from the next section stay after it.
     size_t at = target.lines.size();
-    while (at > 0 && TrimWide(target.lines[at - 1].text).empty())
+    while (at > 0 && TrimWide(target.lines[at - 1].text.View()).empty())
         --at;
     target.lines.insert(target.lines.begin() + ptrdiff_t(at), std::move(line));
     target.keys.Add(hash, at);
@@ -426,11 +436,11 @@ std::string CProfileFile::Serialize() const
     const std::u16string_view end = m_CrLf ? u"\r\n" : u"\n";
     std::u16string text;
     for (const Line& line : m_Preamble)
-        (text += line.text) += end;
+        (text += line.text.View()) += end;
     for (const Section& section : m_Sections) {
-        (text += section.header) += end;
+        (text += section.header.View()) += end;
         for (const Line& line : section.lines)
-            (text += line.text) += end;
+            (text += line.text.View()) += end;
     }
     return ToUtf8(text);
 }

@@ -19,6 +19,7 @@
 // (and write) the file on every call, for callers that touch a few keys.
 #include <array>
 #include <compare>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,14 +78,27 @@ public:
 
 private:
     enum class LineKind : uint8_t { Other, Key };
+    // A text of the file: a part of the text read, which the lines of one
+    // parse share (m_Read), or one of its own once written here.
+    struct Text {
+        std::u16string_view read;
+        std::u16string own;
+        bool owned = false;
+        std::u16string_view View() const { return owned ? std::u16string_view(own) : read; }
+        void Own(std::u16string text)
+        {
+            own = std::move(text);
+            owned = true;
+        }
+    };
     // A line as read, without its line end; a key line's name and value
     // (blanks removed, quotes kept) are parts of its text.
     struct Line {
-        std::u16string text;
+        Text text;
         LineKind kind = LineKind::Other;
         uint32_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
-        std::u16string_view Name() const { return std::u16string_view(text).substr(nameAt, nameSize); }
-        std::u16string_view Value() const { return std::u16string_view(text).substr(valueAt, valueSize); }
+        std::u16string_view Name() const { return text.View().substr(nameAt, nameSize); }
+        std::u16string_view Value() const { return text.View().substr(valueAt, valueSize); }
         // Name and value: parts of `in`, the line's text or what it was copied from.
         void SetParts(std::u16string_view in, std::u16string_view name, std::u16string_view value);
     };
@@ -116,8 +130,8 @@ private:
         size_t Find(NameToFold name, NameAt&& nameAt) const;
     };
     struct Section {
-        std::u16string header;  // the header line as read
-        std::u16string name;
+        Text header;  // the header line as read
+        Text name;
         std::vector<Line> lines;
         NameIndex keys;  // -> first line
     };
@@ -138,6 +152,7 @@ private:
     void DeleteKey(std::u16string_view section, std::u16string_view key);
 
     std::string m_Path;
+    std::shared_ptr<const std::u16string> m_Read;  // the text parsed last, never changed
     std::vector<Line> m_Preamble;    // lines before the first section
     std::vector<Section> m_Sections; // in file order
     NameIndex m_SectionIndex;        // -> first section

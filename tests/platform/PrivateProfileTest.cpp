@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include "tests/support/TestPaths.h"
@@ -171,6 +172,29 @@ TEST(PrivateProfile, WritingKeepsEverythingElse)
     EXPECT_EQ(profile.GetInt(u"Camera1", u"TYPE", 0), 8u);
     EXPECT_EQ(Get(profile, u"Camera1", u"Type"), u"8");
     EXPECT_NE(profile.Serialize().find("Type=  8 \r\n"), std::string::npos);
+}
+
+// The lines read are parts of the text parsed: a copy keeps that text, and
+// a copy or the original may be parsed again, written or go away without
+// the other's lines changing.
+TEST(PrivateProfile, CopiesKeepTheTextTheyWereReadFrom)
+{
+    const std::string text = "[Camera1]\nType=5\nName=first camera\n[Window]\nWindow_Left=10\n";
+    auto original = std::make_unique<CProfileFile>(Parsed(text));
+    CProfileFile copy = *original;
+    CProfileFile assigned;
+    assigned = copy;
+    original->WriteString(u"Camera1", u"Type", u"7");
+    original->Parse("[Other]\nKey=1\n");
+    EXPECT_EQ(copy.Serialize(), text);
+    copy.WriteString(u"Window", u"Window_Left", u"20");
+    original.reset();
+    EXPECT_EQ(Get(copy, u"Camera1", u"Name"), u"first camera");
+    EXPECT_EQ(copy.GetInt(u"Window", u"Window_Left", 0), 20u);
+    EXPECT_EQ(assigned.Serialize(), text);
+    CProfileFile moved = std::move(assigned);
+    EXPECT_EQ(moved.SectionNames(), (std::vector<std::u16string>{u"Camera1", u"Window"}));
+    EXPECT_EQ(Get(moved, u"camera1", u"type"), u"5");
 }
 
 TEST(PrivateProfile, NewFileIsUtf8WithLineFeeds)

@@ -998,15 +998,16 @@ void CSimFx3Device::QueueFrame(std::unique_lock<std::mutex>* guard)
     const size_t payload = m_PayloadBytes >= 0 ? size_t(m_PayloadBytes) : frame.size();
     if (payload != frame.size())
         m_Made = MADEFRAME{};  // not the frame as made
-    frame.resize(payload);
+    const size_t zeros = payload > frame.size() ? payload - frame.size() : 0;
+    frame.resize(payload - zeros);
     std::vector<uint8_t> status(kStatusBytes, 0);
     status[4] = uint8_t(m_FrameSeen);
     PutU32(status.data() + 16, uint32_t(payload));
     PutU32(status.data() + 32, m_FrameSeen);
     PutU32(status.data() + 44, Now());
-    m_DataIn.push_back(std::move(status));
-    if (!frame.empty())
-        m_DataIn.push_back(std::move(frame));
+    m_DataIn.push_back({std::move(status)});
+    if (payload > 0)
+        m_DataIn.push_back({std::move(frame), zeros});
 }
 
 // Bytes asked for by a tagged read: the frame for address 0, else memory.
@@ -1026,15 +1027,15 @@ void CSimFx3Device::QueueRequestedBytes(uint64_t address, uint32_t length, std::
         const size_t from = std::min(m_RequestFrameOffset, m_RequestFrame.size());
         const size_t taken = std::min<size_t>(length, m_RequestFrame.size() - from);
         bytes.assign(m_RequestFrame.begin() + ptrdiff_t(from), m_RequestFrame.begin() + ptrdiff_t(from + taken));
-        bytes.resize(length, 0);
         m_RequestFrameOffset += length;
-    } else {
-        bytes.resize(length);
-        FillMemoryPattern(address, bytes.data(), length);
-        for (auto w = m_Written.lower_bound(address); w != m_Written.end() && w->first < address + length; ++w)
-            bytes[w->first - address] = w->second;
+        m_DataIn.push_back({std::move(bytes), length - taken});
+        return;
     }
-    m_DataIn.push_back(std::move(bytes));
+    bytes.resize(length);
+    FillMemoryPattern(address, bytes.data(), length);
+    for (auto w = m_Written.lower_bound(address); w != m_Written.end() && w->first < address + length; ++w)
+        bytes[w->first - address] = w->second;
+    m_DataIn.push_back({std::move(bytes)});
 }
 
 // What endpoint 0x01 receives: a request header, or the data of a write.
@@ -1138,15 +1139,18 @@ void CSimFx3Device::Serve()
         }
         if (urb->endpoint != 0x81 || m_DataIn.empty())
             break;  // later reads must not overtake this one
-        std::vector<uint8_t>& message = m_DataIn.front();
-        size_t bytes = std::min(urb->length, message.size() - m_DataInOffset);
+        INMESSAGE& message = m_DataIn.front();
+        size_t bytes = std::min(urb->length, message.Size() - m_DataInOffset);
         if (urb->halve)
             bytes /= 2;
-        std::copy_n(message.begin() + ptrdiff_t(m_DataInOffset), bytes, urb->data);
+        const size_t made = m_DataInOffset < message.bytes.size() ? std::min(bytes, message.bytes.size() - m_DataInOffset) : 0;
+        if (made > 0)
+            std::memcpy(urb->data, message.bytes.data() + m_DataInOffset, made);
+        std::memset(urb->data + made, 0, bytes - made);
         m_DataInOffset += bytes;
-        if (m_DataInOffset >= message.size() || urb->halve) {
-            if (message.data() == m_Made.data)
-                m_SpareFrame.swap(message);
+        if (m_DataInOffset >= message.Size() || urb->halve) {
+            if (message.bytes.data() == m_Made.data)
+                m_SpareFrame.swap(message.bytes);
             m_DataIn.pop_front();
             m_DataInOffset = 0;
         }
@@ -1191,9 +1195,9 @@ void CSimFx3Device::LosePower()
 // request starts a new frame.
 void CSimFx3Device::DropDataIn()
 {
-    for (std::vector<uint8_t>& message : m_DataIn) {
-        if (message.data() == m_Made.data)
-            m_SpareFrame.swap(message);  // its storage serves the next frame
+    for (INMESSAGE& message : m_DataIn) {
+        if (message.bytes.data() == m_Made.data)
+            m_SpareFrame.swap(message.bytes);  // its storage serves the next frame
     }
     m_DataIn.clear();
     m_DataInOffset = 0;

@@ -377,7 +377,14 @@ private:
     std::vector<SIMFX3TRANSFER> m_Transcript;
     bool m_Transcribing = true;
     std::vector<std::shared_ptr<URB>> m_Pending;
-    std::deque<std::vector<uint8_t>> m_DataIn;  // messages waiting on endpoint 0x81
+    // A message waiting on endpoint 0x81: its bytes, then as many zeros (a
+    // payload announced longer than the frame is padded without being made).
+    struct INMESSAGE {
+        std::vector<uint8_t> bytes;
+        size_t zeros = 0;
+        size_t Size() const { return bytes.size() + zeros; }
+    };
+    std::deque<INMESSAGE> m_DataIn;             // messages waiting on endpoint 0x81
     std::vector<uint8_t> m_SpareFrame;          // a sent frame's storage, used again
     MADEFRAME m_Made;                           // the frame in m_SpareFrame or on its way there
     size_t m_DataInOffset = 0;
