@@ -1,6 +1,7 @@
 #include "platform/CameraDataFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/CameraDataCache.h"
 #include "platform/UserFolders.h"
 #include "platform/WideText.h"
 
@@ -317,6 +318,11 @@ int64_t Nanoseconds(const struct timespec& time)
     return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+void ReportRefused(const std::string& path, CameraDataError error)
+{
+    std::fprintf(stderr, "camera data %s: %s; the programme is not sent\n", path.c_str(), CameraDataErrorText(error));
+}
+
 // Finds the programme's file, reads it and hands its text to parse; one
 // debug-log line when it is missing or refused.
 template <class Parse>
@@ -332,7 +338,7 @@ bool LoadCameraDataText(std::string_view model, std::string_view programme, Pars
     }
     if (error == CameraDataError::None)
         return true;
-    std::fprintf(stderr, "camera data %s: %s; the programme is not sent\n", path.c_str(), CameraDataErrorText(error));
+    ReportRefused(path, error);
     return false;
 }
 
@@ -367,10 +373,17 @@ void ReportCameraDataTooWide(std::string_view model, std::string_view programme,
 bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,
                     std::vector<uint32_t>& values)
 {
+    CCameraDataCache& cache = CCameraDataCache::Shared();
+    CAMERADATASTAMP stamp;
+    const bool found = StampCameraData(model, programme, stamp);
+    if (found && cache.FindValues(stamp, request, values))
+        return true;
     const bool loaded = LoadCameraDataText(
         model, programme, [&](std::string_view text) { return ParseCameraData(text, request, values); });
     if (!loaded)
         values.clear();
+    else if (found)
+        cache.KeepValues(stamp, request, values);  // read after the stamp was taken
     return loaded;
 }
 
@@ -378,10 +391,23 @@ bool LoadCameraDataRows(std::string_view model, std::string_view programme,
                         const std::function<CameraDataError(const std::vector<CAMERADATAROW>&)>& check,
                         std::vector<CAMERADATAROW>& rows)
 {
-    const bool loaded = LoadCameraDataText(model, programme, [&](std::string_view text) {
-        const CameraDataError error = ParseCameraDataRows(text, rows);
-        return error != CameraDataError::None ? error : check ? check(rows) : CameraDataError::None;
-    });
+    CCameraDataCache& cache = CCameraDataCache::Shared();
+    CAMERADATASTAMP stamp;
+    const bool found = StampCameraData(model, programme, stamp);
+    bool loaded = false;
+    if (found && cache.FindRows(stamp, rows)) {
+        const CameraDataError error = check ? check(rows) : CameraDataError::None;
+        loaded = error == CameraDataError::None;
+        if (!loaded)
+            ReportRefused(stamp.path, error);
+    } else {
+        loaded = LoadCameraDataText(model, programme, [&](std::string_view text) {
+            const CameraDataError error = ParseCameraDataRows(text, rows);
+            if (error == CameraDataError::None && found)
+                cache.KeepRows(stamp, rows);  // unchecked: each caller checks them; read after the stamp was taken
+            return error != CameraDataError::None ? error : check ? check(rows) : CameraDataError::None;
+        });
+    }
     if (!loaded)
         rows.clear();
     return loaded;

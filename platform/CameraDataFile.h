@@ -30,8 +30,10 @@ struct CAMERADATAREQUEST {
     struct GIVEN {
         std::string name;
         uint32_t value;
+        bool operator==(const GIVEN&) const = default;
     };
     std::vector<GIVEN> given;
+    bool operator==(const CAMERADATAREQUEST&) const = default;
 };
 
 // Why a file was refused; None when it was accepted.
@@ -100,7 +102,8 @@ void ReportCameraDataTooWide(std::string_view model, std::string_view programme,
                              uint32_t value);
 
 // Finds, reads and checks the programme's file. On failure writes one line
-// to the debug log naming the file and the reason, and returns false.
+// to the debug log naming the file and the reason, and returns false. What
+// an unchanged file gave is kept for the next call (CCameraDataCache).
 bool LoadCameraData(std::string_view model, std::string_view programme, const CAMERADATAREQUEST& request,
                     std::vector<uint32_t>& values);
 // Finds, reads and parses a register list's file and checks its rows with

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zmtest;
@@ -113,6 +115,99 @@ TEST(CameraDataFile, TheStampOfAFileChangesWithTheFile)
     EXPECT_FALSE(stamp == settled);
     std::filesystem::remove(settled.path);
     EXPECT_FALSE(StampCameraData("TEST", "reader", stamp));
+}
+
+// What a file gave is kept while the file is unchanged: a file written
+// again, damaged or gone is read again (or missed) at the next load, a
+// request of its own gets its own answer, and a register list's kept rows
+// are checked again by each caller.
+TEST(CameraDataFile, AFileChangedAfterItWasReadIsReadAgain)
+{
+    CCameraDataHome home;
+    std::vector<uint32_t> values;
+    home.Write("TEST-reader.txt", CameraDataText({{"0x2a", 1}, {"step7", 2}}));
+    ASSERT_TRUE(SettledCameraDataStamp("TEST", "reader").settled);
+    for (int32_t load = 0; load < 2; ++load) {
+        ASSERT_TRUE(LoadCameraData("TEST", "reader", kRequest, values)) << load;
+        EXPECT_EQ(values, (std::vector<uint32_t>{1, 2})) << load;
+    }
+    const CAMERADATAREQUEST oneHole = {{"0x2a"}, {}};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadCameraData("TEST", "reader", oneHole, values));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("TEST-reader.txt"), std::string::npos);
+
+    home.Write("TEST-reader.txt", CameraDataText({{"0x2a", 3}, {"step7", 2}}));
+    ASSERT_TRUE(LoadCameraData("TEST", "reader", kRequest, values));
+    EXPECT_EQ(values, (std::vector<uint32_t>{3, 2}));
+    ASSERT_TRUE(SettledCameraDataStamp("TEST", "reader").settled);
+    for (int32_t load = 0; load < 2; ++load) {
+        ASSERT_TRUE(LoadCameraData("TEST", "reader", kRequest, values)) << load;
+        EXPECT_EQ(values, (std::vector<uint32_t>{3, 2})) << load;
+    }
+
+    std::string damaged = CameraDataText({{"0x2a", 4}, {"step7", 2}});
+    damaged[5] = '5';  // the checksum no longer matches
+    home.Write("TEST-reader.txt", damaged);
+    ASSERT_TRUE(SettledCameraDataStamp("TEST", "reader").settled);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadCameraData("TEST", "reader", kRequest, values));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("crc32"), std::string::npos);
+    EXPECT_TRUE(values.empty());
+
+    std::filesystem::remove(home.Folder() + "/TEST-reader.txt");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadCameraData("TEST", "reader", kRequest, values));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing"), std::string::npos);
+}
+
+TEST(CameraDataFile, ARegisterListsKeptRowsAreCheckedByEachCaller)
+{
+    CCameraDataHome home;
+    home.Write("TEST-list.txt", CameraDataText({{"0x10", 1}, {"0x10", 2}}));
+    ASSERT_TRUE(SettledCameraDataStamp("TEST", "list").settled);
+    const auto accept = [](const std::vector<CAMERADATAROW>&) { return CameraDataError::None; };
+    const auto refuse = [](const std::vector<CAMERADATAROW>& rows) {
+        return rows.size() == 2 ? CameraDataError::Shape : CameraDataError::None;
+    };
+    std::vector<CAMERADATAROW> rows;
+    for (int32_t load = 0; load < 2; ++load) {
+        ASSERT_TRUE(LoadCameraDataRows("TEST", "list", accept, rows)) << load;
+        ASSERT_EQ(rows.size(), 2u) << load;
+        EXPECT_EQ(rows[1].name, "0x10") << load;
+        EXPECT_EQ(rows[1].value, 2u) << load;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadCameraDataRows("TEST", "list", refuse, rows)) << load;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(home.Folder() + "/TEST-list.txt: "), std::string::npos) << load << said;
+        EXPECT_TRUE(rows.empty()) << load;
+    }
+    home.Write("TEST-list.txt", CameraDataText({{"0x10", 3}}));
+    ASSERT_TRUE(LoadCameraDataRows("TEST", "list", refuse, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value, 3u);
+}
+
+// Cameras open on threads of their own: loads of one file, kept or read
+// again as it changes, all answer the file's values.
+TEST(CameraDataFileConcurrency, ThreadsLoadingOneFileAllGetItsValues)
+{
+    CCameraDataHome home;
+    home.Write("TEST-reader.txt", CameraDataText({{"0x2a", 1}, {"step7", 2}}));
+    ASSERT_TRUE(SettledCameraDataStamp("TEST", "reader").settled);
+    std::atomic<int32_t> wrong{0};
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < 4; ++t) {
+        threads.emplace_back([&wrong] {
+            std::vector<uint32_t> values;
+            for (int32_t load = 0; load < 50; ++load) {
+                if (!LoadCameraData("TEST", "reader", kRequest, values) || values != std::vector<uint32_t>{1, 2})
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
