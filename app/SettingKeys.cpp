@@ -8,7 +8,7 @@
 
 namespace {
 
-void ReadKey(const CProfileFile& profile, std::u16string_view section, const SETTINGKEY& key)
+void ReadKey(const CProfileFile& profile, CProfileFile::SECTIONAT section, const SETTINGKEY& key)
 {
     switch (key.type) {
     case SETTINGTYPE::Int: {
@@ -126,12 +126,16 @@ void SetKeyDefaults(const std::vector<SETTINGKEY>& keys)
 
 void ReadKeys(const CProfileFile& profile, std::u16string_view section, const std::vector<SETTINGKEY>& keys)
 {
+    const CProfileFile::SECTIONAT found = profile.FindSection(section);
     for (const SETTINGKEY& key : keys)
-        ReadKey(profile, section, key);
+        ReadKey(profile, found, key);
 }
 
 void WriteKeys(CProfileFile& profile, std::u16string_view section, const std::vector<SETTINGKEY>& keys)
 {
+    if (keys.empty())
+        return;  // no section of no keys
+    const CProfileFile::SECTIONAT found = profile.SectionForWriting(section);
     for (const SETTINGKEY& key : keys)
-        profile.WriteString(section, key.name.View(), KeyText(key));
+        profile.WriteString(found, key.name.View(), KeyText(key));
 }

@@ -244,17 +244,21 @@ void CProfileFile::IndexKeys(Section& section)
 
 // ---- reading ------------------------------------------------------------------
 
-const CProfileFile::Line* CProfileFile::FindLine(std::u16string_view section, std::u16string_view key) const
+CProfileFile::SECTIONAT CProfileFile::FindSection(std::u16string_view name) const
 {
-    const size_t s = SectionAt(NameToFold{section});
-    if (s == std::u16string_view::npos)
+    return {SectionAt(NameToFold{name})};
+}
+
+const CProfileFile::Line* CProfileFile::FindLine(SECTIONAT section, std::u16string_view key) const
+{
+    if (section.index >= m_Sections.size())
         return nullptr;
-    const Section& found = m_Sections[s];
+    const Section& found = m_Sections[section.index];
     const size_t k = KeyAt(found, NameToFold{key});
     return k == std::u16string_view::npos ? nullptr : &found.lines[k];
 }
 
-bool CProfileFile::FindValue(std::u16string_view section, std::u16string_view key, std::u16string_view& value) const
+bool CProfileFile::FindValue(SECTIONAT section, std::u16string_view key, std::u16string_view& value) const
 {
     const Line* line = FindLine(section, key);
     if (!line)
@@ -266,13 +270,18 @@ bool CProfileFile::FindValue(std::u16string_view section, std::u16string_view ke
 bool CProfileFile::Find(std::u16string_view section, std::u16string_view key, std::u16string& value) const
 {
     std::u16string_view found;
-    if (!FindValue(section, key, found))
+    if (!FindValue(FindSection(section), key, found))
         return false;
     value = found;
     return true;
 }
 
 uint32_t CProfileFile::GetInt(std::u16string_view section, std::u16string_view key, int32_t def) const
+{
+    return GetInt(FindSection(section), key, def);
+}
+
+uint32_t CProfileFile::GetInt(SECTIONAT section, std::u16string_view key, int32_t def) const
 {
     std::u16string_view value;
     if (!FindValue(section, key, value))
@@ -285,11 +294,17 @@ uint32_t CProfileFile::GetInt(std::u16string_view section, std::u16string_view k
 bool CProfileFile::GetNumber(std::u16string_view section, std::u16string_view key, int64_t* value) const
 {
     std::u16string_view text;
-    return FindValue(section, key, text) && ProfileTextToNumber(text, value);
+    return FindValue(FindSection(section), key, text) && ProfileTextToNumber(text, value);
 }
 
 uint32_t CProfileFile::GetString(std::u16string_view section, std::u16string_view key, const char16_t* def,
                                  char16_t* buffer, uint32_t size) const
+{
+    return GetString(FindSection(section), key, def, buffer, size);
+}
+
+uint32_t CProfileFile::GetString(SECTIONAT section, std::u16string_view key, const char16_t* def, char16_t* buffer,
+                                 uint32_t size) const
 {
     if (!buffer || size == 0)
         return 0;
@@ -304,18 +319,18 @@ uint32_t CProfileFile::GetString(std::u16string_view section, std::u16string_vie
 
 // ---- writing ------------------------------------------------------------------
 
-CProfileFile::Section& CProfileFile::SectionFor(std::u16string_view name)
+CProfileFile::SECTIONAT CProfileFile::SectionForWriting(std::u16string_view name)
 {
     const size_t s = SectionAt(NameToFold{name, true});
     if (s != std::u16string_view::npos)
-        return m_Sections[s];
+        return {s};
     const std::u16string clean = OneLine(name);
     Section section;
     section.header.Own(u"[" + clean + u"]");
     section.name.Own(clean);
     m_SectionIndex.Add(HashName(NameToFold{clean}), m_Sections.size());
     m_Sections.push_back(std::move(section));
-    return m_Sections.back();
+    return {m_Sections.size() - 1};
 }
 
 bool CProfileFile::HasSection(std::u16string_view name) const
@@ -335,7 +350,7 @@ std::vector<std::u16string> CProfileFile::SectionNames() const
 
 void CProfileFile::AddSection(std::u16string_view name)
 {
-    SectionFor(name);
+    SectionForWriting(name);
 }
 
 void CProfileFile::Line::SetParts(std::u16string_view in, std::u16string_view name, std::u16string_view value)
@@ -370,11 +385,19 @@ void CProfileFile::SetKeyValue(Line& line, std::u16string_view value)
 
 bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view key, std::u16string_view value)
 {
-    Section& target = SectionFor(section);
+    WriteString(SectionForWriting(section), key, value);
+    return true;
+}
+
+void CProfileFile::WriteString(SECTIONAT section, std::u16string_view key, std::u16string_view value)
+{
+    if (section.index >= m_Sections.size())
+        return;  // none found
+    Section& target = m_Sections[section.index];
     const size_t k = KeyAt(target, NameToFold{key, true});
     if (k != std::u16string_view::npos) {
         SetKeyValue(target.lines[k], value);
-        return true;
+        return;
     }
     Line line;
     line.kind = LineKind::Key;
@@ -393,7 +416,6 @@ bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view 
         --at;
     target.lines.insert(target.lines.begin() + ptrdiff_t(at), std::move(line));
     target.keys.Add(hash, at);
-    return true;
 }
 
 bool CProfileFile::WriteString(const char16_t* section, const char16_t* key, const char16_t* value)

@@ -76,6 +76,21 @@ public:
     // Adds an empty section at the end of the file unless it is there.
     void AddSection(std::u16string_view name);
 
+    // A section looked up once for the reads or writes of many of its keys:
+    // where the first section of the name is, or none. It stays valid until
+    // a section is deleted or the file parsed again.
+    struct SECTIONAT {
+        size_t index;
+    };
+    SECTIONAT FindSection(std::u16string_view name) const;
+    // The section as WriteString finds it, added at the end when missing.
+    SECTIONAT SectionForWriting(std::u16string_view name);
+    // The forms above, in a section found.
+    uint32_t GetInt(SECTIONAT section, std::u16string_view key, int32_t def) const;
+    uint32_t GetString(SECTIONAT section, std::u16string_view key, const char16_t* def, char16_t* buffer,
+                       uint32_t size) const;
+    void WriteString(SECTIONAT section, std::u16string_view key, std::u16string_view value);
+
 private:
     enum class LineKind : uint8_t { Other, Key };
     // A text of the file: a part of the text read, which the lines of one
@@ -142,12 +157,11 @@ private:
     // The first section or key line of the name, or npos.
     size_t SectionAt(NameToFold name) const;
     static size_t KeyAt(const Section& section, NameToFold key);
-    const Line* FindLine(std::u16string_view section, std::u16string_view key) const;
+    const Line* FindLine(SECTIONAT section, std::u16string_view key) const;
     // The key's value without its quotes; false when the section or the key is missing.
-    bool FindValue(std::u16string_view section, std::u16string_view key, std::u16string_view& value) const;
+    bool FindValue(SECTIONAT section, std::u16string_view key, std::u16string_view& value) const;
     // Makes line the key line of its name with value (line breaks as blanks).
     static void SetKeyValue(Line& line, std::u16string_view value);
-    Section& SectionFor(std::u16string_view name);
     void DeleteSection(std::u16string_view name);
     void DeleteKey(std::u16string_view section, std::u16string_view key);
 

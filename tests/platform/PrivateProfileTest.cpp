@@ -197,6 +197,31 @@ TEST(PrivateProfile, CopiesKeepTheTextTheyWereReadFrom)
     EXPECT_EQ(Get(moved, u"camera1", u"type"), u"5");
 }
 
+// A section looked up once answers and takes keys as its name does.
+TEST(PrivateProfile, ASectionFoundOnceReadsAndWritesAsItsName)
+{
+    CProfileFile profile = Parsed("[Camera1]\nType=5\nName=\" first \"\n[camera1]\nLater=1\n");
+    const CProfileFile::SECTIONAT camera = profile.FindSection(u"CAMERA1");
+    const CProfileFile::SECTIONAT missing = profile.FindSection(u"Window");
+    char16_t buffer[16];
+    EXPECT_EQ(profile.GetInt(camera, u"type", 0), 5u);
+    EXPECT_EQ(profile.GetInt(camera, u"Later", 7), 7u);  // only the first section of a name is read
+    EXPECT_EQ(profile.GetString(camera, u"Name", u"-", buffer, 16), 7u);
+    EXPECT_EQ(std::u16string(buffer), u" first ");
+    EXPECT_EQ(profile.GetInt(missing, u"Type", 9), 9u);
+    EXPECT_EQ(profile.GetString(missing, u"Name", u"none  ", buffer, 16), 4u);
+    profile.WriteString(missing, u"Key", u"1");  // nothing to write into
+    EXPECT_FALSE(profile.HasSection(u"Window"));
+
+    profile.WriteString(profile.SectionForWriting(u"camera1"), u"TYPE", u"6");
+    const CProfileFile::SECTIONAT window = profile.SectionForWriting(u"Window\nLeft");
+    profile.WriteString(window, u"Left", u"10");
+    profile.WriteString(window, u"Top", u"20");
+    EXPECT_EQ(profile.Serialize(), "[Camera1]\nType=6\nName=\" first \"\n[camera1]\nLater=1\n"
+                                   "[Window Left]\nLeft=10\nTop=20\n");
+    EXPECT_EQ(profile.FindSection(u"window left").index, window.index);
+}
+
 TEST(PrivateProfile, NewFileIsUtf8WithLineFeeds)
 {
     CProfileFile profile;
