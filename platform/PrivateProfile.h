@@ -19,8 +19,8 @@
 // (and write) the file on every call, for callers that touch a few keys.
 #include <array>
 #include <compare>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
