@@ -323,15 +323,14 @@ void ReportRefused(const std::string& path, CameraDataError error)
     std::fprintf(stderr, "camera data %s: %s; the programme is not sent\n", path.c_str(), CameraDataErrorText(error));
 }
 
-// Finds the programme's file, reads it and hands its text to parse; one
-// debug-log line when it is missing or refused.
+// Reads the programme's file (found: it is at path; else path is where it
+// was first looked for) and hands its text to parse; one debug-log line
+// when it is missing or refused.
 template <class Parse>
-bool LoadCameraDataText(std::string_view model, std::string_view programme, Parse&& parse)
+bool LoadCameraDataText(bool found, const std::string& path, Parse&& parse)
 {
-    std::string path;
-    struct stat info {};
     CameraDataError error = CameraDataError::Missing;
-    if (FindCameraDataFile(model, programme, path, info)) {
+    if (found) {
         std::string text;
         error = ReadWholeFile(path, text, kMaxCameraDataFileBytes) ? parse(std::string_view(text))
                                                                    : CameraDataError::TooLarge;
@@ -379,7 +378,7 @@ bool LoadCameraData(std::string_view model, std::string_view programme, const CA
     if (found && cache.FindValues(stamp, request, values))
         return true;
     const bool loaded = LoadCameraDataText(
-        model, programme, [&](std::string_view text) { return ParseCameraData(text, request, values); });
+        found, stamp.path, [&](std::string_view text) { return ParseCameraData(text, request, values); });
     if (!loaded)
         values.clear();
     else if (found)
@@ -401,7 +400,7 @@ bool LoadCameraDataRows(std::string_view model, std::string_view programme,
         if (!loaded)
             ReportRefused(stamp.path, error);
     } else {
-        loaded = LoadCameraDataText(model, programme, [&](std::string_view text) {
+        loaded = LoadCameraDataText(found, stamp.path, [&](std::string_view text) {
             const CameraDataError error = ParseCameraDataRows(text, rows);
             if (error == CameraDataError::None && found)
                 cache.KeepRows(stamp, rows);  // unchecked: each caller checks them; read after the stamp was taken

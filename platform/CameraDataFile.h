@@ -92,7 +92,7 @@ struct CAMERADATASTAMP {
     }
 };
 // The stamp of the file that LoadCameraData would read; false when there is
-// none.
+// none (the stamp's path is then where it was first looked for).
 bool StampCameraData(std::string_view model, std::string_view programme, CAMERADATASTAMP& stamp);
 
 // A filled row whose value is wider than the register it goes to: one
