@@ -18,29 +18,30 @@ const CCameraDataCache::ENTRY* CCameraDataCache::Find(const CAMERADATASTAMP& sta
     return nullptr;
 }
 
+const CCameraDataCache::ENTRY* CCameraDataCache::Current(const CAMERADATASTAMP& stamp,
+                                                          const CAMERADATAREQUEST* request) const
+{
+    const ENTRY* entry = stamp.settled ? Find(stamp, request) : nullptr;
+    return entry && entry->stamp == stamp ? entry : nullptr;
+}
+
 bool CCameraDataCache::FindValues(const CAMERADATASTAMP& stamp, const CAMERADATAREQUEST& request,
                                   std::vector<uint32_t>& values) const
 {
-    if (!stamp.settled)
-        return false;
     std::lock_guard<std::mutex> guard(m_Lock);
-    const ENTRY* entry = Find(stamp, &request);
-    if (!entry || !(entry->stamp == stamp))
-        return false;
-    values = entry->values;
-    return true;
+    const ENTRY* entry = Current(stamp, &request);
+    if (entry)
+        values = entry->values;
+    return entry != nullptr;
 }
 
 bool CCameraDataCache::FindRows(const CAMERADATASTAMP& stamp, std::vector<CAMERADATAROW>& rows) const
 {
-    if (!stamp.settled)
-        return false;
     std::lock_guard<std::mutex> guard(m_Lock);
-    const ENTRY* entry = Find(stamp, nullptr);
-    if (!entry || !(entry->stamp == stamp))
-        return false;
-    rows = entry->rows;
-    return true;
+    const ENTRY* entry = Current(stamp, nullptr);
+    if (entry)
+        rows = entry->rows;
+    return entry != nullptr;
 }
 
 void CCameraDataCache::KeepValues(const CAMERADATASTAMP& stamp, const CAMERADATAREQUEST& request,

@@ -38,6 +38,8 @@ private:
 
     // The entry of the file's path for the request (null: a list), or null. Under the lock.
     const ENTRY* Find(const CAMERADATASTAMP& stamp, const CAMERADATAREQUEST* request) const;
+    // That entry when the stamp is settled and the file unchanged since, or null. Under the lock.
+    const ENTRY* Current(const CAMERADATASTAMP& stamp, const CAMERADATAREQUEST* request) const;
     void Keep(ENTRY entry);
 
     mutable std::mutex m_Lock;
