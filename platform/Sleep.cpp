@@ -17,7 +17,7 @@ void Sleep(uint32_t milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void SetSleepFunction(SleepFunction function)
+SleepFunction SetSleepFunction(SleepFunction function)
 {
-    g_SleepFunction.store(function);
+    return g_SleepFunction.exchange(function);
 }

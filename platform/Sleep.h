@@ -7,6 +7,7 @@
 void Sleep(uint32_t milliseconds);
 
 // Tests: Sleep calls function(milliseconds) until a null function restores
-// the real wait. The function is called from any thread.
+// the real wait. The function is called from any thread. Answers the
+// function installed before.
 using SleepFunction = void (*)(uint32_t milliseconds);
-void SetSleepFunction(SleepFunction function);
+SleepFunction SetSleepFunction(SleepFunction function);

@@ -87,6 +87,11 @@ void RoicSetReadLimits(uint32_t silenceMs, uint32_t frameMs)
     g_FrameDeadlineMs.store(frameMs ? frameMs : ROIC_FRAME_DEADLINE_MS);
 }
 
+RoicSleepFunction RoicSetSleepFunction(RoicSleepFunction function)
+{
+    return SetSleepFunction(function);
+}
+
 extern "C" {
 
 ROIC_CONTROLLER* ROIC_CreateController(void)

@@ -82,4 +82,9 @@ ROIC_EXPORT void RoicSetPortFinder(const CUsbSerialFinder* finder);
 // Tests: the silence limit and the frame deadline of frame reads; 0 and 0
 // restore ROIC_SILENCE_MS and ROIC_FRAME_DEADLINE_MS.
 ROIC_EXPORT void RoicSetReadLimits(uint32_t silenceMs, uint32_t frameMs);
+// Tests: the link's fixed waits (the gap between two bytes it writes) call
+// `function` until a null one restores the real wait; answers the function
+// installed before. The link keeps its own waits, apart from the program's.
+using RoicSleepFunction = void (*)(uint32_t milliseconds);
+ROIC_EXPORT RoicSleepFunction RoicSetSleepFunction(RoicSleepFunction function);
 #endif

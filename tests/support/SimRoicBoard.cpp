@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace zmtest {
@@ -22,6 +23,11 @@ constexpr uint8_t kRegisterTag = 'P';
 constexpr size_t kFrameBytes = 8192;
 constexpr size_t kRoicRowSamples = 64;
 constexpr int kTurnMs = 20;
+constexpr auto kPaceBound = std::chrono::seconds(5);
+
+// The board whose line the program's fixed waits pace, if any.
+std::mutex g_PacedLock;
+CSimRoicBoard* g_PacedBoard = nullptr;  // under g_PacedLock
 
 std::string RoicHex(const std::vector<uint8_t>& bytes)
 {
@@ -57,12 +63,15 @@ CSimRoicBoard::CSimRoicBoard()
                 m_PortPath = link;
         }
     }
+    m_Wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_Thread = std::thread(&CSimRoicBoard::Run, this);
 }
 
 CSimRoicBoard::~CSimRoicBoard()
 {
     Unplug();
+    if (m_Wake >= 0)
+        close(m_Wake);
 }
 
 void CSimRoicBoard::Unplug()
@@ -85,7 +94,23 @@ void CSimRoicBoard::HangUp()
     if (m_Master >= 0)
         close(m_Master);
     m_Master = -1;
-    m_Unplugged = true;
+    {
+        std::lock_guard lock(m_PauseLock);
+        m_Unplugged = true;
+    }
+    m_Taken.notify_all();
+}
+
+bool CSimRoicBoard::AwaitTaken(std::chrono::milliseconds bound)
+{
+    // The ask is counted before the board's thread is woken, so the read it
+    // answers with comes after every byte written before this call.
+    const uint64_t asked = ++m_TakeAsked;
+    const uint64_t one = 1;
+    if (m_Wake < 0 || write(m_Wake, &one, sizeof one) != ssize_t(sizeof one))
+        return false;
+    std::unique_lock lock(m_PauseLock);
+    return m_Taken.wait_for(lock, bound, [&] { return m_TakeDone >= asked || m_Unplugged || !m_Running; });
 }
 
 void CSimRoicBoard::SetAnswer(const ANSWER& answer)
@@ -235,21 +260,40 @@ bool CSimRoicBoard::SendPiece(const uint8_t* bytes, size_t length)
 
 void CSimRoicBoard::Run()
 {
-    uint8_t bytes[256];
     while (m_Running) {
-        pollfd item {m_Master, POLLIN, 0};
-        if (poll(&item, 1, kTurnMs) <= 0 || !(item.revents & POLLIN)) {
-            if (item.revents & POLLHUP)  // nobody holds the terminal side now
-                Pause(kTurnMs);
+        pollfd items[2] {{m_Master, POLLIN, 0}, {m_Wake, POLLIN, 0}};
+        if (poll(items, 2, kTurnMs) <= 0)
             continue;
-        }
-        const ssize_t got = read(m_Master, bytes, sizeof bytes);
+        if (items[0].revents & POLLIN || items[1].revents & POLLIN)
+            TakeWhatWaits();
+        else if (items[0].revents & POLLHUP)  // nobody holds the terminal side now
+            Pause(kTurnMs);
+    }
+}
+
+// Reads until nothing waits on the line. A read that finds nothing first
+// lets the terminal hand over what was written before it, so when AwaitTaken
+// asked before this read began, every byte written before the ask is taken.
+void CSimRoicBoard::TakeWhatWaits()
+{
+    const uint64_t asked = m_TakeAsked.load();
+    uint64_t wakes = 0;
+    if (read(m_Wake, &wakes, sizeof wakes) < 0 && errno != EAGAIN)
+        return;
+    uint8_t bytes[256];
+    for (ssize_t got = 1; got > 0 && m_Running;) {
+        got = read(m_Master, bytes, sizeof bytes);
         for (ssize_t i = 0; i < got && m_Running; ++i) {
             Take(bytes[i]);
             if (++m_BytesReceived >= m_UnplugAfterReceived.load())
                 HangUp();
         }
     }
+    {
+        std::lock_guard lock(m_PauseLock);
+        m_TakeDone = std::max(m_TakeDone, asked);
+    }
+    m_Taken.notify_all();
 }
 
 std::vector<std::string> CSimPortFinder::FindPorts(uint16_t vendorId, uint16_t productId, size_t limit) const
@@ -270,6 +314,29 @@ void CSimPortFinder::SetPorts(std::vector<std::string> ports)
 {
     std::lock_guard lock(m_Lock);
     m_Ports = std::move(ports);
+}
+
+CPacedLine::CPacedLine(CSimRoicBoard& board)
+{
+    {
+        std::lock_guard lock(g_PacedLock);
+        g_PacedBoard = &board;
+    }
+    m_Previous = RoicSetSleepFunction(&Pace);
+}
+
+CPacedLine::~CPacedLine()
+{
+    RoicSetSleepFunction(m_Previous);
+    std::lock_guard lock(g_PacedLock);  // a wait that is under way ends first
+    g_PacedBoard = nullptr;
+}
+
+void CPacedLine::Pace(uint32_t)
+{
+    std::lock_guard lock(g_PacedLock);
+    if (g_PacedBoard)
+        g_PacedBoard->AwaitTaken(kPaceBound);
 }
 
 CRoicPorts::CRoicPorts(std::vector<std::string> ports)

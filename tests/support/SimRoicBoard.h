@@ -9,9 +9,11 @@
 // late, short or one byte at a time; it can fall silent, fail at random, or
 // be unplugged (its port goes away), also after a given number of bytes.
 // What it received is kept for the tests.
+#include "drivers/roic/RoicLink.h"
 #include "platform/UsbSerialFinder.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +66,10 @@ public:
     void UnplugAfterSent(size_t bytes) { m_UnplugAfterSent = bytes; }
     void UnplugAfterReceived(size_t bytes) { m_UnplugAfterReceived = bytes; }
     bool IsUnplugged() const { return m_Unplugged.load(); }
+    // Waits until the board has taken every byte the program wrote to its
+    // port so far (and gone away, where it was set to); false when that
+    // took longer than `bound`.
+    bool AwaitTaken(std::chrono::milliseconds bound);
     // Runs on the board's thread for each frame request, with its number,
     // before the answer goes out.
     void SetRequestHook(std::function<void(int32_t request)> hook);
@@ -79,6 +85,7 @@ public:
 
 private:
     void Run();
+    void TakeWhatWaits();
     void Take(uint8_t byte);
     void Answer(int32_t request);
     std::vector<CHUNK> Pieces(const ANSWER& answer) const;
@@ -88,6 +95,10 @@ private:
     void Log(std::string event);
 
     int m_Master = -1;
+    int m_Wake = -1;                     // an eventfd: AwaitTaken asks the board's thread
+    std::atomic<uint64_t> m_TakeAsked{0};
+    uint64_t m_TakeDone = 0;             // under m_PauseLock
+    std::condition_variable m_Taken;     // woken when m_TakeDone moves or the board goes
     std::string m_PortPath;
     std::atomic<bool> m_Running{true};
     std::atomic<bool> m_Unplugged{false};
@@ -128,6 +139,23 @@ public:
 private:
     mutable std::mutex m_Lock;
     std::vector<std::string> m_Ports;  // under m_Lock
+};
+
+// While it lives, every fixed wait of the ROIC link (the gap between two
+// bytes it writes) lasts until the board has taken what was written, as a
+// real line carries each byte before the next one goes: a board set to go
+// away after a number of bytes received is gone before the program writes
+// the next one, however late its thread runs.
+class CPacedLine {
+public:
+    explicit CPacedLine(CSimRoicBoard& board);
+    ~CPacedLine();
+    CPacedLine(const CPacedLine&) = delete;
+    CPacedLine& operator=(const CPacedLine&) = delete;
+
+private:
+    static void Pace(uint32_t milliseconds);
+    RoicSleepFunction m_Previous;
 };
 
 // Installs a finder of the given ports for the ROIC link while it lives.

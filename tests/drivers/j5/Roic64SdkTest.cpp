@@ -154,6 +154,7 @@ TEST(Roic64Sdk, OpenFailsWhenTheRegisterFrameIsCutShort)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
     CSimRoicBoard board;
+    CPacedLine paced(board);
     board.UnplugAfterReceived(10);
     CRoicPorts ports({board.PortPath()});
     CRoic64Sdk roic;

@@ -127,12 +127,11 @@ const LINECASE kLineCases[] = {
          const size_t opening = 1 + size_t(ROIC_REGFRAME_BYTES);  // the open's frame request and register frame
          ASSERT_TRUE(WaitUntil([&] { return line.board->Received().size() == opening; }));
          line.board->UnplugAfterReceived(opening + 10);
+         CPacedLine paced(*line.board);
          ROIC_CONTROLLER* controller = ROIC_CreateController();
          ASSERT_EQ(ROIC_ConnectDevice(controller), 1);
          const uint8_t l[4] = {1, 2, 3, 4}, c[7] = {};
-         const int32_t written = ROIC_WriteRegData(controller, l, c);
-         EXPECT_GE(written, 1);
-         EXPECT_LE(written, 37);
+         EXPECT_EQ(ROIC_WriteRegData(controller, l, c), 10);
          ROIC_DestroyController(controller);
      }},
     {"a new board after an unplug",

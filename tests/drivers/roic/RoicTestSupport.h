@@ -20,10 +20,19 @@ inline bool WaitUntil(const std::function<bool()>& ready, int seconds = 10)
 
 inline void NoWait(uint32_t) {}
 
-// The byte gaps and register pauses take no time while it lives.
+// The byte gaps and register pauses take no time while it lives: the
+// link's own and the program's.
 struct CNoWaits {
-    CNoWaits() { SetSleepFunction(&NoWait); }
-    ~CNoWaits() { SetSleepFunction(nullptr); }
+    CNoWaits()
+    {
+        SetSleepFunction(&NoWait);
+        RoicSetSleepFunction(&NoWait);
+    }
+    ~CNoWaits()
+    {
+        SetSleepFunction(nullptr);
+        RoicSetSleepFunction(nullptr);
+    }
 };
 
 // The link's silence limit and frame deadline while it lives.
