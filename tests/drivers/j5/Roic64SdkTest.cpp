@@ -53,10 +53,14 @@ struct OPENBOARD {
     std::unique_ptr<CRoic64Sdk> roic = std::make_unique<CRoic64Sdk>();
 
     // Opens board 0; the frame that answers the open's request is not one
-    // of the capture's.
+    // of the capture's. The board counts that frame once its last byte is
+    // out, which may be after the open has read it: an opened board has
+    // sent one frame by the time this answers.
     bool Open()
     {
         const bool opened = roic->Open(0) == 0;
+        if (opened && !WaitUntil([&] { return board.FramesSent() >= 1; }))
+            return false;
         openFrames = board.FramesSent();
         return opened;
     }
