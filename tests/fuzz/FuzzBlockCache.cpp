@@ -25,6 +25,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -230,6 +231,7 @@ public:
             if (!m_Slots[i].block) {
                 m_Slots[i] = {block, bytes, size, size, 0, 0, kind, false};
                 m_Used = std::max(m_Used, i + 1);
+                Span(block, bytes);
                 return block;
             }
         }
@@ -258,6 +260,16 @@ public:
         slot->kept = true;
         m_KeptBytes += slot->bytes;
         return true;
+    }
+
+    // False for a block that lies outside every block the cache ever held
+    // (most of the program's, which are small and come from elsewhere);
+    // true may still be one of the sanitizer's own. Needs no lock: the span
+    // only grows, and a block is in it before it is handed out.
+    bool MayHold(const void* block) const
+    {
+        const uintptr_t at = uintptr_t(block);
+        return at >= m_Lowest.load(std::memory_order_relaxed) && at < m_Highest.load(std::memory_order_relaxed);
     }
 
     // The size asked for of a block handed out here and not freed, else 0.
@@ -328,6 +340,16 @@ private:
         slot = {};
     }
 
+    // Widens the span of the blocks held to take in a new one. Under the lock.
+    void Span(void* block, size_t bytes)
+    {
+        const uintptr_t at = uintptr_t(block);
+        if (at < m_Lowest.load(std::memory_order_relaxed))
+            m_Lowest.store(at, std::memory_order_relaxed);
+        if (at + bytes > m_Highest.load(std::memory_order_relaxed))
+            m_Highest.store(at + bytes, std::memory_order_relaxed);
+    }
+
     // The slots up to the last one ever filled. Under the lock.
     std::span<BLOCKSLOT> Used() { return std::span<BLOCKSLOT>(m_Slots, m_Used); }
 
@@ -335,6 +357,8 @@ private:
     BLOCKSLOT m_Slots[kSlots];
     size_t m_Used = 0;  // slots from here on were never filled
     size_t m_KeptBytes = 0;
+    std::atomic<uintptr_t> m_Lowest{UINTPTR_MAX};  // the span of every block ever held
+    std::atomic<uintptr_t> m_Highest{0};
 };
 
 // Made before any dynamic initialisation, so that it serves from the start.
@@ -354,6 +378,10 @@ void Release(void* block, BLOCKKIND kind)
 {
     if (!block)
         return;
+    if (!Blocks().MayHold(block)) {
+        FreeBlock(block, kind);
+        return;
+    }
     const bool large = __sanitizer_get_ownership(block) && __sanitizer_get_allocated_size(block) >= kLargeBlock;
     if (!large || !Blocks().Keep(block, kind))
         FreeBlock(block, kind);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zmtest {
@@ -59,7 +60,7 @@ private:
     bool m_WideAddress;
     std::pmr::unsynchronized_pool_resource m_CountPool;  // a camera's open writes hundreds of registers
     std::map<uint32_t, int32_t> m_Refusals;
-    std::pmr::map<uint32_t, int32_t> m_Writes{&m_CountPool};
+    std::pmr::unordered_map<uint32_t, int32_t> m_Writes{&m_CountPool};
     std::map<uint8_t, std::vector<uint32_t>> m_Muted;
     bool m_TemperatureLatch = false;
     uint16_t m_TemperatureWord = 0;

@@ -188,17 +188,20 @@ void CSimUsb2Device::AdvanceTo(uint32_t time)
 void CSimUsb2Device::SetFault(uint32_t pipe, int32_t fault, int32_t times, int32_t after)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
+    if (pipe >= kPipes)
+        return;  // no transfer goes there
     m_Faults[pipe] = {fault, times, after};
     m_Passed[pipe] = 0;
 }
 
 int32_t CSimUsb2Device::TakeFault(uint32_t pipe)
 {
-    const int32_t passed = m_Passed[pipe]++;
-    const auto found = m_Faults.find(pipe);
-    if (found == m_Faults.end() || found->second.fault == SIMUSB2_NONE || passed < found->second.after)
+    if (pipe >= kPipes)
         return SIMUSB2_NONE;
-    FAULT& fault = found->second;
+    const int32_t passed = m_Passed[pipe]++;
+    FAULT& fault = m_Faults[pipe];
+    if (fault.fault == SIMUSB2_NONE || passed < fault.after)
+        return SIMUSB2_NONE;
     if (fault.times == 0)
         return SIMUSB2_NONE;
     if (fault.times > 0)
@@ -224,7 +227,7 @@ void CSimUsb2Device::Replug()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Unplugged = false;
-    m_Faults.clear();
+    m_Faults.fill({});
     m_HasReply = false;
     m_Owed = 0;
     m_Sending = false;

@@ -29,6 +29,7 @@
 #include <memory_resource>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zmtest {
@@ -112,12 +113,13 @@ public:
 
     // ---- register files (read and written under Lock()) -------------------------------
     std::mutex& Lock() const { return m_Lock; }
-    // The register files' entries come from the device's own pool: a
-    // camera's open writes hundreds of registers.
+    // The register files' entries come from the device's own pool, hashed:
+    // a camera's open writes hundreds of registers, a timing programme's
+    // thousands.
     std::pmr::unsynchronized_pool_resource m_RegisterPool;
-    std::pmr::map<uint32_t, uint32_t> m_Sensor{&m_RegisterPool};  // by (page x 256 +) register or address
-    std::pmr::map<uint32_t, uint32_t> m_Timing{&m_RegisterPool};  // timing-generator registers
-    std::pmr::map<uint32_t, uint32_t> m_Fpga{&m_RegisterPool};
+    std::pmr::unordered_map<uint32_t, uint32_t> m_Sensor{&m_RegisterPool};  // by (page x 256 +) register or address
+    std::pmr::unordered_map<uint32_t, uint32_t> m_Timing{&m_RegisterPool};  // timing-generator registers
+    std::pmr::unordered_map<uint32_t, uint32_t> m_Fpga{&m_RegisterPool};
     std::vector<uint8_t> m_Board;           // 64 KiB on bus device 0x51
     std::map<uint32_t, uint8_t> m_BusDevices;  // other bus devices: device x 256 + address
     uint8_t m_Io[256] = {};
@@ -184,6 +186,7 @@ private:
     friend class CSimUsb2Handle;
     friend class CSimUsb2Urb;
     struct URB;
+    static constexpr uint32_t kPipes = 3;
     struct FAULT {
         int32_t fault = SIMUSB2_NONE;
         int32_t times = 0;
@@ -238,8 +241,8 @@ private:
     uint32_t m_Page = 0;
     bool m_HasReply = false;
     std::array<uint8_t, 64> m_Reply{};
-    std::map<uint32_t, FAULT> m_Faults;
-    std::map<uint32_t, int32_t> m_Passed;
+    std::array<FAULT, kPipes> m_Faults{};      // by pipe
+    std::array<int32_t, kPipes> m_Passed{};    // transfers on each pipe since its fault was set
     std::vector<SIMUSB2TRANSFER> m_Transcript;
     bool m_Transcribing = true;
     uint64_t m_Transfers = 0;
