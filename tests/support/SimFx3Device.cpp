@@ -528,8 +528,7 @@ uint8_t CSimFx3Device::MemoryAt(uint64_t address) const
 void CSimFx3Device::SetFault(uint8_t endpoint, int32_t fault, int32_t times, int32_t after)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    m_Faults[endpoint] = {fault, times, after};
-    m_Passed[endpoint] = 0;
+    m_Faults.Set(endpoint, fault, times, after);
 }
 
 void CSimFx3Device::Release()
@@ -675,16 +674,7 @@ void CSimFx3Device::AdvanceTo(uint32_t time)
 
 int32_t CSimFx3Device::TakeFault(uint8_t endpoint)
 {
-    const int32_t passed = m_Passed[endpoint]++;
-    const auto found = m_Faults.find(endpoint);
-    if (found == m_Faults.end() || found->second.fault == SIMFX3_NONE || passed < found->second.after)
-        return SIMFX3_NONE;
-    FAULT& fault = found->second;
-    if (fault.times == 0)
-        return SIMFX3_NONE;
-    if (fault.times > 0)
-        --fault.times;
-    return fault.fault;
+    return m_Faults.Take(endpoint);
 }
 
 // ---- control endpoint ---------------------------------------------------------------------

@@ -15,6 +15,7 @@
 // Every transfer goes to a transcript.
 #include "platform/UsbDevice.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/SimFaultTable.h"
 #include "tests/support/SimFrameSource.h"
 
 #include <atomic>
@@ -299,11 +300,6 @@ private:
     friend class CSimFx3Handle;
     friend class CSimFx3Urb;
     struct URB;
-    struct FAULT {
-        int32_t fault = SIMFX3_NONE;
-        int32_t times = 0;
-        int32_t after = 0;
-    };
     // How a frame of the source lies in the bytes sent.
     struct FRAMESHAPE {
         size_t bytes = 0;
@@ -372,8 +368,7 @@ private:
     std::map<uint16_t, uint16_t> m_Vendor3E;
     std::map<uint16_t, uint32_t> m_VendorD0;
     std::map<uint8_t, int32_t> m_Requests;
-    std::map<uint8_t, FAULT> m_Faults;
-    std::map<uint8_t, int32_t> m_Passed;  // transfers per endpoint
+    CSimFaultTable<256> m_Faults;  // by endpoint
     std::vector<SIMFX3TRANSFER> m_Transcript;
     bool m_Transcribing = true;
     std::vector<std::shared_ptr<URB>> m_Pending;

@@ -188,25 +188,12 @@ void CSimUsb2Device::AdvanceTo(uint32_t time)
 void CSimUsb2Device::SetFault(uint32_t pipe, int32_t fault, int32_t times, int32_t after)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (pipe >= kPipes)
-        return;  // no transfer goes there
-    m_Faults[pipe] = {fault, times, after};
-    m_Passed[pipe] = 0;
+    m_Faults.Set(pipe, fault, times, after);
 }
 
 int32_t CSimUsb2Device::TakeFault(uint32_t pipe)
 {
-    if (pipe >= kPipes)
-        return SIMUSB2_NONE;
-    const int32_t passed = m_Passed[pipe]++;
-    FAULT& fault = m_Faults[pipe];
-    if (fault.fault == SIMUSB2_NONE || passed < fault.after)
-        return SIMUSB2_NONE;
-    if (fault.times == 0)
-        return SIMUSB2_NONE;
-    if (fault.times > 0)
-        --fault.times;
-    return fault.fault;
+    return m_Faults.Take(pipe);
 }
 
 void CSimUsb2Device::Unplug()
@@ -227,7 +214,7 @@ void CSimUsb2Device::Replug()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Unplugged = false;
-    m_Faults.fill({});
+    m_Faults.Clear();
     m_HasReply = false;
     m_Owed = 0;
     m_Sending = false;

@@ -17,6 +17,7 @@
 // transfer goes to a transcript (unless it is turned off) and is counted.
 #include "platform/UsbDevice.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/SimFaultTable.h"
 #include "tests/support/SimUsbBackend.h"
 
 #include <array>
@@ -186,12 +187,6 @@ private:
     friend class CSimUsb2Handle;
     friend class CSimUsb2Urb;
     struct URB;
-    static constexpr uint32_t kPipes = 3;
-    struct FAULT {
-        int32_t fault = SIMUSB2_NONE;
-        int32_t times = 0;
-        int32_t after = 0;
-    };
 
     // The URB of a transfer left pending; null when it ended at its
     // submission (ended says how), which is most of them.
@@ -241,8 +236,7 @@ private:
     uint32_t m_Page = 0;
     bool m_HasReply = false;
     std::array<uint8_t, 64> m_Reply{};
-    std::array<FAULT, kPipes> m_Faults{};      // by pipe
-    std::array<int32_t, kPipes> m_Passed{};    // transfers on each pipe since its fault was set
+    CSimFaultTable<3> m_Faults;  // by pipe
     std::vector<SIMUSB2TRANSFER> m_Transcript;
     bool m_Transcribing = true;
     uint64_t m_Transfers = 0;
