@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace zmtest {
@@ -47,11 +48,17 @@ TEST(Usb2CommandConcurrency, RegisterReadsGetTheirRepliesWhileTheCaptureThreadAs
     ASSERT_EQ(rig.camera.SetGeometry(64, 0, 64, 16, 0, 16, 3), 0);
     rig.device->m_Sensor[1] = 0x1111;
     ASSERT_EQ(rig.camera.StartCapture(), 0);
+    // The reads go on until the capture thread has asked for frames
+    // meanwhile (on a busy machine it may start late), 10 s at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int32_t wrong = 0;
-    for (int i = 0; i < 500; ++i) {
+    bool framesAsked = false;
+    for (int32_t reads = 1; reads <= 500 || (!framesAsked && std::chrono::steady_clock::now() < deadline); ++reads) {
         uint32_t value = 0;
         if (!rig.camera.ReadSensorRegister(1, &value) || value != 0x1111)
             ++wrong;
+        if (reads % 50 == 0)
+            framesAsked = !rig.On(2).empty();
     }
     EXPECT_EQ(rig.camera.StopCapture(), 0);
     EXPECT_EQ(wrong, 0);
