@@ -156,6 +156,9 @@ TEST(RoicLine, EachFaultEndsInWholeFramesOrTheErrorState)
         SCOPED_TRACE(c.name);
         LINE line;
         ASSERT_EQ(line.roic->Open(0), 0);
+        // The board counts the bytes of its answer to the open's request once
+        // its write has returned, which may be after the open has read them.
+        ASSERT_TRUE(WaitUntil([&] { return line.board->BytesSent() == 8192; }));
         c.run(line);
     }
 }
