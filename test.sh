@@ -8,21 +8,21 @@
 # --fuzz they name the targets to run, e.g. ./test.sh --fuzz usb2reply fx3_table
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
+source "$ZM_ROOT/tools/testrun.sh"
 
-# A run as root (as in CI) gets a /tmp of its own: a fresh folder mounted
-# over /tmp in a mount namespace of the run's own, so that what the tests
-# leave there is told apart from what other processes on the machine make
-# meanwhile (see leaving_nothing).
-# ZM_OWN_TMP: 1 in such a run, 0 where the mount failed.
-if [ -z "${ZM_OWN_TMP:-}" ] && [ "$(id -u)" -eq 0 ] && unshare --mount true 2>/dev/null; then
-  own_tmp=$(mktemp -d)
-  rc=0
-  unshare --mount --propagation private bash -c '
-    own=$1
-    shift
-    if mount --bind "$own" /tmp; then ZM_OWN_TMP=1 exec "$@"; else ZM_OWN_TMP=0 exec "$@"; fi' _ "$own_tmp" "$0" "$@" || rc=$?
-  rm -rf "$own_tmp"
-  exit $rc
+# The run itself goes on in a session of its own (zm_run_in_session), so
+# that an interrupt ends every test process it started. What may have to ask
+# for a password (sudo) comes before, and so does the test home, which this
+# shell removes however the run ends. ZM_TEST_SESSION: the process id of
+# this shell, for the run within to know itself.
+if [ "${ZM_TEST_SESSION:-}" != "$PPID" ]; then
+  zm_stage install zm_install_packages
+  ZM_TEST_HOME=$(mktemp -d)
+  trap 'rm -rf "$ZM_TEST_HOME"' EXIT
+  zm_test_home "$ZM_TEST_HOME"
+  export ZM_TEST_HOME ZM_TEST_SESSION=$$
+  zm_run_in_session "$BASH" "$ZM_ROOT/test.sh" "$@"
+  exit
 fi
 
 mode=plain
@@ -30,11 +30,7 @@ if [ $# -gt 0 ] && [[ "$1" == --* ]] && [[ "$1" =~ ^--(asan|tsan|fuzz)$ ]]; then
   mode=${1#--}
   shift
 fi
-zm_stage install zm_install_packages
 export QT_QPA_PLATFORM=offscreen
-ZM_TEST_HOME=$(mktemp -d)
-trap 'rm -rf "$ZM_TEST_HOME"' EXIT
-zm_test_home "$ZM_TEST_HOME"
 jobs=$(nproc)
 # Test processes at once (see the plain run below).
 processes=$jobs
@@ -82,32 +78,6 @@ run_programs() {
         rm -f "$log"
         exit 1
       fi' _ "$@"
-}
-
-# Runs the command (a test stage) with the tests' temporary folder
-# ($TMPDIR) a fresh one in the test home, then fails when the tests left
-# anything in it, or made anything in /tmp that is still there: with a /tmp
-# of the run's own, any entry; else only the names the tests give their
-# files (zm_..., zm-...), which tests run at the same time by another
-# process may make as well.
-leaving_nothing() {
-  local rc=0 names='^zm[_-]' before left
-  [ "${ZM_OWN_TMP:-}" = 1 ] && names=''
-  export TMPDIR=$ZM_TEST_HOME/tmp
-  mkdir -p "$TMPDIR"
-  before=$(find /tmp -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)
-  "$@" || rc=1
-  left=$({ find "$TMPDIR" -mindepth 1 -maxdepth 1
-           comm -13 <(echo "$before") <(find /tmp -mindepth 1 -maxdepth 1 -printf '%f\n' | sort) |
-             grep -E "$names" | sed 's|^|/tmp/|'; } || true)
-  if [ -n "$left" ]; then
-    echo "FAILED: the tests left these in the temporary folders:"
-    echo "$left"
-    rc=1
-  fi
-  rm -rf "$TMPDIR"
-  unset TMPDIR
-  return $rc
 }
 
 # Every run takes the tests of each part in a random order, so that a test
@@ -214,7 +184,7 @@ case $mode in
     # waiting for the simulated devices and the program's own timers: two
     # test processes a core keep the cores busy meanwhile.
     processes=$((jobs * 2))
-    zm_stage test-plain leaving_nothing run_every_test "$ZM_ROOT/build" "$@"
+    zm_stage test-plain zm_leaving_nothing run_every_test "$ZM_ROOT/build" "$@"
     ;;
   asan)
     zm_stage build-asan zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address
@@ -224,7 +194,7 @@ case $mode in
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
     export LSAN_OPTIONS=suppressions=$ZM_ROOT/tests/lsan.supp:print_suppressions=0
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    zm_stage test-asan leaving_nothing run_every_test "$ZM_ROOT/build-asan" "$@"
+    zm_stage test-asan zm_leaving_nothing run_every_test "$ZM_ROOT/build-asan" "$@"
     ;;
   tsan)
     # Every test of the folders whose code runs threads, and the concurrency
@@ -246,7 +216,7 @@ case $mode in
     # GLib's slice allocator hands blocks between threads through caches
     # ThreadSanitizer cannot follow; plain malloc shows the real hand-offs.
     export G_SLICE=always-malloc
-    zm_stage test-tsan leaving_nothing run_threaded "$ZM_ROOT/build-tsan" "$threaded" "$@"
+    zm_stage test-tsan zm_leaving_nothing run_threaded "$ZM_ROOT/build-tsan" "$threaded" "$@"
     ;;
   fuzz)
     zm_build "$ZM_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_FUZZ=ON \
@@ -270,6 +240,6 @@ case $mode in
     # the target on the kept input shows the whole stacks.
     export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1:malloc_context_size=10
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
-    leaving_nothing fuzz_targets "$@"
+    zm_leaving_nothing fuzz_targets "$@"
     ;;
 esac

@@ -31,7 +31,11 @@ zm_install_packages() {
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
+  if ! $sudo apt-get update -qq; then
+    echo "The package lists could not be updated (apt-get update failed, see above):" \
+      "nothing was installed. Missing: ${missing[*]}" >&2
+    return 1
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
