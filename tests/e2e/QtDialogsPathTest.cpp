@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -71,6 +72,11 @@ const QTDIALOGCASE kQtDialogCases[] = {
       {"Bitmap file (*.bmp)", "JPEG file (*.jpg)", "TIFF file (*.tif)", "PNG file (*.png)", "CSV file (*.csv)"},
       "&Undo"}},
 };
+
+void PrintTo(const QTDIALOGCASE& c, std::ostream* os)
+{
+    *os << (c.language == E2eLanguage::English ? "English" : "Japanese");
+}
 
 class QtDialogsPath : public ::testing::TestWithParam<QTDIALOGCASE> {
 protected:
