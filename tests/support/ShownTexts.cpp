@@ -94,8 +94,9 @@ std::vector<SHOWNTEXT> ShownTexts(QWidget& window)
     for (const QGroupBox* box : window.findChildren<QGroupBox*>())
         if (box->isVisible() && !box->title().isEmpty())
             texts.push_back(GroupTitle(*box));
+    // A file dialog's folder box shortens a long path in its middle itself.
     for (const QComboBox* box : window.findChildren<QComboBox*>())
-        if (box->isVisible())
+        if (box->isVisible() && box->objectName() != QLatin1String("lookInCombo"))
             AddComboEntries(*box, texts);
     for (const QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
         if (view->isVisible())  // a closed drop-down list is not
