@@ -1,5 +1,6 @@
-// Each popup and image-settings host in Japanese and in English shows its texts whole (labels,
-// check boxes, radio buttons, buttons, group titles, list lines). With
+// Each popup and image-settings host, and the picture save dialog, in Japanese and in English shows
+// its texts whole (labels, check boxes, radio buttons, buttons, group titles, list lines, drop-down
+// entries). With
 // ZM_DIALOG_SHOTS set, pictures of them go to that folder, for looking at
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
