@@ -1,13 +1,16 @@
 #include "app/FileUtil.h"
 
-#include "platform/UserLocale.h"
+#include "app/LanguageChoice.h"
+#include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
 #include "platform/WinTypes.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -27,6 +30,34 @@ void ToBuffer(char16_t* dst, size_t cap, const QString& text)
 bool FitsPathBuffer(size_t length, size_t cap)
 {
     return length < cap;
+}
+
+// One file type as Qt's file dialogs take it: Qt reads the patterns from the
+// last parentheses, separated by spaces.
+QString NameFilter(const QString& description, const QString& pattern)
+{
+    QString patterns = pattern;
+    patterns.replace(u';', u' ');
+    const QString shown = u'(' + patterns + u')';
+    if (description.endsWith(shown))
+        return description;
+    const QString listed = u'(' + pattern + u')';
+    if (description.endsWith(listed))
+        return description.chopped(listed.size()) + shown;
+    return description + u' ' + shown;
+}
+
+// The list of places beside the folder view is at least as wide as its
+// widest entry, which Qt's first layout of the dialog cuts short.
+void WidenPlaces(QFileDialog& dialog)
+{
+    auto* places = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    if (!places || !places->model())
+        return;
+    int widest = 0;
+    for (int row = 0; row < places->model()->rowCount(); ++row)
+        widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+    places->setMinimumWidth(widest + 2 * places->frameWidth());
 }
 
 bool IsFolder(const std::filesystem::path& path)
@@ -79,9 +110,10 @@ int CFileUtil::BrowseForFolder(QWidget* owner, char16_t* path, int pathLength, i
     QString start = path ? ToQString(path, cap) : QString();
     if (start.isEmpty())
         start = QDir::currentPath();
-    const QString title = GetUserDefaultLangID() == LANGID_JAPANESE ? QString::fromUtf8("フォルダを選択して下さい")
-                                                                    : QString("Select folder");
-    QString chosen = QDir::toNativeSeparators(QFileDialog::getExistingDirectory(owner, title, start));
+    const QString title = theApp.m_Language == LANGUAGE_JAPANESE ? QString::fromUtf8("フォルダを選択して下さい")
+                                                                 : QString("Select folder");
+    QString chosen = QDir::toNativeSeparators(QFileDialog::getExistingDirectory(
+        owner, title, start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog));
     // A folder whose path does not fit the caller's buffer counts as not
     // chosen: its path cut short would name another folder.
     if (!FitsPathBuffer(size_t(chosen.size()), cap))
@@ -91,46 +123,32 @@ int CFileUtil::BrowseForFolder(QWidget* owner, char16_t* path, int pathLength, i
     return chosen.isEmpty() ? 0 : 1;
 }
 
-QString CFileUtil::ConvertFilter(const char16_t* filter)
+QStringList CFileUtil::NameFilters(const char16_t* filter)
 {
-    QStringList parts;
-    if (!filter)
-        return {};
-    const char16_t* p = filter;
-    while (*p) {
+    QStringList filters;
+    for (const char16_t* p = filter; p && *p;) {
         const QString description = QString::fromUtf16(p);
         p += description.size() + 1;
         if (!*p)
             break;
         const QString pattern = QString::fromUtf16(p);
         p += pattern.size() + 1;
-        QString patterns = pattern;
-        patterns.replace(';', ' ');
-        // A description that already ends in its patterns is taken as it is.
-        if (description.endsWith('(' + pattern + ')') || description.endsWith('(' + patterns + ')'))
-            parts << description;
-        else
-            parts << description + " (" + patterns + ")";
+        filters << NameFilter(description, pattern);
     }
-    return parts.join(";;");
+    return filters;
+}
+
+QStringList CFileUtil::NameFiltersFromText(const QString& text)
+{
+    return NameFilters(FilterFromText(text.toStdU16String()).c_str());
 }
 
 int CFileUtil::FileDialog(QWidget* owner, char16_t* path, const char16_t* title, const char16_t* filter, int open,
                           const char16_t* defaultExtension)
 {
-    QFileDialog dialog(owner, ToQString(title), QString(), ConvertFilter(filter));
-    const QString initial = path ? ToQString(path) : QString();
-    if (!initial.isEmpty()) {
-        const QFileInfo info(initial);
-        if (info.isDir())
-            dialog.setDirectory(initial);
-        else {
-            if (!info.path().isEmpty() && info.path() != ".")
-                dialog.setDirectory(info.path());
-            dialog.selectFile(info.fileName());
-        }
-    }
+    QFileDialog dialog(owner, ToQString(title));
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    PrepareDialog(dialog, NameFilters(filter), 1, path ? ToQString(path) : QString());
     dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (defaultExtension && *defaultExtension)
         dialog.setDefaultSuffix(ToQString(defaultExtension));
@@ -145,6 +163,26 @@ int CFileUtil::FileDialog(QWidget* owner, char16_t* path, const char16_t* title,
     if (path)
         ToBuffer(path, MAX_PATH, chosen);
     return 1;
+}
+
+void CFileUtil::PrepareDialog(QFileDialog& dialog, const QStringList& filters, int32_t selected,
+                              const QString& proposed)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    WidenPlaces(dialog);
+    dialog.setNameFilters(filters);
+    if (selected >= 1 && selected <= filters.size())
+        dialog.selectNameFilter(filters[selected - 1]);
+    if (proposed.isEmpty())
+        return;
+    const QFileInfo info(proposed);
+    if (info.isDir()) {
+        dialog.setDirectory(proposed);
+        return;
+    }
+    if (!info.path().isEmpty() && info.path() != ".")
+        dialog.setDirectory(info.path());
+    dialog.selectFile(info.fileName());
 }
 
 std::u16string CFileUtil::FilterFromText(std::u16string text)

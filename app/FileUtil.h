@@ -3,8 +3,11 @@
 // parents, the folder browser, and the standard open and save dialogs.
 // Results go back through the caller's path buffer (260 units).
 #include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 class CFileUtil {
@@ -32,6 +35,19 @@ public:
     // the list by one more.
     static std::u16string FilterFromText(std::u16string text);
 
-    // The filter list in the form of Qt's file dialogs: "desc (*.a *.b);;...".
-    static QString ConvertFilter(const char16_t* filter);
+    // The file types of a filter list as every file dialog of the program
+    // shows and matches them: "description (*.a *.b)" for each pair. A
+    // description that already ends in its patterns is shown as it is, so
+    // that each type names its patterns once.
+    static QStringList NameFilters(const char16_t* filter);
+    // The same from a text in the string table's form (see FilterFromText).
+    static QStringList NameFiltersFromText(const QString& text);
+
+    // Readies a file dialog of the program: Qt's own dialog (whose texts
+    // follow the program's language, where the desktop's would follow the
+    // system's), the file types filters with type selected (1-based) chosen,
+    // and the proposed path: a folder is opened; of a file, its folder is
+    // opened and its name proposed as it is.
+    static void PrepareDialog(QFileDialog& dialog, const QStringList& filters, int32_t selected,
+                              const QString& proposed);
 };

@@ -97,6 +97,7 @@ int CZurazuzApp::InitInstance()
     LoadSettings();
 
     m_Language = ChooseLanguage(m_CommandLine, m_LanguageSelect, GetUserDefaultLangID());
+    m_QtTranslation.Apply(m_Language);
     LoadMeasureTexts(CurrentResource());
     LoadCaptureTexts(CurrentResource());
     const std::u16string version = GetFileVersionText();

@@ -11,6 +11,7 @@
 #include "platform/WinTypes.h"
 #include "app/FileList.h"
 #include "app/ProfileList.h"
+#include "app/QtTranslation.h"
 #include "app/TemperatureHistory.h"
 #include "imaging/DibImage.h"
 #include "imaging/BlobLabel.h"
@@ -255,6 +256,8 @@ public:
     int32_t m_LanguageSelect = -1;  // stored choice: -1 none, 0 Japanese, 1 English
     const CResourceModule* m_JapaneseResource = nullptr;
     const CResourceModule* m_EnglishResource = nullptr;
+    // Qt's own texts in the language in effect.
+    CQtTranslation m_QtTranslation;
     int32_t m_ShowCameraSelect = 1;
     CATEGORYOPTIONS m_Category = {};
     int32_t m_CpuFeatures[2] = {};

@@ -7,7 +7,8 @@ namespace {
 bool PlatformChooser(QWidget* parent, COLORREF* colour)
 {
     const QColor initial(GetRValue(*colour), GetGValue(*colour), GetBValue(*colour));
-    const QColor chosen = QColorDialog::getColor(initial, parent);
+    // Qt's own chooser, whose texts follow the program's language.
+    const QColor chosen = QColorDialog::getColor(initial, parent, QString(), QColorDialog::DontUseNativeDialog);
     if (!chosen.isValid())
         return false;
     *colour = RGB(uint8_t(chosen.red()), uint8_t(chosen.green()), uint8_t(chosen.blue()));

@@ -1,5 +1,6 @@
 #include "dialogs/MyFileDialog.h"
 
+#include "app/FileUtil.h"
 #include "app/ZurazuzApp.h"
 #include "imaging/DibImage.h"
 #include "imaging/ImageFile.h"
@@ -31,31 +32,14 @@ std::function<int(CMyFileDialog&)> CMyFileDialog::s_TestAnswer;
 
 CMyFileDialog::CMyFileDialog(QWidget* parent, std::u16string_view initialPath, const QString& filter,
                              int32_t filterIndex)
-    : QFileDialog(parent), m_Filters(ParseFilter(filter))
+    : QFileDialog(parent), m_Filters(CFileUtil::NameFiltersFromText(filter))
 {
-    setOption(QFileDialog::DontUseNativeDialog, true);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setDefaultSuffix("bmp");
-    setNameFilters(m_Filters);
-    if (filterIndex >= 1 && filterIndex <= m_Filters.size())
-        selectNameFilter(m_Filters[filterIndex - 1]);
-    const QString path = QString::fromUtf16(initialPath.data(), qsizetype(initialPath.size()));
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash >= 0)
-        setDirectory(path.left(slash + 1));
-    selectFile(path.mid(slash + 1));
+    CFileUtil::PrepareDialog(*this, m_Filters, filterIndex,
+                             QString::fromUtf16(initialPath.data(), qsizetype(initialPath.size())));
     connect(this, &QFileDialog::filterSelected, this, [this] { OnTypeChange(); });
-}
-
-QStringList CMyFileDialog::ParseFilter(const QString& filter)
-{
-    const QStringList parts = filter.split('|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].isEmpty())
-            filters << parts[i] + " (" + parts[i + 1] + ")";
-    return filters;
 }
 
 int CMyFileDialog::DoModal()

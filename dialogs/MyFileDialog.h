@@ -31,8 +31,6 @@ public:
     // name (without folder) with its extension replaced by that of type
     // index 1 to 5; unchanged for any other index.
     static std::u16string NameForType(std::u16string_view name, int32_t index);
-    // The "description (pattern)" filters of a "description|pattern|" text.
-    static QStringList ParseFilter(const QString& filter);
 
     // Tests answer the dialog through this: given the dialog, return what
     // DoModal returns.

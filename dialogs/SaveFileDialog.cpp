@@ -1,5 +1,7 @@
 #include "dialogs/SaveFileDialog.h"
 
+#include "app/FileUtil.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -11,17 +13,6 @@ SaveFileAnswerer& SaveAnswerer()
     return answerer;
 }
 
-// "name|pattern|name|pattern||" as Qt filters "name".
-QStringList QtFilters(const QString& filters)
-{
-    const QStringList parts = filters.split(u'|');
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].isEmpty())
-            out << parts[i];
-    return out;
-}
-
 }  // namespace
 
 bool RunSaveFileDialog(QWidget* owner, const QString& title, const QString& filters, std::u16string& path,
@@ -29,14 +20,15 @@ bool RunSaveFileDialog(QWidget* owner, const QString& title, const QString& filt
 {
     if (SaveAnswerer())
         return SaveAnswerer()(path, filterIndex);
-    const QStringList list = QtFilters(filters);
-    QString chosen;
-    const QString file = QFileDialog::getSaveFileName(owner, title, initialName, list.join(QStringLiteral(";;")),
-                                                      &chosen);
-    if (file.isEmpty())
+    const QStringList list = CFileUtil::NameFiltersFromText(filters);
+    QFileDialog dialog(owner, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    CFileUtil::PrepareDialog(dialog, list, 1, initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
+    const QString file = dialog.selectedFiles().first();
     path = file.toStdU16String();
-    filterIndex = int32_t(list.indexOf(chosen)) + 1;
+    filterIndex = int32_t(list.indexOf(dialog.selectedNameFilter())) + 1;
     return true;
 }
 

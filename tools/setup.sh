@@ -7,7 +7,7 @@ ZM_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 ZM_PACKAGES=(
   cmake ninja-build g++ clang lld pkg-config python3 ccache
-  qt6-base-dev
+  qt6-base-dev qt6-translations-l10n
   libturbojpeg0-dev libjpeg62-turbo-dev libpng-dev libtiff-dev zlib1g-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav

@@ -1,6 +1,9 @@
 #include "app/FileUtil.h"
 
+#include "app/LanguageChoice.h"
+#include "app/ZurazuzApp.h"
 #include "platform/WinTypes.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,11 +130,66 @@ TEST(FileUtil, FolderBrowserRefusesAPathLongerThanTheBuffer)
     EXPECT_EQ(QString::fromUtf16(path), root.path());  // the start folder, as on cancel
 }
 
-TEST(FileUtil, FilterListBecomesQtFilter)
+// Each file type as the file dialogs show and match it: its patterns named
+// once, in Qt's space-separated form.
+TEST(FileUtil, EachFileTypeNamesItsPatternsOnce)
 {
-    EXPECT_EQ(CFileUtil::ConvertFilter(u"Config File(*.dat)\0*.dat\0\0"), "Config File(*.dat)");
-    EXPECT_EQ(CFileUtil::ConvertFilter(u"Images\0*.bmp;*.jpg\0All\0*.*\0\0"), "Images (*.bmp *.jpg);;All (*.*)");
-    EXPECT_EQ(CFileUtil::ConvertFilter(nullptr), "");
+    const struct {
+        const char16_t* filter;
+        const char* shown;  // the types joined by " | "
+    } cases[] = {
+        {u"Config File(*.dat)\0*.dat\0\0", "Config File(*.dat)"},
+        {u"Bitmap file (*.bmp)\0*.bmp\0CSV (*.csv)\0*.csv\0\0", "Bitmap file (*.bmp) | CSV (*.csv)"},
+        {u"Images\0*.bmp;*.jpg\0All\0*.*\0\0", "Images (*.bmp *.jpg) | All (*.*)"},
+        {u"Images (*.bmp;*.jpg)\0*.bmp;*.jpg\0\0", "Images (*.bmp *.jpg)"},
+        {u"Images (*.bmp *.jpg)\0*.bmp;*.jpg\0\0", "Images (*.bmp *.jpg)"},
+        {u"Text (*.txt)\0*.csv\0\0", "Text (*.txt) (*.csv)"},
+        {u"No pattern\0\0", ""},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CFileUtil::NameFilters(c.filter).join(" | ").toStdString(), c.shown);
+    // The string table's form, as the program's own texts keep their types.
+    EXPECT_EQ(CFileUtil::NameFiltersFromText(QString::fromUtf8("ビットマップファイル(*.bmp)|*.bmp|PNGファイル(*.png)|*.png||"))
+                  .join(" | ")
+                  .toStdString(),
+              "ビットマップファイル(*.bmp) | PNGファイル(*.png)");
+    EXPECT_EQ(CFileUtil::NameFiltersFromText("Mask file(*.msk)|*.msk|").join(" | ").toStdString(), "Mask file(*.msk)");
+}
+
+// The folder browser's title is in the program's language, whatever the
+// system's.
+TEST(FileUtil, FolderBrowserTitleFollowsTheProgramsLanguage)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const int32_t language = theApp.m_Language;
+    const struct {
+        int32_t language;
+        const char* locale;
+        QString title;
+    } cases[] = {
+        {LANGUAGE_JAPANESE, "en_US.UTF-8", QString::fromUtf8("フォルダを選択して下さい")},
+        {LANGUAGE_ENGLISH, "ja_JP.UTF-8", "Select folder"},
+    };
+    for (const auto& c : cases) {
+        CScopedEnv lang("LANG", c.locale);
+        CScopedEnv all("LC_ALL", c.locale);
+        theApp.m_Language = c.language;
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        char16_t path[MAX_PATH] = {};
+        const std::u16string start = Path(root.path());
+        std::copy(start.begin(), start.end(), path);
+        EXPECT_EQ(CFileUtil().BrowseForFolder(nullptr, path, MAX_PATH, 0), 0);
+        EXPECT_EQ(title.toStdString(), c.title.toStdString()) << c.locale;
+    }
+    theApp.m_Language = language;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Each popup and image-settings host in Japanese and in English shows its texts whole (labels,
-// check boxes, radio buttons, buttons, group titles, list lines). With
+// Each popup and image-settings host, and the picture save dialog, in Japanese and in English shows
+// its texts whole (labels, check boxes, radio buttons, buttons, group titles, list lines, drop-down
+// entries). With
 // ZM_DIALOG_SHOTS set, pictures of them go to that folder, for looking at
 // the layouts.
 #include "dialogs/AngleSelectDlg.h"
@@ -21,6 +22,7 @@
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/LineSetDlg.h"
+#include "dialogs/MyFileDialog.h"
 #include "dialogs/OptionSetDlg.h"
 #include "dialogs/PartsPertierVoltageDlg.h"
 #include "dialogs/ProfileDlg.h"
@@ -28,6 +30,7 @@
 #include "dialogs/ScaleSetDlg.h"
 #include "dialogs/TargetSetDlg.h"
 #include "dialogs/TextDlg.h"
+#include "app/LanguageChoice.h"
 #include "platform/ResourceModule.h"
 #include "platform/WideText.h"
 #include "res/JapaneseResource.h"
@@ -397,6 +400,23 @@ TEST_P(DialogScreensTest, OptionPagesShowTheirTexts)
     EXPECT_EQ(page, 5);
     theApp.m_JapaneseResource = japanese;
     theApp.m_LanguageSelect = select;
+}
+
+// The picture save dialog, Qt's own labels in the program's language: its
+// texts whole, each file type named once.
+TEST_P(DialogScreensTest, SaveDialogNamesEachTypeOnce)
+{
+    theApp.m_Language = GetParam();
+    ASSERT_TRUE(theApp.m_QtTranslation.Apply(GetParam()));
+    CTempFolder folder;
+    {
+        CMyFileDialog dialog(nullptr, FromUtf8(folder / "shot.bmp"), theApp.LoadText(3059), 1);
+        ASSERT_EQ(dialog.nameFilters().size(), 5);
+        for (const QString& type : dialog.nameFilters())
+            EXPECT_EQ(type.count(QStringLiteral("(*.")), 1) << type.toStdString();
+        CheckTextsAndShoot("savedialog", dialog, GetParam());
+    }
+    theApp.m_QtTranslation.Apply(LANGUAGE_ENGLISH);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogScreensTest, ::testing::Values(0, 1),

@@ -19,7 +19,6 @@ TEST(MyFileDialog, NameTakesTheExtensionOfTheType)
     EXPECT_EQ(CMyFileDialog::NameForType(u"a.b.c", 3), u"a.b.tif");
     EXPECT_EQ(CMyFileDialog::NameForType(u"/x.d/shot", 5), u"shot.csv");
     EXPECT_EQ(CMyFileDialog::NameForType(u"shot.bmp", 0), u"shot.bmp");
-    EXPECT_EQ(CMyFileDialog::ParseFilter(kFilter).size(), 5);
 }
 
 TEST(MyFileDialog, TypeChangeRewritesTheShownName)
@@ -28,10 +27,11 @@ TEST(MyFileDialog, TypeChangeRewritesTheShownName)
     CMyFileDialog dialog(nullptr, FromUtf8(folder / "shot.bmp"), kFilter, 5);
     EXPECT_EQ(dialog.GetFilterIndex(), 5);
     dialog.SetFileNameText("typed");
-    dialog.selectNameFilter(CMyFileDialog::ParseFilter(kFilter)[1]);
+    ASSERT_EQ(dialog.nameFilters().size(), 5);
+    dialog.selectNameFilter(dialog.nameFilters()[1]);
     dialog.OnTypeChange();
     EXPECT_EQ(dialog.FileNameText(), "typed.jpg");
-    dialog.selectNameFilter(CMyFileDialog::ParseFilter(kFilter)[3]);
+    dialog.selectNameFilter(dialog.nameFilters()[3]);
     dialog.OnTypeChange();
     EXPECT_EQ(dialog.FileNameText(), "typed.png");
 }

@@ -1,5 +1,6 @@
 #include "tests/e2e/E2eInput.h"
 
+#include "app/LanguageChoice.h"
 #include "app/ZurazuzApp.h"
 #include "dialogs/ControlDlg.h"
 #include "platform/PrivateProfile.h"
@@ -106,6 +107,8 @@ void ForgetProcessState()
     // The tool choices live until the process ends.
     theApp.m_LengthTool = theApp.m_AreaTool = theApp.m_AngleTool = theApp.m_DrawTool = 0;
     theApp.m_SingleInstance.Release();
+    // A new process starts with Qt's own texts untranslated.
+    theApp.m_QtTranslation.Apply(LANGUAGE_ENGLISH);
 }
 
 }  // namespace zmtest

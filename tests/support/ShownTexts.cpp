@@ -2,12 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,22 @@ void AddListLines(const QAbstractItemView& view, std::vector<SHOWNTEXT>& texts)
     }
 }
 
+// Every entry of a drop-down list as the closed box shows it once chosen:
+// the box's text field against the entry's icon and the ink of its text
+// (a full-width closing bracket's empty half may stand out of the field).
+void AddComboEntries(const QComboBox& box, std::vector<SHOWNTEXT>& texts)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = box.isEditable();
+    const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+    for (int i = 0; i < box.count(); ++i) {
+        const int icon = box.itemIcon(i).isNull() ? 0 : box.iconSize().width() + 4;
+        const int ink = box.fontMetrics().boundingRect(box.itemText(i)).right() + 1;
+        texts.push_back({&box, box.itemText(i), field.width(), icon + ink});
+    }
+}
+
 }  // namespace
 
 std::vector<SHOWNTEXT> ShownTexts(QWidget& window)
@@ -76,6 +94,10 @@ std::vector<SHOWNTEXT> ShownTexts(QWidget& window)
     for (const QGroupBox* box : window.findChildren<QGroupBox*>())
         if (box->isVisible() && !box->title().isEmpty())
             texts.push_back(GroupTitle(*box));
+    // A file dialog's folder box shortens a long path in its middle itself.
+    for (const QComboBox* box : window.findChildren<QComboBox*>())
+        if (box->isVisible() && box->objectName() != QLatin1String("lookInCombo"))
+            AddComboEntries(*box, texts);
     for (const QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
         if (view->isVisible())  // a closed drop-down list is not
             AddListLines(*view, texts);

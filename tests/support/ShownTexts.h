@@ -20,7 +20,7 @@ struct SHOWNTEXT {
 };
 
 // The texts of the widget's visible labels, check boxes, radio buttons,
-// push buttons, group titles and list lines.
+// push buttons, group titles, list lines and drop-down list entries.
 std::vector<SHOWNTEXT> ShownTexts(QWidget& window);
 
 // Where a shown text is: "<name> <class> "<text>"".

@@ -1,0 +1,46 @@
+#include "app/QtTranslation.h"
+
+#include "app/LanguageChoice.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdio>
+
+CQtTranslation::CQtTranslation() = default;
+
+CQtTranslation::~CQtTranslation()
+{
+    Remove();
+}
+
+QString CQtTranslation::JapaneseFile()
+{
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm");
+}
+
+void CQtTranslation::Remove()
+{
+    if (m_Translator && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_Translator.get());
+    m_Translator.reset();
+}
+
+bool CQtTranslation::Apply(int32_t language)
+{
+    Remove();
+    if (language != LANGUAGE_JAPANESE)
+        return true;
+    if (!QCoreApplication::instance())
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(JapaneseFile())) {
+        std::fprintf(stderr, "CQtTranslation::Apply: %s could not be loaded; Qt's own texts stay English\n",
+                     qPrintable(JapaneseFile()));
+        return false;
+    }
+    if (!QCoreApplication::installTranslator(translator.get()))
+        return false;
+    m_Translator = std::move(translator);
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Qt's own texts (the standard buttons of message boxes and dialogs, the
+// file and folder dialogs, the context menus of edit fields) in the
+// program's language: Qt's Japanese translation, from the folder Qt keeps
+// its translations in, while the program runs in Japanese; Qt's English
+// texts otherwise.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QTranslator;
+
+class CQtTranslation {
+public:
+    CQtTranslation();
+    ~CQtTranslation();
+    CQtTranslation(const CQtTranslation&) = delete;
+    CQtTranslation& operator=(const CQtTranslation&) = delete;
+
+    // Puts Qt's texts in language (LANGUAGE_JAPANESE or LANGUAGE_ENGLISH):
+    // installs Qt's Japanese translation into the application, or takes an
+    // installed one away. True when Qt's texts are in that language
+    // afterwards; false when the Japanese translation cannot be loaded
+    // (Qt's texts then stay English) or no application object exists yet.
+    bool Apply(int32_t language);
+
+    // The Japanese translation's file: qtbase_ja.qm in Qt's translations
+    // folder.
+    static QString JapaneseFile();
+
+private:
+    void Remove();
+
+    std::unique_ptr<QTranslator> m_Translator;
+};
