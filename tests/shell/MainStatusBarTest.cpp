@@ -138,7 +138,7 @@ protected:
 // to 288 dots per inch (the font's pixels do not grow evenly with them).
 TEST_P(MainStatusBarTest, TheFastestRateIsWholeInBothRatePanes)
 {
-    for (int32_t dpi : {96, 108, 120, 132, 144, 168, 192, 240, 288}) {
+    for (const int32_t dpi : kTextFitDpis) {
         Open(dpi);
         for (int pane : {PANE_DISPLAY_FPS, PANE_CAMERA_FPS})
             SendPaneText(pane, kFastestRate);
