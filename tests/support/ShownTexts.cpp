@@ -88,8 +88,10 @@ QRect Uncovered(QRect box, const QRect& over)
 // it shows.
 QRect LabelBoxInView(const QLabel& label)
 {
-    const QWidget& parent = *label.parentWidget();
     const QSize text(label.width(), std::min(label.sizeHint().height(), label.height()));
+    if (label.isWindow())  // a tooltip: nothing cuts it
+        return QStyle::alignedRect(label.layoutDirection(), label.alignment(), text, label.rect());
+    const QWidget& parent = *label.parentWidget();
     QRect box = QStyle::alignedRect(label.layoutDirection(), label.alignment(), text, label.geometry()) & parent.rect();
     if (const QFrame* frame = FrameHolding(label))
         box &= frame->contentsRect().translated(frame->pos());
