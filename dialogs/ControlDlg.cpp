@@ -162,6 +162,14 @@ int32_t CControlDlg::ListHeight(const QTreeWidget* list, int32_t rows) const
     return ListHeightForRows(rows, header, rowHeight, 2 * list->frameWidth());
 }
 
+int32_t CControlDlg::ItemHeight() const
+{
+    int32_t height = 0;
+    for (const QLabel* label : m_Labels)
+        height = std::max(height, label->sizeHint().height());
+    return height;
+}
+
 void CControlDlg::Layout()
 {
     if (!m_Created)
@@ -170,6 +178,7 @@ void CControlDlg::Layout()
     std::copy(std::begin(theApp.m_Category.Number), std::end(theApp.m_Category.Number), in.Order);
     std::copy(std::begin(m_Open), std::end(m_Open), in.Open);
     in.HeaderHeight = m_Headers[0]->sizeHint().height();
+    in.ItemHeight = ItemHeight();
     in.MeasureListHeight = ListHeight(m_MeasureList, theApp.m_ListCount);
     in.CounterListHeight = ListHeight(m_CounterList, theApp.m_Counter.ListCount);
     in.ClientHeight = height();
@@ -187,7 +196,7 @@ void CControlDlg::Layout()
         QTreeWidget* list = s == SECTION_MEASURE ? m_MeasureList : s == SECTION_COUNTER ? m_CounterList : nullptr;
         if (list) {
             const int32_t h = s == SECTION_MEASURE ? in.MeasureListHeight : in.CounterListHeight;
-            list->setGeometry(0, top + SectionListOffset(s, m), width, h);
+            list->setGeometry(0, top + SectionListOffset(s, m_Layout.RowsExtra, m), width, h);
             list->setVisible(m_Open[s] != 0);
         }
         m_Headers[s]->raise();

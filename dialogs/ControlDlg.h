@@ -192,6 +192,8 @@ private:
     void CreateItems();
     QTreeWidget* CreateList(int32_t id, int32_t columns);
     int32_t ListHeight(const QTreeWidget* list, int32_t rows) const;
+    // The height the tallest item caption asks for.
+    int32_t ItemHeight() const;
     void SendHint(int32_t index);
     void DrawIcons(QPainter& painter);
     void DrawNavigator(QPainter& painter);

@@ -24,30 +24,46 @@ int32_t SectionRows(int32_t section)
     return section >= 0 && section < CONTROL_SECTION_COUNT ? rows[section] : 0;
 }
 
-int32_t SectionListOffset(int32_t section, const PANELMETRICS& m)
-{
-    if (section == SECTION_MEASURE || section == SECTION_COUNTER)
-        return m.ClosedHeight + SectionRows(section) * m.RowHeight;
-    return 0;
-}
-
 int32_t ItemRowOffset(int32_t row, int32_t headerHeight, const PANELMETRICS& m)
 {
     return headerHeight + m.RowGap + row * m.RowHeight;
 }
 
-int32_t OpenFrameHeight(int32_t section, int32_t listHeight, const PANELMETRICS& m)
+int32_t RowsOverflow(int32_t headerHeight, int32_t itemHeight, const PANELMETRICS& m)
 {
-    if (const int32_t list = SectionListOffset(section, m))
-        return list + listHeight;
-    return m.ClosedHeight + SectionRows(section) * m.RowHeight;
+    // The last row's bottom plus d, against the frame's e + rows * c.
+    return std::max(0, headerHeight + itemHeight + 2 * m.RowGap - m.RowHeight - m.ClosedHeight);
 }
 
-int32_t OpenSectionHeight(int32_t section, int32_t listHeight, const PANELMETRICS& m)
+namespace {
+
+// The growth of a section's rows: the navigator's picture has no captions.
+int32_t RowsGrowth(int32_t section, int32_t rowsExtra)
 {
-    if (const int32_t list = SectionListOffset(section, m))
+    return section == SECTION_NAVIGATOR ? 0 : rowsExtra;
+}
+
+}  // namespace
+
+int32_t SectionListOffset(int32_t section, int32_t rowsExtra, const PANELMETRICS& m)
+{
+    if (section == SECTION_MEASURE || section == SECTION_COUNTER)
+        return m.ClosedHeight + SectionRows(section) * m.RowHeight + rowsExtra;
+    return 0;
+}
+
+int32_t OpenFrameHeight(int32_t section, int32_t listHeight, int32_t rowsExtra, const PANELMETRICS& m)
+{
+    if (const int32_t list = SectionListOffset(section, rowsExtra, m))
+        return list + listHeight;
+    return m.ClosedHeight + SectionRows(section) * m.RowHeight + RowsGrowth(section, rowsExtra);
+}
+
+int32_t OpenSectionHeight(int32_t section, int32_t listHeight, int32_t rowsExtra, const PANELMETRICS& m)
+{
+    if (const int32_t list = SectionListOffset(section, rowsExtra, m))
         return m.ListMargin + list + listHeight;
-    return m.SectionExtra + SectionRows(section) * m.RowHeight;
+    return m.SectionExtra + SectionRows(section) * m.RowHeight + RowsGrowth(section, rowsExtra);
 }
 
 void ResolveSectionOrder(const int32_t stored[CONTROL_SECTION_COUNT], int32_t order[CONTROL_SECTION_COUNT])
@@ -80,6 +96,7 @@ PANELLAYOUT ComputePanelLayout(const PANELLAYOUTINPUT& in)
     int32_t order[CONTROL_SECTION_COUNT];
     ResolveSectionOrder(in.Order, order);
     PANELLAYOUT out = {};
+    out.RowsExtra = RowsOverflow(in.HeaderHeight, in.ItemHeight, m);
     int32_t y = 0;
     for (const int32_t s : order) {
         const int32_t list = s == SECTION_MEASURE ? in.MeasureListHeight
@@ -87,8 +104,8 @@ PANELLAYOUT ComputePanelLayout(const PANELLAYOUTINPUT& in)
                                                     : 0;
         out.Top[s] = y;
         if (in.Open[s]) {
-            out.FrameHeight[s] = OpenFrameHeight(s, list, m);
-            y += OpenSectionHeight(s, list, m);
+            out.FrameHeight[s] = OpenFrameHeight(s, list, out.RowsExtra, m);
+            y += OpenSectionHeight(s, list, out.RowsExtra, m);
         } else {
             out.FrameHeight[s] = in.HeaderHeight;
             y += m.ClosedHeight;

@@ -264,6 +264,8 @@ void CMainDlg::Layout()
     Place(m_ImageDlg[0], layout.Image[0], origin);
     if (theApp.m_TwoCameraMode && m_ImageDlg[1].IsCreated())
         Place(m_ImageDlg[1], layout.Image[1], origin);
+    // The whole hint over the children just placed.
+    m_StatusBar->PlaceHintTip();
 }
 
 void CMainDlg::resizeEvent(QResizeEvent* event)

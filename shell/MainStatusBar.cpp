@@ -1,5 +1,6 @@
 #include "shell/MainStatusBar.h"
 
+#include "shell/HintTip.h"
 #include "shell/MainLayout.h"
 #include "shell/StatusPane.h"
 
@@ -61,6 +62,10 @@ CMainStatusBar::CMainStatusBar(QWidget* parent) : QWidget(parent)
         m_Panes[i] = new CStatusPane(this, i == PANE_HINT || i == PANE_CALIBRATION);
         m_Panes[i]->setObjectName(QStringLiteral("pane%1").arg(i));
     }
+    if (parent) {
+        m_HintTip = new CHintTip(parent);
+        parent->installEventFilter(this);
+    }
 }
 
 void CMainStatusBar::SetDpi(int32_t dpiX)
@@ -73,21 +78,29 @@ void CMainStatusBar::SetPaneText(int pane, const QString& text)
 {
     if (pane < 0 || pane >= STATUS_PANE_COUNT)
         return;
-    const QString previous = m_Panes[pane]->WholeText();
+    // The image window repeats its hint with every mouse move: the tip is
+    // placed again for a new one only.
+    const bool changed = m_Panes[pane]->WholeText() != text;
     m_Panes[pane]->SetWholeText(text);
-    // The image window repeats its hint with every mouse move: only a new
-    // one shows beside the pointer.
-    if (pane == PANE_HINT && text != previous)
-        ShowHintTip(previous);
+    if (pane == PANE_HINT && changed)
+        PlaceHintTip();
 }
 
-void CMainStatusBar::ShowHintTip(const QString& previous)
+void CMainStatusBar::PlaceHintTip()
 {
+    if (!m_HintTip)
+        return;
     const CStatusPane& hint = *m_Panes[PANE_HINT];
-    if (hint.IsElided() && isVisible())
-        QToolTip::showText(QCursor::pos(), hint.WholeText(), this);
-    else if (!previous.isEmpty() && QToolTip::isVisible() && QToolTip::text() == previous)
-        QToolTip::hideText();
+    if (!hint.IsElided() || !isVisible() || m_PointerOut) {
+        m_HintTip->hide();
+        return;
+    }
+    const QWidget* window = parentWidget();
+    const RECT& r = m_Rects[PANE_HINT];
+    const QRect pane = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(pos());
+    // Around the pointer, the item or the point it works at: two rows of the
+    // bar's height on either side of it.
+    m_HintTip->ShowAbove(hint.WholeText(), pane, window->mapFromGlobal(QCursor::pos()), 2 * height());
 }
 
 void CMainStatusBar::ShowPaneTip(int pane, QPoint globalPos)
@@ -146,9 +159,26 @@ bool CMainStatusBar::event(QEvent* event)
     return true;
 }
 
+bool CMainStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The main window: the pointer leaving it takes the tip away, coming
+    // back brings the tip of a hint still cut back.
+    if (watched == parentWidget() && (event->type() == QEvent::Leave || event->type() == QEvent::Enter)) {
+        m_PointerOut = event->type() == QEvent::Leave;
+        PlaceHintTip();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void CMainStatusBar::resizeEvent(QResizeEvent*)
 {
     PlacePanes();
+    PlaceHintTip();
+}
+
+void CMainStatusBar::moveEvent(QMoveEvent*)
+{
+    PlaceHintTip();
 }
 
 void CMainStatusBar::mouseMoveEvent(QMouseEvent* event)

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdint>
 
+class CHintTip;
 class CStatusPane;
 
 constexpr int STATUS_PANE_COUNT = 14;
@@ -55,9 +56,13 @@ public:
 
     void SetDpi(int32_t dpiX);
     // The hint and calibration panes show a text too long for them cut with
-    // "…", and whole as their tooltip; a new hint cut in pane 0 shows whole
-    // beside the pointer too, where the user points at what it explains.
+    // "…", and whole as their tooltip; a hint cut in pane 0 shows whole just
+    // above it (PlaceHintTip) for as long as it is the hint.
     void SetPaneText(int pane, const QString& text);
+    // Shows the whole hint above pane 0 while pane 0 cuts it, the bar shows
+    // and the pointer is in the window, clear of the pointer's row; hides it
+    // otherwise. The main window calls it after laying its children out.
+    void PlaceHintTip();
     // The pane's whole text.
     QString PaneText(int pane) const;
     RECT PaneRect(int pane) const;
@@ -73,20 +78,23 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void PlacePanes();
     int PaneAt(QPoint p) const;
-    // Shows the whole hint beside the pointer while pane 0 cuts it; takes
-    // away the tip of an earlier hint once the new one fits.
-    void ShowHintTip(const QString& previous);
     // The pane's whole text as the tooltip at globalPos while it shows less.
     void ShowPaneTip(int pane, QPoint globalPos);
 
     int32_t m_DpiX = 96;
     RECT m_Rects[STATUS_PANE_COUNT] = {};
     CStatusPane* m_Panes[STATUS_PANE_COUNT] = {};
+    // A child of the main window, made with the bar; null without a parent.
+    CHintTip* m_HintTip = nullptr;
+    // The pointer left the main window: no hint tip until it comes back.
+    bool m_PointerOut = false;
 };

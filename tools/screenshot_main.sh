@@ -28,7 +28,7 @@ for lang in ja en; do
   shot "main-$lang-two-cameras-stacked" --lang "$lang" --cameras 2 --flg 0 --split -60 --menulr --tntb --hover 13
   shot "about-$lang" --lang "$lang" --about
   # 1,200 pixels wide, the fastest rate in the rate panes and a control-panel
-  # hint too long for pane 0: it ends in "…" and shows whole beside the pointer.
+  # hint too long for pane 0: it ends in "…" and shows whole just above pane 0.
   shot "main-$lang-status-bar-rate-hint" --lang "$lang" --cameras 1 --size 1200 800 \
     --pane 7 "99999.9 fps" --pane 8 "3337.7 fps" --cursor 1100 300 --hint-id 3025
 done

@@ -49,6 +49,13 @@ xvfb-run -a -s "-screen 0 ${ZM_SHOT_SIZE:-1400x1050}x24" bash -c '
   exit $status
 ' "$tests" "$PATHS" "$FAMILIES" || status=1
 
+# A hint too long for pane 0 at the window's first-start size: the pointer
+# rests on the full-screen pane for 4 s, the whole hint shows above pane 0.
+for language in ja en; do
+  ZM_PROGRAM=$root/build/tests/support/main_window_preview ZM_SHOT_DELAY=5 "$root/tools/screenshot.sh" \
+    "$out/cuthint-01-rest-$language.png" --lang "$language" --point-pane 13 >/dev/null || status=1
+done
+
 # Every live case of the tour leaves its pictures in each language: a path
 # and the steps it must have shown (a replug case: before, during and after).
 missing=0
@@ -94,6 +101,7 @@ roic-replug unplugged replugged
 replug_plain live unplugged replugged
 replug_kez live unplugged replugged
 replug_box live unplugged replugged
+cuthint rest
 SHOTS
 echo "screenshots in $out"
 [ "$status" -eq 0 ] && [ "$missing" -eq 0 ]

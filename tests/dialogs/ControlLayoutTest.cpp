@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 PANELLAYOUTINPUT Input(int32_t open, int32_t clientHeight, int32_t dpi = 96)
@@ -47,6 +49,39 @@ TEST(ControlLayout, OpenSectionsTakeTheirRowsAndLists)
     EXPECT_EQ(out.ContentHeight, y);
     EXPECT_EQ(out.FrameHeight[0], 30 + 3 * 23);
     EXPECT_EQ(out.FrameHeight[SECTION_MEASURE], 30 + 8 * 23 + 100);
+}
+
+// Header and captions taller than the design's (h + caption over 41 at 96
+// DPI) grow every section of item rows by the excess, so that its last row
+// ends 6 above its frame's bottom; the navigator keeps its height, the lists
+// move down below the grown rows.
+TEST(ControlLayout, TallCaptionsGrowEverySectionOfRowsByTheirExcess)
+{
+    struct {
+        int32_t header, item, dpi, extra;
+    } cases[] = {{20, 21, 96, 0}, {26, 15, 96, 0}, {26, 21, 96, 6}, {30, 24, 96, 13},
+                 {39, 32, 144, 9}, {36, 30, 144, 4}};
+    const int32_t rows[] = {3, 0, 2, 4, 6, 8, 4};
+    for (const auto& c : cases) {
+        PANELLAYOUTINPUT in = Input(1, 5000, c.dpi);
+        in.HeaderHeight = c.header;
+        in.ItemHeight = c.item;
+        const PANELLAYOUT out = ComputePanelLayout(in);
+        const PANELMETRICS m = PanelMetrics(c.dpi, c.dpi);
+        EXPECT_EQ(out.RowsExtra, c.extra) << c.header << "+" << c.item;
+        EXPECT_EQ(out.FrameHeight[SECTION_NAVIGATOR], m.ClosedHeight + 6 * m.RowHeight);
+        for (int s : {0, 2, 3, 4}) {
+            const int32_t lastRowEnd = ItemRowOffset(rows[s] - 1, c.header, m) + c.item;
+            EXPECT_EQ(out.FrameHeight[s], std::max(m.ClosedHeight + rows[s] * m.RowHeight, lastRowEnd + m.RowGap))
+                << s;
+            EXPECT_EQ(out.Top[s + 1] - out.Top[s], out.FrameHeight[s] + m.SectionExtra - m.ClosedHeight) << s;
+        }
+        for (int s : {SECTION_MEASURE, SECTION_COUNTER}) {
+            const int32_t lastRowEnd = ItemRowOffset(rows[s] - 1, c.header, m) + c.item;
+            EXPECT_GE(SectionListOffset(s, out.RowsExtra, m), lastRowEnd + m.RowGap) << s;
+            EXPECT_EQ(SectionListOffset(s, out.RowsExtra, m), m.ClosedHeight + rows[s] * m.RowHeight + c.extra) << s;
+        }
+    }
 }
 
 TEST(ControlLayout, AllOpenOnAShortPanelShowsTheScrollBarAndNarrowsTheColumn)

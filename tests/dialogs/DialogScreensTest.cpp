@@ -6,6 +6,7 @@
 #include "dialogs/AngleSelectDlg.h"
 #include "dialogs/CameraSetDlg.h"
 #include "dialogs/CameraSetDlgS.h"
+#include "dialogs/ControlDlg.h"
 #include "dialogs/AutoIrisSetDlg.h"
 #include "dialogs/BinaryDlg.h"
 #include "dialogs/FocusDlg.h"
@@ -43,6 +44,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -378,6 +380,46 @@ TEST_P(DialogScreensTest, ProfileWindowShowsFourCurves)
         CheckTextsAndShoot(white ? "profile_white" : "profile_black", dialog, GetParam());
     }
     theApp.m_ProfileList.RemoveLast();
+}
+
+// The control panel with every section open, on screens of each resolution
+// the text-fit checks cover (its font as many pixels as there): each row of
+// each section is whole inside its section's frame, clear of the next
+// header, and whole in its width.
+TEST_P(DialogScreensTest, ControlPanelRowsAreWholeInEverySection)
+{
+    theApp.m_Language = GetParam();
+    const CATEGORYOPTIONS category = theApp.m_Category;
+    for (int s = 0; s < CONTROL_SECTION_COUNT; ++s) {
+        theApp.m_Category.Number[s] = s;
+        theApp.m_Category.Show[s] = 1;
+    }
+    for (const int dpi : zmtest::kTextFitDpis) {
+        theApp.m_DpiX = theApp.m_DpiY = dpi;
+        CControlDlg panel;
+        panel.Create(&m_Env.m_Main);
+        QFont font = panel.font();
+        font.setPointSizeF(font.pointSizeF() * dpi / 96);
+        panel.setFont(font);
+        panel.Layout();
+        // Tall enough for the whole column.
+        panel.resize(MulDiv(200, dpi, 96), panel.LastLayout().ContentHeight + 20);
+        m_Env.m_Main.resize(panel.size());
+        m_Env.m_Main.show();
+        panel.show();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(panel.ScrollBar()->isVisible()) << dpi;
+        const std::string at = " at " + std::to_string(dpi) + " dpi";
+        for (const zmtest::SHOWNTEXT& shown : zmtest::ShownTextHeights(panel))
+            EXPECT_GE(shown.has, shown.needs) << "height of " << zmtest::DescribeShownText("control panel", shown) << at;
+        for (const zmtest::SHOWNTEXT& shown : zmtest::ShownTexts(panel))
+            EXPECT_GE(shown.has, shown.needs) << "width of " << zmtest::DescribeShownText("control panel", shown) << at;
+        if (dpi == 96)
+            zmtest::ShootIfAsked("control_panel", panel, GetParam());
+        m_Env.m_Main.hide();
+    }
+    theApp.m_DpiX = theApp.m_DpiY = 96;
+    theApp.m_Category = category;
 }
 
 // The options dialog on each of its five pages.

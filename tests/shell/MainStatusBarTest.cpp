@@ -1,9 +1,11 @@
 // The main window's status bar as the user reads it, in Japanese and in
-// English at the program's font, in a window 1,200 pixels wide: the rate
-// panes show the fastest rate whole (at 96 to 288 dots per inch), and every
-// hint of pane 0 is whole or ends in "…" with the whole hint shown beside the
-// pointer; a calibration name too long for its pane shows whole as the pane's
-// tooltip. With ZM_DIALOG_SHOTS set, pictures of the window go there.
+// English at the program's font: in a window 1,200 pixels wide the rate panes
+// show the fastest rate whole (at 96 to 288 dots per inch); at the window's
+// first-start size and at 1,200 pixels every hint of pane 0 is whole or ends
+// in "…" with the whole hint just above pane 0, clear of the pointer, for as
+// long as the pointer rests on its item and after a click; a calibration name
+// too long for its pane shows whole as the pane's tooltip. With
+// ZM_DIALOG_SHOTS set, pictures of the window go there.
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "shell/StatusPane.h"
@@ -18,14 +20,18 @@
 #include "tests/support/TestPaths.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,6 +42,8 @@ using namespace zmtest;
 namespace {
 
 constexpr int kWindowWidth = 1200;
+// The width the main window opens at on a first start.
+constexpr int kFirstStartWidth = 1024;
 // The off-screen platform's resolution.
 constexpr int32_t kScreenDpi = 96;
 const QString kEllipsis = QStringLiteral("\u2026");
@@ -94,9 +102,10 @@ protected:
         Open(kScreenDpi);
     }
 
-    // The main window on a screen of dpi dots per inch: its panes scaled, and
-    // its font of 9 points as large in pixels as there.
-    void Open(int32_t dpi)
+    // The main window on a screen of dpi dots per inch, width pixels wide
+    // there (0: as large as it opens on a first start): its panes scaled,
+    // and its font of 9 points as large in pixels as there.
+    void Open(int32_t dpi, int width = kWindowWidth)
     {
         m_Dialog.reset();
         theApp.m_DpiKnown = true;
@@ -106,7 +115,8 @@ protected:
         QFont font = m_Dialog->font();
         font.setPointSizeF(font.pointSizeF() * dpi / kScreenDpi);
         m_Dialog->setFont(font);
-        m_Dialog->resize(kWindowWidth * dpi / kScreenDpi, 800);
+        if (width)
+            m_Dialog->resize(width * dpi / kScreenDpi, 800);
         m_Dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_Dialog.get()));
         QCoreApplication::processEvents();
@@ -129,6 +139,24 @@ protected:
         SendMessageW(m_Dialog.get(), WM_SET_STATUS_TEXT, WPARAM(pane), LPARAM(text.utf16()));
     }
     const char* Language() const { return GetParam() ? "en" : "ja"; }
+    // The label, other than pane 0, that shows hint whole: in the window or
+    // a window of its own (a tooltip); null when none does.
+    const QLabel* WholeHintLabel(const QString& hint)
+    {
+        QList<QLabel*> labels = m_Dialog->findChildren<QLabel*>();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* label = qobject_cast<QLabel*>(window))
+                labels.push_back(label);
+        for (const QLabel* label : labels)
+            if (label != &Pane(PANE_HINT) && label->isVisible() && label->text() == hint)
+                return label;
+        return nullptr;
+    }
+    // Where widget is in the main window.
+    QRect InMainWindow(const QWidget& widget) const
+    {
+        return {m_Dialog->mapFromGlobal(widget.mapToGlobal(QPoint(0, 0))), widget.size()};
+    }
 
     std::unique_ptr<CResourceModule> m_English;
     std::unique_ptr<CMainDlg> m_Dialog;
@@ -138,7 +166,7 @@ protected:
 // to 288 dots per inch (the font's pixels do not grow evenly with them).
 TEST_P(MainStatusBarTest, TheFastestRateIsWholeInBothRatePanes)
 {
-    for (int32_t dpi : {96, 108, 120, 132, 144, 168, 192, 240, 288}) {
+    for (const int32_t dpi : kTextFitDpis) {
         Open(dpi);
         for (int pane : {PANE_DISPLAY_FPS, PANE_CAMERA_FPS})
             SendPaneText(pane, kFastestRate);
@@ -157,35 +185,163 @@ TEST_P(MainStatusBarTest, TheFastestRateIsWholeInBothRatePanes)
     }
 }
 
-// Every hint is whole in pane 0, or ends in "…" there and shows whole beside
-// the pointer.
-TEST_P(MainStatusBarTest, EveryHintIsWholeOrCutWithTheWholeHintAtThePointer)
+// Every hint is whole in pane 0, or ends in "…" there and shows whole just
+// above pane 0, inside the window and whole in its tip, at the first-start
+// size and at 1,200 pixels; a hint that fits takes the tip away.
+TEST_P(MainStatusBarTest, EveryHintIsWholeOrCutWithTheWholeHintAbovePaneZero)
 {
-    for (int pane : {PANE_DISPLAY_FPS, PANE_CAMERA_FPS})
-        SendPaneText(pane, kFastestRate);
-    int cut = 0;
-    for (const QString& hint : EveryHint()) {
-        const std::string where = std::string(Language()) + " \"" + hint.toStdString() + "\"";
-        SendPaneText(PANE_HINT, hint);
-        CStatusPane& pane = Pane(PANE_HINT);
-        EXPECT_GE(pane.width(), pane.sizeHint().width()) << where << " shown as \"" << pane.text().toStdString()
-                                                         << "\"";
-        EXPECT_EQ(Bar().PaneText(PANE_HINT), hint) << where;
-        if (pane.text() == hint)
-            continue;
-        ++cut;
-        EXPECT_TRUE(pane.text().endsWith(kEllipsis) && hint.startsWith(pane.text().chopped(1))) << where;
-        EXPECT_TRUE(QToolTip::isVisible()) << where;
-        EXPECT_EQ(QToolTip::text(), hint) << where;
-        if (cut == 1)
-            ShootIfAsked("statusbar_cut_hint", *m_Dialog, GetParam());
-    }
-    // A hint that fits takes the tip of the cut one away.
-    if (cut) {
+    for (const int width : {kFirstStartWidth, kWindowWidth}) {
+        Open(kScreenDpi, width);
+        const std::string size = " at " + std::to_string(m_Dialog->width()) + " px";
+        // The pointer in the middle of the window, away from the tips.
+        QCursor::setPos(m_Dialog->mapToGlobal(m_Dialog->rect().center()));
+        QCoreApplication::processEvents();
+        for (int pane : {PANE_DISPLAY_FPS, PANE_CAMERA_FPS})
+            SendPaneText(pane, kFastestRate);
+        int cut = 0;
+        for (const QString& hint : EveryHint()) {
+            const std::string where = std::string(Language()) + size + " \"" + hint.toStdString() + "\"";
+            SendPaneText(PANE_HINT, hint);
+            CStatusPane& pane = Pane(PANE_HINT);
+            EXPECT_GE(pane.width(), pane.sizeHint().width())
+                << where << " shown as \"" << pane.text().toStdString() << "\"";
+            EXPECT_EQ(Bar().PaneText(PANE_HINT), hint) << where;
+            if (pane.text() == hint) {
+                EXPECT_EQ(WholeHintLabel(hint), nullptr) << where << ": a tip of a hint that fits";
+                continue;
+            }
+            ++cut;
+            EXPECT_TRUE(pane.text().endsWith(kEllipsis) && hint.startsWith(pane.text().chopped(1))) << where;
+            const QLabel* tip = WholeHintLabel(hint);
+            ASSERT_NE(tip, nullptr) << where;
+            const QRect at = InMainWindow(*tip);
+            const RECT r = Bar().PaneRect(PANE_HINT);
+            EXPECT_EQ(at.bottom(), Bar().y() - 1) << where;
+            EXPECT_EQ(at.left(), Bar().x() + r.left) << where;
+            EXPECT_TRUE(m_Dialog->rect().contains(at)) << where;
+            for (const auto& check : {ShownTexts, ShownTextHeights}) {
+                for (const SHOWNTEXT& shown : check(*m_Dialog)) {
+                    if (shown.widget == tip) {
+                        EXPECT_GE(shown.has, shown.needs) << "the tip of " << where;
+                    }
+                }
+            }
+            if (cut == 1 && width == kFirstStartWidth)
+                ShootIfAsked("statusbar_cut_hint", *m_Dialog, GetParam());
+        }
+        EXPECT_GT(cut, 0) << Language() << size;
+        const QString last = Bar().PaneText(PANE_HINT);
         SendPaneText(PANE_HINT, theApp.LoadText(3062));
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000))
-            << "the cut hint's tip gone; it shows \"" << QToolTip::text().toStdString() << "\"";
+        EXPECT_EQ(WholeHintLabel(last), nullptr) << "the tip of a cut hint after one that fits" << size;
     }
+}
+
+// Runs the event loop for ms milliseconds, asking wrong() after each pass;
+// returns its first answer that is not empty, with the time it came.
+std::string RestAndWatch(int ms, const std::function<std::string()>& wrong)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(20);
+        const std::string answer = wrong();
+        if (!answer.empty())
+            return answer + " after " + std::to_string(ms - deadline.remainingTime()) + " ms of rest";
+    }
+    return {};
+}
+
+// Where the pointer rests at the first-start size: the full-screen pane of
+// the status bar, the control panel's zoom item (clicked: it zooms in), and,
+// with the distance tool armed and the thumbnail strip hidden, the picture
+// just above pane 0 (clicked: the line's first point). While it rests (3 s,
+// past the moment Qt asks the window under the pointer for its tooltip) and
+// after the click, the whole hint shows above pane 0, off the pane, the item
+// or the point the user works at.
+TEST_P(MainStatusBarTest, ACutHintStaysWholeWhileThePointerRestsAndAfterAClick)
+{
+    struct PLACE {
+        const char* name;
+        bool strip;
+        // The widget under the pointer, where in it, and the item's rectangle
+        // in the main window.
+        std::function<QWidget*(CMainDlg&, QPoint&, QRect&)> find;
+        bool click;
+    };
+    const PLACE places[] = {
+        {"full-screen pane", true,
+         [](CMainDlg& main, QPoint& at, QRect& item) -> QWidget* {
+             const RECT r = main.m_StatusBar->PaneRect(PANE_FULLSCREEN);
+             at = QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+             item = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(main.m_StatusBar->pos());
+             return main.m_StatusBar;
+         },
+         false},
+        {"zoom item", true,
+         [](CMainDlg& main, QPoint& at, QRect& item) -> QWidget* {
+             CControlDlg& panel = main.m_ControlDlg;
+             int32_t index = 0;
+             while (g_ControlItems[index].Id != 3017)
+                 ++index;
+             const QRect hit = panel.ItemHitRect(index);
+             at = QPoint(hit.right() - 2, hit.center().y());
+             item = hit.translated(panel.pos());
+             return &panel;
+         },
+         true},
+        {"picture above pane 0", false,
+         [](CMainDlg& main, QPoint& at, QRect& item) -> QWidget* {
+             main.m_ControlDlg.OnItemAction(ITEM_LENGTH, 0);
+             QWidget& window = main.m_ImageDlg[0];
+             const QPoint point(main.m_StatusBar->x() + 60, main.m_StatusBar->y() - 12);
+             at = window.mapFrom(&main, point);
+             // The point being placed and the picture around it.
+             item = QRect(point - QPoint(40, 40), QSize(81, 81));
+             return &window;
+         },
+         true},
+    };
+    const CATEGORYOPTIONS category = theApp.m_Category;
+    for (int s = 0; s < 7; ++s) {
+        theApp.m_Category.Number[s] = s;
+        theApp.m_Category.Show[s] = 1;
+    }
+    for (const PLACE& place : places) {
+        theApp.m_ShowThumbnail = place.strip ? 1 : 0;
+        Open(kScreenDpi, 0);
+        ASSERT_EQ(m_Dialog->width(), kFirstStartWidth);
+        // Qt shows tooltips in the active window only.
+        m_Dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_Dialog.get()));
+        QPoint at;
+        QRect item;
+        QWidget* under = place.find(*m_Dialog, at, item);
+        QCursor::setPos(under->mapToGlobal(at));
+        QTest::mouseMove(under, at);
+        const std::string where = std::string(Language()) + " " + place.name;
+        const QString hint = Bar().PaneText(PANE_HINT);
+        ASSERT_FALSE(hint.isEmpty()) << where;
+        ASSERT_NE(Pane(PANE_HINT).text().toStdString(), hint.toStdString()) << where << ": the hint is not cut";
+        const auto wrong = [this, &hint, &item]() -> std::string {
+            const QLabel* tip = WholeHintLabel(hint);
+            if (!tip)
+                return "no whole hint";
+            if (InMainWindow(*tip).intersects(item))
+                return "the whole hint covers the item";
+            return {};
+        };
+        EXPECT_EQ(RestAndWatch(3000, wrong), "") << where << " while the pointer rests";
+        if (place.click) {
+            QTest::mouseClick(under, Qt::LeftButton, {}, at);
+            EXPECT_EQ(RestAndWatch(1000, wrong), "") << where << " after a click";
+        }
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        theApp.m_MeasureChain.RemoveAll();
+        delete theApp.m_ActiveMeasure;
+        theApp.m_ActiveMeasure = nullptr;
+        theApp.m_MeasureState = 0;
+    }
+    theApp.m_ShowThumbnail = 1;
+    theApp.m_Category = category;
 }
 
 // A pane too narrow for its text (a long calibration name) ends it in "…",

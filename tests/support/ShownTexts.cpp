@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -74,7 +75,65 @@ void AddComboEntries(const QComboBox& box, std::vector<SHOWNTEXT>& texts)
     }
 }
 
+// The plain frame (a box, no view, no label) of the label's parent that
+// the label's top-left corner lies in, or null.
+const QFrame* FrameHolding(const QWidget& label)
+{
+    for (const QObject* child : label.parentWidget()->children()) {
+        const auto* frame = qobject_cast<const QFrame*>(child);
+        if (frame && frame->metaObject() == &QFrame::staticMetaObject && frame->isVisible() &&
+            frame->frameShape() != QFrame::NoFrame && frame->geometry().contains(label.pos()))
+            return frame;
+    }
+    return nullptr;
+}
+
+// What is left of box under a widget stacked over it: the part above or
+// below it, whichever holds the box's top.
+QRect Uncovered(QRect box, const QRect& over)
+{
+    if (!box.intersects(over))
+        return box;
+    if (over.top() > box.top())
+        box.setBottom(over.top() - 1);
+    else
+        box.setTop(over.bottom() + 1);
+    return box;
+}
+
+// The box of the label's text (as high as it asks, or as the label is,
+// placed by the label's alignment) in its parent's coordinates, as far as
+// it shows.
+QRect LabelBoxInView(const QLabel& label)
+{
+    const QSize text(label.width(), std::min(label.sizeHint().height(), label.height()));
+    if (label.isWindow())  // a tooltip: nothing cuts it
+        return QStyle::alignedRect(label.layoutDirection(), label.alignment(), text, label.rect());
+    const QWidget& parent = *label.parentWidget();
+    QRect box = QStyle::alignedRect(label.layoutDirection(), label.alignment(), text, label.geometry()) & parent.rect();
+    if (const QFrame* frame = FrameHolding(label))
+        box &= frame->contentsRect().translated(frame->pos());
+    const QObjectList& siblings = parent.children();
+    for (qsizetype i = siblings.indexOf(&label) + 1; i < siblings.size(); ++i) {
+        const auto* over = qobject_cast<const QWidget*>(siblings[i]);
+        if (over && over->isVisible() && !over->isWindow() && !qobject_cast<const QLabel*>(over) &&
+            over->metaObject() != &QFrame::staticMetaObject)
+            box = Uncovered(box, over->geometry());
+    }
+    return box;
+}
+
 }  // namespace
+
+std::vector<SHOWNTEXT> ShownTextHeights(QWidget& window)
+{
+    std::vector<SHOWNTEXT> heights;
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty())
+            heights.push_back({label, label->text(), std::max(LabelBoxInView(*label).height(), 0),
+                               label->sizeHint().height()});
+    return heights;
+}
 
 std::vector<SHOWNTEXT> ShownTexts(QWidget& window)
 {

@@ -23,6 +23,16 @@ struct SHOWNTEXT {
 // push buttons, group titles, list lines and drop-down list entries.
 std::vector<SHOWNTEXT> ShownTexts(QWidget& window);
 
+// The screen resolutions the text-fit checks lay windows out at, their
+// fonts grown with them.
+inline constexpr int kTextFitDpis[] = {96, 108, 120, 132, 144, 168, 192, 240, 288};
+
+// The texts of the widget's visible labels, each with the height of its text
+// box left in view against the height it needs: a box is cut by its parent's
+// edges, by the inside of a frame it starts in, and by a widget stacked over
+// it (text labels let what lies under them show).
+std::vector<SHOWNTEXT> ShownTextHeights(QWidget& window);
+
 // Where a shown text is: "<name> <class> "<text>"".
 std::string DescribeShownText(const char* name, const SHOWNTEXT& shown);
 

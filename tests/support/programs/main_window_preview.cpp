@@ -4,13 +4,15 @@
 //       [--split N] [--menulr] [--tntb] [--tnpriority] [--hide-menu]
 //       [--hide-thumbnail] [--active 0|1] [--zoom N] [--hover PANE] [--about]
 //       [--fullscreen] [--cursor X Y] [--close-after MS] [--size W H]
-//       [--pane PANE TEXT]... [--hint-id ID]
+//       [--pane PANE TEXT]... [--hint-id ID] [--point-pane PANE]
 // --pane writes a status pane's text, --hint-id puts that string into the
-// hint pane as the control panel does for its items (after --cursor).
+// hint pane as the control panel does for its items (after --cursor);
+// --point-pane moves the pointer onto that status pane, where it rests.
 // The main window's placement is read from and written to the settings file
 // as the program does it.
 #include "shell/AboutDlg.h"
 #include "shell/MainDlg.h"
+#include "shell/MainStatusBar.h"
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
 #include "platform/ResourceModule.h"
@@ -40,6 +42,7 @@ struct Options {
     int width = 0, height = 0;
     std::vector<std::pair<int, QString>> paneTexts;
     int hintId = 0;
+    int pointPane = -1;
 };
 
 bool ParseArguments(int argc, char** argv, Options& options)
@@ -89,6 +92,8 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.paneTexts.emplace_back(pane, QString::fromUtf8(argv[++i]));
         } else if (arg == "--hint-id" && hasValue)
             options.hintId = value();
+        else if (arg == "--point-pane" && hasValue)
+            options.pointPane = value();
         else {
             std::fprintf(stderr, "main_window_preview: unknown argument %s\n", arg.c_str());
             return false;
@@ -145,6 +150,12 @@ int main(int argc, char** argv)
         QTimer::singleShot(1500, &dialog, [&] {
             const QString hint = theApp.LoadText(uint32_t(options.hintId));
             SendMessageW(&dialog, WM_SET_STATUS_TEXT, 0, LPARAM(hint.utf16()));
+        });
+    // Once the window manager has placed the window.
+    if (options.pointPane >= 0)
+        QTimer::singleShot(1000, &dialog, [&] {
+            const RECT r = dialog.m_StatusBar->PaneRect(options.pointPane);
+            QCursor::setPos(dialog.m_StatusBar->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
         });
     if (options.closeAfter >= 0)
         QTimer::singleShot(options.closeAfter, &dialog, [&] { dialog.close(); });
