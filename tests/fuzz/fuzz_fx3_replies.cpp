@@ -60,10 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += length;
     }
 
-    // One camera object for the whole run, as the program keeps one across
-    // opens: its 64 MiB transfer buffer is made once, not for every input
-    // (under the address sanitizer that costs more than the input itself).
-    static CZorCy3Cam camera;
+    CZorCy3Cam camera;
     camera.EnumerateDevices();
     camera.SelectDevice(0);
     camera.AllocateTransferBuffer();
