@@ -221,15 +221,18 @@ case $mode in
   fuzz)
     zm_build "$ZM_ROOT/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZM_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-    # The device targets make frame buffers of tens of megabytes for every
-    # input: the sanitizer's shadow of them goes on huge pages and is
-    # cleared in place instead of handed back to the system, so that the
-    # pages are not faulted in afresh for each input. Freed memory waits
-    # in a quarantine of 16 MB before it is used again (not 256): the blocks
-    # freed by dozens of inputs, enough for a use after free to show, and a
-    # working set that stays in the caches while other programs load the
-    # memory (blocks of 128 KB and more wait in the fuzz programs' own
-    # cache instead, tests/fuzz/FuzzBlockCache.cpp).
+    # The fuzz programs run on the sanitizer's own allocator and threads.
+    # Freed memory waits in a quarantine of 256 MB (the sanitizer's own
+    # default) before it is used again: a use of a freed block is reported
+    # until that much was freed after it, and a block larger than the
+    # quarantine is used again at once, unseen. The most a device target
+    # frees at once is a KEZ camera's frame ring of four 30 MB slots with its
+    # 30 MB transfer buffer: a write through that ring once the next camera
+    # has made its own is reported with 256 MB, not with 128.
+    # The device targets make and free buffers of megabytes for every input:
+    # the sanitizer's shadow of them goes on huge pages and is cleared in
+    # place instead of handed back to the system, so that its pages are not
+    # faulted in afresh for each input.
     # Leaks are not looked for (Qt keeps its caches to the end), so libFuzzer
     # does not run each new input twice to look for them either. Free memory
     # is not given back to the system every few seconds: the next inputs
@@ -238,7 +241,7 @@ case $mode in
     # storing the stack was an eighth of a camera target's time. The report
     # of a finding still shows every call of the faulty access, and a run of
     # the target on the kept input shows the whole stacks.
-    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1:malloc_context_size=10
+    export ASAN_OPTIONS=detect_leaks=0:no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776:quarantine_size_mb=256:allocator_release_to_os_interval_ms=-1:malloc_context_size=10
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:report_error_type=1
     zm_leaving_nothing fuzz_targets "$@"
     ;;

@@ -145,7 +145,7 @@ int32_t CRadUvaKEZCcdSdk::WriteSensorRegister(uint16_t address, uint32_t value)
     case KEZCCDPATH::QK43:
         return WriteQK43(address, value);
     case KEZCCDPATH::Register16:
-        return WriteRegister16(address, value);
+        return WriteSensor16(address, value);
     case KEZCCDPATH::Sensor8:
         return WriteSensor8(address, value);
     default:
@@ -175,7 +175,7 @@ int32_t CRadUvaKEZCcdSdk::WriteQK43(uint16_t address, uint32_t value)
     return sent;
 }
 
-int32_t CRadUvaKEZCcdSdk::WriteRegister16(uint16_t address, uint32_t value)
+int32_t CRadUvaKEZCcdSdk::WriteSensor16(uint16_t address, uint32_t value)
 {
     const uint8_t bytes[] = {USB2_CMD_SERIAL_WRITE, 0x20, uint8_t(address >> 8), uint8_t(address),
                              uint8_t(value >> 8), uint8_t(value)};

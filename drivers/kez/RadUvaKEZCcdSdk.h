@@ -79,7 +79,7 @@ protected:
 private:
     int32_t WriteTiming(uint16_t address, uint32_t value);
     int32_t WriteQK43(uint16_t address, uint32_t value);
-    int32_t WriteRegister16(uint16_t address, uint32_t value);
+    int32_t WriteSensor16(uint16_t address, uint32_t value);
     int32_t WriteSensor8(uint16_t address, uint32_t value);
     void Keep(uint16_t address, uint32_t value);
     // Each pair written through the path; true when the last write was.

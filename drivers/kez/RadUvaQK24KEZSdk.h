@@ -7,6 +7,10 @@
 
 class CRadUvaQK24KEZSdk : public CRadUvaHN78KEZSdk {
 public:
+    // The per-register ranges stay the base's.
+    using CRadUvaHN78KEZSdk::GetColorGainDefault;
+    using CRadUvaHN78KEZSdk::GetColorGainMax;
+
     CRadUvaQK24KEZSdk();
 
     // Slot 1: the first m_ActiveLines - 1 lines of the frame in one copy.

@@ -7,6 +7,7 @@
 #include "drivers/j5/ZorCy3Cam.h"
 #include "tests/fuzz/Fx3FuzzBench.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -59,10 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += length;
     }
 
-    // One camera object for the whole run, as the program keeps one across
-    // opens: its 64 MiB transfer buffer is made once, not for every input
-    // (under the address sanitizer that costs more than the input itself).
-    static CZorCy3Cam camera;
+    CZorCy3Cam camera;
     camera.EnumerateDevices();
     camera.SelectDevice(0);
     camera.AllocateTransferBuffer();
@@ -83,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     camera.ReadDeviceStatus(&u8);
     camera.ReadAuxDevice(3, &u8);
 
-    std::vector<uint8_t> buffer(kCapacity + kGuard, kGuardByte);
+    // The receive buffer has the same size for every input: made once, and
+    // all guard bytes again at the start of each.
+    static std::vector<uint8_t> buffer(kCapacity + kGuard);
+    std::fill(buffer.begin(), buffer.end(), kGuardByte);
     FX3FRAMEREQUEST request = {};
     request.ReceiveBuffer = buffer.data();
     request.BufferCapacity = uint32_t(kCapacity);

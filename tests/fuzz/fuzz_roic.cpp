@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -71,6 +73,71 @@ void Board(int master, const std::vector<std::vector<uint8_t>>& chunks, bool wai
     close(master);
 }
 
+// The board's thread, one for the whole run: each input hands it its line
+// and chunks (Serve) and lets it hang up (Finish), which waits until it has.
+// Everything the board uses comes with each Serve, so nothing of one input
+// reaches the next.
+class CBoardThread {
+public:
+    CBoardThread() : m_Thread([this] { Run(); }) {}
+    ~CBoardThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Quit = true;
+        }
+        m_Changed.notify_all();
+        m_Thread.join();
+    }
+    CBoardThread(const CBoardThread&) = delete;
+    CBoardThread& operator=(const CBoardThread&) = delete;
+
+    void Serve(int master, const std::vector<std::vector<uint8_t>>& chunks, bool waitForRelease)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Master = master;
+            m_Chunks = &chunks;
+            m_WaitForRelease = waitForRelease;
+            m_Release = false;
+            m_Busy = true;
+        }
+        m_Changed.notify_all();
+    }
+    void Finish()
+    {
+        m_Release = true;
+        std::unique_lock<std::mutex> lock(m_Lock);
+        m_Changed.wait(lock, [this] { return !m_Busy; });
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        for (;;) {
+            m_Changed.wait(lock, [this] { return m_Busy || m_Quit; });
+            if (!m_Busy)
+                return;
+            lock.unlock();
+            Board(m_Master, *m_Chunks, m_WaitForRelease, m_Release);
+            lock.lock();
+            m_Busy = false;
+            m_Changed.notify_all();
+        }
+    }
+
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    int m_Master = -1;
+    const std::vector<std::vector<uint8_t>>* m_Chunks = nullptr;
+    bool m_WaitForRelease = false;
+    std::atomic<bool> m_Release{false};
+    bool m_Busy = false;
+    bool m_Quit = false;
+    std::thread m_Thread;  // last: starts once the rest is made
+};
+
 void ExpectFrame(const int32_t* samples, const uint8_t* bytes)
 {
     for (size_t k = 0; k < kFrameBytes / 2; ++k)
@@ -100,8 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Whole frames the stream holds, at most two; without one the board
     // hangs up at once and the read must fail.
     const size_t frames = std::min<size_t>(stream.size() / kFrameBytes, 2);
-    std::atomic<bool> release{false};
-    std::thread board(Board, master, std::cref(chunks), frames > 0, std::cref(release));
+    static CBoardThread board;
+    board.Serve(master, chunks, frames > 0);
     static int32_t samples[kFrameBytes / 2];
     if (frames == 0)
         Check(ROIC_ReadFrame64x64(controller, samples) == 0);
@@ -110,8 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ExpectFrame(samples, stream.data() + f * kFrameBytes);
     }
     ROIC_DestroyController(controller);
-    release = true;
-    board.join();
+    board.Finish();
     RoicSetReadLimits(0, 0);
     RoicSetPortFinder(nullptr);
     return 0;

@@ -17,6 +17,7 @@
 #include "tests/support/SimUsb2Device.h"
 #include "tests/support/Usb2BareCamera.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,8 @@ using zmtest::CSimUsb2Device;
 using zmtest::CUsb2BareCamera;
 
 REGISTER_CAPS g_AllReadable[REGISTER_CAPS_PAGED_ENTRIES];
+// The table the start-up programmes fill, a camera's own: empty at each input.
+REGISTER_CAPS g_ProgrammeCaps[REGISTER_CAPS_ENTRIES];
 
 bool Untouched(const uint8_t* bytes, size_t count)
 {
@@ -137,7 +140,7 @@ void CheckProgramme(CUsb2BareCamera& camera, CSimUsb2Device& device, uint8_t a, 
         device.m_Sensor[253] = b;
         device.m_Sensor[127] = 0;
     }
-    static REGISTER_CAPS caps[REGISTER_CAPS_ENTRIES];
+    REGISTER_CAPS* caps = g_ProgrammeCaps;
     USB2PROGRAMMEACCESS access;
     access.write = [&](uint16_t reg, uint32_t value) {
         return Usb2WriteChecked(camera.m_Unit, USB2_PATH_SENSOR8_WRITE, caps, REGISTER_CAPS_ENTRIES, reg, value);
@@ -270,6 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zmtest::CSimUsb2Device::SetYieldOnSubmit(false);  // one thread: nobody to let run first
     for (REGISTER_CAPS& caps : g_AllReadable)
         caps.readable = 1;
+    std::fill(std::begin(g_ProgrammeCaps), std::end(g_ProgrammeCaps), REGISTER_CAPS{});
     zmtest::CSimUsbBackend usb(clock);
     auto device = usb.AddPeripheral(std::make_shared<CSimUsb2Device>(zmtest::SIMUSB2MODEL{"ZF99"}, 0));
     for (size_t i = 0; i < 16 && i < size; ++i) {
