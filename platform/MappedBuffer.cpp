@@ -3,7 +3,24 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <deque>
+#include <mutex>
 #include <utility>
+
+// Under AddressSanitizer a block given back stays out of use for a while, as
+// the sanitizer keeps freed heap blocks: its memory goes back to the system
+// at once, but its addresses are kept and may not be touched until blocks of
+// kQuarantineBytes more were given back after it. A use after the block was
+// given back then faults and is reported, instead of landing in a block made
+// since at the same address.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZM_MAPPED_QUARANTINE
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZM_MAPPED_QUARANTINE
+#endif
 
 namespace {
 
@@ -11,6 +28,53 @@ size_t PageBytes()
 {
     static const size_t bytes = size_t(sysconf(_SC_PAGESIZE));
     return bytes;
+}
+
+#if defined(ZM_MAPPED_QUARANTINE)
+constexpr size_t kQuarantineBytes = size_t(4) << 30;
+
+// The mappings given back whose addresses are still kept, oldest first.
+class CMappingQuarantine {
+public:
+    static CMappingQuarantine& Process()
+    {
+        static CMappingQuarantine* quarantine = new CMappingQuarantine;  // in use until the very end
+        return *quarantine;
+    }
+
+    void Keep(void* mapping, size_t bytes)
+    {
+        // A mapping of its own over the same addresses drops the pages and
+        // leaves addresses that may not be touched.
+        if (mmap(mapping, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0) ==
+            MAP_FAILED) {
+            munmap(mapping, bytes);
+            return;
+        }
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Kept.emplace_back(mapping, bytes);
+        m_Bytes += bytes;
+        while (m_Bytes > kQuarantineBytes) {
+            munmap(m_Kept.front().first, m_Kept.front().second);
+            m_Bytes -= m_Kept.front().second;
+            m_Kept.pop_front();
+        }
+    }
+
+private:
+    std::mutex m_Lock;
+    std::deque<std::pair<void*, size_t>> m_Kept;
+    size_t m_Bytes = 0;
+};
+#endif
+
+void GiveBack(void* mapping, size_t bytes)
+{
+#if defined(ZM_MAPPED_QUARANTINE)
+    CMappingQuarantine::Process().Keep(mapping, bytes);
+#else
+    munmap(mapping, bytes);
+#endif
 }
 
 }  // namespace
@@ -71,7 +135,7 @@ CMappedBuffer& CMappedBuffer::operator=(CMappedBuffer&& other) noexcept
 void CMappedBuffer::reset() noexcept
 {
     if (m_Mapping)
-        munmap(m_Mapping, m_MappingBytes);
+        GiveBack(m_Mapping, m_MappingBytes);
     m_Mapping = nullptr;
     m_MappingBytes = 0;
     m_Data = nullptr;

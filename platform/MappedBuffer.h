@@ -32,7 +32,8 @@ public:
     size_t size() const { return m_Bytes; }  // of each block
     size_t count() const { return m_Count; }
     explicit operator bool() const { return m_Data != nullptr; }
-    // Gives the block back to the system.
+    // Gives the block back to the system (under AddressSanitizer its
+    // addresses stay out of use for a while, so that a use of it faults).
     void reset() noexcept;
 
 private:

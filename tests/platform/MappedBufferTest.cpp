@@ -122,6 +122,30 @@ TEST(MappedBuffer, BlocksMadeInOnePieceAreApartAndEachBetweenGuards)
     EXPECT_FALSE(CMappedBuffer(1 << 20, 64, SIZE_MAX / 4096));
 }
 
+// Under AddressSanitizer, a write through a ring given back faults, also
+// once a ring of the same size was made after it: the new ring never takes
+// the old one's addresses, and the old one reads as nothing.
+TEST(MappedBuffer, AUseOfARingGivenBackFaultsUnderAddressSanitizer)
+{
+#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+    GTEST_SKIP() << "a plain build gives the addresses back at once";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const size_t bytes : {size_t(100), size_t(30 << 20)}) {
+        SCOPED_TRACE(bytes);
+        EXPECT_DEATH(
+            {
+                CMappedBuffer ring(bytes, 64, 4);
+                volatile uint8_t* const old = ring.get(2);
+                ring.reset();
+                const CMappedBuffer next(bytes, 64, 4);
+                next.get(2)[0] = 3;
+                *old = 1;
+            },
+            "SEGV");
+    }
+}
+
 TEST(MappedBuffer, AnAccessPastABlockOfOnePieceFaultsAtOnce)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
