@@ -35,8 +35,12 @@ constexpr double kStill16HeadLevel = 0x8C40;
 // picture columns up to this far from the picture's left edge differ from
 // frame to frame and are not compared.
 constexpr int kStill16StampColumns = 8;
-// The zooms, as the status bar names them.
-const char* const kStill16Zooms[] = {"100%", "Fit", "200%"};
+// The zooms, as the status bar names them and in percent (0: Fit).
+struct STILL16ZOOM {
+    const char* Text;
+    int32_t Percent;
+};
+const STILL16ZOOM kStill16Zooms[] = {{"100%", 100}, {"Fit", 0}, {"200%", 200}};
 
 struct STILL16CASE {
     const char* Name;
@@ -101,23 +105,41 @@ std::string Difference(const QImage& shown, const QImage& expected, const QRect&
     return {};
 }
 
-// What the image window paints once two paints a little apart agree (the
-// live picture after a zoom change has been redrawn by then); a null image
-// when they never do within the wait.
-QImage SettledPaint(CImageDlg& window)
+// Whether the window's still, at the picture's middle, holds the scene's
+// samples (lit), or black ones, as the camera sent them.
+bool StillHoldsScene(const CImageDlg& window, const STILL16CASE& c, bool lit)
 {
-    const QRect picture = window.PictureControl()->geometry();
-    QImage settled;
-    CLiveE2eApp::WaitFor([&] {
-        const QImage first = window.grab().toImage();
-        CLiveE2eApp::Pump(250);
-        const QImage second = window.grab().toImage();
-        if (!Difference(first, second, picture).empty())
-            return false;
-        settled = second;
-        return true;
-    });
-    return settled;
+    const CDibImage still = window.m_Still.Copy();
+    if (still.m_BitCount != 16 || still.m_Width != kStill16Width || still.m_Height != kStill16Height)
+        return false;
+    const uint16_t sample = reinterpret_cast<const uint16_t*>(still.PictureRow(kStill16Height / 2))[kStill16Width / 2];
+    if (!lit)
+        return sample == 0;
+    if (c.Head)
+        return sample == uint16_t(kStill16HeadLevel);
+    return sample == kStill16Red || sample == kStill16Green || sample == kStill16Blue;
+}
+
+// Zooms the window and waits until its view has taken the zoom.
+void ZoomWindow(CLiveE2eApp& app, const CImageDlg& window, const STILL16ZOOM& zoom)
+{
+    app.ZoomTo(zoom.Text);
+    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return window.GetViewState().ZoomPercent == zoom.Percent; }))
+        << zoom.Text;
+}
+
+// What the live window paints once a frame has been drawn from start to end
+// after now: the scene and view as they are now (the draw that ends first
+// may have begun with the view before). A null image when no frame came
+// within the wait.
+QImage FreshPaint(CImageDlg& window)
+{
+    for (int draws = 0; draws < 2; ++draws) {
+        const uint32_t drawn = window.m_LastDrawnTick.load();
+        if (!CLiveE2eApp::WaitFor([&] { return window.m_LastDrawnTick.load() != drawn; }))
+            return QImage();
+    }
+    return window.grab().toImage();
 }
 
 // The mean grey of an area of a picture.
@@ -159,37 +181,35 @@ TEST_P(SixteenBitStillE2e, StillModePaintsTheLivePictureAtEveryZoomAndInTheNavig
     app.Run([&](CMainDlg& main) {
         CImageDlg& window = main.m_ImageDlg[0];
         ASSERT_TRUE(SendScene(app, c));
-        ASSERT_TRUE(CLiveE2eApp::FramesGoThrough(window));
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return StillHoldsScene(window, c, true); }));
         std::vector<QImage> live;
-        for (const char* zoom : kStill16Zooms) {
-            app.ZoomTo(zoom);
-            live.push_back(SettledPaint(window));
-            ASSERT_FALSE(live.back().isNull()) << zoom << ": the live picture never settled";
+        for (const STILL16ZOOM& zoom : kStill16Zooms) {
+            ZoomWindow(app, window, zoom);
+            live.push_back(FreshPaint(window));
+            ASSERT_FALSE(live.back().isNull()) << zoom.Text << ": no live picture";
         }
         double liveNavigator = 0.0;
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return (liveNavigator = NavigatorGrey(main)) > 20.0; }))
             << "the navigator never showed the live picture";
 
         // Black for a while (the navigator's copy too), then the scene again
-        // and Still mode as soon as the window shows it: the navigator's copy
+        // and Still mode as soon as the window holds it: the navigator's copy
         // of once a second is then mostly still black.
         ASSERT_TRUE(SendScene(app, c, false));
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return NavigatorGrey(main) < 5.0; }));
         ASSERT_TRUE(SendScene(app, c));
-        const QRect picture = window.PictureControl()->geometry();
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return Difference(window.grab().toImage(), live.back(), picture).empty(); }, 5000));
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return StillHoldsScene(window, c, true); }));
         app.ClickItem(ITEM_STILL);
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
-        const CDibImage still = window.m_Still.Copy();
-        EXPECT_EQ(still.m_BitCount, 16);  // the samples themselves are kept
+        ASSERT_TRUE(StillHoldsScene(window, c, true));  // the samples themselves are kept
+        const QRect picture = window.PictureControl()->geometry();
         for (size_t i = 0; i < std::size(kStill16Zooms); ++i) {
-            app.ZoomTo(kStill16Zooms[i]);
-            CLiveE2eApp::Pump(100);
-            EXPECT_EQ(Difference(window.grab().toImage(), live[i], picture), "") << "at " << kStill16Zooms[i];
+            ZoomWindow(app, window, kStill16Zooms[i]);
+            EXPECT_EQ(Difference(window.grab().toImage(), live[i], picture), "") << "at " << kStill16Zooms[i].Text;
         }
         CLiveE2eApp::Pump(300);  // the panel's navigator timer
         EXPECT_NEAR(NavigatorGrey(main), liveNavigator, 4.0) << "the navigator does not show the still";
-        app.ZoomTo(kStill16Zooms[0]);
+        ZoomWindow(app, window, kStill16Zooms[0]);
         app.Shot("still16");
     });
 }
