@@ -28,8 +28,8 @@ tests=$root/build/tests/tests_e2e
 
 PATHS='*StillPath*:*FocusPath*:*CountingPath*:Languages/LivePathE2e.*:*TwoCameraPathE2e*:*QtDialogsPath*'
 # USB2, KEZ board (CMOS, CCD, infrared), converter box, disk interface (every
-# model, the two-disk one among them), USB3-J5, ROIC head; replugs.
-FAMILIES='Usb2*E2e*:Kez*E2e*:Converter*E2e*:*Disk*E2e*:*J5*E2e*:Roic*E2e*:*Replug*:*Unplug*'
+# model, the two-disk one among them), USB3-J5, ROIC head; replugs; 16-bit stills.
+FAMILIES='Usb2*E2e*:Kez*E2e*:Converter*E2e*:*Disk*E2e*:*J5*E2e*:Roic*E2e*:*Replug*:*Unplug*:*SixteenBitStill*'
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -74,6 +74,8 @@ usb2rp35 live
 usb2pk65 live
 usb2qh32 colour mirrored
 usb2qh32grey grey16
+still16-Qh32 still16
+still16-Imx174 still16
 kez live
 kez83 live
 kezccd-rh24 live

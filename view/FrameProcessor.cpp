@@ -173,14 +173,7 @@ int32_t CFrameProcessor::ProcessSlot(const FRAMEJOB& job, const SLOTIMAGES& slot
     if (color == 1) {
         if (camera.IsInGaAsKind())
             CorrectDefects16(camera, data, settings);
-        IMGFLIPPARAM reduce;
-        reduce.flipVertical = flip;
-        reduce.dataBits = camera.GetSensorBitDepth();
-        reduce.rightAligned = camera.IsJ5Kind() ? 0 : 1;
-        const IMGDESC to = display.Describe(nullptr);
-        const IMGDESC from = data.Describe(nullptr);
-        ImgReduceTo8For(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&reduce),
-                        BandPoolFor(data, job.Workers));
+        ReduceToDisplay(camera, display, data, flip, BandPoolFor(data, job.Workers));
         CopyToStill(data, still, flip, BandPoolFor(data, job.Workers));
         CorrectDefectsSoftware(job, &display, settings);
     } else {
@@ -197,15 +190,28 @@ int32_t CFrameProcessor::ProcessSlot(const FRAMEJOB& job, const SLOTIMAGES& slot
 int32_t CFrameProcessor::FinishGrey16(const CCameraContext& camera, CDibImage& display, CDibImage& data,
                                       CDibImage& still, int32_t flip, const FRAMESETTINGS& settings)
 {
-    const int32_t rightAligned = camera.IsJ5Kind() ? 0 : 1;
-    StretchHistogram(camera, &data, &display, &still, flip, rightAligned, settings);
+    StretchHistogram(camera, &data, &display, &still, flip, RightAlignedSamples(camera), settings);
     CorrectDefects16(camera, still, settings);
     // The still holds the stretched samples in the data's alignment.
-    IMGFLIPPARAM reduce;
-    reduce.dataBits = camera.GetSensorBitDepth();
-    reduce.rightAligned = rightAligned;
-    display.ApplyOperation(ImgReduceTo8, &still, reinterpret_cast<IMGPARAM*>(&reduce));
+    ReduceToDisplay(camera, display, still, 0);
     return 1;
+}
+
+int32_t CFrameProcessor::RightAlignedSamples(const CCameraContext& camera)
+{
+    return camera.m_CaptureMode.load() == CAPTURE_STILL || !camera.IsJ5Kind() ? 1 : 0;
+}
+
+IMGRESULT CFrameProcessor::ReduceToDisplay(const CCameraContext& camera, CDibImage& display, const CDibImage& data,
+                                           int32_t flip, CBandPool* pool)
+{
+    IMGFLIPPARAM reduce;
+    reduce.flipVertical = flip;
+    reduce.dataBits = camera.GetSensorBitDepth();
+    reduce.rightAligned = RightAlignedSamples(camera);
+    const IMGDESC to = display.Describe(nullptr);
+    const IMGDESC from = data.Describe(nullptr);
+    return ImgReduceTo8For(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&reduce), pool);
 }
 
 void CFrameProcessor::CorrectDefects16(const CCameraContext& camera, CDibImage& image, const FRAMESETTINGS& settings)

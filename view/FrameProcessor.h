@@ -62,6 +62,16 @@ public:
     // The defect threshold of the camera (m_DotFilterLevel); 0 for the kinds
     // whose frames are never corrected this way.
     static int32_t DefectThreshold(const CCameraContext& camera);
+    // Whether the camera's 16-bit samples in a window lie in the low bits of
+    // their words: a USB3-J5 head sends its own at the top of the word; a
+    // file opened in the window (still-file mode) is read into the low bits.
+    static int32_t RightAlignedSamples(const CCameraContext& camera);
+    // The 8-bit picture of the camera's 16-bit samples as the window shows
+    // them, for every frame, still and saved view alike: the upper 8 of the
+    // sensor's data bits, rows turned over with flip, in row bands on pool
+    // when given. display is 8- or 24-bit and of data's size.
+    static IMGRESULT ReduceToDisplay(const CCameraContext& camera, CDibImage& display, const CDibImage& data,
+                                     int32_t flip, CBandPool* pool = nullptr);
     // Grey levels of the camera's data: 2^sensor depth for 16-bit and colour
     // data, 256 for 8-bit data.
     static int32_t HistogramSize(const CCameraContext& camera);

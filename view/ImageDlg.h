@@ -545,12 +545,18 @@ private:
     // ==== end of opening and saving files =======================================
     // ==== overlays (view/ImageDlgOverlays.cpp) ================================
 public:
-    // Paints frame with every overlay into backBuffer, made 24-bit and the
-    // size of the picture: the frame scaled by the zoom, binarised, the grid,
-    // the target, the object being edited and every object of the chain, the
-    // reference cross and the scale bar. Holds the chain lock shared for the
-    // whole pass. 1, or 0 without a frame or buffer. Any thread.
-    int32_t DrawOverlays(CDibImage& backBuffer, const CDibImage& frame);
+    // Paints samples with every overlay into backBuffer, made 24-bit and the
+    // size of the picture: the frame scaled by the zoom (16-bit samples shown
+    // as ShownPicture makes them), binarised, the grid, the target, the
+    // object being edited and every object of the chain, the reference cross
+    // and the scale bar. Holds the chain lock shared for the whole pass. 1,
+    // or 0 without a frame or buffer. Any thread.
+    int32_t DrawOverlays(CDibImage& backBuffer, const CDibImage& samples);
+    // The picture the window shows of frame: frame itself, or for 16-bit
+    // samples their 8-bit picture made into reduced as the live frames are
+    // made (CFrameProcessor::ReduceToDisplay, no flip: a still stands as its
+    // frame was shown); an empty image when that could not be made.
+    const CDibImage& ShownPicture(const CDibImage& frame, CDibImage& reduced) const;
     // dst becomes a copy of src with the overlays whose save flag is set
     // burnt in at scale 1. 1, or 0 when the copy could not be made.
     int32_t RenderOverlayImage(CDibImage& dst, const CDibImage& src);
@@ -885,6 +891,9 @@ private:
     // (display thread, triggered loop, video device). The caller holds the
     // frame's slot.
     void CopyFrameToNavigator(const CDibImage& frame);
+    // Copies the still, as the window paints it, into the navigator's copy
+    // (CopyFrameToNavigator).
+    void ShowStillInNavigator();
 
     // The capture object delivering to this window; set before it starts.
     CCapture* m_VideoCapture = nullptr;
@@ -977,6 +986,8 @@ private:
     // camera stopped and the rates restarted.
     void StartPipelineThreads();
     void StopPipelineThreads(CCameraContext& camera);
+    // StopCapture's stop of the camera and of the window's threads.
+    void StopCameraCapture();
     void FinishStart(int32_t result);
     // The work of one pipeline thread (RUNFLAG_ index).
     void RunPipelineThread(int32_t index);

@@ -477,6 +477,14 @@ void CImageDlg::StopCapture()
 {
     if (t_PipelineWindow == this)
         return;
+    StopCameraCapture();
+    // The navigator shows the picture the window stands on now, not its
+    // copy of up to a second before.
+    ShowStillInNavigator();
+}
+
+void CImageDlg::StopCameraCapture()
+{
     CCameraContext& camera = CameraOf(m_CameraIndex);
     if (camera.m_Kind == CAMKIND_DIRECTSHOW || camera.IsDiskDriveKind()) {
         StopDirectShowCapture();

@@ -129,6 +129,15 @@ void CImageDlg::CopyToNavigator(int32_t slot)
     CopyFrameToNavigator(m_DisplayImage[slot]);
 }
 
+void CImageDlg::ShowStillInNavigator()
+{
+    // Copied first: the still's lock is never held with the navigator's.
+    const CDibImage still = m_Still.Copy();
+    CDibImage reduced;
+    if (!still.IsEmpty())
+        CopyFrameToNavigator(ShownPicture(still, reduced));
+}
+
 // ---- drawing ---------------------------------------------------------------------------
 
 bool CImageDlg::NeedsOverlays() const

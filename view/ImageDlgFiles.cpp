@@ -6,7 +6,6 @@
 #include "app/ZurazuzApp.h"
 #include "imaging/FileBuffer.h"
 #include "imaging/ImageFile.h"
-#include "imaging/ReduceTo8.h"
 #include "measure/MeasureRecord.h"
 #include "platform/MessageBox.h"
 #include "platform/ReplaceGroup.h"
@@ -110,10 +109,7 @@ int CImageDlg::OpenImageFile(const char16_t* path)
             camera.m_Color = 1;
             m_DisplayImage[slot].Create(loaded.m_Width, loaded.m_Height, 8);
             m_Still.Image(still).Copy(&loaded);
-            IMGFLIPPARAM flip;
-            flip.dataBits = camera.GetSensorBitDepth();
-            flip.rightAligned = 1;
-            m_DisplayImage[slot].ApplyOperation(ImgReduceTo8, &loaded, reinterpret_cast<IMGPARAM*>(&flip));
+            CFrameProcessor::ReduceToDisplay(camera, m_DisplayImage[slot], loaded, 0);
             m_DataImage[slot].Copy(&loaded);
             m_MaskSet = 1;
         } else {
@@ -287,29 +283,15 @@ int CImageDlg::WriteImageFile(const char16_t* path, const CDibImage* image, bool
 
 int32_t CImageDlg::SaveRawFlag() const
 {
-    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-    return camera.m_CaptureMode == CAPTURE_STILL || !camera.IsJ5Kind() ? 1 : 0;
+    return CFrameProcessor::RightAlignedSamples(theApp.m_Camera[m_CameraIndex & 1]);
 }
 
 int CImageDlg::WriteSnapshotFile(const char16_t* path, const CDibImage* image, bool durable)
 {
-    // The view as shown: 16-bit data are first brought to 8 bits as the
-    // display does.
-    const CDibImage* source = image;
-    CDibImage reduced;
-    if (image->m_BitCount == 16) {
-        const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
-        IMGFLIPPARAM flip;
-        flip.flipVertical = camera.NeedSoftwareFlipV();
-        flip.dataBits = camera.GetSensorBitDepth();
-        flip.rightAligned = SaveRawFlag();
-        if (!reduced.Create(image->m_Width, image->m_Height, 8) ||
-            reduced.ApplyOperation(ImgReduceTo8, image, reinterpret_cast<IMGPARAM*>(&flip)) != IMG_OK)
-            return 0;
-        source = &reduced;
-    }
+    // The view as shown: the overlay pass draws 16-bit data as the window
+    // shows them.
     CDibImage snapshot;
-    return DrawOverlays(snapshot, *source) ? WriteStillFile(path, &snapshot, durable) : 0;
+    return DrawOverlays(snapshot, *image) ? WriteStillFile(path, &snapshot, durable) : 0;
 }
 
 int CImageDlg::WriteStillFile(const char16_t* path, const CDibImage* image, bool durable)

@@ -132,8 +132,20 @@ void CImageDlg::DrawTargetOverlay(QPainter& painter, const OVERLAYSETTINGS& sett
         });
 }
 
-int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& frame)
+const CDibImage& CImageDlg::ShownPicture(const CDibImage& frame, CDibImage& reduced) const
 {
+    if (frame.m_BitCount != 16)
+        return frame;
+    if (reduced.Create(frame.m_Width, frame.m_Height, 8) &&
+        CFrameProcessor::ReduceToDisplay(theApp.m_Camera[m_CameraIndex & 1], reduced, frame, 0) != IMG_OK)
+        reduced.Destroy();
+    return reduced;
+}
+
+int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& samples)
+{
+    CDibImage reduced;
+    const CDibImage& frame = ShownPicture(samples, reduced);
     const VIEWSTATE state = GetViewState();
     const int32_t width = std::max<int32_t>(1, state.Picture.right - state.Picture.left);
     const int32_t height = std::max<int32_t>(1, state.Picture.bottom - state.Picture.top);

@@ -3,6 +3,7 @@
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
+#include "camera/CameraKind.h"
 #include "imaging/ImageFile.h"
 #include "measure/MeasureFactory.h"
 #include "measure/MeasureRecord.h"
@@ -14,6 +15,8 @@
 #include "tests/support/TempFolder.h"
 #include "tests/view/PipelineFixtures.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -460,6 +463,52 @@ TEST_F(BurntInSaves, SnapshotIsThePictureAsShownAtTwentyFourBits)
     EXPECT_EQ(SavedPixel("deep.bmp", 40, 50, &back), (Bgr{0, 0, 0xFF}));
     EXPECT_EQ(back.m_Width, width);
     EXPECT_EQ(SavedPixel("deep.bmp", 40, 40), (Bgr{0, 0, 0}));
+}
+
+// The still of a camera that turns its frames over itself (14 data bits),
+// its upper half one sample, its lower half another: the saved view is the
+// picture the window paints, row for row.
+TEST_F(BurntInSaves, SnapshotOfSixteenBitSamplesIsThePaintedPicture)
+{
+    CCameraContext& camera = theApp.m_Camera[0];
+    struct KINDKEPT {
+        CCameraContext& Camera;
+        int32_t Kind = Camera.m_Kind, MirrorV = Camera.m_MirrorV;
+        ~KINDKEPT() { Camera.m_Kind = Kind, Camera.m_MirrorV = MirrorV; }
+    } kept{camera};
+    camera.m_Kind = CAMKIND_PK74ZELT;
+    camera.m_MirrorV = 0;
+    ASSERT_EQ(camera.NeedSoftwareFlipV(), 1);
+    camera.m_SizeEH = 40;
+    camera.m_SizeEV = 30;
+    CDibImage still;
+    ASSERT_TRUE(still.Create(40, 30, 16));
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            reinterpret_cast<uint16_t*>(still.PictureRow(y))[x] = y < 15 ? 0x1900 : 0x3200;  // 100, 200
+    QWidget host;
+    CImageDlg window;  // destroyed before its parent
+    window.Create(&host);
+    host.resize(400, 400);
+    host.show();
+    window.setGeometry(0, 0, 300, 200);
+    window.LayoutPicture();
+    ASSERT_TRUE(window.m_Still.Replace(still));
+    QImage paint(400, 400, QImage::Format_RGB32);
+    {
+        QPainter painter(&paint);
+        ASSERT_TRUE(window.OnPaint(painter));
+    }
+    theApp.m_Save.SaveArea = 1;
+    ASSERT_EQ(window.WriteImageFile(Path("view.bmp").c_str(), &still, false), 1);
+    CDibImage back;
+    EXPECT_EQ(SavedPixel("view.bmp", 5, 5, &back), (Bgr{100, 100, 100}));
+    ASSERT_FALSE(back.IsEmpty());
+    for (int32_t y = 0; y < back.m_Height; ++y)
+        for (int32_t x = 0; x < back.m_Width; ++x) {
+            const uint8_t* saved = back.PictureRow(y) + 3 * x;
+            ASSERT_EQ(qRgb(saved[2], saved[1], saved[0]), paint.pixel(x, y)) << x << "," << y;
+        }
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+// A window whose still holds a camera's 16-bit samples: it paints them, at
+// every zoom, as the camera's frames are shown live (the upper 8 of the
+// sensor's data bits, in the samples' alignment, the still standing as its
+// frame was shown), and a stop shows that picture in the navigator.
+#include "view/ImageDlg.h"
+
+#include "app/ZurazuzApp.h"
+#include "camera/CameraKind.h"
+#include "imaging/ImageFile.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TempFolder.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+
+namespace {
+
+constexpr int32_t kSixteenWidth = 200;
+constexpr int32_t kSixteenHeight = 150;
+
+// A still's upper half holds one sample, its lower half another; each shows
+// as its own grey.
+struct SIXTEENBITCASE {
+    const char* Name;
+    int32_t Kind;
+    int32_t CaptureMode;
+    int32_t MirrorV;
+    uint16_t Upper, Lower;     // samples
+    int UpperGrey, LowerGrey;  // as the live picture shows them
+};
+
+// QH32 and the PK74: data bits in the low bits (12 and 14); an IMX174 head:
+// 12 bits at the top of the word, or in the low bits once a file is opened;
+// the PK74 turns its frames over in software (not the still again).
+const SIXTEENBITCASE kSixteenBitCases[] = {
+    {"Qh32", CAMKIND_QH32, CAPTURE_STOPPED, 1, 0x643, 0xC85, 100, 200},
+    {"Imx174Head", CAMKIND_QK86_J5, CAPTURE_STOPPED, 0, 0x6430, 0xC850, 100, 200},
+    {"Imx174File", CAMKIND_QK86_J5, CAPTURE_STILL, 0, 0x643, 0xC85, 100, 200},
+    {"Pk74Flipped", CAMKIND_PK74ZELT, CAPTURE_STOPPED, 0, 0x1900, 0x3200, 100, 200},
+};
+
+void PrintTo(const SIXTEENBITCASE& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+CDibImage SixteenBitStill(const SIXTEENBITCASE& c)
+{
+    CDibImage still;
+    EXPECT_TRUE(still.Create(kSixteenWidth, kSixteenHeight, 16));
+    for (int32_t y = 0; y < kSixteenHeight; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(still.PictureRow(y));
+        for (int32_t x = 0; x < kSixteenWidth; ++x)
+            row[x] = y < kSixteenHeight / 2 ? c.Upper : c.Lower;
+    }
+    return still;
+}
+
+class SixteenBitStillTest : public ::testing::TestWithParam<SIXTEENBITCASE> {
+protected:
+    void SetUp() override
+    {
+        CCameraContext& camera = theApp.m_Camera[0];
+        m_Kind = camera.m_Kind;
+        m_MirrorV = camera.m_MirrorV;
+        m_Color = camera.m_Color;
+        camera.m_Kind = GetParam().Kind;
+        camera.m_MirrorV = GetParam().MirrorV;
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        camera.m_SizeEH = kSixteenWidth;
+        camera.m_SizeEV = kSixteenHeight;
+        theApp.m_MeasureChain.RemoveAll();
+        m_Window.Create(&m_Host);
+        m_Host.resize(800, 800);
+        m_Host.show();
+        m_Window.setGeometry(0, 0, 600, 500);
+        const CDibImage still = SixteenBitStill(GetParam());
+        if (GetParam().CaptureMode != CAPTURE_STILL) {
+            ASSERT_TRUE(m_Window.m_Still.Replace(still));
+            return;
+        }
+        // A file of the samples, opened in the window.
+        const std::u16string path = WidePath(m_Folder, "still.tif");
+        ASSERT_TRUE(SaveImageFile(path.c_str(), &still, 90, camera.GetSensorBitDepth(), 1));
+        ASSERT_EQ(m_Window.OpenImageFile(path.c_str()), 1);
+        ASSERT_EQ(camera.m_CaptureMode.load(), CAPTURE_STILL);
+    }
+    void TearDown() override
+    {
+        theApp.ClearNavigatorSource(&m_Window);
+        CCameraContext& camera = theApp.m_Camera[0];
+        camera.m_Kind = m_Kind;
+        camera.m_MirrorV = m_MirrorV;
+        camera.m_Color = m_Color;
+        camera.m_CaptureMode = CAPTURE_STOPPED;
+        camera.m_SizeEH = camera.m_SizeEV = 0;
+        theApp.m_Zoom[0] = 100;
+    }
+    void Zoom(int32_t zoom)
+    {
+        theApp.m_Zoom[0] = zoom;
+        m_Window.LayoutPicture();
+    }
+    // The grey the window paints at image pixel (x, y); -1 where the paint
+    // is not grey.
+    int PaintedGrey(const QImage& paint, double x, double y) const
+    {
+        const VIEWSTATE view = m_Window.GetViewState();
+        const RECT picture = view.Picture;
+        const double fx = view.ZoomPercent == 0 ? double(picture.right - picture.left) / kSixteenWidth : view.Zoom;
+        const double fy = view.ZoomPercent == 0 ? double(picture.bottom - picture.top) / kSixteenHeight : view.Zoom;
+        const QColor colour = paint.pixelColor(int((x + view.ScrollX) * fx), int((y + view.ScrollY) * fy));
+        return colour.red() == colour.green() && colour.green() == colour.blue() ? colour.red() : -1;
+    }
+
+    CTempFolder m_Folder;
+    QWidget m_Host;
+    CImageDlg m_Window;  // destroyed before its parent
+    int32_t m_Kind = 0;
+    int32_t m_MirrorV = 0;
+    int32_t m_Color = 0;
+};
+
+// A stop ends a live camera's run: the still-file case stops nothing.
+class SixteenBitStopTest : public SixteenBitStillTest {};
+
+}  // namespace
+
+TEST_P(SixteenBitStillTest, PaintedAsTheCameraShowsItsFramesAtEveryZoom)
+{
+    const SIXTEENBITCASE& c = GetParam();
+    for (const int32_t zoom : {100, 0, 200}) {
+        Zoom(zoom);
+        QImage paint(800, 800, QImage::Format_RGB32);
+        paint.fill(Qt::black);
+        {
+            QPainter painter(&paint);
+            ASSERT_TRUE(m_Window.OnPaint(painter)) << zoom;
+        }
+        EXPECT_EQ(PaintedGrey(paint, 20, 10), c.UpperGrey) << "upper half at zoom " << zoom;
+        EXPECT_EQ(PaintedGrey(paint, 60, 140), c.LowerGrey) << "lower half at zoom " << zoom;
+    }
+    // The still keeps its samples.
+    const CDibImage still = m_Window.m_Still.Copy();
+    ASSERT_EQ(still.m_BitCount, 16);
+    EXPECT_EQ(reinterpret_cast<const uint16_t*>(still.PictureRow(0))[0], c.Upper);
+}
+
+TEST_P(SixteenBitStopTest, ShowsThePaintedStillInTheNavigator)
+{
+    const SIXTEENBITCASE& c = GetParam();
+    theApp.SetNavigatorSource(&m_Window, kSixteenWidth, kSixteenHeight, 8, RECT{0, 0, kSixteenWidth, kSixteenHeight}, 1);
+    m_Window.StopCapture();
+    {
+        std::lock_guard lock(theApp.m_NavigatorLock);
+        ASSERT_NE(theApp.m_NavigatorImage, nullptr);
+        EXPECT_EQ(int(theApp.m_NavigatorImage->PictureRow(10)[20]), c.UpperGrey);
+        EXPECT_EQ(int(theApp.m_NavigatorImage->PictureRow(140)[60]), c.LowerGrey);
+    }
+    theApp.ClearNavigatorSource(&m_Window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, SixteenBitStillTest, ::testing::ValuesIn(kSixteenBitCases),
+                         [](const ::testing::TestParamInfo<SIXTEENBITCASE>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cameras, SixteenBitStopTest,
+                         ::testing::Values(kSixteenBitCases[0], kSixteenBitCases[1], kSixteenBitCases[3]),
+                         [](const ::testing::TestParamInfo<SIXTEENBITCASE>& info) { return std::string(info.param.Name); });
