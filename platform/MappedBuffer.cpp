@@ -70,7 +70,7 @@ private:
 
 void GiveBack(void* mapping, size_t bytes)
 {
-#if defined(ZM_MAPPED_QUARANTINE)
+#if defined(ZM_MAPPED_QUARANTINE_UNDONE)
     CMappingQuarantine::Process().Keep(mapping, bytes);
 #else
     munmap(mapping, bytes);

@@ -127,8 +127,13 @@ TEST(MappedBuffer, BlocksMadeInOnePieceAreApartAndEachBetweenGuards)
 // the old one's addresses, and the old one reads as nothing.
 TEST(MappedBuffer, AUseOfARingGivenBackFaultsUnderAddressSanitizer)
 {
-#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
-    GTEST_SKIP() << "a plain build gives the addresses back at once";
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZM_MAPPED_TEST_ADDRESS_SANITIZED
+#endif
+#endif
+#if !defined(__SANITIZE_ADDRESS__) && !defined(ZM_MAPPED_TEST_ADDRESS_SANITIZED)
+    GTEST_SKIP() << "without AddressSanitizer the addresses are given back at once";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const size_t bytes : {size_t(100), size_t(30 << 20)}) {
