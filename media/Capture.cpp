@@ -256,6 +256,7 @@ bool CCapture::AddChain(bool toSink)
         callbacks.new_sample = [](GstAppSink* appSink, gpointer self) {
             return GstFlowReturn(OnNewSample(GST_ELEMENT(appSink), self));
         };
+        callbacks.eos = [](GstAppSink*, gpointer self) { OnEndOfStream(self); };
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
     }
     GstElement* previous = m_CapsFilter;
@@ -294,6 +295,14 @@ int CCapture::OnNewSample(GstElement* sink, void* self)
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
+}
+
+void CCapture::OnEndOfStream(void* self)
+{
+    auto* capture = static_cast<CCapture*>(self);
+    std::lock_guard delivering(capture->m_DeliveryLock);
+    if (capture->m_pCallback)
+        capture->m_pCallback->StreamEnded();
 }
 
 int32_t CCapture::EnsureGraph()

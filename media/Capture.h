@@ -102,8 +102,9 @@ private:
     void ReleaseAll();
     void WaitForDelivery();
     static int OnNewSample(GstElement* sink, void* self);
+    static void OnEndOfStream(void* self);
 
-    std::mutex m_DeliveryLock;  // held while a frame is in the frame sink
+    std::mutex m_DeliveryLock;  // held while the frame sink is called
     GstElement* m_Pipeline = nullptr;
     GstElement* m_Source = nullptr;
     GstElement* m_CapsFilter = nullptr;
