@@ -143,8 +143,8 @@ TEST(RatePanesE2e, FollowALossAStreamsEndAndAStopAtOnce)
             main.m_ImageDlg[0].KillTimer(TIMER_FPS);
             ASSERT_TRUE(c.Event(app, main));
             DeliverPostedCalls();
-            EXPECT_EQ(RatePane(main, PANE_DISPLAY_FPS), c.Shown);
-            EXPECT_EQ(RatePane(main, PANE_CAMERA_FPS), c.Shown);
+            EXPECT_EQ(RatePane(main, PANE_DISPLAY_FPS).toStdString(), c.Shown) << "display rate";
+            EXPECT_EQ(RatePane(main, PANE_CAMERA_FPS).toStdString(), c.Shown) << "camera rate";
         });
     }
 }
