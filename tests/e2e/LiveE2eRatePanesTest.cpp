@@ -141,7 +141,9 @@ TEST(RatePanesE2e, FollowALossAStreamsEndAndAStopAtOnce)
             ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return DrawnAtARate(main); }))
                 << qPrintable(RatePane(main, PANE_DISPLAY_FPS));
             main.m_ImageDlg[0].KillTimer(TIMER_FPS);
-            ASSERT_TRUE(c.Event(app, main));
+            ASSERT_TRUE(c.Event(app, main)) << "not handled; the panes read \""
+                                            << qPrintable(RatePane(main, PANE_DISPLAY_FPS)) << "\" and \""
+                                            << qPrintable(RatePane(main, PANE_CAMERA_FPS)) << "\"";
             DeliverPostedCalls();
             EXPECT_EQ(RatePane(main, PANE_DISPLAY_FPS).toStdString(), c.Shown) << "display rate";
             EXPECT_EQ(RatePane(main, PANE_CAMERA_FPS).toStdString(), c.Shown) << "camera rate";
