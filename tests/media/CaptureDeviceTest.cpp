@@ -140,16 +140,20 @@ TEST(CaptureDevices, FramesReachTheSinkAsBgrRowsUntilStop)
 
 // A device that stops sending, and one that fails while sending (as an
 // unplugged one does), end the stream: the frame sink is told once, after
-// the frames that came; a stop by the program is no end of the stream.
+// the frames that came, and the error is in the history; a stop by the
+// program is no end of the stream.
 TEST(CaptureDevices, TheSinkIsToldWhenTheDevicesStreamEnds)
 {
     struct CASE {
         const char* name;
         const char* source;
         int frames;
+        int32_t error;  // newest in the history after the stop
     } cases[] = {
-        {"stops sending", "videotestsrc is-live=true num-buffers=5", 5},
-        {"fails", "videotestsrc is-live=true ! identity error-after=5", 4},
+        {"stops sending", "videotestsrc is-live=true num-buffers=5", 5, 0},
+        {"fails", "videotestsrc is-live=true ! identity error-after=5", 4, CAPERR_GRAPH},
+        // The error is posted while the start still looks at the bus.
+        {"fails at once", "videotestsrc is-live=true ! identity error-after=1", 0, CAPERR_GRAPH},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +168,7 @@ TEST(CaptureDevices, TheSinkIsToldWhenTheDevicesStreamEnds)
         EXPECT_EQ(sink.Frames(), c.frames);
         EXPECT_EQ(capture.Stop(), 1);
         EXPECT_EQ(sink.Ends(), 1);
+        EXPECT_EQ(capture.m_ErrorHistory[0], c.error);
         capture.DestroyGraph();
     }
     InstallTestVideoDevices({{"Live", "video/x-raw,format=BGR,width=64,height=48,framerate=30/1"}});
