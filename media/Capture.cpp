@@ -153,6 +153,15 @@ int32_t CCapture::MakePipeline(GstDevice* device)
 {
     m_Device = device;
     m_Pipeline = gst_pipeline_new("capture");
+    GstBus* bus = gst_element_get_bus(m_Pipeline);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus*, GstMessage*, gpointer self) {
+            CountBusMessage(self);
+            return GST_BUS_PASS;
+        },
+        this, nullptr);
+    gst_object_unref(bus);
     m_Source = gst_device_create_element(device, nullptr);
     m_CapsFilter = MakeElement("capsfilter");
     if (!m_Source || !m_CapsFilter) {
@@ -256,6 +265,7 @@ bool CCapture::AddChain(bool toSink)
         callbacks.new_sample = [](GstAppSink* appSink, gpointer self) {
             return GstFlowReturn(OnNewSample(GST_ELEMENT(appSink), self));
         };
+        callbacks.eos = [](GstAppSink*, gpointer self) { OnEndOfStream(self); };
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
     }
     GstElement* previous = m_CapsFilter;
@@ -294,6 +304,14 @@ int CCapture::OnNewSample(GstElement* sink, void* self)
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
+}
+
+void CCapture::OnEndOfStream(void* self)
+{
+    auto* capture = static_cast<CCapture*>(self);
+    std::lock_guard delivering(capture->m_DeliveryLock);
+    if (capture->m_pCallback)
+        capture->m_pCallback->StreamEnded();
 }
 
 int32_t CCapture::EnsureGraph()
@@ -358,11 +376,17 @@ void CCapture::CheckBus()
         return;
     GstBus* bus = gst_element_get_bus(m_Pipeline);
     while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+        m_PostedMessages.load(std::memory_order_acquire);
         PushError(CAPERR_GRAPH);
         m_Running = 0;
         gst_message_unref(message);
     }
     gst_object_unref(bus);
+}
+
+void CCapture::CountBusMessage(void* self)
+{
+    static_cast<CCapture*>(self)->m_PostedMessages.fetch_add(1, std::memory_order_release);
 }
 
 void CCapture::StoreNegotiatedFormat()
@@ -444,6 +468,9 @@ void CCapture::ReleaseAll()
         StoreNegotiatedFormat();
         gst_element_set_state(m_Pipeline, GST_STATE_NULL);
         WaitForDelivery();
+        GstBus* bus = gst_element_get_bus(m_Pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
         gst_object_unref(m_Pipeline);
     }
     if (m_Device)

@@ -102,8 +102,15 @@ private:
     void ReleaseAll();
     void WaitForDelivery();
     static int OnNewSample(GstElement* sink, void* self);
+    static void OnEndOfStream(void* self);
+    static void CountBusMessage(void* self);
 
-    std::mutex m_DeliveryLock;  // held while a frame is in the frame sink
+    std::mutex m_DeliveryLock;  // held while the frame sink is called
+    // Messages posted to the pipeline's bus, counted on the posting thread:
+    // CheckBus reads the count before it takes a message, so that the hand-
+    // over through the bus's queue (under GLib's lock, which ThreadSanitizer
+    // does not see) is ordered for it too.
+    std::atomic<uint32_t> m_PostedMessages{0};
     GstElement* m_Pipeline = nullptr;
     GstElement* m_Source = nullptr;
     GstElement* m_CapsFilter = nullptr;

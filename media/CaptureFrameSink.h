@@ -12,4 +12,8 @@ public:
     virtual ~ICaptureFrameSink() = default;
     // sampleTime in seconds since the device started.
     virtual int32_t BufferCB(double sampleTime, const uint8_t* buffer, int32_t length) = 0;
+    // The device's stream has ended: it stopped sending (a device that fails,
+    // or is unplugged, ends its stream too); no frame follows until the
+    // device is started again. Same thread and rules as BufferCB.
+    virtual void StreamEnded() {}
 };

@@ -650,6 +650,10 @@ private:
     // Destroys the profile windows that the user closed and drops their lines.
     void RemoveClosedProfiles();
     void OnTemperatureTimer();
+    // The frame-rate tick: the active camera's window posts its display and
+    // camera rates to the status bar ("%.1f fps" while live, 0.0 once
+    // nothing is drawn or captured; empty when not live). Also run at once
+    // when the display rate is reset, so that no rate outlives its frames.
     void OnFpsTimer();
     // The display rate the status bar shows at now: the measured one while
     // frames are drawn, by the display thread or a video device's streaming
@@ -833,8 +837,10 @@ private:
     // has passed by now: into fps, the count restarted; true then.
     static bool RateDue(std::atomic<int32_t>& frames, std::atomic<uint32_t>& start, std::atomic<double>& fps,
                         uint32_t now);
-    // Nothing draws any more (a stop, or a display thread that ended): the
-    // display rate is 0 and its count starts again at now.
+    // Nothing draws any more (a stop, a display thread that ended, a video
+    // device's stream that ended): the display rate is 0 and its count
+    // starts again at now; the rate panes are posted at once, not at the next
+    // tick. Any thread.
     void ResetDisplayRate(uint32_t now);
     bool NeedsOverlays() const;
     void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
@@ -879,6 +885,9 @@ public:
     // One frame of the device: top-down BGR rows of the capture object's
     // sample stride. Returns 0.
     int32_t BufferCB(double sampleTime, const uint8_t* buffer, int32_t length) override;
+    // The device stopped sending (or failed): nothing is drawn any more, and
+    // the display rate reads 0.0 at once. The camera mode stays live.
+    void StreamEnded() override;
 
 private:
     int32_t StopDirectShowCaptureLocked(CCameraContext& camera);

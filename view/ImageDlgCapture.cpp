@@ -453,9 +453,10 @@ void CImageDlg::RunPipelineThread(int32_t index)
         CaptureThreadProc(this);
     else if (index == RUNFLAG_DISPLAY) {
         DisplayLoop();
-        // Nothing draws any more, also when the thread ended by itself
-        // (the camera was lost).
-        ResetDisplayRate(GetTickCount());
+        // Ended by itself (the camera was lost): nothing draws any more. A
+        // stop resets the rate itself once every thread has ended.
+        if (!m_Pipeline.StopEventSet())
+            ResetDisplayRate(GetTickCount());
     } else
         ProcessWorker(index - RUNFLAG_WORKER0);
 }

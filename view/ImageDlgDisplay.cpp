@@ -102,6 +102,11 @@ void CImageDlg::ResetDisplayRate(uint32_t now)
     m_DisplayFrames = 0;
     m_DisplayFpsStart = now;
     m_DisplayFps = 0.0;
+    // As the tick would; a closed window has no tick any more.
+    PostToObjectThread(this, [this] {
+        if (!m_Destroyed)
+            OnFpsTimer();
+    });
 }
 
 bool CImageDlg::RateDue(std::atomic<int32_t>& frames, std::atomic<uint32_t>& start, std::atomic<double>& fps,

@@ -116,6 +116,11 @@ int32_t CImageDlg::BufferCB(double, const uint8_t* buffer, int32_t length)
     return 0;
 }
 
+void CImageDlg::StreamEnded()
+{
+    ResetDisplayRate(GetTickCount());
+}
+
 void CImageDlg::FinishVideoFrame(CCameraContext& camera, int32_t slot)
 {
     if (std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).load()) {

@@ -138,6 +138,50 @@ TEST(CaptureDevices, FramesReachTheSinkAsBgrRowsUntilStop)
     EXPECT_EQ(capture.DestroyGraph(), 1);
 }
 
+// A device that stops sending, and one that fails while sending (as an
+// unplugged one does), end the stream: the frame sink is told once, after
+// the frames that came, and the error is in the history; a stop by the
+// program is no end of the stream.
+TEST(CaptureDevices, TheSinkIsToldWhenTheDevicesStreamEnds)
+{
+    struct CASE {
+        const char* name;
+        const char* source;
+        int frames;
+        int32_t error;  // newest in the history after the stop
+    } cases[] = {
+        {"stops sending", "videotestsrc is-live=true num-buffers=5", 5, 0},
+        {"fails", "videotestsrc is-live=true ! identity error-after=5", 4, CAPERR_GRAPH},
+        // The error is posted while the start still looks at the bus.
+        {"fails at once", "videotestsrc is-live=true ! identity error-after=1", 0, CAPERR_GRAPH},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstallTestVideoDevices({{"Ending", "video/x-raw,format=BGR,width=64,height=48,framerate=30/1", c.source}});
+        CCapture capture;
+        CFrameCounterSink sink(&capture);
+        capture.m_pCallback = &sink;
+        capture.m_Width = 64;
+        capture.m_Height = 48;
+        ASSERT_EQ(capture.StartPreview(), 1);
+        EXPECT_TRUE(sink.WaitForEnd(std::chrono::seconds(5)));
+        EXPECT_EQ(sink.Frames(), c.frames);
+        EXPECT_EQ(capture.Stop(), 1);
+        EXPECT_EQ(sink.Ends(), 1);
+        EXPECT_EQ(capture.m_ErrorHistory[0], c.error);
+        capture.DestroyGraph();
+    }
+    InstallTestVideoDevices({{"Live", "video/x-raw,format=BGR,width=64,height=48,framerate=30/1"}});
+    CCapture capture;
+    CFrameCounterSink sink(&capture);
+    capture.m_pCallback = &sink;
+    ASSERT_EQ(capture.StartPreview(), 1);
+    ASSERT_TRUE(sink.WaitForFrames(2));
+    EXPECT_EQ(capture.Stop(), 1);
+    EXPECT_EQ(sink.Ends(), 0);
+    capture.DestroyGraph();
+}
+
 TEST(CaptureDevices, AStreamFormatIsReadBackWhileRunning)
 {
     InstallTestVideoDevices({{"Two sizes", "video/x-raw,format=YUY2,width=64,height=48,framerate=30/1; "

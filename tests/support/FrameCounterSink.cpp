@@ -19,6 +19,21 @@ int32_t CFrameCounterSink::BufferCB(double, const uint8_t* buffer, int32_t lengt
     return 0;
 }
 
+void CFrameCounterSink::StreamEnded()
+{
+    {
+        std::lock_guard lock(m_Lock);
+        ++m_Ends;
+    }
+    m_Arrived.notify_all();
+}
+
+bool CFrameCounterSink::WaitForEnd(std::chrono::milliseconds within)
+{
+    std::unique_lock lock(m_Lock);
+    return m_Arrived.wait_for(lock, within, [&] { return m_Ends > 0; });
+}
+
 bool CFrameCounterSink::WaitForFrames(int count, std::chrono::milliseconds within)
 {
     std::unique_lock lock(m_Lock);
@@ -29,6 +44,12 @@ int CFrameCounterSink::Frames() const
 {
     std::lock_guard lock(m_Lock);
     return m_Frames;
+}
+
+int CFrameCounterSink::Ends() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Ends;
 }
 
 CFrameCounterSink::FRAME CFrameCounterSink::Last() const

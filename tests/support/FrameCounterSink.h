@@ -1,7 +1,8 @@
 #pragma once
 // A frame sink for video-device tests: counts the frames the capture object
-// delivers, keeps the geometry of the last one, and lets a test wait for
-// frames with a deadline so that a stalled device fails the test.
+// delivers and the ends of stream it reports, keeps the geometry of the last
+// frame, and lets a test wait for frames or an end with a deadline so that a
+// stalled device fails the test.
 #include "media/Capture.h"
 #include "media/CaptureFrameSink.h"
 
@@ -17,9 +18,13 @@ public:
     explicit CFrameCounterSink(const CCapture* capture) : m_Capture(capture) {}
 
     int32_t BufferCB(double, const uint8_t* buffer, int32_t length) override;
+    void StreamEnded() override;
     // True when at least count frames arrived within the time.
     bool WaitForFrames(int count, std::chrono::milliseconds within = std::chrono::seconds(20));
+    // True when the end of the stream was reported within the time.
+    bool WaitForEnd(std::chrono::milliseconds within = std::chrono::seconds(20));
     int Frames() const;
+    int Ends() const;
 
     struct FRAME {
         int32_t Width = 0, Height = 0, Stride = 0, Length = 0;
@@ -32,6 +37,7 @@ private:
     mutable std::mutex m_Lock;
     std::condition_variable m_Arrived;
     int m_Frames = 0;
+    int m_Ends = 0;
     FRAME m_Last;
 };
 

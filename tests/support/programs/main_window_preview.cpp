@@ -14,6 +14,7 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "app/AppMessages.h"
+#include "view/ImageDlg.h"
 #include "app/ZurazuzApp.h"
 #include "platform/ResourceModule.h"
 #include "platform/Version.h"
@@ -130,22 +131,21 @@ int main(int argc, char** argv)
             QCursor::setPos(options.cursorX, options.cursorY);
         if (options.hover >= 0)
             dialog.OnStatusMouseMove(options.hover);
+        // The image windows have no camera: their rate ticks would empty the
+        // rate panes once a second. Without them the pane texts stay until
+        // the shot.
+        for (CImageDlg& window : dialog.m_ImageDlg)
+            window.KillTimer(TIMER_FPS);
+        for (const auto& [pane, text] : options.paneTexts)
+            SendMessageW(&dialog, WM_SET_STATUS_TEXT, WPARAM(pane), LPARAM(text.utf16()));
 
         if (options.about) {
             CAboutDlg about(&dialog);
             about.DoModal();
         }
     });
-    // The pane texts stay over the image window's own (its rate texts of a
-    // camera that is not live are empty); the hint comes once the window is
-    // up and active, which would take a tip shown earlier away.
-    QTimer panes;
-    QObject::connect(&panes, &QTimer::timeout, &dialog, [&] {
-        for (const auto& [pane, text] : options.paneTexts)
-            SendMessageW(&dialog, WM_SET_STATUS_TEXT, WPARAM(pane), LPARAM(text.utf16()));
-    });
-    if (!options.paneTexts.empty())
-        panes.start(100);
+    // The hint comes once the window is up and active, which would take a
+    // tip shown earlier away.
     if (options.hintId)
         QTimer::singleShot(1500, &dialog, [&] {
             const QString hint = theApp.LoadText(uint32_t(options.hintId));
