@@ -17,8 +17,9 @@
 // CProfileFile parses a file once and answers any number of reads; changes
 // are kept in memory until Save. Parsing and writing take time in
 // proportion to the file's lines, a look-up, a key written or deleted a time
-// that does not grow with them, whatever the order of sections and keys. The Win32-named functions at the end read
-// (and write) the file on every call, for callers that touch a few keys.
+// that does not grow with them, whatever the order of sections and keys.
+// The Win32-named functions at the end read (and write) the file on every
+// call, for callers that touch a few keys.
 #include "platform/ProfileNameIndex.h"
 
 #include <array>
@@ -191,7 +192,7 @@ private:
     std::vector<Section> m_Sections;   // in file order
     CProfileNameIndex m_SectionIndex;  // -> sections
     size_t m_SectionGaps = 0;          // sections deleted
-    bool m_CrLf = false;             // the file ends its lines with CR LF
+    bool m_CrLf = false;               // the file ends its lines with CR LF
 };
 
 // Win32-named forms, reading the file on every call (file: a path, UTF-16).
