@@ -9,6 +9,7 @@ namespace {
 
 constexpr char16_t kScale[] = u"Scale";
 constexpr char16_t kDefaultFace[] = u"MS UI Gothic";
+constexpr size_t kKeysPerScale = 22;
 
 // The pen colour, pen width, text colour and font keys of a style.
 void AddStyleKeys(std::vector<SETTINGKEY>& keys, CMeasureBase& style, std::u16string_view prefix,
@@ -112,30 +113,32 @@ std::vector<SETTINGKEY> ScaleParamKeys(SCALEPARAM& s, int32_t i)
     SCALEPARAM d;
     InitScaleParam(d);
     const auto name = [i](std::u16string_view prefix) { return NumberedKey(prefix, i); };
-    return {
-        TextKey(name(u"Scale.Name_"), s.Name, u""),
-        DoubleKey(name(u"Scale.x_"), s.x, d.x),
-        DoubleKey(name(u"Scale.y_"), s.y, d.y),
-        IntKey(name(u"Scale.Unit_"), s.Unit, d.Unit),
-        IntKey(name(u"Scale.Da_"), s.Da, d.Da),
-        IntKey(name(u"Scale.Pos.x_"), s.Pos.x, d.Pos.x),
-        IntKey(name(u"Scale.Pos.y_"), s.Pos.y, d.Pos.y),
-        IntKey(name(u"Scale.Size.left_"), s.Size.left, d.Size.left),
-        IntKey(name(u"Scale.Size.top_"), s.Size.top, d.Size.top),
-        IntKey(name(u"Scale.Size.right_"), s.Size.right, d.Size.right),
-        IntKey(name(u"Scale.Size.bottom_"), s.Size.bottom, d.Size.bottom),
-        IntKey(name(u"Scale.Scale.Type_"), s.Scale.Type, d.Scale.Type),
-        IntKey(name(u"Scale.Scale.Pos.x_"), s.Scale.Pos.x, d.Scale.Pos.x),
-        IntKey(name(u"Scale.Scale.Pos.y_"), s.Scale.Pos.y, d.Scale.Pos.y),
-        DoubleKey(name(u"Scale.Scale.Size.x_"), s.Scale.Size.x, d.Scale.Size.x),
-        DoubleKey(name(u"Scale.Scale.Size.y_"), s.Scale.Size.y, d.Scale.Size.y),
-        IntKey(name(u"Scale.Scale.Color_"), s.Scale.Color, d.Scale.Color),
-        IntKey(name(u"Scale.Scale.Width_"), s.Scale.Width, d.Scale.Width),
-        IntKey(name(u"Scale.Scale.Save_"), s.Scale.Save, d.Scale.Save),
-        IntKey(name(u"Scale.Scale.TextColor_"), s.Scale.TextColor, d.Scale.TextColor),
-        IntKey(name(u"Scale.Scale.Font.lfHeight_"), s.Scale.Font.lfHeight, d.Scale.Font.lfHeight),
-        TextKey(name(u"Scale.Scale.Font.lfFaceName_"), s.Scale.Font.lfFaceName, kDefaultFace),
-    };
+    // Moved in one by one: a list in braces would copy each name.
+    std::vector<SETTINGKEY> keys;
+    keys.reserve(kKeysPerScale);
+    keys.push_back(TextKey(name(u"Scale.Name_"), s.Name, u""));
+    keys.push_back(DoubleKey(name(u"Scale.x_"), s.x, d.x));
+    keys.push_back(DoubleKey(name(u"Scale.y_"), s.y, d.y));
+    keys.push_back(IntKey(name(u"Scale.Unit_"), s.Unit, d.Unit));
+    keys.push_back(IntKey(name(u"Scale.Da_"), s.Da, d.Da));
+    keys.push_back(IntKey(name(u"Scale.Pos.x_"), s.Pos.x, d.Pos.x));
+    keys.push_back(IntKey(name(u"Scale.Pos.y_"), s.Pos.y, d.Pos.y));
+    keys.push_back(IntKey(name(u"Scale.Size.left_"), s.Size.left, d.Size.left));
+    keys.push_back(IntKey(name(u"Scale.Size.top_"), s.Size.top, d.Size.top));
+    keys.push_back(IntKey(name(u"Scale.Size.right_"), s.Size.right, d.Size.right));
+    keys.push_back(IntKey(name(u"Scale.Size.bottom_"), s.Size.bottom, d.Size.bottom));
+    keys.push_back(IntKey(name(u"Scale.Scale.Type_"), s.Scale.Type, d.Scale.Type));
+    keys.push_back(IntKey(name(u"Scale.Scale.Pos.x_"), s.Scale.Pos.x, d.Scale.Pos.x));
+    keys.push_back(IntKey(name(u"Scale.Scale.Pos.y_"), s.Scale.Pos.y, d.Scale.Pos.y));
+    keys.push_back(DoubleKey(name(u"Scale.Scale.Size.x_"), s.Scale.Size.x, d.Scale.Size.x));
+    keys.push_back(DoubleKey(name(u"Scale.Scale.Size.y_"), s.Scale.Size.y, d.Scale.Size.y));
+    keys.push_back(IntKey(name(u"Scale.Scale.Color_"), s.Scale.Color, d.Scale.Color));
+    keys.push_back(IntKey(name(u"Scale.Scale.Width_"), s.Scale.Width, d.Scale.Width));
+    keys.push_back(IntKey(name(u"Scale.Scale.Save_"), s.Scale.Save, d.Scale.Save));
+    keys.push_back(IntKey(name(u"Scale.Scale.TextColor_"), s.Scale.TextColor, d.Scale.TextColor));
+    keys.push_back(IntKey(name(u"Scale.Scale.Font.lfHeight_"), s.Scale.Font.lfHeight, d.Scale.Font.lfHeight));
+    keys.push_back(TextKey(name(u"Scale.Scale.Font.lfFaceName_"), s.Scale.Font.lfFaceName, kDefaultFace));
+    return keys;
 }
 
 void ReadScaleSection(CZurazuzApp& app, const CProfileFile& profile)

@@ -140,38 +140,27 @@ bool CProfileFile::SameName(NameToFold name, std::u16string_view kept)
     return true;
 }
 
-void CProfileFile::NameIndex::Add(size_t hash, size_t position)
+size_t CProfileFile::SectionAt(NameToFold name, size_t hash) const
 {
-    const ENTRY entry{hash, position};
-    entries.insert(std::upper_bound(entries.begin(), entries.end(), entry), entry);
-}
-
-void CProfileFile::NameIndex::Sort()
-{
-    std::sort(entries.begin(), entries.end());
-}
-
-template <class NameAt>
-size_t CProfileFile::NameIndex::Find(NameToFold name, NameAt&& nameAt) const
-{
-    const size_t hash = HashName(name);
-    auto at = std::lower_bound(entries.begin(), entries.end(), hash,
-                               [](const ENTRY& entry, size_t h) { return entry.hash < h; });
-    for (; at != entries.end() && at->hash == hash; ++at) {
-        if (SameName(name, nameAt(at->position)))
-            return at->position;
-    }
-    return std::u16string_view::npos;
-}
-
-size_t CProfileFile::SectionAt(NameToFold name) const
-{
-    return m_SectionIndex.Find(name, [this](size_t i) { return m_Sections[i].name.View(); });
+    return m_SectionIndex.Find(hash, [&](size_t i) { return SameName(name, m_Sections[i].name.View()); });
 }
 
 size_t CProfileFile::KeyAt(const Section& section, NameToFold key)
 {
-    return section.keys.Find(key, [&section](size_t i) { return section.lines[i].Name(); });
+    const auto same = [&](size_t i) { return SameName(key, section.lines[i].Name()); };
+    size_t k = section.hint.next.load(std::memory_order_relaxed);
+    if (!section.keys.IsFirst(k) || !same(k))
+        k = section.keys.Find(HashName(key), same);
+    if (k != std::u16string_view::npos)
+        section.hint.next.store(k + 1, std::memory_order_relaxed);
+    return k;
+}
+
+const CProfileFile::Section* CProfileFile::SectionOf(SECTIONAT section) const
+{
+    if (section.index >= m_Sections.size() || m_Sections[section.index].gone)
+        return nullptr;
+    return &m_Sections[section.index];
 }
 
 // ---- parsing ------------------------------------------------------------------
@@ -192,15 +181,17 @@ void CProfileFile::Parse(std::string_view bytes)
 {
     m_Preamble.clear();
     m_Sections.clear();
-    m_SectionIndex.entries.clear();
+    m_SectionGaps = 0;
     m_Read = std::make_shared<const std::u16string>(DecodeProfileBytes(bytes));
     const std::u16string& text = *m_Read;
     const size_t firstBreak = text.find_first_of(u"\r\n");
     m_CrLf = firstBreak != std::u16string::npos && text.compare(firstBreak, 2, u"\r\n") == 0;
     ForEachProfileLine(text, [this](std::u16string_view line) { AddLine(line); });
     IndexSections();
-    for (Section& section : m_Sections)
+    for (Section& section : m_Sections) {
+        SettleTail(section);
         IndexKeys(section);
+    }
 }
 
 void CProfileFile::AddLine(std::u16string_view text)
@@ -225,21 +216,23 @@ void CProfileFile::AddLine(std::u16string_view text)
 
 void CProfileFile::IndexSections()
 {
-    m_SectionIndex.entries.clear();
-    m_SectionIndex.entries.reserve(m_Sections.size());
-    for (size_t i = 0; i < m_Sections.size(); ++i)
-        m_SectionIndex.entries.push_back({HashName(NameToFold{m_Sections[i].name.View()}), i});
-    m_SectionIndex.Sort();
+    m_SectionIndex.Clear();
+    m_SectionIndex.Reserve(m_Sections.size());
+    for (size_t i = 0; i < m_Sections.size(); ++i) {
+        const NameToFold name{m_Sections[i].name.View()};
+        m_SectionIndex.Add(HashName(name), i, [&](size_t j) { return SameName(name, m_Sections[j].name.View()); });
+    }
 }
 
 void CProfileFile::IndexKeys(Section& section)
 {
-    section.keys.entries.clear();
-    section.keys.entries.reserve(section.lines.size());
-    for (size_t i = 0; i < section.lines.size(); ++i)
-        if (section.lines[i].kind == LineKind::Key)
-            section.keys.entries.push_back({HashName(NameToFold{section.lines[i].Name()}), i});
-    section.keys.Sort();
+    section.keys.Clear();
+    for (size_t i = 0; i < section.lines.size(); ++i) {
+        if (section.lines[i].kind != LineKind::Key)
+            continue;
+        const NameToFold name{section.lines[i].Name()};
+        section.keys.Add(HashName(name), i, [&](size_t j) { return SameName(name, section.lines[j].Name()); });
+    }
 }
 
 // ---- reading ------------------------------------------------------------------
@@ -251,11 +244,11 @@ CProfileFile::SECTIONAT CProfileFile::FindSection(std::u16string_view name) cons
 
 const CProfileFile::Line* CProfileFile::FindLine(SECTIONAT section, std::u16string_view key) const
 {
-    if (section.index >= m_Sections.size())
+    const Section* found = SectionOf(section);
+    if (!found)
         return nullptr;
-    const Section& found = m_Sections[section.index];
-    const size_t k = KeyAt(found, NameToFold{key});
-    return k == std::u16string_view::npos ? nullptr : &found.lines[k];
+    const size_t k = KeyAt(*found, NameToFold{key});
+    return k == std::u16string_view::npos ? nullptr : &found->lines[k];
 }
 
 bool CProfileFile::FindValue(SECTIONAT section, std::u16string_view key, std::u16string_view& value) const
@@ -321,16 +314,19 @@ uint32_t CProfileFile::GetString(SECTIONAT section, std::u16string_view key, con
 
 CProfileFile::SECTIONAT CProfileFile::SectionForWriting(std::u16string_view name)
 {
-    const size_t s = SectionAt(NameToFold{name, true});
+    const NameToFold written{name, true};
+    const size_t hash = HashName(written);
+    const size_t s = SectionAt(written, hash);
     if (s != std::u16string_view::npos)
         return {s};
     const std::u16string clean = OneLine(name);
     Section section;
     section.header.Own(u"[" + clean + u"]");
     section.name.Own(clean);
-    m_SectionIndex.Add(HashName(NameToFold{clean}), m_Sections.size());
     m_Sections.push_back(std::move(section));
-    return {m_Sections.size() - 1};
+    const size_t added = m_Sections.size() - 1;
+    m_SectionIndex.AddNew(hash, added);
+    return {added};
 }
 
 bool CProfileFile::HasSection(std::u16string_view name) const
@@ -342,7 +338,7 @@ std::vector<std::u16string> CProfileFile::SectionNames() const
 {
     std::vector<std::u16string> names;
     for (size_t i = 0; i < m_Sections.size(); ++i) {
-        if (SectionAt(NameToFold{m_Sections[i].name.View()}) == i)
+        if (!m_Sections[i].gone && SectionAt(NameToFold{m_Sections[i].name.View()}) == i)
             names.emplace_back(m_Sections[i].name.View());
     }
     return names;
@@ -391,10 +387,11 @@ bool CProfileFile::WriteString(std::u16string_view section, std::u16string_view 
 
 void CProfileFile::WriteString(SECTIONAT section, std::u16string_view key, std::u16string_view value)
 {
-    if (section.index >= m_Sections.size())
+    if (!SectionOf(section))
         return;  // none found
     Section& target = m_Sections[section.index];
-    const size_t k = KeyAt(target, NameToFold{key, true});
+    const NameToFold written{key, true};
+    const size_t k = KeyAt(target, written);
     if (k != std::u16string_view::npos) {
         SetKeyValue(target.lines[k], value);
         return;
@@ -408,14 +405,10 @@ void CProfileFile::WriteString(SECTIONAT section, std::u16string_view key, std::
     line.nameSize = uint32_t(name.size());
     line.text.Own(std::move(name));
     SetKeyValue(line, value);
-    const size_t hash = HashName(NameToFold{line.Name()});
     // After the section's last line that is not blank; the blank lines that
     // separate it from the next section stay after it.
-    size_t at = target.lines.size();
-    while (at > 0 && TrimWide(target.lines[at - 1].text.View()).empty())
-        --at;
-    target.lines.insert(target.lines.begin() + ptrdiff_t(at), std::move(line));
-    target.keys.Add(hash, at);
+    target.lines.push_back(std::move(line));
+    target.keys.AddNew(HashName(written), target.lines.size() - 1);
 }
 
 bool CProfileFile::WriteString(const char16_t* section, const char16_t* key, const char16_t* value)
@@ -433,11 +426,16 @@ bool CProfileFile::WriteString(const char16_t* section, const char16_t* key, con
 
 void CProfileFile::DeleteSection(std::u16string_view name)
 {
-    const size_t s = SectionAt(NameToFold{name});
+    const NameToFold deleted{name};
+    const size_t hash = HashName(deleted);
+    const size_t s = SectionAt(deleted, hash);
     if (s == std::u16string_view::npos)
         return;
-    m_Sections.erase(m_Sections.begin() + ptrdiff_t(s));
-    IndexSections();
+    m_SectionIndex.RemoveFirst(hash, s);
+    m_Sections[s] = Section{};
+    m_Sections[s].gone = true;
+    if (++m_SectionGaps * 2 > m_Sections.size())
+        CompactSections();
 }
 
 void CProfileFile::DeleteKey(std::u16string_view section, std::u16string_view key)
@@ -446,25 +444,71 @@ void CProfileFile::DeleteKey(std::u16string_view section, std::u16string_view ke
     if (s == std::u16string_view::npos)
         return;
     Section& found = m_Sections[s];
-    const size_t k = KeyAt(found, NameToFold{key});
+    const NameToFold deleted{key};
+    const size_t k = KeyAt(found, deleted);
     if (k == std::u16string_view::npos)
         return;
-    found.lines.erase(found.lines.begin() + ptrdiff_t(k));
-    IndexKeys(found);
+    found.keys.RemoveFirst(HashName(deleted), k);
+    found.lines[k] = Line{};
+    found.lines[k].kind = LineKind::Gone;
+    ++found.gaps;
+    SettleTail(found);
+    if (found.gaps * 2 > found.lines.size())
+        CompactLines(found);
+}
+
+void CProfileFile::SettleTail(Section& section)
+{
+    while (!section.lines.empty()) {
+        Line& last = section.lines.back();
+        if (last.kind == LineKind::Gone)
+            --section.gaps;
+        else if (TrimWide(last.text.View()).empty())
+            section.blankTail.push_back(std::move(last));
+        else
+            break;
+        section.lines.pop_back();
+    }
+}
+
+void CProfileFile::CompactLines(Section& section)
+{
+    std::erase_if(section.lines, [](const Line& line) { return line.kind == LineKind::Gone; });
+    section.gaps = 0;
+    IndexKeys(section);
+}
+
+void CProfileFile::CompactSections()
+{
+    std::erase_if(m_Sections, [](const Section& section) { return section.gone; });
+    m_SectionGaps = 0;
+    IndexSections();
 }
 
 std::string CProfileFile::Serialize() const
 {
     const std::u16string_view end = m_CrLf ? u"\r\n" : u"\n";
-    std::u16string text;
+    std::string text;
+    if (m_Read)
+        text.reserve(m_Read->size());  // about the size read
+    const auto add = [&text, end](const Text& line) {
+        AppendUtf8(text, line.View());
+        AppendUtf8(text, end);
+    };
     for (const Line& line : m_Preamble)
-        (text += line.text.View()) += end;
+        add(line.text);
     for (const Section& section : m_Sections) {
-        (text += section.header.View()) += end;
-        for (const Line& line : section.lines)
-            (text += line.text.View()) += end;
+        if (section.gone)
+            continue;
+        add(section.header);
+        for (const Line& line : section.lines) {
+            if (line.kind != LineKind::Gone)
+                add(line.text);
+        }
+        for (auto blank = section.blankTail.rbegin(); blank != section.blankTail.rend(); ++blank)
+            add(blank->text);
     }
-    return ToUtf8(text);
+    return text;
 }
 
 bool CProfileFile::Save() const

@@ -15,15 +15,19 @@
 // for a new file), through a temporary file that is renamed into place.
 //
 // CProfileFile parses a file once and answers any number of reads; changes
-// are kept in memory until Save. The Win32-named functions at the end read
-// (and write) the file on every call, for callers that touch a few keys.
+// are kept in memory until Save. Parsing and writing take time in
+// proportion to the file's lines, a look-up, a key written or deleted a time
+// that does not grow with them, whatever the order of sections and keys.
+// The Win32-named functions at the end read (and write) the file on every
+// call, for callers that touch a few keys.
+#include "platform/ProfileNameIndex.h"
+
 #include <array>
-#include <compare>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class CProfileFile {
@@ -92,7 +96,7 @@ public:
     void WriteString(SECTIONAT section, std::u16string_view key, std::u16string_view value);
 
 private:
-    enum class LineKind : uint8_t { Other, Key };
+    enum class LineKind : uint8_t { Other, Key, Gone };
     // A text of the file: a part of the text read, which the lines of one
     // parse share (m_Read), or one of its own once written here.
     struct Text {
@@ -126,37 +130,46 @@ private:
     static size_t HashName(NameToFold name);
     // Whether a name of the file (one line already) folds as name does.
     static bool SameName(NameToFold name, std::u16string_view kept);
-    // Where the names of the sections or of a section's keys are, by the
-    // hash of their folded form: entries in order of hash, then position,
-    // so that the first of equal names is the one found.
-    struct NameIndex {
-        struct ENTRY {
-            size_t hash;
-            size_t position;
-            auto operator<=>(const ENTRY&) const = default;  // by hash, then position
-        };
-        std::vector<ENTRY> entries;
-        void Add(size_t hash, size_t position);
-        // Puts entries appended in any order in their order.
-        void Sort();
-        // The first position whose name (nameAt(position)) folds as name
-        // does, or npos.
-        template <class NameAt>
-        size_t Find(NameToFold name, NameAt&& nameAt) const;
+    // Where a look-up tries first: the line after the key found last, so
+    // that keys read or written in the order of the file are found without
+    // the index. Readers may share a profile: any value is only a guess,
+    // checked before it is taken.
+    struct KeyHint {
+        mutable std::atomic<size_t> next{0};
+        KeyHint() = default;
+        KeyHint(const KeyHint& other) noexcept : next(other.next.load(std::memory_order_relaxed)) {}
+        KeyHint& operator=(const KeyHint& other) noexcept
+        {
+            next.store(other.next.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            return *this;
+        }
     };
     struct Section {
         Text header;  // the header line as read
         Text name;
+        // The lines up to the last that is not blank, where a key is added;
+        // a deleted key stays a gap (LineKind::Gone) until the section is
+        // compacted, so that the positions of the others hold.
         std::vector<Line> lines;
-        NameIndex keys;  // -> first line
+        // The blank lines after them, last first: keys added go before them.
+        std::vector<Line> blankTail;
+        CProfileNameIndex keys;  // -> key lines
+        KeyHint hint;
+        size_t gaps = 0;
+        bool gone = false;  // deleted: a gap until the sections are compacted
     };
 
     void AddLine(std::u16string_view text);
     void IndexSections();
     static void IndexKeys(Section& section);
-    // The first section or key line of the name, or npos.
-    size_t SectionAt(NameToFold name) const;
+    // The first section (of the name and its hash) or key line of the
+    // name, or npos. A key is looked for first where the last look-up of the
+    // section ended.
+    size_t SectionAt(NameToFold name, size_t hash) const;
+    size_t SectionAt(NameToFold name) const { return SectionAt(name, HashName(name)); }
     static size_t KeyAt(const Section& section, NameToFold key);
+    // The section found, or null.
+    const Section* SectionOf(SECTIONAT section) const;
     const Line* FindLine(SECTIONAT section, std::u16string_view key) const;
     // The key's value without its quotes; false when the section or the key is missing.
     bool FindValue(SECTIONAT section, std::u16string_view key, std::u16string_view& value) const;
@@ -164,13 +177,22 @@ private:
     static void SetKeyValue(Line& line, std::u16string_view value);
     void DeleteSection(std::u16string_view name);
     void DeleteKey(std::u16string_view section, std::u16string_view key);
+    // Moves the blank lines that end a section's lines to its blank tail and
+    // drops the gaps there.
+    static void SettleTail(Section& section);
+    // Drops the gaps of deleted keys (or sections) once they are as many as
+    // the lines (or sections) kept, so that their cost stays a share of the
+    // deletions.
+    static void CompactLines(Section& section);
+    void CompactSections();
 
     std::string m_Path;
     std::shared_ptr<const std::u16string> m_Read;  // the text parsed last, never changed
-    std::vector<Line> m_Preamble;    // lines before the first section
-    std::vector<Section> m_Sections; // in file order
-    NameIndex m_SectionIndex;        // -> first section
-    bool m_CrLf = false;             // the file ends its lines with CR LF
+    std::vector<Line> m_Preamble;      // lines before the first section
+    std::vector<Section> m_Sections;   // in file order
+    CProfileNameIndex m_SectionIndex;  // -> sections
+    size_t m_SectionGaps = 0;          // sections deleted
+    bool m_CrLf = false;               // the file ends its lines with CR LF
 };
 
 // Win32-named forms, reading the file on every call (file: a path, UTF-16).

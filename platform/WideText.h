@@ -26,4 +26,6 @@ std::u16string_view TextView(const char16_t (&text)[N])
 }
 
 std::string ToUtf8(std::u16string_view text);
+// Appends text to out as UTF-8 (an unpaired surrogate as U+FFFD).
+void AppendUtf8(std::string& out, std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);

@@ -14,6 +14,7 @@ def main(paths):
     extra = {}
     pipelines = {}
     loads = {}
+    calibrations = {}
     for path in paths:
         try:
             with open(path) as f:
@@ -29,6 +30,11 @@ def main(paths):
             pipeline = re.match(r"^BM_(pipeline_\w+)$", name)
             if pipeline and "processed_fps" in b:
                 pipelines[pipeline.group(1)] = b
+            settings = re.match(r"^BM_settings_calibrations/(\d+)$", name)
+            if settings and b.get("keys"):
+                # One thread and no I/O: processor time, as for record loads.
+                cpu = b["cpu_time"] * UNIT_MS[b.get("time_unit", "ns")]
+                calibrations[int(settings.group(1))] = (name, b["keys"], cpu)
             load = re.match(r"^BM_records_load_(\w+)/\d+$", name)
             if load and b.get("objects"):
                 # One thread and no I/O: its processor time, which a busy
@@ -45,6 +51,14 @@ def main(paths):
     for name, (source, objects, cpu) in sorted(loads.items()):
         times.pop(name, None)
         print("BENCH records_load objects=%d ms_per_1000=%.3f source=%s" % (objects, cpu * 1000.0 / objects, source))
+    # The settings file of 1,000 and of 10,000 calibrations: the time per
+    # key written, and how much longer the larger file takes in all.
+    if 1000 in calibrations and 10000 in calibrations:
+        (small, small_keys, small_ms), (large, large_keys, large_ms) = calibrations[1000], calibrations[10000]
+        print("BENCH settings_calibrations per_key_1000_us=%.3f per_key_10000_us=%.3f ratio_total=%.2f"
+              % (small_ms * 1000.0 / small_keys, large_ms * 1000.0 / large_keys, large_ms / small_ms))
+        times.pop(small, None)
+        times.pop(large, None)
     # The histogram panel's paint prints its own time.
     if "BM_histogram_paint" in times:
         print("BENCH histogram_paint paint_us=%.1f" % (times.pop("BM_histogram_paint") * 1000.0))

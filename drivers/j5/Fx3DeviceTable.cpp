@@ -1,5 +1,7 @@
 #include "drivers/j5/Fx3DeviceTable.h"
 
+#include "platform/Sleep.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +19,8 @@ std::mutex g_NameLock;
 std::string g_Name = FX3_TABLE_NAME;
 // A holder keeps the lock for one copy of the table: far below this.
 constexpr std::chrono::milliseconds kLockWait{500};
+// A lock no copy of the program keeps while another waits for it.
+constexpr std::chrono::milliseconds kTryOnce{0};
 constexpr const char* kLockHeld = "another program holds its lock";
 
 std::string TableName()
@@ -40,7 +43,7 @@ bool LockWithin(int fd, int operation, std::chrono::milliseconds wait)
             return false;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Sleep(2);
     }
 }
 
@@ -223,9 +226,12 @@ bool CFx3DeviceTable::Join()
         return false;
     Load();
     // Nobody else holds the table: what it holds is left from ended processes.
-    if (LockWithin(m_TableFd, LOCK_EX, std::chrono::milliseconds(0)))
+    // A copy of the program takes the table's exclusive lock only here,
+    // under the lock file's lock, which this process holds: a holder of it
+    // is no copy at work, and neither lock is waited for.
+    if (LockWithin(m_TableFd, LOCK_EX, kTryOnce))
         m_Copy.OpenCount = 0;
-    if (LockWithin(m_TableFd, LOCK_SH, kLockWait))
+    if (LockWithin(m_TableFd, LOCK_SH, kTryOnce))
         return true;
     LeaveShared(TableName() + ": " + kLockHeld);
     return false;

@@ -10,10 +10,13 @@
 // The table is read and written by copy (never mapped), so a file that
 // another program truncates or rewrites cannot fault the process. Both files
 // are created exclusively with mode 0600; a file of another owner, with
-// access for others or of the wrong size is not used. A lock on either file
-// that another program keeps beyond a short wait is not waited for either.
-// In these cases the process closes both files and numbers its cameras on
-// its copy alone (it says so once) until its last object detaches.
+// access for others or of the wrong size is not used. The lock file's lock,
+// which a copy of the program keeps while it changes the table, is waited
+// for 500 ms at most; the table file's locks, which the first attach takes
+// under it, are tried once (under that lock no copy of the program keeps
+// them exclusively). A lock kept past that is not waited for. In these
+// cases the process closes both files and numbers its cameras on its copy
+// alone (it says so once) until its last object detaches.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

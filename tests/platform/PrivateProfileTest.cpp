@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include "tests/support/TestPaths.h"
@@ -321,4 +324,251 @@ TEST(PrivateProfile, UnreadableFileIsNotEmpty)
     CProfileFile profile;
     EXPECT_TRUE(profile.Load(folder / "missing.ini"));
     EXPECT_FALSE(profile.Load(folder.Path()));  // a folder cannot be read as a file
+}
+
+// Keys written and deleted in a mixed order, by names in any case: a key is
+// added after the section's last line that is not blank (also once the keys
+// after it are deleted), deleting the first of two keys or sections of one
+// name makes the second the one found, and a section deleted whole takes
+// its keys along.
+TEST(PrivateProfile, WritesAndDeletesInAnyOrderKeepTheLookupRules)
+{
+    CProfileFile profile = Parsed(
+        "[Camera1]\n"
+        "Type=5\n"
+        "type=6\n"
+        "; kept\n"
+        "Gain=1\n"
+        "\n"
+        "[camera1]\n"
+        "Later=1\n"
+        "[Other]\n"
+        "k=1\n"
+        "\n"
+        "m=2\n"
+        "\n"
+        "\n");
+    const struct STEP {
+        const char16_t* section;
+        const char16_t* key;    // null: the section is deleted
+        const char16_t* value;  // null: the key is deleted
+        const char16_t* readSection;
+        const char16_t* readKey;
+        const char16_t* read;  // "-": missing
+    } steps[] = {
+        {u"CAMERA1", u"TYPE", nullptr, u"camera1", u"type", u"6"},
+        {u"camera1", u"New", u"7", u"Camera1", u"NEW", u"7"},
+        {u"Camera1", u"gain", nullptr, u"Camera1", u"Gain", u"-"},
+        {u"Camera1", u"new", nullptr, u"camera1", u"New", u"-"},
+        {u"Camera1", u"Last", u"8", u"CAMERA1", u"last", u"8"},
+        {u"Other", u"M", nullptr, u"other", u"m", u"-"},
+        {u"OTHER", u"k2", u"2", u"other", u"K2", u"2"},
+        {u"camera1", nullptr, nullptr, u"Camera1", u"Later", u"1"},
+        {u"CAMERA1", u"Type", u"9", u"camera1", u"TYPE", u"9"},
+        {u"Camera1", nullptr, nullptr, u"Camera1", u"Type", u"-"},
+        {u"Camera1", u"Type", u"10", u"CAMERA1", u"type", u"10"},
+    };
+    for (const STEP& step : steps) {
+        profile.WriteString(step.section, step.key, step.value);
+        EXPECT_EQ(Get(profile, step.readSection, step.readKey), step.read)
+            << ToUtf8(step.section) << " " << (step.key ? ToUtf8(step.key) : "(section)");
+    }
+    EXPECT_EQ(profile.Serialize(),
+              "[Other]\n"
+              "k=1\n"
+              "k2=2\n"
+              "\n"
+              "\n"
+              "\n"
+              "[Camera1]\n"
+              "Type=10\n");
+}
+
+// Keys read in the order of the file, and out of it, with a second key of a
+// name further down: each look-up finds the first of its name.
+TEST(PrivateProfile, LookupsInAnyOrderFindTheFirstKeyOfAName)
+{
+    CProfileFile profile = Parsed("[A]\nk=1\nx=2\nK=3\ny=4\nX=5\n");
+    const struct {
+        const char16_t* key;
+        const char16_t* value;
+    } reads[] = {
+        {u"k", u"1"}, {u"x", u"2"}, {u"k", u"1"}, {u"y", u"4"}, {u"X", u"2"},
+        {u"y", u"4"}, {u"K", u"1"}, {u"z", u"-"}, {u"x", u"2"}, {u"k", u"1"},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(Get(profile, u"a", r.key), r.value) << ToUtf8(r.key);
+    profile.WriteString(u"A", u"k", nullptr);
+    EXPECT_EQ(Get(profile, u"A", u"x"), u"2");
+    EXPECT_EQ(Get(profile, u"A", u"k"), u"3");  // the second of the name, now the first
+    EXPECT_EQ(Get(profile, u"A", u"y"), u"4");
+    EXPECT_EQ(Get(profile, u"A", u"K"), u"3");
+}
+
+namespace {
+
+// The profile rules kept as plain lists searched from the front: what
+// CProfileFile must answer for names of ASCII letters and digits.
+class CPlainProfile {
+public:
+    void AddSection(std::string name) { m_Sections.push_back({std::move(name), {}}); }
+    // A key line or any other line, at the end of the last section.
+    void AddLine(std::string text, std::string key = {}) { m_Sections.back().lines.push_back({std::move(text), std::move(key)}); }
+
+    void Write(const std::string& section, const std::string& key, const std::string& value)
+    {
+        SECTION* found = FindSection(section);
+        if (!found) {
+            AddSection(section);
+            found = &m_Sections.back();
+        }
+        if (LINE* line = FindKey(*found, key)) {
+            line->text = line->key + "=" + value;
+            return;
+        }
+        auto at = found->lines.end();
+        while (at != found->lines.begin() && (at - 1)->text.find_first_not_of(" \t") == std::string::npos)
+            --at;
+        found->lines.insert(at, {key + "=" + value, key});
+    }
+    void DeleteKey(const std::string& section, const std::string& key)
+    {
+        SECTION* found = FindSection(section);
+        if (LINE* line = found ? FindKey(*found, key) : nullptr)
+            found->lines.erase(found->lines.begin() + (line - found->lines.data()));
+    }
+    void DeleteSection(const std::string& section)
+    {
+        if (SECTION* found = FindSection(section))
+            m_Sections.erase(m_Sections.begin() + (found - m_Sections.data()));
+    }
+    // The value, or "-".
+    std::string Read(const std::string& section, const std::string& key)
+    {
+        SECTION* found = FindSection(section);
+        LINE* line = found ? FindKey(*found, key) : nullptr;
+        return line ? line->text.substr(line->key.size() + 1) : "-";
+    }
+    std::string Text() const
+    {
+        std::string text;
+        for (const SECTION& section : m_Sections) {
+            text += "[" + section.name + "]\n";
+            for (const LINE& line : section.lines)
+                text += line.text + "\n";
+        }
+        return text;
+    }
+
+private:
+    struct LINE {
+        std::string text;
+        std::string key;  // empty: no key line
+    };
+    struct SECTION {
+        std::string name;
+        std::vector<LINE> lines;
+    };
+    static bool Same(const std::string& a, const std::string& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               });
+    }
+    SECTION* FindSection(const std::string& name)
+    {
+        for (SECTION& section : m_Sections)
+            if (Same(section.name, name))
+                return &section;
+        return nullptr;
+    }
+    static LINE* FindKey(SECTION& section, const std::string& key)
+    {
+        for (LINE& line : section.lines)
+            if (!line.key.empty() && Same(line.key, key))
+                return &line;
+        return nullptr;
+    }
+    std::vector<SECTION> m_Sections;
+};
+
+// A name of the pool in a case of its own (each letter upper or lower).
+std::string AnyCase(std::string name, std::mt19937& random)
+{
+    for (char& c : name)
+        c = random() % 2 ? char(std::toupper(static_cast<unsigned char>(c))) : c;
+    return name;
+}
+
+}  // namespace
+
+// Thousands of keys written, rewritten and deleted in a random order, by
+// names in any case, in sections of two names each, some keys and sections
+// twice in the file: every look-up, and the file written, agree with the
+// rules kept as plain lists. The keys grow past many sizes of the index,
+// and deletions leave more gaps than keys at times.
+TEST(PrivateProfile, ManyWritesAndDeletesInMixedOrderAgreeWithPlainLists)
+{
+    constexpr int kKeys = 600, kSteps = 12000;
+    const std::vector<std::string> sections = {"Scale", "Camera1", "Window"};
+    std::mt19937 random(104);
+    const auto keyName = [&](int i) { return AnyCase("Scale.Pos.x_" + std::to_string(i), random); };
+
+    CPlainProfile plain;
+    std::string text;
+    for (const std::string& section : {sections[0], sections[1], sections[0]}) {
+        const std::string header = AnyCase(section, random);
+        plain.AddSection(header);
+        text += "[" + header + "]\n";
+        for (int i = 0; i < 40; ++i) {
+            const std::string key = keyName(int(random() % kKeys));
+            const std::string value = std::to_string(i);
+            plain.AddLine(key + "=" + value, key);
+            text += key + "=" + value + "\n";
+            if (i % 13 == 0) {
+                plain.AddLine("; note");
+                plain.AddLine("");
+                text += "; note\n\n";
+            }
+        }
+        plain.AddLine("");
+        text += "\n";
+    }
+    CProfileFile profile = Parsed(text);
+
+    for (int step = 0; step < kSteps; ++step) {
+        // Writes first outweigh deletions, then deletions writes, then both mix.
+        const int phase = step * 3 / kSteps;
+        const uint32_t roll = random() % 1000;
+        const std::string section = AnyCase(sections[random() % sections.size()], random);
+        const std::string key = keyName(int(random() % kKeys));
+        const std::u16string section16 = FromUtf8(section), key16 = FromUtf8(key);
+        if (roll < (phase == 0 ? 750u : phase == 1 ? 150u : 500u)) {
+            const std::string value = std::to_string(step);
+            plain.Write(section, key, value);
+            profile.WriteString(section16.c_str(), key16.c_str(), FromUtf8(value).c_str());
+        } else if (roll < 998) {
+            plain.DeleteKey(section, key);
+            profile.WriteString(section16.c_str(), key16.c_str(), nullptr);
+        } else {
+            plain.DeleteSection(section);
+            profile.WriteString(section16.c_str(), nullptr, nullptr);
+        }
+        const std::string readKey = keyName(int(random() % kKeys));
+        const std::u16string read16 = FromUtf8(readKey);
+        ASSERT_EQ(ToUtf8(Get(profile, section16.c_str(), read16.c_str(), u"-", 32)), plain.Read(section, readKey))
+            << "step " << step << ": [" << section << "] " << readKey;
+        if (step % 1000 == 999) {
+            ASSERT_EQ(profile.Serialize(), plain.Text()) << "step " << step;
+        }
+    }
+    for (const std::string& section : sections) {
+        for (int i = 0; i < kKeys; ++i) {
+            const std::string key = keyName(i);
+            const std::u16string section16 = FromUtf8(section), key16 = FromUtf8(key);
+            EXPECT_EQ(ToUtf8(Get(profile, section16.c_str(), key16.c_str(), u"-", 32)), plain.Read(section, key))
+                << "[" << section << "] " << key;
+        }
+    }
+    EXPECT_EQ(profile.Serialize(), plain.Text());
 }

@@ -2,11 +2,13 @@
 // enumeration of the tagged bridges, and a table that another process spoilt.
 #include "drivers/j5/Fx3Api.h"
 #include "drivers/j5/Fx3DeviceTable.h"
+#include "platform/Sleep.h"
 #include "tests/drivers/j5/Fx3TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zmtest;
@@ -411,22 +414,69 @@ private:
     bool m_Locked = false;
 };
 
-// Runs calls on a thread of their own while the copy keeps its lock: they
-// must all return while it still keeps it (waited for half its hold), and
-// the process say once that it numbers its cameras alone. The copy is ended
-// either way, so that a call stuck on the lock returns and the test ends.
-void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::function<void()>& calls)
+// A call of the program's made while a stopped copy keeps a lock. Only a
+// wait for the lock file may sleep: a copy at work keeps that lock for a
+// moment. The table file's locks at the first attach are tried once, and
+// once the process numbers its cameras alone nothing waits.
+struct LOCKEDCALL {
+    const char* name;
+    std::function<void()> call;
+    bool mayWait;
+};
+
+// Each call returns within this while another process keeps a lock (a lock
+// is waited for 500 ms at most).
+constexpr std::chrono::seconds kCallBound{1};
+
+// The lock waits of the program sleep through Sleep: counted by thread, each
+// still a real sleep, so that a wait lasts as long as it would.
+thread_local int32_t t_Sleeps = 0;
+void CountedSleep(uint32_t milliseconds)
 {
+    ++t_Sleeps;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+struct CALLRESULT {
+    std::chrono::steady_clock::duration took{};
+    int32_t sleeps = -1;  // -1: the call did not return
+};
+
+// Makes the calls one after another on a thread of their own while the copy
+// keeps its lock: each must return within kCallBound and, unless it may
+// wait, without a sleep; all of them while the copy keeps its lock (given
+// half its hold), and the process say once that it numbers its cameras
+// alone. The copy is ended either way, so that a call stuck on the lock
+// returns and the test ends.
+void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::vector<LOCKEDCALL>& calls)
+{
+    std::vector<CALLRESULT> results(calls.size());
     testing::internal::CaptureStderr();
-    std::future<void> done = std::async(std::launch::async, calls);
+    const SleepFunction before = SetSleepFunction(&CountedSleep);
+    std::future<void> done = std::async(std::launch::async, [&] {
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const int32_t sleeps = t_Sleeps;
+            const auto start = std::chrono::steady_clock::now();
+            calls[i].call();
+            results[i] = {std::chrono::steady_clock::now() - start, t_Sleeps - sleeps};
+        }
+    });
     const bool returned =
         done.wait_for(std::chrono::seconds(CStoppedCopy::kHoldSeconds / 2)) == std::future_status::ready;
-    EXPECT_TRUE(returned) << "waited 5 s for attach, update and detach while another copy kept the lock";
+    EXPECT_TRUE(returned) << "waited 5 s for the calls while another copy kept the lock";
     if (returned) {
         EXPECT_TRUE(copy.Holds()) << "the other copy let its lock go before the calls returned";
     }
     copy.End();
     done.get();
+    SetSleepFunction(before);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(results[i].took).count();
+        EXPECT_LE(results[i].took, kCallBound) << calls[i].name << " returned after " << ms << " ms";
+        if (!calls[i].mayWait) {
+            EXPECT_EQ(results[i].sleeps, 0) << calls[i].name << " waited for a lock (" << ms << " ms)";
+        }
+    }
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("holds its lock; this process numbers its cameras alone"), std::string::npos) << log;
@@ -451,6 +501,8 @@ bool NobodyLocks(const std::string& path)
 // holds up no attach, update or detach beyond the short wait: the process
 // numbers its cameras alone, says so once, writes nothing into the table
 // and keeps no lock on it, and the next copy shares the table as before.
+// The first attach waits only for the lock file: its check for a stale
+// table tries the table file's lock once.
 TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
 {
     m_Bench.m_Usb.Add(0x3100, "A", "S1");
@@ -459,9 +511,10 @@ TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
         const char* lock;
         std::string path;
         off_t size;
+        bool attachMayWait;
     } cases[] = {
-        {"the lock file's", table + ".lock", 0},
-        {"the table file's", table, off_t(sizeof(FX3DEVICETABLE))},
+        {"the lock file's", table + ".lock", 0, true},
+        {"the table file's", table, off_t(sizeof(FX3DEVICETABLE)), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lock);
@@ -471,11 +524,13 @@ TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
         const std::string before = FileBytes(table);
         std::unique_ptr<CZorCy3Cam> camera;
         int32_t found = 0;
-        ExpectCallsGoOnAlone(copy, [&] {
-            camera = std::make_unique<CZorCy3Cam>();
-            found = camera->EnumerateDevices();
-            CZorCy3Cam().EnumerateDevices();  // discovery's object: attach, update, detach
-        });
+        ExpectCallsGoOnAlone(copy, {
+                                       {"first attach", [&] { camera = std::make_unique<CZorCy3Cam>(); },
+                                        c.attachMayWait},
+                                       {"update", [&] { found = camera->EnumerateDevices(); }, false},
+                                       {"discovery's attach, update and detach",
+                                        [] { CZorCy3Cam().EnumerateDevices(); }, false},
+                                   });
         EXPECT_EQ(found, 1);
         EXPECT_FALSE(CFx3DeviceTable::Process().IsShared());
         EXPECT_TRUE(FileBytes(table) == before) << "the process wrote into the table it left";
@@ -502,19 +557,21 @@ TEST_F(Fx3DeviceTable, TheLockFileKeptWhileAttachedHoldsUpNoAttachUpdateOrDetach
         std::unique_ptr<CZorCy3Cam> second = std::make_unique<CZorCy3Cam>();
         ASSERT_EQ(kept->EnumerateDevices(), 1);
         int32_t found = 0;
-        const std::pair<const char*, std::function<void()>> calls[] = {
-            {"attach", [] { CZorCy3Cam().GetEntryCount(); }},
-            {"update", [&] { found = kept->EnumerateDevices(); }},
-            {"detach", [&] { second.reset(); }},
+        const LOCKEDCALL calls[] = {
+            {"attach", [] { CZorCy3Cam().GetEntryCount(); }, false},
+            {"update", [&] { found = kept->EnumerateDevices(); }, false},
+            {"detach", [&] { second.reset(); }, false},
         };
-        SCOPED_TRACE(std::string(calls[first].first) + " first");
+        SCOPED_TRACE(std::string(calls[first].name) + " first");
         CStoppedCopy copy(table + ".lock", 0);
         ASSERT_TRUE(copy.Holds());
         const std::string before = FileBytes(table);
-        ExpectCallsGoOnAlone(copy, [&] {
-            for (size_t i = 0; i < std::size(calls); ++i)
-                calls[(first + i) % std::size(calls)].second();
-        });
+        // The first call waits for the lock file; the process then goes on alone.
+        std::vector<LOCKEDCALL> inOrder;
+        for (size_t i = 0; i < std::size(calls); ++i)
+            inOrder.push_back(calls[(first + i) % std::size(calls)]);
+        inOrder.front().mayWait = true;
+        ExpectCallsGoOnAlone(copy, inOrder);
         EXPECT_EQ(found, 1);
         EXPECT_FALSE(CFx3DeviceTable::Process().IsShared());
         EXPECT_TRUE(FileBytes(table) == before) << "the process wrote into the table it left";
