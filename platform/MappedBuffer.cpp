@@ -10,7 +10,9 @@
 // Under AddressSanitizer a block given back stays out of use for a while, as
 // the sanitizer keeps freed heap blocks: its memory goes back to the system
 // at once, but its addresses are kept and may not be touched until blocks of
-// kQuarantineBytes more were given back after it. A use after the block was
+// kQuarantineBytes more, or kQuarantineCount more blocks, were given back
+// after it (each kept block is a mapping of the process, of which the system
+// allows some tens of thousands). A use after the block was
 // given back then faults and is reported, instead of landing in a block made
 // since at the same address.
 #if defined(__has_feature)
@@ -32,6 +34,7 @@ size_t PageBytes()
 
 #if defined(ZM_MAPPED_QUARANTINE)
 constexpr size_t kQuarantineBytes = size_t(4) << 30;
+constexpr size_t kQuarantineCount = 1024;
 
 // The mappings given back whose addresses are still kept, oldest first.
 class CMappingQuarantine {
@@ -54,7 +57,7 @@ public:
         std::lock_guard<std::mutex> guard(m_Lock);
         m_Kept.emplace_back(mapping, bytes);
         m_Bytes += bytes;
-        while (m_Bytes > kQuarantineBytes) {
+        while (m_Bytes > kQuarantineBytes || m_Kept.size() > kQuarantineCount) {
             munmap(m_Kept.front().first, m_Kept.front().second);
             m_Bytes -= m_Kept.front().second;
             m_Kept.pop_front();
