@@ -73,7 +73,7 @@ private:
 
 void GiveBack(void* mapping, size_t bytes)
 {
-#if defined(ZM_MAPPED_QUARANTINE_UNDONE)
+#if defined(ZM_MAPPED_QUARANTINE)
     CMappingQuarantine::Process().Keep(mapping, bytes);
 #else
     munmap(mapping, bytes);
