@@ -92,8 +92,9 @@ std::string Difference(const QImage& shown, const QImage& expected, const QRect&
         return "a paint of another size";
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x) {
-            if (y >= picture.top() && y <= picture.bottom() && x >= picture.left() &&
-                x < picture.left() + kStill16StampColumns)
+            // In every row: fitted, the picture fills the rows kept for a
+            // scroll bar below its control as well.
+            if (x >= picture.left() && x < picture.left() + kStill16StampColumns)
                 continue;
             const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
             if (a != b)
