@@ -2,9 +2,10 @@
 // Where the names of a profile file's sections, or of one section's keys,
 // are: one entry for each name however often it occurs, found by the hash
 // of the name's folded form and holding the first position of the name; the
-// further positions of a name are chained in the order they were added. The first position of a name is found at once, and when it is
-// taken away the name's next position takes its place, as the profile
-// rules want of duplicates (the first section or key of a name wins).
+// further positions of a name are chained in the order they were added. The
+// first position of a name is found at once, and when it is taken away the
+// name's next position takes its place, as the profile rules want of
+// duplicates (the first section or key of a name wins).
 //
 // The index keeps no names: the caller tells whether the name at a position
 // is the one it looks for (same(position)), so that names are compared as

@@ -18,10 +18,9 @@ fail() {
 
 # Waits up to 10 s for process $1 to end.
 await_end() {
-  local tenths line
+  local tenths
   for ((tenths = 0; tenths < 100; tenths++)); do
-    read -r line 2>/dev/null <"/proc/$1/stat" || return 0
-    [[ ${line##*) } == Z* ]] && return 0
+    zm_read_process "$1" && [ "$zm_state" != Z ] || return 0
     sleep 0.1
   done
   return 1

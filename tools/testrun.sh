@@ -3,20 +3,29 @@
 # tests of a stage left nothing behind in the temporary folders. Needs no
 # privileges: it works the same for root and every user.
 
+# Reads process $1's state and session into zm_state and zm_session
+# (without a subshell: it runs for every process of the machine); fails
+# when there is no such process.
+zm_read_process() {
+  local line
+  local -a fields
+  read -r line 2>/dev/null <"/proc/$1/stat" || return 1
+  # The command name (field 2) may hold spaces and parentheses: the fields
+  # after its closing parenthesis are state, parent, group, session.
+  # shellcheck disable=SC2206
+  fields=(${line##*) })
+  zm_state=${fields[0]} zm_session=${fields[3]}
+}
+
 # The processes of session $1 that have not ended (zombies left out).
 zm_session_members() {
-  local sid=$1 file line pid
-  local -a fields
+  local sid=$1 file pid
   for file in /proc/[0-9]*/stat; do
-    read -r line 2>/dev/null <"$file" || continue
-    # The command name (field 2) may hold spaces and parentheses: the fields
-    # after its closing parenthesis are state, parent, group, session.
-    # shellcheck disable=SC2206
-    fields=(${line##*) })
-    [ "${fields[3]}" = "$sid" ] && [ "${fields[0]}" != Z ] || continue
     pid=${file#/proc/}
-    echo "${pid%/stat}"
+    pid=${pid%/stat}
+    zm_read_process "$pid" && [ "$zm_session" = "$sid" ] && [ "$zm_state" != Z ] && echo "$pid"
   done
+  return 0
 }
 
 # Ends every process of session $1: asks them to stop, then, for those still
@@ -59,28 +68,16 @@ zm_run_in_session() {
   return $rc
 }
 
-# The session of this shell.
-zm_own_session() {
-  local line
-  local -a fields
-  read -r line </proc/$$/stat
-  # shellcheck disable=SC2206
-  fields=(${line##*) })
-  echo "${fields[3]}"
-}
-
 # Whether entry $1 carries the id of a running process of another session in
 # its name (as zm-roic-<pid>-<n> or ZM_TEST_NO_RUNTIME_<pid>.lock do): the
 # entry of a test of another run, still at work. Tests of this run have ended
 # when the check looks, so an entry of theirs never counts as another's.
 zm_kept_by_another_run() {
-  local name=${1##*/} line
-  local -a fields
+  local name=${1##*/} own
   [[ $name =~ [-_]([0-9]+)([-_.]|$) ]] || return 1
-  read -r line 2>/dev/null <"/proc/${BASH_REMATCH[1]}/stat" || return 1
-  # shellcheck disable=SC2206
-  fields=(${line##*) })
-  [ "${fields[3]}" != "$(zm_own_session)" ]
+  local pid=${BASH_REMATCH[1]}
+  zm_read_process $$ && own=$zm_session
+  zm_read_process "$pid" && [ "$zm_session" != "$own" ]
 }
 
 # The shared folders the tests may write to besides their own.

@@ -1,5 +1,7 @@
 #include "platform/MappedBuffer.h"
 
+#include "tests/support/Sanitized.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -127,12 +129,7 @@ TEST(MappedBuffer, BlocksMadeInOnePieceAreApartAndEachBetweenGuards)
 // the old one's addresses, and the old one reads as nothing.
 TEST(MappedBuffer, AUseOfARingGivenBackFaultsUnderAddressSanitizer)
 {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZM_MAPPED_TEST_ADDRESS_SANITIZED
-#endif
-#endif
-#if !defined(__SANITIZE_ADDRESS__) && !defined(ZM_MAPPED_TEST_ADDRESS_SANITIZED)
+#if !defined(ZM_TEST_ADDRESS_SANITIZED)
     GTEST_SKIP() << "without AddressSanitizer the addresses are given back at once";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -10,13 +10,16 @@ namespace zmtest {
 #define ZM_TEST_THREAD_SANITIZED
 #endif
 #if __has_feature(address_sanitizer)
-#define ZM_TEST_SANITIZED
+#define ZM_TEST_ADDRESS_SANITIZED
 #endif
 #endif
 #if defined(__SANITIZE_THREAD__)
 #define ZM_TEST_THREAD_SANITIZED
 #endif
-#if defined(__SANITIZE_ADDRESS__) || defined(ZM_TEST_THREAD_SANITIZED)
+#if defined(__SANITIZE_ADDRESS__)
+#define ZM_TEST_ADDRESS_SANITIZED
+#endif
+#if defined(ZM_TEST_ADDRESS_SANITIZED) || defined(ZM_TEST_THREAD_SANITIZED)
 #define ZM_TEST_SANITIZED
 #endif
 
