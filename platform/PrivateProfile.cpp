@@ -214,6 +214,14 @@ void CProfileFile::AddLine(std::u16string_view text)
     (m_Sections.empty() ? m_Preamble : m_Sections.back().lines).push_back(std::move(line));
 }
 
+size_t CProfileFile::IndexProbes() const
+{
+    size_t probes = m_SectionIndex.Probes();
+    for (const Section& section : m_Sections)
+        probes += section.keys.Probes();
+    return probes;
+}
+
 void CProfileFile::IndexSections()
 {
     m_SectionIndex.Clear();

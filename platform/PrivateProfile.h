@@ -95,6 +95,11 @@ public:
                        uint32_t size) const;
     void WriteString(SECTIONAT section, std::u16string_view key, std::u16string_view value);
 
+    // The slots its name indexes looked at to add and take away sections and
+    // keys (CProfileNameIndex::Probes), summed over the indexes it holds:
+    // the cost of its changes as a count, which tests hold to a bound.
+    size_t IndexProbes() const;
+
 private:
     enum class LineKind : uint8_t { Other, Key, Gone };
     // A text of the file: a part of the text read, which the lines of one

@@ -44,8 +44,10 @@ void CProfileNameIndex::AddNew(size_t hash, size_t position)
 void CProfileNameIndex::Place(const SLOT& entry)
 {
     size_t slot = Home(entry.tag);
-    while (m_Slots[slot].first != kNone)
+    while (m_Slots[slot].first != kNone) {
+        ++m_Probes;
         slot = Next(slot);
+    }
     m_Slots[slot] = entry;
 }
 
@@ -65,8 +67,10 @@ void CProfileNameIndex::RemoveFirst(size_t hash, size_t position)
         return;
     const uint32_t tag = Tag(hash);
     size_t slot = Home(tag);
-    while (m_Slots[slot].first != kNone && (m_Slots[slot].tag != tag || m_Slots[slot].first != position))
+    while (m_Slots[slot].first != kNone && (m_Slots[slot].tag != tag || m_Slots[slot].first != position)) {
+        ++m_Probes;
         slot = Next(slot);
+    }
     if (m_Slots[slot].first == kNone)
         return;  // not a first position
     const LINK gone = m_Links[position];
@@ -84,6 +88,7 @@ void CProfileNameIndex::Free(size_t slot)
     const size_t mask = m_Slots.size() - 1;
     size_t hole = slot;
     for (size_t at = Next(hole); m_Slots[at].first != kNone; at = Next(at)) {
+        ++m_Probes;
         // An entry may fill the hole when the hole lies on its way from its
         // home to where it is.
         const size_t home = Home(m_Slots[at].tag);

@@ -33,7 +33,8 @@ public:
     template <class Same>
     size_t Find(size_t hash, Same&& same) const
     {
-        const size_t slot = SlotOf(Tag(hash), same);
+        size_t probes = 0;
+        const size_t slot = SlotOf(Tag(hash), same, probes);
         return slot == npos ? npos : m_Slots[slot].first;
     }
     // Adds position to its name (same(position) tells a position of the same
@@ -41,7 +42,7 @@ public:
     template <class Same>
     void Add(size_t hash, size_t position, Same&& same)
     {
-        const size_t slot = SlotOf(Tag(hash), same);
+        const size_t slot = SlotOf(Tag(hash), same, m_Probes);
         if (slot == npos) {
             AddNew(hash, position);
             return;
@@ -60,6 +61,12 @@ public:
     // hash); the name's next position becomes its first.
     void RemoveFirst(size_t hash, size_t position);
 
+    // The slots looked at to add and take away names since the index was
+    // made, emptying included: the work of its changes, counted rather than
+    // timed (a lookup, which does as much as an add, is not counted, so
+    // that readers sharing the index write nothing).
+    size_t Probes() const { return m_Probes; }
+
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
     // Eight bytes, so that a table of many names stays small: the hash cut
@@ -77,11 +84,12 @@ private:
 
     static uint32_t Tag(size_t hash) { return uint32_t(uint64_t(hash) ^ (uint64_t(hash) >> 32)); }
     template <class Same>
-    size_t SlotOf(uint32_t tag, Same& same) const
+    size_t SlotOf(uint32_t tag, Same& same, size_t& probes) const
     {
         if (m_Slots.empty())
             return npos;
         for (size_t slot = Home(tag); m_Slots[slot].first != kNone; slot = Next(slot)) {
+            ++probes;
             if (m_Slots[slot].tag == tag && same(size_t(m_Slots[slot].first)))
                 return slot;
         }
@@ -104,4 +112,5 @@ private:
     std::vector<LINK> m_Links;
     size_t m_Names = 0;
     unsigned m_Shift = 32;
+    size_t m_Probes = 0;
 };

@@ -20,29 +20,54 @@ extern "C" void __tsan_release(void* address);
 #define ZM_TSAN_RELEASE(p) ((void)(p))
 #endif
 
+// Under AddressSanitizer a kept block is poisoned until it is handed out
+// again, so that a use of a call event after it was freed is reported as the
+// use of any freed heap block would be.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZM_EVENT_POISON
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZM_EVENT_POISON
+#endif
+#if defined(ZM_EVENT_POISON)
+#include <sanitizer/asan_interface.h>
+#define ZM_POISON(p, size) ASAN_POISON_MEMORY_REGION(p, size)
+#define ZM_UNPOISON(p, size) ASAN_UNPOISON_MEMORY_REGION(p, size)
+#else
+#define ZM_POISON(p, size) ((void)(p), (void)(size))
+#define ZM_UNPOISON(p, size) ((void)(p), (void)(size))
+#endif
+
 namespace {
 
 const QEvent::Type kCallEvent = QEvent::Type(QEvent::registerEventType());
 
 // The memory of call events, recycled: a thread that posts a call for
 // every frame (a repaint request) allocates nothing once a few events have
-// been delivered. Holds at most kKeptBlocks free blocks of one size.
+// been delivered. Holds at most kKeptBlocks free blocks of one size (every
+// call event's).
 class CEventBlocks {
 public:
     void* Take(size_t size)
     {
         {
             std::lock_guard lock(m_Lock);
-            if (m_Free > 0)
-                return m_Blocks[--m_Free];
+            if (m_Free > 0) {
+                void* block = m_Blocks[--m_Free];
+                ZM_UNPOISON(block, size);
+                return block;
+            }
         }
         return ::operator new(size);
     }
-    void Give(void* block)
+    void Give(void* block, size_t size)
     {
         {
             std::lock_guard lock(m_Lock);
             if (m_Free < kKeptBlocks) {
+                ZM_POISON(block, size);
                 m_Blocks[m_Free++] = block;
                 return;
             }
@@ -77,7 +102,7 @@ public:
     ~CCallEvent() override { ZM_TSAN_ACQUIRE(this); }
 
     static void* operator new(size_t size) { return CEventBlocks::Instance().Take(size); }
-    static void operator delete(void* block) { CEventBlocks::Instance().Give(block); }
+    static void operator delete(void* block, size_t size) { CEventBlocks::Instance().Give(block, size); }
 
     void Run()
     {

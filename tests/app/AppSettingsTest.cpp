@@ -324,3 +324,31 @@ TEST_F(AppSettings, NumbersIgnoreTheUserLocale)
     EXPECT_EQ(again->m_Camera[0].m_AIArea[0], 0.25);
     EXPECT_EQ(again->m_Camera[0].m_ExposureEx, 0.5);
 }
+
+// Writing the calibrations into a file costs the same per key for a file of
+// 1,000 and of 10,000 calibrations, as the run does it at start and at exit:
+// the file read with its count of calibrations, every key written into it,
+// the file made and read back, every key written again. The cost is the
+// slots the name indexes look at, a few per key; an index that probes from
+// the same slot for every name looks at more slots with every key added.
+TEST(SettingsFileCost, EachCalibrationKeyWrittenCostsAFewIndexProbes)
+{
+    constexpr size_t kKeysPerCalibration = 22;
+    constexpr size_t kProbesPerKey = 4;
+    CZurazuzApp app;
+    for (const size_t count : {size_t(1000), size_t(10000)}) {
+        CProfileFile profile;
+        profile.Parse("[ Scale ]\nm_ScaleCount = " + std::to_string(count) + "\n");
+        app.SetSettingDefaults();
+        app.ReadSettingSections(profile);
+        ASSERT_EQ(size_t(app.m_ScaleChain.m_Count), count);
+        app.WriteSettingSections(profile);
+        CProfileFile written;
+        written.Parse(profile.Serialize());
+        app.ReadSettingSections(written);
+        app.WriteSettingSections(written);
+        const size_t keys = count * kKeysPerCalibration;
+        ASSERT_LE(profile.IndexProbes(), kProbesPerKey * keys) << count << " calibrations, written once";
+        ASSERT_LE(written.IndexProbes(), kProbesPerKey * keys) << count << " calibrations, read back and written";
+    }
+}

@@ -3,12 +3,15 @@
 // worker never waits forever for a closed window.
 #include "platform/ThreadCall.h"
 #include "tests/support/Await.h"
+#include "tests/support/Sanitized.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -48,4 +51,42 @@ TEST(ThreadCallConcurrency, RunsOnTheObjectsThreadOrReturnsWhenDropped)
     waiter.join();
     EXPECT_FALSE(ran);
     EXPECT_EQ(value, 7);
+}
+
+// Under AddressSanitizer, a use of a call event after it was delivered and
+// freed is reported, although its block is kept for the next call.
+TEST(ThreadCall, AUseOfADeliveredCallEventIsReportedUnderAddressSanitizer)
+{
+#if !defined(ZM_TEST_ADDRESS_SANITIZED)
+    GTEST_SKIP() << "without AddressSanitizer a freed block is not watched";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            // Notes the address of each event the application delivers.
+            class CEventSpy : public QObject {
+            public:
+                bool eventFilter(QObject*, QEvent* e) override
+                {
+                    m_Last = e;
+                    return false;
+                }
+                QEvent* m_Last = nullptr;
+            } spy;
+            qApp->installEventFilter(&spy);
+            QObject target;
+            bool ran = false;
+            QEvent* call = nullptr;
+            PostToObjectThread(&target, [&] {
+                ran = true;
+                call = spy.m_Last;
+            });
+            if (!QTest::qWaitFor([&] { return ran; }, 10000))
+                std::abort();
+            qApp->removeEventFilter(&spy);
+            // A read of the freed event, past its table of virtual functions.
+            const volatile char* freed = reinterpret_cast<const char*>(call);
+            std::fprintf(stderr, "the freed event reads %d\n", int(freed[sizeof(void*)]));
+        },
+        "use-after-poison|heap-use-after-free");
 }
