@@ -25,9 +25,9 @@ TEST(MyFileDialog, TypeChangeRewritesTheShownName)
 {
     CTempFolder folder;
     CMyFileDialog dialog(nullptr, FromUtf8(folder / "shot.bmp"), kFilter, 5);
-    EXPECT_EQ(dialog.GetFilterIndex(), 5);
-    dialog.SetFileNameText("typed");
     ASSERT_EQ(dialog.nameFilters().size(), 5);
+    EXPECT_EQ(dialog.selectedNameFilter(), dialog.nameFilters()[4]);
+    dialog.SetFileNameText("typed");
     dialog.selectNameFilter(dialog.nameFilters()[1]);
     dialog.OnTypeChange();
     EXPECT_EQ(dialog.FileNameText(), "typed.jpg");
@@ -41,17 +41,17 @@ TEST(MyFileDialog, AnswerReachesTheCaller)
     CTempFolder folder;
     std::u16string path = FromUtf8(folder / "img0001.bmp");
     int32_t type = 1;
-    CMyFileDialog::s_TestAnswer = [](CMyFileDialog& dialog) {
-        EXPECT_EQ(dialog.GetFilterIndex(), 1);
+    CSaveFileDialog::s_TestAnswer = [](CSaveFileDialog& dialog) {
+        EXPECT_EQ(dialog.ChosenType(), 1);
         dialog.selectNameFilter(dialog.nameFilters()[2]);
-        return 1;
+        return true;
     };
     EXPECT_TRUE(AskImageSavePath(nullptr, path, type));
     EXPECT_EQ(type, 3);
     EXPECT_FALSE(path.empty());
-    CMyFileDialog::s_TestAnswer = [](CMyFileDialog&) { return 0; };
+    CSaveFileDialog::s_TestAnswer = [](CSaveFileDialog&) { return false; };
     EXPECT_FALSE(AskImageSavePath(nullptr, path, type));
-    CMyFileDialog::s_TestAnswer = nullptr;
+    CSaveFileDialog::s_TestAnswer = nullptr;
 }
 
 }  // namespace

@@ -94,12 +94,12 @@ TEST(LiveE2eProfile, LineProfileFollowsPausesSavesAndCloses)
         EXPECT_TRUE(seen.shown);
         EXPECT_GE(LineCount(csv), 200u);
         const std::string picture = app.Work() / "graph.png";
-        CMyFileDialog::s_TestAnswer = [&](CMyFileDialog& dialog) {
+        CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& dialog) {
             dialog.selectFile(QString::fromStdString(picture));
-            return 1;
+            return true;
         };
         graph->findChild<QPushButton*>("1186")->click();
-        CMyFileDialog::s_TestAnswer = nullptr;
+        CSaveFileDialog::s_TestAnswer = nullptr;
         EXPECT_TRUE(std::filesystem::exists(picture));
         EXPECT_EQ(theApp.m_Save.FilterIndex, filterIndex);
 
