@@ -46,6 +46,8 @@ CSaveFileDialog::CSaveFileDialog(QWidget* owner, const QString& title, const QSt
     setFileMode(QFileDialog::AnyFile);
     CFileUtil::PrepareDialog(*this, m_Filters, selected, proposed);
     FollowChosenType();
+    // At once, so that the file a typed name completes to is of that type.
+    connect(this, &QFileDialog::filterSelected, this, [this] { FollowChosenType(); });
 }
 
 bool CSaveFileDialog::Run()

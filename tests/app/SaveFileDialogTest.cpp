@@ -7,12 +7,11 @@
 #include "app/FileUtil.h"
 #include "app/LanguageChoice.h"
 #include "app/QtTranslation.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/TempFolder.h"
 
-#include <QAbstractItemView>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -108,39 +107,6 @@ TEST(SaveFileDialog, ATypeNamesAnExtensionOnlyWhenItHasOnePattern)
     EXPECT_EQ(CSaveFileDialog::TypeExtension("Plain"), "");
 }
 
-// The list of the file dialog of the program, as a user reads the row of
-// one file: size, type and date.
-struct LISTEDFILE {
-    QString size;
-    QString type;
-    QString date;
-};
-
-LISTEDFILE ReadListedFile(QFileDialog& dialog, const QString& name)
-{
-    auto* list = dialog.findChild<QAbstractItemView*>("treeView");
-    LISTEDFILE listed;
-    if (!list || !list->model())
-        return listed;
-    QAbstractItemModel* model = list->model();
-    // The folder is read in the background.
-    (void)QTest::qWaitFor(
-        [&] {
-            const QModelIndex root = list->rootIndex();
-            for (int row = 0; row < model->rowCount(root); ++row)
-                if (model->index(row, 0, root).data().toString() == name
-                    && !model->index(row, 2, root).data().toString().isEmpty()) {
-                    listed = {model->index(row, 1, root).data().toString(),
-                              model->index(row, 2, root).data().toString(),
-                              model->index(row, 3, root).data().toString()};
-                    return true;
-                }
-            return false;
-        },
-        10000);
-    return listed;
-}
-
 TEST(FileDialogModel, SizesDatesAndTypesFollowTheProgramsLanguage)
 {
     CTempFolder folder;
@@ -161,7 +127,7 @@ TEST(FileDialogModel, SizesDatesAndTypesFollowTheProgramsLanguage)
         QFileDialog dialog;
         CFileUtil::PrepareDialog(dialog, {"All files (*.*)"}, 1, QString::fromStdString(folder.Path() + "/"));
         dialog.setViewMode(QFileDialog::Detail);
-        const LISTEDFILE listed = ReadListedFile(dialog, "spots.bmp");
+        const zmtest::LISTEDFILE listed = zmtest::ListedFile(dialog, "spots.bmp");
         EXPECT_EQ(listed.size.toStdString(), c.locale.formattedDataSize(3000).toStdString());
         EXPECT_EQ(listed.date.toStdString(), c.locale.toString(changed, QLocale::ShortFormat).toStdString());
         EXPECT_EQ(listed.type.toStdString(), c.type.toStdString());

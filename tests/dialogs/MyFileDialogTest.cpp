@@ -4,6 +4,7 @@
 
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,33 @@ TEST(MyFileDialog, AnswerReachesTheCaller)
     EXPECT_FALSE(path.empty());
     CSaveFileDialog::s_TestAnswer = [](CSaveFileDialog&) { return false; };
     EXPECT_FALSE(AskImageSavePath(nullptr, path, type));
+    CSaveFileDialog::s_TestAnswer = nullptr;
+}
+
+TEST(MyFileDialog, ANameOfNoTypeIsRefusedWithTheTypesItCanWrite)
+{
+    CTempFolder folder;
+    CMessageBoxRecorder boxes;
+    CMyFileDialog dialog(nullptr, FromUtf8(folder / "shot.png"), kFilter, 4);
+    QString typed = "shot.gif";
+    CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& shown) {
+        shown.SetFileNameText(typed);
+        return true;
+    };
+    EXPECT_EQ(dialog.DoModal(), 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const QString told = boxes.Calls()[0].text;
+    EXPECT_TRUE(told.startsWith(theApp.LoadText(3272).section(u'%', 0, 0))) << told.toStdString();
+    EXPECT_TRUE(told.contains("shot.gif")) << told.toStdString();
+    for (const QString& type : dialog.nameFilters())
+        EXPECT_TRUE(told.contains(type)) << told.toStdString();
+
+    // The same name without its extension is written as the type chosen.
+    typed = "shot";
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(dialog.GetPathName(), FromUtf8(folder / "shot.png"));
+    EXPECT_EQ(dialog.GetFilterIndex(), 4);
+    EXPECT_EQ(boxes.Count(), 1u);
     CSaveFileDialog::s_TestAnswer = nullptr;
 }
 

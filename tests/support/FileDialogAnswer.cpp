@@ -1,7 +1,13 @@
 #include "tests/support/FileDialogAnswer.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace zmtest {
@@ -38,6 +44,53 @@ void AnswerFileDialogWhenShown(const QString& file, FILEDIALOGSEEN* seen)
         static_cast<QDialog*>(dialog)->accept();
     });
     poll->start(kPollMs);
+}
+
+void SaveAsUser(QFileDialog& dialog, int type, const QString& name)
+{
+    if (type > 0) {
+        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        if (!types)
+            return;
+        QTest::keyClick(types, Qt::Key_Home);
+        for (int i = 1; i < type; ++i)
+            QTest::keyClick(types, Qt::Key_Down);
+    }
+    if (!name.isEmpty()) {
+        auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+        if (!edit)
+            return;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+    }
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>("buttonBox");
+    if (QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr)
+        QTest::mouseClick(save, Qt::LeftButton);
+}
+
+LISTEDFILE ListedFile(const QFileDialog& dialog, const QString& name)
+{
+    const auto* list = dialog.findChild<QAbstractItemView*>("treeView");
+    LISTEDFILE listed;
+    if (!list || !list->model())
+        return listed;
+    const QAbstractItemModel* model = list->model();
+    // The folder and each file's type are read in the background.
+    (void)QTest::qWaitFor(
+        [&] {
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row) {
+                if (model->index(row, 0, root).data().toString() != name)
+                    continue;
+                listed = {model->index(row, 1, root).data().toString(), model->index(row, 2, root).data().toString(),
+                          model->index(row, 3, root).data().toString()};
+                return !listed.type.isEmpty();
+            }
+            return false;
+        },
+        kGiveUpMs);
+    return listed;
 }
 
 }  // namespace zmtest
