@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace zmtest {
 
@@ -19,11 +21,15 @@ constexpr int kGiveUpMs = 10000;
 
 }  // namespace
 
-void AnswerFileDialogWhenShown(const QString& file, FILEDIALOGSEEN* seen)
+namespace {
+
+// Calls act with the next modal file dialog as soon as it shows, after
+// noting what it showed in seen.
+void WhenFileDialogShown(FILEDIALOGSEEN* seen, std::function<void(QFileDialog&)> act)
 {
     auto* poll = new QTimer;
     auto waited = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, file, seen, waited] {
+    QObject::connect(poll, &QTimer::timeout, [poll, seen, waited, act = std::move(act)] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
             *waited += kPollMs;
@@ -36,14 +42,28 @@ void AnswerFileDialogWhenShown(const QString& file, FILEDIALOGSEEN* seen)
         seen->shown = true;
         seen->title = dialog->windowTitle();
         seen->proposed = dialog->selectedFiles().value(0);
-        if (file.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(file);
-        static_cast<QDialog*>(dialog)->accept();
+        act(*dialog);
     });
     poll->start(kPollMs);
+}
+
+}  // namespace
+
+void AnswerFileDialogWhenShown(const QString& file, FILEDIALOGSEEN* seen)
+{
+    WhenFileDialogShown(seen, [file](QFileDialog& dialog) {
+        if (file.isEmpty()) {
+            dialog.reject();
+            return;
+        }
+        dialog.selectFile(file);
+        static_cast<QDialog&>(dialog).accept();
+    });
+}
+
+void SaveAsUserWhenShown(int type, const QString& name, FILEDIALOGSEEN* seen)
+{
+    WhenFileDialogShown(seen, [type, name](QFileDialog& dialog) { SaveAsUser(dialog, type, name); });
 }
 
 void SaveAsUser(QFileDialog& dialog, int type, const QString& name)

@@ -23,6 +23,8 @@ void AnswerFileDialogWhenShown(const QString& file, FILEDIALOGSEEN* seen);
 // leaves the type shown) from the list of types with the keyboard, types
 // name over the name shown (empty keeps it) and clicks the Save button.
 void SaveAsUser(QFileDialog& dialog, int type, const QString& name);
+// The same in the next modal file dialog as soon as it is shown.
+void SaveAsUserWhenShown(int type, const QString& name, FILEDIALOGSEEN* seen);
 
 // What the dialog's list of files shows of the file name, once the folder
 // has been read: its size, type and date columns (empty when it is not
