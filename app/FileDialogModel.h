@@ -13,5 +13,6 @@ public:
 
     // The columns of Qt's file model.
     static constexpr int SIZE_COLUMN = 1;
+    static constexpr int TYPE_COLUMN = 2;
     static constexpr int DATE_COLUMN = 3;
 };

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QStringList>
 #include <algorithm>
 #include <filesystem>
@@ -60,6 +62,23 @@ void WidenPlaces(QFileDialog& dialog)
     for (int row = 0; row < places->model()->rowCount(); ++row)
         widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
     places->setMinimumWidth(widest + 2 * places->frameWidth());
+}
+
+// The size, type and date of each file are shown whole.
+void FitListColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    // The names take the width the other columns leave.
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (const int column : {CFileDialogModel::SIZE_COLUMN, CFileDialogModel::TYPE_COLUMN, CFileDialogModel::DATE_COLUMN})
+        list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Wide enough for a name beside them at first.
+    const int wide = dialog.logicalDpiX() * 8;
+    if (dialog.width() < wide)
+        dialog.resize(wide, dialog.height());
 }
 
 bool IsFolder(const std::filesystem::path& path)
@@ -187,6 +206,7 @@ void CFileUtil::ShowInProgramLanguage(QFileDialog& dialog)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new CFileDialogModel(&dialog));
     WidenPlaces(dialog);
+    FitListColumns(dialog);
 }
 
 void CFileUtil::PrepareDialog(QFileDialog& dialog, const QStringList& filters, int32_t selected,

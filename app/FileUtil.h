@@ -47,7 +47,7 @@ public:
 
     // Qt's own dialog (whose texts follow the program's language, where the
     // desktop's would follow the system's), its list of files with sizes and
-    // dates in the program's language too.
+    // dates in the program's language too, and shown whole.
     static void ShowInProgramLanguage(QFileDialog& dialog);
 
     // Readies a file dialog of the program: shown in the program's language

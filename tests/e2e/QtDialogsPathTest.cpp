@@ -162,6 +162,7 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
             saw = true;
             ReadSaveDialog(*dialog, shown);
             listed = ListedFile(*dialog, "spots.bmp");
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
             m_App.Shot("savedialog");
             dialog->reject();
         });
