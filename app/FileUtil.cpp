@@ -1,6 +1,8 @@
 #include "app/FileUtil.h"
 
+#include "app/FileDialogModel.h"
 #include "app/LanguageChoice.h"
+#include "app/SaveFileDialog.h"
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
 #include "platform/WinTypes.h"
@@ -9,6 +11,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QStringList>
 #include <algorithm>
 #include <filesystem>
@@ -58,6 +62,23 @@ void WidenPlaces(QFileDialog& dialog)
     for (int row = 0; row < places->model()->rowCount(); ++row)
         widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
     places->setMinimumWidth(widest + 2 * places->frameWidth());
+}
+
+// The size, type and date of each file are shown whole.
+void FitListColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    // The names take the width the other columns leave.
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (const int column : {CFileDialogModel::SIZE_COLUMN, CFileDialogModel::TYPE_COLUMN, CFileDialogModel::DATE_COLUMN})
+        list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // Wide enough for a name beside them at first.
+    const int wide = dialog.logicalDpiX() * 8;
+    if (dialog.width() < wide)
+        dialog.resize(wide, dialog.height());
 }
 
 bool IsFolder(const std::filesystem::path& path)
@@ -112,8 +133,13 @@ int CFileUtil::BrowseForFolder(QWidget* owner, char16_t* path, int pathLength, i
         start = QDir::currentPath();
     const QString title = theApp.m_Language == LANGUAGE_JAPANESE ? QString::fromUtf8("フォルダを選択して下さい")
                                                                  : QString("Select folder");
-    QString chosen = QDir::toNativeSeparators(QFileDialog::getExistingDirectory(
-        owner, title, start, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog));
+    QFileDialog dialog(owner, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    ShowInProgramLanguage(dialog);
+    QString chosen;
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
     // A folder whose path does not fit the caller's buffer counts as not
     // chosen: its path cut short would name another folder.
     if (!FitsPathBuffer(size_t(chosen.size()), cap))
@@ -146,18 +172,28 @@ QStringList CFileUtil::NameFiltersFromText(const QString& text)
 int CFileUtil::FileDialog(QWidget* owner, char16_t* path, const char16_t* title, const char16_t* filter, int open,
                           const char16_t* defaultExtension)
 {
-    QFileDialog dialog(owner, ToQString(title));
-    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    PrepareDialog(dialog, NameFilters(filter), 1, path ? ToQString(path) : QString());
-    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (defaultExtension && *defaultExtension)
-        dialog.setDefaultSuffix(ToQString(defaultExtension));
-    // A save over an existing file asks first (Qt's default).
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return 0;
+    const QString proposed = path ? ToQString(path) : QString();
+    QString chosen;
+    if (open) {
+        QFileDialog dialog(owner, ToQString(title));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        PrepareDialog(dialog, NameFilters(filter), 1, proposed);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (defaultExtension && *defaultExtension)
+            dialog.setDefaultSuffix(ToQString(defaultExtension));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return 0;
+        chosen = dialog.selectedFiles().first();
+    } else {
+        // A save over an existing file asks first (Qt's default).
+        CSaveFileDialog dialog(owner, ToQString(title), NameFilters(filter), 1, proposed,
+                               ToQString(defaultExtension));
+        if (!dialog.Run())
+            return 0;
+        chosen = QString::fromStdU16String(dialog.ChosenPath());
+    }
     // A path that does not fit the caller's buffer fails as the dialog does
     // with too small a buffer; cut short it would name another file.
-    const QString chosen = dialog.selectedFiles().first();
     if (!FitsPathBuffer(size_t(chosen.size()), MAX_PATH))
         return 0;
     if (path)
@@ -165,11 +201,18 @@ int CFileUtil::FileDialog(QWidget* owner, char16_t* path, const char16_t* title,
     return 1;
 }
 
+void CFileUtil::ShowInProgramLanguage(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new CFileDialogModel(&dialog));
+    WidenPlaces(dialog);
+    FitListColumns(dialog);
+}
+
 void CFileUtil::PrepareDialog(QFileDialog& dialog, const QStringList& filters, int32_t selected,
                               const QString& proposed)
 {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    WidenPlaces(dialog);
+    ShowInProgramLanguage(dialog);
     dialog.setNameFilters(filters);
     if (selected >= 1 && selected <= filters.size())
         dialog.selectNameFilter(filters[selected - 1]);

@@ -25,7 +25,9 @@ public:
 
     // 1 when the user confirmed a file, whose path then goes to path (which
     // is left alone otherwise); 0 as well when that path does not fit the
-    // 260-unit buffer. filter is a list of description and pattern
+    // 260-unit buffer. The save form (open 0) is the program's save dialog
+    // (CSaveFileDialog): a name without an extension gets defaultExtension
+    // (may be null). filter is a list of description and pattern
     // pairs, each ended by a null unit, the list ended by one more.
     int FileDialog(QWidget* owner, char16_t* path, const char16_t* title, const char16_t* filter, int open,
                    const char16_t* defaultExtension);
@@ -43,9 +45,13 @@ public:
     // The same from a text in the string table's form (see FilterFromText).
     static QStringList NameFiltersFromText(const QString& text);
 
-    // Readies a file dialog of the program: Qt's own dialog (whose texts
-    // follow the program's language, where the desktop's would follow the
-    // system's), the file types filters with type selected (1-based) chosen,
+    // Qt's own dialog (whose texts follow the program's language, where the
+    // desktop's would follow the system's), its list of files with sizes and
+    // dates in the program's language too, and shown whole.
+    static void ShowInProgramLanguage(QFileDialog& dialog);
+
+    // Readies a file dialog of the program: shown in the program's language
+    // (above), the file types filters with type selected (1-based) chosen,
     // and the proposed path: a folder is opened; of a file, its folder is
     // opened and its name proposed as it is.
     static void PrepareDialog(QFileDialog& dialog, const QStringList& filters, int32_t selected,

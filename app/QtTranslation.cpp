@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <cstdio>
 
@@ -26,9 +27,16 @@ void CQtTranslation::Remove()
     m_Translator.reset();
 }
 
+QLocale CQtTranslation::ProgramLocale(int32_t language)
+{
+    return language == LANGUAGE_JAPANESE ? QLocale(QLocale::Japanese, QLocale::Japan)
+                                         : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 bool CQtTranslation::Apply(int32_t language)
 {
     Remove();
+    QLocale::setDefault(ProgramLocale(language));
     if (language != LANGUAGE_JAPANESE)
         return true;
     if (!QCoreApplication::instance())

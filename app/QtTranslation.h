@@ -3,7 +3,9 @@
 // file and folder dialogs, the context menus of edit fields) in the
 // program's language: Qt's Japanese translation, from the folder Qt keeps
 // its translations in, while the program runs in Japanese; Qt's English
-// texts otherwise.
+// texts otherwise. The default locale follows the language too, so that
+// what Qt writes by it (the file types the file dialogs list) does.
+#include <QLocale>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -18,8 +20,8 @@ public:
     CQtTranslation& operator=(const CQtTranslation&) = delete;
 
     // Puts Qt's texts in language (LANGUAGE_JAPANESE or LANGUAGE_ENGLISH):
-    // installs Qt's Japanese translation into the application, or takes an
-    // installed one away. True when Qt's texts are in that language
+    // makes its locale the default, and installs Qt's Japanese translation
+    // into the application, or takes an installed one away. True when Qt's texts are in that language
     // afterwards; false when the Japanese translation cannot be loaded
     // (Qt's texts then stay English) or no application object exists yet.
     bool Apply(int32_t language);
@@ -27,6 +29,9 @@ public:
     // The Japanese translation's file: qtbase_ja.qm in Qt's translations
     // folder.
     static QString JapaneseFile();
+    // The locale of a language: Japanese in Japan, English in the United
+    // States.
+    static QLocale ProgramLocale(int32_t language);
 
 private:
     void Remove();

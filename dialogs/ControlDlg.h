@@ -154,6 +154,10 @@ public:
     void RenumberRows(QTreeWidget* list);
     // Item 22: the measurements to a tab or comma text or a ".mes" file.
     void OnItemSave(int32_t button);
+    // The save dialog of items 22 and 26 with the types of string filterId,
+    // proposing a time name in the active camera's save folder: on
+    // confirmation the path and the type it is written as (1-based).
+    bool AskResultSavePath(uint32_t filterId, std::u16string& path, int32_t& type);
     // ==== end of result lists ==================================================
 
     // ==== profile, counter dialog (ControlDlgActions.cpp) =======================

@@ -13,7 +13,6 @@
 #include "dialogs/LengthSelectDlg.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/ModalDialogRunner.h"
-#include "dialogs/SaveFileDialog.h"
 #include "dialogs/ScaleSetDlg.h"
 #include "media/Capture.h"
 #include "measure/MeasureFactory.h"
@@ -424,7 +423,7 @@ void CControlDlg::OnItemCountSave(int32_t button)
         return;
     std::u16string path;
     int32_t filter = 0;
-    if (!RunSaveFileDialog(this, theApp.LoadText(3047), theApp.LoadText(3049), path, filter))
+    if (!AskResultSavePath(3049, path, filter))
         return;
     std::vector<QString> counts;
     for (int i = 0; i < CounterList()->topLevelItemCount(); ++i)

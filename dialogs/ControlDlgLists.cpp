@@ -3,8 +3,9 @@
 // counts.
 #include "dialogs/ControlDlg.h"
 
+#include "app/FileUtil.h"
+#include "app/SaveFileDialog.h"
 #include "app/ZurazuzApp.h"
-#include "dialogs/SaveFileDialog.h"
 #include "measure/MeasureRecord.h"
 #include "platform/MessageBox.h"
 #include "platform/WideText.h"
@@ -191,19 +192,28 @@ void CControlDlg::OnItemCountDelete(int32_t button)
         DeleteListedObjects(m_CounterList, true);
 }
 
+bool CControlDlg::AskResultSavePath(uint32_t filterId, std::u16string& path, int32_t& type)
+{
+    QString proposed = QString::fromStdU16String(std::u16string(TextView(theApp.m_CurDir[theApp.m_ActiveCamera & 1])));
+    if (!proposed.isEmpty() && !proposed.endsWith(u'/'))
+        proposed += u'/';
+    proposed += QDateTime::currentDateTime().toString(u"yyyyMMddhhmmsszzz");
+    CSaveFileDialog dialog(this, theApp.LoadText(IDS_SAVE_TITLE), CFileUtil::NameFiltersFromText(theApp.LoadText(filterId)),
+                           1, proposed, QStringLiteral("csv"));
+    if (!dialog.Run())
+        return false;
+    path = dialog.ChosenPath();
+    type = dialog.ChosenType();
+    return true;
+}
+
 void CControlDlg::OnItemSave(int32_t button)
 {
     if (button != 0 || theApp.m_MeasureChain.m_Count == 0)
         return;
-    const std::u16string folder(TextView(theApp.m_CurDir[theApp.m_ActiveCamera & 1]));
-    QString initial = QString::fromStdU16String(folder);
-    if (!initial.isEmpty() && !initial.endsWith(u'/'))
-        initial += u'/';
-    initial += QDateTime::currentDateTime().toString(u"yyyyMMddhhmmsszzz");
     std::u16string path;
     int32_t mode = 0;
-    if (!RunSaveFileDialog(this, theApp.LoadText(IDS_SAVE_TITLE), theApp.LoadText(IDS_MEASURE_FILTER), path, mode,
-                           initial))
+    if (!AskResultSavePath(IDS_MEASURE_FILTER, path, mode))
         return;
     if (mode < MEASURE_SAVE_TAB || mode > MEASURE_SAVE_RECORDS)
         mode = MEASURE_SAVE_TAB;

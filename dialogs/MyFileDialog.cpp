@@ -7,13 +7,14 @@
 #include "platform/MessageBox.h"
 #include "view/ImageDlg.h"
 
-#include <QLineEdit>
+#include <QFileInfo>
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t IDS_SAVE_FILTER = 3059;
 constexpr uint32_t IDS_SAVE_FAILED_PATH = 3270;  // %1: the path
+constexpr uint32_t IDS_SAVE_UNKNOWN_TYPE = 3272;  // %1: the name, %2: the types
 
 // The picture as a 24-bit image of the image library.
 bool ToDibImage(const QImage& picture, CDibImage& image)
@@ -28,66 +29,54 @@ bool ToDibImage(const QImage& picture, CDibImage& image)
 
 }  // namespace
 
-std::function<int(CMyFileDialog&)> CMyFileDialog::s_TestAnswer;
-
 CMyFileDialog::CMyFileDialog(QWidget* parent, std::u16string_view initialPath, const QString& filter,
                              int32_t filterIndex)
-    : QFileDialog(parent), m_Filters(CFileUtil::NameFiltersFromText(filter))
+    : CSaveFileDialog(parent, QString(), CFileUtil::NameFiltersFromText(filter), filterIndex,
+                      QString::fromUtf16(initialPath.data(), qsizetype(initialPath.size())), QStringLiteral("bmp"))
 {
-    setAcceptMode(QFileDialog::AcceptSave);
-    setFileMode(QFileDialog::AnyFile);
-    setDefaultSuffix("bmp");
-    CFileUtil::PrepareDialog(*this, m_Filters, filterIndex,
-                             QString::fromUtf16(initialPath.data(), qsizetype(initialPath.size())));
     connect(this, &QFileDialog::filterSelected, this, [this] { OnTypeChange(); });
 }
 
 int CMyFileDialog::DoModal()
 {
-    if (s_TestAnswer)
-        return s_TestAnswer(*this);
-    return exec() == QDialog::Accepted ? 1 : 0;
+    return Run() ? 1 : 0;
 }
 
-std::u16string CMyFileDialog::GetPathName() const
+std::u16string CMyFileDialog::GetPathName()
 {
-    const QStringList files = selectedFiles();
-    return files.isEmpty() ? std::u16string() : files.front().toStdU16String();
+    return ChosenPath();
 }
 
-int32_t CMyFileDialog::GetFilterIndex() const
+int32_t CMyFileDialog::GetFilterIndex()
 {
-    return int32_t(m_Filters.indexOf(selectedNameFilter())) + 1;
+    return ChosenType();
+}
+
+bool CMyFileDialog::AcceptsPath(const QString& path)
+{
+    if (TypeOfName(Filters(), path, SelectedType()) != 0)
+        return true;
+    MessageBoxW(this, theApp.LoadText(IDS_SAVE_UNKNOWN_TYPE).arg(QFileInfo(path).fileName(), Filters().join(u'\n')),
+                QString(), MB_OK | MB_ICONERROR);
+    return false;
 }
 
 std::u16string CMyFileDialog::NameForType(std::u16string_view name, int32_t index)
 {
-    static const char16_t* const extensions[] = {u".bmp", u".jpg", u".tif", u".png", u".csv"};
-    if (index < 1 || index > 5)
+    const std::u16string_view extension = SaveFileExtension(index);
+    if (extension.empty())
         return std::u16string(name);
     const size_t slash = name.find_last_of(u"/");
     if (slash != std::u16string_view::npos)
         name.remove_prefix(slash + 1);
     const size_t dot = name.rfind(u'.');
-    return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot)) + extensions[index - 1];
-}
-
-QString CMyFileDialog::FileNameText() const
-{
-    const auto* edit = findChild<QLineEdit*>("fileNameEdit");
-    return edit ? edit->text() : QString();
-}
-
-void CMyFileDialog::SetFileNameText(const QString& name)
-{
-    if (auto* edit = findChild<QLineEdit*>("fileNameEdit"))
-        edit->setText(name);
+    return std::u16string(dot == std::u16string_view::npos ? name : name.substr(0, dot)) + std::u16string(extension);
 }
 
 void CMyFileDialog::OnTypeChange()
 {
     const std::u16string name = FileNameText().toStdU16String();
-    const int32_t index = GetFilterIndex();
+    const int32_t index = SelectedType();
     if (name.empty() || index < 1 || index > 5)
         return;
     SetFileNameText(QString::fromStdU16String(NameForType(name, index)));

@@ -1,30 +1,30 @@
 #pragma once
-// The save dialog of pictures: a file dialog in its save form (never the
-// desktop's own, so that it behaves the same everywhere) whose file name
-// takes the extension of a newly picked file type at once. Types follow the
-// filter text of string 3059: 1 bmp, 2 jpg, 3 tif, 4 png, 5 csv.
-#include <QFileDialog>
+// The save dialog of pictures: the program's save dialog (CSaveFileDialog)
+// whose file name takes the extension of a newly picked file type at once.
+// Types follow the filter text of string 3059: 1 bmp, 2 jpg, 3 tif, 4 png,
+// 5 csv. A name whose extension is none of them is refused with a message
+// that names the types, and the dialog stays open.
+#include "app/SaveFileDialog.h"
+
 #include <QImage>
 #include <QString>
-#include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
-class CMyFileDialog : public QFileDialog {
+class CMyFileDialog : public CSaveFileDialog {
 public:
     // A save dialog proposing initialPath, with the filters of filter ("description|pattern|..."
     // pairs) and the type at filterIndex (1-based) selected. Prompts before
     // replacing a file; default extension "bmp".
     CMyFileDialog(QWidget* parent, std::u16string_view initialPath, const QString& filter, int32_t filterIndex);
 
-    // Shows the dialog; 1 when the user confirmed a name, else 0. While a
-    // test answer is set it is called in place of showing the dialog.
+    // Shows the dialog; 1 when the user confirmed a name, else 0 (see
+    // CSaveFileDialog::Run for tests' answers).
     int DoModal();
-    // The confirmed path and the type chosen (1-based; 0 for none).
-    std::u16string GetPathName() const;
-    int32_t GetFilterIndex() const;
+    // The confirmed path and the type it is written as (1-based; 0 for none).
+    std::u16string GetPathName();
+    int32_t GetFilterIndex();
 
     // The user picked another type: the shown file name gets its extension.
     void OnTypeChange();
@@ -32,16 +32,8 @@ public:
     // index 1 to 5; unchanged for any other index.
     static std::u16string NameForType(std::u16string_view name, int32_t index);
 
-    // Tests answer the dialog through this: given the dialog, return what
-    // DoModal returns.
-    static std::function<int(CMyFileDialog&)> s_TestAnswer;
-
-    // The text of the file-name box.
-    QString FileNameText() const;
-    void SetFileNameText(const QString& name);
-
-private:
-    QStringList m_Filters;
+protected:
+    bool AcceptsPath(const QString& path) override;
 };
 
 // The image window's save question through the dialog: proposes path with

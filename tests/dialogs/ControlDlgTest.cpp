@@ -5,7 +5,7 @@
 #include "dialogs/CountFile.h"
 #include "dialogs/CounterSetDlg.h"
 #include "dialogs/ModalDialogRunner.h"
-#include "dialogs/SaveFileDialog.h"
+#include "app/SaveFileDialog.h"
 #include "measure/MeasureFactory.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "view/ToolWindows.h"
@@ -132,7 +132,7 @@ protected:
     {
         m_Panel.reset();
         SetModalDialogAnswerer({});
-        SetSaveFileAnswerer({});
+        CSaveFileDialog::s_TestAnswer = nullptr;
         delete theApp.m_ActiveMeasure;
         theApp.m_ActiveMeasure = nullptr;
         theApp.m_MeasureState = 0;
@@ -317,11 +317,11 @@ TEST_F(ControlDlgTest, CountSaveWritesThreeCommaLines)
         auto* row = new QTreeWidgetItem(panel.CounterList());
         row->setText(1, QString::fromLatin1(count));
     }
-    SetSaveFileAnswerer([&path](std::u16string& chosen, int32_t& filter) {
-        chosen = QString::fromStdString(path).toStdU16String();
-        filter = 2;
+    CSaveFileDialog::s_TestAnswer = [&path](CSaveFileDialog& dialog) {
+        dialog.selectNameFilter(dialog.nameFilters()[1]);
+        dialog.selectFile(QString::fromStdString(path));
         return true;
-    });
+    };
     Click(26);
     EXPECT_EQ(ReadAll(path), "1,12\r\n2,7\r\n3,30\r\n");
     std::string tabs;
@@ -513,12 +513,12 @@ TEST_F(ControlListsTest, MeasurementsSavedByTheChosenFilterAndAFailureSaysSo)
     std::u16string target = QString::fromStdString(folder / "lines.csv").toStdU16String();
     int32_t chosenFilter = 2;
     int asked = 0;
-    SetSaveFileAnswerer([&](std::u16string& path, int32_t& filter) {
+    CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& dialog) {
         ++asked;
-        path = target;
-        filter = chosenFilter;
+        dialog.selectNameFilter(dialog.nameFilters()[chosenFilter - 1]);
+        dialog.selectFile(QString::fromStdU16String(target));
         return true;
-    });
+    };
     Click(22);  // nothing to save: no dialog
     EXPECT_EQ(asked, 0);
 

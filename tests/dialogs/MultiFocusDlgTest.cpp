@@ -119,7 +119,7 @@ protected:
     ~MultiFocusDlgTest() override
     {
         SetSleepFunction(nullptr);
-        CMyFileDialog::s_TestAnswer = nullptr;
+        CSaveFileDialog::s_TestAnswer = nullptr;
         theApp.m_Camera[0].m_Kind = theApp.m_Camera[0].m_Type = 0;
         theApp.m_Camera[0].m_CaptureMode = CAPTURE_STOPPED;
         theApp.m_CurDir[0][0] = 0;
@@ -224,10 +224,10 @@ TEST_F(MultiFocusDlgTest, ThreeSavesAreNumberedApartFromTheImageWindowCounter)
     window.OnStart();
     window.ProcessFrame(b.get());
     std::vector<QString> proposed;
-    CMyFileDialog::s_TestAnswer = [&](CMyFileDialog& dialog) {
+    CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& dialog) {
         proposed.push_back(dialog.FileNameText());
         dialog.selectFile(QString::fromStdString(m_Folder / "cam1/") + dialog.FileNameText());
-        return 1;
+        return true;
     };
     for (int i = 0; i < 3; ++i) {
         window.OnSave();

@@ -4,6 +4,7 @@
 
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
+#include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,9 @@ TEST(MyFileDialog, TypeChangeRewritesTheShownName)
 {
     CTempFolder folder;
     CMyFileDialog dialog(nullptr, FromUtf8(folder / "shot.bmp"), kFilter, 5);
-    EXPECT_EQ(dialog.GetFilterIndex(), 5);
-    dialog.SetFileNameText("typed");
     ASSERT_EQ(dialog.nameFilters().size(), 5);
+    EXPECT_EQ(dialog.selectedNameFilter(), dialog.nameFilters()[4]);
+    dialog.SetFileNameText("typed");
     dialog.selectNameFilter(dialog.nameFilters()[1]);
     dialog.OnTypeChange();
     EXPECT_EQ(dialog.FileNameText(), "typed.jpg");
@@ -41,17 +42,44 @@ TEST(MyFileDialog, AnswerReachesTheCaller)
     CTempFolder folder;
     std::u16string path = FromUtf8(folder / "img0001.bmp");
     int32_t type = 1;
-    CMyFileDialog::s_TestAnswer = [](CMyFileDialog& dialog) {
-        EXPECT_EQ(dialog.GetFilterIndex(), 1);
+    CSaveFileDialog::s_TestAnswer = [](CSaveFileDialog& dialog) {
+        EXPECT_EQ(dialog.ChosenType(), 1);
         dialog.selectNameFilter(dialog.nameFilters()[2]);
-        return 1;
+        return true;
     };
     EXPECT_TRUE(AskImageSavePath(nullptr, path, type));
     EXPECT_EQ(type, 3);
     EXPECT_FALSE(path.empty());
-    CMyFileDialog::s_TestAnswer = [](CMyFileDialog&) { return 0; };
+    CSaveFileDialog::s_TestAnswer = [](CSaveFileDialog&) { return false; };
     EXPECT_FALSE(AskImageSavePath(nullptr, path, type));
-    CMyFileDialog::s_TestAnswer = nullptr;
+    CSaveFileDialog::s_TestAnswer = nullptr;
+}
+
+TEST(MyFileDialog, ANameOfNoTypeIsRefusedWithTheTypesItCanWrite)
+{
+    CTempFolder folder;
+    CMessageBoxRecorder boxes;
+    CMyFileDialog dialog(nullptr, FromUtf8(folder / "shot.png"), kFilter, 4);
+    QString typed = "shot.gif";
+    CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& shown) {
+        shown.SetFileNameText(typed);
+        return true;
+    };
+    EXPECT_EQ(dialog.DoModal(), 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const QString told = boxes.Calls()[0].text;
+    EXPECT_TRUE(told.startsWith(theApp.LoadText(3272).section(u'%', 0, 0))) << told.toStdString();
+    EXPECT_TRUE(told.contains("shot.gif")) << told.toStdString();
+    for (const QString& type : dialog.nameFilters())
+        EXPECT_TRUE(told.contains(type)) << told.toStdString();
+
+    // The same name without its extension is written as the type chosen.
+    typed = "shot";
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(dialog.GetPathName(), FromUtf8(folder / "shot.png"));
+    EXPECT_EQ(dialog.GetFilterIndex(), 4);
+    EXPECT_EQ(boxes.Count(), 1u);
+    CSaveFileDialog::s_TestAnswer = nullptr;
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ protected:
         m_Window.reset();
         CImageDlg::s_AskText = nullptr;
         CImageDlg::s_CreateProfileWindow = nullptr;
-        CMyFileDialog::s_TestAnswer = nullptr;
+        CSaveFileDialog::s_TestAnswer = nullptr;
         while (theApp.m_ProfileList.Count() > 0)
             theApp.m_ProfileList.RemoveLast();
         g_SaveClock = m_OldClock;
@@ -453,11 +453,11 @@ TEST_F(ProfileDlgTest, GraphPictureIsSavedThroughTheSaveDialog)
     int32_t shownType = -1;
     QString shownName;
     const std::string file = m_Folder / "cam1/graph.png";
-    CMyFileDialog::s_TestAnswer = [&](CMyFileDialog& dialog) {
-        shownType = dialog.GetFilterIndex();
+    CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& dialog) {
+        shownType = dialog.ChosenType();
         shownName = dialog.FileNameText();
         dialog.selectFile(QString::fromStdString(file));
-        return 1;
+        return true;
     };
     Control<QPushButton>(1186)->click();
     EXPECT_EQ(shownType, 5);
@@ -470,9 +470,9 @@ TEST_F(ProfileDlgTest, GraphPictureIsSavedThroughTheSaveDialog)
 
     // A folder that is not there: the user hears of it.
     CMessageBoxRecorder boxes;
-    CMyFileDialog::s_TestAnswer = [&](CMyFileDialog& dialog) {
+    CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& dialog) {
         dialog.selectFile(QString::fromStdString(m_Folder / "missing/graph.png"));
-        return 1;
+        return true;
     };
     Control<QPushButton>(1186)->click();
     ASSERT_EQ(boxes.Count(), 1u);
@@ -485,10 +485,10 @@ TEST_F(ProfileDlgTest, ConfirmedNameWithoutTypeGetsTheBitmapExtension)
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
     QString shownName;
-    CMyFileDialog::s_TestAnswer = [&](CMyFileDialog& dialog) {
+    CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& dialog) {
         shownName = dialog.FileNameText();
         dialog.selectFile(QString::fromStdString(m_Folder / "cam1/plain"));
-        return 1;
+        return true;
     };
     EXPECT_EQ(SavePictureWithDialog(nullptr, picture, nullptr), 1);
     EXPECT_EQ(shownName, "20250102030405678");

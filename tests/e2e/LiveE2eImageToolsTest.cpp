@@ -34,7 +34,7 @@ protected:
     void TearDown() override
     {
         SetModalDialogDriver({});
-        CMyFileDialog::s_TestAnswer = nullptr;
+        CSaveFileDialog::s_TestAnswer = nullptr;
     }
 };
 
@@ -98,9 +98,9 @@ TEST_F(ImageToolsE2e, FocusMeterMultiFocusAndPopupsOnALiveCamera)
                 ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return multi->m_Request.load() == MFREQUEST_NONE; }));
             }
             ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return multi->m_SaveButton->isEnabled(); }));
-            CMyFileDialog::s_TestAnswer = [&](CMyFileDialog& file) {
+            CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& file) {
                 file.selectFile(QString::fromStdString(saved));
-                return 1;
+                return true;
             };
             multi->m_SaveButton->click();
             EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return std::filesystem::exists(saved); }));

@@ -11,6 +11,7 @@
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -88,19 +89,20 @@ TEST(LiveE2eProfile, LineProfileFollowsPausesSavesAndCloses)
 
         // The samples and the graph through their dialogs.
         FILEDIALOGSEEN seen;
-        const std::string csv = app.Work() / "line.csv";
-        AnswerFileDialogWhenShown(QString::fromStdString(csv), &seen);
+        // Bare names typed: the samples' text and the graph as the PNG
+        // type picked.
+        SaveAsUserWhenShown(0, "line", &seen);
         graph->findChild<QPushButton*>("1185")->click();
         EXPECT_TRUE(seen.shown);
+        const std::string csv = QFileInfo(seen.proposed).path().toStdString() + "/line.csv";
         EXPECT_GE(LineCount(csv), 200u);
+        std::filesystem::remove(csv);
         const std::string picture = app.Work() / "graph.png";
-        CMyFileDialog::s_TestAnswer = [&](CMyFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(picture));
-            return 1;
-        };
+        FILEDIALOGSEEN pictureSeen;
+        SaveAsUserWhenShown(4, "graph", &pictureSeen);
         graph->findChild<QPushButton*>("1186")->click();
-        CMyFileDialog::s_TestAnswer = nullptr;
-        EXPECT_TRUE(std::filesystem::exists(picture));
+        EXPECT_TRUE(pictureSeen.shown);
+        EXPECT_EQ(ReadFileBytes(picture).substr(0, 4), "\x89PNG");
         EXPECT_EQ(theApp.m_Save.FilterIndex, filterIndex);
 
         // The close box: the housekeeping removes the window and its entry.

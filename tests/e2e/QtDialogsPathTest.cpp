@@ -1,19 +1,30 @@
 // Qt's own dialogs in the program's language: the question before every
 // measurement is deleted (a message box) and the picture save dialog show
-// their buttons, title, labels and the name box's context menu in Japanese
-// when the program runs in Japanese and in English when it runs in English;
-// the save dialog names each file type once.
+// their buttons, title, labels, the name box's context menu and the list of
+// files (type, size and date) in Japanese when the program runs in Japanese
+// and in English when it runs in English, whatever the system's locale; the
+// save dialog names each file type once. Every save dialog of a still
+// picture (picture, measurements, counts) writes the type chosen, with its
+// extension and in its format, whether the proposed name is kept or a bare
+// name typed; a picture name of no known type is refused with the types.
 #include "tests/e2e/E2eApp.h"
 
+#include "app/FileUtil.h"
+#include "app/QtTranslation.h"
+#include "dialogs/ControlDlg.h"
 #include "dialogs/ControlItems.h"
+#include "imaging/DibImage.h"
 #include "imaging/ImageFile.h"
 #include "platform/MessageBox.h"
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/SpotFrames.h"
 #include "view/ImageDlg.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -22,8 +33,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -34,6 +48,9 @@ using namespace zmtest;
 
 constexpr int32_t kSaveItem = 4;
 constexpr int32_t kDeleteItem = 21;
+constexpr int32_t kMeasureSaveItem = 22;
+constexpr int32_t kCountItem = 23;
+constexpr int32_t kCountSaveItem = 26;
 
 // What a user reads in Qt's own dialogs.
 struct QTDIALOGTEXTS {
@@ -43,6 +60,7 @@ struct QTDIALOGTEXTS {
     QStringList saveButtons;  // save, cancel
     QStringList types;        // the file types, in order
     QString undo;             // the first entry of the name box's context menu, without its shortcut
+    QString listedType;       // the type of a bitmap in the list of files
 };
 
 struct QTDIALOGCASE {
@@ -63,14 +81,14 @@ const QTDIALOGCASE kQtDialogCases[] = {
       {Ja("保存(&S)"), Ja("キャンセル")},
       {Ja("ビットマップファイル(*.bmp)"), Ja("JPEGファイル(*.jpg)"), Ja("TIFFファイル(*.tif)"), Ja("PNGファイル(*.png)"),
        Ja("CSVファイル(*.csv)")},
-      Ja("元に戻す(&U)")}},
+      Ja("元に戻す(&U)"), Ja("Windows BMP 画像")}},
     {E2eLanguage::English,
      {{"&Yes", "&No"},
       "Save As",
       {"Look in:", "File &name:", "Files of type:"},
       {"&Save", "Cancel"},
       {"Bitmap file (*.bmp)", "JPEG file (*.jpg)", "TIFF file (*.tif)", "PNG file (*.png)", "CSV file (*.csv)"},
-      "&Undo"}},
+      "&Undo", "Windows BMP image"}},
 };
 
 void PrintTo(const QTDIALOGCASE& c, std::ostream* os)
@@ -136,12 +154,15 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
 
         // The save item opens the save dialog; cancelled, it writes nothing.
         QTDIALOGTEXTS shown;
+        LISTEDFILE listed;
         bool saw = false;
         CE2eApp::AnswerNextModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
             saw = true;
             ReadSaveDialog(*dialog, shown);
+            listed = ListedFile(*dialog, "spots.bmp");
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
             m_App.Shot("savedialog");
             dialog->reject();
         });
@@ -152,6 +173,12 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
         EXPECT_EQ(Listed(shown.saveButtons), Listed(expected.saveButtons));
         EXPECT_EQ(Listed(shown.types), Listed(expected.types));
         EXPECT_EQ(shown.undo.toStdString(), expected.undo.toStdString());
+        // The list of files: the picture's type, size and date.
+        const QLocale language = CQtTranslation::ProgramLocale(theApp.m_Language);
+        const QFileInfo file(QString::fromStdString(picture));
+        EXPECT_EQ(listed.type.toStdString(), expected.listedType.toStdString());
+        EXPECT_EQ(listed.size.toStdString(), language.formattedDataSize(file.size()).toStdString());
+        EXPECT_EQ(listed.date.toStdString(), language.toString(file.lastModified(), QLocale::ShortFormat).toStdString());
 
         // A distance, then the delete item with no row chosen: the program
         // asks before it deletes every measurement, in a real box this time.
@@ -178,6 +205,174 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
         EXPECT_EQ(theApp.m_MeasureChain.m_Count, 0) << "the box's yes deletes the distance";
     });
 }
+
+// What a file of a type starts or ends with, as its reader knows it.
+struct WRITTENTYPE {
+    const char* extension;
+    std::string (*check)(const std::string& bytes);  // empty when the bytes are of the type
+};
+
+std::string StartsWith(const std::string& bytes, const std::string& magic, const char* what)
+{
+    return bytes.compare(0, magic.size(), magic) == 0 ? std::string() : std::string("not ") + what;
+}
+
+// A picture of the spot frame's size read back by the image library.
+std::string PictureOfSize(const std::string& path)
+{
+    CDibImage image;
+    if (!LoadImageFile(FromUtf8(path).c_str(), &image, 8, 0))
+        return "unreadable picture";
+    return image.m_Width == 320 && image.m_Height == 240 ? std::string() : "picture of another size";
+}
+
+// One comma-separated line per picture row, a value per column.
+std::string CsvPicture(const std::string& bytes)
+{
+    const std::string first = bytes.substr(0, bytes.find("\r\n"));
+    if (std::count(bytes.begin(), bytes.end(), '\n') != 240)
+        return "not 240 rows";
+    return std::count(first.begin(), first.end(), ',') == 319 ? std::string() : "not 320 values a row";
+}
+
+const std::string kUtf16Bom("\xFF\xFE", 2);
+const std::string kUtf16Tab("\t\0", 2);
+const std::string kUtf16Comma(",\0", 2);
+
+// The measurement list as text: UTF-16 with tabs or with commas.
+std::string TabText(const std::string& bytes)
+{
+    return bytes.rfind(kUtf16Bom, 0) == 0 && bytes.find(kUtf16Tab) != std::string::npos ? std::string() : "no tab text";
+}
+
+std::string CommaText(const std::string& bytes)
+{
+    return bytes.rfind(kUtf16Bom, 0) == 0 && bytes.find(kUtf16Comma) != std::string::npos
+                   && bytes.find(kUtf16Tab) == std::string::npos
+               ? std::string()
+               : "no comma text";
+}
+
+std::string Records(const std::string& bytes)
+{
+    return bytes.size() > 12 && bytes.compare(bytes.size() - 12, 8, "_MES1200") == 0 ? std::string() : "no records";
+}
+
+// The count list: one line per row, the number and the count.
+std::string CountTabs(const std::string& bytes)
+{
+    return bytes.rfind("1\t", 0) == 0 && bytes.size() > 4 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0
+               ? std::string()
+               : "no tab count line";
+}
+
+std::string CountCommas(const std::string& bytes)
+{
+    return bytes.rfind("1,", 0) == 0 && bytes.size() > 4 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0
+               ? std::string()
+               : "no comma count line";
+}
+
+const WRITTENTYPE kPictureTypes[] = {
+    {".bmp", [](const std::string& b) { return StartsWith(b, "BM", "a bitmap"); }},
+    {".jpg", [](const std::string& b) { return StartsWith(b, "\xFF\xD8\xFF", "a JPEG"); }},
+    {".tif", [](const std::string& b) { return StartsWith(b, std::string("II*\0", 4), "a TIFF"); }},
+    {".png", [](const std::string& b) { return StartsWith(b, "\x89PNG", "a PNG"); }},
+    {".csv", CsvPicture},
+};
+const WRITTENTYPE kMeasureTypes[] = {{".csv", TabText}, {".csv", CommaText}, {".mes", Records}};
+const WRITTENTYPE kCountTypes[] = {{".csv", CountTabs}, {".csv", CountCommas}};
+
+class SaveDialogsPath : public QtDialogsPath {
+protected:
+    // Saves through the dialog that item opens, once for each type of
+    // types: with the proposed name kept and with a bare name typed. Each
+    // file written has the type's extension and format.
+    template <size_t N>
+    void SaveEveryType(int32_t item, const WRITTENTYPE (&types)[N], const char* bare, bool picture)
+    {
+        for (int type = 1; type <= int(N); ++type) {
+            for (const bool typed : {false, true}) {
+                SCOPED_TRACE(std::string(bare) + " type " + std::to_string(type) + (typed ? " typed" : " proposed"));
+                const QString name = typed ? QString("%1%2").arg(bare).arg(type) : QString();
+                QString proposed;
+                bool saw = false;
+                CE2eApp::AnswerNextModal([&](QWidget* modal) {
+                    auto* dialog = qobject_cast<QFileDialog*>(modal);
+                    ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+                    saw = true;
+                    proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                    SaveAsUser(*dialog, type, name);
+                });
+                m_App.ClickItem(item);
+                ASSERT_TRUE(saw);
+                const QString stem = typed ? name : QFileInfo(proposed).completeBaseName();
+                const std::string written = m_App.Work() / (stem.toStdString() + types[type - 1].extension);
+                ASSERT_TRUE(std::filesystem::exists(written)) << written << " (proposed " << proposed.toStdString() << ")";
+                EXPECT_EQ(types[type - 1].check(ReadFileBytes(written)), "") << written;
+                if (picture) {
+                    if (type != 5)
+                        EXPECT_EQ(PictureOfSize(written), "") << written;
+                    EXPECT_EQ(theApp.m_Save.FilterIndex, type) << "the type remembered is the type written";
+                }
+                EXPECT_FALSE(std::filesystem::exists(m_App.Work() / stem.toStdString())) << "no file without extension";
+            }
+        }
+    }
+};
+
+TEST_P(SaveDialogsPath, EachSaveDialogWritesTheTypeChosen)
+{
+    const std::string picture = m_App.Work() / "spots.bmp";
+    {
+        const CDibImage frame = MakeSpotFrame(24, 320, 240, {{40, 40, 30, 20}});
+        ASSERT_TRUE(SaveImageFile(FromUtf8(picture).c_str(), &frame, 90, 8, 1));
+    }
+    m_App.Run([&](CMainDlg& main) {
+        m_App.DropFiles(Window(), {QString::fromStdString(picture)});
+        ASSERT_FALSE(Window().m_Still.Copy().IsEmpty());
+        SaveEveryType(kSaveItem, kPictureTypes, "picture", true);
+
+        // A picture name of no type the dialog lists: the user is told the
+        // types, the dialog stays open, nothing is written.
+        const size_t boxes = m_App.Boxes().Count();
+        bool refused = false;
+        CE2eApp::AnswerNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            SaveAsUser(*dialog, 4, "picture.gif");
+            refused = dialog->isVisible();
+            dialog->reject();
+        });
+        m_App.ClickItem(kSaveItem);
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(std::filesystem::exists(m_App.Work() / "picture.gif"));
+        ASSERT_EQ(m_App.Boxes().Count(), boxes + 1);
+        const QString told = m_App.Boxes().Calls().back().text;
+        EXPECT_TRUE(told.contains("picture.gif")) << told.toStdString();
+        for (const QString& type : CFileUtil::NameFiltersFromText(CE2eApp::Text(3059)))
+            EXPECT_TRUE(told.contains(type)) << told.toStdString();
+
+        // The measurements of a distance.
+        m_App.ClickItem(ITEM_LENGTH);
+        m_App.ClickImage(Window(), 40, 100);
+        m_App.ClickImage(Window(), 200, 100);
+        ASSERT_EQ(theApp.m_MeasureChain.m_Count, 1);
+        SaveEveryType(kMeasureSaveItem, kMeasureTypes, "distance", false);
+
+        // Two counted points.
+        m_App.ClickItem(kCountItem);
+        m_App.ClickImage(Window(), 60, 60);
+        m_App.ClickImage(Window(), 120, 60);
+        m_App.ClickImage(Window(), 120, 60, Qt::RightButton);
+        ASSERT_GE(main.m_ControlDlg.CounterList()->topLevelItemCount(), 1);
+        SaveEveryType(kCountSaveItem, kCountTypes, "count", false);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SaveDialogsPath, ::testing::ValuesIn(kQtDialogCases), [](const auto& info) {
+    return std::string(info.param.language == E2eLanguage::English ? "English" : "Japanese");
+});
 
 INSTANTIATE_TEST_SUITE_P(Languages, QtDialogsPath, ::testing::ValuesIn(kQtDialogCases), [](const auto& info) {
     return std::string(info.param.language == E2eLanguage::English ? "English" : "Japanese");

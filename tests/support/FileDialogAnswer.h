@@ -3,6 +3,8 @@
 // dialog may open at once or later, inside a timer tick.
 #include <QString>
 
+class QFileDialog;
+
 namespace zmtest {
 
 // What the answered dialog showed.
@@ -16,5 +18,22 @@ struct FILEDIALOGSEEN {
 // empty; seen (which must outlive the dialog) receives what it showed.
 // Gives up after ten seconds.
 void AnswerFileDialogWhenShown(const QString& file, FILEDIALOGSEEN* seen);
+
+// Saves in a shown save dialog as a user does: picks type (1-based; 0
+// leaves the type shown) from the list of types with the keyboard, types
+// name over the name shown (empty keeps it) and clicks the Save button.
+void SaveAsUser(QFileDialog& dialog, int type, const QString& name);
+// The same in the next modal file dialog as soon as it is shown.
+void SaveAsUserWhenShown(int type, const QString& name, FILEDIALOGSEEN* seen);
+
+// What the dialog's list of files shows of the file name, once the folder
+// has been read: its size, type and date columns (empty when it is not
+// listed within ten seconds).
+struct LISTEDFILE {
+    QString size;
+    QString type;
+    QString date;
+};
+LISTEDFILE ListedFile(const QFileDialog& dialog, const QString& name);
 
 }  // namespace zmtest

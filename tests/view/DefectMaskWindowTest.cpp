@@ -85,7 +85,8 @@ TEST_F(MaskWindowFixture, ForeignOrUnfitFilesChangeNothing)
 TEST_F(MaskWindowFixture, SaveAsksForAPathWritesTheSetsAndClearsTheFlag)
 {
     zmtest::FILEDIALOGSEEN seen;
-    zmtest::AnswerFileDialogWhenShown(Path("saved.msk"), &seen);
+    // A bare name gets the mask file's extension.
+    zmtest::AnswerFileDialogWhenShown(Path("saved"), &seen);
     ASSERT_EQ(m_Window.SaveMaskFile(), 1);
     EXPECT_EQ(seen.title, theApp.LoadText(3232));
     // The proposed name is the local time, fourteen digits.

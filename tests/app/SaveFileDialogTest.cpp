@@ -1,0 +1,137 @@
+// The program's save dialog: the name confirmed gets the extension of the
+// type chosen (the default one when that type names none), and the type
+// reported is the one the written name shows; the file dialogs' lists write
+// sizes, dates and file types in the program's language.
+#include "app/SaveFileDialog.h"
+
+#include "app/FileUtil.h"
+#include "app/LanguageChoice.h"
+#include "app/QtTranslation.h"
+#include "tests/support/FileDialogAnswer.h"
+#include "tests/support/TempFolder.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <string>
+
+namespace {
+
+const QString kMeasureTypes = "CSV tabs(*.csv)|*.csv|CSV commas(*.csv)|*.csv|Measurements(*.mes)|*.mes||";
+const QString kImageTypes = "Bitmap file (*.bmp)|*.bmp|JPEG file (*.jpg)|*.jpg|TIFF file (*.tif)|*.tif|"
+                            "PNG file (*.png)|*.png|CSV file (*.csv)|*.csv||";
+
+struct SAVECASE {
+    const char* what;
+    const QString* types;
+    const char* defaultExtension;
+    int32_t chosen;     // the type picked in the list
+    const char* typed;  // the name the user confirms
+    const char* written;
+    int32_t writtenType;
+};
+
+void PrintTo(const SAVECASE& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+const QString kSettingsType = "Settings file(*.ini)|*.ini|";
+const QString kAnyType = "All files (*.*)|*.*|";
+
+const SAVECASE kSaveCases[] = {
+    {"tab text, bare name", &kMeasureTypes, "csv", 1, "20261216180801659", "20261216180801659.csv", 1},
+    {"comma text, bare name", &kMeasureTypes, "csv", 2, "meas", "meas.csv", 2},
+    {"records, bare name", &kMeasureTypes, "csv", 3, "meas", "meas.mes", 3},
+    {"records typed with tab text chosen", &kMeasureTypes, "csv", 1, "meas.mes", "meas.mes", 3},
+    {"comma text typed in capitals", &kMeasureTypes, "csv", 2, "meas.CSV", "meas.CSV", 2},
+    {"an extension of no type", &kMeasureTypes, "csv", 2, "meas.txt", "meas.txt", 2},
+    {"PNG, bare name", &kImageTypes, "bmp", 4, "meas1", "meas1.png", 4},
+    {"JPEG typed with PNG chosen", &kImageTypes, "bmp", 4, "meas1.jpg", "meas1.jpg", 2},
+    {"CSV picture, bare name", &kImageTypes, "bmp", 5, "pixels", "pixels.csv", 5},
+    {"settings file", &kSettingsType, "ini", 1, "camera", "camera.ini", 1},
+    {"any file: the default extension", &kAnyType, "dat", 1, "unit", "unit.dat", 1},
+};
+
+class SaveFileDialogNames : public ::testing::TestWithParam<SAVECASE> {
+protected:
+    void TearDown() override { CSaveFileDialog::s_TestAnswer = nullptr; }
+};
+
+TEST_P(SaveFileDialogNames, TheNameWrittenShowsTheTypeChosen)
+{
+    const SAVECASE& c = GetParam();
+    CTempFolder folder;
+    const QStringList types = CFileUtil::NameFiltersFromText(*c.types);
+    CSaveFileDialog dialog(nullptr, "Save", types, 1, QString::fromStdString(folder / "proposed"),
+                           QString::fromLatin1(c.defaultExtension));
+    CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& shown) {
+        shown.selectNameFilter(types[c.chosen - 1]);
+        shown.SetFileNameText(QString::fromLatin1(c.typed));
+        return true;
+    };
+    ASSERT_TRUE(dialog.Run());
+    EXPECT_EQ(QString::fromStdU16String(dialog.ChosenPath()).toStdString(), folder / c.written);
+    EXPECT_EQ(dialog.ChosenType(), c.writtenType);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SaveFileDialogNames, ::testing::ValuesIn(kSaveCases));
+
+TEST(SaveFileDialog, TheProposedNameTakesTheExtensionOfTheTypeItOpensWith)
+{
+    CTempFolder folder;
+    const QStringList types = CFileUtil::NameFiltersFromText(kMeasureTypes);
+    for (int32_t type = 1; type <= 3; ++type) {
+        CSaveFileDialog dialog(nullptr, "Save", types, type, QString::fromStdString(folder / "20261216180801659"),
+                               "csv");
+        CSaveFileDialog::s_TestAnswer = [](CSaveFileDialog&) { return true; };
+        ASSERT_TRUE(dialog.Run());
+        EXPECT_EQ(QFileInfo(QString::fromStdU16String(dialog.ChosenPath())).fileName().toStdString(),
+                  type == 3 ? "20261216180801659.mes" : "20261216180801659.csv");
+        EXPECT_EQ(dialog.ChosenType(), type);
+        CSaveFileDialog::s_TestAnswer = [](CSaveFileDialog&) { return false; };
+        EXPECT_FALSE(dialog.Run()) << "cancelled";
+    }
+    CSaveFileDialog::s_TestAnswer = nullptr;
+}
+
+TEST(SaveFileDialog, ATypeNamesAnExtensionOnlyWhenItHasOnePattern)
+{
+    EXPECT_EQ(CSaveFileDialog::TypeExtension("PNG file (*.png)"), "png");
+    EXPECT_EQ(CSaveFileDialog::TypeExtension(QString::fromUtf8("測長ファイル(*.mes)")), "mes");
+    EXPECT_EQ(CSaveFileDialog::TypeExtension("Pictures (*.jpg *.jpeg)"), "");
+    EXPECT_EQ(CSaveFileDialog::TypeExtension("All files (*.*)"), "");
+    EXPECT_EQ(CSaveFileDialog::TypeExtension("Plain"), "");
+}
+
+TEST(FileDialogModel, SizesDatesAndTypesFollowTheProgramsLanguage)
+{
+    CTempFolder folder;
+    std::ofstream(folder / "spots.bmp", std::ios::binary) << std::string(3000, 'B');
+    const QString file = QString::fromStdString(folder / "spots.bmp");
+    const QDateTime changed = QFileInfo(file).lastModified();
+    const struct {
+        int32_t language;
+        QLocale locale;
+        QString type;
+    } cases[] = {
+        {LANGUAGE_JAPANESE, QLocale(QLocale::Japanese, QLocale::Japan), QString::fromUtf8("Windows BMP 画像")},
+        {LANGUAGE_ENGLISH, QLocale(QLocale::English, QLocale::UnitedStates), "Windows BMP image"},
+    };
+    CQtTranslation translation;
+    for (const auto& c : cases) {
+        translation.Apply(c.language);
+        QFileDialog dialog;
+        CFileUtil::PrepareDialog(dialog, {"All files (*.*)"}, 1, QString::fromStdString(folder.Path() + "/"));
+        dialog.setViewMode(QFileDialog::Detail);
+        const zmtest::LISTEDFILE listed = zmtest::ListedFile(dialog, "spots.bmp");
+        EXPECT_EQ(listed.size.toStdString(), c.locale.formattedDataSize(3000).toStdString());
+        EXPECT_EQ(listed.date.toStdString(), c.locale.toString(changed, QLocale::ShortFormat).toStdString());
+        EXPECT_EQ(listed.type.toStdString(), c.type.toStdString());
+    }
+}
+
+}  // namespace
