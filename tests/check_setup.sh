@@ -52,18 +52,19 @@ esac'
   ZM_PACKAGES=(cmake ninja-build ccache locales)
 
   # Cases: uid, whether sudo is there, the update, the packages the lists
-  # name, the exit status (0 or failed), what must be said (a line), and
-  # the calls the stand-ins log, one line each, in order.
+  # name, the exit status (0 or failed), the lines that must be said (each
+  # whole, ~ between them), and the calls the stand-ins log, in order (;
+  # between them).
   local cases=(
     '0|no|fails|cmake ccache|failed|The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|apt-get update -qq'
     '0|no|offline||failed|The package lists name no version of cmake ccache: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
     '0|no|offline|ccache|failed|The package lists name no version of cmake: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
     '0|no|offline|cmake ccache|0||apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
-    '1000|no|fine|cmake ccache|failed|  apt-get update && apt-get install --no-install-recommends cmake ccache|'
+    '1000|no|fine|cmake ccache|failed|sudo is missing, and installing packages needs root: nothing was installed. As root, run:~  apt-get update && apt-get install --no-install-recommends cmake ccache|'
     '1000|yes|fine|cmake ccache|0||sudo apt-get update -qq;apt-get update -qq;sudo apt-get install -y -qq --no-install-recommends cmake ccache;apt-get install -y -qq --no-install-recommends cmake ccache'
     '1000|yes|fails|cmake ccache|failed|The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|sudo apt-get update -qq;apt-get update -qq'
   )
-  local entry uid sudo update known status said calls output rc path
+  local entry uid sudo update known status said calls output rc path line
   for entry in "${cases[@]}"; do
     IFS='|' read -r uid sudo update known status said calls <<<"$entry"
     path=$bin
@@ -78,14 +79,12 @@ esac'
     else
       [ "$rc" -ne 0 ] || fail "$label: passed: $output"
     fi
-    [ -z "$said" ] || grep -qxF -- "$said" <<<"$output" || fail "$label: did not say '$said' but: $output"
+    while IFS= read -r -d '~' line; do
+      grep -qxF -- "$line" <<<"$output" || fail "$label: did not say '$line' but: $output"
+    done <<<"${said:+$said~}"
     [ "$(grep -v '^dpkg-query \|^apt-cache \|^id ' "$work/log" | paste -sd';')" = "$calls" ] ||
       fail "$label: called '$(paste -sd';' "$work/log")', not '$calls'"
   done
-  # The no-sudo case says why, before the command.
-  output=$(PATH=$bin ZM_STAND_LOG=$work/log ZM_STAND_UID=1000 ZM_STAND_MISSING=cmake zm_install_packages 2>&1) &&
-    fail "without root and sudo the set-up passed: $output"
-  grep -qF "sudo is missing" <<<"$output" || fail "without root and sudo it said: $output"
   # Nothing missing: nothing is called.
   : >"$work/log"
   (PATH=$bin ZM_STAND_LOG=$work/log ZM_STAND_UID=0 ZM_STAND_MISSING= zm_install_packages >/dev/null) ||
