@@ -6,11 +6,14 @@
 # ./bench.sh [filter]   runs only the benchmarks whose names match the filter.
 set -euo pipefail
 source "$(dirname "$0")/tools/setup.sh"
+source "$ZM_ROOT/tools/testrun.sh"
 zm_install_packages
 zm_build "$ZM_ROOT/build-release" -DCMAKE_BUILD_TYPE=Release -DZM_BENCH=ON -DZM_TESTS=OFF
 filter=${1:-.}
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+# The results, and the benchmarks' temporary folder, in a folder of the
+# run's own; what the benchmarks leave in /tmp and /dev/shm goes with it.
+zm_tool_home bench
+out=$zm_tool_home
 for program in "$ZM_ROOT"/build-release/bench/bench_*; do
   [ -f "$program" ] && [ -x "$program" ] || continue  # not the autogen folders
   name=$(basename "$program")

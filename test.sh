@@ -14,7 +14,9 @@ source "$ZM_ROOT/tools/testrun.sh"
 # that an interrupt ends every test process it started. What may have to ask
 # for a password (sudo) comes before, and so does the test home, which this
 # shell removes however the run ends. ZM_TEST_SESSION: the process id of
-# this shell, for the run within to know itself.
+# this shell, for the run within to know itself; zm_run_in_session exports
+# the run's mark, ZM_TEST_RUN (run<that id>), which the tests put into the
+# names of what they make in /tmp and /dev/shm.
 if [ "${ZM_TEST_SESSION:-}" != "$PPID" ]; then
   zm_stage install zm_install_packages
   ZM_TEST_HOME=$(mktemp -d)

@@ -2,6 +2,7 @@
 // Shared by the benchmarks that work on files: a folder that goes with the
 // program, and a camera-like test picture.
 #include "imaging/DibImage.h"
+#include "tests/support/TestRunMark.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,14 +10,15 @@
 #include <string>
 #include <system_error>
 
-// A fresh folder under base (made with mkdtemp from prefix), removed with
-// its files when the object goes: in /dev/shm they would hold memory until
-// the next reboot. Path() is base itself when the folder could not be made.
+// A fresh folder under base (made with mkdtemp from prefix and the run's
+// mark, TestRunMark.h), removed with its files when the object goes: in
+// /dev/shm they would hold memory until the next reboot. Path() is base
+// itself when the folder could not be made.
 class CBenchFolder {
 public:
     CBenchFolder(const std::filesystem::path& base, const char* prefix)
     {
-        std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
+        std::string pattern = (base / (prefix + zmtest::TestRunMark() + "-XXXXXX")).string();
         m_Made = ::mkdtemp(pattern.data()) != nullptr;
         m_Path = m_Made ? pattern : base.string();
     }

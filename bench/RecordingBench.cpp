@@ -3,6 +3,7 @@
 // time the display thread spends handing a frame to an MP4 recording, against
 // one frame's memcpy.
 #include "bench/QtBenchMain.h"
+#include "bench/BenchFiles.h"
 #include "app/ZurazuzApp.h"
 #include "media/AviWriter.h"
 #include "media/Mp4Writer.h"
@@ -37,31 +38,10 @@ constexpr int kStallSeconds = 10;
 constexpr int kFeedFps = 30;
 
 // Files go to a folder of their own, removed when the program ends.
-class CBenchFolder {
-public:
-    CBenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zm-rec-bench-XXXXXX").string();
-        m_Made = ::mkdtemp(pattern.data()) != nullptr;
-        m_Path = m_Made ? pattern : std::string("/tmp");
-    }
-    ~CBenchFolder()
-    {
-        std::error_code ignored;
-        if (m_Made)
-            std::filesystem::remove_all(m_Path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-    bool m_Made = false;
-};
-
-const CBenchFolder& Folder()
+std::string InFolder(const std::string& name)
 {
-    static const CBenchFolder folder;
-    return folder;
+    static const CBenchFolder folder(std::filesystem::temp_directory_path(), "zm-rec-bench-");
+    return folder.Path() + "/" + name;
 }
 
 // A frame with gradients and a little noise, bottom-up, bytesPerPixel wide.
@@ -84,7 +64,7 @@ const std::vector<uint8_t>& Frame(int bytesPerPixel)
 
 void BM_AviWrite_ours(benchmark::State& state)
 {
-    const std::u16string path = FromUtf8(Folder() / "ours.avi");
+    const std::u16string path = FromUtf8(InFolder("ours.avi"));
     const auto& frame = Frame(3);
     for (auto _ : state) {
         CAviWriter writer;
@@ -112,7 +92,7 @@ void WriteAll(int handle, const void* data, size_t bytes)
 // the two indexes.
 void BM_AviWrite_ref(benchmark::State& state)
 {
-    const std::string path = Folder() / "ref.avi";
+    const std::string path = InFolder("ref.avi");
     const auto& frame = Frame(3);
     const std::vector<uint8_t> header(18432, 1);
     const uint32_t chunk[2] = {0x62643030, uint32_t(frame.size())};
@@ -155,7 +135,7 @@ struct FIGURES {
 
 void BM_Mp4Encode(benchmark::State& state)
 {
-    const std::u16string path = FromUtf8(Folder() / "encode.mp4");
+    const std::u16string path = FromUtf8(InFolder("encode.mp4"));
     const auto& frame = Frame(4);
     for (auto _ : state) {
         CMp4Writer writer;
@@ -189,9 +169,9 @@ void BM_Mp4Stall_ours(benchmark::State& state)
     std::memcpy(window.m_DisplayImage[0].m_pBits, frame.data(), frame.size());
     theApp.m_Save.FilterIndexRec = 1;
     theApp.m_Save.UseGPU = 0;
-    CopyText(theApp.m_CurDir[0], FromUtf8(Folder() / ""));
+    CopyText(theApp.m_CurDir[0], FromUtf8(InFolder("")));
     for (auto _ : state) {
-        if (!window.StartRecording(FromUtf8(Folder() / "stall.mp4").c_str()))
+        if (!window.StartRecording(FromUtf8(InFolder("stall.mp4")).c_str()))
             std::abort();
         double longest = 0;
         std::vector<double> calls;
@@ -206,7 +186,7 @@ void BM_Mp4Stall_ours(benchmark::State& state)
             calls.push_back(call * 1000);
         }
         window.StopRecording();
-        std::filesystem::remove(Folder() / "stall.mp4");
+        std::filesystem::remove(InFolder("stall.mp4"));
         g_Figures.StallMs.push_back(longest * 1000);
         std::sort(calls.begin(), calls.end());
         g_Figures.TypicalMs.push_back(calls[calls.size() / 2]);

@@ -10,6 +10,7 @@
 # the count of failed runs (0: every run passed).
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/setup.sh"
+source "$root/tools/testrun.sh"
 # A failed run is counted, not the end of the script.
 set +e
 runs=$1 program=$2 filter=$3
@@ -17,12 +18,15 @@ build=$(realpath -m "$root/${4:-build}")
 workers=${ZM_LOAD_WORKERS:-$(nproc)}
 timeout=${ZM_RUN_TIMEOUT:-600}
 
-home=$(mktemp -d)
+# The runs' home and temporary folder, which go with what the tests left in
+# /tmp and /dev/shm when the script ends.
+zm_tool_home loaded
+home=$zm_tool_home
 load=()
 stop_load() {
   [ ${#load[@]} -gt 0 ] && kill "${load[@]}" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$home"
+  zm_tool_end
 }
 trap stop_load EXIT
 zm_test_home "$home"

@@ -9,8 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "$1")
 shift
 program=${ZM_PROGRAM:-$root/build/ZorMeasure}
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+source "$root/tools/testrun.sh"
+zm_tool_home screenshot
+home=$zm_tool_home
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 ZM_SHOT_OUT="$out" xvfb-run -a -s "-screen 0 ${ZM_SHOT_SIZE:-1280x900}x24" bash -c '

@@ -9,8 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:?usage: $0 <output folder> [test filter]}")
 filter=${2:-'Languages/DialogScreensTest.*'}
 program=${ZM_TESTS_DIALOGS:-$root/build/tests/tests_dialogs}
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+source "$root/tools/testrun.sh"
+zm_tool_home dialogs
+home=$zm_tool_home
 mkdir -p "$out" "$home/run" && chmod 700 "$home/run"
 HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run QT_QPA_PLATFORM=offscreen \
   ZM_DIALOG_SHOTS="$out" "$program" --gtest_filter="$filter"

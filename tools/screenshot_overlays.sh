@@ -14,6 +14,8 @@ mkdir -p "$out"
 source "$root/tools/setup.sh"
 zm_install_packages
 zm_build_plain >/dev/null
+source "$root/tools/testrun.sh"
+zm_tool_home overlays
 preview=$root/build/tests/support/overlay_preview
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 for lang in ja en; do

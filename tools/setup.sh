@@ -19,9 +19,21 @@ ZM_PACKAGES=(
   locales
 )
 
+# Whether the package lists name a version of package $1 to install.
+zm_package_known() {
+  local policy
+  policy=$(LC_ALL=C apt-cache policy "$1" 2>/dev/null) || return 1
+  [[ $policy == *"Candidate: "[!\(]* ]]
+}
+
+# Installs the packages of ZM_PACKAGES that are missing, as root or through
+# sudo. Without either it names the command to run as root, and installs
+# nothing. An update of the package lists that fails, or that leaves a
+# missing package unknown (it reached no package source: apt-get then only
+# warns), stops it before installing anything. A source that cannot be
+# reached beside others that give every package only warns.
 zm_install_packages() {
-  local missing=()
-  local p
+  local missing=() unknown=() sudo=() p
   for p in "${ZM_PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
@@ -29,14 +41,28 @@ zm_install_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  if ! $sudo apt-get update -qq; then
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "sudo is missing, and installing packages needs root: nothing was installed. As root, run:" >&2
+      echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  if ! "${sudo[@]}" apt-get update -qq; then
     echo "The package lists could not be updated (apt-get update failed, see above):" \
       "nothing was installed. Missing: ${missing[*]}" >&2
     return 1
   fi
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  for p in "${missing[@]}"; do
+    zm_package_known "$p" || unknown+=("$p")
+  done
+  if [ ${#unknown[@]} -gt 0 ]; then
+    echo "The package lists name no version of ${unknown[*]}: apt-get update reached no package" \
+      "source (see its warnings above). Nothing was installed. Missing: ${missing[*]}" >&2
+    return 1
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
 # zm_stage <name> <command...>: runs the command and prints its wall time on
@@ -51,8 +77,9 @@ zm_stage() {
 }
 
 # The compiler cache, when ccache is there: the checkout's root is its base
-# folder and the working folder stays out of the hash, so a clone in another
-# folder reuses what this one compiled. Prints the CMake options that use it.
+# folder, the working folder stays out of the hash and the compiler runs in
+# the C.UTF-8 locale, so a clone in another folder, built by a user of
+# another locale, reuses what this one compiled. Prints the CMake options that use it.
 # Precompiled headers only without the cache: a precompiled header weighs 60
 # to 220 MB, and the cache would store each one and hash it again for every
 # file that reads it, which costs more than it saves.
@@ -72,7 +99,11 @@ zm_compiler_cache() {
   # A header changed while a file that reads it compiles (a checkout or a
   # merge during a build) must not be stored as if the object came from the
   # new text: ccache's own check of the headers' times stays on.
-  local launcher="env;CCACHE_BASEDIR=$ZM_ROOT;CCACHE_NOHASHDIR=true"
+  # The cache keys on the locale (the compiler's messages follow it): every
+  # compile runs in one, whoever starts the build and whatever their shell
+  # sets.
+  local launcher="env;LANG=C.UTF-8;LC_ALL=C.UTF-8;LC_CTYPE=C.UTF-8;LC_MESSAGES=C.UTF-8"
+  launcher+=";CCACHE_BASEDIR=$ZM_ROOT;CCACHE_NOHASHDIR=true"
   launcher+=";CCACHE_SLOPPINESS=time_macros;ccache"
   echo "-DCMAKE_C_COMPILER_LAUNCHER=$launcher"
   echo "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"

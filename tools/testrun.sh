@@ -1,7 +1,16 @@
 # The frame of a test run, sourced by test.sh: the run's processes in a
 # session of their own that an interrupt ends whole, and the check that the
-# tests of a stage left nothing behind in the temporary folders. Needs no
+# tests of a stage left nothing behind in the temporary folders; and the
+# folder of a tool that runs test programs outside a test run. Needs no
 # privileges: it works the same for root and every user.
+#
+# Each run has a mark, ZM_TEST_RUN: "run" and the process id of the shell
+# that runs it. The tests, test tools and fuzz targets put it into the name
+# of every entry they make in /tmp and /dev/shm, as a word of its own
+# (between '-', '_' or '.', or at an end); a test program that no run
+# started puts "pid" and its own process id there instead
+# (tests/support/TestRunMark.h). So a run knows its own entries by the mark
+# alone, whatever other numbers their names hold.
 
 # Reads process $1's state and session into zm_state and zm_session
 # (without a subshell: it runs for every process of the machine); fails
@@ -46,19 +55,23 @@ zm_end_session() {
 }
 
 # zm_run_in_session <command...>: runs the command as the leader of a new
-# session and answers its exit status. Every process it starts stays in that
-# session, also those that take a process group of their own (timeout does),
-# so an interrupt (Ctrl-C, SIGTERM or SIGHUP of this shell) ends them all and
-# then this shell, with 130. The command has no controlling terminal:
-# whatever must ask the user (sudo) runs before.
+# session, a test run of its own marked run<this shell's process id>
+# (exported as ZM_TEST_RUN), and answers its exit status. Every process it
+# starts stays in that session, also those that take a process group of
+# their own (timeout does), so an interrupt (Ctrl-C, SIGTERM or SIGHUP of
+# this shell) ends them all, removes the entries with the run's mark from
+# the shared folders, and then ends this shell, with 130. The command has
+# no controlling terminal: whatever must ask the user (sudo) runs before.
 zm_run_in_session() {
   local leader rc
+  export ZM_TEST_RUN=run$BASHPID
   # A background job of a script is never a process group leader, so setsid
   # makes the job itself the leader: its process id is the session's.
   setsid "$@" &
   leader=$!
   # shellcheck disable=SC2064
-  trap "trap - INT TERM HUP; echo 'Interrupted: ending the tests.' >&2; zm_end_session $leader; exit 130" INT TERM HUP
+  trap "trap - INT TERM HUP; echo 'Interrupted: ending the tests.' >&2; zm_end_session $leader
+        zm_remove_run_entries $ZM_TEST_RUN; exit 130" INT TERM HUP
   while :; do
     rc=0
     wait "$leader" || rc=$?
@@ -68,16 +81,18 @@ zm_run_in_session() {
   return $rc
 }
 
-# Whether entry $1 carries the id of a running process of another session in
-# its name (as zm-roic-<pid>-<n> or ZM_TEST_NO_RUNTIME_<pid>.lock do): the
-# entry of a test of another run, still at work. Tests of this run have ended
-# when the check looks, so an entry of theirs never counts as another's.
-zm_kept_by_another_run() {
-  local name=${1##*/} own
-  [[ $name =~ [-_]([0-9]+)([-_.]|$) ]] || return 1
-  local pid=${BASH_REMATCH[1]}
-  zm_read_process $$ && own=$zm_session
-  zm_read_process "$pid" && [ "$zm_session" != "$own" ]
+# Whether the name of entry $1 carries the mark $2 (run<digits> or
+# pid<digits>; any such mark when $2 is left out).
+zm_carries_mark() {
+  local name="-${1##*/}-" mark=${2:-(run|pid)[0-9]+}
+  [[ $name =~ [-_.]$mark[-_.] ]]
+}
+
+# Whether entry $1 counts as one of the run marked $2: it carries that mark,
+# or none at all. An entry with another mark belongs to another run or to a
+# test program started by hand.
+zm_entry_of_run() {
+  zm_carries_mark "$1" "$2" || ! zm_carries_mark "$1"
 }
 
 # The shared folders the tests may write to besides their own.
@@ -90,13 +105,23 @@ zm_shared_folders() {
 }
 
 # The entries of the shared folders that the tests name (beginning with "zm",
-# in any case), owned by this user and made or changed since stamp file $1
-# was last written.
+# in any case) and that are owned by this user; further arguments go to
+# find (e.g. -cnewer <stamp file>).
 zm_test_entries() {
-  local stamp=$1 folder
+  local folder
   while IFS= read -r folder; do
-    find "$folder" -mindepth 1 -maxdepth 1 -iname 'zm*' -user "$(id -u)" -cnewer "$stamp" -print 2>/dev/null || true
+    find "$folder" -mindepth 1 -maxdepth 1 -iname 'zm*' -user "$(id -u)" "$@" -print 2>/dev/null || true
   done < <(zm_shared_folders)
+}
+
+# Removes this user's entries with the mark $1 from the shared folders (an
+# entry without a mark is left: it cannot be told from another's).
+zm_remove_run_entries() {
+  local entry
+  while IFS= read -r entry; do
+    [ -n "$entry" ] && zm_carries_mark "$entry" "$1" && rm -rf -- "$entry"
+  done < <(zm_test_entries)
+  return 0
 }
 
 # zm_leaving_nothing <command...>: runs the command (a test stage) with the
@@ -104,10 +129,12 @@ zm_test_entries() {
 # when the tests left anything in it, or made anything in /tmp or /dev/shm
 # that is still there. In the shared folders only the entries the tests name
 # are looked at, those of this user that are new since the stage began and
-# that no running process of another session names as its own: what other
-# processes of the machine make meanwhile does not count.
+# carry the run's mark or none: what other processes of the machine, other
+# test runs and test programs started by hand make meanwhile does not
+# count. Outside a run (no ZM_TEST_RUN) the stage is a run of its own.
 zm_leaving_nothing() {
   local rc=0 stamp before left entry
+  [[ ${ZM_TEST_RUN:-} =~ ^run[0-9]+$ ]] || export ZM_TEST_RUN=run$BASHPID
   export TMPDIR=$ZM_TEST_HOME/tmp
   mkdir -p "$TMPDIR"
   # The clock of a file's times steps by a few milliseconds: the stamp is
@@ -120,9 +147,9 @@ zm_leaving_nothing() {
   while IFS= read -r entry; do
     [ -n "$entry" ] || continue
     grep -qxF -- "$entry" <<<"$before" && continue
-    zm_kept_by_another_run "$entry" && continue
+    zm_entry_of_run "$entry" "$ZM_TEST_RUN" || continue
     left+=${left:+$'\n'}$entry
-  done < <(zm_test_entries "$stamp")
+  done < <(zm_test_entries -cnewer "$stamp")
   if [ -n "$left" ]; then
     echo "FAILED: the tests left these in the temporary folders:"
     echo "$left"
@@ -131,4 +158,25 @@ zm_leaving_nothing() {
   rm -rf "$TMPDIR" "$stamp"
   unset TMPDIR
   return $rc
+}
+
+# zm_tool_home <name>: makes a tool that runs test programs, benchmarks or
+# the program outside a test run (the tour, the screenshot tools, the
+# benchmarks, loaded runs) a run of its own: a mark (ZM_TEST_RUN) and a
+# folder, $zm_tool_home (zm-<name>-<mark>-XXXXXX in the temporary folder),
+# whose tmp/ is its programs' temporary folder ($TMPDIR). zm_tool_end, which
+# it makes the tool's exit run (an exit trap of the tool's own must call it
+# instead), removes the folder and every entry with the mark in /tmp and
+# /dev/shm, so that the tool leaves nothing.
+zm_tool_home() {
+  export ZM_TEST_RUN=run$BASHPID
+  zm_tool_home=$(mktemp -d --tmpdir "zm-$1-$ZM_TEST_RUN-XXXXXX")
+  mkdir "$zm_tool_home/tmp"
+  export TMPDIR=$zm_tool_home/tmp
+  trap zm_tool_end EXIT
+}
+
+zm_tool_end() {
+  rm -rf "$zm_tool_home"
+  zm_remove_run_entries "$ZM_TEST_RUN"
 }

@@ -22,6 +22,7 @@ mkdir -p "$out"
 # The shots of an earlier tour go, so that the check below sees this one's.
 rm -f "$out"/*-[0-9][0-9]-*-ja.png "$out"/*-[0-9][0-9]-*-en.png
 source "$root/tools/setup.sh"
+source "$root/tools/testrun.sh"
 zm_install_packages
 zm_build_plain >/dev/null
 tests=$root/build/tests/tests_e2e
@@ -31,8 +32,10 @@ PATHS='*StillPath*:*FocusPath*:*CountingPath*:Languages/LivePathE2e.*:*TwoCamera
 # model, the two-disk one among them), USB3-J5, ROIC head; replugs; 16-bit stills.
 FAMILIES='Usb2*E2e*:Kez*E2e*:Converter*E2e*:*Disk*E2e*:*J5*E2e*:Roic*E2e*:*Replug*:*Unplug*:*SixteenBitStill*'
 
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+# A home and a temporary folder of the tour's own, which go with what the
+# tests left in /tmp and /dev/shm when it ends.
+zm_tool_home tour
+home=$zm_tool_home
 export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb ZM_TOUR_SHOTS=$out

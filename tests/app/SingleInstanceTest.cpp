@@ -1,7 +1,9 @@
 #include "app/SingleInstance.h"
 
 #include "platform/InstanceLock.h"
+#include "platform/WideText.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestRunMark.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -112,7 +114,7 @@ TEST(SingleInstance, RuntimeFolderOfAnotherSessionStillGivesTheGuard)
     // another user's session) must not read as another instance running.
     QTemporaryDir folder;
     CScopedEnv runtime("XDG_RUNTIME_DIR", (folder.path() + "/gone").toStdString());
-    const std::u16string name = u"ZM_TEST_NO_RUNTIME_" + QString::number(getpid()).toStdU16String();
+    const std::u16string name = FromUtf8(zmtest::TestEntryName("ZM_TEST_NO_RUNTIME_"));
     CSingleInstance guard;
     EXPECT_EQ(guard.Acquire(name.c_str()), 1);
     CSingleInstance other;

@@ -5,6 +5,7 @@
 #include "drivers/j5/Fx3DeviceTable.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsbBackend.h"
+#include "tests/support/TestRunMark.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -15,7 +16,7 @@
 
 class CFx3FuzzTable {
 public:
-    CFx3FuzzTable() : m_Name("zmfuzz-fx3-" + std::to_string(getpid()))
+    CFx3FuzzTable() : m_Name(zmtest::TestEntryName("zmfuzz-fx3-"))
     {
         CFx3DeviceTable::SetName(m_Name);
         m_Holder = shm_open(CFx3DeviceTable::SharedName(m_Name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

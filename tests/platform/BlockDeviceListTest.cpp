@@ -1,10 +1,10 @@
 // The disk-drive rule: whole USB disks without a partition and not mounted,
 // in name order.
 #include "platform/BlockDeviceList.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -79,12 +79,11 @@ TEST(BlockDeviceList, MountedPartitionedOrSwappedDisksAreRefused)
 
 TEST(BlockDeviceList, OnlyABlockDeviceNodeOpens)
 {
-    char path[] = "/tmp/zm-disk-XXXXXX";
-    const int made = mkstemp(path);
-    ASSERT_GE(made, 0);
-    close(made);
+    const CTempFolder folder;
+    const std::string path = folder / "sdz";
+    WriteFileBytes(path, "");
     const BLOCKDEVICE file = {"sdz", path, "ZORVIK", "USB3.0_QH32", "1.00", "1"};
     EXPECT_EQ(CBlockDeviceLister().OpenDisk(file), -1);  // a file standing where a disk was
-    unlink(path);
+    unlink(path.c_str());
     EXPECT_EQ(CBlockDeviceLister().OpenDisk(file), -1);  // gone
 }

@@ -2,21 +2,14 @@
 
 #include "drivers/j5/Fx3DeviceTable.h"
 #include "tests/support/SimCameras.h"
+#include "tests/support/TestRunMark.h"
 
 #include <string>
-#include <unistd.h>
 
 namespace zmtest {
 
-namespace {
-
-int32_t g_Tables = 0;
-
-}  // namespace
-
 CFakeDiscovery::CFakeDiscovery()
-    : m_Start(m_Clock.Now()), m_Usb(m_Clock),
-      m_TableName("zmtest-fx3-" + std::to_string(getpid()) + "-" + std::to_string(++g_Tables))
+    : m_Start(m_Clock.Now()), m_Usb(m_Clock), m_TableName(TestEntryName("zmtest-fx3-"))
 {
     CFx3DeviceTable::SetName(m_TableName);
     SetRoicBoards(0);

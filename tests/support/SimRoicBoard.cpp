@@ -1,6 +1,7 @@
 #include "tests/support/SimRoicBoard.h"
 
 #include "drivers/roic/RoicLink.h"
+#include "tests/support/TestRunMark.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,13 +52,10 @@ std::string RoicHex(const std::vector<uint8_t>& bytes)
 // gone board finds nothing under its name instead of that other board.
 CSimRoicBoard::CSimRoicBoard()
 {
-    static std::atomic<int32_t> boards{0};
     m_Master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_Master >= 0 && grantpt(m_Master) == 0 && unlockpt(m_Master) == 0) {
         if (const char* name = ptsname(m_Master)) {
-            const std::string link = (std::filesystem::temp_directory_path() /
-                                      ("zm-roic-" + std::to_string(getpid()) + "-" + std::to_string(++boards)))
-                                         .string();
+            const std::string link = (std::filesystem::temp_directory_path() / TestEntryName("zm-roic-")).string();
             unlink(link.c_str());
             if (symlink(name, link.c_str()) == 0)
                 m_PortPath = link;

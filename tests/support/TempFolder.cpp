@@ -1,5 +1,7 @@
 #include "tests/support/TempFolder.h"
 
+#include "tests/support/TestRunMark.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +11,7 @@
 CTempFolder::CTempFolder()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zm_test_XXXXXX";
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zm_test_" + zmtest::TestRunMark() + "_XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     m_Path = pattern;

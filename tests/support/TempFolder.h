@@ -1,5 +1,6 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with all its
+// A fresh folder under the system's temporary folder ($TMPDIR, else /tmp),
+// named with the test run's mark (TestRunMark.h), removed with all its
 // contents when the object goes. Paths are UTF-8 and carry no trailing '/'.
 #include <string>
 #include <string_view>

@@ -5,23 +5,16 @@
 #include "drivers/j5/ZorCy3Cam.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsbBackend.h"
+#include "tests/support/TestRunMark.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace zmtest {
 
-inline std::string UniqueFx3TableName()
-{
-    static std::atomic<int32_t> tables{0};
-    return "zmtest-fx3t-" + std::to_string(getpid()) + "-" + std::to_string(++tables);
-}
-
 class CFx3Bench {
 public:
-    CFx3Bench() : m_Usb(m_Clock), m_Name(UniqueFx3TableName()) { CFx3DeviceTable::SetName(m_Name); }
+    CFx3Bench() : m_Usb(m_Clock), m_Name(TestEntryName("zmtest-fx3t-")) { CFx3DeviceTable::SetName(m_Name); }
     ~CFx3Bench()
     {
         CFx3DeviceTable::Remove(m_Name);

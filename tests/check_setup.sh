@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The shared set-up (tools/setup.sh) itself.
+#   check_setup.sh packages         what the set-up does and says when packages are missing:
+#                                   with stand-ins for apt-get, apt-cache, dpkg-query, id and
+#                                   sudo on a PATH of the check's own, as root and as a user,
+#                                   whoever runs the check
+#   check_setup.sh compiler-cache   a file compiled through the builds' compiler launcher is
+#                                   found in the cache again from another checkout's folder
+#                                   and under another locale
+set -euo pipefail
+source "$(dirname "$0")/../tools/setup.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+# Writes stand-in program $1 into folder $2 (a bash script of builtins
+# only, with the body $3), which logs its call to $ZM_STAND_LOG.
+stand_in() {
+  printf '#!%s\necho "%s $*" >>"$ZM_STAND_LOG"\n%s\n' "$BASH" "$1" "$3" >"$2/$1"
+  chmod +x "$2/$1"
+}
+
+packages() {
+  local bin=$work/bin sudo_bin=$work/sudo-bin
+  mkdir -p "$bin" "$sudo_bin"
+  ln -s "$(command -v grep)" "$bin/grep"
+  # The machine's packages: installed unless named in $ZM_STAND_MISSING.
+  stand_in dpkg-query "$bin" 'case " $ZM_STAND_MISSING " in *" ${*: -1} "*) exit 1 ;; esac
+printf "install ok installed"'
+  stand_in id "$bin" 'echo "$ZM_STAND_UID"'
+  # update: "fails" ends with an error; "offline" reaches no source or not
+  # every one, and warns only, as apt-get does.
+  stand_in apt-get "$bin" 'case "$*" in
+  *update*)
+    case $ZM_STAND_UPDATE in
+      fails) echo "E: The repository is not signed." >&2; exit 100 ;;
+      offline) echo "W: Failed to fetch http://deb.debian.org/debian/dists/bookworm/InRelease  Temporary failure resolving" >&2
+               echo "W: Some index files failed to download. They have been ignored, or old ones used instead." >&2 ;;
+    esac ;;
+esac
+exit 0'
+  # The package lists name a version of the packages in $ZM_STAND_KNOWN.
+  stand_in apt-cache "$bin" 'case " $ZM_STAND_KNOWN " in
+  *" $2 "*) printf "%s:\n  Installed: (none)\n  Candidate: 1.0-1\n  Version table:\n     1.0-1 500\n" "$2" ;;
+esac'
+  stand_in sudo "$sudo_bin" '"$@"'
+  # A short list: the set-up asks about each package.
+  ZM_PACKAGES=(cmake ninja-build ccache locales)
+
+  # Cases: uid, whether sudo is there, the update, the packages the lists
+  # name, the exit status (0 or failed), the lines that must be said (each
+  # whole, ~ between them), and the calls the stand-ins log, in order (;
+  # between them).
+  local cases=(
+    '0|no|fails|cmake ccache|failed|The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|apt-get update -qq'
+    '0|no|offline||failed|The package lists name no version of cmake ccache: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
+    '0|no|offline|ccache|failed|The package lists name no version of cmake: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
+    '0|no|offline|cmake ccache|0||apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
+    '1000|no|fine|cmake ccache|failed|sudo is missing, and installing packages needs root: nothing was installed. As root, run:~  apt-get update && apt-get install --no-install-recommends cmake ccache|'
+    '1000|yes|fine|cmake ccache|0||sudo apt-get update -qq;apt-get update -qq;sudo apt-get install -y -qq --no-install-recommends cmake ccache;apt-get install -y -qq --no-install-recommends cmake ccache'
+    '1000|yes|fails|cmake ccache|failed|The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|sudo apt-get update -qq;apt-get update -qq'
+  )
+  local entry uid sudo update known status said calls output rc path line
+  for entry in "${cases[@]}"; do
+    IFS='|' read -r uid sudo update known status said calls <<<"$entry"
+    path=$bin
+    [ "$sudo" = yes ] && path+=:$sudo_bin
+    : >"$work/log"
+    rc=0
+    output=$(PATH=$path ZM_STAND_LOG=$work/log ZM_STAND_UID=$uid ZM_STAND_UPDATE=$update ZM_STAND_KNOWN=$known \
+      ZM_STAND_MISSING="cmake ccache" zm_install_packages 2>&1) || rc=$?
+    local label="uid $uid, sudo $sudo, update $update, lists naming '$known'"
+    if [ "$status" = 0 ]; then
+      [ "$rc" -eq 0 ] || fail "$label: failed ($rc): $output"
+    else
+      [ "$rc" -ne 0 ] || fail "$label: passed: $output"
+    fi
+    while IFS= read -r -d '~' line; do
+      grep -qxF -- "$line" <<<"$output" || fail "$label: did not say '$line' but: $output"
+    done <<<"${said:+$said~}"
+    [ "$(grep -v '^dpkg-query \|^apt-cache \|^id ' "$work/log" | paste -sd';')" = "$calls" ] ||
+      fail "$label: called '$(paste -sd';' "$work/log")', not '$calls'"
+  done
+  # Nothing missing: nothing is called.
+  : >"$work/log"
+  (PATH=$bin ZM_STAND_LOG=$work/log ZM_STAND_UID=0 ZM_STAND_MISSING= zm_install_packages >/dev/null) ||
+    fail "with every package there the set-up failed"
+  ! grep -q '^apt-get\|^sudo' "$work/log" || fail "with every package there it called: $(cat "$work/log")"
+}
+
+# The compiler launcher of the builds, as zm_compiler_cache gives it to
+# CMake for checkout $1, one word a line.
+launcher_of() {
+  ZM_ROOT=$1 zm_compiler_cache | sed -n 's/^-DCMAKE_CXX_COMPILER_LAUNCHER=//p' | tr ';' '\n'
+}
+
+# Compiles checkout $1's file as a build there does, through its launcher;
+# further arguments go before the launcher (env's settings).
+compile_in() {
+  local root=$1 launcher
+  shift
+  mapfile -t launcher < <(launcher_of "$root")
+  [ ${#launcher[@]} -gt 0 ] || fail "the set-up gave no compiler launcher"
+  (cd "$root/build" && env "$@" "${launcher[@]}" c++ -O2 -I"$root/src" -MD -MT tiny.o -MF tiny.o.d \
+    -o tiny.o -c "$root/src/tiny.cpp")
+}
+
+compiler_cache() {
+  command -v ccache >/dev/null || fail "ccache is missing (the set-up installs it)"
+  local root stats
+  # A cache of the check's own, no setting of the caller's.
+  while read -r name; do unset "$name"; done < <(compgen -e | grep '^CCACHE_' || true)
+  export CCACHE_DIR=$work/ccache
+  # Two checkouts in different folders.
+  for root in "$work/first" "$work/second/checkout"; do
+    mkdir -p "$root/src" "$root/build"
+    printf '#pragma once\ninline int Twice(int n) { return 2 * n; }\n' >"$root/src/tiny.h"
+    printf '#include "tiny.h"\nint Four() { return Twice(2); }\n' >"$root/src/tiny.cpp"
+  done
+  # The first user's shell in Japanese, the second one's with no locale.
+  compile_in "$work/first" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 LC_CTYPE=ja_JP.UTF-8 LC_MESSAGES=ja_JP.UTF-8 \
+    LANGUAGE=ja || fail "the first compile failed"
+  ccache --zero-stats >/dev/null
+  compile_in "$work/second/checkout" -u LANG -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE ||
+    fail "the second compile failed"
+  stats=$(ccache --print-stats)
+  local hits misses
+  hits=$(awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { n += $2 } END { print n + 0 }' <<<"$stats")
+  misses=$(awk -F'\t' '$1 == "cache_miss" { print $2 }' <<<"$stats")
+  [ "$hits" -eq 1 ] && [ "$misses" -eq 0 ] ||
+    fail "the second checkout's compile under another locale was not found in the cache: $hits hits, $misses misses"
+}
+
+case $1 in
+  packages) packages ;;
+  compiler-cache) compiler_cache ;;
+  *) fail "unknown check $1" ;;
+esac
+echo "passed"

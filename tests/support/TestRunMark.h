@@ -1,0 +1,37 @@
+#pragma once
+// The mark of a test run in the names of what the tests, test tools and
+// fuzz targets make in the shared temporary folders (/tmp, /dev/shm):
+// test.sh gives each run one ($ZM_TEST_RUN, "run<digits>"), and a process no
+// run started (a test program run by hand) takes its own id, "pid<digits>".
+// The mark stands as a word of its own in a name, between '-', '_' or '.' or
+// at an end, so that a run's leftover check (tools/testrun.sh) tells its own
+// entries from those of other runs and other processes whatever other
+// numbers the names hold.
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace zmtest {
+
+inline std::string TestRunMark()
+{
+    const char* given = std::getenv("ZM_TEST_RUN");
+    const std::string_view run = given ? given : "";
+    const bool isRunMark = run.size() > 3 && run.substr(0, 3) == "run"
+                           && run.find_first_not_of("0123456789", 3) == std::string_view::npos;
+    return isRunMark ? std::string(run) : "pid" + std::to_string(getpid());
+}
+
+// A name for an entry of this process in a shared folder: the prefix, the
+// run's mark, the process id and a count of the names given, e.g.
+// "zm-roic-run4242-4301-2".
+inline std::string TestEntryName(std::string_view prefix)
+{
+    static std::atomic<int32_t> given{0};
+    return std::string(prefix) + TestRunMark() + "-" + std::to_string(getpid()) + "-" + std::to_string(++given);
+}
+
+}  // namespace zmtest
