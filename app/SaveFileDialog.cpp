@@ -72,7 +72,16 @@ std::u16string CSaveFileDialog::ChosenPath()
 {
     FollowChosenType();
     const QStringList files = selectedFiles();
-    return files.isEmpty() ? std::u16string() : files.front().toStdU16String();
+    if (files.isEmpty())
+        return {};
+    // Qt leaves the extension off a name that is a folder's in the program's
+    // working folder, not only in the dialog's: the name is looked at here
+    // again, where it is.
+    QString path = files.front();
+    const QFileInfo file(path);
+    if (!defaultSuffix().isEmpty() && !file.isDir() && !file.fileName().contains(u'.'))
+        path += u'.' + defaultSuffix();
+    return path.toStdU16String();
 }
 
 int32_t CSaveFileDialog::SelectedType() const

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -79,6 +80,30 @@ TEST_P(SaveFileDialogNames, TheNameWrittenShowsTheTypeChosen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SaveFileDialogNames, ::testing::ValuesIn(kSaveCases));
+
+// A bare name that is also a folder's in the program's working folder (as
+// "camera" is where the program was built) is a new file in the dialog's
+// folder all the same, and takes the chosen type's extension.
+TEST(SaveFileDialog, ABareNameOfAFolderInTheWorkingFolderTakesTheExtension)
+{
+    CTempFolder folder;
+    CTempFolder working;
+    std::filesystem::create_directory(working / "camera");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(working.Path());
+    const QStringList types = CFileUtil::NameFiltersFromText(kSettingsType);
+    CSaveFileDialog dialog(nullptr, "Save", types, 1, QString::fromStdString(folder / "proposed"), "ini");
+    CSaveFileDialog::s_TestAnswer = [](CSaveFileDialog& shown) {
+        shown.SetFileNameText("camera");
+        return true;
+    };
+    const bool saved = dialog.Run();
+    const std::u16string chosen = dialog.ChosenPath();
+    CSaveFileDialog::s_TestAnswer = nullptr;
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(QString::fromStdU16String(chosen).toStdString(), folder / "camera.ini");
+}
 
 TEST(SaveFileDialog, TheProposedNameTakesTheExtensionOfTheTypeItOpensWith)
 {
