@@ -428,12 +428,15 @@ TEST_F(MainDlgTest, StatusTextMessages)
     const char16_t text[] = u"校正 A";
     EXPECT_EQ(SendMessageW(&dialog, WM_SET_STATUS_TEXT, PANE_CALIBRATION, LPARAM(text)), 1);
     EXPECT_EQ(Pane(PANE_CALIBRATION), QString::fromUtf8("校正 A"));
-    static const char16_t posted[] = u"12.5 fps";
-    EXPECT_TRUE(PostMessageW(&dialog, WM_SET_STATUS_TEXT, PANE_DISPLAY_FPS, LPARAM(posted)));
-    EXPECT_TRUE(Pane(PANE_DISPLAY_FPS).isEmpty());
+    // Posted, the text shows once the message is delivered. (Not a rate
+    // pane: the window's rate tick empties those while no camera runs, and
+    // on a busy machine it may be due just then.)
+    static const char16_t posted[] = u"校正 B";
+    EXPECT_TRUE(PostMessageW(&dialog, WM_SET_STATUS_TEXT, PANE_CALIBRATION, LPARAM(posted)));
+    EXPECT_EQ(Pane(PANE_CALIBRATION), QString::fromUtf8("校正 A"));
     QTest::qWait(0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Pane(PANE_DISPLAY_FPS), "12.5 fps");
+    EXPECT_EQ(Pane(PANE_CALIBRATION), QString::fromUtf8("校正 B"));
 }
 
 TEST_F(MainDlgTest, FirstShowWithoutWindowSectionMakesTheWindowOnePixelWider)
