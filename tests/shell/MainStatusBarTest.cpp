@@ -428,8 +428,10 @@ TEST_P(MainStatusBarTest, TheWholeHintFollowsAResizeAndALayoutChange)
         const QRect at = InMainWindow(Tip());
         const QRect bar = ShownRect(scrollBar);
         EXPECT_EQ(at.left(), Bar().x() + Bar().PaneRect(PANE_HINT).left) << where;
-        EXPECT_EQ(at.bottom(), std::min(Bar().y(), bar.bottom() < Bar().y() - 1 ? Bar().y() : bar.top()) - 1)
-            << where << ": the scroll bar at " << bar.top() << ", the status bar at " << Bar().y();
+        // Just above the status bar, or above the scroll bar lying on it.
+        const int floor = bar.bottom() == Bar().y() - 1 ? bar.top() : Bar().y();
+        EXPECT_EQ(at.bottom(), floor - 1) << where << ": the scroll bar at " << bar.top() << ", the status bar at "
+                                          << Bar().y();
         EXPECT_FALSE(at.intersects(bar)) << where;
         EXPECT_TRUE(ShowsOnTop(Tip())) << where << ": the whole hint is under another window";
     };
