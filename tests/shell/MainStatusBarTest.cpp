@@ -276,7 +276,7 @@ TEST_P(MainStatusBarTest, EveryHintIsWholeOrCutWithTheWholeHintAbovePaneZero)
             CStatusPane& pane = Pane(PANE_HINT);
             EXPECT_GE(pane.width(), pane.sizeHint().width())
                 << where << " shown as \"" << pane.text().toStdString() << "\"";
-            EXPECT_EQ(Bar().PaneText(PANE_HINT), hint) << where;
+            EXPECT_EQ(Bar().PaneText(PANE_HINT).toStdString(), hint.toStdString()) << where;
             if (pane.text() == hint) {
                 EXPECT_EQ(WholeHintLabel(hint), nullptr) << where << ": a tip of a hint that fits";
                 continue;
@@ -485,8 +485,8 @@ QRect ChangedPixels(QWidget& picture, const QImage& before, const QRect& r)
 // the image window's cut hint never covers the pointer or the 40 pixels
 // around it, the rubber band and its length label, or the picture's scroll
 // bars; it shows somewhere on the way. At the first-start size and at
-// 1,200 pixels, with the strip shown and hidden, the picture fitted and
-// zoomed.
+// 1,200 pixels (where the image window's hint fits and no whole hint
+// shows), with the strip shown and hidden, the picture fitted and zoomed.
 TEST_P(MainStatusBarTest, TheWholeHintLeavesThePointerTheRubberBandAndTheScrollBarsFree)
 {
     struct CASE {
@@ -546,6 +546,8 @@ TEST_P(MainStatusBarTest, TheWholeHintLeavesThePointerTheRubberBandAndTheScrollB
         }
         if (Pane(PANE_HINT).IsElided())
             EXPECT_GT(tips, 0) << where << ": no whole hint in " << moves << " moves";
+        else
+            EXPECT_EQ(tips, 0) << where << ": a whole hint of a hint that fits";
         EndPlacing();
     }
     theApp.m_ShowThumbnail = 1;
@@ -584,7 +586,7 @@ TEST_P(MainStatusBarTest, ThePanelsHintFollowsTheItemUnderAPointerThatRests)
             move();
             QCoreApplication::sendPostedEvents();
             const QString hint = hintUnderPointer();
-            EXPECT_EQ(Bar().PaneText(PANE_HINT), hint) << where;
+            EXPECT_EQ(Bar().PaneText(PANE_HINT).toStdString(), hint.toStdString()) << where;
             if (Pane(PANE_HINT).IsElided())
                 EXPECT_NE(WholeHintLabel(hint), nullptr) << where;
             if (!last.isEmpty() && last != hint)
