@@ -481,10 +481,11 @@ QRect ChangedPixels(QWidget& picture, const QImage& before, const QRect& r)
 }
 
 // With the distance tool armed and its first point placed, the pointer moves
-// across the bottom left of the picture, step by step: the whole hint of
-// the image window's cut hint never covers the pointer or the 40 pixels
-// around it, the rubber band and its length label, or the picture's scroll
-// bars; it shows somewhere on the way. At the first-start size and at
+// across the bottom left of the picture, step by step, and rests while the
+// wheel scrolls the picture down and back up: the whole hint of the image
+// window's cut hint never covers the pointer or the 40 pixels around it, the
+// rubber band and its length label, or the picture's scroll bars; it shows
+// somewhere on the way. At the first-start size and at
 // 1,200 pixels (where the image window's hint fits and no whole hint
 // shows), with the strip shown and hidden, the picture fitted and zoomed.
 TEST_P(MainStatusBarTest, TheWholeHintLeavesThePointerTheRubberBandAndTheScrollBarsFree)
@@ -517,32 +518,46 @@ TEST_P(MainStatusBarTest, TheWholeHintLeavesThePointerTheRubberBandAndTheScrollB
         PointAt(window, first);
         QTest::mouseClick(&window, Qt::LeftButton, {}, first);
         int tips = 0, moves = 0;
+        // Where the whole hint is after the window took what the user did.
+        const auto check = [&] {
+            ++moves;
+            const QLabel* tip = &Tip();
+            if (!tip->isVisible())
+                return;
+            ++tips;
+            const QRect r = InMainWindow(*tip);
+            const QPoint pointer = m_Dialog->mapFromGlobal(QCursor::pos());
+            const std::string move = where + ", pointer at " + std::to_string(pointer.x()) + "," +
+                                     std::to_string(pointer.y()) + ", scrolled " + std::to_string(window.m_ScrollY) +
+                                     ", tip at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                                     std::to_string(r.width()) + "x" + std::to_string(r.height());
+            EXPECT_EQ(tip->text(), Bar().PaneText(PANE_HINT)) << move;
+            EXPECT_TRUE(r.bottom() < Bar().y() && m_Dialog->rect().contains(r)) << move;
+            EXPECT_FALSE(r.intersects(QRect(pointer - QPoint(40, 40), QSize(81, 81))))
+                << move << ": the pointer's surroundings";
+            for (const QScrollBar* bar : {window.HorizontalBar(), window.VerticalBar()})
+                EXPECT_FALSE(r.intersects(ShownRect(*bar))) << move << ": a scroll bar";
+            const QRect band = ChangedPixels(picture, before, r.translated(-shown.topLeft()));
+            EXPECT_TRUE(band.isNull()) << move << ": the rubber band's pixels from " << band.x() + shown.x() << ","
+                                       << band.y() + shown.y() << " to " << band.right() + shown.x() << ","
+                                       << band.bottom() + shown.y();
+        };
         for (int dy = 150; dy >= 2; dy -= 16) {
             for (int dx = 2; dx <= 330; dx += 24) {
-                const QPoint at = pictureAt + QPoint(dx, picture.height() - dy);
-                PointAt(window, at);
-                ++moves;
-                const QLabel* tip = &Tip();
-                if (!tip->isVisible())
-                    continue;
-                ++tips;
-                const QRect r = InMainWindow(*tip);
-                const QPoint pointer = m_Dialog->mapFromGlobal(QCursor::pos());
-                const std::string move = where + ", pointer at " + std::to_string(pointer.x()) + "," +
-                                         std::to_string(pointer.y()) + ", tip at " + std::to_string(r.x()) + "," +
-                                         std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-                                         std::to_string(r.height());
-                ASSERT_EQ(tip->text(), Bar().PaneText(PANE_HINT)) << move;
-                EXPECT_TRUE(r.bottom() < Bar().y() && m_Dialog->rect().contains(r)) << move;
-                EXPECT_FALSE(r.intersects(QRect(pointer - QPoint(40, 40), QSize(81, 81))))
-                    << move << ": the pointer's surroundings";
-                for (const QScrollBar* bar : {window.HorizontalBar(), window.VerticalBar()})
-                    EXPECT_FALSE(r.intersects(ShownRect(*bar))) << move << ": a scroll bar";
-                const QRect band = ChangedPixels(picture, before, r.translated(-shown.topLeft()));
-                EXPECT_TRUE(band.isNull()) << move << ": the rubber band's pixels from " << band.x() + shown.x()
-                                           << "," << band.y() + shown.y() << " to " << band.right() + shown.x()
-                                           << "," << band.bottom() + shown.y();
+                PointAt(window, pictureAt + QPoint(dx, picture.height() - dy));
+                check();
             }
+        }
+        // The wheel scrolls a zoomed picture, the band with it, under a
+        // pointer that stays.
+        PointAt(window, pictureAt + QPoint(200, picture.height() - 10));
+        for (const int delta : {-120, -120, -120, 120, 120, 120}) {
+            const QPoint at = picture.mapFromGlobal(QCursor::pos());
+            QWheelEvent wheel(at, QCursor::pos(), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&picture, &wheel);
+            QCoreApplication::sendPostedEvents();
+            check();
         }
         if (Pane(PANE_HINT).IsElided())
             EXPECT_GT(tips, 0) << where << ": no whole hint in " << moves << " moves";
