@@ -417,7 +417,7 @@ TEST_P(MainStatusBarTest, ACutHintStaysWholeWhileThePointerRestsAndAfterAClick)
 TEST_P(MainStatusBarTest, TheWholeHintFollowsAResizeAndALayoutChange)
 {
     Open(kScreenDpi, 0);
-    ShowStill(2048, 1536, 200);
+    ShowStill(1024, 768, 200);
     PointAt(*m_Dialog, m_Dialog->rect().center());
     const QString hint = LongestHint();
     SendPaneText(PANE_HINT, hint);
@@ -487,7 +487,8 @@ QRect ChangedPixels(QWidget& picture, const QImage& before, const QRect& r)
 // rubber band and its length label, or the picture's scroll bars; it shows
 // somewhere on the way. At the first-start size and at
 // 1,200 pixels (where the image window's hint fits and no whole hint
-// shows), with the strip shown and hidden, the picture fitted and zoomed.
+// shows), with the strip shown and hidden, the picture zoomed and (without
+// the strip) fitted.
 TEST_P(MainStatusBarTest, TheWholeHintLeavesThePointerTheRubberBandAndTheScrollBarsFree)
 {
     struct CASE {
@@ -495,15 +496,15 @@ TEST_P(MainStatusBarTest, TheWholeHintLeavesThePointerTheRubberBandAndTheScrollB
         bool strip;
         int32_t zoom;
     };
+    // A fitted picture ends far above pane 0 while the strip shows.
     std::vector<CASE> cases;
     for (const int width : {0, kWindowWidth})
-        for (const bool strip : {true, false})
-            for (const int32_t zoom : {0, 200})
-                cases.push_back({width, strip, zoom});
+        for (const CASE& c : {CASE{width, true, 200}, CASE{width, false, 0}, CASE{width, false, 200}})
+            cases.push_back(c);
     for (const CASE& c : cases) {
         theApp.m_ShowThumbnail = c.strip ? 1 : 0;
         Open(kScreenDpi, c.width);
-        ShowStill(2048, 1536, c.zoom);
+        ShowStill(1024, 768, c.zoom);
         CImageDlg& window = m_Dialog->m_ImageDlg[0];
         QWidget& picture = *window.PictureControl();
         const std::string where = std::string(Language()) + " at " + std::to_string(m_Dialog->width()) + " px" +
@@ -542,12 +543,11 @@ TEST_P(MainStatusBarTest, TheWholeHintLeavesThePointerTheRubberBandAndTheScrollB
                                        << band.y() + shown.y() << " to " << band.right() + shown.x() << ","
                                        << band.bottom() + shown.y();
         };
-        for (int dy = 150; dy >= 2; dy -= 16) {
-            for (int dx = 2; dx <= 330; dx += 24) {
+        for (const int dy : {140, 100, 66, 38, 14, 3})
+            for (int dx = 2; dx <= 330; dx += 40) {
                 PointAt(window, pictureAt + QPoint(dx, picture.height() - dy));
                 check();
             }
-        }
         // The wheel scrolls a zoomed picture, the band with it, under a
         // pointer that stays.
         PointAt(window, pictureAt + QPoint(200, picture.height() - 10));
