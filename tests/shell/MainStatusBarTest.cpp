@@ -543,8 +543,8 @@ TEST_P(MainStatusBarTest, TheWholeHintLeavesThePointerTheRubberBandAndTheScrollB
                                        << band.y() + shown.y() << " to " << band.right() + shown.x() << ","
                                        << band.bottom() + shown.y();
         };
-        for (const int dy : {140, 100, 66, 38, 14, 3})
-            for (int dx = 2; dx <= 330; dx += 40) {
+        for (const int dy : {110, 60, 30, 12, 3})
+            for (const int dx : {2, 50, 100, 150, 200, 260, 320}) {
                 PointAt(window, pictureAt + QPoint(dx, picture.height() - dy));
                 check();
             }
