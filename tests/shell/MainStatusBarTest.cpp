@@ -466,8 +466,9 @@ TEST_P(MainStatusBarTest, TheWholeHintGoesWhenThePointerLeavesTheWindow)
     EXPECT_TRUE(Await([&] { return WholeHintLabel(hint) != nullptr; }, "the whole hint back", step)) << Language();
 }
 
-// The pixels of image window 1's picture (in the main window) that differ
-// from before, within r.
+// The rectangle around the pixels of picture, as it paints itself now,
+// that differ from before, within r (in the picture's coordinates); null
+// when none does.
 QRect ChangedPixels(QWidget& picture, const QImage& before, const QRect& r)
 {
     const QImage now = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
