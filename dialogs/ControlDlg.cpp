@@ -220,6 +220,10 @@ void CControlDlg::Layout()
         m_ScrollBar->hide();
     }
     RefreshItems();
+    // A turn of the wheel, a scroll or a fold moves the items under a pointer
+    // that stays: the hint follows, as a move would have it.
+    if (underMouse())
+        OnMouseMove(mapFromGlobal(QCursor::pos()));
     update();
 }
 

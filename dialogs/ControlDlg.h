@@ -60,7 +60,8 @@ public:
 
     // Inverts the open flag of the section with this header, then lays out.
     void ToggleSection(int32_t headerId);
-    // Places sections, items and lists; then repaints.
+    // Places sections, items and lists, shows the hint of the item now under
+    // the pointer when the pointer is over the panel; then repaints.
     void Layout();
     // The scroll position moved by delta (clamped), then Layout.
     void ScrollBy(int32_t delta);

@@ -6,6 +6,8 @@
 #include "measure/MeasureGeometry.h"
 #include "measure/MeasureTexts.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -557,4 +559,34 @@ int32_t DrawMeasureObject(QPainter* painter, const CMeasureBase* object, const M
         break;
     }
     return 1;
+}
+
+std::vector<QRect> DrawnBands(const CMeasureBase& object, const MEASUREVIEW& view, int32_t bandHeight)
+{
+    std::vector<QRect> bands;
+    const int32_t width = view.client.right, height = view.client.bottom;
+    if (width <= 0 || height <= 0 || bandHeight <= 0)
+        return bands;
+    QImage painted(width, height, QImage::Format_Alpha8);
+    painted.fill(0);
+    {
+        QPainter painter(&painted);
+        DrawMeasureObject(&painter, &object, view);
+    }
+    for (int32_t top = 0; top < height; top += bandHeight) {
+        QRect band;
+        for (int32_t y = top; y < std::min(top + bandHeight, height); ++y) {
+            const uchar* row = painted.constScanLine(y);
+            const uchar* end = row + width;
+            const uchar* first = std::find_if(row, end, [](uchar a) { return a != 0; });
+            if (first == end)
+                continue;
+            const auto last = std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first),
+                                           [](uchar a) { return a != 0; });
+            band |= QRect(QPoint(int(first - row), y), QPoint(int(last.base() - row) - 1, y));
+        }
+        if (!band.isNull())
+            bands.push_back(band);
+    }
+    return bands;
 }

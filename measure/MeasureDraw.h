@@ -6,7 +6,9 @@
 #include "platform/WinTypes.h"
 
 #include <QPainter>
+#include <QRect>
 #include <cstdint>
+#include <vector>
 
 // Where and how a window draws its objects.
 struct MEASUREVIEW {
@@ -30,6 +32,11 @@ inline constexpr double kVerticalReach = 2500.0;
 // object of the other camera while the Measure link is off, else 1 (also
 // for kinds that draw nothing).
 int32_t DrawMeasureObject(QPainter* painter, const CMeasureBase* object, const MEASUREVIEW& view);
+// The pixels DrawMeasureObject paints of object within the view's picture
+// (view.client.right x view.client.bottom from the painter's origin): for
+// each band of bandHeight rows from the top, the rectangle from the first
+// to the last painted pixel in it; none for a band it paints nothing in.
+std::vector<QRect> DrawnBands(const CMeasureBase& object, const MEASUREVIEW& view, int32_t bandHeight);
 // The circle kinds (1 and 6), the two-circle kind (4) and the perpendicular
 // (2); 0 without painter or without a point, else 1.
 int32_t DrawCircle(QPainter* painter, const CMeasureBase& object, const MEASUREVIEW& view);

@@ -1,27 +1,31 @@
 #pragma once
 // The whole text of a hint that the status bar's hint pane shows cut: a label
 // in the colours of a tooltip, in the main window just above the hint pane,
-// away from the window's items and picture where the user points. Clicks pass
-// through it; it stays for as long as the hint does.
+// where it covers none of what the user works with: the pointer and the
+// pixels around it, what is being placed in an image window, and the
+// controls. Clicks pass through it; it stays for as long as the hint does.
 #include <QLabel>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 
-// Where a tip of size tip goes in a window whose client area is area: its
-// left edge at left and its bottom edge just above barTop, kept inside the
-// area; when the pointer lies above the bar and its row (pointer.y() within
-// clearance) meets the tip, the tip moves up to end just above that row.
-QRect HintTipRect(QSize tip, const QRect& area, int barTop, int left, QPoint pointer, int clearance);
+#include <vector>
+
+// Where a tip of size tip goes in area (the part of the window above the
+// status bar): its left edge at left and its bottom edge on the area's
+// bottom where that covers none of keep; else the free place nearest to
+// that one (the fewest pixels moved up and to the right), inside the area;
+// an empty rectangle when no place of the area is free.
+QRect HintTipRect(QSize tip, const QRect& area, int left, const std::vector<QRect>& keep);
 
 class CHintTip : public QLabel {
 public:
     explicit CHintTip(QWidget* window);
 
-    // Shows text above pane (in the window's coordinates), clear of the
-    // pointer's row, on top of the window's other children; a text wider
-    // than the window wraps.
-    void ShowAbove(const QString& text, const QRect& pane, QPoint pointer, int clearance);
+    // Shows text above pane (in the window's coordinates), on top of the
+    // window's other children, covering none of keep; hides it where no
+    // place is free. A text wider than the window wraps.
+    void ShowAbove(const QString& text, const QRect& pane, const std::vector<QRect>& keep);
 
 private:
     // The size the text takes whole within width pixels.

@@ -16,6 +16,9 @@
 #include "platform/WideText.h"
 #include "res/AppIcon.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -71,6 +74,34 @@ bool IsTextInput(const QWidget* widget)
     if (const auto* combo = qobject_cast<const QComboBox*>(widget))
         return combo->isEditable();
     return widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+// A widget the user clicks or types into, that the whole hint must not hide.
+bool IsControl(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
+           qobject_cast<const QAbstractScrollArea*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QComboBox*>(widget) || qobject_cast<const QLineEdit*>(widget);
+}
+
+// The part of r (in widget's coordinates) that shows in window, in the
+// window's coordinates: cut by every parent on the way.
+QRect ShownIn(const QWidget* window, const QWidget* widget, QRect r)
+{
+    for (; widget && widget != window; widget = widget->parentWidget())
+        r = r.translated(widget->pos()) & widget->geometry();
+    return r;
+}
+
+// A control shown in window, not inside another control.
+bool IsOutermostControl(const QWidget* window, const QWidget* widget)
+{
+    if (!IsControl(widget) || !widget->isVisible() || widget->window() != window)
+        return false;
+    for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
+        if (IsControl(w))
+            return false;
+    return true;
 }
 
 void Place(QWidget& widget, const RECT& r, QPoint origin)
@@ -135,6 +166,7 @@ void CMainDlg::OnInitDialog()
     m_StatusBar->show();
     connect(m_StatusBar, &CMainStatusBar::paneMouseMove, this, &CMainDlg::OnStatusMouseMove);
     connect(m_StatusBar, &CMainStatusBar::panePressed, this, &CMainDlg::OnStatusPress);
+    m_StatusBar->SetHintTipKeepClear([this] { return HintTipKeepClear(); });
 
     // Pane texts: calibration in use, panel and strip switches, zoom,
     // active camera and the full-screen switch.
@@ -279,6 +311,29 @@ void CMainDlg::resizeEvent(QResizeEvent* event)
 void CMainDlg::SetStatusText(int pane, const QString& text)
 {
     SendMessageW(this, WM_SET_STATUS_TEXT, WPARAM(pane), LPARAM(text.utf16()));
+}
+
+std::vector<QRect> CMainDlg::HintTipKeepClear() const
+{
+    std::vector<QRect> keep;
+    auto add = [&keep](const QRect& r) {
+        if (!r.isEmpty())
+            keep.push_back(r);
+    };
+    for (const QWidget* widget : findChildren<QWidget*>())
+        if (IsOutermostControl(this, widget))
+            add(ShownIn(this, widget, widget->rect()));
+    if (m_ControlDlg.isVisible())
+        for (int32_t i = 0; i < CONTROL_ITEM_COUNT; ++i)
+            if (m_ControlDlg.ItemLabel(i)->isVisible())
+                add(ShownIn(this, &m_ControlDlg, m_ControlDlg.ItemHitRect(i)));
+    // Bands of the height of a status-bar row follow a slanting line closely.
+    const int32_t band = m_StatusBar->BarHeight();
+    for (const CImageDlg& window : m_ImageDlg)
+        if (window.IsCreated() && window.isVisible())
+            for (const QRect& r : window.PlacingBands(band))
+                add(ShownIn(this, &window, r));
+    return keep;
 }
 
 void CMainDlg::UpdatePanelPanes()

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CLoadingDlg;
 class CMainStatusBar;
@@ -82,6 +83,11 @@ public:
     void StepZoom(bool forward);
     // Pane texts go through WM_SET_STATUS_TEXT.
     void SetStatusText(int pane, const QString& text);
+    // What the whole hint above pane 0 leaves free, in this window's
+    // coordinates: the controls shown (buttons, scroll bars, lists, fields
+    // and the control panel's items) and, in each image window, the object
+    // being placed or edited.
+    std::vector<QRect> HintTipKeepClear() const;
 
     // ---- divider --------------------------------------------------------------
     // Moves the divider to cursor (client coordinates) and lays out.

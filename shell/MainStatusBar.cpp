@@ -4,6 +4,7 @@
 #include "shell/MainLayout.h"
 #include "shell/StatusPane.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -64,7 +65,8 @@ CMainStatusBar::CMainStatusBar(QWidget* parent) : QWidget(parent)
     }
     if (parent) {
         m_HintTip = new CHintTip(parent);
-        parent->installEventFilter(this);
+        // The pointer entering and leaving the window, and moving in it.
+        qApp->installEventFilter(this);
     }
 }
 
@@ -78,12 +80,17 @@ void CMainStatusBar::SetPaneText(int pane, const QString& text)
 {
     if (pane < 0 || pane >= STATUS_PANE_COUNT)
         return;
-    // The image window repeats its hint with every mouse move: the tip is
-    // placed again for a new one only.
+    // The image window repeats its hint with every mouse move, which places
+    // the tip again anyway: here, for a new one only.
     const bool changed = m_Panes[pane]->WholeText() != text;
     m_Panes[pane]->SetWholeText(text);
     if (pane == PANE_HINT && changed)
         PlaceHintTip();
+}
+
+void CMainStatusBar::SetHintTipKeepClear(std::function<std::vector<QRect>()> keepClear)
+{
+    m_HintTipKeepClear = std::move(keepClear);
 }
 
 void CMainStatusBar::PlaceHintTip()
@@ -95,12 +102,28 @@ void CMainStatusBar::PlaceHintTip()
         m_HintTip->hide();
         return;
     }
-    const QWidget* window = parentWidget();
+    std::vector<QRect> keep = m_HintTipKeepClear ? m_HintTipKeepClear() : std::vector<QRect>();
+    // The pointer and the item or the point it works at.
+    const int reach = ScaleDpi(HINT_TIP_POINTER_REACH, m_DpiX);
+    const QPoint pointer = parentWidget()->mapFromGlobal(QCursor::pos());
+    keep.emplace_back(pointer - QPoint(reach, reach), QSize(2 * reach + 1, 2 * reach + 1));
     const RECT& r = m_Rects[PANE_HINT];
     const QRect pane = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(pos());
-    // Around the pointer, the item or the point it works at: two rows of the
-    // bar's height on either side of it.
-    m_HintTip->ShowAbove(hint.WholeText(), pane, window->mapFromGlobal(QCursor::pos()), 2 * height());
+    m_HintTip->ShowAbove(hint.WholeText(), pane, keep);
+}
+
+void CMainStatusBar::PlaceHintTipSoon()
+{
+    if (m_HintTipPending)
+        return;
+    m_HintTipPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_HintTipPending = false;
+            PlaceHintTip();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainStatusBar::ShowPaneTip(int pane, QPoint globalPos)
@@ -161,11 +184,18 @@ bool CMainStatusBar::event(QEvent* event)
 
 bool CMainStatusBar::eventFilter(QObject* watched, QEvent* event)
 {
-    // The main window: the pointer leaving it takes the tip away, coming
-    // back brings the tip of a hint still cut back.
-    if (watched == parentWidget() && (event->type() == QEvent::Leave || event->type() == QEvent::Enter)) {
-        m_PointerOut = event->type() == QEvent::Leave;
+    const QEvent::Type type = event->type();
+    if (watched == parentWidget() && (type == QEvent::Leave || type == QEvent::Enter)) {
+        // The pointer leaving the main window takes the tip away, coming
+        // back brings the tip of a hint still cut back.
+        m_PointerOut = type == QEvent::Leave;
         PlaceHintTip();
+    } else if ((type == QEvent::MouseMove || type == QEvent::Wheel) && m_Panes[PANE_HINT]->IsElided() &&
+               watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == parentWidget()) {
+        // The pointer moved, or what lies under it, within one item too: the
+        // tip goes where the window leaves it free once the window has
+        // taken the event (and moved what is being placed).
+        PlaceHintTipSoon();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -173,12 +203,6 @@ bool CMainStatusBar::eventFilter(QObject* watched, QEvent* event)
 void CMainStatusBar::resizeEvent(QResizeEvent*)
 {
     PlacePanes();
-    PlaceHintTip();
-}
-
-void CMainStatusBar::moveEvent(QMoveEvent*)
-{
-    PlaceHintTip();
 }
 
 void CMainStatusBar::mouseMoveEvent(QMouseEvent* event)

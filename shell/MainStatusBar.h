@@ -5,9 +5,12 @@
 // window's business.
 #include "platform/WinTypes.h"
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class CHintTip;
 class CStatusPane;
@@ -41,6 +44,8 @@ extern const STATUSPANE g_StatusPanes[STATUS_PANE_COUNT];
 // Each fixed pane is its text width plus this much for its edges and the gap
 // to the next pane, as status bars draw their panes.
 constexpr int32_t STATUS_PANE_BORDER = 8;
+// How far around the pointer the whole hint stays off, at 96 DPI.
+constexpr int32_t HINT_TIP_POINTER_REACH = 40;
 
 // The text width of a fixed pane at the screen resolution.
 int32_t StatusPaneWidth(int pane, int32_t dpiX);
@@ -60,9 +65,16 @@ public:
     // above it (PlaceHintTip) for as long as it is the hint.
     void SetPaneText(int pane, const QString& text);
     // Shows the whole hint above pane 0 while pane 0 cuts it, the bar shows
-    // and the pointer is in the window, clear of the pointer's row; hides it
-    // otherwise. The main window calls it after laying its children out.
+    // and the pointer is in the window, off the pointer and the pixels
+    // around it and off what keepClear names, nearest to pane 0 where that
+    // place is taken; hides it otherwise, and where no place is free. The
+    // main window calls it after laying its children out; the bar calls it
+    // again after each move of the pointer and turn of the wheel in the
+    // window, once the window has taken it.
     void PlaceHintTip();
+    // Names the rectangles (in the main window's coordinates) the whole
+    // hint leaves free besides the pointer's surroundings.
+    void SetHintTipKeepClear(std::function<std::vector<QRect>()> keepClear);
     // The pane's whole text.
     QString PaneText(int pane) const;
     RECT PaneRect(int pane) const;
@@ -80,7 +92,6 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -89,6 +100,8 @@ private:
     int PaneAt(QPoint p) const;
     // The pane's whole text as the tooltip at globalPos while it shows less.
     void ShowPaneTip(int pane, QPoint globalPos);
+    // PlaceHintTip once the events waiting now have been handled.
+    void PlaceHintTipSoon();
 
     int32_t m_DpiX = 96;
     RECT m_Rects[STATUS_PANE_COUNT] = {};
@@ -97,4 +110,6 @@ private:
     CHintTip* m_HintTip = nullptr;
     // The pointer left the main window: no hint tip until it comes back.
     bool m_PointerOut = false;
+    std::function<std::vector<QRect>()> m_HintTipKeepClear;
+    bool m_HintTipPending = false;
 };

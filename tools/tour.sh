@@ -54,9 +54,15 @@ xvfb-run -a -s "-screen 0 ${ZM_SHOT_SIZE:-1400x1050}x24" bash -c '
 
 # A hint too long for pane 0 at the window's first-start size: the pointer
 # rests on the full-screen pane for 4 s, the whole hint shows above pane 0.
+# Then the distance tool's rubber band runs to the bottom left of a zoomed
+# picture without the strip: the whole hint keeps off the pointer, the band
+# and its label, and the scroll bar.
 for language in ja en; do
   ZM_PROGRAM=$root/build/tests/support/main_window_preview ZM_SHOT_DELAY=5 "$root/tools/screenshot.sh" \
     "$out/cuthint-01-rest-$language.png" --lang "$language" --point-pane 13 >/dev/null || status=1
+  ZM_PROGRAM=$root/build/tests/support/main_window_preview ZM_SHOT_DELAY=5 "$root/tools/screenshot.sh" \
+    "$out/cuthint-02-band-$language.png" --lang "$language" --hide-thumbnail --zoom 200 --still 2048 1536 \
+    --measure 420 380 150 715 >/dev/null || status=1
 done
 
 # Every live case of the tour leaves its pictures in each language: a path
@@ -106,7 +112,7 @@ roic-replug unplugged replugged
 replug_plain live unplugged replugged
 replug_kez live unplugged replugged
 replug_box live unplugged replugged
-cuthint rest
+cuthint rest band
 SHOTS
 echo "screenshots in $out"
 [ "$status" -eq 0 ] && [ "$missing" -eq 0 ]

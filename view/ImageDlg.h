@@ -564,11 +564,21 @@ public:
     // and draws it; false (nothing drawn) in the other capture modes or
     // without an image. User-interface thread.
     bool OnPaint(QPainter& painter);
+    // Where the object being placed or edited shows in the window: the
+    // rectangles its lines, points and labels take, one per band of rows of
+    // bandHeight pixels of the picture, in the window's coordinates; none
+    // while no object is. User-interface thread.
+    std::vector<QRect> PlacingBands(int32_t bandHeight) const;
 
 private:
-    OVERLAYSETTINGS ReadOverlaySettings(const CDibImage& frame) const;
+    // The settings the overlays read, for a frame of that size.
+    OVERLAYSETTINGS ReadOverlaySettings(SIZE frame) const;
     MEASUREVIEW OverlayView(const OVERLAYSETTINGS& settings, double ox, double oy, RECT picture, double fx,
                             double fy) const;
+    // The view of the picture of state for the frame of settings: screen
+    // pixels from the picture's top-left corner, the frame stretched to the
+    // picture in Fit.
+    MEASUREVIEW PictureView(const OVERLAYSETTINGS& settings, const VIEWSTATE& state) const;
     void DrawTargetOverlay(QPainter& painter, const OVERLAYSETTINGS& settings, const MEASUREVIEW& view,
                            QPoint intervalTextAt);
 

@@ -75,7 +75,7 @@ void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& 
 
 }  // namespace
 
-OVERLAYSETTINGS CImageDlg::ReadOverlaySettings(const CDibImage& frame) const
+OVERLAYSETTINGS CImageDlg::ReadOverlaySettings(SIZE frame) const
 {
     OVERLAYSETTINGS settings;
     settings.Grid = theApp.m_Grid;
@@ -95,8 +95,8 @@ OVERLAYSETTINGS CImageDlg::ReadOverlaySettings(const CDibImage& frame) const
     settings.BinaryType = camera.m_BinaryType;
     settings.Binary = camera.m_Binary;
     settings.Editing = theApp.m_MeasureState != 0 ? theApp.m_ActiveMeasure : nullptr;
-    settings.FrameWidth = frame.m_Width;
-    settings.FrameHeight = frame.m_Height;
+    settings.FrameWidth = frame.cx;
+    settings.FrameHeight = frame.cy;
     return settings;
 }
 
@@ -114,6 +114,31 @@ MEASUREVIEW CImageDlg::OverlayView(const OVERLAYSETTINGS& settings, double ox, d
     view.showNumbers = settings.Measure.ShowFlg;
     view.crossPosFlg = settings.CrossPosFlg;
     return view;
+}
+
+MEASUREVIEW CImageDlg::PictureView(const OVERLAYSETTINGS& settings, const VIEWSTATE& state) const
+{
+    const int32_t width = std::max<int32_t>(1, state.Picture.right - state.Picture.left);
+    const int32_t height = std::max<int32_t>(1, state.Picture.bottom - state.Picture.top);
+    const bool fit = state.ZoomPercent == 0;
+    const double fx = fit ? double(width) / std::max(settings.FrameWidth, 1) : state.Zoom;
+    const double fy = fit ? double(height) / std::max(settings.FrameHeight, 1) : state.Zoom;
+    return OverlayView(settings, state.ScrollX, state.ScrollY, {0, 0, width, height}, fx, fy);
+}
+
+std::vector<QRect> CImageDlg::PlacingBands(int32_t bandHeight) const
+{
+    const VIEWSTATE state = GetViewState();
+    std::shared_lock lock(theApp.m_MeasureChain.m_Lock);
+    const OVERLAYSETTINGS settings = ReadOverlaySettings(DisplayImageSize());
+    if (!settings.Editing)
+        return {};
+    std::vector<QRect> bands = DrawnBands(*settings.Editing, PictureView(settings, state), bandHeight);
+    // Two pixels more on every side: the back buffer is painted bottom-up,
+    // where a slanting line or a glyph may fall a pixel further.
+    for (QRect& band : bands)
+        band = band.adjusted(-2, -2, 2, 2).translated(state.Picture.left, state.Picture.top);
+    return bands;
 }
 
 void CImageDlg::DrawTargetOverlay(QPainter& painter, const OVERLAYSETTINGS& settings, const MEASUREVIEW& view,
@@ -155,19 +180,16 @@ int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& samples)
     if (frame.IsEmpty() || !backBuffer.m_hDC)
         return 0;
     ScaleFrameInto(backBuffer, frame, state);
-    const bool fit = state.ZoomPercent == 0;
-    const double fx = fit ? double(width) / std::max(frame.m_Width, 1) : state.Zoom;
-    const double fy = fit ? double(height) / std::max(frame.m_Height, 1) : state.Zoom;
 
     // Copied before the chain's lock is taken: no pass holds both.
     const std::vector<QLine> profiles = CopyProfileLines(theApp.m_ProfileList);
     std::shared_lock lock(theApp.m_MeasureChain.m_Lock);
-    const OVERLAYSETTINGS settings = ReadOverlaySettings(frame);
+    const OVERLAYSETTINGS settings = ReadOverlaySettings({frame.m_Width, frame.m_Height});
     const QString unitText = settings.HasCalibration ? ScaleUnitText(settings.Calibration.Unit) : QString();
     if (settings.BinaryFlg)
         BinarizeImage(backBuffer, settings.BinaryType, settings.Binary);
     QPainter& painter = *backBuffer.m_hDC;
-    const MEASUREVIEW view = OverlayView(settings, state.ScrollX, state.ScrollY, {0, 0, width, height}, fx, fy);
+    const MEASUREVIEW view = PictureView(settings, state);
     if (settings.Grid.ShowFlg)
         DrawGrid(painter, settings.Grid, frame.m_Width, frame.m_Height, view);
     DrawTargetOverlay(painter, settings, view, {width - 150, height - 20});
@@ -191,7 +213,7 @@ int32_t CImageDlg::RenderOverlayImage(CDibImage& dst, const CDibImage& src)
         dst.SetPalette(2, src.ColorTable(), 0, 256);
     std::memcpy(dst.Row(0), src.Row(0), std::min(dst.ImageSize(), src.ImageSize()));
     std::shared_lock lock(theApp.m_MeasureChain.m_Lock);
-    const OVERLAYSETTINGS settings = ReadOverlaySettings(src);
+    const OVERLAYSETTINGS settings = ReadOverlaySettings({src.m_Width, src.m_Height});
     if (settings.BinaryFlg)
         BinarizeImage(dst, settings.BinaryType, settings.Binary);
     if (!dst.m_hDC)

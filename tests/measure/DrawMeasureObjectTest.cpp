@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -293,4 +295,68 @@ TEST_F(DrawMeasureObjectTest, EveryKindDrawsWithoutFault)
     unknown.m_PointCount = 1;
     EXPECT_EQ(Draw(unknown), 1);
     EXPECT_EQ(InkedCount(), 0);
+}
+
+// The bands of what an object paints: every pixel the object inks (on the
+// bottom-up back buffer) lies in a band or the two pixels the image window
+// adds around it; each band keeps to one band of rows, and each of its
+// edges has ink within those two pixels. An object that paints nothing has
+// none.
+TEST_F(DrawMeasureObjectTest, DrawnBandsHoldWhatTheObjectInksRowBandByRowBand)
+{
+    constexpr int32_t kBand = 12;
+    constexpr int kPad = 2;
+    struct {
+        const char* name;
+        std::unique_ptr<CMeasureBase> object;
+    } cases[] = {
+        {"level distance with its label", Styled(MK_LINE, {{10, 20}, {150, 20}, {80, 30}})},
+        {"slanting distance being placed", Styled(MK_LINE, {{170, 10}, {15, 110}, {92, 60}})},
+        {"cross before the first click", Styled(MK_LINE, {{60, 50}})},
+        {"circle", Styled(MK_CIRCLE, {{60, 30}, {100, 70}, {60, 110}})},
+    };
+    cases[1].object->m_PointCount = 1;
+    cases[1].object->m_Id = 0;
+    cases[2].object->m_PointCount = 0;
+    cases[2].object->m_Id = 0;
+    for (const auto& c : cases) {
+        Make(200, 130);
+        ASSERT_EQ(Draw(*c.object), 1) << c.name;
+        const std::vector<QRect> bands = DrawnBands(*c.object, m_View, kBand);
+        ASSERT_FALSE(bands.empty()) << c.name;
+        const auto inkedWithin = [this](const QRect& r) {
+            for (int32_t y = std::max(r.top(), 0); y <= std::min(r.bottom(), m_Image.m_Height - 1); ++y)
+                for (int32_t x = std::max(r.left(), 0); x <= std::min(r.right(), m_Image.m_Width - 1); ++x)
+                    if (Inked(x, y))
+                        return true;
+            return false;
+        };
+        for (int32_t y = 0; y < m_Image.m_Height; ++y)
+            for (int32_t x = 0; x < m_Image.m_Width; ++x) {
+                const bool held = !Inked(x, y) || std::any_of(bands.begin(), bands.end(), [&](const QRect& band) {
+                    return band.adjusted(-kPad, -kPad, kPad, kPad).contains(x, y);
+                });
+                EXPECT_TRUE(held) << c.name << ": pixel " << x << "," << y;
+            }
+        for (const QRect& band : bands) {
+            const std::string where = std::string(c.name) + ", band from " + std::to_string(band.x()) + "," +
+                                      std::to_string(band.y()) + " to " + std::to_string(band.right()) + "," +
+                                      std::to_string(band.bottom());
+            EXPECT_EQ(band.top() / kBand, band.bottom() / kBand) << where << ": across two bands of rows";
+            const QRect grown = band.adjusted(-kPad, -kPad, kPad, kPad);
+            EXPECT_TRUE(inkedWithin(QRect(QPoint(grown.left(), grown.top()), QPoint(grown.right(), band.top() + kPad))))
+                << where << ": nothing inked at its top";
+            EXPECT_TRUE(inkedWithin(QRect(QPoint(grown.left(), band.bottom() - kPad), grown.bottomRight())))
+                << where << ": nothing inked at its bottom";
+            EXPECT_TRUE(inkedWithin(QRect(grown.topLeft(), QPoint(band.left() + kPad, grown.bottom()))))
+                << where << ": nothing inked at its left";
+            EXPECT_TRUE(inkedWithin(QRect(QPoint(band.right() - kPad, grown.top()), grown.bottomRight())))
+                << where << ": nothing inked at its right";
+        }
+    }
+    auto other = Styled(MK_LINE, {{10, 20}, {150, 20}, {80, 30}});
+    other->m_CameraIndex = 1;
+    Make(200, 130);
+    EXPECT_TRUE(DrawnBands(*other, m_View, kBand).empty());
+    EXPECT_TRUE(DrawnBands(*cases[0].object, m_View, 0).empty());
 }

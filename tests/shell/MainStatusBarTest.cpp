@@ -3,9 +3,15 @@
 // show the fastest rate whole (at 96 to 288 dots per inch); at the window's
 // first-start size and at 1,200 pixels every hint of pane 0 is whole or ends
 // in "…" with the whole hint just above pane 0, clear of the pointer, for as
-// long as the pointer rests on its item and after a click; a calibration name
-// too long for its pane shows whole as the pane's tooltip. With
-// ZM_DIALOG_SHOTS set, pictures of the window go there.
+// long as the pointer rests on its item and after a click; the whole hint
+// follows the bar when the window changes size and stays on top when the
+// window lays its children out again, goes when the pointer leaves the
+// window, and never covers the pointer's surroundings, a rubber band being
+// drawn or a scroll bar as the pointer moves over the picture; the hint
+// follows the control panel's item under a pointer that rests while the
+// panel scrolls or folds; a calibration name too long for its pane shows
+// whole as the pane's tooltip. With ZM_DIALOG_SHOTS set, pictures of the
+// window go there.
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "shell/StatusPane.h"
@@ -16,6 +22,7 @@
 #include "platform/ResourceModule.h"
 #include "view/MouseRules.h"
 #include "view/ThumbnailDlg.h"
+#include "tests/support/Await.h"
 #include "tests/support/ShownTexts.h"
 #include "tests/support/TestPaths.h"
 
@@ -26,13 +33,18 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,6 +111,8 @@ protected:
         theApp.m_Monitors = {{screen.x(), screen.y(), screen.x() + screen.width(), screen.y() + screen.height()}};
         theApp.m_MonitorCount = 1;
         CMainDlg::s_FirstShow = false;
+        m_Zoom = theApp.m_Zoom[0];
+        m_CaptureMode = theApp.m_Camera[0].m_CaptureMode;
         Open(kScreenDpi);
     }
 
@@ -119,6 +133,9 @@ protected:
             m_Dialog->resize(width * dpi / kScreenDpi, 800);
         m_Dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_Dialog.get()));
+        // The pointer stays where an earlier window left it: it starts
+        // outside, so that the first move into the window is a move.
+        QCursor::setPos(m_Dialog->mapToGlobal(QPoint(m_Dialog->width() + 30, m_Dialog->height() / 2)));
         QCoreApplication::processEvents();
     }
 
@@ -126,6 +143,9 @@ protected:
     {
         QToolTip::hideText();
         m_Dialog.reset();
+        EndPlacing();
+        theApp.m_Zoom[0] = m_Zoom;
+        theApp.m_Camera[0].m_CaptureMode = m_CaptureMode;
         theApp.m_EnglishResource = nullptr;
         theApp.m_Language = 0;
         theApp.m_DpiX = theApp.m_DpiY = kScreenDpi;
@@ -157,9 +177,60 @@ protected:
     {
         return {m_Dialog->mapFromGlobal(widget.mapToGlobal(QPoint(0, 0))), widget.size()};
     }
+    // The pointer moves to at in under, as the user moves it; the window
+    // takes the move and whatever the move set going.
+    static void PointAt(QWidget& under, QPoint at)
+    {
+        QCursor::setPos(under.mapToGlobal(at));
+        QTest::mouseMove(&under, at);
+        QCoreApplication::sendPostedEvents();
+    }
+    // Camera 1 shows a light grey still of width x height at zoom percent.
+    void ShowStill(int32_t width, int32_t height, int32_t zoom)
+    {
+        CImageDlg& window = m_Dialog->m_ImageDlg[0];
+        theApp.m_Zoom[0] = zoom;
+        theApp.m_Camera[0].m_CaptureMode = CAPTURE_STILL;
+        window.m_DisplaySlot = 0;
+        CDibImage& display = window.m_DisplayImage[0];
+        ASSERT_TRUE(display.Create(width, height, 8));
+        for (int32_t y = 0; y < height; ++y)
+            std::fill_n(display.PictureRow(y), width, uint8_t(200));
+        window.m_Still.Replace(display);
+        window.LayoutPicture();
+        QCoreApplication::processEvents();
+    }
+    // Forgets what was placed.
+    static void EndPlacing()
+    {
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        theApp.m_MeasureChain.RemoveAll();
+        delete theApp.m_ActiveMeasure;
+        theApp.m_ActiveMeasure = nullptr;
+        theApp.m_MeasureState = 0;
+    }
+    // The longest hint, cut in pane 0 at the first-start size.
+    static QString LongestHint()
+    {
+        const std::vector<QString> hints = EveryHint();
+        return *std::max_element(hints.begin(), hints.end(),
+                                 [](const QString& a, const QString& b) { return a.size() < b.size(); });
+    }
+    // What the window shows where the tip is: the tip, or what lies over it.
+    bool ShowsOnTop(QWidget& tip) const
+    {
+        const QImage shown = m_Dialog->grab(InMainWindow(tip)).toImage().convertToFormat(QImage::Format_RGB32);
+        return shown == tip.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The label that shows a cut hint whole above pane 0.
+    QLabel& Tip() { return *m_Dialog->findChild<QLabel*>(QStringLiteral("hintTip")); }
+    // A visible widget's rectangle in the main window; empty when hidden.
+    QRect ShownRect(const QWidget& widget) const { return widget.isVisible() ? InMainWindow(widget) : QRect(); }
 
     std::unique_ptr<CResourceModule> m_English;
     std::unique_ptr<CMainDlg> m_Dialog;
+    int32_t m_Zoom = 0;
+    int32_t m_CaptureMode = 0;
 };
 
 // The fastest rate the rate panes show is whole in both, on screens of 96
@@ -205,7 +276,7 @@ TEST_P(MainStatusBarTest, EveryHintIsWholeOrCutWithTheWholeHintAbovePaneZero)
             CStatusPane& pane = Pane(PANE_HINT);
             EXPECT_GE(pane.width(), pane.sizeHint().width())
                 << where << " shown as \"" << pane.text().toStdString() << "\"";
-            EXPECT_EQ(Bar().PaneText(PANE_HINT), hint) << where;
+            EXPECT_EQ(Bar().PaneText(PANE_HINT).toStdString(), hint.toStdString()) << where;
             if (pane.text() == hint) {
                 EXPECT_EQ(WholeHintLabel(hint), nullptr) << where << ": a tip of a hint that fits";
                 continue;
@@ -315,8 +386,7 @@ TEST_P(MainStatusBarTest, ACutHintStaysWholeWhileThePointerRestsAndAfterAClick)
         QPoint at;
         QRect item;
         QWidget* under = place.find(*m_Dialog, at, item);
-        QCursor::setPos(under->mapToGlobal(at));
-        QTest::mouseMove(under, at);
+        PointAt(*under, at);
         const std::string where = std::string(Language()) + " " + place.name;
         const QString hint = Bar().PaneText(PANE_HINT);
         ASSERT_FALSE(hint.isEmpty()) << where;
@@ -334,13 +404,232 @@ TEST_P(MainStatusBarTest, ACutHintStaysWholeWhileThePointerRestsAndAfterAClick)
             QTest::mouseClick(under, Qt::LeftButton, {}, at);
             EXPECT_EQ(RestAndWatch(1000, wrong), "") << where << " after a click";
         }
-        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
-        theApp.m_MeasureChain.RemoveAll();
-        delete theApp.m_ActiveMeasure;
-        theApp.m_ActiveMeasure = nullptr;
-        theApp.m_MeasureState = 0;
+        EndPlacing();
     }
     theApp.m_ShowThumbnail = 1;
+    theApp.m_Category = category;
+}
+
+// A cut hint's whole text follows the status bar when the window changes
+// size, and stays on top, just above the controls below it, when the window
+// lays its children out again: here the thumbnail strip goes (a click on
+// pane 3) and a zoomed picture's scroll bar comes down to the status bar.
+TEST_P(MainStatusBarTest, TheWholeHintFollowsAResizeAndALayoutChange)
+{
+    Open(kScreenDpi, 0);
+    ShowStill(1024, 768, 200);
+    PointAt(*m_Dialog, m_Dialog->rect().center());
+    const QString hint = LongestHint();
+    SendPaneText(PANE_HINT, hint);
+    const QScrollBar& scrollBar = *m_Dialog->m_ImageDlg[0].HorizontalBar();
+    const auto check = [&](const std::string& after) {
+        const std::string where = std::string(Language()) + " after " + after;
+        ASSERT_EQ(WholeHintLabel(hint), &Tip()) << where;
+        const QRect at = InMainWindow(Tip());
+        const QRect bar = ShownRect(scrollBar);
+        EXPECT_EQ(at.left(), Bar().x() + Bar().PaneRect(PANE_HINT).left) << where;
+        // Just above the status bar, or above the scroll bar lying on it.
+        const int floor = bar.bottom() == Bar().y() - 1 ? bar.top() : Bar().y();
+        EXPECT_EQ(at.bottom(), floor - 1) << where << ": the scroll bar at " << bar.top() << ", the status bar at "
+                                          << Bar().y();
+        EXPECT_FALSE(at.intersects(bar)) << where;
+        EXPECT_TRUE(ShowsOnTop(Tip())) << where << ": the whole hint is under another window";
+    };
+    check("opening");
+    m_Dialog->resize(m_Dialog->width(), m_Dialog->height() - 90);
+    ASSERT_TRUE(Await([this] { return Bar().y() + Bar().height() == m_Dialog->height(); }, "the new size",
+                      [] { QTest::qWait(5); }));
+    check("a resize");
+    m_Dialog->OnStatusPress(PANE_THUMBNAIL, Qt::LeftButton, QPoint());
+    ASSERT_FALSE(m_Dialog->m_ThumbnailDlg.isVisible());
+    ASSERT_EQ(ShownRect(scrollBar).bottom(), Bar().y() - 1) << "the scroll bar is not above the status bar";
+    check("the strip went");
+}
+
+// The pointer leaving the window takes the whole hint away; coming back
+// brings it back while the hint is still cut: the full-screen pane's hint,
+// cut at the first-start size.
+TEST_P(MainStatusBarTest, TheWholeHintGoesWhenThePointerLeavesTheWindow)
+{
+    Open(kScreenDpi, 0);
+    const QPoint outside = QCursor::pos();
+    const RECT r = Bar().PaneRect(PANE_FULLSCREEN);
+    const QPoint pane((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PointAt(Bar(), pane);
+    const QString hint = Bar().PaneText(PANE_HINT);
+    ASSERT_EQ(hint, theApp.LoadText(3077));
+    ASSERT_NE(WholeHintLabel(hint), nullptr) << Language();
+    const auto step = [] { QTest::qWait(5); };
+    QCursor::setPos(outside);
+    EXPECT_TRUE(Await([&] { return WholeHintLabel(hint) == nullptr; }, "the whole hint to go", step)) << Language();
+    PointAt(Bar(), pane);
+    EXPECT_TRUE(Await([&] { return WholeHintLabel(hint) != nullptr; }, "the whole hint back", step)) << Language();
+}
+
+// The rectangle around the pixels of picture, as it paints itself now,
+// that differ from before, within r (in the picture's coordinates); null
+// when none does.
+QRect ChangedPixels(QWidget& picture, const QImage& before, const QRect& r)
+{
+    const QImage now = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect changed;
+    const QRect within = r & now.rect();
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        for (int x = within.left(); x <= within.right(); ++x)
+            if (now.pixel(x, y) != before.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+// With the distance tool armed and its first point placed, the pointer moves
+// across the bottom left of the picture, step by step, and rests while the
+// wheel scrolls the picture down and back up: the whole hint of the image
+// window's cut hint never covers the pointer or the 40 pixels around it, the
+// rubber band and its length label, or the picture's scroll bars; it shows
+// somewhere on the way. At the first-start size and at
+// 1,200 pixels (where the image window's hint fits and no whole hint
+// shows), with the strip shown and hidden, the picture zoomed and (without
+// the strip) fitted.
+TEST_P(MainStatusBarTest, TheWholeHintLeavesThePointerTheRubberBandAndTheScrollBarsFree)
+{
+    struct CASE {
+        int width;
+        bool strip;
+        int32_t zoom;
+    };
+    // A fitted picture ends far above pane 0 while the strip shows.
+    std::vector<CASE> cases;
+    for (const int width : {0, kWindowWidth})
+        for (const CASE& c : {CASE{width, true, 200}, CASE{width, false, 0}, CASE{width, false, 200}})
+            cases.push_back(c);
+    for (const CASE& c : cases) {
+        theApp.m_ShowThumbnail = c.strip ? 1 : 0;
+        Open(kScreenDpi, c.width);
+        ShowStill(1024, 768, c.zoom);
+        CImageDlg& window = m_Dialog->m_ImageDlg[0];
+        QWidget& picture = *window.PictureControl();
+        const std::string where = std::string(Language()) + " at " + std::to_string(m_Dialog->width()) + " px" +
+                                  (c.strip ? ", strip shown" : ", strip hidden") + ", zoom " +
+                                  std::to_string(c.zoom) + " %";
+        const QImage before = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect shown = InMainWindow(picture);
+        const QPoint pictureAt = picture.mapTo(&window, QPoint(0, 0));
+        m_Dialog->m_ControlDlg.OnItemAction(ITEM_LENGTH, 0);
+        // The first point up and to the right of where the pointer goes.
+        const QPoint first = pictureAt + QPoint(360, picture.height() - 230);
+        PointAt(window, first);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, first);
+        int tips = 0, moves = 0;
+        // Where the whole hint is after the window took what the user did.
+        const auto check = [&] {
+            ++moves;
+            const QLabel* tip = &Tip();
+            if (!tip->isVisible())
+                return;
+            ++tips;
+            const QRect r = InMainWindow(*tip);
+            const QPoint pointer = m_Dialog->mapFromGlobal(QCursor::pos());
+            const std::string move = where + ", pointer at " + std::to_string(pointer.x()) + "," +
+                                     std::to_string(pointer.y()) + ", scrolled " + std::to_string(window.m_ScrollY) +
+                                     ", tip at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                                     std::to_string(r.width()) + "x" + std::to_string(r.height());
+            EXPECT_EQ(tip->text(), Bar().PaneText(PANE_HINT)) << move;
+            EXPECT_TRUE(r.bottom() < Bar().y() && m_Dialog->rect().contains(r)) << move;
+            EXPECT_FALSE(r.intersects(QRect(pointer - QPoint(40, 40), QSize(81, 81))))
+                << move << ": the pointer's surroundings";
+            for (const QScrollBar* bar : {window.HorizontalBar(), window.VerticalBar()})
+                EXPECT_FALSE(r.intersects(ShownRect(*bar))) << move << ": a scroll bar";
+            const QRect band = ChangedPixels(picture, before, r.translated(-shown.topLeft()));
+            EXPECT_TRUE(band.isNull()) << move << ": the rubber band's pixels from " << band.x() + shown.x() << ","
+                                       << band.y() + shown.y() << " to " << band.right() + shown.x() << ","
+                                       << band.bottom() + shown.y();
+        };
+        for (const int dy : {110, 60, 30, 12, 3})
+            for (const int dx : {2, 50, 100, 150, 200, 260, 320}) {
+                PointAt(window, pictureAt + QPoint(dx, picture.height() - dy));
+                check();
+            }
+        // The wheel scrolls a zoomed picture, the band with it, under a
+        // pointer that stays.
+        PointAt(window, pictureAt + QPoint(200, picture.height() - 10));
+        for (const int delta : {-120, -120, -120, 120, 120, 120}) {
+            const QPoint at = picture.mapFromGlobal(QCursor::pos());
+            QWheelEvent wheel(at, QCursor::pos(), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&picture, &wheel);
+            QCoreApplication::sendPostedEvents();
+            check();
+        }
+        if (Pane(PANE_HINT).IsElided())
+            EXPECT_GT(tips, 0) << where << ": no whole hint in " << moves << " moves";
+        else
+            EXPECT_EQ(tips, 0) << where << ": a whole hint of a hint that fits";
+        EndPlacing();
+    }
+    theApp.m_ShowThumbnail = 1;
+}
+
+// The pointer rests over the control panel while the panel moves its items:
+// wheel turns, a scroll by the scroll bar, the fold of a section above.
+// After each, pane 0 shows the hint of the item now under the pointer (none
+// between items), and a cut one shows whole above pane 0, as after a move.
+TEST_P(MainStatusBarTest, ThePanelsHintFollowsTheItemUnderAPointerThatRests)
+{
+    const CATEGORYOPTIONS category = theApp.m_Category;
+    for (int s = 0; s < 7; ++s) {
+        theApp.m_Category.Number[s] = s;
+        theApp.m_Category.Show[s] = 1;
+    }
+    Open(kScreenDpi, 0);
+    CControlDlg& panel = m_Dialog->m_ControlDlg;
+    ASSERT_TRUE(panel.ScrollBar()->isVisible()) << "the panel does not scroll";
+    // The hint of the item under the pointer, as a move there shows it.
+    const auto hintUnderPointer = [&panel]() -> QString {
+        const QPoint p = panel.mapFromGlobal(QCursor::pos());
+        for (int32_t i = 0; i < CONTROL_ITEM_COUNT; ++i)
+            if (panel.ItemLabel(i)->isVisible() && panel.ItemHitRect(i).contains(p))
+                return ItemHintId(i) ? theApp.LoadText(ItemHintId(i)) : QString();
+        return {};
+    };
+    // Moves the items by move() until another item lies under the pointer
+    // (or, with gap, a gap between items will do); after every move the
+    // hint is that of what lies under the pointer.
+    const auto follow = [&](const std::string& what, const std::function<void()>& move, int times, bool gap) {
+        const std::string where = std::string(Language()) + " after " + what;
+        const QString first = Bar().PaneText(PANE_HINT);
+        QString last = first;
+        for (int k = 0; k < times; ++k) {
+            move();
+            QCoreApplication::sendPostedEvents();
+            const QString hint = hintUnderPointer();
+            EXPECT_EQ(Bar().PaneText(PANE_HINT).toStdString(), hint.toStdString()) << where;
+            if (Pane(PANE_HINT).IsElided())
+                EXPECT_NE(WholeHintLabel(hint), nullptr) << where;
+            if (!last.isEmpty() && last != hint)
+                EXPECT_EQ(WholeHintLabel(last), nullptr) << where << ": the whole hint of the item before";
+            last = hint;
+            if ((gap || !hint.isEmpty()) && hint != first)
+                return;
+        }
+        ADD_FAILURE() << where << ": nothing else came under the pointer";
+    };
+    // The pointer on the save item (its hint is cut at this size).
+    int32_t save = 0;
+    while (g_ControlItems[save].Id != 3019)
+        ++save;
+    const QRect item = panel.ItemHitRect(save);
+    PointAt(panel, QPoint(item.left() + 30, item.center().y()));
+    ASSERT_EQ(Bar().PaneText(PANE_HINT), theApp.LoadText(3019)) << Language();
+    follow("wheel turns", [&panel] {
+        const QPoint at = panel.mapFromGlobal(QCursor::pos());
+        QWheelEvent wheel(at, QCursor::pos(), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&panel, &wheel);
+    }, 20, false);
+    QScrollBar& scrollBar = *panel.ScrollBar();
+    follow("a scroll", [&scrollBar] { scrollBar.setValue(scrollBar.value() + 4); }, 50, false);
+    follow("the first section folded", [&panel] { panel.Header(0)->click(); }, 1, true);
+    follow("the first section unfolded", [&panel] { panel.Header(0)->click(); }, 1, true);
     theApp.m_Category = category;
 }
 

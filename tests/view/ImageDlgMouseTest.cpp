@@ -8,7 +8,9 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 using namespace zmtest;
 
@@ -150,6 +152,34 @@ TEST_P(ImageDlgMousePlacingTest, FloatingPointFollowsTheCursorWhilePlacing)
     EXPECT_DOUBLE_EQ(Active()->Point(1).y, 90.0);
     EXPECT_DOUBLE_EQ(Active()->Result(0), 100.0);
     EXPECT_EQ(m_Window.CursorShape(), Qt::CrossCursor);
+}
+
+// Where the window says the line being placed shows (the bands the main
+// window keeps its whole hint off) holds every pixel the window paints of
+// the line, its end crosses and its length labels.
+TEST_P(ImageDlgMousePlacingTest, PlacingBandsHoldEveryPixelTheWindowPaintsOfTheObjectBeingPlaced)
+{
+    QWidget& picture = *m_Window.PictureControl();
+    const QImage before = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(m_Window.PlacingBands(12).empty());
+    Arm(MK_LINE);
+    Click(Qt::LeftButton, {150, 30});
+    for (const DPOINT to : {DPOINT{20, 130}, DPOINT{60, 40}, DPOINT{190, 140}}) {
+        Move(to);
+        const std::vector<QRect> bands = m_Window.PlacingBands(12);
+        const QImage now = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int32_t painted = 0;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x) {
+                if (now.pixel(x, y) == before.pixel(x, y))
+                    continue;
+                ++painted;
+                const QPoint at = picture.mapTo(&m_Window, QPoint(x, y));
+                EXPECT_TRUE(std::any_of(bands.begin(), bands.end(), [&](const QRect& b) { return b.contains(at); }))
+                    << "to " << to.x << "," << to.y << ": pixel " << at.x() << "," << at.y() << " outside the bands";
+            }
+        EXPECT_GT(painted, 0) << "to " << to.x << "," << to.y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BitsAndZoom, ImageDlgMousePlacingTest,

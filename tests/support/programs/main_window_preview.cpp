@@ -5,9 +5,13 @@
 //       [--hide-thumbnail] [--active 0|1] [--zoom N] [--hover PANE] [--about]
 //       [--fullscreen] [--cursor X Y] [--close-after MS] [--size W H]
 //       [--pane PANE TEXT]... [--hint-id ID] [--point-pane PANE]
+//       [--still W H] [--measure X1 Y1 X2 Y2]
 // --pane writes a status pane's text, --hint-id puts that string into the
 // hint pane as the control panel does for its items (after --cursor);
 // --point-pane moves the pointer onto that status pane, where it rests.
+// --still shows a light grey still of W x H in image window 1; --measure
+// arms the distance tool there, clicks its first point at (X1, Y1) of the
+// window and moves the pointer to (X2, Y2), where it rests.
 // The main window's placement is read from and written to the settings file
 // as the program does it.
 #include "shell/AboutDlg.h"
@@ -16,11 +20,13 @@
 #include "app/AppMessages.h"
 #include "view/ImageDlg.h"
 #include "app/ZurazuzApp.h"
+#include "dialogs/ControlItems.h"
 #include "platform/ResourceModule.h"
 #include "platform/Version.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QPoint>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +50,23 @@ struct Options {
     std::vector<std::pair<int, QString>> paneTexts;
     int hintId = 0;
     int pointPane = -1;
+    int stillWidth = 0, stillHeight = 0;
+    QPoint measureFrom{-1, -1}, measureTo{-1, -1};
 };
+
+// Image window 1 shows a light grey still of width x height.
+void ShowStill(CImageDlg& window, int width, int height)
+{
+    theApp.m_Camera[0].m_CaptureMode = CAPTURE_STILL;
+    window.m_DisplaySlot = 0;
+    CDibImage& display = window.m_DisplayImage[0];
+    if (!display.Create(width, height, 8))
+        return;
+    for (int y = 0; y < height; ++y)
+        std::memset(display.PictureRow(y), 200, size_t(width));
+    window.m_Still.Replace(display);
+    window.LayoutPicture();
+}
 
 bool ParseArguments(int argc, char** argv, Options& options)
 {
@@ -95,6 +117,15 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.hintId = value();
         else if (arg == "--point-pane" && hasValue)
             options.pointPane = value();
+        else if (arg == "--still" && i + 2 < argc) {
+            options.stillWidth = value();
+            options.stillHeight = value();
+        } else if (arg == "--measure" && i + 4 < argc) {
+            options.measureFrom.setX(value());
+            options.measureFrom.setY(value());
+            options.measureTo.setX(value());
+            options.measureTo.setY(value());
+        }
         else {
             std::fprintf(stderr, "main_window_preview: unknown argument %s\n", arg.c_str());
             return false;
@@ -157,6 +188,21 @@ int main(int argc, char** argv)
             const RECT r = dialog.m_StatusBar->PaneRect(options.pointPane);
             QCursor::setPos(dialog.m_StatusBar->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2)));
         });
+    if (options.stillWidth > 0)
+        QTimer::singleShot(500, &dialog, [&] { ShowStill(dialog.m_ImageDlg[0], options.stillWidth, options.stillHeight); });
+    // The first point is clicked where the pointer is, then the pointer moves
+    // on as the user moves it.
+    if (options.measureFrom.x() >= 0) {
+        QTimer::singleShot(1000, &dialog, [&] {
+            CImageDlg& window = dialog.m_ImageDlg[0];
+            dialog.m_ControlDlg.OnItemAction(ITEM_LENGTH, 0);
+            QCursor::setPos(window.mapToGlobal(options.measureFrom));
+        });
+        QTimer::singleShot(1500, &dialog, [&] {
+            dialog.m_ImageDlg[0].OnLButtonUp({options.measureFrom.x(), options.measureFrom.y()});
+            QCursor::setPos(dialog.m_ImageDlg[0].mapToGlobal(options.measureTo));
+        });
+    }
     if (options.closeAfter >= 0)
         QTimer::singleShot(options.closeAfter, &dialog, [&] { dialog.close(); });
     dialog.DoModal();
