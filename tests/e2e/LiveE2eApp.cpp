@@ -537,6 +537,16 @@ void CLiveE2eApp::UnplugAndReplug(CImageDlg& window, const std::function<void()>
     Shot("replugged");
 }
 
+bool CLiveE2eApp::WaitForFreshDraw(const CImageDlg& window, int ms)
+{
+    for (int draws = 0; draws < 2; ++draws) {
+        const uint32_t drawn = window.m_LastDrawnTick.load();
+        if (!WaitFor([&] { return window.m_LastDrawnTick.load() != drawn; }, ms))
+            return false;
+    }
+    return true;
+}
+
 bool CLiveE2eApp::PipelineStopped(const CImageDlg& window)
 {
     return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),

@@ -162,6 +162,10 @@ public:
     // Waits until the picture shows a frame newer than `after` (at most ms,
     // as WaitFor); its number.
     static int64_t WaitForNewerPicture(const CImageDlg& window, int64_t after, int row = 0, int ms = 20000);
+    // Waits until a frame has been drawn from start to end after now: the
+    // draw that ends first may have begun before (with the view and scene of
+    // before). False when no frame came within the wait (as WaitFor).
+    static bool WaitForFreshDraw(const CImageDlg& window, int ms = 20000);
     // Every run flag of the window's pipeline reads stopped (a thread may
     // still be drawing the frame it had taken).
     static bool PipelineStopped(const CImageDlg& window);

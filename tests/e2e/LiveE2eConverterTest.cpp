@@ -92,8 +92,9 @@ void ExpectLive(const BOXRUN& run, const char* path)
         // Frames keep coming: the stamp's frame number moves on.
         const uint32_t sent = box.m_Device->FramesSent();
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return box.m_Device->FramesSent() > sent + 3; }));
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return window.GetBackBuffer().height() >= run.height; }));
-        box.m_App.Pump(200);
+        // A frame drawn whole at 100 %.
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return window.GetViewState().ZoomPercent == 100; }));
+        ASSERT_TRUE(CLiveE2eApp::WaitForFreshDraw(window)) << "no frame drawn at 100 %";
         ExpectFieldsInterleaved(window, run);
         const QRgb colour = window.GetBackBuffer().pixel(run.width / 2, 1);
         if (run.color == 2) {

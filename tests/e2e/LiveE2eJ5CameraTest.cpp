@@ -21,8 +21,6 @@
 
 #include <QTimer>
 
-#include <algorithm>
-
 using namespace zmtest;
 
 namespace {
@@ -34,12 +32,6 @@ void ZoomToFull(CLiveE2eApp& app)
     for (int i = 0; i < 8 && app.Main().m_StatusBar->PaneText(PANE_ZOOM) != "100%"; ++i)
         app.ClickItem(kJ5ItemZoom);
     ASSERT_EQ(app.Main().m_StatusBar->PaneText(PANE_ZOOM), "100%");
-}
-
-bool AllStopped(const CImageDlg& window)
-{
-    return std::all_of(std::begin(window.m_RunFlags), std::end(window.m_RunFlags),
-                       [](const auto& flag) { return flag.load() == RUN_STOPPED; });
 }
 
 }  // namespace
@@ -81,8 +73,7 @@ TEST(LiveJ5CameraE2e, TheProgramsOwnDriverShowsAY54ZeltHeadAndComesBackAfterAnUn
 
         head->Unplug();
         app.Devices().SetPresentOnBus(false);
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return AllStopped(window); }));
-        app.Pump(200);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
         const int64_t lost = CLiveE2eApp::ShownSequence(window);
         app.Pump(300);
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);
@@ -178,7 +169,9 @@ void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
     ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return LossReported(window); }, kLossReportMs))
         << "the head's loss reported to the window: camera lost " << window.m_CameraLost.load()
         << ", threads ended " << CLiveE2eApp::PipelineStopped(window);
-    app.Pump(500);  // a frame being drawn as the head went
+    // A frame being drawn as the head went is drawn to its end.
+    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }))
+        << "the window's threads after the head's loss";
     const int64_t lost = CLiveE2eApp::ShownSequence(window);
     app.Pump(500);
     EXPECT_EQ(CLiveE2eApp::ShownSequence(window), lost);

@@ -168,7 +168,9 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::FilesIn(app.Work().Path(), saved).size() >= 3; }));
         app.ClickItem(ITEM_FILE_SAVE);
         EXPECT_EQ(std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).load(), 0);
-        app.Pump(300);
+        // A save the display thread began before has ended once it has
+        // drawn a frame after now.
+        ASSERT_TRUE(CLiveE2eApp::WaitForFreshDraw(window)) << "no frame drawn after interval saving ended";
         const std::vector<std::string> names = CLiveE2eApp::FilesIn(app.Work().Path(), saved);
         ASSERT_GE(names.size(), 3u);
         for (size_t i = 1; i < names.size(); ++i)

@@ -42,6 +42,14 @@ PROFILEENTRY* FirstEntry()
     return theApp.m_ProfileList.At(0);
 }
 
+// Whether the workers' sampling of the profile lines that was under way has
+// ended: they sample under the list's lock, shared.
+bool SamplingEnded()
+{
+    std::unique_lock list(theApp.m_ProfileList.m_Lock, std::try_to_lock);
+    return list.owns_lock();
+}
+
 size_t LineCount(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -80,7 +88,7 @@ TEST(LiveE2eProfile, LineProfileFollowsPausesSavesAndCloses)
         // Pause holds the samples over frames; a second press resumes.
         auto* pause = graph->findChild<QPushButton*>("1192");
         pause->click();
-        CLiveE2eApp::Pump(100);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor(SamplingEnded)) << "a worker kept sampling the profiles";
         const std::vector<uint16_t> held = Luminance(*entry);
         CLiveE2eApp::WaitForNewerPicture(window, CLiveE2eApp::ShownSequence(window) + 3);
         EXPECT_EQ(Luminance(*entry), held);

@@ -1,9 +1,9 @@
 // A 16-bit camera stopped into Still mode: the window keeps the camera's
 // 16-bit samples as its still and paints, at 100 %, Fit and 200 %, the
 // picture its live view showed of the same frames; the navigator shows that
-// picture too. A USB2 QH32 sends its 12-bit samples in the low bits of each
-// word, a USB3-J5 IMX174 head at the top of the word: each is drawn by its
-// own data depth.
+// picture too, at once, not its copy of up to a second before. A USB2 QH32
+// sends its 12-bit samples in the low bits of each word, a USB3-J5 IMX174
+// head at the top of the word: each is drawn by its own data depth.
 #include "camera/CameraKind.h"
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlItems.h"
@@ -14,10 +14,17 @@
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <iomanip>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +42,10 @@ constexpr double kStill16HeadLevel = 0x8C40;
 // picture columns up to this far from the picture's left edge differ from
 // frame to frame and are not compared.
 constexpr int kStill16StampColumns = 8;
+// The navigator's grey of the still within this of the live picture's: the
+// same picture (the QH32's test picture, which it sends before the scene,
+// shows 7 greys lighter).
+constexpr double kStill16NavigatorTolerance = 4.0;
 // The zooms, as the status bar names them and in percent (0: Fit).
 struct STILL16ZOOM {
     const char* Text;
@@ -106,19 +117,71 @@ std::string Difference(const QImage& shown, const QImage& expected, const QRect&
     return {};
 }
 
-// Whether the window's still, at the picture's middle, holds the scene's
-// samples (lit), or black ones, as the camera sent them.
-bool StillHoldsScene(const CImageDlg& window, const STILL16CASE& c, bool lit)
+// The scene's samples as the camera sends them.
+std::vector<uint32_t> SceneSamples(const STILL16CASE& c)
+{
+    if (c.Head)
+        return {uint32_t(kStill16HeadLevel)};
+    return {kStill16Red, kStill16Green, kStill16Blue};
+}
+
+// A sample of the camera as the window shows it, in 8 bits.
+uint32_t ShownLevel(const STILL16CASE& c, uint32_t sample)
+{
+    return c.Head ? sample >> 8 : sample >> 4;
+}
+
+// A picture's size and depth, as text.
+std::string OtherPicture(const CDibImage& image)
+{
+    return "a picture of " + std::to_string(image.m_Width) + " x " + std::to_string(image.m_Height) + " at " +
+           std::to_string(image.m_BitCount) + " bits";
+}
+
+// What keeps the window's still from holding the scene's samples at the
+// picture's middle, as the camera sent them, as text; empty when it holds
+// them.
+std::string StillMissesScene(const CImageDlg& window, const STILL16CASE& c)
 {
     const CDibImage still = window.m_Still.Copy();
     if (still.m_BitCount != 16 || still.m_Width != kStill16Width || still.m_Height != kStill16Height)
-        return false;
+        return OtherPicture(still);
     const uint16_t sample = reinterpret_cast<const uint16_t*>(still.PictureRow(kStill16Height / 2))[kStill16Width / 2];
-    if (!lit)
-        return sample == 0;
-    if (c.Head)
-        return sample == uint16_t(kStill16HeadLevel);
-    return sample == kStill16Red || sample == kStill16Green || sample == kStill16Blue;
+    const std::vector<uint32_t> scene = SceneSamples(c);
+    if (std::find(scene.begin(), scene.end(), sample) == scene.end())
+        return "sample " + std::to_string(sample) + " at its middle";
+    return {};
+}
+
+// Waits until misses() answers nothing (as WaitFor); a failure names what
+// it waited for and the last answer.
+::testing::AssertionResult WaitForNothingMissing(const std::function<std::string()>& misses, const char* what)
+{
+    std::string missed;
+    if (CLiveE2eApp::WaitFor([&] { return (missed = misses()).empty(); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << " never came: " << missed;
+}
+
+// What keeps the navigator's copy of the window's picture from holding the
+// scene as the window shows it (every sample of its middle row, beyond the
+// frame-number columns, at a level of the scene), as text; empty when it
+// holds it. The display thread renews the copy once a second: until then it
+// holds the camera's picture of before.
+std::string NavigatorMissesScene(const STILL16CASE& c)
+{
+    std::lock_guard lock(theApp.m_NavigatorLock);
+    const CDibImage* copy = theApp.m_NavigatorImage.get();
+    if (!copy || copy->IsEmpty())
+        return "no copy";
+    if (copy->m_BitCount != 8 || copy->m_Width != kStill16Width || copy->m_Height != kStill16Height)
+        return OtherPicture(*copy);
+    const uint8_t* row = copy->PictureRow(kStill16Height / 2);
+    const std::vector<uint32_t> scene = SceneSamples(c);
+    for (int x = kStill16StampColumns; x < kStill16Width; ++x)
+        if (std::none_of(scene.begin(), scene.end(), [&](uint32_t s) { return ShownLevel(c, s) == row[x]; }))
+            return "level " + std::to_string(row[x]) + " at column " + std::to_string(x) + " of its middle row";
+    return {};
 }
 
 // Zooms the window and waits until its view has taken the zoom.
@@ -130,16 +193,12 @@ void ZoomWindow(CLiveE2eApp& app, const CImageDlg& window, const STILL16ZOOM& zo
 }
 
 // What the live window paints once a frame has been drawn from start to end
-// after now: the scene and view as they are now (the draw that ends first
-// may have begun with the view before). A null image when no frame came
-// within the wait.
+// after now: the scene and view as they are now. A null image when no frame
+// came within the wait.
 QImage FreshPaint(CImageDlg& window)
 {
-    for (int draws = 0; draws < 2; ++draws) {
-        const uint32_t drawn = window.m_LastDrawnTick.load();
-        if (!CLiveE2eApp::WaitFor([&] { return window.m_LastDrawnTick.load() != drawn; }))
-            return QImage();
-    }
+    if (!CLiveE2eApp::WaitForFreshDraw(window))
+        return QImage();
     return window.grab().toImage();
 }
 
@@ -166,6 +225,29 @@ double NavigatorGrey(CMainDlg& main)
     return MeanGrey(panel, middle);
 }
 
+// Waits until the navigator's grey passes `holds` (at most ms, as WaitFor).
+// `seen` then lists the greys it read, each with when it was first read
+// (milliseconds into the wait), for the message of a wait that gave up.
+bool WaitForNavigatorGrey(CMainDlg& main, const std::function<bool(double)>& holds, std::string& seen, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::ostringstream trail;
+    trail << std::fixed << std::setprecision(2);
+    double last = -1.0;
+    const bool held = CLiveE2eApp::WaitFor(
+        [&] {
+            const double grey = NavigatorGrey(main);
+            if (grey != last)
+                trail << (last < 0.0 ? "" : ", ") << grey << " at " << clock.elapsed() << " ms";
+            last = grey;
+            return holds(grey);
+        },
+        ms);
+    seen = trail.str();
+    return held;
+}
+
 class SixteenBitStillE2e : public ::testing::TestWithParam<STILL16CASE> {};
 
 }  // namespace
@@ -182,34 +264,45 @@ TEST_P(SixteenBitStillE2e, StillModePaintsTheLivePictureAtEveryZoomAndInTheNavig
     app.Run([&](CMainDlg& main) {
         CImageDlg& window = main.m_ImageDlg[0];
         ASSERT_TRUE(SendScene(app, c));
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return StillHoldsScene(window, c, true); }));
+        ASSERT_TRUE(WaitForNothingMissing([&] { return StillMissesScene(window, c); }, "the scene in the still"));
+        // The navigator's copy holds the scene too: the window draws no
+        // frame from before the scene any more.
+        ASSERT_TRUE(WaitForNothingMissing([&] { return NavigatorMissesScene(c); }, "the scene in the navigator's copy"))
+            << "; the navigator's grey " << NavigatorGrey(main);
         std::vector<QImage> live;
         for (const STILL16ZOOM& zoom : kStill16Zooms) {
             ZoomWindow(app, window, zoom);
             live.push_back(FreshPaint(window));
             ASSERT_FALSE(live.back().isNull()) << zoom.Text << ": no live picture";
         }
-        double liveNavigator = 0.0;
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return (liveNavigator = NavigatorGrey(main)) > 20.0; }))
-            << "the navigator never showed the live picture";
+        // At the last zoom, as after the stop: its frame crosses the middle.
+        const double liveNavigator = NavigatorGrey(main);
+        ASSERT_GT(liveNavigator, 20.0) << "the navigator does not show the live picture";
 
         // Black for a while (the navigator's copy too), then the scene again
         // and Still mode as soon as the window holds it: the navigator's copy
         // of once a second is then mostly still black.
         ASSERT_TRUE(SendScene(app, c, false));
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return NavigatorGrey(main) < 5.0; }));
+        std::string seen;
+        ASSERT_TRUE(WaitForNavigatorGrey(main, [](double grey) { return grey < 5.0; }, seen, 20000))
+            << "the navigator never showed the black picture; its greys: " << seen;
         ASSERT_TRUE(SendScene(app, c));
-        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return StillHoldsScene(window, c, true); }));
+        ASSERT_TRUE(WaitForNothingMissing([&] { return StillMissesScene(window, c); }, "the scene in the still"));
         app.ClickItem(ITEM_STILL);
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
-        ASSERT_TRUE(StillHoldsScene(window, c, true));  // the samples themselves are kept
+        ASSERT_EQ(StillMissesScene(window, c), "");  // the samples themselves are kept
         const QRect picture = window.PictureControl()->geometry();
         for (size_t i = 0; i < std::size(kStill16Zooms); ++i) {
             ZoomWindow(app, window, kStill16Zooms[i]);
             EXPECT_EQ(Difference(window.grab().toImage(), live[i], picture), "") << "at " << kStill16Zooms[i].Text;
         }
-        CLiveE2eApp::Pump(300);  // the panel's navigator timer
-        EXPECT_NEAR(NavigatorGrey(main), liveNavigator, 4.0) << "the navigator does not show the still";
+        // The panel paints the still's picture: at once, or once its
+        // navigator timer has run.
+        EXPECT_TRUE(WaitForNavigatorGrey(
+            main, [&](double grey) { return std::abs(grey - liveNavigator) <= kStill16NavigatorTolerance; }, seen,
+            2000))
+            << "the navigator does not show the still: the live picture's grey " << liveNavigator
+            << ", the navigator's after the stop " << seen;
         ZoomWindow(app, window, kStill16Zooms[0]);
         app.Shot("still16");
     });
