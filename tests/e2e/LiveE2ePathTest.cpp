@@ -180,11 +180,19 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         app.Shot("interval");
 
         // Three seconds of AVI recording, read back: every frame in order.
+        // The three seconds count from the first frame written (a busy
+        // machine may take a while to open the file): the window has shown
+        // 60 more of the camera's frames by the stop.
         app.ClickItem(ITEM_RECORD);
         EXPECT_EQ(context.m_Recording.load(), 1);
         app.Shot("recording");
-        app.Pump(3000);
-        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_AviWriter.GetTotalFrames() >= 10; }));
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return context.m_AviWriter.GetTotalFrames() >= 1; }))
+            << "nothing recorded";
+        const int64_t firstShown = CLiveE2eApp::ShownSequence(window);
+        EXPECT_TRUE(CLiveE2eApp::WaitFor([&] {
+            return CLiveE2eApp::ShownSequence(window) >= firstShown + 60 && context.m_AviWriter.GetTotalFrames() >= 10;
+        })) << "shown " << CLiveE2eApp::ShownSequence(window) << " from " << firstShown << ", recorded "
+            << context.m_AviWriter.GetTotalFrames();
         app.ClickItem(ITEM_RECORD);
         EXPECT_EQ(context.m_Recording.load(), 0);
         const std::vector<std::string> videos = CLiveE2eApp::FilesIn(app.Work().Path(), "[0-9]{14}\\.avi");

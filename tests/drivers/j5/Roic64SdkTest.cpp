@@ -99,7 +99,7 @@ TEST(Roic64Sdk, TheRegisterFrameGoesOnlyToAPortWhoseHeadAnswered)
     CNoWaits noWaits;
     // Each silent or short port costs one silence limit; an answering head
     // must start within it even on two busy cores.
-    CReadLimits limits(250 * kSanitizerSlowdown, 1000 * kSanitizerSlowdown);
+    CReadLimits limits(500 * kSanitizerSlowdown, 2000 * kSanitizerSlowdown);
     CSimRoicBoard silent, shortAnswer, head;
     silent.SetSilent(true);
     CSimRoicBoard::ANSWER cut;

@@ -3,6 +3,7 @@
 // board that vanishes, and no board at all: every stop returns.
 #include "drivers/j5/Roic64Sdk.h"
 #include "tests/drivers/roic/RoicTestSupport.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"
 
@@ -60,11 +61,16 @@ TEST(RoicConcurrency, StartStopWithAReaderWhileTheBoardFails)
 {
     CWatchdog watchdog(std::chrono::seconds(240));
     CNoWaits noWaits;
-    CReadLimits limits(100, 400);  // each unanswered request costs 100 ms
     CSimRoicBoard board;
     CRoicPorts ports({board.PortPath()});
     CRoic64Sdk roic;
-    ASSERT_EQ(roic.Open(0), 0);
+    {
+        // The head answers the open however late the board's thread gets to
+        // run on a busy machine.
+        CReadLimits opening(2000 * kSanitizerSlowdown, 8000 * kSanitizerSlowdown);
+        ASSERT_EQ(roic.Open(0), 0);
+    }
+    CReadLimits limits(100, 400);  // each unanswered request costs 100 ms
     board.SetFailurePerMille(100);  // once the head has shown itself
     const uint8_t record[11] = {9, 9, 9, 9};
     std::thread poster([&] {
