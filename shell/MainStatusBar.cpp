@@ -184,6 +184,11 @@ bool CMainStatusBar::event(QEvent* event)
 
 bool CMainStatusBar::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only widgets' events are looked at: the calls that other threads post
+    // to the program's own receivers pass untouched (what they carry is
+    // theirs to read once delivered).
+    if (!watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     if (watched == parentWidget() && (type == QEvent::Leave || type == QEvent::Enter)) {
         // The pointer leaving the main window takes the tip away, coming
@@ -191,7 +196,7 @@ bool CMainStatusBar::eventFilter(QObject* watched, QEvent* event)
         m_PointerOut = type == QEvent::Leave;
         PlaceHintTip();
     } else if ((type == QEvent::MouseMove || type == QEvent::Wheel) && m_Panes[PANE_HINT]->IsElided() &&
-               watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == parentWidget()) {
+               static_cast<QWidget*>(watched)->window() == parentWidget()) {
         // The pointer moved, or what lies under it, within one item too: the
         // tip goes where the window leaves it free once the window has
         // taken the event (and moved what is being placed).
