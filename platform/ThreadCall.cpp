@@ -213,3 +213,9 @@ bool CallOnObjectThreadAndWait(QObject* context, std::function<void()> work)
     state->changed.wait(guard, [&] { return state->done; });
     return state->ran;
 }
+
+void PrepareUiThreadCalls()
+{
+    if (qApp)
+        UiReceiver();
+}

@@ -18,3 +18,8 @@ void PostToObjectThread(QObject* context, std::function<void()> work);
 // dropped (false). On context's own thread the work runs at once. Never call
 // it from a thread that context's thread may be waiting for.
 bool CallOnObjectThreadAndWait(QObject* context, std::function<void()> work);
+
+// Makes the receiver of the calls to the user-interface thread, on that
+// thread: the program does so at its start, before any other thread posts,
+// so that every object a call passes on its way there was made there.
+void PrepareUiThreadCalls();

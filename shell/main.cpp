@@ -3,6 +3,7 @@
 #include "dialogs/CaptureFormatDlg.h"
 #include "dialogs/LoginSet.h"
 #include "media/Capture.h"
+#include "platform/ThreadCall.h"
 #include "shell/MainDlg.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZorMeasure");
     QApplication::setOrganizationName("Zorvik");
+    PrepareUiThreadCalls();
     theApp.SetCommandLine(argc, argv);
     CCapture::SetPages(CCaptureControlsDlg::Run, CCaptureFormatDlg::Choose);
     theApp.SetCameraPicker([] {

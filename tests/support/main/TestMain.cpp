@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <gtest/gtest.h>
+#include "platform/ThreadCall.h"
 #include "tests/support/LibraryRaceFilter.h"
 #include "tests/support/RealTimeRight.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     QApplication application(argc, argv);
+    PrepareUiThreadCalls();
     zmtest::UseLibraryRaceFilter();
 #if defined(__SANITIZE_THREAD__)
     // Qt's raster engine spreads large fills over Qt's global thread pool,
