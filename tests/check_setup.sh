@@ -28,16 +28,25 @@ packages() {
   local bin=$work/bin sudo_bin=$work/sudo-bin
   mkdir -p "$bin" "$sudo_bin"
   ln -s "$(command -v grep)" "$bin/grep"
+  ln -s "$(command -v sleep)" "$bin/sleep"
   # The machine's packages: installed unless named in $ZM_STAND_MISSING.
   stand_in dpkg-query "$bin" 'case " $ZM_STAND_MISSING " in *" ${*: -1} "*) exit 1 ;; esac
 printf "install ok installed"'
   stand_in id "$bin" 'echo "$ZM_STAND_UID"'
   # update: "fails" ends with an error; "offline" reaches no source or not
-  # every one, and warns only, as apt-get does.
+  # every one, and warns only, as apt-get does; "locked" finds the lists
+  # locked by another apt-get the first time, "locked-for-good" every time.
   stand_in apt-get "$bin" 'case "$*" in
   *update*)
     case $ZM_STAND_UPDATE in
       fails) echo "E: The repository is not signed." >&2; exit 100 ;;
+      locked|locked-for-good)
+        if [ $ZM_STAND_UPDATE = locked-for-good ] || [ ! -e "$ZM_STAND_LOG.held" ]; then
+          : >"$ZM_STAND_LOG.held"
+          echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
+          echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
+          exit 100
+        fi ;;
       offline) echo "W: Failed to fetch http://deb.debian.org/debian/dists/bookworm/InRelease  Temporary failure resolving" >&2
                echo "W: Some index files failed to download. They have been ignored, or old ones used instead." >&2 ;;
     esac ;;
@@ -60,18 +69,23 @@ esac'
     '0|no|offline||failed|The package lists name no version of cmake ccache: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
     '0|no|offline|ccache|failed|The package lists name no version of cmake: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
     '0|no|offline|cmake ccache|0||apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
+    '0|no|locked|cmake ccache|0|Another package manager is at work: waiting for it to end (apt-get update).|apt-get update -qq;apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
+    '0|no|locked-for-good|cmake ccache|failed|Another package manager is at work: waiting for it to end (apt-get update).~E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)~The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|apt-get update -qq;apt-get update -qq'
     '1000|no|fine|cmake ccache|failed|sudo is missing, and installing packages needs root: nothing was installed. As root, run:~  apt-get update && apt-get install --no-install-recommends cmake ccache|'
     '1000|yes|fine|cmake ccache|0||sudo apt-get update -qq;apt-get update -qq;sudo apt-get install -y -qq --no-install-recommends cmake ccache;apt-get install -y -qq --no-install-recommends cmake ccache'
     '1000|yes|fails|cmake ccache|failed|The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|sudo apt-get update -qq;apt-get update -qq'
   )
   local entry uid sudo update known status said calls output rc path line
+  # A lock held for good is waited for one second (two tries).
+  local wait=1
   for entry in "${cases[@]}"; do
     IFS='|' read -r uid sudo update known status said calls <<<"$entry"
     path=$bin
     [ "$sudo" = yes ] && path+=:$sudo_bin
     : >"$work/log"
+    rm -f "$work/log.held"
     rc=0
-    output=$(PATH=$path ZM_STAND_LOG=$work/log ZM_STAND_UID=$uid ZM_STAND_UPDATE=$update ZM_STAND_KNOWN=$known \
+    output=$(PATH=$path ZM_APT_WAIT_SECONDS=$wait ZM_STAND_LOG=$work/log ZM_STAND_UID=$uid ZM_STAND_UPDATE=$update ZM_STAND_KNOWN=$known \
       ZM_STAND_MISSING="cmake ccache" zm_install_packages 2>&1) || rc=$?
     local label="uid $uid, sudo $sudo, update $update, lists naming '$known'"
     if [ "$status" = 0 ]; then

@@ -26,6 +26,27 @@ zm_package_known() {
   [[ $policy == *"Candidate: "[!\(]* ]]
 }
 
+# Runs apt-get with the arguments, through the caller's $sudo when it names
+# sudo, its output left out and its messages shown. While another package
+# manager holds apt's or dpkg's locks (two set-ups at once on a new machine)
+# apt-get stops at once, having done nothing: it is tried again every
+# 2 seconds, for up to $ZM_APT_WAIT_SECONDS (600).
+zm_apt_get() {
+  local err rc waited=no deadline=$((SECONDS + ${ZM_APT_WAIT_SECONDS:-600}))
+  while :; do
+    rc=0
+    err=$(DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "$@" 2>&1 >/dev/null) || rc=$?
+    if [ $rc -ne 0 ] && [[ $err == *"Could not get lock"* ]] && [ $SECONDS -lt $deadline ]; then
+      [ $waited = yes ] || echo "Another package manager is at work: waiting for it to end (apt-get $1)." >&2
+      waited=yes
+      sleep 2
+      continue
+    fi
+    [ -z "$err" ] || printf '%s\n' "$err" >&2
+    return $rc
+  done
+}
+
 # Installs the packages of ZM_PACKAGES that are missing, as root or through
 # sudo. Without either it names the command to run as root, and installs
 # nothing. An update of the package lists that fails, or that leaves a
@@ -49,7 +70,7 @@ zm_install_packages() {
     fi
     sudo=(sudo)
   fi
-  if ! "${sudo[@]}" apt-get update -qq; then
+  if ! zm_apt_get update -qq; then
     echo "The package lists could not be updated (apt-get update failed, see above):" \
       "nothing was installed. Missing: ${missing[*]}" >&2
     return 1
@@ -62,7 +83,7 @@ zm_install_packages() {
       "source (see its warnings above). Nothing was installed. Missing: ${missing[*]}" >&2
     return 1
   fi
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  zm_apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # zm_stage <name> <command...>: runs the command and prints its wall time on
