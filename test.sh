@@ -181,7 +181,7 @@ fuzz_targets() {
 
 case $mode in
   plain)
-    zm_stage build-plain zm_build_plain
+    ZM_BUILD_TARGET=zm_tests zm_stage build-plain zm_build_plain
     # Without a sanitizer the end-to-end tests spend most of their time
     # waiting for the simulated devices and the program's own timers: two
     # test processes a core keep the cores busy meanwhile.
@@ -189,7 +189,7 @@ case $mode in
     zm_stage test-plain zm_leaving_nothing run_every_test "$ZM_ROOT/build" "$@"
     ;;
   asan)
-    zm_stage build-asan zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address
+    ZM_BUILD_TARGET=zm_tests zm_stage build-asan zm_build "$ZM_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=address
     # The end-to-end tests keep a core busy only two thirds of the time
     # under AddressSanitizer: three test processes for two cores.
     processes=$((jobs + (jobs + 1) / 2))
@@ -200,13 +200,11 @@ case $mode in
     ;;
   tsan)
     # Every test of the folders whose code runs threads, and the concurrency
-    # suites of every other folder; only the test folders that hold them
-    # are built.
+    # suites of every other folder; of those only the files that hold the
+    # suites are built.
     threaded='camera drivers e2e media view'
-    folders=$({ printf '%s\n' $threaded
-      grep -rlE --include='*.cpp' 'Concurrency' "$ZM_ROOT/tests" | sed -E "s|$ZM_ROOT/tests/([^/]+)/.*|\\1|"
-    } | sort -u | paste -sd';')
-    zm_stage build-tsan zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=thread "-DZM_TEST_FOLDERS=$folders"
+    ZM_BUILD_TARGET=zm_tests zm_stage build-tsan zm_build "$ZM_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DZM_SANITIZE=thread \
+      "-DZM_TEST_FOLDERS=${threaded// /;}" -DZM_TEST_CONCURRENCY_SUITES=ON
     # The longest access history, so that the earlier access of a report
     # keeps its stack for the library filter of the test programs
     # (tests/support/LibraryRaceFilter) to judge. Races are not grouped by

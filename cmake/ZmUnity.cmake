@@ -8,6 +8,10 @@
 # must therefore differ from those of the other files of its folder.
 option(ZM_UNITY "Compile the files of each library and test program in groups" ON)
 set(ZM_UNITY_BATCH 8 CACHE STRING "Files compiled together in one group")
+# Test files are compiled without optimisation, and most of a test group's
+# time goes to reading the headers its files share and to making the same
+# GoogleTest and Qt templates again: their groups are larger.
+set(ZM_UNITY_TEST_BATCH 16 CACHE STRING "Test files compiled together in one group")
 
 # Whether a source compiles on its own: one with definitions or options of
 # its own (set before the group files are made: the vector kernels'
@@ -31,8 +35,13 @@ endfunction()
 # zm_unity_sources(<out-var> <name> <sources...>)
 # Sets <out-var> to what the target compiles: the group files written for
 # <name> under the build folder, and the sources that compile alone. Without
-# ZM_UNITY, the sources as they are.
+# ZM_UNITY, the sources as they are. A group holds ZM_UNITY_BATCH files, or
+# ZM_UNITY_TEST_BATCH for a test program (tests_*).
 function(zm_unity_sources out name)
+  set(batch ${ZM_UNITY_BATCH})
+  if(name MATCHES "^tests_")
+    set(batch ${ZM_UNITY_TEST_BATCH})
+  endif()
   if(NOT ZM_UNITY)
     set(${out} ${ARGN} PARENT_SCOPE)
     return()
@@ -52,7 +61,7 @@ function(zm_unity_sources out name)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
     string(APPEND members "#include \"${rel}\"\n")
     math(EXPR count "${count} + 1")
-    if(count EQUAL ZM_UNITY_BATCH)
+    if(count EQUAL batch)
       file(CONFIGURE OUTPUT ${dir}/${name}_${index}.cpp CONTENT "${members}" @ONLY)
       list(APPEND made ${dir}/${name}_${index}.cpp)
       math(EXPR index "${index} + 1")

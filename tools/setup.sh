@@ -147,14 +147,15 @@ zm_test_home() {
 }
 
 # zm_build <build folder> [cmake options...]
-# ZM_JOBS sets how many compilers run at once (default: every core).
+# ZM_JOBS sets how many compilers run at once (default: every core);
+# ZM_BUILD_TARGET, the one target to build (default: all).
 zm_build() {
   local dir=$1
   shift
   local cache=()
   mapfile -t cache < <(zm_compiler_cache)
   cmake -S "$ZM_ROOT" -B "$dir" -G Ninja "${cache[@]}" "$@" >/dev/null
-  cmake --build "$dir" --parallel "${ZM_JOBS:-$(nproc)}"
+  cmake --build "$dir" --parallel "${ZM_JOBS:-$(nproc)}" ${ZM_BUILD_TARGET:+--target "$ZM_BUILD_TARGET"}
 }
 
 # The everyday build in build/, shared by run.sh and test.sh: optimised,

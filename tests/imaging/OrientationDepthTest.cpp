@@ -14,7 +14,7 @@ uint16_t* Samples(const CDibImage& image, int memoryRow = 0)
     return reinterpret_cast<uint16_t*>(image.Row(memoryRow));
 }
 
-CDibImage Image(int width, int height, int bitCount)
+CDibImage Picture(int width, int height, int bitCount)
 {
     CDibImage image;
     image.CreateMemory(width, height, bitCount);
@@ -46,7 +46,7 @@ TEST(OrientationDepth, DefaultBlock)
     EXPECT_EQ(block.rightAligned, 1);
     EXPECT_EQ(block.orientation, 0);
     // Defaults: 10 data bits, so 0xFFC0 becomes 0x3FF.
-    CDibImage image = Image(1, 1, 16);
+    CDibImage image = Picture(1, 1, 16);
     Samples(image)[0] = 0xFFC0;
     EXPECT_EQ(image.ApplyOperation(ImgShiftToDataBits), IMG_OK);
     EXPECT_EQ(Samples(image)[0], 0x3FF);
@@ -65,7 +65,7 @@ TEST(OrientationDepth, ShiftToDataBitsTable)
     };
     for (const auto& c : cases) {
         for (const int bitCount : {16, 48, 64}) {
-            CDibImage image = Image(3, 2, bitCount);
+            CDibImage image = Picture(3, 2, bitCount);
             const int samples = bitCount / 16;
             for (int s = 0; s < 3 * samples; ++s)
                 Samples(image, 1)[s] = c.in;
@@ -78,36 +78,36 @@ TEST(OrientationDepth, ShiftToDataBitsTable)
 
 TEST(OrientationDepth, ShiftToDataBitsCopiesAndRefusesMixedDepths)
 {
-    CDibImage src = Image(2, 2, 24), dst = Image(2, 2, 24);
+    CDibImage src = Picture(2, 2, 24), dst = Picture(2, 2, 24);
     src.m_pBits[5] = 77;
     EXPECT_EQ(Convert(ImgShiftToDataBits, dst, &src, 10, 1), IMG_OK);
     EXPECT_EQ(dst.m_pBits[5], 77);
-    CDibImage wide = Image(2, 2, 48);
+    CDibImage wide = Picture(2, 2, 48);
     EXPECT_EQ(Convert(ImgShiftToDataBits, dst, &wide, 10, 1), IMG_ERR_FORMAT);
-    CDibImage odd = Image(2, 2, 40);
+    CDibImage odd = Picture(2, 2, 40);
     EXPECT_EQ(Convert(ImgShiftToDataBits, odd, nullptr, 10, 1), IMG_ERR_FORMAT);
 }
 
 TEST(OrientationDepth, ShiftToDataBitsSwapRB)
 {
-    CDibImage rgb = Image(1, 1, 24);
+    CDibImage rgb = Picture(1, 1, 24);
     rgb.m_pBits[0] = 10, rgb.m_pBits[1] = 20, rgb.m_pBits[2] = 30;
     EXPECT_EQ(Convert(ImgShiftToDataBitsSwapRB, rgb, nullptr, 10, 1), IMG_OK);
     EXPECT_EQ(rgb.m_pBits[0], 30);
     EXPECT_EQ(rgb.m_pBits[2], 10);
 
-    CDibImage rgbx = Image(1, 1, 32);
+    CDibImage rgbx = Picture(1, 1, 32);
     std::memcpy(rgbx.m_pBits, "\x01\x02\x03\x04", 4);
     EXPECT_EQ(Convert(ImgShiftToDataBitsSwapRB, rgbx, nullptr, 10, 1), IMG_OK);
     EXPECT_EQ(std::memcmp(rgbx.m_pBits, "\x03\x02\x01\x04", 4), 0);
 
-    CDibImage grey = Image(2, 1, 8);
+    CDibImage grey = Picture(2, 1, 8);
     grey.m_pBits[0] = 5;
     EXPECT_EQ(Convert(ImgShiftToDataBitsSwapRB, grey, nullptr, 10, 1), IMG_ERR_MODE);
     EXPECT_EQ(grey.m_pBits[0], 5);
 
     for (const bool copying : {false, true}) {
-        CDibImage wide = Image(1, 1, 48), out = Image(1, 1, 48);
+        CDibImage wide = Picture(1, 1, 48), out = Picture(1, 1, 48);
         const uint16_t in[3] = {0x4000, 0x8000, 0xC000};
         std::memcpy(wide.m_pBits, in, 6);
         CDibImage& target = copying ? out : wide;
@@ -116,7 +116,7 @@ TEST(OrientationDepth, ShiftToDataBitsSwapRB)
         EXPECT_EQ(Samples(target)[1], 0x2000);
         EXPECT_EQ(Samples(target)[2], 0x1000);
     }
-    CDibImage four = Image(1, 1, 64);
+    CDibImage four = Picture(1, 1, 64);
     const uint16_t in[4] = {0x4000, 0x8000, 0xC000, 0xFFFF};
     std::memcpy(four.m_pBits, in, 8);
     EXPECT_EQ(Convert(ImgShiftToDataBitsSwapRB, four, nullptr, 12, 1), IMG_OK);
@@ -148,17 +148,17 @@ TEST(OrientationDepth, ReduceDepthTable)
         {48, 8, 10, 1, {1, 2, 3}, IMG_ERR_FORMAT, {0}},
     };
     for (const auto& c : cases) {
-        CDibImage src = Image(1, 1, c.srcBits), dst = Image(1, 1, c.dstBits);
+        CDibImage src = Picture(1, 1, c.srcBits), dst = Picture(1, 1, c.dstBits);
         std::memcpy(src.m_pBits, c.in.data(), c.in.size() * 2);
         EXPECT_EQ(Convert(ImgReduceDepth, dst, &src, c.dataBits, c.rightAligned), c.result) << c.srcBits;
         for (size_t k = 0; k < c.out.size(); ++k)
             EXPECT_EQ(dst.m_pBits[k], c.out[k]) << c.srcBits << " bits, N " << c.dataBits << ", sample " << k;
     }
-    CDibImage rgbx = Image(1, 1, 32), rgb = Image(1, 1, 24);
+    CDibImage rgbx = Picture(1, 1, 32), rgb = Picture(1, 1, 24);
     std::memcpy(rgbx.m_pBits, "\x01\x02\x03\x04", 4);
     EXPECT_EQ(Convert(ImgReduceDepth, rgb, &rgbx, 10, 1), IMG_OK);
     EXPECT_EQ(std::memcmp(rgb.m_pBits, "\x01\x02\x03", 3), 0);
-    CDibImage grey = Image(3, 3, 8), grey2 = Image(3, 3, 8);
+    CDibImage grey = Picture(3, 3, 8), grey2 = Picture(3, 3, 8);
     grey.m_pBits[grey.ImageSize() - 1] = 9;
     EXPECT_EQ(Convert(ImgReduceDepth, grey2, &grey, 10, 1), IMG_OK);
     EXPECT_EQ(Bytes(grey2), Bytes(grey));
@@ -167,7 +167,7 @@ TEST(OrientationDepth, ReduceDepthTable)
 
 TEST(OrientationDepth, ShiftFromDataBits)
 {
-    CDibImage src = Image(1, 1, 64), dst = Image(1, 1, 64);
+    CDibImage src = Picture(1, 1, 64), dst = Picture(1, 1, 64);
     Samples(src)[0] = 8191;
     Samples(src)[3] = 1;
     EXPECT_EQ(Convert(ImgShiftFromDataBits, dst, &src, 13, 0), IMG_OK);
@@ -176,7 +176,7 @@ TEST(OrientationDepth, ShiftFromDataBits)
 
     // 16-bit, 3 pixels wide (stride 8), not right-aligned: every sample of
     // every row copied as it is.
-    CDibImage narrow = Image(3, 3, 16), out = Image(3, 3, 16);
+    CDibImage narrow = Picture(3, 3, 16), out = Picture(3, 3, 16);
     ASSERT_EQ(narrow.m_Stride, 8);
     for (int r = 0; r < 3; ++r)
         for (int x = 0; x < 3; ++x)
@@ -190,14 +190,14 @@ TEST(OrientationDepth, ShiftFromDataBits)
     EXPECT_EQ(Convert(ImgShiftFromDataBits, out, &narrow, 16, 1), IMG_OK);
     EXPECT_EQ(Samples(out, 2)[2], 0x2003);
     EXPECT_EQ(Convert(ImgShiftFromDataBits, out, &narrow, 11, 1), IMG_ERR_MODE);
-    CDibImage other = Image(3, 3, 8);
+    CDibImage other = Picture(3, 3, 8);
     EXPECT_EQ(Convert(ImgShiftFromDataBits, out, &other, 10, 1), IMG_ERR_FORMAT);
 }
 
 TEST(OrientationDepth, ShiftFromDataBitsSwapRBFlip)
 {
     // 24-bit 1 x 2: bottom pixel 1, 2, 3 and top pixel 4, 5, 6.
-    CDibImage src = Image(1, 2, 24), dst = Image(1, 2, 24);
+    CDibImage src = Picture(1, 2, 24), dst = Picture(1, 2, 24);
     std::memcpy(src.Row(0), "\x01\x02\x03", 3);
     std::memcpy(src.Row(1), "\x04\x05\x06", 3);
     EXPECT_EQ(Convert(ImgShiftFromDataBitsSwapRBFlip, dst, &src, 10, 1), IMG_OK);
@@ -219,13 +219,13 @@ TEST(OrientationDepth, ShiftFromDataBitsSwapRBFlip)
         {64, 14, 1, {1, 2, 3, 4}, IMG_OK, {12, 8, 4, 16}},
     };
     for (const auto& c : cases) {
-        CDibImage in = Image(1, 2, c.bitCount), out = Image(1, 2, c.bitCount);
+        CDibImage in = Picture(1, 2, c.bitCount), out = Picture(1, 2, c.bitCount);
         std::memcpy(in.Row(1), c.in, size_t(c.bitCount / 8));
         EXPECT_EQ(Convert(ImgShiftFromDataBitsSwapRBFlip, out, &in, c.dataBits, c.rightAligned), c.result);
         for (int k = 0; k < c.bitCount / 16; ++k)
             EXPECT_EQ(Samples(out, 0)[k], c.out[k]) << c.bitCount << " N " << c.dataBits << " sample " << k;
     }
-    CDibImage grey = Image(5, 3, 8), flipped = Image(5, 3, 8);
+    CDibImage grey = Picture(5, 3, 8), flipped = Picture(5, 3, 8);
     for (int r = 0; r < 3; ++r)
         std::memset(grey.Row(r), 10 + r, 8);
     EXPECT_EQ(Convert(ImgShiftFromDataBitsSwapRBFlip, flipped, &grey, 10, 1), IMG_OK);
@@ -236,7 +236,7 @@ TEST(OrientationDepth, ShiftFromDataBitsSwapRBFlip)
 TEST(OrientationDepth, ApplyOrientationMapsThePicture)
 {
     // A 4 x 2 picture, values = 10 * picture row + column.
-    CDibImage src = Image(4, 2, 8);
+    CDibImage src = Picture(4, 2, 8);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x)
             src.PictureRow(y)[x] = uint8_t(10 * y + x);
@@ -255,7 +255,7 @@ TEST(OrientationDepth, ApplyOrientationMapsThePicture)
         {8, 2, 4, {{3, 13}, {2, 12}, {1, 11}, {0, 10}}},
     };
     for (const auto& c : cases) {
-        CDibImage dst = Image(c.width, c.height, 8);
+        CDibImage dst = Picture(c.width, c.height, 8);
         ASSERT_EQ(Convert(ImgApplyOrientation, dst, &src, 10, 1, c.orientation), IMG_OK) << c.orientation;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
@@ -266,7 +266,7 @@ TEST(OrientationDepth, ApplyOrientationMapsThePicture)
 
 TEST(OrientationDepth, ApplyOrientationRefusals)
 {
-    CDibImage src = Image(4, 2, 24), same = Image(4, 2, 24), turned = Image(2, 4, 24), tall = Image(2, 5, 24);
+    CDibImage src = Picture(4, 2, 24), same = Picture(4, 2, 24), turned = Picture(2, 4, 24), tall = Picture(2, 5, 24);
     src.m_pBits[0] = 1;
     EXPECT_EQ(Convert(ImgApplyOrientation, same, &src, 10, 1, 6), IMG_ERR_WIDTH);
     EXPECT_EQ(Convert(ImgApplyOrientation, tall, &src, 10, 1, 6), IMG_ERR_HEIGHT);
@@ -274,7 +274,7 @@ TEST(OrientationDepth, ApplyOrientationRefusals)
     EXPECT_EQ(Convert(ImgApplyOrientation, same, &src, 10, 1, 1), IMG_ERR_FORMAT);
     EXPECT_EQ(Convert(ImgApplyOrientation, same, &src, 10, 1, 9), IMG_ERR_FORMAT);
     EXPECT_EQ(Convert(ImgApplyOrientation, same, &src, 10, 1, 0), IMG_ERR_FORMAT);
-    CDibImage grey = Image(4, 2, 8);
+    CDibImage grey = Picture(4, 2, 8);
     EXPECT_EQ(Convert(ImgApplyOrientation, grey, &src, 10, 1, 3), IMG_ERR_FORMAT);
     EXPECT_EQ(same.ApplyOperation(ImgApplyOrientation, nullptr), IMG_ERR_NULL);
     EXPECT_EQ(same.m_pBits[0], 0);
