@@ -14,7 +14,7 @@ using namespace zmtest;
 namespace {
 
 using PAIR_WRITES = std::vector<std::pair<uint16_t, uint16_t>>;
-constexpr int32_t kTwoDiskCameraWidth = 2048, kHeight = 1080;
+constexpr int32_t kTwoDiskCameraWidth = 2048, kTwoDiskCameraHeight = 1080;
 
 SIMDISKMODEL Nh97Model()
 {
@@ -27,7 +27,7 @@ SIMDISKMODEL Nh97Model()
 void SendFrames(CSimDiskCamera& disk, uint8_t first, uint8_t fill)
 {
     disk.SetFrameSource([first, fill](uint32_t) {
-        std::vector<uint8_t> frame(size_t(kTwoDiskCameraWidth) * kHeight, fill);
+        std::vector<uint8_t> frame(size_t(kTwoDiskCameraWidth) * kTwoDiskCameraHeight, fill);
         frame[0] = first;
         return frame;
     });
@@ -126,7 +126,7 @@ TEST(TwoDiskCamera, RegistersGoToBothDisks)
     EXPECT_EQ(camera.SetROI(8, 6, 640, 480, 2), 0);
     int32_t x, y, width, height, mode;
     camera.GetROI(&x, &y, &width, &height, &mode);
-    EXPECT_EQ(std::vector<int32_t>({x, y, width, height, mode}), std::vector<int32_t>({0, 0, kTwoDiskCameraWidth, kHeight, 0}));
+    EXPECT_EQ(std::vector<int32_t>({x, y, width, height, mode}), std::vector<int32_t>({0, 0, kTwoDiskCameraWidth, kTwoDiskCameraHeight, 0}));
     EXPECT_EQ(camera.SetExposureTime(0x012345), 1);
     EXPECT_EQ(camera.GetExposureTime(), 0x012345u);
     EXPECT_EQ(camera.SetMirrorH(1), 0);
@@ -166,7 +166,7 @@ TEST(TwoDiskCameraConcurrency, ThePickupTakesTheStreamWithTheGreaterTag)
         ASSERT_EQ(camera.StartCapture(), USB3DISK_DONE);
         ASSERT_TRUE(Await([&] { return pair.Disk(1).ImageReads() >= 2 && (c.firstA < 0 || pair.Disk(0).ImageReads() >= 2); }, "two image reads of each streaming disk"));
         EXPECT_EQ(camera.WaitForFrame(), 3);
-        std::vector<uint8_t> frame(size_t(kTwoDiskCameraWidth) * kHeight);
+        std::vector<uint8_t> frame(size_t(kTwoDiskCameraWidth) * kTwoDiskCameraHeight);
         EXPECT_EQ(camera.GetLatestFrame(frame.data(), 0, 0, 0), USB3DISK_DONE);
         EXPECT_EQ(frame[1], c.from) << c.firstA << " " << c.firstB;
         pair.Disk(0).ReleaseReads();
@@ -241,7 +241,7 @@ TEST(TwoDiskCameraConcurrency, OneFrameAndCycledCapturesOfBothStreams)
     auto& camera = *pair.camera;
     SendFrames(pair.Disk(0), 1, 0xAA);
     ASSERT_EQ(camera.StartOneShot(), USB3DISK_DONE);
-    std::vector<uint8_t> frame(size_t(kTwoDiskCameraWidth) * kHeight);
+    std::vector<uint8_t> frame(size_t(kTwoDiskCameraWidth) * kTwoDiskCameraHeight);
     EXPECT_EQ(camera.GetImage(frame.data(), 0, 0, 0), USB3DISK_DONE);
     EXPECT_EQ(frame[1], 0xAA);
     for (int32_t cycle = 0; cycle < 3; ++cycle) {
