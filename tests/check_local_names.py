@@ -188,17 +188,46 @@ def declared_names(statement, body, in_anonymous):
         if not before and not in_anonymous:
             return set()  # a macro's use
         return {name}
-    # A variable: the last name before its initializer or array bounds.
+    # A variable: the last name before its initializer or array bounds,
+    # and the names of the declarators after it (int a = 1, b = 2).
     if not local:
         return set()
+    later = later_declarators(statement)
     head = re.sub(r'(\[[^\]]*\]\s*)+$', '', head.strip())
     head = re.sub(r'\([^()]*\)\s*$', '', head) if not function else head
     if match := re.search(r'(?<!::)\b(' + IDENT + r')\s*$', head):
         name = match.group(1)
         before = head[:match.start()]
         if name not in NOT_NAMES and before.strip() and not before.rstrip().endswith('::'):
-            return {name}
+            return {name} | later
     return set()
+
+
+def later_declarators(statement):
+    """The names of a declaration's declarators after its first one: the
+    pieces after each comma outside brackets (template arguments among them,
+    up to the first initializer)."""
+    pieces, depth, angles, start, initialized = [], 0, 0, 0, False
+    for at, c in enumerate(statement):
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth = max(0, depth - 1)
+        elif c == '<' and not initialized:
+            angles += 1
+        elif c == '>' and not initialized:
+            angles = max(0, angles - 1)
+        elif c == '=' and depth == 0 and angles == 0:
+            initialized = True
+        elif c == ',' and depth == 0 and angles == 0:
+            pieces.append(statement[start:at])
+            start = at + 1
+    pieces.append(statement[start:])
+    names = set()
+    for piece in pieces[1:]:
+        if match := re.match(r'\s*[*&\s]*(' + IDENT + r')\s*(?:\[|=|\{|$)', piece):
+            names.add(match.group(1))
+    return names
 
 
 def local_names(path):
