@@ -4,6 +4,7 @@
 #include "drivers/j5/Fx3DeviceTable.h"
 #include "platform/Sleep.h"
 #include "tests/drivers/j5/Fx3TestSupport.h"
+#include "tests/support/StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -83,12 +84,12 @@ TEST_F(Fx3DeviceTable, FirstAttachFindsAnEmptyTableAndCountsItself)
     CZorCy3Cam camera;
     EXPECT_TRUE(CFx3DeviceTable::Process().IsShared());
     EXPECT_EQ(camera.GetEntryCount(), 0);
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
     {
         CZorCy3Cam second;
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 2);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 2);
     }
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
 }
 
 TEST_F(Fx3DeviceTable, ProcessesShareEntriesAndKeepEachOthersWrites)
@@ -108,7 +109,7 @@ TEST_F(Fx3DeviceTable, ProcessesShareEntriesAndKeepEachOthersWrites)
     // The parent's next write starts from the table, with the child's entry.
     EXPECT_EQ(parent.EnumerateDevices(), 3);
     EXPECT_EQ(Instances(parent), (std::vector<int32_t>{0, 0, 1}));
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
 }
 
 TEST_F(Fx3DeviceTable, TableOfEndedProcessesStartsEmpty)
@@ -137,27 +138,27 @@ TEST_F(Fx3DeviceTable, TableOfEndedProcessesStartsEmpty)
     });
     ASSERT_EQ(first, 0);
     // The killed process never detached: the count is stale.
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 1);
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).EntryCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
 
     CZorCy3Cam camera;
     EXPECT_EQ(camera.GetEntryCount(), 0);
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
 }
 
 TEST_F(Fx3DeviceTable, SpoiltTableReadsAsEmpty)
 {
     CZorCy3Cam holder;
-    FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+    FX3DEVICETABLE table = SharedTable(m_Bench.m_Table.Name());
     table.EntryCount = 33;
-    WriteSharedTable(m_Bench.m_Name, table);
+    WriteSharedTable(m_Bench.m_Table.Name(), table);
     EXPECT_EQ(CZorCy3Cam().GetEntryCount(), 0);
 
     table.EntryCount = 1;
     table.Entries[0].ProductId = 0x3100;
     table.Entries[0].Instance = 0;
     std::fill(std::begin(table.Entries[0].DevicePath), std::end(table.Entries[0].DevicePath), u'x');
-    WriteSharedTable(m_Bench.m_Name, table);
+    WriteSharedTable(m_Bench.m_Table.Name(), table);
     CZorCy3Cam reader;
     FX3DEVICEENTRY entry;
     ASSERT_TRUE(reader.GetEntry(0, entry));
@@ -328,14 +329,14 @@ TEST_F(Fx3DeviceTable, FilesNotTheUsersOwnAreLeftAloneAndDiscoveryGoesOn)
     m_Bench.m_Usb.Add(0x3100, "B", "S2");
     for (const FOREIGNFILE& f : kForeignFiles) {
         SCOPED_TRACE(f.name);
-        CFx3DeviceTable::Remove(m_Bench.m_Name);
+        CFx3DeviceTable::Remove(m_Bench.m_Table.Name());
         std::string planted;
-        if (!PlantFile(m_Bench.m_Name, f, planted)) {
+        if (!PlantFile(m_Bench.m_Table.Name(), f, planted)) {
             ASSERT_NE(geteuid(), 0u) << "root gives files away";
             continue;  // only root can give a file to another user
         }
-        const std::string path = CFx3DeviceTable::SharedName(m_Bench.m_Name) + (f.lockFile ? ".lock" : "");
-        testing::internal::CaptureStderr();
+        const std::string path = CFx3DeviceTable::SharedName(m_Bench.m_Table.Name()) + (f.lockFile ? ".lock" : "");
+        zmtest::CStderrCapture captured;
         {
             CZorCy3Cam camera;
             EXPECT_FALSE(CFx3DeviceTable::Process().IsShared());
@@ -345,7 +346,7 @@ TEST_F(Fx3DeviceTable, FilesNotTheUsersOwnAreLeftAloneAndDiscoveryGoesOn)
             FX3HANDLE handle;
             EXPECT_EQ(camera.OpenTableEntry(&handle, 1, 0), 1);
         }
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.Take();
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         EXPECT_NE(log.find("numbers its cameras alone"), std::string::npos) << log;
         EXPECT_EQ(FileBytes(path), planted);
@@ -451,7 +452,7 @@ struct CALLRESULT {
 void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::vector<LOCKEDCALL>& calls)
 {
     std::vector<CALLRESULT> results(calls.size());
-    testing::internal::CaptureStderr();
+    zmtest::CStderrCapture captured;
     const SleepFunction before = SetSleepFunction(&CountedSleep);
     std::future<void> done = std::async(std::launch::async, [&] {
         for (size_t i = 0; i < calls.size(); ++i) {
@@ -477,7 +478,7 @@ void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::vector<LOCKEDCALL>& cal
             EXPECT_EQ(results[i].sleeps, 0) << calls[i].name << " waited for a lock (" << ms << " ms)";
         }
     }
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.Take();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("holds its lock; this process numbers its cameras alone"), std::string::npos) << log;
 }
@@ -506,7 +507,7 @@ bool NobodyLocks(const std::string& path)
 TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
 {
     m_Bench.m_Usb.Add(0x3100, "A", "S1");
-    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Name);
+    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Table.Name());
     const struct {
         const char* lock;
         std::string path;
@@ -518,7 +519,7 @@ TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lock);
-        CFx3DeviceTable::Remove(m_Bench.m_Name);
+        CFx3DeviceTable::Remove(m_Bench.m_Table.Name());
         CStoppedCopy copy(c.path, c.size);
         ASSERT_TRUE(copy.Holds());
         const std::string before = FileBytes(table);
@@ -541,7 +542,7 @@ TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
             return CFx3DeviceTable::Process().IsShared() && camera.EnumerateDevices() == 1 ? 0 : 1;
         });
         EXPECT_EQ(other, 0);
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 1);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).EntryCount, 1);
     }
 }
 
@@ -551,7 +552,7 @@ TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
 TEST_F(Fx3DeviceTable, TheLockFileKeptWhileAttachedHoldsUpNoAttachUpdateOrDetach)
 {
     m_Bench.m_Usb.Add(0x3100, "A", "S1");
-    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Name);
+    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Table.Name());
     for (const size_t first : {0, 1, 2}) {
         std::unique_ptr<CZorCy3Cam> kept = std::make_unique<CZorCy3Cam>();
         std::unique_ptr<CZorCy3Cam> second = std::make_unique<CZorCy3Cam>();
@@ -588,7 +589,7 @@ TEST_F(Fx3DeviceTable, ATableCutShortUnderTheProcessFaultsNothing)
     m_Bench.m_Usb.Add(0x3120, "B", "S2");
     CZorCy3Cam camera;
     ASSERT_EQ(camera.EnumerateDevices(), 2);
-    const int fd = shm_open(CFx3DeviceTable::SharedName(m_Bench.m_Name).c_str(), O_RDWR, 0);
+    const int fd = shm_open(CFx3DeviceTable::SharedName(m_Bench.m_Table.Name()).c_str(), O_RDWR, 0);
     ASSERT_GE(fd, 0);
     for (const off_t size : {off_t(0), off_t(13), off_t(4096)}) {
         SCOPED_TRACE(size);
@@ -598,7 +599,7 @@ TEST_F(Fx3DeviceTable, ATableCutShortUnderTheProcessFaultsNothing)
         struct stat status = {};
         ASSERT_EQ(fstat(fd, &status), 0);
         EXPECT_EQ(status.st_size, off_t(sizeof(FX3DEVICETABLE)));
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 2);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).EntryCount, 2);
     }
     close(fd);
 }
@@ -610,23 +611,23 @@ TEST_F(Fx3DeviceTable, OpenCountsOutOfRangeReadAsASpoiltTable)
     CZorCy3Cam holder;
     for (const int32_t count : {INT32_MAX, FX3_MAX_OPEN_COUNT + 1, -1, INT32_MIN}) {
         SCOPED_TRACE(count);
-        FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+        FX3DEVICETABLE table = SharedTable(m_Bench.m_Table.Name());
         table.OpenCount = count;
         table.EntryCount = 1;
         table.Entries[0].ProductId = 0x3100;
         table.Entries[0].Instance = 0;
-        WriteSharedTable(m_Bench.m_Name, table);
+        WriteSharedTable(m_Bench.m_Table.Name(), table);
         CZorCy3Cam reader;
         EXPECT_EQ(reader.GetEntryCount(), 0);
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
     }
-    FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+    FX3DEVICETABLE table = SharedTable(m_Bench.m_Table.Name());
     table.OpenCount = FX3_MAX_OPEN_COUNT;
-    WriteSharedTable(m_Bench.m_Name, table);
+    WriteSharedTable(m_Bench.m_Table.Name(), table);
     {
         CZorCy3Cam reader;  // the count stays at its largest
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, FX3_MAX_OPEN_COUNT);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, FX3_MAX_OPEN_COUNT);
     }
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, FX3_MAX_OPEN_COUNT - 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, FX3_MAX_OPEN_COUNT - 1);
 }
 
