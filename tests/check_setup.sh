@@ -7,10 +7,17 @@
 #   check_setup.sh compiler-cache   a file compiled through the builds' compiler launcher is
 #                                   found in the cache again from another checkout's folder
 #                                   and under another locale
+#   check_setup.sh compiler-cache-users
+#                                   a cache folder set up for a group as the README says keeps
+#                                   what every build makes in it the group's and writable by
+#                                   it; run as root, a second user of the group (an account-less
+#                                   uid and gid) finds root's compile there and stores its own
 set -euo pipefail
 source "$(dirname "$0")/../tools/setup.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A folder of the check's own in /tmp, where another user reaches it.
+scratch=
+trap 'rm -rf "$work" ${scratch:+"$scratch"}' EXIT
 
 fail() {
   echo "FAILED: $*"
@@ -112,46 +119,129 @@ launcher_of() {
   ZM_ROOT=$1 zm_compiler_cache | sed -n 's/^-DCMAKE_CXX_COMPILER_LAUNCHER=//p' | tr ';' '\n'
 }
 
-# Compiles checkout $1's file as a build there does, through its launcher;
-# further arguments go before the launcher (env's settings).
+# Compiles checkout $1's file src/$2.cpp as a build there does, through its
+# launcher; further arguments go before the launcher (env's settings).
 compile_in() {
-  local root=$1 launcher
-  shift
+  local root=$1 name=$2 launcher
+  shift 2
   mapfile -t launcher < <(launcher_of "$root")
   [ ${#launcher[@]} -gt 0 ] || fail "the set-up gave no compiler launcher"
-  (cd "$root/build" && env "$@" "${launcher[@]}" c++ -O2 -I"$root/src" -MD -MT tiny.o -MF tiny.o.d \
-    -o tiny.o -c "$root/src/tiny.cpp")
+  (cd "$root/build" && env "$@" "${launcher[@]}" c++ -O2 -I"$root/src" -MD -MT "$name.o" -MF "$name.o.d" \
+    -o "$name.o" -c "$root/src/$name.cpp")
+}
+
+# Makes a checkout in folder $1 whose src/ holds tiny.cpp and the further
+# files named (each defining a function of its own).
+make_checkout() {
+  local root=$1 name
+  shift
+  mkdir -p "$root/src" "$root/build"
+  printf '#pragma once\ninline int Twice(int n) { return 2 * n; }\n' >"$root/src/tiny.h"
+  printf '#include "tiny.h"\nint Four() { return Twice(2); }\n' >"$root/src/tiny.cpp"
+  for name in "$@"; do
+    printf '#include "tiny.h"\nint %s() { return Twice(3); }\n' "$name" >"$root/src/$name.cpp"
+  done
+}
+
+# The cache's hits and misses since its counts were last zeroed, as
+# "<hits> <misses>".
+cache_counts() {
+  ccache --print-stats | awk -F'\t' '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits += $2 }
+    $1 == "cache_miss" { misses += $2 }
+    END { print hits + 0, misses + 0 }'
+}
+
+# A cache of the check's own in folder $1, no setting of the caller's.
+own_cache() {
+  while read -r name; do unset "$name"; done < <(compgen -e | grep '^CCACHE_' || true)
+  export CCACHE_DIR=$1
 }
 
 compiler_cache() {
   command -v ccache >/dev/null || fail "ccache is missing (the set-up installs it)"
-  local root stats
-  # A cache of the check's own, no setting of the caller's.
-  while read -r name; do unset "$name"; done < <(compgen -e | grep '^CCACHE_' || true)
-  export CCACHE_DIR=$work/ccache
+  local root hits misses
+  own_cache "$work/ccache"
   # Two checkouts in different folders.
   for root in "$work/first" "$work/second/checkout"; do
-    mkdir -p "$root/src" "$root/build"
-    printf '#pragma once\ninline int Twice(int n) { return 2 * n; }\n' >"$root/src/tiny.h"
-    printf '#include "tiny.h"\nint Four() { return Twice(2); }\n' >"$root/src/tiny.cpp"
+    make_checkout "$root"
   done
   # The first user's shell in Japanese, the second one's with no locale.
-  compile_in "$work/first" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 LC_CTYPE=ja_JP.UTF-8 LC_MESSAGES=ja_JP.UTF-8 \
+  compile_in "$work/first" tiny LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 LC_CTYPE=ja_JP.UTF-8 LC_MESSAGES=ja_JP.UTF-8 \
     LANGUAGE=ja || fail "the first compile failed"
   ccache --zero-stats >/dev/null
-  compile_in "$work/second/checkout" -u LANG -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE ||
+  compile_in "$work/second/checkout" tiny -u LANG -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE ||
     fail "the second compile failed"
-  stats=$(ccache --print-stats)
-  local hits misses
-  hits=$(awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { n += $2 } END { print n + 0 }' <<<"$stats")
-  misses=$(awk -F'\t' '$1 == "cache_miss" { print $2 }' <<<"$stats")
+  read -r hits misses < <(cache_counts)
   [ "$hits" -eq 1 ] && [ "$misses" -eq 0 ] ||
     fail "the second checkout's compile under another locale was not found in the cache: $hits hits, $misses misses"
+}
+
+# An id of no account and no group of this machine: the second user.
+free_id() {
+  local id
+  for ((id = 54321; id < 64000; id++)); do
+    getent passwd "$id" >/dev/null || getent group "$id" >/dev/null || { echo "$id"; return 0; }
+  done
+  fail "no free id for the second user"
+}
+
+# The cache folder $1 shared by the users of group $2, as the README sets it
+# up: the group's, writable by it, with the setgid bit (what is made in it
+# takes the group), and ccache's umask 002 in its ccache.conf (what ccache
+# makes there stays writable by the group).
+share_cache() {
+  install -d -g "$2" -m 2775 "$1"
+  printf 'umask = 002\n' >"$1/ccache.conf"
+}
+
+compiler_cache_users() {
+  command -v ccache >/dev/null || fail "ccache is missing (the set-up installs it)"
+  local group cache first second mark user unwritable hits misses
+  group=$(id -g)
+  # As root, the second user is a uid of no account; its group, the one
+  # both users belong to, a gid of no group. Their folders are in /tmp, which
+  # every user reaches, named with the run's mark.
+  mark=${ZM_TEST_RUN:-pid$$}
+  [[ $mark =~ ^(run|pid)[0-9]+$ ]] || mark=pid$$
+  scratch=$(mktemp -d "/tmp/zm-cache-users-$mark-XXXXXX")
+  chmod 755 "$scratch"
+  if [ "$(id -u)" -eq 0 ]; then
+    user=$(free_id)
+    group=$((user + 1))
+  fi
+  cache=$scratch/cache first=$scratch/first second=$scratch/second
+  share_cache "$cache" "$group"
+  own_cache "$cache"
+  make_checkout "$first" Own
+  compile_in "$first" tiny || fail "the first user's compile failed"
+  if [ -n "${user:-}" ]; then
+    # The second user: its own checkout and temporary folder, the group
+    # among its groups.
+    make_checkout "$second" Own
+    mkdir "$second/tmp"
+    chown -R "$user:$user" "$second"
+    ccache --zero-stats >/dev/null
+    export -f compile_in launcher_of zm_compiler_cache fail
+    for name in tiny Own; do
+      setpriv --reuid="$user" --regid="$user" --groups="$group" env TMPDIR="$second/tmp" \
+        "$BASH" -c 'compile_in "$@"' _ "$second" "$name" ||
+        fail "the second user's compile of $name.cpp in the shared cache failed"
+    done
+    read -r hits misses < <(cache_counts)
+    [ "$hits" -eq 1 ] && [ "$misses" -eq 1 ] ||
+      fail "the second user found root's compile and stored its own $hits and $misses times, not once each"
+  else
+    compile_in "$first" Own || fail "the user's second compile failed"
+  fi
+  unwritable=$(find "$cache" -mindepth 1 \( ! -group "$group" -o ! -perm -g+w -o -type d ! -perm -g+s \) -printf '%M %g %p\n')
+  [ -z "$unwritable" ] || fail "the cache holds what the group cannot write to: $unwritable"
 }
 
 case $1 in
   packages) packages ;;
   compiler-cache) compiler_cache ;;
+  compiler-cache-users) compiler_cache_users ;;
   *) fail "unknown check $1" ;;
 esac
 echo "passed"

@@ -116,6 +116,14 @@ zm_compiler_cache() {
   # A miss takes its include list from the compiler's dependency file instead
   # of running the preprocessor once more.
   ccache --set-config depend_mode=true
+  # In that mode ccache makes its temporary folder before it applies its
+  # umask setting: made here with it, the folder of a cache that the users of
+  # a group share (see the README) stays writable by all of them.
+  local umask_setting
+  umask_setting=$(ccache --get-config umask)
+  if [ -n "$umask_setting" ]; then
+    (umask "$umask_setting" && mkdir -p "$(ccache --get-config temporary_dir)")
+  fi
   echo "-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON"
   # A header changed while a file that reads it compiles (a checkout or a
   # merge during a build) must not be stored as if the object came from the
