@@ -287,8 +287,8 @@ done
 : >"${*: -1}"'
   # (screenshot_main.sh starts its program through screenshot.sh.)
   local scripts=(
-    'tools/tour.sh out-tour'
     'tools/screenshot.sh shot.png'
+    'tools/tour.sh out-tour'
     'tools/screenshot_dialogs.sh out-dialogs'
     'tools/screenshot_overlays.sh out-overlays'
     'bench.sh'

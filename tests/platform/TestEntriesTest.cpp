@@ -172,12 +172,15 @@ TEST(TestEntries, EveryMakerMarksItsEntriesAndTheyGoWithIt)
         const std::vector<std::string> known = zmtest::OwnTestEntries(folders);
         for (const std::string& entry : entries) {
             EXPECT_TRUE(EntryNameHolds(entry, mark)) << entry << " does not carry the run's mark " << mark;
-            EXPECT_NE(std::find(known.begin(), known.end(), entry), known.end())
+            EXPECT_TRUE(std::find(known.begin(), known.end(), entry) != known.end())
                 << entry << " is not known as the process's own";
         }
         made.reset();
-        for (const std::string& entry : entries)
+        for (const std::string& entry : entries) {
             EXPECT_FALSE(EntryIsThere(entry)) << entry << " stayed";
+            std::error_code ignored;
+            fs::remove_all(entry, ignored);  // so that a failed case leaves nothing
+        }
         EXPECT_TRUE(fs::is_empty(tmp.Path())) << "the temporary folder was left with something";
     }
 }
