@@ -177,10 +177,10 @@ compiler_cache() {
     fail "the second checkout's compile under another locale was not found in the cache: $hits hits, $misses misses"
 }
 
-# An id of no account and no group of this machine: the second user.
+# An id from $1 up that names no account and no group of this machine.
 free_id() {
   local id
-  for ((id = 54321; id < 64000; id++)); do
+  for ((id = $1; id < 64000; id++)); do
     getent passwd "$id" >/dev/null || getent group "$id" >/dev/null || { echo "$id"; return 0; }
   done
   fail "no free id for the second user"
@@ -207,12 +207,15 @@ compiler_cache_users() {
   scratch=$(mktemp -d "/tmp/zm-cache-users-$mark-XXXXXX")
   chmod 755 "$scratch"
   if [ "$(id -u)" -eq 0 ]; then
-    user=$(free_id)
-    group=$((user + 1))
+    user=$(free_id 54321)
+    group=$(free_id $((user + 1)))
   fi
   cache=$scratch/cache first=$scratch/first second=$scratch/second
   share_cache "$cache" "$group"
   own_cache "$cache"
+  # Users without a runtime folder (root in CI): ccache's temporary folder
+  # is the cache's own.
+  unset XDG_RUNTIME_DIR
   make_checkout "$first" Own
   compile_in "$first" tiny || fail "the first user's compile failed"
   if [ -n "${user:-}" ]; then

@@ -142,6 +142,7 @@ TEST(TestEntries, EveryMakerMarksItsEntriesAndTheyGoWithIt)
         {"a benchmark's FX3 device table (CTestFx3Table)", AttachedFx3Table<BENCHFX3TABLE>},
         {"a benchmark's folder in memory (CBenchFolder)", MakerOf<CBenchFolder>(fs::path("/dev/shm"), "zm-jpeg-bench-")},
         {"a benchmark's folder on disk (CBenchFolder)", MakerOf<CBenchFolder>(OnDiskBase(), "zm-diskbench-")},
+        // The temporary folder as the case sets it.
         {"a benchmark's folder in the temporary folder (CBenchFolder)",
          [] { return std::make_shared<CBenchFolder>(fs::temp_directory_path(), "zm-rec-bench-"); }},
     };
