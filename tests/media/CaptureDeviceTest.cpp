@@ -5,6 +5,7 @@
 #include "dialogs/CaptureControlsDlg.h"
 #include "dialogs/CaptureFormatDlg.h"
 #include "platform/MediaRuntime.h"
+#include "tests/support/Await.h"
 #include "tests/support/FrameCounterSink.h"
 #include "tests/support/TestVideoDevices.h"
 
@@ -244,12 +245,11 @@ TEST(CaptureDevices, ASourceThatFailsClearsTheRunningFlag)
     capture.m_Width = 64;
     capture.m_Height = 48;
     EXPECT_EQ(capture.StartPreview(), 1);
-    // The failure shows at once or on the next look at the pipeline.
-    for (int i = 0; i < 50 && capture.m_Running; ++i) {
+    // The failure shows at once or on a later look at the pipeline.
+    EXPECT_TRUE(zmtest::Await([&] { return capture.m_Running == 0; }, "the source's failure on the bus", [&] {
         g_usleep(20000);
         capture.CheckBus();
-    }
-    EXPECT_EQ(capture.m_Running, 0);
+    }));
     EXPECT_EQ(capture.ReadStreamFormat(), 1);
     EXPECT_EQ(capture.m_ErrorHistory[0], CAPERR_GRAPH);
     capture.DestroyGraph();
