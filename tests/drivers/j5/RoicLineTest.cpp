@@ -26,8 +26,9 @@ namespace {
 // byte per 5 ms would need 41 s, a late answer waits for the failure.
 constexpr uint32_t kSilenceMs = 1000;
 constexpr uint32_t kFrameMs = 2500;
-// Every other read has patient limits: only the line's faults end it.
 
+// The shorter limits; every other read has the patient ones of LINE, which
+// only the line's faults reach.
 void ShortReadLimits()
 {
     RoicSetReadLimits(kSilenceMs, kFrameMs);
