@@ -139,6 +139,25 @@ TEST(CaptureDevices, FramesReachTheSinkAsBgrRowsUntilStop)
     EXPECT_EQ(capture.DestroyGraph(), 1);
 }
 
+// A device whose first frame comes after the start has stopped waiting for
+// it (a slow camera, or any on a busy machine) runs all the same.
+TEST(CaptureDevices, ADeviceWhoseFirstFrameComesLateRuns)
+{
+    InstallTestVideoDevices({{"Late", "video/x-raw,format=YUY2,width=64,height=48,framerate=30/1",
+                              "videotestsrc is-live=true pattern=ball ! queue min-threshold-time=2500000000 "
+                              "max-size-time=0 max-size-buffers=0 max-size-bytes=0"}});
+    CCapture capture;
+    CFrameCounterSink sink(&capture);
+    capture.m_pCallback = &sink;
+    capture.m_Width = 64;
+    capture.m_Height = 48;
+    ASSERT_EQ(capture.StartPreview(), 1);
+    EXPECT_EQ(capture.m_Running, 1);
+    EXPECT_TRUE(sink.WaitForFrames(1));
+    EXPECT_EQ(capture.m_Running, 1);
+    EXPECT_EQ(capture.DestroyGraph(), 1);
+}
+
 // A device that stops sending, and one that fails while sending (as an
 // unplugged one does), end the stream: the frame sink is told once, after
 // the frames that came, and the error is in the history; a stop by the
