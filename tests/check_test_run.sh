@@ -282,7 +282,7 @@ unset DISPLAY
 exec "$@"'
   stand_in_program "$bin/openbox" 'exit 0'
   stand_in_program "$bin/sleep" 'exit 0'
-  stand_in_program "$bin/import" 'for ((tries = 0; tries < 600; tries++)); do
+  stand_in_program "$bin/import" 'for ((tries = 0; tries < 2400; tries++)); do
   grep -qx "done $PPID" "$ZM_STAND_RECORDS" && break
   "$ZM_REAL_SLEEP" 0.05
 done
