@@ -1,7 +1,8 @@
 // A window whose still holds a camera's 16-bit samples: it paints them, at
 // every zoom, as the camera's frames are shown live (the upper 8 of the
 // sensor's data bits, in the samples' alignment, the still standing as its
-// frame was shown), and a stop shows that picture in the navigator.
+// frame was shown), and a stop shows that picture in the navigator without
+// a copy of the still.
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
@@ -155,7 +156,11 @@ TEST_P(SixteenBitStopTest, ShowsThePaintedStillInTheNavigator)
 {
     const SIXTEENBITCASE& c = GetParam();
     theApp.SetNavigatorSource(&m_Window, kSixteenWidth, kSixteenHeight, 8, RECT{0, 0, kSixteenWidth, kSixteenHeight}, 1);
+    const uint64_t made = CDibImage::PixelBytesMadeOnThisThread();
     m_Window.StopCapture();
+    // The samples are reduced straight into the navigator's copy: neither a
+    // copy of the still nor a picture of its size is made on the way.
+    EXPECT_EQ(CDibImage::PixelBytesMadeOnThisThread() - made, 0u);
     {
         std::lock_guard lock(theApp.m_NavigatorLock);
         ASSERT_NE(theApp.m_NavigatorImage, nullptr);
