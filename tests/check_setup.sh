@@ -28,7 +28,9 @@ packages() {
   local bin=$work/bin sudo_bin=$work/sudo-bin
   mkdir -p "$bin" "$sudo_bin"
   ln -s "$(command -v grep)" "$bin/grep"
-  ln -s "$(command -v sleep)" "$bin/sleep"
+  # The pause between two tries is logged and takes no time: the wait is
+  # told by its tries, whatever the clock does meanwhile.
+  stand_in sleep "$bin" ''
   # The machine's packages: installed unless named in $ZM_STAND_MISSING.
   stand_in dpkg-query "$bin" 'case " $ZM_STAND_MISSING " in *" ${*: -1} "*) exit 1 ;; esac
 printf "install ok installed"'
@@ -69,15 +71,15 @@ esac'
     '0|no|offline||failed|The package lists name no version of cmake ccache: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
     '0|no|offline|ccache|failed|The package lists name no version of cmake: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
     '0|no|offline|cmake ccache|0||apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
-    '0|no|locked|cmake ccache|0|Another package manager is at work: waiting for it to end (apt-get update).|apt-get update -qq;apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
-    '0|no|locked-for-good|cmake ccache|failed|Another package manager is at work: waiting for it to end (apt-get update).~E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)~The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|apt-get update -qq;apt-get update -qq'
+    '0|no|locked|cmake ccache|0|Another package manager is at work: waiting for it to end (apt-get update).|apt-get update -qq;sleep 2;apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
+    '0|no|locked-for-good|cmake ccache|failed|Another package manager is at work: waiting for it to end (apt-get update).~E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)~The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|apt-get update -qq;sleep 2;apt-get update -qq'
     '1000|no|fine|cmake ccache|failed|sudo is missing, and installing packages needs root: nothing was installed. As root, run:~  apt-get update && apt-get install --no-install-recommends cmake ccache|'
     '1000|yes|fine|cmake ccache|0||sudo apt-get update -qq;apt-get update -qq;sudo apt-get install -y -qq --no-install-recommends cmake ccache;apt-get install -y -qq --no-install-recommends cmake ccache'
     '1000|yes|fails|cmake ccache|failed|The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|sudo apt-get update -qq;apt-get update -qq'
   )
   local entry uid sudo update known status said calls output rc path line
-  # A lock held for good is waited for one second (two tries).
-  local wait=1
+  # A lock held for good is waited for one pause of 2 seconds (two tries).
+  local wait=2
   for entry in "${cases[@]}"; do
     IFS='|' read -r uid sudo update known status said calls <<<"$entry"
     path=$bin
@@ -99,6 +101,26 @@ esac'
     [ "$(grep -v '^dpkg-query \|^apt-cache \|^id ' "$work/log" | paste -sd';')" = "$calls" ] ||
       fail "$label: called '$(paste -sd';' "$work/log")', not '$calls'"
   done
+  # By default a lock held for good is waited for ten minutes: 300 pauses of
+  # 2 seconds, the message said once. (apt-get and the pause stand in as
+  # functions here, which cost no process each of the 601 calls.)
+  : >"$work/log"
+  output=$(
+    apt-get() {
+      echo "apt-get $*" >>"$work/log"
+      echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
+      return 100
+    }
+    sleep() { echo "sleep $*" >>"$work/log"; }
+    PATH=$bin ZM_STAND_LOG=$work/log ZM_STAND_UID=0 ZM_STAND_MISSING="cmake ccache" zm_install_packages 2>&1
+  ) && fail "a lock held for good: passed: $output"
+  local pauses tries
+  pauses=$(grep -cx 'sleep 2' "$work/log")
+  tries=$(grep -cx 'apt-get update -qq' "$work/log")
+  [ "$pauses" -eq 300 ] && [ "$tries" -eq 301 ] ||
+    fail "a lock held for good by default: $tries tries and $pauses pauses of 2 seconds, not 301 and 300"
+  [ "$(grep -c 'Another package manager is at work' <<<"$output")" -eq 1 ] ||
+    fail "a lock held for good by default: did not say once that it waits: $output"
   # Nothing missing: nothing is called.
   : >"$work/log"
   (PATH=$bin ZM_STAND_LOG=$work/log ZM_STAND_UID=0 ZM_STAND_MISSING= zm_install_packages >/dev/null) ||

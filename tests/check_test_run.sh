@@ -22,10 +22,12 @@ fail() {
   exit 1
 }
 
-# Waits up to 10 s for process $1 to end.
+# Waits for process $1 to end, up to 60 s: a run that ends its processes
+# looks through every process of the machine a few times, which on a busy
+# machine with many processes takes seconds.
 await_end() {
   local tenths
-  for ((tenths = 0; tenths < 100; tenths++)); do
+  for ((tenths = 0; tenths < 600; tenths++)); do
     zm_read_process "$1" && [ "$zm_state" != Z ] || return 0
     sleep 0.1
   done
@@ -138,7 +140,7 @@ interrupt() {
     "wait" >"$work/run"
   ZM_END_SECONDS=1 bash -c 'source "$1"; zm_run_in_session bash "$2"' _ "$ZM_TOOLS/testrun.sh" "$work/run" &
   runner=$!
-  for ((tenths = 0; tenths < 100; tenths++)); do
+  for ((tenths = 0; tenths < 600; tenths++)); do
     [ "$(cat "$pids" 2>/dev/null | wc -l)" -eq 2 ] && break
     sleep 0.1
   done

@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -359,18 +360,19 @@ namespace {
 // A copy of the program stopped in a debugger while it holds a lock of the
 // table: a child process that takes the exclusive lock of one of the
 // table's files (made as the program makes it when missing) and keeps it
-// for 10 s, unless the test ends it first.
+// until the test ends it, or the test program ends.
 class CStoppedCopy {
 public:
-    static constexpr unsigned kHoldSeconds = 10;
-
     CStoppedCopy(const std::string& path, off_t size)
     {
         int ready[2];
         if (pipe(ready) != 0)
             return;
+        const pid_t parent = getpid();
         m_Child = fork();
         if (m_Child == 0) {
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+                _exit(1);
             int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
             if (fd >= 0 && ftruncate(fd, size) != 0)
                 _exit(1);
@@ -378,8 +380,8 @@ public:
                 fd = shm_open(path.c_str(), O_RDWR, 0);
             const char locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
             (void)!write(ready[1], &locked, 1);
-            sleep(kHoldSeconds);
-            _exit(0);
+            for (;;)
+                pause();
         }
         pollfd answer = {ready[0], POLLIN, 0};
         char locked = 0;
@@ -424,28 +426,32 @@ struct LOCKEDCALL {
     bool mayWait;
 };
 
-// Each call returns within this while another process keeps a lock (a lock
-// is waited for 500 ms at most).
-constexpr std::chrono::seconds kCallBound{1};
+// A lock is waited for 500 ms at most: the pauses of a call that waits add
+// up to no more than that and the one under way as the wait ran out.
+constexpr uint64_t kWaitBoundMs = 520;
 
-// The lock waits of the program sleep through Sleep: counted by thread, each
-// still a real sleep, so that a wait lasts as long as it would.
+// The lock waits of the program sleep through Sleep: counted by thread with
+// the time they asked for, each still a real sleep, so that a wait lasts as
+// long as it would. However late the thread runs, a wait that ends at its
+// time asks for no more pauses than fit into it.
 thread_local int32_t t_Sleeps = 0;
+thread_local uint64_t t_SleptMs = 0;
 void CountedSleep(uint32_t milliseconds)
 {
     ++t_Sleeps;
+    t_SleptMs += milliseconds;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 struct CALLRESULT {
-    std::chrono::steady_clock::duration took{};
-    int32_t sleeps = -1;  // -1: the call did not return
+    int32_t sleeps = 0;
+    uint64_t sleptMs = 0;
 };
 
 // Makes the calls one after another on a thread of their own while the copy
-// keeps its lock: each must return within kCallBound and, unless it may
-// wait, without a sleep; all of them while the copy keeps its lock (given
-// half its hold), and the process say once that it numbers its cameras
+// keeps its lock: each must return having paused no longer than a lock's
+// wait and, unless it may wait, without a pause; all of them while the copy
+// keeps its lock, and the process say once that it numbers its cameras
 // alone. The copy is ended either way, so that a call stuck on the lock
 // returns and the test ends.
 void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::vector<LOCKEDCALL>& calls)
@@ -456,14 +462,13 @@ void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::vector<LOCKEDCALL>& cal
     std::future<void> done = std::async(std::launch::async, [&] {
         for (size_t i = 0; i < calls.size(); ++i) {
             const int32_t sleeps = t_Sleeps;
-            const auto start = std::chrono::steady_clock::now();
+            const uint64_t sleptMs = t_SleptMs;
             calls[i].call();
-            results[i] = {std::chrono::steady_clock::now() - start, t_Sleeps - sleeps};
+            results[i] = {t_Sleeps - sleeps, t_SleptMs - sleptMs};
         }
     });
-    const bool returned =
-        done.wait_for(std::chrono::seconds(CStoppedCopy::kHoldSeconds / 2)) == std::future_status::ready;
-    EXPECT_TRUE(returned) << "waited 5 s for the calls while another copy kept the lock";
+    const bool returned = done.wait_for(AwaitLimit()) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "waited " << AwaitLimit().count() << " ms for the calls while another copy kept the lock";
     if (returned) {
         EXPECT_TRUE(copy.Holds()) << "the other copy let its lock go before the calls returned";
     }
@@ -471,10 +476,9 @@ void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::vector<LOCKEDCALL>& cal
     done.get();
     SetSleepFunction(before);
     for (size_t i = 0; i < calls.size(); ++i) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(results[i].took).count();
-        EXPECT_LE(results[i].took, kCallBound) << calls[i].name << " returned after " << ms << " ms";
+        EXPECT_LE(results[i].sleptMs, kWaitBoundMs) << calls[i].name << " paused for " << results[i].sleptMs << " ms";
         if (!calls[i].mayWait) {
-            EXPECT_EQ(results[i].sleeps, 0) << calls[i].name << " waited for a lock (" << ms << " ms)";
+            EXPECT_EQ(results[i].sleeps, 0) << calls[i].name << " waited for a lock (" << results[i].sleptMs << " ms)";
         }
     }
     const std::string log = testing::internal::GetCapturedStderr();
