@@ -10,8 +10,10 @@ option(ZM_UNITY "Compile the files of each library and test program in groups" O
 set(ZM_UNITY_BATCH 8 CACHE STRING "Files compiled together in one group")
 # Test files are compiled without optimisation, and most of a test group's
 # time goes to reading the headers its files share and to making the same
-# GoogleTest and Qt templates again: their groups are larger.
-set(ZM_UNITY_TEST_BATCH 16 CACHE STRING "Test files compiled together in one group")
+# GoogleTest and Qt templates again: their groups are larger (32 files
+# compile the AddressSanitizer build's dialog tests in two thirds of the time
+# groups of 16 take; a changed test file recompiles its group).
+set(ZM_UNITY_TEST_BATCH 32 CACHE STRING "Test files compiled together in one group")
 
 # Whether a source compiles on its own: one with definitions or options of
 # its own (set before the group files are made: the vector kernels'
