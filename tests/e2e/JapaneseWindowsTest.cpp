@@ -1,0 +1,349 @@
+// Every window a user reaches, read in the Japanese program and in the
+// English one: the main window with its panel, lists and status bar, the
+// hints, the window menu and the About box, each dialog the control panel
+// opens (with each of its pages and the dialogs they open in turn), Qt's file
+// dialogs with their lists and the menus of their edit fields, and the
+// message boxes met on the way. No text of the Japanese program is English
+// (EnglishTexts).
+#include "tests/e2e/E2eApp.h"
+#include "tests/e2e/EnglishTexts.h"
+#include "tests/e2e/WindowWalk.h"
+
+#include "dialogs/CalibSetDlg.h"
+#include "dialogs/ColorBox.h"
+#include "dialogs/ControlDlg.h"
+#include "dialogs/ControlItems.h"
+#include "dialogs/FontBox.h"
+#include "dialogs/LineSelectDlg.h"
+#include "dialogs/OptionSetDlg.h"
+#include "dialogs/PickerButton.h"
+#include "dialogs/ToolSelectDlg.h"
+#include "imaging/DibImage.h"
+#include "imaging/ImageFile.h"
+#include "platform/MessageBox.h"
+#include "platform/WideText.h"
+#include "shell/MainDlg.h"
+#include "shell/MainStatusBar.h"
+#include "tests/support/FileDialogAnswer.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/SpotFrames.h"
+#include "tests/support/Watchdog.h"
+#include "view/ImageDlg.h"
+#include "view/ThumbnailDlg.h"
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace zmtest;
+
+enum : int32_t {
+    kZoomItem = 3,
+    kFileSaveItem = 4,
+    kOptionsItem = 5,
+    kDrawSettingsItem = 19,
+    kCalibrationItem = 20,
+    kDeleteItem = 21,
+    kMeasureSaveItem = 22,
+    kCountItem = 23,
+    kAutoCountItem = 24,
+    kCountDeleteItem = 25,
+    kCountSaveItem = 26,
+};
+
+// The right-click dialogs of the panel's items that a still picture reaches.
+struct ITEMWINDOW {
+    int32_t item;
+    Qt::MouseButton button;
+    const char* station;
+};
+const ITEMWINDOW kStillItemWindows[] = {
+    {kZoomItem, Qt::RightButton, "zoom"},
+    {kFileSaveItem, Qt::RightButton, "save settings"},
+    {ITEM_BINARY, Qt::RightButton, "binarize"},
+    {ITEM_LENGTH, Qt::RightButton, "distance tools"},
+    {ITEM_AREA, Qt::RightButton, "area tools"},
+    {ITEM_ANGLE, Qt::RightButton, "angle tools"},
+    {kDrawSettingsItem, Qt::LeftButton, "drawing settings"},
+    {kCalibrationItem, Qt::LeftButton, "calibration"},
+    {kAutoCountItem, Qt::LeftButton, "auto count"},
+};
+
+// A file dialog once its folder has been read: its list shows each entry
+// with its type.
+void AwaitFileList(QFileDialog& dialog)
+{
+    const auto* list = dialog.findChild<QAbstractItemView*>("treeView");
+    ASSERT_NE(list, nullptr);
+    const bool listed = QTest::qWaitFor([&] {
+        const QModelIndex root = list->rootIndex();
+        const QAbstractItemModel* model = list->model();
+        if (model->rowCount(root) == 0)
+            return false;
+        for (int row = 0; row < model->rowCount(root); ++row)
+            if (model->index(row, 2, root).data().toString().isEmpty())
+                return false;
+        return true;
+    }, 10000);
+    EXPECT_TRUE(listed) << "the file dialog's list";
+}
+
+// Shows the tab page that holds widget.
+void ShowPageOf(QWidget& widget)
+{
+    for (QWidget* page = &widget; page && page->parentWidget(); page = page->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
+            if (tabs->indexOf(page) >= 0)
+                tabs->setCurrentWidget(page);
+}
+
+void Explore(CWindowWalk& walk, QWidget& window, const QString& station);
+
+// Opens a window by a click on widget and explores it.
+void OpenByClick(CWindowWalk& walk, const QString& station, QWidget& widget)
+{
+    ShowPageOf(widget);
+    walk.Open(station, [&] { QTest::mouseClick(&widget, Qt::LeftButton); },
+              [&walk, station](QWidget& opened) { Explore(walk, opened, station); });
+}
+
+// Whether a click on the box opens its chooser.
+bool Opens(const CColorBox& box)
+{
+    return box.isEnabled() && box.m_Colour && box.m_Store;
+}
+
+bool Opens(const CFontBox& box)
+{
+    return box.isEnabled();
+}
+
+// The first box of a kind in the window that opens a chooser: the chooser.
+template <class BOX>
+void OpenFirstBox(CWindowWalk& walk, QWidget& window, const QString& station)
+{
+    for (BOX* box : window.findChildren<BOX*>()) {
+        if (Opens(*box)) {
+            OpenByClick(walk, station, *box);
+            return;
+        }
+    }
+}
+
+// A file dialog: its list once read, and the menu of its name field.
+void ExploreFileDialog(CWindowWalk& walk, QFileDialog& dialog, const QString& station)
+{
+    AwaitFileList(dialog);
+    walk.ReadEveryPage(dialog);
+    auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!name || !name->isVisible())
+        return;
+    walk.Open(station + QStringLiteral(": name menu"), [&] {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), name->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(name, &menu);
+    });
+}
+
+// What a window opens besides: a file dialog's list and menu, the choosers
+// of its first colour and font boxes, and the windows of the drawing
+// picker, the options' folder buttons and the calibrations' buttons.
+void Explore(CWindowWalk& walk, QWidget& window, const QString& station)
+{
+    if (auto* files = qobject_cast<QFileDialog*>(&window)) {
+        ExploreFileDialog(walk, *files, station);
+        return;
+    }
+    OpenFirstBox<CColorBox>(walk, window, station + QStringLiteral(": colour"));
+    OpenFirstBox<CFontBox>(walk, window, station + QStringLiteral(": font"));
+    if (auto* picker = qobject_cast<CLineSelectDlg*>(&window)) {
+        OpenByClick(walk, station + QStringLiteral(": grid"), *picker->Button(1));
+        OpenByClick(walk, station + QStringLiteral(": circle"), *picker->Button(4));
+    } else if (qobject_cast<COptionSetDlg*>(&window)) {
+        if (auto* browse = window.findChild<QPushButton*>(QStringLiteral("1268")))
+            OpenByClick(walk, station + QStringLiteral(": save folder"), *browse);
+    } else if (auto* calibration = qobject_cast<CCalibSetDlg*>(&window)) {
+        // A new calibration of a name taken is refused; one deleted is asked about.
+        auto* create = window.findChild<QPushButton*>(QStringLiteral("6201"));
+        auto* remove = window.findChild<QPushButton*>(QStringLiteral("6202"));
+        ASSERT_TRUE(create && remove);
+        calibration->m_Combo->setEditText(calibration->m_Combo->itemText(0));
+        OpenByClick(walk, station + QStringLiteral(": name taken"), *create);
+        calibration->m_Combo->setEditText(QStringLiteral("2024"));
+        create->click();
+        OpenByClick(walk, station + QStringLiteral(": delete"), *remove);
+    }
+}
+
+// Opens a window by step and explores it.
+void OpenAndExplore(CWindowWalk& walk, const QString& station, const std::function<void()>& step)
+{
+    walk.Open(station, step, [&walk, station](QWidget& window) { Explore(walk, window, station); });
+}
+
+// Saves in the next file dialog under a name while no file can grow: the
+// box that says so.
+void SaveFails(CWindowWalk& walk, CE2eApp& app, int32_t item, const QString& station)
+{
+    const CFileSizeLimit full(0);
+    walk.Open(station, [&] { app.ClickItem(item); }, [&walk, station](QWidget& window) {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        ASSERT_NE(dialog, nullptr);
+        walk.Then(station + QStringLiteral(": not saved"));
+        SaveAsUser(*dialog, 0, QStringLiteral("full"));
+    });
+}
+
+void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QString& picture)
+{
+    CImageDlg& window = main.m_ImageDlg[0];
+    SetMessageBoxAnswerer({});  // real boxes, read as they show
+    walk.SetStation(QStringLiteral("start"));
+    walk.Read(main);
+    walk.Hints(main);
+
+    app.DropFiles(window, {picture});
+    ASSERT_FALSE(window.m_Still.Copy().IsEmpty());
+    walk.SetStation(QStringLiteral("picture"));
+    walk.Read(main);
+
+    walk.Open(QStringLiteral("window menu"), [&] { app.ClickPane(PANE_MENU, Qt::RightButton); },
+              [&](QWidget& menu) {
+                  // Its item opens the About box as the menu closes.
+                  walk.Then(QStringLiteral("about"));
+                  auto* items = qobject_cast<QMenu*>(&menu);
+                  ASSERT_NE(items, nullptr);
+                  items->setActiveAction(items->actions().value(0));
+                  QTest::keyClick(items, Qt::Key_Return);
+              });
+    // The panel and the strip hidden and shown again from their panes.
+    for (const int pane : {PANE_MENU, PANE_THUMBNAIL}) {
+        app.ClickPane(pane);
+        walk.SetStation(QStringLiteral("pane %1 clicked").arg(pane));
+        walk.Read(main);
+        app.ClickPane(pane);
+    }
+
+    for (const ITEMWINDOW& w : kStillItemWindows)
+        OpenAndExplore(walk, QString::fromLatin1(w.station), [&] { app.ClickItem(w.item, w.button); });
+
+    walk.Open(QStringLiteral("picture save"), [&] { app.ClickItem(kFileSaveItem); }, [&](QWidget& dialog) {
+        Explore(walk, dialog, QStringLiteral("picture save"));
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_NE(files, nullptr);
+        walk.Open(QStringLiteral("picture save: a name of no type"),
+                  [&] { SaveAsUser(*files, 4, QStringLiteral("picture.gif")); });
+    });
+    OpenAndExplore(walk, QStringLiteral("options"), [&] { app.ClickItem(kOptionsItem); });
+
+    // The strip's folder chooser and the slide show with its bar.
+    CThumbnailDlg& strip = main.m_ThumbnailDlg;
+    OpenByClick(walk, QStringLiteral("strip folder"), *strip.findChild<QWidget*>(QStringLiteral("1001")));
+    theApp.m_Show.Controller = 1;
+    QWidget& slideShow = *strip.findChild<QWidget*>(QStringLiteral("1002"));
+    walk.Open(QStringLiteral("slide show"), [&] { QTest::mouseClick(&slideShow, Qt::LeftButton); }, [&](QWidget& bar) {
+        // Past the last picture the show asks whether to go on from the first.
+        walk.Open(QStringLiteral("slide show: past the last picture"),
+                  [&] { bar.findChild<QPushButton*>(QStringLiteral("2406"))->click(); });
+    });
+    if (theApp.m_Show.Direction != 0)
+        QTest::mouseClick(&slideShow, Qt::LeftButton);  // the show ends
+
+    // The drawing picker: its grid and circle windows, then the text tool,
+    // whose click on the picture asks for the text.
+    walk.Open(QStringLiteral("drawing tools"), [&] { app.ClickItem(ITEM_DRAW, Qt::RightButton); },
+              [&](QWidget& picker) {
+                  Explore(walk, picker, QStringLiteral("drawing tools"));
+                  QTest::mouseClick(qobject_cast<CToolSelectDlg*>(&picker)->Button(3), Qt::LeftButton);
+              });
+    OpenAndExplore(walk, QStringLiteral("text"), [&] { app.ClickImage(window, 230, 30); });
+
+    // A distance: its rows, the save dialog of the measurements (and the box
+    // when the disk is full) and the question before all of them are deleted.
+    app.ClickItem(ITEM_LENGTH);
+    app.ClickImage(window, 40, 100);
+    app.ClickImage(window, 200, 100);
+    walk.SetStation(QStringLiteral("distance"));
+    walk.Read(main);
+    OpenAndExplore(walk, QStringLiteral("measurement save"), [&] { app.ClickItem(kMeasureSaveItem); });
+    SaveFails(walk, app, kMeasureSaveItem, QStringLiteral("measurement save on a full disk"));
+    walk.Open(QStringLiteral("delete all measurements"), [&] { app.ClickItem(kDeleteItem); });
+
+    // Counted points: their rows and their save dialog.
+    app.ClickItem(kCountItem);
+    app.ClickImage(window, 60, 60);
+    app.ClickImage(window, 120, 60);
+    app.ClickImage(window, 120, 60, Qt::RightButton);
+    walk.SetStation(QStringLiteral("count"));
+    walk.Read(main);
+    OpenAndExplore(walk, QStringLiteral("count save"), [&] { app.ClickItem(kCountSaveItem); });
+    SaveFails(walk, app, kCountSaveItem, QStringLiteral("count save on a full disk"));
+    walk.Open(QStringLiteral("delete all counts"), [&] { app.ClickItem(kCountDeleteItem); });
+}
+
+// The keys of a reading that the other lacks.
+std::vector<std::string> Unmatched(const WINDOWREADING& texts, const WINDOWREADING& other)
+{
+    std::vector<std::string> unmatched;
+    for (const auto& [key, text] : texts)
+        if (!other.count(key))
+            unmatched.push_back(key.toStdString());
+    return unmatched;
+}
+
+// With ZM_WINDOW_TEXTS naming a folder, the reading goes there as
+// <name>-<ja|en>.txt, a text a line, for looking through.
+void WriteIfAsked(const char* name, const WINDOWREADING& texts, bool english)
+{
+    const QString folder = qEnvironmentVariable("ZM_WINDOW_TEXTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QFile file(QStringLiteral("%1/%2-%3.txt").arg(folder, QLatin1String(name), english ? "en" : "ja"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.fileName().toStdString();
+    for (const auto& [key, text] : texts)
+        file.write((key + QStringLiteral(": ") + QString(text).replace(u'\n', QStringLiteral("\\n")) + u'\n').toUtf8());
+}
+
+std::string Lines(const std::vector<std::string>& lines)
+{
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += "\n  " + line;
+    return joined;
+}
+
+TEST(JapaneseWindows, StillPictureWindowsShowNoEnglish)
+{
+    CWatchdog watchdog(std::chrono::seconds(240));
+    WINDOWREADING readings[2];
+    for (const E2eLanguage language : {E2eLanguage::English, E2eLanguage::Japanese}) {
+        CE2eApp app("jawindows", language);
+        const std::string picture = app.Work() / "spots.bmp";
+        const CDibImage frame = MakeSpotFrame(24, 320, 240, {{40, 40, 30, 20}});
+        ASSERT_TRUE(SaveImageFile(FromUtf8(picture).c_str(), &frame, 90, 8, 1));
+        // A folder beside the picture, for the file lists' folder rows.
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(app.Work() / "2024")));
+        CWindowWalk walk;
+        app.Run([&](CMainDlg& main) { WalkStillPicture(app, walk, main, QString::fromStdString(picture)); });
+        readings[language == E2eLanguage::English ? 1 : 0] = walk.Texts();
+        WriteIfAsked("still", walk.Texts(), language == E2eLanguage::English);
+    }
+    EXPECT_GT(readings[0].size(), 500u) << "the walk read the windows";
+    EXPECT_EQ(Lines(Unmatched(readings[0], readings[1])), "") << "texts the English walk did not read";
+    EXPECT_EQ(Lines(EnglishTexts(readings[0], readings[1])), "") << "English texts in the Japanese program";
+}
+
+}  // namespace
