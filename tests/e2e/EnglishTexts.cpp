@@ -17,13 +17,15 @@ struct ALLOWEDWORDS {
 const ALLOWEDWORDS kAllowedWords[] = {
     {{"ZorMeasure"}, "the program's name"},
     {{"OK"}, "the button Japanese programs, and Qt's Japanese translation, name so"},
-    {{"X", "Y"}, "the names of the axes"},
-    {{"um", "mm", "cm", "m", "pixel"}, "the units of lengths, the same in both languages"},
+    {{"X", "Y", "x"}, "the names of the axes, and the sign of a size (\"640 x 480\")"},
+    {{"um", "mm", "cm", "m", "pixel", "s", "ms", "ns", "fps"}, "units, the same in both languages"},
     {{"KiB", "MiB", "GiB"}, "the units of file sizes Qt writes for the Japanese locale"},
     {{"BMP", "JPEG", "TIFF", "PNG", "CSV", "MP4", "H", "AVI", "RAW", "Bmp", "Jpg", "Tiff", "Png", "Csv"},
      "the names of file formats"},
     {{"Cam1", "Cam2"}, "the camera pane's names of the cameras, the same in both languages"},
     {{"HTML"}, "the colour notation Qt's Japanese colour dialog names so"},
+    {{"NTSC", "PAL", "M", "SECAM", "BT601", "x1", "x4"}, "the names of video standards, samplings and gains"},
+    {{"AWB"}, "the white-balance buttons of the Bayer panels, given in English only"},
 };
 
 // Whole texts the Japanese program shows in English.
@@ -40,6 +42,8 @@ const ALLOWEDTEXT kAllowedTexts[] = {
     {"Default", "the name of the calibration the program makes when none is kept"},
     {"#[0-9a-f]{6}", "a colour's value in the colour dialog"},
     {"AaBbYyZz", "the letters the font dialog shows a font with"},
+    {"Device ?[0-9]+", "the devices of a camera model, named so in both languages"},
+    {"Config File\\(\\*\\.dat\\)", "the type of a camera's configuration file, given in English only"},
 };
 
 // Places whose texts are names the user or the system gave: a window and
@@ -52,6 +56,16 @@ const ALLOWEDPLACE kAllowedPlaces[] = {
     {"QFileDialog[^|]*\\| (splitter/sidebar:cell|.*/(treeView:cell[0-9]+,0|listView:cell)|lookInCombo:)",
      "the names of the folders and files that Qt's file dialogs list"},
     {"\\| QFontDialog/(QFontListView:|QLineEdit$)", "the names of the installed fonts in the font dialog"},
+    {"\\| CLoginSet \\| 11(08|11):cell|\\| CCameraSetDlg(S)?\\(11[45]\\) \\| (4509|4513):entry",
+     "the names of the cameras, camera models and devices"},
+    {"\\| (CCameraSetDlg(S)?\\(11[45]\\) \\| (QGroupBox/)?4501:entry|QDialog \\| formats:cell)",
+     "the capture formats of a camera: sizes and the names of pixel formats"},
+    {"\\| CImageSetDlgInGaAs\\(10000\\) \\| \\.:title$", "the infrared image settings' caption, given in English only"},
+    {"\\| 10032/(QGroupBox$|1103[89]:entry|11040:entry)",
+     "the ROIC panel's title and the entries of its gain, sensitivity and skimming lists, given in English only"},
+    {"\\| CImageSetDlgCnv\\(136\\) \\| .*/117[2-8]$",
+     "the converter box's video standards and samplings, given in English only"},
+    {"\\| CMultiFocusDlg\\(124\\) \\| 108[89]$", "the multi-focus window's Start and Save, given in English only"},
 };
 
 // A file name or path: kept as the user or the system named it.

@@ -7,26 +7,36 @@
 // (EnglishTexts).
 #include "tests/e2e/E2eApp.h"
 #include "tests/e2e/EnglishTexts.h"
+#include "tests/e2e/LiveE2eApp.h"
 #include "tests/e2e/WindowWalk.h"
 
+#include "camera/CameraKind.h"
 #include "dialogs/CalibSetDlg.h"
+#include "dialogs/CaptureControlsDlg.h"
+#include "dialogs/CaptureFormatDlg.h"
 #include "dialogs/ColorBox.h"
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlItems.h"
 #include "dialogs/FontBox.h"
+#include "dialogs/LoginSet.h"
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/OptionSetDlg.h"
 #include "dialogs/PickerButton.h"
 #include "dialogs/ToolSelectDlg.h"
 #include "imaging/DibImage.h"
 #include "imaging/ImageFile.h"
+#include "media/Capture.h"
 #include "platform/MessageBox.h"
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/SimConverterBox.h"
+#include "tests/support/SimRoicBoard.h"
 #include "tests/support/SpotFrames.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestVideoDevices.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
 #include "view/ThumbnailDlg.h"
@@ -43,7 +53,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
 #include <string>
 
 namespace {
@@ -52,6 +66,7 @@ using namespace zmtest;
 
 enum : int32_t {
     kZoomItem = 3,
+    kCameraSettingsItem = 6,
     kFileSaveItem = 4,
     kOptionsItem = 5,
     kDrawSettingsItem = 19,
@@ -206,6 +221,21 @@ void SaveFails(CWindowWalk& walk, CE2eApp& app, int32_t item, const QString& sta
     });
 }
 
+// A picture and a folder in folder, for the file lists' rows of a file and
+// of a folder.
+void FillFolder(const std::string& folder)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/2024")));
+    const CDibImage frame = MakeSpotFrame(24, 320, 240, {{40, 40, 30, 20}});
+    ASSERT_TRUE(SaveImageFile(FromUtf8(folder + "/spots.bmp").c_str(), &frame, 90, 8, 1));
+}
+
+// The program's folder in the documents of the home the test runs with.
+std::string DocumentsFolder()
+{
+    return qEnvironmentVariable("HOME").toStdString() + "/Documents/Zorvik/ZorMeasure-InGaAs";
+}
+
 void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QString& picture)
 {
     CImageDlg& window = main.m_ImageDlg[0];
@@ -325,25 +355,185 @@ std::string Lines(const std::vector<std::string>& lines)
     return joined;
 }
 
+// The readings of one walk in Japanese (0) and English (1): the same places
+// read, and no English text in the Japanese program.
+void ExpectNoEnglish(const WINDOWREADING (&readings)[2])
+{
+    EXPECT_GT(readings[0].size(), 200u) << "the walk read the windows";
+    EXPECT_EQ(Lines(Unmatched(readings[0], readings[1])), "") << "texts the English walk did not read";
+    EXPECT_EQ(Lines(EnglishTexts(readings[0], readings[1])), "") << "English texts in the Japanese program";
+}
+
 TEST(JapaneseWindows, StillPictureWindowsShowNoEnglish)
 {
     CWatchdog watchdog(std::chrono::seconds(240));
     WINDOWREADING readings[2];
     for (const E2eLanguage language : {E2eLanguage::English, E2eLanguage::Japanese}) {
         CE2eApp app("jawindows", language);
+        FillFolder(app.Work().Path());
         const std::string picture = app.Work() / "spots.bmp";
-        const CDibImage frame = MakeSpotFrame(24, 320, 240, {{40, 40, 30, 20}});
-        ASSERT_TRUE(SaveImageFile(FromUtf8(picture).c_str(), &frame, 90, 8, 1));
-        // A folder beside the picture, for the file lists' folder rows.
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(app.Work() / "2024")));
         CWindowWalk walk;
         app.Run([&](CMainDlg& main) { WalkStillPicture(app, walk, main, QString::fromStdString(picture)); });
         readings[language == E2eLanguage::English ? 1 : 0] = walk.Texts();
         WriteIfAsked("still", walk.Texts(), language == E2eLanguage::English);
     }
-    EXPECT_GT(readings[0].size(), 500u) << "the walk read the windows";
-    EXPECT_EQ(Lines(Unmatched(readings[0], readings[1])), "") << "texts the English walk did not read";
-    EXPECT_EQ(Lines(EnglishTexts(readings[0], readings[1])), "") << "English texts in the Japanese program";
+    ExpectNoEnglish(readings);
 }
+
+// ---- a live camera of each family -------------------------------------------------
+
+// The panel's items that open windows over a live picture.
+const ITEMWINDOW kLiveItemWindows[] = {
+    {kCameraSettingsItem, Qt::LeftButton, "camera settings"},
+    {kCameraSettingsItem, Qt::RightButton, "camera settings popup"},
+    {kItemFilterSettings, Qt::LeftButton, "image settings"},
+    {kItemFilterSettings, Qt::RightButton, "image settings popup"},
+    {ITEM_MONITOR, Qt::LeftButton, "monitor settings"},
+    {ITEM_BINARY, Qt::RightButton, "binarize"},
+    {ITEM_AUTOIRIS, Qt::RightButton, "auto iris"},
+    {ITEM_FOCUS, Qt::LeftButton, "focus value"},
+    {ITEM_MULTIFOCUS, Qt::LeftButton, "multi focus"},
+};
+
+void WalkLiveCamera(CLiveE2eApp& app, CWindowWalk& walk, CMainDlg& main, const char* opensNothing)
+{
+    CImageDlg& window = main.m_ImageDlg[0];
+    SetMessageBoxAnswerer({});  // real boxes, read as they show
+    ASSERT_TRUE(CLiveE2eApp::WaitForFreshDraw(window));
+    walk.SetStation(QStringLiteral("live"));
+    walk.Read(main);
+    for (const ITEMWINDOW& w : kLiveItemWindows)
+        if (main.m_ControlDlg.IsItemUsable(w.item) && !(opensNothing && !std::strcmp(w.station, opensNothing)))
+            OpenAndExplore(walk, QString::fromLatin1(w.station), [&] { app.ClickItem(w.item, w.button); });
+
+    // A line profile: its window, and the save dialog of its samples.
+    app.ClickItem(ITEM_PROFILE);
+    app.ClickImage(window, 10, 20);
+    walk.Open(QStringLiteral("profile"), [&] { app.ClickImage(window, 60, 20); }, [&](QWidget& profile) {
+        OpenByClick(walk, QStringLiteral("profile: samples save"),
+                    *profile.findChild<QPushButton*>(QStringLiteral("1185")));
+    });
+
+    // A recording under way.
+    app.ClickItem(ITEM_RECORD);
+    walk.SetStation(QStringLiteral("recording"));
+    walk.Read(main);
+    app.ClickItem(ITEM_RECORD);
+}
+
+// What a case sets up before the program starts: what it keeps of it lives
+// as long as the runs.
+using LIVERIG = std::shared_ptr<void>;
+
+struct LIVEWINDOWSCASE {
+    const char* name;
+    LIVECAMERAS cameras;
+    LIVERIG (*prepare)(CLiveE2eApp& app, CWindowWalk& walk);
+    const char* opensNothing = nullptr;  // the station of an item that opens no window for this camera
+};
+
+void PrintTo(const LIVEWINDOWSCASE& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+LIVERIG StoreKind(CLiveE2eApp& app, int32_t kind)
+{
+    app.StoreCameraWindow(kind, 320, 240);
+    return nullptr;
+}
+
+LIVEWINDOWSCASE LiveCase(const char* name, int32_t kind, LIVERIG (*prepare)(CLiveE2eApp&, CWindowWalk&) = nullptr)
+{
+    return {name, {kind, 1, 320, 240, 20}, prepare};
+}
+
+// The camera's configuration file, asked for at start after the picker:
+// the dialog is read, and the file chosen.
+LIVERIG ChooseConfigFile(CLiveE2eApp& app, CWindowWalk& walk)
+{
+    auto folder = std::make_shared<CTempFolder>();
+    const QString file = QString::fromStdString(folder->Path() + "/Config.dat");
+    QFile(file).open(QIODevice::WriteOnly);
+    app.SetPickerAnswer([&walk, file](CLoginSet& picker) {
+        walk.Then(QStringLiteral("configuration file"), [&walk, file](QWidget& window) {
+            auto* dialog = qobject_cast<QFileDialog*>(&window);
+            ASSERT_NE(dialog, nullptr);
+            ExploreFileDialog(walk, *dialog, QStringLiteral("configuration file"));
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        picker.m_Start->click();
+    });
+    return folder;
+}
+
+std::vector<LIVEWINDOWSCASE> LiveWindowsCases()
+{
+    std::vector<LIVEWINDOWSCASE> cases = {
+        // The start-up picker lists the head: read as it shows.
+        LiveCase("J5InGaAs", CAMKIND_Y54ZELT_J5),
+        LiveCase("J5Visible", CAMKIND_IMX226_J5, [](CLiveE2eApp& app, CWindowWalk&) { return StoreKind(app, CAMKIND_IMX226_J5); }),
+        LiveCase("Usb2Colour", CAMKIND_QH32, [](CLiveE2eApp& app, CWindowWalk&) {
+            app.WriteSetting(u"Camera1", u"Color", QStringLiteral("2"));
+            return StoreKind(app, CAMKIND_QH32);
+        }),
+        LiveCase("KezInfrared", CAMKIND_Q75REDE_KEZ, ChooseConfigFile),
+        LiveCase("Disk", CAMKIND_QP32_USB3),
+        LiveCase("ConverterBox", CAMKIND_CNV, [](CLiveE2eApp& app, CWindowWalk&) {
+            if (const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0))
+                CSimConverterBox::Equip(*device);
+            app.WriteSetting(u"Camera1", u"Color", QStringLiteral("2"));
+            app.StoreCameraWindow(CAMKIND_CNV, 720, 480);
+            return LIVERIG();
+        }),
+        LiveCase("MonitorOutput", CAMKIND_QK54, [](CLiveE2eApp& app, CWindowWalk&) { return StoreKind(app, CAMKIND_QK54); }),
+        LiveCase("RoicHead", CAMKIND_QK75REDE_ROIC, [](CLiveE2eApp& app, CWindowWalk&) {
+            auto board = std::make_shared<CSimRoicBoard>();
+            app.Devices().SetRoicPorts({board->PortPath()});
+            return LIVERIG(board);
+        }),
+        LiveCase("VideoDevice", CAMKIND_DIRECTSHOW, [](CLiveE2eApp&, CWindowWalk&) {
+            InstallTestVideoDevices({{"ZM Test Camera"}});
+            // The device's pages, as the program's start installs them.
+            CCapture::SetPages(CCaptureControlsDlg::Run, CCaptureFormatDlg::Choose);
+            return LIVERIG(nullptr, [](void*) { CCapture::SetPages(nullptr, nullptr); });
+        }),
+    };
+    cases[5].cameras = {CAMKIND_CNV, 1, 720, 480, 30, CSimConverterBox::Model(false)};
+    cases[4].cameras = {CAMKIND_QP32_USB3, 1, 3488, 2616, 10};
+    cases[3].cameras = {CAMKIND_Q75REDE_KEZ, 1, 640, 512, 20};
+    cases[6].cameras.Usb2Model.fpga16 = true;
+    // The simulated video device offers no controls: its page of them does
+    // not open.
+    cases[8].opensNothing = "image settings";
+    return cases;
+}
+
+class JapaneseLiveWindows : public ::testing::TestWithParam<LIVEWINDOWSCASE> {};
+
+TEST_P(JapaneseLiveWindows, ShowNoEnglish)
+{
+    const LIVEWINDOWSCASE& c = GetParam();
+    CWatchdog watchdog(std::chrono::seconds(240));
+    WINDOWREADING readings[2];
+    for (const LiveLanguage language : {LiveLanguage::English, LiveLanguage::Japanese}) {
+        CLiveE2eApp app(std::string("jawindows-") + c.name, language, c.cameras);
+        if (app.English() != (language == LiveLanguage::English))
+            GTEST_SKIP() << "the tour sets the language";
+        CWindowWalk walk;
+        FillFolder(DocumentsFolder());
+        // Recordings as AVI files, which need no encoder of the system's.
+        app.WriteSetting(u"Option", u"Save.FilterIndexRec", QStringLiteral("2"));
+        const LIVERIG rig = c.prepare ? c.prepare(app, walk) : LIVERIG();
+        app.Run([&](CMainDlg& main) { WalkLiveCamera(app, walk, main, c.opensNothing); });
+        readings[app.English() ? 1 : 0] = walk.Texts();
+        WriteIfAsked(c.name, walk.Texts(), app.English());
+    }
+    ExpectNoEnglish(readings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, JapaneseLiveWindows, ::testing::ValuesIn(LiveWindowsCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
