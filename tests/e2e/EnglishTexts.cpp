@@ -44,6 +44,9 @@ const ALLOWEDTEXT kAllowedTexts[] = {
     {"AaBbYyZz", "the letters the font dialog shows a font with"},
     {"Device ?[0-9]+", "the devices of a camera model, named so in both languages"},
     {"Config File\\(\\*\\.dat\\)", "the type of a camera's configuration file, given in English only"},
+    {"(USB[23]\\.0|DirectShow) - .*|DirectShow Device", "the names of the camera models and of the cameras found"},
+    {"(Fpga Firmware info|Cypress Version|MAX10 Version|Lattice Firmware info|SN: )(.|\\n)*",
+     "the firmware information of a camera, given in English only"},
 };
 
 // Places whose texts are names the user or the system gave: a window and
@@ -56,8 +59,7 @@ const ALLOWEDPLACE kAllowedPlaces[] = {
     {"QFileDialog[^|]*\\| (splitter/sidebar:cell|.*/(treeView:cell[0-9]+,0|listView:cell)|lookInCombo:)",
      "the names of the folders and files that Qt's file dialogs list"},
     {"\\| QFontDialog/(QFontListView:|QLineEdit$)", "the names of the installed fonts in the font dialog"},
-    {"\\| CLoginSet \\| 11(08|11):cell|\\| CCameraSetDlg(S)?\\(11[45]\\) \\| (4509|4513):entry",
-     "the names of the cameras, camera models and devices"},
+    {"\\| CCameraSetDlg(S)?\\(11[45]\\) \\| 4513:entry", "the names of a camera's devices"},
     {"\\| (CCameraSetDlg(S)?\\(11[45]\\) \\| (QGroupBox/)?4501:entry|QDialog \\| formats:cell)",
      "the capture formats of a camera: sizes and the names of pixel formats"},
     {"\\| CImageSetDlgInGaAs\\(10000\\) \\| \\.:title$", "the infrared image settings' caption, given in English only"},

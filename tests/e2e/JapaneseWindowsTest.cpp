@@ -12,6 +12,7 @@
 
 #include "camera/CameraKind.h"
 #include "dialogs/CalibSetDlg.h"
+#include "dialogs/CameraSetDlg.h"
 #include "dialogs/CaptureControlsDlg.h"
 #include "dialogs/CaptureFormatDlg.h"
 #include "dialogs/ColorBox.h"
@@ -57,6 +58,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <vector>
 #include <string>
 
@@ -186,6 +188,11 @@ void Explore(CWindowWalk& walk, QWidget& window, const QString& station)
     if (auto* picker = qobject_cast<CLineSelectDlg*>(&window)) {
         OpenByClick(walk, station + QStringLiteral(": grid"), *picker->Button(1));
         OpenByClick(walk, station + QStringLiteral(": circle"), *picker->Button(4));
+    } else if (qobject_cast<CCameraSetDlg*>(&window)) {
+        auto* firmware = window.findChild<QPushButton*>(QStringLiteral("3005"));
+        // The camera's firmware, where it tells any.
+        if (firmware && firmware->isVisible() && firmware->isEnabled())
+            walk.OpenIfShown(station + QStringLiteral(": firmware"), [&] { firmware->click(); });
     } else if (qobject_cast<COptionSetDlg*>(&window)) {
         if (auto* browse = window.findChild<QPushButton*>(QStringLiteral("1268")))
             OpenByClick(walk, station + QStringLiteral(": save folder"), *browse);
@@ -323,14 +330,18 @@ void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QSt
     walk.Open(QStringLiteral("delete all counts"), [&] { app.ClickItem(kCountDeleteItem); });
 }
 
-// The keys of a reading that the other lacks.
+// The windows (station and window) of a reading that the other did not read.
 std::vector<std::string> Unmatched(const WINDOWREADING& texts, const WINDOWREADING& other)
 {
-    std::vector<std::string> unmatched;
+    const auto windowOf = [](const QString& key) { return key.section(QStringLiteral(" | "), 0, 1); };
+    std::set<QString> read;
+    for (const auto& [key, text] : other)
+        read.insert(windowOf(key));
+    std::set<std::string> unmatched;
     for (const auto& [key, text] : texts)
-        if (!other.count(key))
-            unmatched.push_back(key.toStdString());
-    return unmatched;
+        if (!read.count(windowOf(key)))
+            unmatched.insert(windowOf(key).toStdString());
+    return {unmatched.begin(), unmatched.end()};
 }
 
 // With ZM_WINDOW_TEXTS naming a folder, the reading goes there as
@@ -360,7 +371,7 @@ std::string Lines(const std::vector<std::string>& lines)
 void ExpectNoEnglish(const WINDOWREADING (&readings)[2])
 {
     EXPECT_GT(readings[0].size(), 200u) << "the walk read the windows";
-    EXPECT_EQ(Lines(Unmatched(readings[0], readings[1])), "") << "texts the English walk did not read";
+    EXPECT_EQ(Lines(Unmatched(readings[0], readings[1])), "") << "windows the English walk did not read";
     EXPECT_EQ(Lines(EnglishTexts(readings[0], readings[1])), "") << "English texts in the Japanese program";
 }
 

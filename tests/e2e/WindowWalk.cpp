@@ -275,6 +275,25 @@ void CWindowWalk::Open(const QString& station, const std::function<void()>& open
     Settle();
 }
 
+bool CWindowWalk::OpenIfShown(const QString& station, const std::function<void()>& open,
+                              const std::function<void(QWidget&)>& explore)
+{
+    const size_t first = m_Awaited.size();
+    Then(station, explore);
+    const std::shared_ptr<CATCH> awaited = m_Awaited.back();
+    open();
+    Settle();
+    awaited->poll.stop();
+    awaited->over = true;
+    // Unseen, it awaited nothing (and led to no further wait): no step
+    // expects it.
+    if (!awaited->seen)
+        m_Awaited.pop_back();
+    if (first == 0 && !Waiting())
+        m_Awaited.clear();
+    return awaited->seen;
+}
+
 void CWindowWalk::Hints(CMainDlg& main)
 {
     CControlDlg& panel = main.m_ControlDlg;

@@ -49,6 +49,11 @@ public:
     // seconds.
     void Open(const QString& station, const std::function<void()>& open,
               const std::function<void(QWidget&)>& explore = {});
+    // As Open, for a step that opens a window only in some states (a box
+    // that shows only when there is something to tell): true when one
+    // showed while open() ran; nothing is expected otherwise.
+    bool OpenIfShown(const QString& station, const std::function<void()>& open,
+                     const std::function<void(QWidget&)>& explore = {});
     // Awaits the next window to show (the one a menu item or a button opens
     // as its window closes) and reads it under station as Open does.
     void Then(const QString& station, const std::function<void(QWidget&)>& explore = {});
