@@ -48,6 +48,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -314,6 +315,7 @@ void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QSt
     app.ClickImage(window, 200, 100);
     walk.SetStation(QStringLiteral("distance"));
     walk.Read(main);
+    walk.Hints(main);
     OpenAndExplore(walk, QStringLiteral("measurement save"), [&] { app.ClickItem(kMeasureSaveItem); });
     SaveFails(walk, app, kMeasureSaveItem, QStringLiteral("measurement save on a full disk"));
     walk.Open(QStringLiteral("delete all measurements"), [&] { app.ClickItem(kDeleteItem); });
@@ -413,6 +415,7 @@ void WalkLiveCamera(CLiveE2eApp& app, CWindowWalk& walk, CMainDlg& main, const c
     ASSERT_TRUE(CLiveE2eApp::WaitForFreshDraw(window));
     walk.SetStation(QStringLiteral("live"));
     walk.Read(main);
+    walk.Hints(main);
     for (const ITEMWINDOW& w : kLiveItemWindows)
         if (main.m_ControlDlg.IsItemUsable(w.item) && !(opensNothing && !std::strcmp(w.station, opensNothing)))
             OpenAndExplore(walk, QString::fromLatin1(w.station), [&] { app.ClickItem(w.item, w.button); });
@@ -504,6 +507,16 @@ std::vector<LIVEWINDOWSCASE> LiveWindowsCases()
             app.Devices().SetRoicPorts({board->PortPath()});
             return LIVERIG(board);
         }),
+        // Two heads in two-camera mode, both chosen in the picker.
+        LiveCase("TwoCameras", CAMKIND_Y54ZELT_J5, [](CLiveE2eApp& app, CWindowWalk&) {
+            app.SetPickerAnswer([](CLoginSet& picker) {
+                picker.m_TwoCamera->click();
+                picker.m_List1->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+                picker.m_List2->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+                picker.m_Start->click();
+            });
+            return LIVERIG();
+        }),
         LiveCase("VideoDevice", CAMKIND_DIRECTSHOW, [](CLiveE2eApp&, CWindowWalk&) {
             InstallTestVideoDevices({{"ZM Test Camera"}});
             // The device's pages, as the program's start installs them.
@@ -515,9 +528,10 @@ std::vector<LIVEWINDOWSCASE> LiveWindowsCases()
     cases[4].cameras = {CAMKIND_QP32_USB3, 1, 3488, 2616, 10};
     cases[3].cameras = {CAMKIND_Q75REDE_KEZ, 1, 640, 512, 20};
     cases[6].cameras.Usb2Model.fpga16 = true;
+    cases[8].cameras.Units = 2;
     // The simulated video device offers no controls: its page of them does
     // not open.
-    cases[8].opensNothing = "image settings";
+    cases[9].opensNothing = "image settings";
     return cases;
 }
 

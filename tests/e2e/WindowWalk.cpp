@@ -7,6 +7,8 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/support/WindowTexts.h"
+#include "view/ImageDlg.h"
+#include "view/ThumbnailDlg.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -300,7 +302,7 @@ void CWindowWalk::Hints(CMainDlg& main)
     CMainStatusBar& bar = *main.m_StatusBar;
     const auto hint = [&](const QString& over) {
         Settle();
-        m_Texts[QStringLiteral("hints | ") + over] = bar.PaneText(PANE_HINT);
+        m_Texts[m_Station + QStringLiteral(" | hints | ") + over] = bar.PaneText(PANE_HINT);
     };
     for (int32_t item = 0; item < CONTROL_ITEM_COUNT; ++item) {
         if (!panel.ItemLabel(item) || panel.ItemLabel(item)->isHidden())
@@ -316,6 +318,21 @@ void CWindowWalk::Hints(CMainDlg& main)
         MoveMouse(bar, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
         hint(QStringLiteral("status pane %1").arg(pane));
     }
+    // The strip's buttons, its first cell and its free end; the picture.
+    CThumbnailDlg& strip = main.m_ThumbnailDlg;
+    for (const char* button : {"1001", "1002", "1003", "1004"}) {
+        if (auto* widget = strip.findChild<QWidget*>(QLatin1String(button))) {
+            MoveMouse(*widget, widget->rect().center());
+            hint(QStringLiteral("strip button %1").arg(QLatin1String(button)));
+        }
+    }
+    MoveMouse(strip, QPoint(strip.width() / 8, strip.height() / 2));
+    hint(QStringLiteral("strip's first cell"));
+    MoveMouse(strip, QPoint(strip.width() - 30, strip.height() / 2));
+    hint(QStringLiteral("strip's end"));
+    QWidget& picture = *main.m_ImageDlg[0].PictureControl();
+    MoveMouse(picture, picture.rect().center());
+    hint(QStringLiteral("picture"));
 }
 
 }  // namespace zmtest

@@ -57,8 +57,9 @@ public:
     // Awaits the next window to show (the one a menu item or a button opens
     // as its window closes) and reads it under station as Open does.
     void Then(const QString& station, const std::function<void(QWidget&)>& explore = {});
-    // Rests the pointer on each control-panel item and status-bar pane in
-    // turn and reads the hint pane each time.
+    // Rests the pointer on each control-panel item, status-bar pane, button
+    // of the strip, on the strip and on the picture in turn and reads the
+    // hint pane each time, under the station.
     void Hints(CMainDlg& main);
 
     const WINDOWREADING& Texts() const { return m_Texts; }
