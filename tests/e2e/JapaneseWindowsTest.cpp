@@ -23,6 +23,7 @@
 #include "dialogs/LineSelectDlg.h"
 #include "dialogs/OptionSetDlg.h"
 #include "dialogs/PickerButton.h"
+#include "drivers/disk/DiskCameraModels.h"
 #include "dialogs/ToolSelectDlg.h"
 #include "imaging/DibImage.h"
 #include "imaging/ImageFile.h"
@@ -33,6 +34,7 @@
 #include "shell/MainStatusBar.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/SimConverterBox.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/SpotFrames.h"
@@ -377,8 +379,15 @@ void ExpectNoEnglish(const WINDOWREADING (&readings)[2])
     EXPECT_EQ(Lines(EnglishTexts(readings[0], readings[1])), "") << "English texts in the Japanese program";
 }
 
+// The walks look at texts, through the live paths and the dialogs that the
+// other tests of this folder and of the dialogs run under ThreadSanitizer:
+// there they are left out, for the time of their two languages.
+constexpr const char* kTextsOnly = "texts only: the threads of these walks are other tests' subject";
+
 TEST(JapaneseWindows, StillPictureWindowsShowNoEnglish)
 {
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << kTextsOnly;
     CWatchdog watchdog(std::chrono::seconds(240));
     WINDOWREADING readings[2];
     for (const E2eLanguage language : {E2eLanguage::English, E2eLanguage::Japanese}) {
@@ -493,7 +502,11 @@ std::vector<LIVEWINDOWSCASE> LiveWindowsCases()
             return StoreKind(app, CAMKIND_QH32);
         }),
         LiveCase("KezInfrared", CAMKIND_Q75REDE_KEZ, ChooseConfigFile),
-        LiveCase("Disk", CAMKIND_QP32_USB3),
+        LiveCase("Disk", CAMKIND_QN76_USB3, [](CLiveE2eApp& app, CWindowWalk&) {
+            const DISKCAMERAMODEL& model = *DiskCameraModelOf(CAMKIND_QN76_USB3);
+            app.StoreCameraWindow(CAMKIND_QN76_USB3, model.width, model.height);
+            return LIVERIG();
+        }),
         LiveCase("ConverterBox", CAMKIND_CNV, [](CLiveE2eApp& app, CWindowWalk&) {
             if (const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0))
                 CSimConverterBox::Equip(*device);
@@ -525,7 +538,9 @@ std::vector<LIVEWINDOWSCASE> LiveWindowsCases()
         }),
     };
     cases[5].cameras = {CAMKIND_CNV, 1, 720, 480, 30, CSimConverterBox::Model(false)};
-    cases[4].cameras = {CAMKIND_QP32_USB3, 1, 3488, 2616, 10};
+    // The smallest disk-interface model.
+    const DISKCAMERAMODEL& disk = *DiskCameraModelOf(CAMKIND_QN76_USB3);
+    cases[4].cameras = {CAMKIND_QN76_USB3, 1, disk.width, disk.height, 10};
     cases[3].cameras = {CAMKIND_Q75REDE_KEZ, 1, 640, 512, 20};
     cases[6].cameras.Usb2Model.fpga16 = true;
     cases[8].cameras.Units = 2;
@@ -539,6 +554,8 @@ class JapaneseLiveWindows : public ::testing::TestWithParam<LIVEWINDOWSCASE> {};
 
 TEST_P(JapaneseLiveWindows, ShowNoEnglish)
 {
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << kTextsOnly;
     const LIVEWINDOWSCASE& c = GetParam();
     CWatchdog watchdog(std::chrono::seconds(240));
     WINDOWREADING readings[2];

@@ -136,7 +136,8 @@ void CWindowWalk::Read(QWidget& window)
 }
 
 // Reads the window with each page of the tabs within `within` that no other
-// tab page holds, and of the tabs on each of those pages.
+// tab page holds, and of the tabs on each of those pages. A page shows and
+// the others hide at once: no event runs meanwhile, and the window stays.
 void CWindowWalk::ReadPagesWithin(QWidget& window, QWidget& within)
 {
     Read(window);
@@ -149,7 +150,6 @@ void CWindowWalk::ReadPagesWithin(QWidget& window, QWidget& within)
         const int first = tabs->currentIndex();
         for (int page = 0; page < tabs->count(); ++page) {
             tabs->setCurrentIndex(page);
-            Settle();
             ReadPagesWithin(window, *tabs->widget(page));
         }
         tabs->setCurrentIndex(first);
@@ -158,7 +158,12 @@ void CWindowWalk::ReadPagesWithin(QWidget& window, QWidget& within)
 
 void CWindowWalk::ReadEveryPage(QWidget& window)
 {
+    // What the window queued as it showed runs first; it may close the
+    // window for good.
+    const QPointer<QWidget> alive(&window);
     Settle();
+    if (!alive)
+        return;
     ReadPagesWithin(window, window);
     // The options dialog shows one page at a time, chosen in its list.
     if (auto* options = qobject_cast<COptionSetDlg*>(&window)) {
@@ -166,7 +171,6 @@ void CWindowWalk::ReadEveryPage(QWidget& window)
         QTreeWidgetItem* first = list.currentItem();
         for (int i = 0; i < list.topLevelItemCount(); ++i) {
             list.setCurrentItem(list.topLevelItem(i));
-            Settle();
             ReadPagesWithin(window, window);
         }
         list.setCurrentItem(first);
