@@ -18,7 +18,7 @@ const ALLOWEDWORDS kAllowedWords[] = {
     {{"ZorMeasure"}, "the program's name"},
     {{"OK"}, "the button Japanese programs, and Qt's Japanese translation, name so"},
     {{"X", "Y", "x"}, "the names of the axes, and the sign of a size (\"640 x 480\")"},
-    {{"um", "mm", "cm", "m", "pixel", "s", "ms", "ns", "fps"}, "units, the same in both languages"},
+    {{"um", "mm", "cm", "m", "pixel", "s", "ms", "ns", "fps", "C"}, "units, the same in both languages"},
     {{"KiB", "MiB", "GiB"}, "the units of file sizes Qt writes for the Japanese locale"},
     {{"BMP", "JPEG", "TIFF", "PNG", "CSV", "MP4", "H", "AVI", "RAW", "Bmp", "Jpg", "Tiff", "Png", "Csv"},
      "the names of file formats"},
@@ -34,8 +34,9 @@ struct ALLOWEDTEXT {
     const char* why;
 };
 const ALLOWEDTEXT kAllowedTexts[] = {
-    {"ZorMeasure for ZELT/REDE Version [0-9.]*",
-     "the program's caption, given in English only (the main window, the About box, boxes that take the caption)"},
+    {"ZorMeasure for ZELT/REDE Version [0-9.]*( \\[Peltier\\](ON|OFF))?",
+     "the program's caption, given in English only (the main window, the About box, boxes that take the caption), "
+     "with a cooled head's cooler"},
     {"Copyright \\(C\\) Zorvik Co\\., Ltd\\. All rights reserved\\.",
      "the About box's notice, one fixed line in both languages"},
     {"No\\.", "the number column of the result and counter lists, headed so in both languages"},

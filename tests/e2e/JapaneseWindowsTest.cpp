@@ -291,7 +291,10 @@ void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QSt
     // The strip's folder chooser and the slide show with its bar.
     CThumbnailDlg& strip = main.m_ThumbnailDlg;
     OpenByClick(walk, QStringLiteral("strip folder"), *strip.findChild<QWidget*>(QStringLiteral("1001")));
+    // With its bar, and a picture shown until the bar's step: the show goes
+    // on by the walk's clicks alone.
     theApp.m_Show.Controller = 1;
+    theApp.m_Show.Timer = 3600000;
     QWidget& slideShow = *strip.findChild<QWidget*>(QStringLiteral("1002"));
     walk.Open(QStringLiteral("slide show"), [&] { QTest::mouseClick(&slideShow, Qt::LeftButton); }, [&](QWidget& bar) {
         // Past the last picture the show asks whether to go on from the first.
@@ -417,16 +420,30 @@ const ITEMWINDOW kLiveItemWindows[] = {
     {ITEM_MULTIFOCUS, Qt::LeftButton, "multi focus"},
 };
 
-void WalkLiveCamera(CLiveE2eApp& app, CWindowWalk& walk, CMainDlg& main, const char* opensNothing)
+// What a case sets up before the program starts: what it keeps of it lives
+// as long as the runs.
+using LIVERIG = std::shared_ptr<void>;
+
+struct LIVEWINDOWSCASE {
+    const char* name;
+    LIVECAMERAS cameras;
+    LIVERIG (*prepare)(CLiveE2eApp& app, CWindowWalk& walk);
+    const char* opensNothing = nullptr;  // the station of an item that opens no window for this camera
+    bool temperature = false;            // the camera tells its temperature: the walk waits for it
+};
+
+void WalkLiveCamera(CLiveE2eApp& app, CWindowWalk& walk, CMainDlg& main, const LIVEWINDOWSCASE& c)
 {
     CImageDlg& window = main.m_ImageDlg[0];
     SetMessageBoxAnswerer({});  // real boxes, read as they show
     ASSERT_TRUE(CLiveE2eApp::WaitForFreshDraw(window));
+    if (c.temperature)
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return !main.m_StatusBar->PaneText(PANE_TEMPERATURE).isEmpty(); }));
     walk.SetStation(QStringLiteral("live"));
     walk.Read(main);
     walk.Hints(main);
     for (const ITEMWINDOW& w : kLiveItemWindows)
-        if (main.m_ControlDlg.IsItemUsable(w.item) && !(opensNothing && !std::strcmp(w.station, opensNothing)))
+        if (main.m_ControlDlg.IsItemUsable(w.item) && !(c.opensNothing && !std::strcmp(w.station, c.opensNothing)))
             OpenAndExplore(walk, QString::fromLatin1(w.station), [&] { app.ClickItem(w.item, w.button); });
 
     // A line profile: its window, and the save dialog of its samples.
@@ -444,31 +461,24 @@ void WalkLiveCamera(CLiveE2eApp& app, CWindowWalk& walk, CMainDlg& main, const c
     app.ClickItem(ITEM_RECORD);
 }
 
-// What a case sets up before the program starts: what it keeps of it lives
-// as long as the runs.
-using LIVERIG = std::shared_ptr<void>;
-
-struct LIVEWINDOWSCASE {
-    const char* name;
-    LIVECAMERAS cameras;
-    LIVERIG (*prepare)(CLiveE2eApp& app, CWindowWalk& walk);
-    const char* opensNothing = nullptr;  // the station of an item that opens no window for this camera
-};
-
 void PrintTo(const LIVEWINDOWSCASE& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-LIVERIG StoreKind(CLiveE2eApp& app, int32_t kind)
+// A camera of kind at 320 x 240, 20 frames a second.
+LIVECAMERAS Small(int32_t kind)
 {
-    app.StoreCameraWindow(kind, 320, 240);
-    return nullptr;
+    return {kind, 1, 320, 240, 20};
 }
 
-LIVEWINDOWSCASE LiveCase(const char* name, int32_t kind, LIVERIG (*prepare)(CLiveE2eApp&, CWindowWalk&) = nullptr)
+// The camera of kind opens at start without the picker, at the size of
+// the case's frames.
+template <int32_t KIND, int32_t WIDTH = 320, int32_t HEIGHT = 240>
+LIVERIG Stored(CLiveE2eApp& app, CWindowWalk&)
 {
-    return {name, {kind, 1, 320, 240, 20}, prepare};
+    app.StoreCameraWindow(KIND, WIDTH, HEIGHT);
+    return nullptr;
 }
 
 // The camera's configuration file, asked for at start after the picker:
@@ -491,63 +501,72 @@ LIVERIG ChooseConfigFile(CLiveE2eApp& app, CWindowWalk& walk)
     return folder;
 }
 
+LIVERIG ColourUsb2(CLiveE2eApp& app, CWindowWalk& walk)
+{
+    app.WriteSetting(u"Camera1", u"Color", QStringLiteral("2"));
+    return Stored<CAMKIND_QH32>(app, walk);
+}
+
+LIVERIG ConverterBox(CLiveE2eApp& app, CWindowWalk& walk)
+{
+    if (const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0))
+        CSimConverterBox::Equip(*device);
+    app.WriteSetting(u"Camera1", u"Color", QStringLiteral("2"));
+    return Stored<CAMKIND_CNV, 720, 480>(app, walk);
+}
+
+LIVERIG RoicBoard(CLiveE2eApp& app, CWindowWalk&)
+{
+    auto board = std::make_shared<CSimRoicBoard>();
+    app.Devices().SetRoicPorts({board->PortPath()});
+    return board;
+}
+
+// Both heads chosen in the picker, in two-camera mode.
+LIVERIG BothHeads(CLiveE2eApp& app, CWindowWalk&)
+{
+    app.SetPickerAnswer([](CLoginSet& picker) {
+        picker.m_TwoCamera->click();
+        picker.m_List1->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+        picker.m_List2->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+        picker.m_Start->click();
+    });
+    return nullptr;
+}
+
+// A video device, with its pages as the program's start installs them.
+LIVERIG VideoDevice(CLiveE2eApp&, CWindowWalk&)
+{
+    InstallTestVideoDevices({{"ZM Test Camera"}});
+    CCapture::SetPages(CCaptureControlsDlg::Run, CCaptureFormatDlg::Choose);
+    return LIVERIG(nullptr, [](void*) { CCapture::SetPages(nullptr, nullptr); });
+}
+
 std::vector<LIVEWINDOWSCASE> LiveWindowsCases()
 {
-    std::vector<LIVEWINDOWSCASE> cases = {
-        // The start-up picker lists the head: read as it shows.
-        LiveCase("J5InGaAs", CAMKIND_Y54ZELT_J5),
-        LiveCase("J5Visible", CAMKIND_IMX226_J5, [](CLiveE2eApp& app, CWindowWalk&) { return StoreKind(app, CAMKIND_IMX226_J5); }),
-        LiveCase("Usb2Colour", CAMKIND_QH32, [](CLiveE2eApp& app, CWindowWalk&) {
-            app.WriteSetting(u"Camera1", u"Color", QStringLiteral("2"));
-            return StoreKind(app, CAMKIND_QH32);
-        }),
-        LiveCase("KezInfrared", CAMKIND_Q75REDE_KEZ, ChooseConfigFile),
-        LiveCase("Disk", CAMKIND_QN76_USB3, [](CLiveE2eApp& app, CWindowWalk&) {
-            const DISKCAMERAMODEL& model = *DiskCameraModelOf(CAMKIND_QN76_USB3);
-            app.StoreCameraWindow(CAMKIND_QN76_USB3, model.width, model.height);
-            return LIVERIG();
-        }),
-        LiveCase("ConverterBox", CAMKIND_CNV, [](CLiveE2eApp& app, CWindowWalk&) {
-            if (const std::shared_ptr<CSimUsb2Device> device = app.Devices().Usb2Device(0))
-                CSimConverterBox::Equip(*device);
-            app.WriteSetting(u"Camera1", u"Color", QStringLiteral("2"));
-            app.StoreCameraWindow(CAMKIND_CNV, 720, 480);
-            return LIVERIG();
-        }),
-        LiveCase("MonitorOutput", CAMKIND_QK54, [](CLiveE2eApp& app, CWindowWalk&) { return StoreKind(app, CAMKIND_QK54); }),
-        LiveCase("RoicHead", CAMKIND_QK75REDE_ROIC, [](CLiveE2eApp& app, CWindowWalk&) {
-            auto board = std::make_shared<CSimRoicBoard>();
-            app.Devices().SetRoicPorts({board->PortPath()});
-            return LIVERIG(board);
-        }),
-        // Two heads in two-camera mode, both chosen in the picker.
-        LiveCase("TwoCameras", CAMKIND_Y54ZELT_J5, [](CLiveE2eApp& app, CWindowWalk&) {
-            app.SetPickerAnswer([](CLoginSet& picker) {
-                picker.m_TwoCamera->click();
-                picker.m_List1->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
-                picker.m_List2->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
-                picker.m_Start->click();
-            });
-            return LIVERIG();
-        }),
-        LiveCase("VideoDevice", CAMKIND_DIRECTSHOW, [](CLiveE2eApp&, CWindowWalk&) {
-            InstallTestVideoDevices({{"ZM Test Camera"}});
-            // The device's pages, as the program's start installs them.
-            CCapture::SetPages(CCaptureControlsDlg::Run, CCaptureFormatDlg::Choose);
-            return LIVERIG(nullptr, [](void*) { CCapture::SetPages(nullptr, nullptr); });
-        }),
-    };
-    cases[5].cameras = {CAMKIND_CNV, 1, 720, 480, 30, CSimConverterBox::Model(false)};
+    LIVECAMERAS monitor = Small(CAMKIND_QK54);
+    monitor.Usb2Model.fpga16 = true;
+    LIVECAMERAS twoHeads = Small(CAMKIND_Y54ZELT_J5);
+    twoHeads.Units = 2;
     // The smallest disk-interface model.
     const DISKCAMERAMODEL& disk = *DiskCameraModelOf(CAMKIND_QN76_USB3);
-    cases[4].cameras = {CAMKIND_QN76_USB3, 1, disk.width, disk.height, 10};
-    cases[3].cameras = {CAMKIND_Q75REDE_KEZ, 1, 640, 512, 20};
-    cases[6].cameras.Usb2Model.fpga16 = true;
-    cases[8].cameras.Units = 2;
-    // The simulated video device offers no controls: its page of them does
-    // not open.
-    cases[9].opensNothing = "image settings";
-    return cases;
+    return {
+        // The start-up picker lists the head: read as it shows.
+        {"J5InGaAs", Small(CAMKIND_Y54ZELT_J5), nullptr},
+        // A cooled head: its temperature, and its cooler in the caption.
+        {"J5Cooled", Small(CAMKIND_Q26REDE_TEC_J5), Stored<CAMKIND_Q26REDE_TEC_J5>, nullptr, true},
+        {"J5Visible", Small(CAMKIND_IMX226_J5), Stored<CAMKIND_IMX226_J5>},
+        {"Usb2Colour", Small(CAMKIND_QH32), ColourUsb2},
+        {"KezInfrared", {CAMKIND_Q75REDE_KEZ, 1, 640, 512, 20}, ChooseConfigFile},
+        {"Disk", {CAMKIND_QN76_USB3, 1, disk.width, disk.height, 10}, nullptr},
+        {"ConverterBox", {CAMKIND_CNV, 1, 720, 480, 30, CSimConverterBox::Model(false)}, ConverterBox},
+        {"MonitorOutput", monitor, Stored<CAMKIND_QK54>},
+        {"RoicHead", Small(CAMKIND_QK75REDE_ROIC), RoicBoard},
+        {"TwoCameras", twoHeads, BothHeads},
+        // The simulated video device offers no controls: its page of them
+        // does not open.
+        {"VideoDevice", Small(CAMKIND_DIRECTSHOW), VideoDevice, "image settings"},
+    };
 }
 
 class JapaneseLiveWindows : public ::testing::TestWithParam<LIVEWINDOWSCASE> {};
@@ -568,7 +587,7 @@ TEST_P(JapaneseLiveWindows, ShowNoEnglish)
         // Recordings as AVI files, which need no encoder of the system's.
         app.WriteSetting(u"Option", u"Save.FilterIndexRec", QStringLiteral("2"));
         const LIVERIG rig = c.prepare ? c.prepare(app, walk) : LIVERIG();
-        app.Run([&](CMainDlg& main) { WalkLiveCamera(app, walk, main, c.opensNothing); });
+        app.Run([&](CMainDlg& main) { WalkLiveCamera(app, walk, main, c); });
         readings[app.English() ? 1 : 0] = walk.Texts();
         WriteIfAsked(c.name, walk.Texts(), app.English());
     }
