@@ -19,12 +19,12 @@
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlItems.h"
 #include "dialogs/FontBox.h"
-#include "dialogs/LoginSet.h"
 #include "dialogs/LineSelectDlg.h"
+#include "dialogs/LoginSet.h"
 #include "dialogs/OptionSetDlg.h"
 #include "dialogs/PickerButton.h"
-#include "drivers/disk/DiskCameraModels.h"
 #include "dialogs/ToolSelectDlg.h"
+#include "drivers/disk/DiskCameraModels.h"
 #include "imaging/DibImage.h"
 #include "imaging/ImageFile.h"
 #include "media/Capture.h"
@@ -62,8 +62,8 @@
 #include <memory>
 #include <ostream>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,9 +71,9 @@ using namespace zmtest;
 
 enum : int32_t {
     kZoomItem = 3,
-    kCameraSettingsItem = 6,
     kFileSaveItem = 4,
     kOptionsItem = 5,
+    kCameraSettingsItem = 6,
     kDrawSettingsItem = 19,
     kCalibrationItem = 20,
     kDeleteItem = 21,
@@ -84,12 +84,14 @@ enum : int32_t {
     kCountSaveItem = 26,
 };
 
-// The right-click dialogs of the panel's items that a still picture reaches.
+// A panel item, the button that opens its window, and the station it is
+// read under.
 struct ITEMWINDOW {
     int32_t item;
     Qt::MouseButton button;
     const char* station;
 };
+// The items that open windows over a still picture.
 const ITEMWINDOW kStillItemWindows[] = {
     {kZoomItem, Qt::RightButton, "zoom"},
     {kFileSaveItem, Qt::RightButton, "save settings"},
