@@ -62,6 +62,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -69,20 +70,19 @@ namespace {
 
 using namespace zmtest;
 
-enum : int32_t {
-    kZoomItem = 3,
-    kFileSaveItem = 4,
-    kOptionsItem = 5,
-    kCameraSettingsItem = 6,
-    kDrawSettingsItem = 19,
-    kCalibrationItem = 20,
-    kDeleteItem = 21,
-    kMeasureSaveItem = 22,
-    kCountItem = 23,
-    kAutoCountItem = 24,
-    kCountDeleteItem = 25,
-    kCountSaveItem = 26,
-};
+// The control panel's items.
+constexpr int32_t kWalkZoomItem = 3;
+constexpr int32_t kWalkFileSaveItem = 4;
+constexpr int32_t kWalkOptionsItem = 5;
+constexpr int32_t kWalkCameraSettingsItem = 6;
+constexpr int32_t kWalkDrawSettingsItem = 19;
+constexpr int32_t kWalkCalibrationItem = 20;
+constexpr int32_t kWalkDeleteItem = 21;
+constexpr int32_t kWalkMeasureSaveItem = 22;
+constexpr int32_t kWalkCountItem = 23;
+constexpr int32_t kWalkAutoCountItem = 24;
+constexpr int32_t kWalkCountDeleteItem = 25;
+constexpr int32_t kWalkCountSaveItem = 26;
 
 // A panel item, the button that opens its window, and the station it is
 // read under.
@@ -93,15 +93,15 @@ struct ITEMWINDOW {
 };
 // The items that open windows over a still picture.
 const ITEMWINDOW kStillItemWindows[] = {
-    {kZoomItem, Qt::RightButton, "zoom"},
-    {kFileSaveItem, Qt::RightButton, "save settings"},
+    {kWalkZoomItem, Qt::RightButton, "zoom"},
+    {kWalkFileSaveItem, Qt::RightButton, "save settings"},
     {ITEM_BINARY, Qt::RightButton, "binarize"},
     {ITEM_LENGTH, Qt::RightButton, "distance tools"},
     {ITEM_AREA, Qt::RightButton, "area tools"},
     {ITEM_ANGLE, Qt::RightButton, "angle tools"},
-    {kDrawSettingsItem, Qt::LeftButton, "drawing settings"},
-    {kCalibrationItem, Qt::LeftButton, "calibration"},
-    {kAutoCountItem, Qt::LeftButton, "auto count"},
+    {kWalkDrawSettingsItem, Qt::LeftButton, "drawing settings"},
+    {kWalkCalibrationItem, Qt::LeftButton, "calibration"},
+    {kWalkAutoCountItem, Qt::LeftButton, "auto count"},
 };
 
 // A file dialog once its folder has been read: its list shows each entry
@@ -281,14 +281,14 @@ void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QSt
     for (const ITEMWINDOW& w : kStillItemWindows)
         OpenAndExplore(walk, QString::fromLatin1(w.station), [&] { app.ClickItem(w.item, w.button); });
 
-    walk.Open(QStringLiteral("picture save"), [&] { app.ClickItem(kFileSaveItem); }, [&](QWidget& dialog) {
+    walk.Open(QStringLiteral("picture save"), [&] { app.ClickItem(kWalkFileSaveItem); }, [&](QWidget& dialog) {
         Explore(walk, dialog, QStringLiteral("picture save"));
         auto* files = qobject_cast<QFileDialog*>(&dialog);
         ASSERT_NE(files, nullptr);
         walk.Open(QStringLiteral("picture save: a name of no type"),
                   [&] { SaveAsUser(*files, 4, QStringLiteral("picture.gif")); });
     });
-    OpenAndExplore(walk, QStringLiteral("options"), [&] { app.ClickItem(kOptionsItem); });
+    OpenAndExplore(walk, QStringLiteral("options"), [&] { app.ClickItem(kWalkOptionsItem); });
 
     // The strip's folder chooser and the slide show with its bar.
     CThumbnailDlg& strip = main.m_ThumbnailDlg;
@@ -323,20 +323,20 @@ void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QSt
     walk.SetStation(QStringLiteral("distance"));
     walk.Read(main);
     walk.Hints(main);
-    OpenAndExplore(walk, QStringLiteral("measurement save"), [&] { app.ClickItem(kMeasureSaveItem); });
-    SaveFails(walk, app, kMeasureSaveItem, QStringLiteral("measurement save on a full disk"));
-    walk.Open(QStringLiteral("delete all measurements"), [&] { app.ClickItem(kDeleteItem); });
+    OpenAndExplore(walk, QStringLiteral("measurement save"), [&] { app.ClickItem(kWalkMeasureSaveItem); });
+    SaveFails(walk, app, kWalkMeasureSaveItem, QStringLiteral("measurement save on a full disk"));
+    walk.Open(QStringLiteral("delete all measurements"), [&] { app.ClickItem(kWalkDeleteItem); });
 
     // Counted points: their rows and their save dialog.
-    app.ClickItem(kCountItem);
+    app.ClickItem(kWalkCountItem);
     app.ClickImage(window, 60, 60);
     app.ClickImage(window, 120, 60);
     app.ClickImage(window, 120, 60, Qt::RightButton);
     walk.SetStation(QStringLiteral("count"));
     walk.Read(main);
-    OpenAndExplore(walk, QStringLiteral("count save"), [&] { app.ClickItem(kCountSaveItem); });
-    SaveFails(walk, app, kCountSaveItem, QStringLiteral("count save on a full disk"));
-    walk.Open(QStringLiteral("delete all counts"), [&] { app.ClickItem(kCountDeleteItem); });
+    OpenAndExplore(walk, QStringLiteral("count save"), [&] { app.ClickItem(kWalkCountSaveItem); });
+    SaveFails(walk, app, kWalkCountSaveItem, QStringLiteral("count save on a full disk"));
+    walk.Open(QStringLiteral("delete all counts"), [&] { app.ClickItem(kWalkCountDeleteItem); });
 }
 
 // The windows (station and window) of a reading that the other did not read.
@@ -411,8 +411,8 @@ TEST(JapaneseWindows, StillPictureWindowsShowNoEnglish)
 
 // The panel's items that open windows over a live picture.
 const ITEMWINDOW kLiveItemWindows[] = {
-    {kCameraSettingsItem, Qt::LeftButton, "camera settings"},
-    {kCameraSettingsItem, Qt::RightButton, "camera settings popup"},
+    {kWalkCameraSettingsItem, Qt::LeftButton, "camera settings"},
+    {kWalkCameraSettingsItem, Qt::RightButton, "camera settings popup"},
     {kItemFilterSettings, Qt::LeftButton, "image settings"},
     {kItemFilterSettings, Qt::RightButton, "image settings popup"},
     {ITEM_MONITOR, Qt::LeftButton, "monitor settings"},
@@ -455,6 +455,11 @@ void WalkLiveCamera(CLiveE2eApp& app, CWindowWalk& walk, CMainDlg& main, const L
         OpenByClick(walk, QStringLiteral("profile: samples save"),
                     *profile.findChild<QPushButton*>(QStringLiteral("1185")));
     });
+    // Closed, the window goes with its line, as the image window tidies up.
+    EXPECT_TRUE(CLiveE2eApp::WaitFor([] {
+        std::shared_lock list(theApp.m_ProfileList.m_Lock);
+        return theApp.m_ProfileList.Count() == 0;
+    }));
 
     // A recording under way.
     app.ClickItem(ITEM_RECORD);
