@@ -6,7 +6,7 @@
 #include "dialogs/OptionSetDlg.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
-#include "tests/support/WindowTexts.h"
+#include "tests/e2e/WindowTexts.h"
 #include "view/ImageDlg.h"
 #include "view/ThumbnailDlg.h"
 

@@ -1,4 +1,4 @@
-#include "tests/support/WindowTexts.h"
+#include "tests/e2e/WindowTexts.h"
 
 #include "shell/StatusPane.h"
 
@@ -54,7 +54,7 @@ QString PathIn(const QWidget& window, const QWidget& widget)
 }
 
 // What a label shows: rich text as its plain words.
-QString LabelText(const QLabel& label)
+QString ShownLabelText(const QLabel& label)
 {
     if (const auto* pane = dynamic_cast<const CStatusPane*>(&label))
         return pane->WholeText();
@@ -151,7 +151,7 @@ void CTextCollector::AddWidget(const QWidget& widget)
     const QString place = PathIn(m_Window, widget);
     Add(place + QStringLiteral(":tip"), widget.toolTip());
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-        Add(place, LabelText(*label));
+        Add(place, ShownLabelText(*label));
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
         Add(place, button->text());
     } else if (const auto* box = qobject_cast<const QGroupBox*>(&widget)) {
