@@ -68,6 +68,8 @@ const ALLOWEDPLACE kAllowedPlaces[] = {
      "the ROIC panel's title and the entries of its gain, sensitivity and skimming lists, given in English only"},
     {"\\| CImageSetDlgCnv\\(136\\) \\| .*/117[2-8]$",
      "the converter box's video standards and samplings, given in English only"},
+    {"^recording start on a full disk(: camera 2)? \\| QMessageBox \\| \\.:title$",
+     "the title of the box that says a recording could not start: \"Error\" in both languages"},
     {"\\| CMultiFocusDlg\\(124\\) \\| 108[89]$", "the multi-focus window's Start and Save, given in English only"},
 };
 

@@ -439,8 +439,9 @@ void WalkLiveCamera(CLiveE2eApp& app, CWindowWalk& walk, CMainDlg& main, const L
     CImageDlg& window = main.m_ImageDlg[0];
     SetMessageBoxAnswerer({});  // real boxes, read as they show
     ASSERT_TRUE(CLiveE2eApp::WaitForFreshDraw(window));
-    if (c.temperature)
+    if (c.temperature) {
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return !main.m_StatusBar->PaneText(PANE_TEMPERATURE).isEmpty(); }));
+    }
     walk.SetStation(QStringLiteral("live"));
     walk.Read(main);
     walk.Hints(main);
@@ -461,11 +462,18 @@ void WalkLiveCamera(CLiveE2eApp& app, CWindowWalk& walk, CMainDlg& main, const L
         return theApp.m_ProfileList.Count() == 0;
     }));
 
-    // A recording under way.
+    // A recording under way, and a start on a full disk: the box of each
+    // camera that could not start.
     app.ClickItem(ITEM_RECORD);
     walk.SetStation(QStringLiteral("recording"));
     walk.Read(main);
     app.ClickItem(ITEM_RECORD);
+    const CFileSizeLimit full(0);
+    walk.Open(QStringLiteral("recording start on a full disk"), [&] { app.ClickItem(ITEM_RECORD); }, [&](QWidget&) {
+        // The second camera's box follows the first's.
+        if (theApp.m_TwoCameraMode)
+            walk.Then(QStringLiteral("recording start on a full disk: camera 2"));
+    });
 }
 
 void PrintTo(const LIVEWINDOWSCASE& c, std::ostream* out)
@@ -576,9 +584,9 @@ std::vector<LIVEWINDOWSCASE> LiveWindowsCases()
     };
 }
 
-class JapaneseLiveWindows : public ::testing::TestWithParam<LIVEWINDOWSCASE> {};
+class JapaneseWindowsOfCamera : public ::testing::TestWithParam<LIVEWINDOWSCASE> {};
 
-TEST_P(JapaneseLiveWindows, ShowNoEnglish)
+TEST_P(JapaneseWindowsOfCamera, ShowNoEnglish)
 {
     if (kUnderThreadSanitizer)
         GTEST_SKIP() << kTextsOnly;
@@ -601,7 +609,7 @@ TEST_P(JapaneseLiveWindows, ShowNoEnglish)
     ExpectNoEnglish(readings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cameras, JapaneseLiveWindows, ::testing::ValuesIn(LiveWindowsCases()),
+INSTANTIATE_TEST_SUITE_P(Cameras, JapaneseWindowsOfCamera, ::testing::ValuesIn(LiveWindowsCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

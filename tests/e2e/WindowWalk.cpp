@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace zmtest {
@@ -47,21 +48,31 @@ bool IsUsersWindow(const QWidget* widget)
     return widget && widget->isWindow() && widget->windowType() != Qt::ToolTip && !qobject_cast<const CLoadingDlg*>(widget);
 }
 
-std::set<const QWidget*> ShownWindows()
+// The windows shown at one moment. One that has gone since is none of them,
+// though a window shown later may take its place in memory (the next box
+// of the same call).
+using SHOWNWINDOWS = std::vector<QPointer<const QWidget>>;
+
+SHOWNWINDOWS ShownWindows()
 {
-    std::set<const QWidget*> shown;
+    SHOWNWINDOWS shown;
     for (const QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible())
-            shown.insert(window);
+            shown.emplace_back(window);
     return shown;
+}
+
+bool Among(const SHOWNWINDOWS& windows, const QWidget* window)
+{
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
 // A window shown now that was not among before and is not in hand: the
 // modal or popup one first.
-QWidget* NewWindow(const std::set<const QWidget*>& before, const std::set<const QWidget*>& inHand)
+QWidget* NewWindow(const SHOWNWINDOWS& before, const std::set<const QWidget*>& inHand)
 {
     const auto fresh = [&](const QWidget* window) {
-        return IsUsersWindow(window) && window->isVisible() && !before.count(window) && !inHand.count(window);
+        return IsUsersWindow(window) && window->isVisible() && !Among(before, window) && !inHand.count(window);
     };
     for (QWidget* window : {QApplication::activePopupWidget(), QApplication::activeModalWidget()})
         if (fresh(window))
@@ -182,7 +193,7 @@ void CWindowWalk::ReadEveryPage(QWidget& window)
 struct CWindowWalk::CATCH {
     QString station;
     std::function<void(QWidget&)> explore;
-    std::set<const QWidget*> before;
+    SHOWNWINDOWS before;
     QTimer poll;
     QElapsedTimer waited;
     bool seen = false;
@@ -221,7 +232,7 @@ void CWindowWalk::Handle(CATCH& awaited, QWidget& window)
 bool CWindowWalk::Offer(QWidget& window)
 {
     for (const std::shared_ptr<CATCH>& awaited : m_Awaited) {
-        if (!awaited->over && !awaited->before.count(&window) && !m_InHand.count(&window)) {
+        if (!awaited->over && !Among(awaited->before, &window) && !m_InHand.count(&window)) {
             const std::shared_ptr<CATCH> taken = awaited;  // the list may grow meanwhile
             Handle(*taken, window);
             return true;
