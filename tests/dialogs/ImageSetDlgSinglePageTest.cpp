@@ -289,12 +289,9 @@ TEST_F(ImageSetDlgSinglePageTest, AConverterBoxGetsItsPictureRowsAndNoOther)
     camera.m_pUsb2 = std::move(m_Box->box);
     camera.m_BayerRGain = camera.m_BayerGGain = camera.m_BayerBGain = 70;
     Open();
+    // The register writes since the last call.
     const auto writes = [&] {
-        Blocks blocks;
-        for (const std::vector<uint8_t>& block : m_Box->Commands()) {
-            if (!block.empty() && block[0] == 4)
-                blocks.push_back(block);
-        }
+        const Blocks blocks = m_Box->Writes();
         m_Box->device->ClearTranscript();
         return blocks;
     };
