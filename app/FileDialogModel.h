@@ -2,7 +2,8 @@
 // What the file dialogs of the program list, with the sizes and dates in
 // the program's language: Qt's file model writes them in the system's
 // locale, whatever language the program runs in. The type names follow
-// the program's language through the default locale (CQtTranslation).
+// the program's language through the default locale, and a folder's
+// through Qt's translation (both CQtTranslation).
 #include <QSortFilterProxyModel>
 
 class CFileDialogModel : public QSortFilterProxyModel {

@@ -1,6 +1,7 @@
 #include "app/QtTranslation.h"
 
 #include "app/LanguageChoice.h"
+#include "app/QtFileTypeTexts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -22,8 +23,13 @@ QString CQtTranslation::JapaneseFile()
 
 void CQtTranslation::Remove()
 {
-    if (m_Translator && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(m_Translator.get());
+    if (QCoreApplication::instance()) {
+        if (m_FileTypeTexts)
+            QCoreApplication::removeTranslator(m_FileTypeTexts.get());
+        if (m_Translator)
+            QCoreApplication::removeTranslator(m_Translator.get());
+    }
+    m_FileTypeTexts.reset();
     m_Translator.reset();
 }
 
@@ -50,5 +56,9 @@ bool CQtTranslation::Apply(int32_t language)
     if (!QCoreApplication::installTranslator(translator.get()))
         return false;
     m_Translator = std::move(translator);
+    // Installed last, it is asked first.
+    auto fileTypes = std::make_unique<CQtFileTypeTexts>();
+    if (QCoreApplication::installTranslator(fileTypes.get()))
+        m_FileTypeTexts = std::move(fileTypes);
     return true;
 }

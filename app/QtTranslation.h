@@ -4,12 +4,15 @@
 // program's language: Qt's Japanese translation, from the folder Qt keeps
 // its translations in, while the program runs in Japanese; Qt's English
 // texts otherwise. The default locale follows the language too, so that
-// what Qt writes by it (the file types the file dialogs list) does.
+// what Qt writes by it (the file types the file dialogs list) does. The
+// names of folders and the like in Qt's file lists come in Japanese from
+// the program itself (CQtFileTypeTexts), whatever Qt's translation holds.
 #include <QLocale>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
+class CQtFileTypeTexts;
 class QTranslator;
 
 class CQtTranslation {
@@ -21,7 +24,8 @@ public:
 
     // Puts Qt's texts in language (LANGUAGE_JAPANESE or LANGUAGE_ENGLISH):
     // makes its locale the default, and installs Qt's Japanese translation
-    // into the application, or takes an installed one away. True when Qt's texts are in that language
+    // with the program's names of file types over it into the application,
+    // or takes installed ones away. True when Qt's texts are in that language
     // afterwards; false when the Japanese translation cannot be loaded
     // (Qt's texts then stay English) or no application object exists yet.
     bool Apply(int32_t language);
@@ -37,4 +41,5 @@ private:
     void Remove();
 
     std::unique_ptr<QTranslator> m_Translator;
+    std::unique_ptr<CQtFileTypeTexts> m_FileTypeTexts;
 };

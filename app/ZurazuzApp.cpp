@@ -5,6 +5,7 @@
 #include "media/CaptureTexts.h"
 #include "platform/AtomicFile.h"
 #include "platform/MediaRuntime.h"
+#include "platform/MessageBox.h"
 #include "platform/ResourceModule.h"
 #include "platform/UserFolders.h"
 #include "platform/UserLocale.h"
@@ -17,10 +18,27 @@
 
 CZurazuzApp theApp;
 
-CZurazuzApp::CZurazuzApp() = default;
+namespace {
+
+// "Error" in the string table.
+constexpr uint32_t IDS_ERROR = 3201;
+
+// The caption of a message box that has none of its own.
+QString ErrorCaption()
+{
+    return theApp.LoadText(IDS_ERROR);
+}
+
+}  // namespace
+
+CZurazuzApp::CZurazuzApp()
+{
+    SetMessageBoxCaptionSource(&ErrorCaption);
+}
 
 CZurazuzApp::~CZurazuzApp()
 {
+    SetMessageBoxCaptionSource(nullptr);
     m_Monitors.clear();
     m_CameraList.Clear();
     m_FileList.Clear();

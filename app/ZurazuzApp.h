@@ -168,6 +168,8 @@ enum : int {
 
 class CZurazuzApp {
 public:
+    // From its making to its end, a message box without a caption of its
+    // own is titled with the word "Error" of the language in effect.
     CZurazuzApp();
     ~CZurazuzApp();
     CZurazuzApp(const CZurazuzApp&) = delete;

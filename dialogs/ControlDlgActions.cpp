@@ -429,7 +429,7 @@ void CControlDlg::OnItemCountSave(int32_t button)
     for (int i = 0; i < CounterList()->topLevelItemCount(); ++i)
         counts.push_back(CounterList()->topLevelItem(i)->text(1));
     if (!WriteCountFile(path, counts, filter == 1))
-        MessageBoxW(this, theApp.LoadText(3264), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+        MessageBoxW(this, theApp.LoadText(3264), QString(), MB_OK | MB_ICONERROR);
 }
 
 // ==== profile, counter dialog ====================================================

@@ -219,5 +219,5 @@ void CControlDlg::OnItemSave(int32_t button)
         mode = MEASURE_SAVE_TAB;
     const int32_t append = mode == MEASURE_SAVE_RECORDS ? 1 : 0;
     if (!SaveMeasureData(theApp.m_MeasureChain, path.c_str(), mode, append, true))
-        MessageBoxW(this, theApp.LoadText(IDS_SAVE_FAILED), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+        MessageBoxW(this, theApp.LoadText(IDS_SAVE_FAILED), QString(), MB_OK | MB_ICONERROR);
 }

@@ -319,7 +319,7 @@ void CProfileDlg::OnSaveCsv()
         text = ProfileCsvText(entry.Samples, m_Switches);
     });
     if (!WriteFileAtomic(ToUtf8(path), text))
-        MessageBoxW(this, theApp.LoadText(IDS_FILE_NOT_SAVED), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+        MessageBoxW(this, theApp.LoadText(IDS_FILE_NOT_SAVED), QString(), MB_OK | MB_ICONERROR);
 }
 
 void CProfileDlg::OnSaveImage()

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 
 std::mutex g_AnswererLock;
 MessageBoxAnswerer g_Answerer;
+std::atomic<MessageBoxCaptionSource> g_CaptionSource{nullptr};
 
 QMessageBox::Icon IconOf(uint32_t type)
 {
@@ -66,8 +68,20 @@ int ClosedResult(const std::vector<BUTTONCHOICE>& buttons)
     return buttons.back().result;
 }
 
-int ShowBox(QWidget* owner, const MESSAGEBOXCALL& call)
+// The caption of a box that has none of its own: the program's word for an
+// error when it has given one, else "Error", as on Windows.
+QString DefaultCaption()
 {
+    const MessageBoxCaptionSource source = g_CaptionSource.load();
+    const QString caption = source ? source() : QString();
+    return caption.isEmpty() ? QStringLiteral("Error") : caption;
+}
+
+int ShowBox(QWidget* owner, MESSAGEBOXCALL call)
+{
+    // Read on the thread that shows the box, as the language is.
+    if (call.caption.isNull())
+        call.caption = DefaultCaption();
     MessageBoxAnswerer answerer;
     {
         std::lock_guard lock(g_AnswererLock);
@@ -97,7 +111,7 @@ bool OnUiThread()
 
 MESSAGEBOXCALL MakeCall(const QString& text, const QString& caption, uint32_t type)
 {
-    return {text, caption.isNull() ? QStringLiteral("Error") : caption, type};
+    return {text, caption, type};
 }
 
 }  // namespace
@@ -132,4 +146,9 @@ void SetMessageBoxAnswerer(MessageBoxAnswerer answerer)
 {
     std::lock_guard lock(g_AnswererLock);
     g_Answerer = std::move(answerer);
+}
+
+MessageBoxCaptionSource SetMessageBoxCaptionSource(MessageBoxCaptionSource source)
+{
+    return g_CaptionSource.exchange(source);
 }

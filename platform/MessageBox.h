@@ -39,7 +39,8 @@ struct MESSAGEBOXCALL {
 
 // Shows a modal box over owner (may be null) and returns the button chosen:
 // IDOK, IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY or IDIGNORE. A null caption
-// is "Error", as on Windows. Called from another thread, the box is shown on
+// is the program's word for an error (SetMessageBoxCaptionSource), "Error"
+// until the program gives one. Called from another thread, the box is shown on
 // the user-interface thread and the caller waits for the answer; threads
 // that must not wait use PostMessageBoxW.
 int MessageBoxW(QWidget* owner, const QString& text, const QString& caption, uint32_t type);
@@ -53,3 +54,10 @@ void PostMessageBoxW(QWidget* owner, const QString& text, const QString& caption
 // thread that shows it); an empty function brings the real boxes back.
 using MessageBoxAnswerer = std::function<int(const MESSAGEBOXCALL&)>;
 void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
+
+// The caption of every box whose caller gave none, read on the thread that
+// shows the box: the program's word for an error in the language it runs
+// in. Null, or an empty text from source, gives "Error". Returns the source
+// set before.
+using MessageBoxCaptionSource = QString (*)();
+MessageBoxCaptionSource SetMessageBoxCaptionSource(MessageBoxCaptionSource source);

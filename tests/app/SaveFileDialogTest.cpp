@@ -1,18 +1,27 @@
 // The program's save dialog: the name confirmed gets the extension of the
 // type chosen (the default one when that type names none), and the type
 // reported is the one the written name shows; the file dialogs' lists write
-// sizes, dates and file types in the program's language.
+// sizes, dates and the types of files and folders in the program's
+// language, whatever the system's locale.
 #include "app/SaveFileDialog.h"
 
 #include "app/FileUtil.h"
 #include "app/LanguageChoice.h"
 #include "app/QtTranslation.h"
+#include "app/ZurazuzApp.h"
+#include "platform/WinTypes.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/TempFolder.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -132,31 +141,101 @@ TEST(SaveFileDialog, ATypeNamesAnExtensionOnlyWhenItHasOnePattern)
     EXPECT_EQ(CSaveFileDialog::TypeExtension("Plain"), "");
 }
 
-TEST(FileDialogModel, SizesDatesAndTypesFollowTheProgramsLanguage)
+// What a list of the program's file dialogs shows of the file spots.bmp
+// (3000 bytes) and the folder shots, in each language: the sizes and dates
+// as the program's language writes them, a file's type and a folder's in
+// that language; the same in the folder chooser's list.
+void ExpectListedInTheProgramsLanguage()
 {
     CTempFolder folder;
     std::ofstream(folder / "spots.bmp", std::ios::binary) << std::string(3000, 'B');
-    const QString file = QString::fromStdString(folder / "spots.bmp");
-    const QDateTime changed = QFileInfo(file).lastModified();
+    std::filesystem::create_directory(folder / "shots");
+    const QDateTime fileChanged = QFileInfo(QString::fromStdString(folder / "spots.bmp")).lastModified();
+    const QDateTime folderChanged = QFileInfo(QString::fromStdString(folder / "shots")).lastModified();
     const struct {
         int32_t language;
         QLocale locale;
-        QString type;
+        QString fileType;
+        QString folderType;
     } cases[] = {
-        {LANGUAGE_JAPANESE, QLocale(QLocale::Japanese, QLocale::Japan), QString::fromUtf8("Windows BMP 画像")},
-        {LANGUAGE_ENGLISH, QLocale(QLocale::English, QLocale::UnitedStates), "Windows BMP image"},
+        {LANGUAGE_JAPANESE, QLocale(QLocale::Japanese, QLocale::Japan), QString::fromUtf8("Windows BMP 画像"),
+         QString::fromUtf8("フォルダ")},
+        {LANGUAGE_ENGLISH, QLocale(QLocale::English, QLocale::UnitedStates), "Windows BMP image", "Folder"},
     };
+    const int32_t language = theApp.m_Language;
     CQtTranslation translation;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
         translation.Apply(c.language);
         QFileDialog dialog;
         CFileUtil::PrepareDialog(dialog, {"All files (*.*)"}, 1, QString::fromStdString(folder.Path() + "/"));
         dialog.setViewMode(QFileDialog::Detail);
-        const zmtest::LISTEDFILE listed = zmtest::ListedFile(dialog, "spots.bmp");
-        EXPECT_EQ(listed.size.toStdString(), c.locale.formattedDataSize(3000).toStdString());
-        EXPECT_EQ(listed.date.toStdString(), c.locale.toString(changed, QLocale::ShortFormat).toStdString());
-        EXPECT_EQ(listed.type.toStdString(), c.type.toStdString());
+        const zmtest::LISTEDFILE file = zmtest::ListedFile(dialog, "spots.bmp");
+        EXPECT_EQ(file.size.toStdString(), c.locale.formattedDataSize(3000).toStdString());
+        EXPECT_EQ(file.date.toStdString(), c.locale.toString(fileChanged, QLocale::ShortFormat).toStdString());
+        EXPECT_EQ(file.type.toStdString(), c.fileType.toStdString());
+        const zmtest::LISTEDFILE shots = zmtest::ListedFile(dialog, "shots");
+        EXPECT_EQ(shots.type.toStdString(), c.folderType.toStdString());
+        EXPECT_EQ(shots.date.toStdString(), c.locale.toString(folderChanged, QLocale::ShortFormat).toStdString());
+
+        // The folder chooser lists folders the same way.
+        theApp.m_Language = c.language;
+        zmtest::LISTEDFILE chosen;
+        QTimer::singleShot(0, [&chosen] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            chosen = zmtest::ListedFile(*chooser, "shots");
+            chooser->reject();
+        });
+        char16_t path[MAX_PATH] = {};
+        const std::u16string start = QString::fromStdString(folder.Path()).toStdU16String();
+        std::copy(start.begin(), start.end(), path);
+        EXPECT_EQ(CFileUtil().BrowseForFolder(nullptr, path, MAX_PATH, 0), 0);
+        EXPECT_EQ(chosen.type.toStdString(), c.folderType.toStdString());
+        EXPECT_EQ(chosen.date.toStdString(), c.locale.toString(folderChanged, QLocale::ShortFormat).toStdString());
     }
+    theApp.m_Language = language;
+}
+
+TEST(FileDialogModel, SizesDatesAndTypesFollowTheProgramsLanguage)
+{
+    ExpectListedInTheProgramsLanguage();
+}
+
+// Set in the process the test below starts.
+constexpr char kGermanRun[] = "ZM_FILE_LISTS_ON_A_GERMAN_SYSTEM";
+
+// Qt writes what the file model lists by the system's locale, which in the
+// C locale writes numbers as the English program does: on a German system
+// ("2,93 KiB") the lists still follow the program's language. Qt reads the
+// system's locale once, when it starts: the test runs again in a process
+// of this program started under the German locale.
+TEST(FileDialogModel, SizesDatesAndTypesFollowTheProgramsLanguageOnAGermanSystem)
+{
+    if (qEnvironmentVariableIsSet(kGermanRun)) {
+        ASSERT_EQ(QLocale::system().formattedDataSize(3000).toStdString(), "2,93 KiB");
+        ExpectListedInTheProgramsLanguage();
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys())
+        if (name.startsWith("GTEST_"))
+            environment.remove(name);  // the run's sharding would leave the test out
+    environment.insert("LC_ALL", "de_DE.UTF-8");
+    environment.insert("LANG", "de_DE.UTF-8");
+    environment.insert(kGermanRun, "1");
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(run.waitForFinished(240000)) << "the run under the German locale did not end";
+    const QString output = QString::fromUtf8(run.readAll());
+    EXPECT_TRUE(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 &&
+                output.contains("[  PASSED  ] 1 test."))
+        << output.toStdString();
 }
 
 }  // namespace

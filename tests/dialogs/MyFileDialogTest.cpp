@@ -2,10 +2,13 @@
 // the picked type, and the answer reaching the image window's save.
 #include "dialogs/MyFileDialog.h"
 
+#include "app/LanguageChoice.h"
 #include "app/ZurazuzApp.h"
+#include "platform/ResourceModule.h"
 #include "platform/WideText.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,37 @@ TEST(MyFileDialog, ANameOfNoTypeIsRefusedWithTheTypesItCanWrite)
     EXPECT_EQ(dialog.GetFilterIndex(), 4);
     EXPECT_EQ(boxes.Count(), 1u);
     CSaveFileDialog::s_TestAnswer = nullptr;
+}
+
+// The refusal's box has no caption of its own: it is titled with the
+// program's word for an error, in the language the program runs in.
+TEST(MyFileDialog, TheRefusalIsTitledErrorInTheProgramsLanguage)
+{
+    const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
+    ASSERT_NE(english, nullptr);
+    const CResourceModule* const englishBefore = theApp.m_EnglishResource;
+    const int32_t languageBefore = theApp.m_Language;
+    theApp.m_EnglishResource = english.get();
+    CTempFolder folder;
+    CMyFileDialog dialog(nullptr, FromUtf8(folder / "shot.png"), kFilter, 4);
+    CSaveFileDialog::s_TestAnswer = [](CSaveFileDialog& shown) {
+        shown.SetFileNameText("shot.gif");
+        return true;
+    };
+    const struct {
+        int32_t language;
+        QString caption;
+    } cases[] = {{LANGUAGE_JAPANESE, QString::fromUtf8("エラー")}, {LANGUAGE_ENGLISH, "Error"}};
+    for (const auto& c : cases) {
+        CMessageBoxRecorder boxes;
+        theApp.m_Language = c.language;
+        EXPECT_EQ(dialog.DoModal(), 0);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].caption.toStdString(), c.caption.toStdString());
+    }
+    CSaveFileDialog::s_TestAnswer = nullptr;
+    theApp.m_Language = languageBefore;
+    theApp.m_EnglishResource = englishBefore;
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 TEST(MessageBox, AnswererSeesTheCallAndChoosesTheAnswer)
 {
@@ -23,7 +26,38 @@ TEST(MessageBox, AnswererSeesTheCallAndChoosesTheAnswer)
     EXPECT_EQ(calls[0].text, "Wrap?");
     EXPECT_EQ(calls[0].caption, "ZorMeasure");
     EXPECT_EQ(calls[0].type, MB_YESNO | MB_ICONQUESTION);
-    EXPECT_EQ(calls[1].caption, "Error");
+    EXPECT_EQ(calls[1].text, "Done");
+}
+
+// A box without a caption of its own takes the program's word for an error
+// as it stands when the box is shown (a posted box: when it is taken from
+// the queue); "Error" while the program gives none.
+TEST(MessageBox, ABoxWithoutACaptionTakesTheProgramsWordForError)
+{
+    CMessageBoxRecorder recorder(IDOK);
+    const MessageBoxCaptionSource before = SetMessageBoxCaptionSource(nullptr);
+    MessageBoxW(nullptr, u"none given", nullptr, MB_OK);
+    SetMessageBoxCaptionSource([] { return QStringLiteral("Fehler"); });
+    MessageBoxW(nullptr, u"wide", nullptr, MB_OK);
+    MessageBoxW(nullptr, "null", QString(), MB_ICONERROR);
+    MessageBoxW(nullptr, "own", "ZorMeasure", MB_OK);
+    MessageBoxW(nullptr, "empty of its own", "", MB_OK);
+    std::thread poster([] { PostMessageBoxW(nullptr, "posted", QString(), MB_ICONWARNING); });
+    poster.join();
+    SetMessageBoxCaptionSource([] { return QStringLiteral("Erreur"); });
+    QApplication::processEvents();
+    SetMessageBoxCaptionSource([] { return QString(); });
+    MessageBoxW(nullptr, u"an empty word", nullptr, MB_OK);
+    SetMessageBoxCaptionSource(before);
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"none given", "Error"}, {"wide", "Fehler"},         {"null", "Fehler"},       {"own", "ZorMeasure"},
+        {"empty of its own", ""}, {"posted", "Erreur"}, {"an empty word", "Error"},
+    };
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const MESSAGEBOXCALL& call : recorder.Calls())
+        seen.emplace_back(call.text.toStdString(), call.caption.toStdString());
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(MessageBox, AWorkerWaitsForTheAnswerAndAPostedBoxDoesNot)

@@ -11,6 +11,7 @@
 #include "tests/drivers/j5/SensorTestSupport.h"
 #include "tests/support/CameraDataFiles.h"
 #include "tests/support/SensorSpy.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TestPaths.h"
 
 #include <gmock/gmock.h>
@@ -230,9 +231,9 @@ TEST(SensorInit, ARowWiderThanItsRegisterRefusesTheSequence)
         CInitBench bench;
         bench.AddChip(0x48, 2, 2);
         auto sensor = bench.Sensor(w.c, 0x48);
-        testing::internal::CaptureStderr();
+        zmtest::CStderrCapture captured;
         const int32_t result = sensor->InitSensor();
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.Take();
         EXPECT_EQ(result, w.sent ? 1 : 0);
         EXPECT_EQ(bench.Take().empty(), !w.sent);
         if (!w.sent) {
