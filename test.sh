@@ -50,7 +50,7 @@ program_order() {
   for name in $long_programs; do
     [ -x "$build/tests/$name" ] && printf '%s\0' "$build/tests/$name"
   done
-  find "$build/tests" -maxdepth 1 -type f -name 'tests_*' -perm -u+x -print0 | sort -z |
+  zm_test_programs "$build" |
     grep -zv -E "/($(tr ' ' '|' <<<"$long_programs"))\$" || true
 }
 run_programs() {
@@ -119,15 +119,14 @@ run_threaded() {
     run_every_test "$build" "$@"
     return
   fi
-  for program in "$build"/tests/tests_*; do
-    [ -f "$program" ] && [ -x "$program" ] || continue
+  while IFS= read -r -d '' program; do
     name=$(basename "$program")
     if [[ "$folders" == *" ${name#tests_} "* ]]; then
       whole+=("$name")
     else
       others+=("$name")
     fi
-  done
+  done < <(zm_test_programs "$build")
   ZM_PROGRAMS="${whole[*]}" run_every_test "$build" || rc=1
   if [ ${#others[@]} -gt 0 ]; then
     ZM_PROGRAMS="${others[*]}" ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" 1 --gtest_filter='*Concurrency*' "${shuffle[@]}" || rc=1

@@ -10,6 +10,8 @@
 #   check_test_run.sh tools       the tools that run test programs, benchmarks or the program
 #                                 give them a folder and a mark of their own, and leave nothing,
 #                                 nor take another run's entries
+#   check_test_run.sh programs    a run takes the executable tests_<name> files of a build as its
+#                                 test programs, not what an interrupted link left beside them
 set -euo pipefail
 ZM_TOOLS="$(cd "$(dirname "$0")/.." && pwd)/tools"
 source "$ZM_TOOLS/testrun.sh"
@@ -315,6 +317,18 @@ done
     others_stayed "${tool[0]}" "$others"
     rm -f $others
   done
+}
+
+programs() {
+  local tests=$work/build/tests found
+  mkdir -p "$tests/tests_folder"
+  printf '#!/bin/sh\n' >"$tests/tests_a"
+  cp "$tests/tests_a" "$tests/tests_e2e"
+  cp "$tests/tests_a" "$tests/tests_e2e.tmp1a2b3c"
+  printf 'not a program\n' >"$tests/tests_notes"
+  chmod +x "$tests/tests_a" "$tests/tests_e2e" "$tests/tests_e2e.tmp1a2b3c"
+  found=$(zm_test_programs "$work/build" | tr '\0' ' ')
+  [ "$found" = "$tests/tests_a $tests/tests_e2e " ] || fail "the test programs found: '$found'"
 }
 
 "$1"

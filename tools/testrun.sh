@@ -95,6 +95,13 @@ zm_entry_of_run() {
   zm_carries_mark "$1" "$2" || ! zm_carries_mark "$1"
 }
 
+# The test programs of build folder $1 (its tests/tests_<name>, executable),
+# each followed by a NUL, by name. A name with a dot is none: the linker's
+# half-written output (tests_e2e.tmp1a2b3c) that an interrupted link leaves.
+zm_test_programs() {
+  find "$1/tests" -maxdepth 1 -type f -name 'tests_*' ! -name '*.*' -perm -u+x -print0 2>/dev/null | sort -z
+}
+
 # The shared folders the tests, benchmarks and tools may write to besides
 # their own: /tmp, /var/tmp (files that must lie on disk) and /dev/shm.
 zm_shared_folders() {
