@@ -10,15 +10,17 @@
 #include <string>
 #include <system_error>
 
-// A fresh folder under base (made with mkdtemp from prefix and the run's
-// mark, TestRunMark.h), removed with its files when the object goes: in
-// /dev/shm they would hold memory until the next reboot. Path() is base
-// itself when the folder could not be made.
+// A fresh folder under base (made with mkdtemp from prefix, the run's mark
+// and the process id, TestEntryName in TestRunMark.h), removed with its
+// files when the object goes: in /dev/shm they would hold memory until the
+// next reboot. The tool that runs the benchmarks (bench.sh) removes what
+// carries its mark when it ends. Path() is base itself when the folder
+// could not be made.
 class CBenchFolder {
 public:
     CBenchFolder(const std::filesystem::path& base, const char* prefix)
     {
-        std::string pattern = (base / (prefix + zmtest::TestRunMark() + "-XXXXXX")).string();
+        std::string pattern = (base / (zmtest::TestEntryName(prefix) + "-XXXXXX")).string();
         m_Made = ::mkdtemp(pattern.data()) != nullptr;
         m_Path = m_Made ? pattern : base.string();
     }
@@ -37,6 +39,13 @@ private:
     std::string m_Path;
     bool m_Made = false;
 };
+
+// The folder for benchmark files that must lie on disk, not in a memory
+// file system: /var/tmp where there is one.
+inline std::filesystem::path OnDiskBase()
+{
+    return std::filesystem::exists("/var/tmp") ? "/var/tmp" : "/tmp";
+}
 
 // A 24-bit picture with smooth areas, edges and some noise, as a camera
 // frame has.

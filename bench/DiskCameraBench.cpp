@@ -8,6 +8,7 @@
 // halves and rebuild (6576 x 4384) against plain copies of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchFiles.h"
 #include "drivers/disk/RadUvaRK64USB3Sdk.h"
 #include "drivers/disk/RadUvaUSB3Lib.h"
 #include "drivers/disk/TwoOutputRows.h"
@@ -36,25 +37,11 @@ public:
     ~CBenchCamera() override { CloseDevice(); }
 };
 
-// A folder on disk (not a memory file system), removed at the end.
-class CDiskFolder {
-public:
-    CDiskFolder()
-    {
-        char pattern[] = "/var/tmp/zm-diskbench-XXXXXX";
-        m_Path = mkdtemp(pattern) ? pattern : "";
-    }
-    ~CDiskFolder() { std::filesystem::remove_all(m_Path); }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-};
-
 // One simulated camera, a frame ready at every poll, the same bytes in
-// every frame (the firmware writes nothing but the ready flag).
+// every frame (the firmware writes nothing but the ready flag), its disk
+// image in a folder on disk.
 struct CDiskSetup {
-    CDiskFolder folder;
+    CBenchFolder folder{OnDiskBase(), "zm-diskbench-"};
     zmtest::CSimDiskLister disks{folder.Path()};
     zmtest::CSimDiskCamera& sim;
     CDiskSetup() : CDiskSetup("QP32", {kCode, kWidth, kHeight, false, 0}) {}

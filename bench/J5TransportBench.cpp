@@ -17,6 +17,7 @@
 #include "drivers/j5/RadUvaU3J5Base.h"
 #include "platform/Sleep.h"
 #include "tests/support/SimUsbBackend.h"
+#include "tests/support/TestFx3Table.h"
 
 #include <chrono>
 #include <cstdio>
@@ -52,6 +53,8 @@ struct RIG {
         device->Fpga().m_Registers[22] = 1;  // the head is ready
     }
     ~RIG() { SetSleepFunction(nullptr); }
+    // The cameras' device table, the benchmark's own, not the program's.
+    zmtest::CTestFx3Table table{"zmbench-fx3-"};
     CFakeClock clock;
     zmtest::CSimUsbBackend usb;
     std::shared_ptr<zmtest::CSimFx3Device> device;

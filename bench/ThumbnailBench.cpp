@@ -35,7 +35,7 @@ constexpr int kBoxHeight = 105;
 // program.
 class CThumbnailFolder {
 public:
-    CThumbnailFolder() : m_Folder(std::filesystem::exists("/var/tmp") ? "/var/tmp" : "/tmp", "zm-thumbnail-bench-")
+    CThumbnailFolder() : m_Folder(OnDiskBase(), "zm-thumbnail-bench-")
     {
         if (m_Folder.Made())
             MakeFiles();

@@ -12,6 +12,9 @@ namespace {
 // Pixel blocks are aligned for the vector kernels.
 constexpr size_t kBitsAlignment = 64;
 
+// CDibImage::PixelBytesMadeOnThisThread.
+thread_local uint64_t t_PixelBytesMade = 0;
+
 // A cleared pixel block. It comes from calloc, which hands a large block
 // over in fresh pages from the system without writing them (an image of
 // tens of megabytes is not cleared byte by byte and then written again);
@@ -116,7 +119,15 @@ bool CDibImage::AllocatePixels(DIBBLOCK block)
     } else {
         m_pBits = AllocateBits(ImageSize());
     }
-    return m_pBits != nullptr;
+    if (!m_pBits)
+        return false;
+    t_PixelBytesMade += ImageSize();
+    return true;
+}
+
+uint64_t CDibImage::PixelBytesMadeOnThisThread()
+{
+    return t_PixelBytesMade;
 }
 
 void CDibImage::ReleasePixels()

@@ -74,6 +74,9 @@ public:
     // Exchanges everything with other: pixels, painter and layout move
     // together, nothing is copied.
     void Swap(CDibImage& other);
+    // The bytes of pixels images have been given on the calling thread since
+    // it started: what a step costs in pictures made shows as the growth.
+    static uint64_t PixelBytesMadeOnThisThread();
 
     // ---- pixels ----------------------------------------------------------
     bool IsEmpty() const { return m_pBits == nullptr; }

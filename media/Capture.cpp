@@ -18,6 +18,9 @@
 namespace {
 
 // How long Run waits for the pipeline to reach playing: 20 polls of 100 ms.
+// A pipeline still on its way to playing then runs all the same: only its
+// first frame takes longer (a slow camera, a busy machine), and a failure
+// on the way comes on the bus.
 constexpr int kRunPolls = 20;
 constexpr GstClockTime kRunPoll = 100 * GST_MSECOND;
 
@@ -356,8 +359,10 @@ int32_t CCapture::Run()
     bool playing = result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL;
     for (int poll = 0; poll < kRunPolls && result == GST_STATE_CHANGE_ASYNC; ++poll) {
         GstState state = GST_STATE_NULL;
-        result = gst_element_get_state(m_Pipeline, &state, nullptr, kRunPoll);
-        playing = result != GST_STATE_CHANGE_FAILURE && state == GST_STATE_PLAYING;
+        GstState pending = GST_STATE_VOID_PENDING;
+        result = gst_element_get_state(m_Pipeline, &state, &pending, kRunPoll);
+        playing = result != GST_STATE_CHANGE_FAILURE &&
+                  (state == GST_STATE_PLAYING || (result == GST_STATE_CHANGE_ASYNC && pending == GST_STATE_PLAYING));
         if (result == GST_STATE_CHANGE_SUCCESS && !playing)
             result = GST_STATE_CHANGE_ASYNC;  // reached an earlier state: keep waiting
     }

@@ -7,10 +7,17 @@
 #   check_setup.sh compiler-cache   a file compiled through the builds' compiler launcher is
 #                                   found in the cache again from another checkout's folder
 #                                   and under another locale
+#   check_setup.sh compiler-cache-users
+#                                   a cache folder set up for a group as the README says keeps
+#                                   what every build makes in it the group's and writable by
+#                                   it; run as root, a second user of the group (an account-less
+#                                   uid and gid) finds root's compile there and stores its own
 set -euo pipefail
 source "$(dirname "$0")/../tools/setup.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A folder of the check's own in /tmp, where another user reaches it.
+scratch=
+trap 'rm -rf "$work" ${scratch:+"$scratch"}' EXIT
 
 fail() {
   echo "FAILED: $*"
@@ -28,7 +35,9 @@ packages() {
   local bin=$work/bin sudo_bin=$work/sudo-bin
   mkdir -p "$bin" "$sudo_bin"
   ln -s "$(command -v grep)" "$bin/grep"
-  ln -s "$(command -v sleep)" "$bin/sleep"
+  # The pause between two tries is logged and takes no time: the wait is
+  # told by its tries, whatever the clock does meanwhile.
+  stand_in sleep "$bin" ''
   # The machine's packages: installed unless named in $ZM_STAND_MISSING.
   stand_in dpkg-query "$bin" 'case " $ZM_STAND_MISSING " in *" ${*: -1} "*) exit 1 ;; esac
 printf "install ok installed"'
@@ -69,15 +78,15 @@ esac'
     '0|no|offline||failed|The package lists name no version of cmake ccache: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
     '0|no|offline|ccache|failed|The package lists name no version of cmake: apt-get update reached no package source (see its warnings above). Nothing was installed. Missing: cmake ccache|apt-get update -qq'
     '0|no|offline|cmake ccache|0||apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
-    '0|no|locked|cmake ccache|0|Another package manager is at work: waiting for it to end (apt-get update).|apt-get update -qq;apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
-    '0|no|locked-for-good|cmake ccache|failed|Another package manager is at work: waiting for it to end (apt-get update).~E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)~The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|apt-get update -qq;apt-get update -qq'
+    '0|no|locked|cmake ccache|0|Another package manager is at work: waiting for it to end (apt-get update).|apt-get update -qq;sleep 2;apt-get update -qq;apt-get install -y -qq --no-install-recommends cmake ccache'
+    '0|no|locked-for-good|cmake ccache|failed|Another package manager is at work: waiting for it to end (apt-get update).~E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)~The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|apt-get update -qq;sleep 2;apt-get update -qq'
     '1000|no|fine|cmake ccache|failed|sudo is missing, and installing packages needs root: nothing was installed. As root, run:~  apt-get update && apt-get install --no-install-recommends cmake ccache|'
     '1000|yes|fine|cmake ccache|0||sudo apt-get update -qq;apt-get update -qq;sudo apt-get install -y -qq --no-install-recommends cmake ccache;apt-get install -y -qq --no-install-recommends cmake ccache'
     '1000|yes|fails|cmake ccache|failed|The package lists could not be updated (apt-get update failed, see above): nothing was installed. Missing: cmake ccache|sudo apt-get update -qq;apt-get update -qq'
   )
   local entry uid sudo update known status said calls output rc path line
-  # A lock held for good is waited for one second (two tries).
-  local wait=1
+  # A lock held for good is waited for one pause of 2 seconds (two tries).
+  local wait=2
   for entry in "${cases[@]}"; do
     IFS='|' read -r uid sudo update known status said calls <<<"$entry"
     path=$bin
@@ -99,6 +108,26 @@ esac'
     [ "$(grep -v '^dpkg-query \|^apt-cache \|^id ' "$work/log" | paste -sd';')" = "$calls" ] ||
       fail "$label: called '$(paste -sd';' "$work/log")', not '$calls'"
   done
+  # By default a lock held for good is waited for ten minutes: 300 pauses of
+  # 2 seconds, the message said once. (apt-get and the pause stand in as
+  # functions here, which cost no process each of the 601 calls.)
+  : >"$work/log"
+  output=$(
+    apt-get() {
+      echo "apt-get $*" >>"$work/log"
+      echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
+      return 100
+    }
+    sleep() { echo "sleep $*" >>"$work/log"; }
+    PATH=$bin ZM_STAND_LOG=$work/log ZM_STAND_UID=0 ZM_STAND_MISSING="cmake ccache" zm_install_packages 2>&1
+  ) && fail "a lock held for good: passed: $output"
+  local pauses tries
+  pauses=$(grep -cx 'sleep 2' "$work/log")
+  tries=$(grep -cx 'apt-get update -qq' "$work/log")
+  [ "$pauses" -eq 300 ] && [ "$tries" -eq 301 ] ||
+    fail "a lock held for good by default: $tries tries and $pauses pauses of 2 seconds, not 301 and 300"
+  [ "$(grep -c 'Another package manager is at work' <<<"$output")" -eq 1 ] ||
+    fail "a lock held for good by default: did not say once that it waits: $output"
   # Nothing missing: nothing is called.
   : >"$work/log"
   (PATH=$bin ZM_STAND_LOG=$work/log ZM_STAND_UID=0 ZM_STAND_MISSING= zm_install_packages >/dev/null) ||
@@ -112,46 +141,132 @@ launcher_of() {
   ZM_ROOT=$1 zm_compiler_cache | sed -n 's/^-DCMAKE_CXX_COMPILER_LAUNCHER=//p' | tr ';' '\n'
 }
 
-# Compiles checkout $1's file as a build there does, through its launcher;
-# further arguments go before the launcher (env's settings).
+# Compiles checkout $1's file src/$2.cpp as a build there does, through its
+# launcher; further arguments go before the launcher (env's settings).
 compile_in() {
-  local root=$1 launcher
-  shift
+  local root=$1 name=$2 launcher
+  shift 2
   mapfile -t launcher < <(launcher_of "$root")
   [ ${#launcher[@]} -gt 0 ] || fail "the set-up gave no compiler launcher"
-  (cd "$root/build" && env "$@" "${launcher[@]}" c++ -O2 -I"$root/src" -MD -MT tiny.o -MF tiny.o.d \
-    -o tiny.o -c "$root/src/tiny.cpp")
+  (cd "$root/build" && env "$@" "${launcher[@]}" c++ -O2 -I"$root/src" -MD -MT "$name.o" -MF "$name.o.d" \
+    -o "$name.o" -c "$root/src/$name.cpp")
+}
+
+# Makes a checkout in folder $1 whose src/ holds tiny.cpp and the further
+# files named (each defining a function of its own).
+make_checkout() {
+  local root=$1 name
+  shift
+  mkdir -p "$root/src" "$root/build"
+  printf '#pragma once\ninline int Twice(int n) { return 2 * n; }\n' >"$root/src/tiny.h"
+  printf '#include "tiny.h"\nint Four() { return Twice(2); }\n' >"$root/src/tiny.cpp"
+  for name in "$@"; do
+    printf '#include "tiny.h"\nint %s() { return Twice(3); }\n' "$name" >"$root/src/$name.cpp"
+  done
+}
+
+# The cache's hits and misses since its counts were last zeroed, as
+# "<hits> <misses>".
+cache_counts() {
+  ccache --print-stats | awk -F'\t' '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits += $2 }
+    $1 == "cache_miss" { misses += $2 }
+    END { print hits + 0, misses + 0 }'
+}
+
+# A cache of the check's own in folder $1, no setting of the caller's.
+own_cache() {
+  while read -r name; do unset "$name"; done < <(compgen -e | grep '^CCACHE_' || true)
+  export CCACHE_DIR=$1
 }
 
 compiler_cache() {
   command -v ccache >/dev/null || fail "ccache is missing (the set-up installs it)"
-  local root stats
-  # A cache of the check's own, no setting of the caller's.
-  while read -r name; do unset "$name"; done < <(compgen -e | grep '^CCACHE_' || true)
-  export CCACHE_DIR=$work/ccache
+  local root hits misses
+  own_cache "$work/ccache"
   # Two checkouts in different folders.
   for root in "$work/first" "$work/second/checkout"; do
-    mkdir -p "$root/src" "$root/build"
-    printf '#pragma once\ninline int Twice(int n) { return 2 * n; }\n' >"$root/src/tiny.h"
-    printf '#include "tiny.h"\nint Four() { return Twice(2); }\n' >"$root/src/tiny.cpp"
+    make_checkout "$root"
   done
   # The first user's shell in Japanese, the second one's with no locale.
-  compile_in "$work/first" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 LC_CTYPE=ja_JP.UTF-8 LC_MESSAGES=ja_JP.UTF-8 \
+  compile_in "$work/first" tiny LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 LC_CTYPE=ja_JP.UTF-8 LC_MESSAGES=ja_JP.UTF-8 \
     LANGUAGE=ja || fail "the first compile failed"
   ccache --zero-stats >/dev/null
-  compile_in "$work/second/checkout" -u LANG -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE ||
+  compile_in "$work/second/checkout" tiny -u LANG -u LC_ALL -u LC_CTYPE -u LC_MESSAGES -u LANGUAGE ||
     fail "the second compile failed"
-  stats=$(ccache --print-stats)
-  local hits misses
-  hits=$(awk -F'\t' '$1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { n += $2 } END { print n + 0 }' <<<"$stats")
-  misses=$(awk -F'\t' '$1 == "cache_miss" { print $2 }' <<<"$stats")
+  read -r hits misses < <(cache_counts)
   [ "$hits" -eq 1 ] && [ "$misses" -eq 0 ] ||
     fail "the second checkout's compile under another locale was not found in the cache: $hits hits, $misses misses"
+}
+
+# An id from $1 up that names no account and no group of this machine.
+free_id() {
+  local id
+  for ((id = $1; id < 64000; id++)); do
+    getent passwd "$id" >/dev/null || getent group "$id" >/dev/null || { echo "$id"; return 0; }
+  done
+  fail "no free id for the second user"
+}
+
+# The cache folder $1 shared by the users of group $2, as the README sets it
+# up: the group's, writable by it, with the setgid bit (what is made in it
+# takes the group), and ccache's umask 002 in its ccache.conf (what ccache
+# makes there stays writable by the group).
+share_cache() {
+  install -d -g "$2" -m 2775 "$1"
+  printf 'umask = 002\n' >"$1/ccache.conf"
+}
+
+compiler_cache_users() {
+  command -v ccache >/dev/null || fail "ccache is missing (the set-up installs it)"
+  local group cache first second mark user unwritable hits misses
+  group=$(id -g)
+  # As root, the second user is a uid of no account; its group, the one
+  # both users belong to, a gid of no group. Their folders are in /tmp, which
+  # every user reaches, named with the run's mark.
+  mark=${ZM_TEST_RUN:-pid$$}
+  [[ $mark =~ ^(run|pid)[0-9]+$ ]] || mark=pid$$
+  scratch=$(mktemp -d "/tmp/zm-cache-users-$mark-XXXXXX")
+  chmod 755 "$scratch"
+  if [ "$(id -u)" -eq 0 ]; then
+    user=$(free_id 54321)
+    group=$(free_id $((user + 1)))
+  fi
+  cache=$scratch/cache first=$scratch/first second=$scratch/second
+  share_cache "$cache" "$group"
+  own_cache "$cache"
+  # Users without a runtime folder (root in CI): ccache's temporary folder
+  # is the cache's own.
+  unset XDG_RUNTIME_DIR
+  make_checkout "$first" Own
+  compile_in "$first" tiny || fail "the first user's compile failed"
+  if [ -n "${user:-}" ]; then
+    # The second user: its own checkout and temporary folder, the group
+    # among its groups.
+    make_checkout "$second" Own
+    mkdir "$second/tmp"
+    chown -R "$user:$user" "$second"
+    ccache --zero-stats >/dev/null
+    export -f compile_in launcher_of zm_compiler_cache fail
+    for name in tiny Own; do
+      setpriv --reuid="$user" --regid="$user" --groups="$group" env TMPDIR="$second/tmp" \
+        "$BASH" -c 'compile_in "$@"' _ "$second" "$name" ||
+        fail "the second user's compile of $name.cpp in the shared cache failed"
+    done
+    read -r hits misses < <(cache_counts)
+    [ "$hits" -eq 1 ] && [ "$misses" -eq 1 ] ||
+      fail "the second user found root's compile and stored its own $hits and $misses times, not once each"
+  else
+    compile_in "$first" Own || fail "the user's second compile failed"
+  fi
+  unwritable=$(find "$cache" -mindepth 1 \( ! -group "$group" -o ! -perm -g+w -o -type d ! -perm -g+s \) -printf '%M %g %p\n')
+  [ -z "$unwritable" ] || fail "the cache holds what the group cannot write to: $unwritable"
 }
 
 case $1 in
   packages) packages ;;
   compiler-cache) compiler_cache ;;
+  compiler-cache-users) compiler_cache_users ;;
   *) fail "unknown check $1" ;;
 esac
 echo "passed"

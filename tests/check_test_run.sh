@@ -3,9 +3,13 @@
 #   check_test_run.sh leftovers   what a stage leaves in the temporary folders fails it, what
 #                                 others make meanwhile does not: the run knows its entries
 #                                 by its mark
-#   check_test_run.sh defaults    unless told otherwise, the check looks at /tmp and /dev/shm
+#   check_test_run.sh defaults    unless told otherwise, the check looks at /tmp, /var/tmp and
+#                                 /dev/shm
 #   check_test_run.sh interrupt   an interrupted run ends every process it started and removes
 #                                 the entries with its mark
+#   check_test_run.sh tools       the tools that run test programs, benchmarks or the program
+#                                 give them a folder and a mark of their own, and leave nothing,
+#                                 nor take another run's entries
 set -euo pipefail
 ZM_TOOLS="$(cd "$(dirname "$0")/.." && pwd)/tools"
 source "$ZM_TOOLS/testrun.sh"
@@ -22,22 +26,25 @@ fail() {
   exit 1
 }
 
-# Waits up to 10 s for process $1 to end.
+# Waits for process $1 to end, up to 60 s: a run that ends its processes
+# looks through every process of the machine a few times, which on a busy
+# machine with many processes takes seconds.
 await_end() {
   local tenths
-  for ((tenths = 0; tenths < 100; tenths++)); do
+  for ((tenths = 0; tenths < 600; tenths++)); do
     zm_read_process "$1" && [ "$zm_state" != Z ] || return 0
     sleep 0.1
   done
   return 1
 }
 
-# Stand-ins for /tmp and /dev/shm ($S_TMP, $S_SHM), so that what other
-# programs of the machine make there while this check runs plays no part.
+# Stand-ins for /tmp, /var/tmp and /dev/shm ($S_TMP, $S_VAR, $S_SHM), so
+# that what other programs of the machine make there while this check runs
+# plays no part.
 stand_in_folders() {
-  export S_TMP=$work/tmp-shared S_SHM=$work/shm-shared
-  mkdir -p "$S_TMP" "$S_SHM"
-  export ZM_SHARED_TMP_FOLDERS="$S_TMP $S_SHM"
+  export S_TMP=$work/tmp-shared S_VAR=$work/var-shared S_SHM=$work/shm-shared
+  mkdir -p "$S_TMP" "$S_VAR" "$S_SHM"
+  export ZM_SHARED_TMP_FOLDERS="$S_TMP $S_VAR $S_SHM"
 }
 
 leftovers() {
@@ -68,6 +75,7 @@ leftovers() {
     # id of a running process of another session, and another's mark).
     'mkdir "$S_TMP/zm_test_${ZM_TEST_RUN}_Ab12cd"' "$tmp/zm_test_${own}_Ab12cd"
     'touch "$S_SHM/zmtest-fx3-$ZM_TEST_RUN-$OTHER-1.lock"' "$shm/zmtest-fx3-$own-$OTHER-1.lock"
+    'mkdir "$S_VAR/zm-diskbench-$ZM_TEST_RUN-$OTHER-1-Ab12cd"' "$S_VAR/zm-diskbench-$own-$OTHER-1-Ab12cd"
     'touch "$S_TMP/ZM_TEST_NO_RUNTIME_pid$OTHER-$ZM_TEST_RUN"' "$tmp/ZM_TEST_NO_RUNTIME_pid$OTHER-$own"
     # Without a mark, also when named after a running process: process 1
     # always runs, $OTHER runs in another session, and the stray one of
@@ -97,7 +105,7 @@ leftovers() {
       grep -qF -- "$expected" <<<"$output" || fail "the check of '$stage' did not name $expected: $output"
     fi
     [ ! -e "$ZM_TEST_HOME/tmp" ] || fail "the stage's temporary folder stayed after '$stage'"
-    find "$tmp" "$shm" -mindepth 1 -maxdepth 1 ! -name zm-made-before -exec rm -rf {} +
+    find "$tmp" "$S_VAR" "$shm" -mindepth 1 -maxdepth 1 ! -name zm-made-before -exec rm -rf {} +
     if [ -s "$work/stray" ]; then
       kill -KILL "$(<"$work/stray")"
       rm "$work/stray"
@@ -112,7 +120,7 @@ defaults() {
   export ZM_TEST_HOME=$work/home ZM_TEST_RUN=run$$
   mkdir -p "$ZM_TEST_HOME"
   local folder output
-  for folder in /tmp /dev/shm; do
+  for folder in /tmp /var/tmp /dev/shm; do
     [ -d "$folder" ] || fail "$folder is missing"
     planted+=("$folder/zm-check-$ZM_TEST_RUN-1")
   done
@@ -138,7 +146,7 @@ interrupt() {
     "wait" >"$work/run"
   ZM_END_SECONDS=1 bash -c 'source "$1"; zm_run_in_session bash "$2"' _ "$ZM_TOOLS/testrun.sh" "$work/run" &
   runner=$!
-  for ((tenths = 0; tenths < 100; tenths++)); do
+  for ((tenths = 0; tenths < 600; tenths++)); do
     [ "$(cat "$pids" 2>/dev/null | wc -l)" -eq 2 ] && break
     sleep 0.1
   done
@@ -156,6 +164,156 @@ interrupt() {
   done
   for entry in "$S_TMP/zm_test_run1_Ab12cd" "$S_SHM/zmtest-fx3-pid1-1-1.lock"; do
     [ -e "$entry" ] || fail "the interrupted run removed $entry, which another made"
+  done
+}
+
+# Writes the stand-in program $1, a bash script with the body $2.
+stand_in_program() {
+  mkdir -p "$(dirname "$1")"
+  printf '#!%s\n%s\n' "$BASH" "$2" >"$1"
+  chmod +x "$1"
+}
+
+# Plants entries of others in the stand-in shared folders: of the run marked
+# $1 (the run a tool is started from), of another run and of a test program
+# started by hand. Prints them.
+plant_others() {
+  local entry
+  for entry in "$S_TMP/zm_test_$1-1-1-Ab12cd" "$S_VAR/zm-diskbench-run1-1-1-Ab12cd" \
+               "$S_SHM/zmtest-fx3-pid1-1-1-0.lock"; do
+    : >"$entry"
+    echo "$entry"
+  done
+}
+
+# Fails unless the entries named in $2 (one a line) are there, after $1.
+others_stayed() {
+  local entry
+  while IFS= read -r entry; do
+    [ -e "$entry" ] || fail "$1 removed $entry, another's"
+  done <<<"$2"
+}
+
+# Fails when anything with the mark $2 is left in the stand-in shared
+# folders after $1.
+nothing_marked_left() {
+  local left
+  left=$(find "$S_TMP" "$S_VAR" "$S_SHM" -mindepth 1 -maxdepth 1 | while IFS= read -r entry; do
+           ! zm_carries_mark "$entry" "$2" || echo "$entry"
+         done)
+  [ -z "$left" ] || fail "$1 left $left"
+}
+
+# zm_tool_home as a tool calls it, in a run and outside any, then the tool's
+# exit: its own mark and temporary folder, and nothing of it left, nor
+# anything of another taken. Then the tools themselves, run from a copy of
+# the checkout with stand-ins for what they build and start.
+tools() {
+  local caller=run$$ caller_tmp=$work/caller-tmp others inherited mark folder home
+  stand_in_folders
+  mkdir -p "$caller_tmp"
+  for inherited in "$caller" ""; do
+    others=$(plant_others "$caller")
+    (
+      export ZM_TEST_RUN=$inherited TMPDIR=$caller_tmp
+      zm_tool_home unit
+      echo "$ZM_TEST_RUN|$TMPDIR|$zm_tool_home" >"$work/unit"
+      : >"$TMPDIR/zm-made"
+      : >"$S_TMP/zm-made-$ZM_TEST_RUN-1-1"
+      : >"$S_SHM/zmtest-fx3-$ZM_TEST_RUN-1-1-0.lock"
+      : >"$S_VAR/zm-diskbench-$ZM_TEST_RUN-1-1-Ab12cd"
+    ) || fail "a tool's home failed"
+    IFS='|' read -r mark folder home <"$work/unit"
+    [[ $mark =~ ^run[0-9]+$ ]] && [ "$mark" != "$caller" ] ||
+      fail "zm_tool_home, in a run marked '$inherited', gave the tool the mark '$mark', not one of its own"
+    [ "$folder" = "$home/tmp" ] && [[ $home == "$caller_tmp"/zm-unit-"$mark"-* ]] ||
+      fail "zm_tool_home gave the tool the temporary folder '$folder' in '$home', not one of its own named with its mark"
+    [ -z "$(ls -A "$caller_tmp")" ] || fail "the tool's end left $(ls -A "$caller_tmp") in the temporary folder"
+    nothing_marked_left "the tool's end" "$mark"
+    others_stayed "the tool's end" "$others"
+    rm -f $others
+  done
+  # No mark of a run (none given, or a word that only begins like one):
+  # nothing is removed.
+  others=$(plant_others "$caller")
+  for mark in "" run pid; do
+    ! zm_remove_run_entries "$mark" 2>/dev/null || fail "zm_remove_run_entries '$mark' did not refuse"
+    others_stayed "zm_remove_run_entries '$mark'" "$others"
+  done
+  rm -f $others
+  tool_scripts "$caller" "$caller_tmp"
+}
+
+# Each tool that runs test programs, benchmarks or the program, from a copy
+# of the checkout whose programs are stand-ins, started in a run marked $1
+# with the temporary folder $2: each program it starts sees a mark and a
+# temporary folder of the tool's own, and what the programs make there and
+# in the shared folders with the mark is gone when the tool ends, while the
+# entries of others stay.
+tool_scripts() {
+  local caller=$1 caller_tmp=$2 root=$work/checkout bin=$work/bin records=$work/records
+  local entry tool others name mark folder program
+  mkdir -p "$root/tools" "$bin"
+  cp "$ZM_TOOLS"/*.sh "$ZM_TOOLS"/*.py "$root/tools/"
+  cp "$ZM_TOOLS/../bench.sh" "$root/"
+  # A program the tools start: says what it was given, makes a file in its
+  # temporary folder and entries with its mark in the shared ones (and a
+  # benchmark's results where asked), then says it is done.
+  for program in build/ZorMeasure build/tests/tests_e2e build/tests/tests_dialogs build/tests/tests_drivers \
+                 build/tests/support/main_window_preview build/tests/support/overlay_preview \
+                 build-release/bench/bench_Stand; do
+    stand_in_program "$root/$program" 'echo "$(basename "$0")|${ZM_TEST_RUN:-}|${TMPDIR:-}" >>"$ZM_STAND_RECORDS"
+: >"$TMPDIR/zm-program-file"
+: >"$S_TMP/zm-program-$ZM_TEST_RUN-$$-1"
+: >"$S_VAR/zm-program-$ZM_TEST_RUN-$$-2"
+: >"$S_SHM/zm-program-$ZM_TEST_RUN-$$-3.lock"
+for a; do case $a in --benchmark_out=*) echo "{\"benchmarks\": []}" >"${a#*=}" ;; esac; done
+echo "done $PPID" >>"$ZM_STAND_RECORDS"'
+  done
+  # The set-up finds every package and builds nothing; the virtual screen
+  # runs the command as it is; a pause takes no time. The screenshot falls
+  # back to import (no screen to grab), which waits for the program beside
+  # it to be done.
+  stand_in_program "$bin/dpkg-query" 'printf "install ok installed"'
+  stand_in_program "$bin/cmake" 'exit 0'
+  stand_in_program "$bin/ccache" '[ "${1:-}" != --get-config ] || echo "$ZM_STAND_CACHE"'
+  stand_in_program "$bin/xvfb-run" 'while [[ ${1:-} == -* ]]; do [ "$1" = -s ] && shift; shift; done
+unset DISPLAY
+exec "$@"'
+  stand_in_program "$bin/openbox" 'exit 0'
+  stand_in_program "$bin/sleep" 'exit 0'
+  stand_in_program "$bin/import" 'for ((tries = 0; tries < 2400; tries++)); do
+  grep -qx "done $PPID" "$ZM_STAND_RECORDS" && break
+  "$ZM_REAL_SLEEP" 0.05
+done
+: >"${*: -1}"'
+  # (screenshot_main.sh starts its program through screenshot.sh.)
+  local scripts=(
+    'tools/screenshot.sh shot.png'
+    'tools/tour.sh out-tour'
+    'tools/screenshot_dialogs.sh out-dialogs'
+    'tools/screenshot_overlays.sh out-overlays'
+    'bench.sh'
+    'tools/loaded_runs.sh 1 tests_drivers *'
+  )
+  for entry in "${scripts[@]}"; do
+    read -r -a tool <<<"$entry"
+    others=$(plant_others "$caller")
+    : >"$records"
+    (cd "$work" && PATH=$bin:$PATH TMPDIR=$caller_tmp ZM_TEST_RUN=$caller ZM_STAND_RECORDS=$records \
+       ZM_STAND_CACHE=$work/cache ZM_REAL_SLEEP=$(command -v sleep) ZM_SHOT_DELAY=0 ZM_LOAD_WORKERS=0 \
+       "$BASH" "$root/${tool[0]}" "${tool[@]:1}" >"$work/tool.log" 2>&1) || true
+    grep -qv '^done ' "$records" || fail "${tool[0]} ran no program: $(cat "$work/tool.log")"
+    while IFS='|' read -r name mark folder; do
+      [[ $mark =~ ^run[0-9]+$ ]] && [ "$mark" != "$caller" ] ||
+        fail "${tool[0]} ran $name with the mark '$mark', not one of its own"
+      [[ $folder == "$caller_tmp"/zm-*-"$mark"-*/tmp ]] ||
+        fail "${tool[0]} ran $name with the temporary folder '$folder', not one of its own named with its mark"
+      nothing_marked_left "${tool[0]}" "$mark"
+    done < <(grep -v '^done ' "$records")
+    [ -z "$(ls -A "$caller_tmp")" ] || fail "${tool[0]} left $(ls -A "$caller_tmp") in the temporary folder"
+    others_stayed "${tool[0]}" "$others"
+    rm -f $others
   done
 }
 

@@ -29,16 +29,19 @@ zm_package_known() {
 # Runs apt-get with the arguments, through the caller's $sudo when it names
 # sudo, its output left out and its messages shown. While another package
 # manager holds apt's or dpkg's locks (two set-ups at once on a new machine)
-# apt-get stops at once, having done nothing: it is tried again every
-# 2 seconds, for up to $ZM_APT_WAIT_SECONDS (600).
+# apt-get stops at once, having done nothing: it is tried again after a
+# pause of 2 seconds, as many times as such pauses fill $ZM_APT_WAIT_SECONDS
+# (600). The wait is counted in tries, not read off the clock, so a slow
+# apt-get never shortens it.
 zm_apt_get() {
-  local err rc waited=no deadline=$((SECONDS + ${ZM_APT_WAIT_SECONDS:-600}))
+  local err rc waited=no pauses=$((${ZM_APT_WAIT_SECONDS:-600} / 2))
   while :; do
     rc=0
     err=$(DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "$@" 2>&1 >/dev/null) || rc=$?
-    if [ $rc -ne 0 ] && [[ $err == *"Could not get lock"* ]] && [ $SECONDS -lt $deadline ]; then
+    if [ $rc -ne 0 ] && [[ $err == *"Could not get lock"* ]] && [ $pauses -gt 0 ]; then
       [ $waited = yes ] || echo "Another package manager is at work: waiting for it to end (apt-get $1)." >&2
       waited=yes
+      pauses=$((pauses - 1))
       sleep 2
       continue
     fi
@@ -116,6 +119,14 @@ zm_compiler_cache() {
   # A miss takes its include list from the compiler's dependency file instead
   # of running the preprocessor once more.
   ccache --set-config depend_mode=true
+  # In that mode ccache makes its temporary folder before it applies its
+  # umask setting: made here with it, the folder of a cache that the users of
+  # a group share (see the README) stays writable by all of them.
+  local umask_setting
+  umask_setting=$(ccache --get-config umask)
+  if [ -n "$umask_setting" ]; then
+    (umask "$umask_setting" && mkdir -p "$(ccache --get-config temporary_dir)")
+  fi
   echo "-DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON"
   # A header changed while a file that reads it compiles (a checkout or a
   # merge during a build) must not be stored as if the object came from the

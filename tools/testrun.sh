@@ -95,10 +95,11 @@ zm_entry_of_run() {
   zm_carries_mark "$1" "$2" || ! zm_carries_mark "$1"
 }
 
-# The shared folders the tests may write to besides their own.
+# The shared folders the tests, benchmarks and tools may write to besides
+# their own: /tmp, /var/tmp (files that must lie on disk) and /dev/shm.
 zm_shared_folders() {
   local folder
-  for folder in ${ZM_SHARED_TMP_FOLDERS:-/tmp /dev/shm}; do
+  for folder in ${ZM_SHARED_TMP_FOLDERS:-/tmp /var/tmp /dev/shm}; do
     [ -d "$folder" ] && echo "$folder"
   done
   return 0
@@ -115,9 +116,15 @@ zm_test_entries() {
 }
 
 # Removes this user's entries with the mark $1 from the shared folders (an
-# entry without a mark is left: it cannot be told from another's).
+# entry without a mark is left: it cannot be told from another's). Without a
+# mark of one run or process, run<digits> or pid<digits>, it removes nothing:
+# every other run's entries would match.
 zm_remove_run_entries() {
   local entry
+  if ! [[ ${1:-} =~ ^(run|pid)[0-9]+$ ]]; then
+    echo "Not removing the test entries of '${1:-}': no run's mark." >&2
+    return 1
+  fi
   while IFS= read -r entry; do
     [ -n "$entry" ] && zm_carries_mark "$entry" "$1" && rm -rf -- "$entry"
   done < <(zm_test_entries)
@@ -162,12 +169,13 @@ zm_leaving_nothing() {
 
 # zm_tool_home <name>: makes a tool that runs test programs, benchmarks or
 # the program outside a test run (the tour, the screenshot tools, the
-# benchmarks, loaded runs) a run of its own: a mark (ZM_TEST_RUN) and a
-# folder, $zm_tool_home (zm-<name>-<mark>-XXXXXX in the temporary folder),
-# whose tmp/ is its programs' temporary folder ($TMPDIR). zm_tool_end, which
-# it makes the tool's exit run (an exit trap of the tool's own must call it
-# instead), removes the folder and every entry with the mark in /tmp and
-# /dev/shm, so that the tool leaves nothing.
+# benchmarks, loaded runs) a run of its own: a mark (ZM_TEST_RUN, its own
+# also when the tool runs within another run) and a folder, $zm_tool_home
+# (zm-<name>-<mark>-XXXXXX in the temporary folder), whose tmp/ is its
+# programs' temporary folder ($TMPDIR). zm_tool_end, which it makes the
+# tool's exit run (an exit trap of the tool's own must call it instead),
+# removes the folder and every entry with the mark in /tmp, /var/tmp and
+# /dev/shm, so that the tool leaves nothing, and nothing of another run.
 zm_tool_home() {
   export ZM_TEST_RUN=run$BASHPID
   zm_tool_home=$(mktemp -d --tmpdir "zm-$1-$ZM_TEST_RUN-XXXXXX")

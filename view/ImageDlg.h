@@ -26,7 +26,8 @@
 //   triggered loop and video-device frames only) a slot's m_SlotImageLock
 //   -> m_PaintLock;
 //   m_SlotImageLock -> m_ComposeLock, m_StillLock, theApp.m_NavigatorLock;
-//   theApp.m_NavigatorLock -> a profile entry's lock. No lock is held across a frame wait, a sleep or a wait for
+//   m_StillLock -> theApp.m_NavigatorLock (the still drawn into the
+//   navigator at a stop); theApp.m_NavigatorLock -> a profile entry's lock. No lock is held across a frame wait, a sleep or a wait for
 //   the user-interface thread: the frame wait (up to 60 s) is outside
 //   m_CaptureLock, which covers the copy into the rings and the layout.
 //   m_StartStopLock serialises one window's StartCapture and StopCapture;
@@ -61,7 +62,8 @@
 //   processor's (m_Processor, view/FrameProcessor.h), each one thread's
 //   alone; a worker's buffer is swapped into the still under m_StillLock.
 // - The back buffer: under m_PaintLock. The navigator's copy: under
-//   theApp.m_NavigatorLock, which is held for copies only.
+//   theApp.m_NavigatorLock, which is held only to write the copy (a frame
+//   copied, or the still reduced into it at a stop) or to read it.
 // - Settings read per frame: one snapshot per pass from
 //   CCameraContext::FrameSettings, published by the user-interface thread
 //   on every change; the histogram range of the tone stretch is one atomic
@@ -557,6 +559,9 @@ public:
     // made (CFrameProcessor::ReduceToDisplay, no flip: a still stands as its
     // frame was shown); an empty image when that could not be made.
     const CDibImage& ShownPicture(const CDibImage& frame, CDibImage& reduced) const;
+    // picture (8- or 24-bit, of samples' size) becomes the picture of the
+    // 16-bit samples as ShownPicture makes it.
+    IMGRESULT ReduceToShown(CDibImage& picture, const CDibImage& samples) const;
     // dst becomes a copy of src with the overlays whose save flag is set
     // burnt in at scale 1. 1, or 0 when the copy could not be made.
     int32_t RenderOverlayImage(CDibImage& dst, const CDibImage& src);
@@ -907,11 +912,17 @@ private:
     void FinishVideoFrame(CCameraContext& camera, int32_t slot);
     // Copies frame into the navigator's copy when this window is its source
     // and both hold the same number of bytes: the one copy of every path
-    // (display thread, triggered loop, video device). The caller holds the
-    // frame's slot.
+    // (display thread, triggered loop, video device, a stop). The caller
+    // holds the frame's slot, or the still's lock.
     void CopyFrameToNavigator(const CDibImage& frame);
-    // Copies the still, as the window paints it, into the navigator's copy
-    // (CopyFrameToNavigator).
+    // Under the navigator's lock, when this window is its source and its
+    // copy is made: write fills the copy and answers whether it did, which
+    // marks it changed.
+    void WriteNavigator(const std::function<bool(CDibImage&)>& write);
+    // Draws the still, as the window paints it, into the navigator's copy
+    // from under the still's lock (the navigator's taken inside it): an
+    // 8- or 24-bit still copied as CopyFrameToNavigator copies, 16-bit
+    // samples reduced into a copy of their size. Makes no picture of its own.
     void ShowStillInNavigator();
 
     // The capture object delivering to this window; set before it starts.

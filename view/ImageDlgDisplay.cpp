@@ -136,11 +136,20 @@ void CImageDlg::CopyToNavigator(int32_t slot)
 
 void CImageDlg::ShowStillInNavigator()
 {
-    // Copied first: the still's lock is never held with the navigator's.
-    const CDibImage still = m_Still.Copy();
-    CDibImage reduced;
-    if (!still.IsEmpty())
-        CopyFrameToNavigator(ShownPicture(still, reduced));
+    // Drawn from the still under its lock straight into the navigator's
+    // copy: no picture the size of the still is made on the way.
+    const std::unique_lock held = m_Still.Lock();
+    const CDibImage& still = m_Still.Image(held);
+    if (still.IsEmpty())
+        return;
+    if (still.m_BitCount != 16) {
+        CopyFrameToNavigator(still);
+        return;
+    }
+    WriteNavigator([&](CDibImage& copy) {
+        return copy.m_Width == still.m_Width && copy.m_Height == still.m_Height &&
+               ReduceToShown(copy, still) == IMG_OK;
+    });
 }
 
 // ---- drawing ---------------------------------------------------------------------------

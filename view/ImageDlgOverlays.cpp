@@ -161,10 +161,14 @@ const CDibImage& CImageDlg::ShownPicture(const CDibImage& frame, CDibImage& redu
 {
     if (frame.m_BitCount != 16)
         return frame;
-    if (reduced.Create(frame.m_Width, frame.m_Height, 8) &&
-        CFrameProcessor::ReduceToDisplay(theApp.m_Camera[m_CameraIndex & 1], reduced, frame, 0) != IMG_OK)
+    if (reduced.Create(frame.m_Width, frame.m_Height, 8) && ReduceToShown(reduced, frame) != IMG_OK)
         reduced.Destroy();
     return reduced;
+}
+
+IMGRESULT CImageDlg::ReduceToShown(CDibImage& picture, const CDibImage& samples) const
+{
+    return CFrameProcessor::ReduceToDisplay(theApp.m_Camera[m_CameraIndex & 1], picture, samples, 0);
 }
 
 int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& samples)

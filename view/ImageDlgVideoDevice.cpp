@@ -138,11 +138,20 @@ void CImageDlg::FinishVideoFrame(CCameraContext& camera, int32_t slot)
 
 void CImageDlg::CopyFrameToNavigator(const CDibImage& frame)
 {
+    WriteNavigator([&frame](CDibImage& copy) {
+        if (copy.ImageSize() != frame.ImageSize())
+            return false;
+        std::memcpy(copy.m_pBits, frame.m_pBits, frame.ImageSize());
+        return true;
+    });
+}
+
+void CImageDlg::WriteNavigator(const std::function<bool(CDibImage&)>& write)
+{
     std::lock_guard lock(theApp.m_NavigatorLock);
     CDibImage* copy = theApp.m_NavigatorImage.get();
-    if (theApp.m_NavigatorSource != this || !copy || copy->IsEmpty() || copy->ImageSize() != frame.ImageSize())
+    if (theApp.m_NavigatorSource != this || !copy || copy->IsEmpty() || !write(*copy))
         return;
-    std::memcpy(copy->m_pBits, frame.m_pBits, frame.ImageSize());
     theApp.m_NavigatorChanged = 1;
     ++theApp.m_NavigatorRevision;
 }

@@ -9,7 +9,8 @@
 //   (Copy), or hold the lock (Lock) and reach the picture through it
 //   (Image) for as long as they draw it; nothing keeps a pointer to it past
 //   the lock. The window takes m_CaptureLock and a slot's m_SlotImageLock
-//   before m_StillLock; under it come the chain's and the profiles' locks.
+//   before m_StillLock; under it come the chain's and the profiles' locks
+//   and the navigator's.
 // - m_SpareStill: under m_SpareStillLock, held only to swap it.
 #include "imaging/DibImage.h"
 

@@ -4,12 +4,12 @@
 #include "app/ZurazuzApp.h"
 #include "platform/WinTypes.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -22,20 +22,20 @@ std::u16string Path(const QString& text)
 
 TEST(FileUtil, CreateDirectoryPathMakesMissingLevels)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
+    const CTempFolder rootFolder;
+    const QString root = QString::fromStdString(rootFolder.Path());
     CFileUtil util;
     // An existing folder.
-    EXPECT_EQ(util.CreateDirectoryPath(Path(root.path()).c_str()), 1);
+    EXPECT_EQ(util.CreateDirectoryPath(Path(root).c_str()), 1);
     // Two levels below it, with backslashes and a trailing separator.
-    const QString deep = root.path() + "/a\\b/";
+    const QString deep = root + "/a\\b/";
     EXPECT_EQ(util.CreateDirectoryPath(Path(deep).c_str()), 1);
-    EXPECT_TRUE(QDir(root.path() + "/a/b").exists());
+    EXPECT_TRUE(QDir(root + "/a/b").exists());
     // Below a file: cannot be made.
-    QFile file(root.path() + "/file");
+    QFile file(root + "/file");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_EQ(util.CreateDirectoryPath(Path(root.path() + "/file/sub").c_str()), 0);
+    EXPECT_EQ(util.CreateDirectoryPath(Path(root + "/file/sub").c_str()), 0);
     EXPECT_EQ(util.CreateDirectoryPath(u""), 0);
 }
 
@@ -56,10 +56,10 @@ QString PathOfLength(const QString& root, int length)
 
 TEST(FileUtil, CreateDirectoryPathRefusesAPathLongerThanABuffer)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
+    const CTempFolder rootFolder;
+    const QString root = QString::fromStdString(rootFolder.Path());
     CFileUtil util;
-    const QString longest = PathOfLength(root.path(), MAX_PATH - 1);
+    const QString longest = PathOfLength(root, MAX_PATH - 1);
     ASSERT_EQ(longest.size(), MAX_PATH - 1);
     EXPECT_EQ(util.CreateDirectoryPath(Path(longest).c_str()), 1);
     EXPECT_TRUE(QDir(longest).exists());
@@ -74,9 +74,9 @@ TEST(FileUtil, CreateDirectoryPathRefusesAPathLongerThanABuffer)
 
 TEST(FileUtil, FileDialogRefusesAPathLongerThanTheBuffer)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString folder = PathOfLength(root.path(), MAX_PATH - 10);
+    const CTempFolder rootFolder;
+    const QString root = QString::fromStdString(rootFolder.Path());
+    const QString folder = PathOfLength(root, MAX_PATH - 10);
     ASSERT_TRUE(QDir().mkpath(folder));
     // Confirms the save dialog with the given name as soon as it shows.
     auto confirm = [](const QString& file) {
@@ -101,10 +101,10 @@ TEST(FileUtil, FileDialogRefusesAPathLongerThanTheBuffer)
 
 TEST(FileUtil, FolderBrowserRefusesAPathLongerThanTheBuffer)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString fits = PathOfLength(root.path(), MAX_PATH - 1);
-    const QString tooLong = PathOfLength(root.path(), MAX_PATH + 20);
+    const CTempFolder rootFolder;
+    const QString root = QString::fromStdString(rootFolder.Path());
+    const QString fits = PathOfLength(root, MAX_PATH - 1);
+    const QString tooLong = PathOfLength(root, MAX_PATH + 20);
     ASSERT_TRUE(QDir().mkpath(fits) && QDir().mkpath(tooLong));
     auto choose = [](const QString& folder) {
         QTimer::singleShot(0, [folder] {
@@ -115,7 +115,7 @@ TEST(FileUtil, FolderBrowserRefusesAPathLongerThanTheBuffer)
             static_cast<QDialog*>(dialog)->accept();
         });
     };
-    const std::u16string start = Path(root.path());
+    const std::u16string start = Path(root);
     char16_t path[MAX_PATH] = {};
     CFileUtil util;
     std::copy(start.begin(), start.end(), path);
@@ -127,7 +127,7 @@ TEST(FileUtil, FolderBrowserRefusesAPathLongerThanTheBuffer)
     std::copy(start.begin(), start.end(), path);
     choose(tooLong);
     EXPECT_EQ(util.BrowseForFolder(nullptr, path, MAX_PATH, 0), 0);
-    EXPECT_EQ(QString::fromUtf16(path), root.path());  // the start folder, as on cancel
+    EXPECT_EQ(QString::fromUtf16(path), root);  // the start folder, as on cancel
 }
 
 // Each file type as the file dialogs show and match it: its patterns named
@@ -161,8 +161,8 @@ TEST(FileUtil, EachFileTypeNamesItsPatternsOnce)
 // system's.
 TEST(FileUtil, FolderBrowserTitleFollowsTheProgramsLanguage)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
+    const CTempFolder rootFolder;
+    const QString root = QString::fromStdString(rootFolder.Path());
     const int32_t language = theApp.m_Language;
     const struct {
         int32_t language;
@@ -184,7 +184,7 @@ TEST(FileUtil, FolderBrowserTitleFollowsTheProgramsLanguage)
             dialog->reject();
         });
         char16_t path[MAX_PATH] = {};
-        const std::u16string start = Path(root.path());
+        const std::u16string start = Path(root);
         std::copy(start.begin(), start.end(), path);
         EXPECT_EQ(CFileUtil().BrowseForFolder(nullptr, path, MAX_PATH, 0), 0);
         EXPECT_EQ(title.toStdString(), c.title.toStdString()) << c.locale;

@@ -3,11 +3,11 @@
 #include "platform/InstanceLock.h"
 #include "platform/WideText.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestRunMark.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -23,9 +23,8 @@ class SingleInstanceProcess : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_RuntimeDir.isValid());
         m_Env = QProcessEnvironment::systemEnvironment();
-        m_Env.insert("XDG_RUNTIME_DIR", m_RuntimeDir.path());
+        m_Env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_RuntimeDir.Path()));
         m_Env.insert("QT_QPA_PLATFORM", "offscreen");
     }
 
@@ -53,7 +52,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir m_RuntimeDir;
+    CTempFolder m_RuntimeDir;
     QProcessEnvironment m_Env;
 };
 
@@ -96,8 +95,8 @@ TEST(SingleInstance, StampNeedsAWindowAndTheGuard)
     CSingleInstance guard;
     QWidget window;
     EXPECT_EQ(guard.StampWindow(&window), 0);  // guard not held
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const CTempFolder runtime;
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path()));
     ASSERT_EQ(guard.Acquire(u"ZM_TEST_STAMP"), 1);
     EXPECT_EQ(guard.StampWindow(nullptr), 0);
     EXPECT_EQ(guard.StampWindow(&window), 1);
@@ -112,8 +111,8 @@ TEST(SingleInstance, RuntimeFolderOfAnotherSessionStillGivesTheGuard)
 {
     // A runtime folder that does not exist (the variable left over from
     // another user's session) must not read as another instance running.
-    QTemporaryDir folder;
-    CScopedEnv runtime("XDG_RUNTIME_DIR", (folder.path() + "/gone").toStdString());
+    const CTempFolder folder;
+    CScopedEnv runtime("XDG_RUNTIME_DIR", folder / "gone");
     const std::u16string name = FromUtf8(zmtest::TestEntryName("ZM_TEST_NO_RUNTIME_"));
     CSingleInstance guard;
     EXPECT_EQ(guard.Acquire(name.c_str()), 1);

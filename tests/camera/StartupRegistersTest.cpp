@@ -8,6 +8,7 @@
 #include "platform/Sleep.h"
 #include "tests/support/CameraDataFiles.h"
 #include "tests/support/SimCameras.h"
+#include "tests/support/StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -272,9 +273,9 @@ TEST_F(StartupRegisters, AProgrammeWithoutItsCameraDataIsNotSent)
         for (const int32_t kind : {108, 115}) {
             CCameraContext context;
             CSimUsb2Camera* camera = InstallSimUsb2(context, kind);
-            testing::internal::CaptureStderr();
+            zmtest::CStderrCapture captured;
             WriteStartupRegisterRuns(context);
-            const std::string log = testing::internal::GetCapturedStderr();
+            const std::string log = captured.Take();
             EXPECT_TRUE(camera->Calls().empty()) << kind;
             // One debug line names the file.
             EXPECT_NE(log.find(FileOf(kind)), std::string::npos) << log;
@@ -338,9 +339,9 @@ TEST_F(StartupRegisters, ARowWiderThanItsRegisterRefusesTheProgramme)
         m_Data.Write(FileOf(c.kind), CameraDataText(rows));
         CCameraContext context;
         CSimUsb2Camera* camera = InstallSimUsb2(context, c.kind);
-        testing::internal::CaptureStderr();
+        zmtest::CStderrCapture captured;
         WriteStartupRegisterRuns(context);
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.Take();
         EXPECT_EQ(camera->Calls().empty(), !c.sent) << log;
         if (!c.sent) {
             EXPECT_NE(log.find(FileOf(c.kind) + ": row " + row->first + ": "), std::string::npos) << log;

@@ -14,6 +14,7 @@
 #include "platform/WideText.h"
 #include "res/JapaneseResource.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -452,12 +452,12 @@ void AnswerFolderBrowser(const QString& folder)
 
 TEST_F(OptionSetDlgTest, BrowsedFolderIsStoredAtOnceWithItsSeparator)
 {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QString chosen = root.path() + "/second";
+    const CTempFolder folder;
+    const QString root = QString::fromStdString(folder.Path());
+    const QString chosen = root + "/second";
     ASSERT_TRUE(QDir().mkpath(chosen));
-    CopyText(theApp.m_CurDir[0], root.path().toStdU16String() + u"/");
-    CopyText(theApp.m_CurDir[1], root.path().toStdU16String() + u"/");
+    CopyText(theApp.m_CurDir[0], root.toStdU16String() + u"/");
+    CopyText(theApp.m_CurDir[1], root.toStdU16String() + u"/");
     COptionSetDlg dialog;
     COptionSetSaveDlg& save = *dialog.m_SaveDlg;
     AnswerFolderBrowser(chosen);
@@ -467,8 +467,8 @@ TEST_F(OptionSetDlgTest, BrowsedFolderIsStoredAtOnceWithItsSeparator)
     // A cancelled browser changes nothing.
     AnswerFolderBrowser({});
     dialog.findChild<QPushButton*>("1268")->click();
-    EXPECT_EQ(QString::fromStdU16String(std::u16string(TextView(theApp.m_CurDir[0]))), root.path() + "/");
-    EXPECT_EQ(save.m_Folder[0]->text(), root.path() + "/");
+    EXPECT_EQ(QString::fromStdU16String(std::u16string(TextView(theApp.m_CurDir[0]))), root + "/");
+    EXPECT_EQ(save.m_Folder[0]->text(), root + "/");
     ClickCancel(dialog);
     EXPECT_EQ(QString::fromStdU16String(std::u16string(TextView(theApp.m_CurDir[1]))), chosen + "/");
 }

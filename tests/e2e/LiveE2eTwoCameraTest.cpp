@@ -125,7 +125,9 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
         app.Shot("measured");
 
         // Both record at once into the one folder.
+        const QDateTime clickedFrom = QDateTime::currentDateTime();
         app.ClickItem(ITEM_RECORD);
+        const QDateTime clickedTo = QDateTime::currentDateTime();
         EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 1);
         EXPECT_EQ(theApp.m_Camera[1].m_Recording.load(), 1);
         app.Shot("recording");
@@ -140,12 +142,17 @@ TEST_P(TwoCameraPathE2e, MeasureLinkZoomLinkAndRecordingBoth)
         EXPECT_EQ(theApp.m_Camera[1].m_Recording.load(), 0);
         const std::vector<std::string> videos = CLiveE2eApp::FilesIn(app.Work().Path(), "[0-9]{14}_[12]\\.avi");
         ASSERT_EQ(videos.size(), 2u);
-        // Each window stamps its start: the same second, or the next.
+        // Each window stamps its start, to the second, during the click.
         const auto started = [](const std::string& name) {
             return QDateTime::fromString(QString::fromStdString(name.substr(0, 14)), "yyyyMMddHHmmss");
         };
-        ASSERT_TRUE(started(videos[0]).isValid() && started(videos[1]).isValid());
-        EXPECT_LE(std::abs(started(videos[0]).secsTo(started(videos[1]))), 1) << videos[0] << " " << videos[1];
+        const QDateTime fromSecond = clickedFrom.addMSecs(-clickedFrom.time().msec());
+        for (const std::string& name : videos) {
+            ASSERT_TRUE(started(name).isValid()) << name;
+            EXPECT_TRUE(started(name) >= fromSecond && started(name) <= clickedTo)
+                << name << " not stamped between " << qPrintable(clickedFrom.toString(Qt::ISODateWithMs)) << " and "
+                << qPrintable(clickedTo.toString(Qt::ISODateWithMs));
+        }
         EXPECT_EQ(videos[0].substr(14, 2), "_1");
         EXPECT_EQ(videos[1].substr(14, 2), "_2");
         for (const std::string& name : videos) {

@@ -1,9 +1,10 @@
 // Qt's own dialogs in the program's language: the question before every
 // measurement is deleted (a message box) and the picture save dialog show
 // their buttons, title, labels, the name box's context menu and the list of
-// files (type, size and date) in Japanese when the program runs in Japanese
-// and in English when it runs in English, whatever the system's locale; the
-// save dialog names each file type once. Every save dialog of a still
+// files (type, size and date; a folder's type) in Japanese when the program
+// runs in Japanese and in English when it runs in English, whatever the
+// system's locale, and the box refusing a name of no type is titled "Error"
+// in the program's language; the save dialog names each file type once. Every save dialog of a still
 // picture (picture, measurements, counts) writes the type chosen, with its
 // extension and in its format, whether the proposed name is kept or a bare
 // name typed; a picture name of no known type is refused with the types.
@@ -38,6 +39,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -61,6 +63,8 @@ struct QTDIALOGTEXTS {
     QStringList types;        // the file types, in order
     QString undo;             // the first entry of the name box's context menu, without its shortcut
     QString listedType;       // the type of a bitmap in the list of files
+    QString listedFolderType; // the type of a folder there
+    QString errorCaption;     // the title of a box without one of its own
 };
 
 struct QTDIALOGCASE {
@@ -81,14 +85,14 @@ const QTDIALOGCASE kQtDialogCases[] = {
       {Ja("保存(&S)"), Ja("キャンセル")},
       {Ja("ビットマップファイル(*.bmp)"), Ja("JPEGファイル(*.jpg)"), Ja("TIFFファイル(*.tif)"), Ja("PNGファイル(*.png)"),
        Ja("CSVファイル(*.csv)")},
-      Ja("元に戻す(&U)"), Ja("Windows BMP 画像")}},
+      Ja("元に戻す(&U)"), Ja("Windows BMP 画像"), Ja("フォルダ"), Ja("エラー")}},
     {E2eLanguage::English,
      {{"&Yes", "&No"},
       "Save As",
       {"Look in:", "File &name:", "Files of type:"},
       {"&Save", "Cancel"},
       {"Bitmap file (*.bmp)", "JPEG file (*.jpg)", "TIFF file (*.tif)", "PNG file (*.png)", "CSV file (*.csv)"},
-      "&Undo", "Windows BMP image"}},
+      "&Undo", "Windows BMP image", "Folder", "Error"}},
 };
 
 void PrintTo(const QTDIALOGCASE& c, std::ostream* os)
@@ -109,6 +113,18 @@ protected:
 std::string Listed(const QStringList& texts)
 {
     return texts.join(" | ").toStdString();
+}
+
+// The next message box of the program, as soon as it shows over whatever
+// modal window is open, goes to answer (which closes it).
+void AnswerNextBox(const std::function<void(QMessageBox&)>& answer)
+{
+    CE2eApp::AnswerNextModal([answer](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            answer(*box);
+        else
+            AnswerNextBox(answer);
+    });
 }
 
 QString LabelText(const QWidget& dialog, const char* name)
@@ -148,6 +164,7 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
         const CDibImage frame = MakeSpotFrame(24, 320, 240, {{40, 40, 30, 20}});
         ASSERT_TRUE(SaveImageFile(FromUtf8(picture).c_str(), &frame, 90, 8, 1));
     }
+    std::filesystem::create_directory(m_App.Work() / "shots");
     m_App.Run([&](CMainDlg&) {
         m_App.DropFiles(Window(), {QString::fromStdString(picture)});
         ASSERT_FALSE(Window().m_Still.Copy().IsEmpty());
@@ -155,6 +172,7 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
         // The save item opens the save dialog; cancelled, it writes nothing.
         QTDIALOGTEXTS shown;
         LISTEDFILE listed;
+        LISTEDFILE folder;
         bool saw = false;
         CE2eApp::AnswerNextModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -162,6 +180,7 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
             saw = true;
             ReadSaveDialog(*dialog, shown);
             listed = ListedFile(*dialog, "spots.bmp");
+            folder = ListedFile(*dialog, "shots");
             EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
             m_App.Shot("savedialog");
             dialog->reject();
@@ -179,6 +198,7 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
         EXPECT_EQ(listed.type.toStdString(), expected.listedType.toStdString());
         EXPECT_EQ(listed.size.toStdString(), language.formattedDataSize(file.size()).toStdString());
         EXPECT_EQ(listed.date.toStdString(), language.toString(file.lastModified(), QLocale::ShortFormat).toStdString());
+        EXPECT_EQ(folder.type.toStdString(), expected.listedFolderType.toStdString());
 
         // A distance, then the delete item with no row chosen: the program
         // asks before it deletes every measurement, in a real box this time.
@@ -200,6 +220,24 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
                 box->reject();
         });
         m_App.ClickItem(kDeleteItem);
+
+        // A picture name of no type: the box that refuses it has no title of
+        // its own and is titled with the program's word for an error.
+        QString refusal;
+        CE2eApp::AnswerNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+            AnswerNextBox([&](QMessageBox& box) {
+                refusal = box.windowTitle();
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+                m_App.Shot("refusal");
+                box.accept();
+            });
+            SaveAsUser(*dialog, 4, "spots.gif");
+            dialog->reject();
+        });
+        m_App.ClickItem(kSaveItem);
+        EXPECT_EQ(refusal.toStdString(), expected.errorCaption.toStdString());
         const CMessageBoxRecorder later;  // any later box is answered again
         EXPECT_EQ(Listed(shown.boxButtons), Listed(expected.boxButtons));
         EXPECT_EQ(theApp.m_MeasureChain.m_Count, 0) << "the box's yes deletes the distance";

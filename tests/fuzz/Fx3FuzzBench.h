@@ -5,7 +5,7 @@
 #include "drivers/j5/Fx3DeviceTable.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsbBackend.h"
-#include "tests/support/TestRunMark.h"
+#include "tests/support/TestFx3Table.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -16,10 +16,9 @@
 
 class CFx3FuzzTable {
 public:
-    CFx3FuzzTable() : m_Name(zmtest::TestEntryName("zmfuzz-fx3-"))
+    CFx3FuzzTable() : m_Table("zmfuzz-fx3-")
     {
-        CFx3DeviceTable::SetName(m_Name);
-        m_Holder = shm_open(CFx3DeviceTable::SharedName(m_Name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        m_Holder = shm_open(CFx3DeviceTable::SharedName(m_Table.Name()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_Holder >= 0 && ftruncate(m_Holder, sizeof(FX3DEVICETABLE)) == 0)
             flock(m_Holder, LOCK_SH);
     }
@@ -27,7 +26,6 @@ public:
     {
         if (m_Holder >= 0)
             close(m_Holder);
-        CFx3DeviceTable::Remove(m_Name);
     }
     // What the next attach finds in the shared table.
     void Write(const void* bytes, size_t size)
@@ -39,7 +37,7 @@ public:
     }
 
 private:
-    std::string m_Name;
+    zmtest::CTestFx3Table m_Table;
     int m_Holder = -1;
 };
 

@@ -5,6 +5,7 @@
 #include "dialogs/CaptureControlsDlg.h"
 #include "dialogs/CaptureFormatDlg.h"
 #include "platform/MediaRuntime.h"
+#include "tests/support/Await.h"
 #include "tests/support/FrameCounterSink.h"
 #include "tests/support/TestVideoDevices.h"
 
@@ -114,28 +115,42 @@ TEST(CaptureDevices, ADeviceOfManyFormatsFillsTheTableInOrder)
         ASSERT_EQ(capture.m_Formats[i].Width, 16 + 2 * i);
 }
 
+// Frames reach the sink from a device whose first frame comes at once, and
+// from one whose first frame comes after the start has stopped waiting for
+// it (a slow camera, or any on a busy machine): that one runs all the same.
 TEST(CaptureDevices, FramesReachTheSinkAsBgrRowsUntilStop)
 {
-    InstallTestVideoDevices({{"Live", "video/x-raw,format=YUY2,width=64,height=48,framerate=30/1"}});
-    CCapture capture;
-    CFrameCounterSink sink(&capture);
-    capture.m_pCallback = &sink;
-    capture.m_Width = 64;
-    capture.m_Height = 48;
-    ASSERT_EQ(capture.StartPreview(), 1);
-    EXPECT_EQ(capture.m_Running, 1);
-    ASSERT_TRUE(sink.WaitForFrames(3));
-    const auto frame = sink.Last();
-    EXPECT_EQ(frame.Width, 64);
-    EXPECT_EQ(frame.Height, 48);
-    EXPECT_EQ(frame.Stride, 64 * 3);
-    EXPECT_GE(frame.Length, frame.Stride * frame.Height);
+    const struct {
+        const char* name;
+        std::string source;
+    } devices[] = {
+        {"at once", TESTVIDEODEVICE().Source},
+        {"late", "videotestsrc is-live=true pattern=ball ! queue min-threshold-time=2500000000 max-size-time=0 "
+                 "max-size-buffers=0 max-size-bytes=0"},
+    };
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.name);
+        InstallTestVideoDevices({{"Live", "video/x-raw,format=YUY2,width=64,height=48,framerate=30/1", device.source}});
+        CCapture capture;
+        CFrameCounterSink sink(&capture);
+        capture.m_pCallback = &sink;
+        capture.m_Width = 64;
+        capture.m_Height = 48;
+        ASSERT_EQ(capture.StartPreview(), 1);
+        EXPECT_EQ(capture.m_Running, 1);
+        ASSERT_TRUE(sink.WaitForFrames(3));
+        const auto frame = sink.Last();
+        EXPECT_EQ(frame.Width, 64);
+        EXPECT_EQ(frame.Height, 48);
+        EXPECT_EQ(frame.Stride, 64 * 3);
+        EXPECT_GE(frame.Length, frame.Stride * frame.Height);
 
-    EXPECT_EQ(capture.Stop(), 1);
-    EXPECT_EQ(capture.m_Running, 0);
-    const int stopped = sink.Frames();
-    EXPECT_FALSE(sink.WaitForFrames(stopped + 1, std::chrono::milliseconds(300)));
-    EXPECT_EQ(capture.DestroyGraph(), 1);
+        EXPECT_EQ(capture.Stop(), 1);
+        EXPECT_EQ(capture.m_Running, 0);
+        const int stopped = sink.Frames();
+        EXPECT_FALSE(sink.WaitForFrames(stopped + 1, std::chrono::milliseconds(300)));
+        EXPECT_EQ(capture.DestroyGraph(), 1);
+    }
 }
 
 // A device that stops sending, and one that fails while sending (as an
@@ -244,12 +259,11 @@ TEST(CaptureDevices, ASourceThatFailsClearsTheRunningFlag)
     capture.m_Width = 64;
     capture.m_Height = 48;
     EXPECT_EQ(capture.StartPreview(), 1);
-    // The failure shows at once or on the next look at the pipeline.
-    for (int i = 0; i < 50 && capture.m_Running; ++i) {
+    // The failure shows at once or on a later look at the pipeline.
+    EXPECT_TRUE(zmtest::Await([&] { return capture.m_Running == 0; }, "the source's failure on the bus", [&] {
         g_usleep(20000);
         capture.CheckBus();
-    }
-    EXPECT_EQ(capture.m_Running, 0);
+    }));
     EXPECT_EQ(capture.ReadStreamFormat(), 1);
     EXPECT_EQ(capture.m_ErrorHistory[0], CAPERR_GRAPH);
     capture.DestroyGraph();

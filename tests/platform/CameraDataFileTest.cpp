@@ -2,6 +2,7 @@
 // texts, and where the files are looked up.
 #include "platform/CameraDataFile.h"
 #include "tests/support/CameraDataFiles.h"
+#include "tests/support/StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -80,16 +81,16 @@ TEST(CameraDataFile, LooksInTheUsersDataFolderAndSaysWhyAFileFails)
 {
     CCameraDataHome home;
     std::vector<uint32_t> values;
-    testing::internal::CaptureStderr();
+    zmtest::CStderrCapture saidMissing;
     EXPECT_FALSE(LoadCameraData("TEST", "reader", kRequest, values));
-    const std::string missing = testing::internal::GetCapturedStderr();
+    const std::string missing = saidMissing.Take();
     EXPECT_NE(missing.find(home.Folder() + "/TEST-reader.txt: missing"), std::string::npos) << missing;
     EXPECT_EQ(std::count(missing.begin(), missing.end(), '\n'), 1);
 
     home.Write("TEST-reader.txt", CameraDataText({{"0x2a", 1}}));
-    testing::internal::CaptureStderr();
+    zmtest::CStderrCapture saidHole;
     EXPECT_FALSE(LoadCameraData("TEST", "reader", kRequest, values));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("a hole is not filled"), std::string::npos);
+    EXPECT_NE(saidHole.Take().find("a hole is not filled"), std::string::npos);
     EXPECT_TRUE(values.empty());
 
     home.Write("TEST-reader.txt", CameraDataFixture("TEST-sample.txt"));
@@ -132,9 +133,9 @@ TEST(CameraDataFile, AFileChangedAfterItWasReadIsReadAgain)
         EXPECT_EQ(values, (std::vector<uint32_t>{1, 2})) << load;
     }
     const CAMERADATAREQUEST oneHole = {{"0x2a"}, {}};
-    testing::internal::CaptureStderr();
+    zmtest::CStderrCapture saidHole;
     EXPECT_FALSE(LoadCameraData("TEST", "reader", oneHole, values));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("TEST-reader.txt"), std::string::npos);
+    EXPECT_NE(saidHole.Take().find("TEST-reader.txt"), std::string::npos);
 
     home.Write("TEST-reader.txt", CameraDataText({{"0x2a", 3}, {"step7", 2}}));
     ASSERT_TRUE(LoadCameraData("TEST", "reader", kRequest, values));
@@ -149,15 +150,15 @@ TEST(CameraDataFile, AFileChangedAfterItWasReadIsReadAgain)
     damaged[5] = '5';  // the checksum no longer matches
     home.Write("TEST-reader.txt", damaged);
     ASSERT_TRUE(SettledCameraDataStamp("TEST", "reader").settled);
-    testing::internal::CaptureStderr();
+    zmtest::CStderrCapture saidCrc;
     EXPECT_FALSE(LoadCameraData("TEST", "reader", kRequest, values));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("crc32"), std::string::npos);
+    EXPECT_NE(saidCrc.Take().find("crc32"), std::string::npos);
     EXPECT_TRUE(values.empty());
 
     std::filesystem::remove(home.Folder() + "/TEST-reader.txt");
-    testing::internal::CaptureStderr();
+    zmtest::CStderrCapture saidMissing;
     EXPECT_FALSE(LoadCameraData("TEST", "reader", kRequest, values));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing"), std::string::npos);
+    EXPECT_NE(saidMissing.Take().find("missing"), std::string::npos);
 }
 
 TEST(CameraDataFile, ARegisterListsKeptRowsAreCheckedByEachCaller)
@@ -175,9 +176,9 @@ TEST(CameraDataFile, ARegisterListsKeptRowsAreCheckedByEachCaller)
         ASSERT_EQ(rows.size(), 2u) << load;
         EXPECT_EQ(rows[1].name, "0x10") << load;
         EXPECT_EQ(rows[1].value, 2u) << load;
-        testing::internal::CaptureStderr();
+        zmtest::CStderrCapture refusal;
         EXPECT_FALSE(LoadCameraDataRows("TEST", "list", refuse, rows)) << load;
-        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string said = refusal.Take();
         EXPECT_NE(said.find(home.Folder() + "/TEST-list.txt: "), std::string::npos) << load << said;
         EXPECT_TRUE(rows.empty()) << load;
     }

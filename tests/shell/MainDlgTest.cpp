@@ -18,10 +18,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -476,8 +476,7 @@ protected:
     void SetUp() override
     {
         MainDlgTest::SetUp();
-        ASSERT_TRUE(m_Folder.isValid());
-        m_Path = m_Folder.filePath("ZorMeasure.ini").toStdString();
+        m_Path = m_Folder / "ZorMeasure.ini";
         CopyText(theApp.m_IniPath, FromUtf8(m_Path));
     }
     void TearDown() override
@@ -502,7 +501,7 @@ protected:
         file.write(text.c_str());
     }
 
-    QTemporaryDir m_Folder;
+    CTempFolder m_Folder;
     std::string m_Path;
 };
 

@@ -1,17 +1,14 @@
 #include "tests/support/FakeDiscovery.h"
 
-#include "drivers/j5/Fx3DeviceTable.h"
 #include "tests/support/SimCameras.h"
-#include "tests/support/TestRunMark.h"
 
 #include <string>
 
 namespace zmtest {
 
 CFakeDiscovery::CFakeDiscovery()
-    : m_Start(m_Clock.Now()), m_Usb(m_Clock), m_TableName(TestEntryName("zmtest-fx3-"))
+    : m_Start(m_Clock.Now()), m_Usb(m_Clock), m_Table("zmtest-fx3-")
 {
-    CFx3DeviceTable::SetName(m_TableName);
     SetRoicBoards(0);
     SetSdkObjectMaker(this);
     SetBlockDeviceLister(this);
@@ -20,8 +17,6 @@ CFakeDiscovery::CFakeDiscovery()
 
 CFakeDiscovery::~CFakeDiscovery()
 {
-    CFx3DeviceTable::Remove(m_TableName);
-    CFx3DeviceTable::SetName(FX3_TABLE_NAME);
     SetUsbDeviceDirectory(nullptr);
     SetBlockDeviceLister(nullptr);
     SetSdkObjectMaker(nullptr);

@@ -11,6 +11,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/SimUsbBackend.h"
+#include "tests/support/TestFx3Table.h"
 
 #include <atomic>
 #include <memory>
@@ -78,7 +79,7 @@ private:
     CFakeClock m_Clock;
     uint32_t m_Start;
     CSimUsbBackend m_Usb;
-    std::string m_TableName;
+    CTestFx3Table m_Table;
     std::vector<std::shared_ptr<CSimFx3Device>> m_Fx3Devices;
     std::unique_ptr<CRoicPorts> m_RoicPorts;
     int32_t m_NextAddress = 2;

@@ -171,6 +171,12 @@ int32_t CSimFrameSource::Waiting() const
     return m_Waiting;
 }
 
+uint32_t CSimFrameSource::TimedOutWaits() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_TimedOut;
+}
+
 int32_t CSimFrameSource::WaitNewer(uint32_t& seen, uint32_t ms)
 {
     std::unique_lock lock(m_Lock);
@@ -178,8 +184,9 @@ int32_t CSimFrameSource::WaitNewer(uint32_t& seen, uint32_t ms)
         return m_ForcedAnswer;
     const uint32_t releases = m_ReleaseCount;
     ++m_Waiting;
-    m_Changed.wait_for(lock, std::chrono::milliseconds(ms),
-                       [&] { return m_Unplugged || m_Sequence > seen || m_ReleaseCount != releases; });
+    if (!m_Changed.wait_for(lock, std::chrono::milliseconds(ms),
+                            [&] { return m_Unplugged || m_Sequence > seen || m_ReleaseCount != releases; }))
+        ++m_TimedOut;
     --m_Waiting;
     if (m_Unplugged)
         return SIMWAIT_ERROR;

@@ -76,6 +76,8 @@ public:
     void Hold(bool held);
     // Readers in WaitNewer now.
     int32_t Waiting() const;
+    // Waits that ran out their time: no frame came, and nothing ended them.
+    uint32_t TimedOutWaits() const;
 
     // Waits up to ms for a frame newer than `seen`; on SIMWAIT_FRAME `seen`
     // becomes its sequence number.
@@ -113,6 +115,7 @@ private:
     int32_t m_ForcedAnswer = 0;
     bool m_Held = false;
     int32_t m_Waiting = 0;
+    uint32_t m_TimedOut = 0;
     uint32_t m_Sequence = 0;
     std::vector<uint8_t> m_Frame;
     int64_t m_FrameLevel = -1;  // level of every pixel of m_Frame, -1 before the first frame

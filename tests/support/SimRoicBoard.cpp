@@ -1,6 +1,7 @@
 #include "tests/support/SimRoicBoard.h"
 
 #include "drivers/roic/RoicLink.h"
+#include "tests/support/Await.h"
 #include "tests/support/TestRunMark.h"
 
 #include <algorithm>
@@ -24,7 +25,6 @@ constexpr uint8_t kRegisterTag = 'P';
 constexpr size_t kFrameBytes = 8192;
 constexpr size_t kRoicRowSamples = 64;
 constexpr int kTurnMs = 20;
-constexpr auto kPaceBound = std::chrono::seconds(5);
 
 // The board whose line the program's fixed waits pace, if any.
 std::mutex g_PacedLock;
@@ -102,13 +102,15 @@ void CSimRoicBoard::HangUp()
 bool CSimRoicBoard::AwaitTaken(std::chrono::milliseconds bound)
 {
     // The ask is counted before the board's thread is woken, so the read it
-    // answers with comes after every byte written before this call.
+    // answers with comes after every byte written before this call. A board
+    // that stops is done once its port is gone, not when its thread is told
+    // to stop: until then the program's next byte still goes out.
     const uint64_t asked = ++m_TakeAsked;
     const uint64_t one = 1;
     if (m_Wake < 0 || write(m_Wake, &one, sizeof one) != ssize_t(sizeof one))
         return false;
     std::unique_lock lock(m_PauseLock);
-    return m_Taken.wait_for(lock, bound, [&] { return m_TakeDone >= asked || m_Unplugged || !m_Running; });
+    return m_Taken.wait_for(lock, bound, [&] { return m_TakeDone >= asked || m_Unplugged; });
 }
 
 void CSimRoicBoard::SetAnswer(const ANSWER& answer)
@@ -209,8 +211,6 @@ void CSimRoicBoard::Answer(int32_t request)
         frame[2 * k] = uint8_t(sample & 0xFF);
         frame[2 * k + 1] = uint8_t(sample >> 8);
     }
-    if (!Pause(answer.delayMs))
-        return;
     size_t sent = 0;
     for (const CHUNK& piece : Pieces(answer)) {
         if (!SendPiece(frame + sent, piece.bytes))
@@ -272,12 +272,15 @@ void CSimRoicBoard::Run()
 // Reads until nothing waits on the line. A read that finds nothing first
 // lets the terminal hand over what was written before it, so when AwaitTaken
 // asked before this read began, every byte written before the ask is taken.
+// The wake-up is taken before the asks are counted: an ask that comes
+// between leaves its wake-up for the next turn instead of going unanswered.
+// Reads cut short by a stop answer no ask (the hang-up that follows does).
 void CSimRoicBoard::TakeWhatWaits()
 {
-    const uint64_t asked = m_TakeAsked.load();
     uint64_t wakes = 0;
     if (read(m_Wake, &wakes, sizeof wakes) < 0 && errno != EAGAIN)
         return;
+    const uint64_t asked = m_TakeAsked.load();
     uint8_t bytes[256];
     for (ssize_t got = 1; got > 0 && m_Running;) {
         got = read(m_Master, bytes, sizeof bytes);
@@ -287,6 +290,8 @@ void CSimRoicBoard::TakeWhatWaits()
                 HangUp();
         }
     }
+    if (!m_Running)
+        return;
     {
         std::lock_guard lock(m_PauseLock);
         m_TakeDone = std::max(m_TakeDone, asked);
@@ -299,10 +304,14 @@ std::vector<std::string> CSimPortFinder::FindPorts(uint16_t vendorId, uint16_t p
     if (vendorId != m_VendorId || productId != m_ProductId)
         return {};
     std::vector<std::string> ports;
+    std::function<void()> hook;
     {
         std::lock_guard lock(m_Lock);
         ports = m_Ports;
+        hook = m_SearchHook;
     }
+    if (hook)
+        hook();
     if (ports.size() > limit)
         ports.resize(limit);
     return ports;
@@ -312,6 +321,12 @@ void CSimPortFinder::SetPorts(std::vector<std::string> ports)
 {
     std::lock_guard lock(m_Lock);
     m_Ports = std::move(ports);
+}
+
+void CSimPortFinder::SetSearchHook(std::function<void()> hook)
+{
+    std::lock_guard lock(m_Lock);
+    m_SearchHook = std::move(hook);
 }
 
 CPacedLine::CPacedLine(CSimRoicBoard& board)
@@ -333,8 +348,8 @@ CPacedLine::~CPacedLine()
 void CPacedLine::Pace(uint32_t)
 {
     std::lock_guard lock(g_PacedLock);
-    if (g_PacedBoard)
-        g_PacedBoard->AwaitTaken(kPaceBound);
+    if (g_PacedBoard && !g_PacedBoard->AwaitTaken(AwaitLimit()))
+        ADD_FAILURE() << "the simulated ROIC board took no byte written to it for " << AwaitLimit().count() << " ms";
 }
 
 CRoicPorts::CRoicPorts(std::vector<std::string> ports)

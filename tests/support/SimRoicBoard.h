@@ -6,8 +6,9 @@
 // request it answers (1 for the first); that number can also stand in the
 // first samples of a row, where the picture shows it. It takes register
 // frames and their announcement byte. Its answers can come in given chunks,
-// late, short or one byte at a time; it can fall silent, fail at random, or
-// be unplugged (its port goes away), also after a given number of bytes.
+// short or one byte at a time, or wait for what a request hook waits for; it
+// can fall silent, fail at random, or be unplugged (its port goes away), also
+// after a given number of bytes.
 // What it received is kept for the tests.
 #include "drivers/roic/RoicLink.h"
 #include "platform/UsbSerialFinder.h"
@@ -43,7 +44,6 @@ public:
     };
     // How the board answers the requests that follow.
     struct ANSWER {
-        uint32_t delayMs = 0;           // before the first byte
         size_t bytes = 8192;            // fewer: a short answer that stops there
         std::vector<CHUNK> chunks;      // the pieces in order; the rest goes in one
         uint32_t byteIntervalMs = 0;    // not 0: one byte per interval (chunks unused)
@@ -71,7 +71,7 @@ public:
     // took longer than `bound`.
     bool AwaitTaken(std::chrono::milliseconds bound);
     // Runs on the board's thread for each frame request, with its number,
-    // before the answer goes out.
+    // before the answer goes out (which waits for it).
     void SetRequestHook(std::function<void(int32_t request)> hook);
 
     // Whole frames sent, requests taken, bytes sent.
@@ -132,6 +132,9 @@ public:
     explicit CSimPortFinder(std::vector<std::string> ports) : m_Ports(std::move(ports)) {}
     std::vector<std::string> FindPorts(uint16_t vendorId, uint16_t productId, size_t limit) const override;
     void SetPorts(std::vector<std::string> ports);
+    // Runs on the searching thread at each search, before the ports are
+    // named: a test can set up what the port the search leads to needs.
+    void SetSearchHook(std::function<void()> hook);
 
     uint16_t m_VendorId = 0x0483;
     uint16_t m_ProductId = 0x5740;
@@ -139,6 +142,7 @@ public:
 private:
     mutable std::mutex m_Lock;
     std::vector<std::string> m_Ports;  // under m_Lock
+    std::function<void()> m_SearchHook;  // under m_Lock
 };
 
 // While it lives, every fixed wait of the ROIC link (the gap between two
@@ -168,6 +172,7 @@ public:
 
     // The ports found from now on (a board unplugged, or plugged in again).
     void SetPorts(std::vector<std::string> ports) { m_Finder.SetPorts(std::move(ports)); }
+    void SetSearchHook(std::function<void()> hook) { m_Finder.SetSearchHook(std::move(hook)); }
 
 private:
     CSimPortFinder m_Finder;

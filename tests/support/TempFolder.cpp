@@ -8,10 +8,15 @@
 #include <iterator>
 #include <stdexcept>
 
-CTempFolder::CTempFolder()
+std::string TemporaryFolder()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zm_test_" + zmtest::TestRunMark() + "_XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+CTempFolder::CTempFolder()
+{
+    std::string pattern = TemporaryFolder() + "/" + zmtest::TestEntryName("zm_test_") + "-XXXXXX";
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     m_Path = pattern;

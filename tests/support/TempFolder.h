@@ -1,9 +1,13 @@
 #pragma once
 // A fresh folder under the system's temporary folder ($TMPDIR, else /tmp),
-// named with the test run's mark (TestRunMark.h), removed with all its
-// contents when the object goes. Paths are UTF-8 and carry no trailing '/'.
+// named with the test run's mark and the process id (TestEntryName,
+// TestRunMark.h), removed with all its contents when the object goes. Paths
+// are UTF-8 and carry no trailing '/'.
 #include <string>
 #include <string_view>
+
+// The system's temporary folder: $TMPDIR, else /tmp.
+std::string TemporaryFolder();
 
 class CTempFolder {
 public:

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -32,6 +33,15 @@ inline std::string TestEntryName(std::string_view prefix)
 {
     static std::atomic<int32_t> given{0};
     return std::string(prefix) + TestRunMark() + "-" + std::to_string(getpid()) + "-" + std::to_string(++given);
+}
+
+// Whether an entry's name is one TestEntryName gave in process `pid`: a mark
+// (any run's or process's) as a word of its own, then the process id and a
+// count. The process's own entries, whichever mark the run gave it.
+inline bool IsEntryOfProcess(std::string_view name, pid_t pid)
+{
+    const std::regex made("(^|[-_.])(run|pid)[0-9]+-" + std::to_string(pid) + "-[0-9]+([-_.]|$)");
+    return std::regex_search(name.begin(), name.end(), made);
 }
 
 }  // namespace zmtest

@@ -84,9 +84,10 @@ TEST_F(ImageDlgCaptureConcurrency, StopEndsAPendingTriggeredWait)
         ASSERT_TRUE(WaitUntil([&] { return sim->LastCall() == "WaitForFrame(60000)"; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_EQ(sim->LastCall(), "WaitForFrame(60000)");
-        const auto started = std::chrono::steady_clock::now();
+        // The stop ends the wait: it does not run out its time.
+        const uint32_t timedOut = sim->source.TimedOutWaits();
         m_Window->StopCapture();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(sim->source.TimedOutWaits(), timedOut);
     }
 }
 

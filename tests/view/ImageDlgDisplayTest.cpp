@@ -14,6 +14,8 @@
 
 #include <cstring>
 #include <dirent.h>
+#include <utility>
+#include <vector>
 
 using namespace zmtest;
 
@@ -233,6 +235,60 @@ TEST(ImageDlgDisplay, IntervalSavesOncePerPeriodAcrossBothWindows)
     first.IntervalSave(clock.Now());
     EXPECT_EQ(CountFiles(folder.Path()) - before, 2);
     theApp.m_Save = saved;
+}
+
+// A stop draws the still of 8 or 24 bits into the navigator's copy of its
+// size, straight from the still: no picture is made on the way. A copy of
+// another size, and a window that is not the navigator's source, are left
+// alone.
+TEST(ImageDlgDisplay, AStopShowsTheStillInTheNavigatorWithoutMakingAPicture)
+{
+    CCameraContext& camera = theApp.m_Camera[0];
+    camera.m_Kind = 0;
+    camera.m_CaptureMode = CAPTURE_STOPPED;
+    for (const int32_t bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        CImageDlg window;
+        CDibImage still;
+        ASSERT_TRUE(still.Create(16, 8, bits));
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 16 * bits / 8; ++x)
+                still.PictureRow(y)[x] = PatternAt(x, y);
+        ASSERT_TRUE(window.m_Still.Replace(still));
+        const auto navigatorRow = [bits](int32_t y) {
+            std::lock_guard lock(theApp.m_NavigatorLock);
+            const CDibImage& copy = *theApp.m_NavigatorImage;
+            return std::vector<uint8_t>(copy.PictureRow(y), copy.PictureRow(y) + copy.m_Width * bits / 8);
+        };
+        const auto takeChanged = [] {
+            std::lock_guard lock(theApp.m_NavigatorLock);
+            return std::exchange(theApp.m_NavigatorChanged, 0);
+        };
+        const std::vector<uint8_t> stillRow(still.PictureRow(5), still.PictureRow(5) + 16 * bits / 8);
+
+        theApp.SetNavigatorSource(&window, 16, 8, bits, RECT{0, 0, 16, 8}, 1);
+        takeChanged();
+        const uint64_t made = CDibImage::PixelBytesMadeOnThisThread();
+        window.StopCapture();
+        EXPECT_EQ(CDibImage::PixelBytesMadeOnThisThread() - made, 0u);
+        EXPECT_EQ(navigatorRow(5), stillRow);
+        EXPECT_EQ(takeChanged(), 1);
+
+        theApp.SetNavigatorSource(&window, 8, 8, bits, RECT{0, 0, 8, 8}, 1);
+        takeChanged();
+        window.StopCapture();
+        EXPECT_EQ(takeChanged(), 0);
+        EXPECT_EQ(navigatorRow(5), std::vector<uint8_t>(8 * bits / 8, 0));
+
+        CImageDlg other;
+        theApp.SetNavigatorSource(&other, 16, 8, bits, RECT{0, 0, 16, 8}, 1);
+        takeChanged();
+        const uint64_t before = CDibImage::PixelBytesMadeOnThisThread();
+        window.StopCapture();
+        EXPECT_EQ(CDibImage::PixelBytesMadeOnThisThread() - before, 0u);
+        EXPECT_EQ(takeChanged(), 0);
+        theApp.ClearNavigatorSource(&other);
+    }
 }
 
 TEST(ImageDlgDisplay, NavigatorCopyOncePerSecondAndOnlyOfTheSameSize)

@@ -5,6 +5,7 @@
 // never go back, and stops always return. Run under ThreadSanitizer by
 // ./test.sh --tsan.
 #include "app/ZurazuzApp.h"
+#include "tests/support/Await.h"
 #include "tests/support/AutoSaveSettings.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
@@ -55,28 +56,35 @@ int32_t HeldReaders(const CImageDlg& window)
 }
 
 struct PIPELINERESULT {
+    int32_t Captured = 0;
     int32_t Shown = 0;
     int32_t TornBuffers = 0;
     int32_t TornStills = 0;
     int32_t Backwards = 0;
 };
 
-// Runs the window's pipeline for `frames` frames at 60 a second; frame c
-// carries the stamp c in every pixel.
-PIPELINERESULT RunPipeline(CImageDlg& window, int32_t frames)
+// Runs the window's pipeline at 60 frames a second for `frames` frames,
+// and on until the watcher has seen `shown` frames change, as a busy
+// machine may show fewer in that time (the frames go on for a wait's limit
+// at most); frame c carries the stamp c in every pixel.
+PIPELINERESULT RunPipeline(CImageDlg& window, int32_t frames, int32_t shown)
 {
     PIPELINERESULT result;
     std::atomic<bool> done{false};
+    std::atomic<int32_t> seen{0};
     CPipelineThreads threads(window);
     std::thread capture([&] {
         auto next = std::chrono::steady_clock::now();
-        for (int32_t frame = 0; frame < frames; ++frame) {
+        const auto planned = next + frames * kFramePeriod;
+        int32_t frame = 0;
+        for (; frame < frames || (seen.load() < shown && next < planned + AwaitLimit()); ++frame) {
             CaptureOne(window, [&](int32_t slot, int64_t count) {
                 FillImage(window.m_DisplayImage[slot], int32_t(count));
             });
             next += kFramePeriod;
             std::this_thread::sleep_until(next);
         }
+        result.Captured = frame;
         done = true;
     });
     std::thread save([&] {
@@ -101,7 +109,7 @@ PIPELINERESULT RunPipeline(CImageDlg& window, int32_t frames)
             if (stamp < lastStamp)
                 ++result.Backwards;
             if (stamp != lastStamp)
-                ++result.Shown;
+                seen = ++result.Shown;
             lastStamp = stamp;
         }
         const int64_t count = window.GetProcessedFrame().Count;
@@ -154,12 +162,12 @@ protected:
 TEST_F(PipelineConcurrency, SixWorkersAndEighteenSlotsAtSixtyFramesASecond)
 {
     Layout(6);
-    const PIPELINERESULT result = RunPipeline(m_Window, 120);
+    const PIPELINERESULT result = RunPipeline(m_Window, 120, 11);
     EXPECT_EQ(result.TornBuffers, 0);
     EXPECT_EQ(result.TornStills, 0);
     EXPECT_EQ(result.Backwards, 0);
     EXPECT_GT(result.Shown, 10);
-    EXPECT_EQ(m_Window.GetProcessedFrame().Count, 120);
+    EXPECT_EQ(m_Window.GetProcessedFrame().Count, result.Captured);
 }
 
 TEST_F(PipelineConcurrency, OneSlowWorkerAndThreeSlotsNeverShowAnOlderFrame)
@@ -167,13 +175,13 @@ TEST_F(PipelineConcurrency, OneSlowWorkerAndThreeSlotsNeverShowAnOlderFrame)
     Layout(1);
     CRecordingTool slow;  // every frame takes 25 ms in the worker
     slow.m_Delay = 25;
-    const PIPELINERESULT result = RunPipeline(m_Window, 90);
+    const PIPELINERESULT result = RunPipeline(m_Window, 90, 6);
     EXPECT_EQ(result.TornBuffers, 0);
     EXPECT_EQ(result.TornStills, 0);
     EXPECT_EQ(result.Backwards, 0);
     EXPECT_GT(result.Shown, 5);
     // Overtaken frames were dropped: fewer processed than captured.
-    EXPECT_LT(slow.CallCount(), 90u);
+    EXPECT_LT(slow.CallCount(), size_t(result.Captured));
 }
 
 TEST_F(PipelineConcurrency, OneWorkerSlowerThanTwoFramePeriodsStillShowsItsFrames)
@@ -183,7 +191,7 @@ TEST_F(PipelineConcurrency, OneWorkerSlowerThanTwoFramePeriodsStillShowsItsFrame
     Layout(1);
     CRecordingTool slow;
     slow.m_Delay = 50;
-    const PIPELINERESULT result = RunPipeline(m_Window, 90);
+    const PIPELINERESULT result = RunPipeline(m_Window, 90, 6);
     EXPECT_EQ(result.TornBuffers, 0);
     EXPECT_EQ(result.TornStills, 0);
     EXPECT_EQ(result.Backwards, 0);
@@ -207,9 +215,10 @@ TEST_F(PipelineConcurrency, StartAndStopCyclesAlwaysReturn)
         if (cycle % 3 == 0) {
             // A worker still starting when the frames came begins after
             // them: another frame comes every 200 ms until the newest is
-            // processed.
+            // processed (for a wait's limit at most).
             bool processed = false;
-            for (int round = 0; round < 25 && !processed; ++round) {
+            const int64_t rounds = AwaitLimit() / std::chrono::milliseconds(200);
+            for (int64_t round = 0; round < rounds && !processed; ++round) {
                 processed = QTest::qWaitFor(
                     [&] { return m_Window.GetProcessedFrame().Count == m_Window.m_CaptureCount.load(); }, 200);
                 if (!processed)
@@ -252,10 +261,15 @@ TEST_F(PipelineConcurrency, WholeFrameSavesWhileTheDisplayThreadDraws)
             }
             done = true;
         });
-        while (!done.load()) {
+        const auto save = [&] {
             (m_Window.SaveImage(CImageDlg::SaveSource::Automatic) == 1 ? saved : failed) += 1;
             QTest::qWait(5);
-        }
+        };
+        while (!done.load())
+            save();
+        // A busy machine may end the frames before six saves: the display
+        // thread goes on drawing the last one while the saves go on.
+        EXPECT_TRUE(Await([&] { return saved > 5 || failed > 0; }, "six whole-frame saves", save));
         capture.join();
     }
     camera.m_BayerArea = 0;

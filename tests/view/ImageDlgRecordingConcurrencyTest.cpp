@@ -4,6 +4,7 @@
 #include "app/ZurazuzApp.h"
 #include "platform/MediaRuntime.h"
 #include "platform/WideText.h"
+#include "tests/support/Await.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 #include "view/ImageDlg.h"
@@ -63,19 +64,25 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     }
     std::atomic<bool> run{true};
     std::atomic<int> written{0};
+    std::atomic<int> passes{0};
     std::thread display([&] {
         int32_t slot = 0;
         while (run.load()) {
             written += window->WriteRecordingFrame(slot);
             slot = (slot + 1) % 18;
             std::this_thread::sleep_for(std::chrono::microseconds(300));
+            ++passes;
         }
     });
     for (int round = 0; round < param.Rounds; ++round) {
         theApp.m_Save.FilterIndexRec = param.Option;
         const std::u16string path = FromUtf8(folder / ("r" + std::to_string(round) + ".rec"));
         ASSERT_EQ(window->StartRecording(path.c_str()), 1) << round;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The display thread offers a frame to the open recording: the pass
+        // after the one under way began once the recording had started.
+        const int from = passes.load();
+        EXPECT_TRUE(zmtest::Await([&] { return passes.load() >= from + 2; }, "the display thread's next frames"))
+            << round;
         EXPECT_EQ(window->StopRecording(), 1);
     }
     run = false;

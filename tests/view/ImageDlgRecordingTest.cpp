@@ -4,6 +4,7 @@
 #include "app/ZurazuzApp.h"
 #include "platform/SystemErrorText.h"
 #include "platform/WideText.h"
+#include "tests/support/Await.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -255,12 +257,14 @@ TEST_F(ImageDlgRecordingTest, Mp4TakesTheDisplayRateTruncatedAndStaysUpright)
     ASSERT_EQ(window->ToggleRecording(), 1);
     CMp4Writer& writer = theApp.m_Camera[0].m_Mp4Writer;
     for (uint64_t i = 0; i < 5; ++i) {
-        // The display thread's result is always 0 for MP4; the writer counts.
-        for (int wait = 0; wait < 1000 && writer.GetFrameCount() == i; ++wait) {
-            EXPECT_EQ(window->WriteRecordingFrame(0), 0);
-            if (writer.GetFrameCount() == i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        // The display thread's result is always 0 for MP4; the writer counts
+        // the frame it took (it refuses one while its encoder is behind).
+        EXPECT_EQ(window->WriteRecordingFrame(0), 0);
+        EXPECT_TRUE(zmtest::Await([&] { return writer.GetFrameCount() > i; }, "the writer's frame " + std::to_string(i),
+                                  [&] {
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                      window->WriteRecordingFrame(0);
+                                  }));
     }
     theApp.m_Save.FilterIndexRec = 2;  // the MP4 is still the one finished
     window->ToggleRecording();
@@ -334,11 +338,14 @@ TEST_F(ImageDlgRecordingTest, ClosingWindowsFinishesTheirRecordings)
     ASSERT_EQ(second->ToggleRecording(), 1);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(first->WriteRecordingFrame(i), 1);
-    for (uint64_t i = 0; i < 3; ++i)
-        for (int wait = 0; wait < 1000 && theApp.m_Camera[1].m_Mp4Writer.GetFrameCount() == i; ++wait) {
-            second->WriteRecordingFrame(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+    for (uint64_t i = 0; i < 3; ++i) {
+        second->WriteRecordingFrame(0);
+        EXPECT_TRUE(zmtest::Await([&] { return theApp.m_Camera[1].m_Mp4Writer.GetFrameCount() > i; },
+                                  "the second writer's frame " + std::to_string(i), [&] {
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                      second->WriteRecordingFrame(0);
+                                  }));
+    }
     first.reset();
     second.reset();
     EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 0);

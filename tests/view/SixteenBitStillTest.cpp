@@ -1,7 +1,8 @@
 // A window whose still holds a camera's 16-bit samples: it paints them, at
 // every zoom, as the camera's frames are shown live (the upper 8 of the
 // sensor's data bits, in the samples' alignment, the still standing as its
-// frame was shown), and a stop shows that picture in the navigator.
+// frame was shown), and a stop shows that picture in the navigator without
+// a copy of the still.
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
@@ -15,8 +16,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -155,7 +159,11 @@ TEST_P(SixteenBitStopTest, ShowsThePaintedStillInTheNavigator)
 {
     const SIXTEENBITCASE& c = GetParam();
     theApp.SetNavigatorSource(&m_Window, kSixteenWidth, kSixteenHeight, 8, RECT{0, 0, kSixteenWidth, kSixteenHeight}, 1);
+    const uint64_t made = CDibImage::PixelBytesMadeOnThisThread();
     m_Window.StopCapture();
+    // The samples are reduced straight into the navigator's copy: neither a
+    // copy of the still nor a picture of its size is made on the way.
+    EXPECT_EQ(CDibImage::PixelBytesMadeOnThisThread() - made, 0u);
     {
         std::lock_guard lock(theApp.m_NavigatorLock);
         ASSERT_NE(theApp.m_NavigatorImage, nullptr);
@@ -170,3 +178,52 @@ INSTANTIATE_TEST_SUITE_P(Cameras, SixteenBitStillTest, ::testing::ValuesIn(kSixt
 INSTANTIATE_TEST_SUITE_P(Cameras, SixteenBitStopTest,
                          ::testing::Values(kSixteenBitCases[0], kSixteenBitCases[1], kSixteenBitCases[3]),
                          [](const ::testing::TestParamInfo<SIXTEENBITCASE>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+// A stop draws the still into the navigator while the control panel reads
+// the navigator's copy on a thread of its own and a worker swaps a new
+// still in: the panel sees the still's picture, and no thread reads a
+// picture another writes.
+TEST(SixteenBitStopConcurrency, TheNavigatorIsDrawnWhileThePanelReadsItAndAWorkerReplacesTheStill)
+{
+    const SIXTEENBITCASE& c = kSixteenBitCases[0];
+    CCameraContext& camera = theApp.m_Camera[0];
+    const int32_t kind = camera.m_Kind;
+    camera.m_Kind = c.Kind;
+    camera.m_CaptureMode = CAPTURE_STOPPED;
+    QWidget host;
+    CImageDlg window;
+    window.Create(&host);
+    const CDibImage still = SixteenBitStill(c);
+    ASSERT_TRUE(window.m_Still.Replace(still));
+    theApp.SetNavigatorSource(&window, kSixteenWidth, kSixteenHeight, 8, RECT{0, 0, kSixteenWidth, kSixteenHeight}, 1);
+
+    std::atomic<bool> seen{false};
+    std::thread panel([&seen, &c] {
+        // As the panel paints: the copy read under the navigator's lock.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!seen.load() && std::chrono::steady_clock::now() < giveUp) {
+            {
+                std::lock_guard lock(theApp.m_NavigatorLock);
+                const CDibImage* copy = theApp.m_NavigatorImage.get();
+                seen = copy && int(copy->PictureRow(10)[20]) == c.UpperGrey &&
+                       int(copy->PictureRow(140)[60]) == c.LowerGrey;
+            }
+            std::this_thread::yield();
+        }
+    });
+    std::thread worker([&window, &still] {
+        for (int turn = 0; turn < 50; ++turn)
+            window.m_Still.Replace(still);
+    });
+    for (int turn = 0; turn < 20; ++turn)
+        window.StopCapture();
+    worker.join();
+    panel.join();
+    EXPECT_TRUE(seen.load());
+    theApp.ClearNavigatorSource(&window);
+    camera.m_Kind = kind;
+}
+
+}  // namespace

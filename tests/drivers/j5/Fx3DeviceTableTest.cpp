@@ -4,6 +4,7 @@
 #include "drivers/j5/Fx3DeviceTable.h"
 #include "platform/Sleep.h"
 #include "tests/drivers/j5/Fx3TestSupport.h"
+#include "tests/support/StderrCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -83,12 +85,12 @@ TEST_F(Fx3DeviceTable, FirstAttachFindsAnEmptyTableAndCountsItself)
     CZorCy3Cam camera;
     EXPECT_TRUE(CFx3DeviceTable::Process().IsShared());
     EXPECT_EQ(camera.GetEntryCount(), 0);
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
     {
         CZorCy3Cam second;
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 2);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 2);
     }
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
 }
 
 TEST_F(Fx3DeviceTable, ProcessesShareEntriesAndKeepEachOthersWrites)
@@ -108,7 +110,7 @@ TEST_F(Fx3DeviceTable, ProcessesShareEntriesAndKeepEachOthersWrites)
     // The parent's next write starts from the table, with the child's entry.
     EXPECT_EQ(parent.EnumerateDevices(), 3);
     EXPECT_EQ(Instances(parent), (std::vector<int32_t>{0, 0, 1}));
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
 }
 
 TEST_F(Fx3DeviceTable, TableOfEndedProcessesStartsEmpty)
@@ -137,27 +139,27 @@ TEST_F(Fx3DeviceTable, TableOfEndedProcessesStartsEmpty)
     });
     ASSERT_EQ(first, 0);
     // The killed process never detached: the count is stale.
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 1);
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).EntryCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
 
     CZorCy3Cam camera;
     EXPECT_EQ(camera.GetEntryCount(), 0);
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
 }
 
 TEST_F(Fx3DeviceTable, SpoiltTableReadsAsEmpty)
 {
     CZorCy3Cam holder;
-    FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+    FX3DEVICETABLE table = SharedTable(m_Bench.m_Table.Name());
     table.EntryCount = 33;
-    WriteSharedTable(m_Bench.m_Name, table);
+    WriteSharedTable(m_Bench.m_Table.Name(), table);
     EXPECT_EQ(CZorCy3Cam().GetEntryCount(), 0);
 
     table.EntryCount = 1;
     table.Entries[0].ProductId = 0x3100;
     table.Entries[0].Instance = 0;
     std::fill(std::begin(table.Entries[0].DevicePath), std::end(table.Entries[0].DevicePath), u'x');
-    WriteSharedTable(m_Bench.m_Name, table);
+    WriteSharedTable(m_Bench.m_Table.Name(), table);
     CZorCy3Cam reader;
     FX3DEVICEENTRY entry;
     ASSERT_TRUE(reader.GetEntry(0, entry));
@@ -328,14 +330,14 @@ TEST_F(Fx3DeviceTable, FilesNotTheUsersOwnAreLeftAloneAndDiscoveryGoesOn)
     m_Bench.m_Usb.Add(0x3100, "B", "S2");
     for (const FOREIGNFILE& f : kForeignFiles) {
         SCOPED_TRACE(f.name);
-        CFx3DeviceTable::Remove(m_Bench.m_Name);
+        CFx3DeviceTable::Remove(m_Bench.m_Table.Name());
         std::string planted;
-        if (!PlantFile(m_Bench.m_Name, f, planted)) {
+        if (!PlantFile(m_Bench.m_Table.Name(), f, planted)) {
             ASSERT_NE(geteuid(), 0u) << "root gives files away";
             continue;  // only root can give a file to another user
         }
-        const std::string path = CFx3DeviceTable::SharedName(m_Bench.m_Name) + (f.lockFile ? ".lock" : "");
-        testing::internal::CaptureStderr();
+        const std::string path = CFx3DeviceTable::SharedName(m_Bench.m_Table.Name()) + (f.lockFile ? ".lock" : "");
+        zmtest::CStderrCapture captured;
         {
             CZorCy3Cam camera;
             EXPECT_FALSE(CFx3DeviceTable::Process().IsShared());
@@ -345,7 +347,7 @@ TEST_F(Fx3DeviceTable, FilesNotTheUsersOwnAreLeftAloneAndDiscoveryGoesOn)
             FX3HANDLE handle;
             EXPECT_EQ(camera.OpenTableEntry(&handle, 1, 0), 1);
         }
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.Take();
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         EXPECT_NE(log.find("numbers its cameras alone"), std::string::npos) << log;
         EXPECT_EQ(FileBytes(path), planted);
@@ -359,18 +361,19 @@ namespace {
 // A copy of the program stopped in a debugger while it holds a lock of the
 // table: a child process that takes the exclusive lock of one of the
 // table's files (made as the program makes it when missing) and keeps it
-// for 10 s, unless the test ends it first.
+// until the test ends it, or the test program ends.
 class CStoppedCopy {
 public:
-    static constexpr unsigned kHoldSeconds = 10;
-
     CStoppedCopy(const std::string& path, off_t size)
     {
         int ready[2];
         if (pipe(ready) != 0)
             return;
+        const pid_t parent = getpid();
         m_Child = fork();
         if (m_Child == 0) {
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+                _exit(1);
             int fd = shm_open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
             if (fd >= 0 && ftruncate(fd, size) != 0)
                 _exit(1);
@@ -378,8 +381,8 @@ public:
                 fd = shm_open(path.c_str(), O_RDWR, 0);
             const char locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
             (void)!write(ready[1], &locked, 1);
-            sleep(kHoldSeconds);
-            _exit(0);
+            for (;;)
+                pause();
         }
         pollfd answer = {ready[0], POLLIN, 0};
         char locked = 0;
@@ -424,46 +427,49 @@ struct LOCKEDCALL {
     bool mayWait;
 };
 
-// Each call returns within this while another process keeps a lock (a lock
-// is waited for 500 ms at most).
-constexpr std::chrono::seconds kCallBound{1};
+// A lock is waited for 500 ms at most: the pauses of a call that waits add
+// up to no more than that and the one under way as the wait ran out.
+constexpr uint64_t kWaitBoundMs = 520;
 
-// The lock waits of the program sleep through Sleep: counted by thread, each
-// still a real sleep, so that a wait lasts as long as it would.
+// The lock waits of the program sleep through Sleep: counted by thread with
+// the time they asked for, each still a real sleep, so that a wait lasts as
+// long as it would. However late the thread runs, a wait that ends at its
+// time asks for no more pauses than fit into it.
 thread_local int32_t t_Sleeps = 0;
+thread_local uint64_t t_SleptMs = 0;
 void CountedSleep(uint32_t milliseconds)
 {
     ++t_Sleeps;
+    t_SleptMs += milliseconds;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 struct CALLRESULT {
-    std::chrono::steady_clock::duration took{};
-    int32_t sleeps = -1;  // -1: the call did not return
+    int32_t sleeps = 0;
+    uint64_t sleptMs = 0;
 };
 
 // Makes the calls one after another on a thread of their own while the copy
-// keeps its lock: each must return within kCallBound and, unless it may
-// wait, without a sleep; all of them while the copy keeps its lock (given
-// half its hold), and the process say once that it numbers its cameras
+// keeps its lock: each must return having paused no longer than a lock's
+// wait and, unless it may wait, without a pause; all of them while the copy
+// keeps its lock, and the process say once that it numbers its cameras
 // alone. The copy is ended either way, so that a call stuck on the lock
 // returns and the test ends.
 void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::vector<LOCKEDCALL>& calls)
 {
     std::vector<CALLRESULT> results(calls.size());
-    testing::internal::CaptureStderr();
+    zmtest::CStderrCapture captured;
     const SleepFunction before = SetSleepFunction(&CountedSleep);
     std::future<void> done = std::async(std::launch::async, [&] {
         for (size_t i = 0; i < calls.size(); ++i) {
             const int32_t sleeps = t_Sleeps;
-            const auto start = std::chrono::steady_clock::now();
+            const uint64_t sleptMs = t_SleptMs;
             calls[i].call();
-            results[i] = {std::chrono::steady_clock::now() - start, t_Sleeps - sleeps};
+            results[i] = {t_Sleeps - sleeps, t_SleptMs - sleptMs};
         }
     });
-    const bool returned =
-        done.wait_for(std::chrono::seconds(CStoppedCopy::kHoldSeconds / 2)) == std::future_status::ready;
-    EXPECT_TRUE(returned) << "waited 5 s for the calls while another copy kept the lock";
+    const bool returned = done.wait_for(AwaitLimit()) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "waited " << AwaitLimit().count() << " ms for the calls while another copy kept the lock";
     if (returned) {
         EXPECT_TRUE(copy.Holds()) << "the other copy let its lock go before the calls returned";
     }
@@ -471,13 +477,12 @@ void ExpectCallsGoOnAlone(CStoppedCopy& copy, const std::vector<LOCKEDCALL>& cal
     done.get();
     SetSleepFunction(before);
     for (size_t i = 0; i < calls.size(); ++i) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(results[i].took).count();
-        EXPECT_LE(results[i].took, kCallBound) << calls[i].name << " returned after " << ms << " ms";
+        EXPECT_LE(results[i].sleptMs, kWaitBoundMs) << calls[i].name << " paused for " << results[i].sleptMs << " ms";
         if (!calls[i].mayWait) {
-            EXPECT_EQ(results[i].sleeps, 0) << calls[i].name << " waited for a lock (" << ms << " ms)";
+            EXPECT_EQ(results[i].sleeps, 0) << calls[i].name << " waited for a lock (" << results[i].sleptMs << " ms)";
         }
     }
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.Take();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_NE(log.find("holds its lock; this process numbers its cameras alone"), std::string::npos) << log;
 }
@@ -506,7 +511,7 @@ bool NobodyLocks(const std::string& path)
 TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
 {
     m_Bench.m_Usb.Add(0x3100, "A", "S1");
-    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Name);
+    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Table.Name());
     const struct {
         const char* lock;
         std::string path;
@@ -518,7 +523,7 @@ TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lock);
-        CFx3DeviceTable::Remove(m_Bench.m_Name);
+        CFx3DeviceTable::Remove(m_Bench.m_Table.Name());
         CStoppedCopy copy(c.path, c.size);
         ASSERT_TRUE(copy.Holds());
         const std::string before = FileBytes(table);
@@ -541,7 +546,7 @@ TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
             return CFx3DeviceTable::Process().IsShared() && camera.EnumerateDevices() == 1 ? 0 : 1;
         });
         EXPECT_EQ(other, 0);
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 1);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).EntryCount, 1);
     }
 }
 
@@ -551,7 +556,7 @@ TEST_F(Fx3DeviceTable, ALockKeptBeforeTheFirstAttachHoldsUpNoCall)
 TEST_F(Fx3DeviceTable, TheLockFileKeptWhileAttachedHoldsUpNoAttachUpdateOrDetach)
 {
     m_Bench.m_Usb.Add(0x3100, "A", "S1");
-    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Name);
+    const std::string table = CFx3DeviceTable::SharedName(m_Bench.m_Table.Name());
     for (const size_t first : {0, 1, 2}) {
         std::unique_ptr<CZorCy3Cam> kept = std::make_unique<CZorCy3Cam>();
         std::unique_ptr<CZorCy3Cam> second = std::make_unique<CZorCy3Cam>();
@@ -588,7 +593,7 @@ TEST_F(Fx3DeviceTable, ATableCutShortUnderTheProcessFaultsNothing)
     m_Bench.m_Usb.Add(0x3120, "B", "S2");
     CZorCy3Cam camera;
     ASSERT_EQ(camera.EnumerateDevices(), 2);
-    const int fd = shm_open(CFx3DeviceTable::SharedName(m_Bench.m_Name).c_str(), O_RDWR, 0);
+    const int fd = shm_open(CFx3DeviceTable::SharedName(m_Bench.m_Table.Name()).c_str(), O_RDWR, 0);
     ASSERT_GE(fd, 0);
     for (const off_t size : {off_t(0), off_t(13), off_t(4096)}) {
         SCOPED_TRACE(size);
@@ -598,7 +603,7 @@ TEST_F(Fx3DeviceTable, ATableCutShortUnderTheProcessFaultsNothing)
         struct stat status = {};
         ASSERT_EQ(fstat(fd, &status), 0);
         EXPECT_EQ(status.st_size, off_t(sizeof(FX3DEVICETABLE)));
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).EntryCount, 2);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).EntryCount, 2);
     }
     close(fd);
 }
@@ -610,23 +615,23 @@ TEST_F(Fx3DeviceTable, OpenCountsOutOfRangeReadAsASpoiltTable)
     CZorCy3Cam holder;
     for (const int32_t count : {INT32_MAX, FX3_MAX_OPEN_COUNT + 1, -1, INT32_MIN}) {
         SCOPED_TRACE(count);
-        FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+        FX3DEVICETABLE table = SharedTable(m_Bench.m_Table.Name());
         table.OpenCount = count;
         table.EntryCount = 1;
         table.Entries[0].ProductId = 0x3100;
         table.Entries[0].Instance = 0;
-        WriteSharedTable(m_Bench.m_Name, table);
+        WriteSharedTable(m_Bench.m_Table.Name(), table);
         CZorCy3Cam reader;
         EXPECT_EQ(reader.GetEntryCount(), 0);
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, 1);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, 1);
     }
-    FX3DEVICETABLE table = SharedTable(m_Bench.m_Name);
+    FX3DEVICETABLE table = SharedTable(m_Bench.m_Table.Name());
     table.OpenCount = FX3_MAX_OPEN_COUNT;
-    WriteSharedTable(m_Bench.m_Name, table);
+    WriteSharedTable(m_Bench.m_Table.Name(), table);
     {
         CZorCy3Cam reader;  // the count stays at its largest
-        EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, FX3_MAX_OPEN_COUNT);
+        EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, FX3_MAX_OPEN_COUNT);
     }
-    EXPECT_EQ(SharedTable(m_Bench.m_Name).OpenCount, FX3_MAX_OPEN_COUNT - 1);
+    EXPECT_EQ(SharedTable(m_Bench.m_Table.Name()).OpenCount, FX3_MAX_OPEN_COUNT - 1);
 }
 

@@ -5,7 +5,7 @@
 #include "drivers/j5/ZorCy3Cam.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/SimUsbBackend.h"
-#include "tests/support/TestRunMark.h"
+#include "tests/support/TestFx3Table.h"
 
 #include <memory>
 #include <string>
@@ -14,12 +14,7 @@ namespace zmtest {
 
 class CFx3Bench {
 public:
-    CFx3Bench() : m_Usb(m_Clock), m_Name(TestEntryName("zmtest-fx3t-")) { CFx3DeviceTable::SetName(m_Name); }
-    ~CFx3Bench()
-    {
-        CFx3DeviceTable::Remove(m_Name);
-        CFx3DeviceTable::SetName(FX3_TABLE_NAME);
-    }
+    CFx3Bench() : m_Usb(m_Clock), m_Table("zmtest-fx3t-") {}
     CFx3Bench(const CFx3Bench&) = delete;
     CFx3Bench& operator=(const CFx3Bench&) = delete;
 
@@ -37,7 +32,7 @@ public:
 
     CFakeClock m_Clock;
     CSimUsbBackend m_Usb;
-    std::string m_Name;
+    CTestFx3Table m_Table;
 };
 
 }  // namespace zmtest

@@ -4,7 +4,6 @@
 #include "drivers/j5/Roic64Sdk.h"
 #include "tests/drivers/roic/RoicTestSupport.h"
 #include "tests/support/FakeClock.h"
-#include "tests/support/Sanitized.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"
 
@@ -45,9 +44,11 @@ int32_t ThreadCount()
     return count;
 }
 
-// One board on its pty, found by the link, and a controller opened on it.
+// One board on its pty, found by the link, and a controller opened on it;
+// its reads end only by the line's faults.
 struct OPENBOARD {
     CNoWaits noWaits;
+    CReadLimits patient{kPatientSilenceMs, kPatientFrameMs};
     CSimRoicBoard board;
     CRoicPorts ports{{board.PortPath()}};
     std::unique_ptr<CRoic64Sdk> roic = std::make_unique<CRoic64Sdk>();
@@ -97,9 +98,12 @@ TEST(Roic64Sdk, TheRegisterFrameGoesOnlyToAPortWhoseHeadAnswered)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
     CNoWaits noWaits;
-    // Each silent or short port costs one silence limit; an answering head
-    // must start within it even on two busy cores.
-    CReadLimits limits(500 * kSanitizerSlowdown, 2000 * kSanitizerSlowdown);
+    // A silent or short port's read fails whatever its limits: short ones,
+    // so that each costs little. The head's read has patient limits, so that
+    // it answers in time however late its board's thread runs. The open
+    // searches for a free port before each controller it tries: the n-th
+    // search leads to the n-th port, those before it being held.
+    CReadLimits limits(kPatientSilenceMs, kPatientFrameMs);
     CSimRoicBoard silent, shortAnswer, head;
     silent.SetSilent(true);
     CSimRoicBoard::ANSWER cut;
@@ -127,6 +131,14 @@ TEST(Roic64Sdk, TheRegisterFrameGoesOnlyToAPortWhoseHeadAnswered)
             before.push_back(board->Received().size());
         CRoicPorts ports(paths);
         CRoic64Sdk roic;
+        size_t searches = 0;
+        ports.SetSearchHook([&] {
+            const size_t port = searches++;
+            if (port < c.boards.size() && c.boards[port] == &head)
+                RoicSetReadLimits(kPatientSilenceMs, kPatientFrameMs);
+            else
+                RoicSetReadLimits(250, 1000);
+        });
         EXPECT_EQ(roic.Open(0), c.opened ? 0 : 1);
         EXPECT_EQ(roic.m_pController != nullptr, c.opened);
         if (c.opened) {
@@ -157,6 +169,7 @@ TEST(Roic64Sdk, ReopeningReleasesTheHeldController)
 TEST(Roic64Sdk, OpenFailsWhenTheRegisterFrameIsCutShort)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
+    CReadLimits patient(kPatientSilenceMs, kPatientFrameMs);  // the head answers the open in time
     CSimRoicBoard board;
     CPacedLine paced(board);
     board.UnplugAfterReceived(10);
@@ -282,11 +295,13 @@ TEST(Roic64Sdk, ASilentBoardEndsTheThreadInTheErrorState)
     OPENBOARD open;
     ASSERT_TRUE(open.Open());
     open.board.SetSilent(true);
+    RoicSetReadLimits(ROIC_SILENCE_MS, ROIC_FRAME_DEADLINE_MS);
     ASSERT_EQ(open.roic->StartCapture(), 0);
     ASSERT_TRUE(WaitUntil([&] { return open.roic->WaitForFrame() == 1; }));
     EXPECT_EQ(open.roic->StopCapture(), 0);
     // A new start runs again once the board answers.
     open.board.SetSilent(false);
+    RoicSetReadLimits(kPatientSilenceMs, kPatientFrameMs);
     ASSERT_EQ(open.roic->StartCapture(), 0);
     EXPECT_TRUE(open.WaitForFrames(1));
 }
@@ -298,8 +313,7 @@ TEST(Roic64Sdk, AnUnpluggedHeadEndsTheCaptureInTheErrorStateWithoutARate)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
     CFakeClock clock(10000);
-    CReadLimits patient(60000, 120000);  // only the hang-up can end the read
-    OPENBOARD open;
+    OPENBOARD open;  // only the hang-up can end the read
     ASSERT_TRUE(open.Open());
     ASSERT_EQ(open.roic->StartCapture(), 0);
     ASSERT_TRUE(open.WaitForFrames(2));
@@ -342,6 +356,7 @@ TEST(Roic64Sdk, AReopenedHeadGetsTheSettingsLastPostedAgain)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
     CNoWaits noWaits;
+    CReadLimits patient(kPatientSilenceMs, kPatientFrameMs);  // the unplug ends the reads
     auto board = std::make_unique<CSimRoicBoard>();
     CRoicPorts ports({board->PortPath()});
     CRoic64Sdk roic;

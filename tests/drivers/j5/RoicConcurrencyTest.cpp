@@ -86,6 +86,7 @@ TEST(RoicConcurrency, StartStopWhileTheBoardVanishesOrIsAbsent)
 {
     CWatchdog watchdog(std::chrono::seconds(240));
     CNoWaits noWaits;
+    CReadLimits patient(kPatientSilenceMs, kPatientFrameMs);  // the vanishing board ends the reads
     auto board = std::make_unique<CSimRoicBoard>();
     CRoicPorts ports({board->PortPath()});
     CRoic64Sdk roic;

@@ -4,11 +4,13 @@
 // answer to its own request, or ends the capture in the error state at once.
 #include "drivers/j5/Roic64Sdk.h"
 #include "tests/drivers/roic/RoicTestSupport.h"
+#include "tests/support/Await.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,16 +20,24 @@ using namespace zmtest;
 
 namespace {
 
-// Shorter limits, so that a failed read costs less: silent 1 s, or not
-// whole after 2.5 s (long enough for a board thread kept waiting on two busy
-// cores). A trickle of one byte per 5 ms would need 41 s.
+// Reads that must fail run with shorter limits, so that a failed read costs
+// less: silent 1 s, or not whole after 2.5 s. Each of those cases keeps its
+// board from answering in time whatever the machine does: a trickle of one
+// byte per 5 ms would need 41 s, a late answer waits for the failure.
 constexpr uint32_t kSilenceMs = 1000;
 constexpr uint32_t kFrameMs = 2500;
+
+// The shorter limits; every other read has the patient ones of LINE, which
+// only the line's faults reach.
+void ShortReadLimits()
+{
+    RoicSetReadLimits(kSilenceMs, kFrameMs);
+}
 
 // A board on its pty and a controller that has opened it.
 struct LINE {
     CNoWaits noWaits;
-    CReadLimits limits{kSilenceMs, kFrameMs};
+    CReadLimits limits{kPatientSilenceMs, kPatientFrameMs};
     std::unique_ptr<CSimRoicBoard> board = std::make_unique<CSimRoicBoard>();
     std::unique_ptr<CRoicPorts> ports = std::make_unique<CRoicPorts>(std::vector<std::string>{board->PortPath()});
     std::unique_ptr<CRoic64Sdk> roic = std::make_unique<CRoic64Sdk>();
@@ -58,20 +68,27 @@ void ExpectOwnAnswer(LINE& line, int32_t earlierRequests, uint16_t level)
     EXPECT_EQ(others, 4095);
 }
 
-// The first answer, of `bytes` bytes, comes after the read has given up; the
-// capture restarts once all of it is out.
+// The first answer, of `bytes` bytes, is held back until the read has given
+// up; the capture restarts once all of it is out.
 void FailOnALateAnswerThenRestart(LINE& line, size_t bytes)
 {
     CSimRoicBoard::ANSWER late;
-    late.delayMs = 2 * kSilenceMs;
     late.bytes = bytes;
     line.board->SetAnswer(late);
+    auto failed = std::make_shared<std::atomic<bool>>(false);
+    line.board->SetRequestHook([failed](int32_t) {
+        EXPECT_TRUE(Await([&] { return failed->load(); }, "the failed read before the late answer"));
+    });
     const size_t before = line.board->BytesSent();  // the answer to the open's request
+    ShortReadLimits();
     ASSERT_EQ(line.roic->StartCapture(), 0);
     ASSERT_TRUE(line.Failed());
+    line.board->SetRequestHook({});
+    *failed = true;
     ASSERT_TRUE(WaitUntil([&] { return line.board->BytesSent() == before + late.bytes; }));
     line.board->SetAnswer({});
     line.roic->StopCapture();
+    RoicSetReadLimits(kPatientSilenceMs, kPatientFrameMs);
     ASSERT_EQ(line.roic->StartCapture(), 0);
     ExpectOwnAnswer(line, 2, 0x0ABC);
 }
@@ -101,6 +118,7 @@ const LINECASE kLineCases[] = {
          CSimRoicBoard::ANSWER trickle;
          trickle.byteIntervalMs = 5;
          line.board->SetAnswer(trickle);
+         ShortReadLimits();
          ASSERT_EQ(line.roic->StartCapture(), 0);
          // Stopped while the frame trickles in.
          ASSERT_TRUE(WaitUntil([&] { return line.board->BytesSent() > 0; }));
@@ -113,8 +131,7 @@ const LINECASE kLineCases[] = {
      }},
     {"unplugged mid-frame: the error state at once",
      [](LINE& line) {
-         // Limits far beyond the wait: only the hang-up can end the read.
-         CReadLimits patient(60000, 120000);
+         // Only the hang-up can end the read.
          line.board->UnplugAfterSent(2 * 8192 + 3001);  // the open's frame, one more, then part of one
          ASSERT_EQ(line.roic->StartCapture(), 0);
          EXPECT_TRUE(line.Failed());

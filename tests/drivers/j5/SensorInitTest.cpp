@@ -12,6 +12,7 @@
 #include "tests/support/CameraDataFiles.h"
 #include "tests/support/Sanitized.h"
 #include "tests/support/SensorSpy.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TestPaths.h"
 
 #include <gmock/gmock.h>
@@ -232,9 +233,9 @@ TEST(SensorInit, ARowWiderThanItsRegisterRefusesTheSequence)
         CInitBench bench;
         bench.AddChip(0x48, 2, 2);
         auto sensor = bench.Sensor(w.c, 0x48);
-        testing::internal::CaptureStderr();
+        zmtest::CStderrCapture captured;
         const int32_t result = sensor->InitSensor();
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = captured.Take();
         EXPECT_EQ(result, w.sent ? 1 : 0);
         EXPECT_EQ(bench.Take().empty(), !w.sent);
         if (!w.sent) {

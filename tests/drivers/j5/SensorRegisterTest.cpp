@@ -5,6 +5,7 @@
 #include "drivers/j5/sensors/SensorKN58.h"
 #include "tests/drivers/j5/SensorTestSupport.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/StderrCapture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -201,15 +202,15 @@ TEST(SensorRegister, Imx675WriteIsLoggedOnlyWhileAsked)
     CSensorBench bench;
     auto chip = bench.AddChip(0x48, 2, 1);
     auto sensor = bench.Sensor(SENSOR_IMX675, 0x48);
-    ::testing::internal::CaptureStderr();
+    zmtest::CStderrCapture silent;
     sensor->WriteSensorRegister(0x3000, 5);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(silent.Take(), "");
     CScopedEnv log("ZM_J5_LOG", "1");
     chip->m_NakWrites = 1;
-    ::testing::internal::CaptureStderr();
+    zmtest::CStderrCapture logged;
     sensor->WriteSensorRegister(0x3000, 5);
     sensor->WriteSensorRegister(0x3001, 0x1F);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(logged.Take(),
               "Sensor reg0x3000 = 0x5(Failed)\nSensor reg0x3001 = 0x1F(Succeed)\n");
 }
 

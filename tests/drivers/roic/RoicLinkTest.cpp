@@ -135,6 +135,7 @@ TEST(RoicLink, APortSomeoneHoldsIsSkipped)
 TEST(RoicLink, FrameIsAssembledFromTheLine)
 {
     CWatchdog watchdog(std::chrono::seconds(60));
+    CReadLimits patient(kPatientSilenceMs, kPatientFrameMs);
     CSimRoicBoard board;
     board.SetLevel(0x1234);
     CRoicPorts ports({board.PortPath()});

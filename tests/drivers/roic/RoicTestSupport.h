@@ -35,6 +35,11 @@ struct CNoWaits {
     }
 };
 
+// Read limits far beyond what a board's thread kept waiting on a busy
+// machine takes: only the line's faults end a read.
+constexpr uint32_t kPatientSilenceMs = 60000;
+constexpr uint32_t kPatientFrameMs = 120000;
+
 // The link's silence limit and frame deadline while it lives.
 struct CReadLimits {
     CReadLimits(uint32_t silenceMs, uint32_t frameMs) { RoicSetReadLimits(silenceMs, frameMs); }

@@ -1,6 +1,8 @@
 // Test entry point: every test program runs with an off-screen Qt
 // application, so that widgets can be made without a display, and without
 // the right to real-time scheduling levels (tests/support/RealTimeRight.h).
+// Ended by a signal, it first removes what it made in the temporary folders
+// (tests/support/SignalCleanup.h).
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -9,9 +11,11 @@
 #include "platform/ThreadCall.h"
 #include "tests/support/LibraryRaceFilter.h"
 #include "tests/support/RealTimeRight.h"
+#include "tests/support/SignalCleanup.h"
 
 int main(int argc, char** argv)
 {
+    zmtest::RemoveOwnTestEntriesOnSignals();
     zmtest::SetRealTimeRight(false);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
