@@ -4,6 +4,7 @@
 #include "app/ZurazuzApp.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/ExposureText.h"
+#include "dialogs/ImageSetDlgCnv.h"
 #include "dialogs/NumberEdit.h"
 #include "dialogs/SpinButtonCtrl.h"
 #include "dialogs/TrackBar.h"
@@ -322,13 +323,13 @@ void CImageSetDlg::SendToConverterBox(IMAGESETROW row, int32_t value)
 {
     CCameraContext& camera = Camera();
     CZCMSdkLib* box = camera.m_pUsb2.get();
-    if (!box || row > ISROW_SATURATION || (camera.m_Type != kConverterKind && camera.m_Type != kFixedConverterKind))
+    if (!box || (camera.m_Type != kConverterKind && camera.m_Type != kFixedConverterKind))
         return;
-    using Setter = int32_t (CZCMSdkLib::*)(int32_t);
-    static constexpr Setter kSetters[4] = {&CZCMSdkLib::SetBrightness, &CZCMSdkLib::SetContrast, &CZCMSdkLib::SetHue,
-                                           &CZCMSdkLib::SetSaturation};
+    // The software filter's rows from brightness on are the box's picture
+    // rows in the same order; the Bayer rows before them, and those past
+    // saturation, send nothing.
     const int32_t sent = camera.m_Type == kConverterKind ? value : (value & 0xFF);
-    (box->*kSetters[row - ISROW_BRIGHTNESS])(sent);
+    SendBoxPicture(*box, CNVROW_BRIGHTNESS + (row - ISROW_BRIGHTNESS), sent);
 }
 
 void CImageSetDlg::SendRow(IMAGESETROW row, int32_t value)

@@ -46,11 +46,8 @@ constexpr int kFirstStandardId = 1175;
 constexpr const char* kStandardNames[CNV_STANDARDS] = {"NTSC", "PAL", "PAL(M)", "SECAM"};
 
 using PictureGetter = int32_t (CZCMSdkLib::*)(uint8_t*);
-using PictureSetter = int32_t (CZCMSdkLib::*)(int32_t);
 constexpr PictureGetter kPictureGetters[CNVROW_PICTURE_COUNT] = {
     &CZCMSdkLib::GetBrightness, &CZCMSdkLib::GetContrast, &CZCMSdkLib::GetHue, &CZCMSdkLib::GetSaturation};
-constexpr PictureSetter kPictureSetters[CNVROW_PICTURE_COUNT] = {
-    &CZCMSdkLib::SetBrightness, &CZCMSdkLib::SetContrast, &CZCMSdkLib::SetHue, &CZCMSdkLib::SetSaturation};
 
 // The row helper of this dialog: the slider's maximum capped to 32767.
 void BindRow(const CNVROWCONTROLS& row, int min, int max, int position, int tick)
@@ -207,7 +204,18 @@ void CImageSetDlgCnv::SendPicture(int32_t row, int32_t value) const
     // The box takes 0-255: a typed value past either end goes as the end
     // the slider shows.
     if (CZCMSdkLib* box = Box())
-        (box->*kPictureSetters[row])(std::clamp(value, 0, kPictureMax));
+        SendBoxPicture(*box, row, std::clamp(value, 0, kPictureMax));
+}
+
+void SendBoxPicture(CZCMSdkLib& box, int32_t row, int32_t value)
+{
+    switch (row) {
+    case CNVROW_BRIGHTNESS: box.SetBrightness(value); break;
+    case CNVROW_CONTRAST: box.SetContrast(value); break;
+    case CNVROW_HUE: box.SetHue(value); break;
+    case CNVROW_SATURATION: box.SetSaturation(value); break;
+    default: break;
+    }
 }
 
 // ---- opening --------------------------------------------------------------------------------------------

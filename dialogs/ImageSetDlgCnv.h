@@ -39,6 +39,10 @@ constexpr int32_t kCnvDefaultPicture[CNVROW_PICTURE_COUNT] = {128, 128, 0, 128};
 constexpr int32_t kCnvDefaultSharpness = 0;
 constexpr int32_t kCnvDefaultGamma = 100;
 
+// Sets the box's picture control of a row (CNVROW_BRIGHTNESS to
+// CNVROW_SATURATION) to value; any other row sends the box nothing.
+void SendBoxPicture(CZCMSdkLib& box, int32_t row, int32_t value);
+
 // A slider with its edit and spin.
 struct CNVROWCONTROLS {
     CTrackBar* Slider = nullptr;

@@ -128,8 +128,9 @@ size_t CProfileFile::HashName(NameToFold name)
     return hash;
 }
 
-bool CProfileFile::SameName(NameToFold name, std::u16string_view kept)
+bool CProfileFile::SameName(NameToFold name, std::u16string_view kept) const
 {
+    m_Compared.Add(1);
     if (name.text.size() != kept.size())
         return false;
     const PROFILEASCIIFOLD& ascii = AsciiFoldOf(name.oneLine);
@@ -142,17 +143,24 @@ bool CProfileFile::SameName(NameToFold name, std::u16string_view kept)
 
 size_t CProfileFile::SectionAt(NameToFold name, size_t hash) const
 {
-    return m_SectionIndex.Find(hash, [&](size_t i) { return SameName(name, m_Sections[i].name.View()); });
+    const auto same = [&](size_t i) { return SameName(name, m_Sections[i].name.View()); };
+    size_t probes = 0;
+    const size_t s = m_SectionIndex.Find(hash, same, probes);
+    m_Compared.Add(probes);
+    return s;
 }
 
-size_t CProfileFile::KeyAt(const Section& section, NameToFold key)
+size_t CProfileFile::KeyAt(const Section& section, NameToFold key) const
 {
     const auto same = [&](size_t i) { return SameName(key, section.lines[i].Name()); };
-    size_t k = section.hint.next.load(std::memory_order_relaxed);
-    if (!section.keys.IsFirst(k) || !same(k))
-        k = section.keys.Find(HashName(key), same);
+    size_t k = section.hint.Get();
+    if (!section.keys.IsFirst(k) || !same(k)) {
+        size_t probes = 0;
+        k = section.keys.Find(HashName(key), same, probes);
+        m_Compared.Add(probes);
+    }
     if (k != std::u16string_view::npos)
-        section.hint.next.store(k + 1, std::memory_order_relaxed);
+        section.hint.Set(k + 1);
     return k;
 }
 
@@ -214,12 +222,12 @@ void CProfileFile::AddLine(std::u16string_view text)
     (m_Sections.empty() ? m_Preamble : m_Sections.back().lines).push_back(std::move(line));
 }
 
-size_t CProfileFile::IndexProbes() const
+size_t CProfileFile::NameComparisons() const
 {
-    size_t probes = m_SectionIndex.Probes();
+    size_t compared = m_Compared.Get() + m_SectionIndex.Probes();
     for (const Section& section : m_Sections)
-        probes += section.keys.Probes();
-    return probes;
+        compared += section.keys.Probes();
+    return compared;
 }
 
 void CProfileFile::IndexSections()
@@ -440,6 +448,7 @@ void CProfileFile::DeleteSection(std::u16string_view name)
     if (s == std::u16string_view::npos)
         return;
     m_SectionIndex.RemoveFirst(hash, s);
+    m_Compared.Add(m_Sections[s].keys.Probes());
     m_Sections[s] = Section{};
     m_Sections[s].gone = true;
     if (++m_SectionGaps * 2 > m_Sections.size())

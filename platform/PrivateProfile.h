@@ -95,10 +95,11 @@ public:
                        uint32_t size) const;
     void WriteString(SECTIONAT section, std::u16string_view key, std::u16string_view value);
 
-    // The slots its name indexes looked at to add and take away sections and
-    // keys (CProfileNameIndex::Probes), summed over the indexes it holds:
-    // the cost of its changes as a count, which tests hold to a bound.
-    size_t IndexProbes() const;
+    // The names compared since it was made: the slots its name indexes
+    // looked at to find, add and take away sections and keys, and every
+    // section or key name compared with a name looked for or added. The cost
+    // of its look-ups and changes as a count, which tests hold to a bound.
+    size_t NameComparisons() const;
 
 private:
     enum class LineKind : uint8_t { Other, Key, Gone };
@@ -133,21 +134,23 @@ private:
         bool oneLine = false;  // line breaks read as blanks, as a written name has them
     };
     static size_t HashName(NameToFold name);
-    // Whether a name of the file (one line already) folds as name does.
-    static bool SameName(NameToFold name, std::u16string_view kept);
-    // Where a look-up tries first: the line after the key found last, so
-    // that keys read or written in the order of the file are found without
-    // the index. Readers may share a profile: any value is only a guess,
-    // checked before it is taken.
-    struct KeyHint {
-        mutable std::atomic<size_t> next{0};
-        KeyHint() = default;
-        KeyHint(const KeyHint& other) noexcept : next(other.next.load(std::memory_order_relaxed)) {}
-        KeyHint& operator=(const KeyHint& other) noexcept
+    // Whether a name of the file (one line already) folds as name does;
+    // counted in m_Compared.
+    bool SameName(NameToFold name, std::u16string_view kept) const;
+    // A number that readers sharing a profile change: each change stands
+    // alone, ordering nothing else.
+    struct SharedNumber {
+        mutable std::atomic<size_t> value{0};
+        SharedNumber() = default;
+        SharedNumber(const SharedNumber& other) noexcept : value(other.Get()) {}
+        SharedNumber& operator=(const SharedNumber& other) noexcept
         {
-            next.store(other.next.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            Set(other.Get());
             return *this;
         }
+        size_t Get() const { return value.load(std::memory_order_relaxed); }
+        void Set(size_t number) const { value.store(number, std::memory_order_relaxed); }
+        void Add(size_t number) const { value.fetch_add(number, std::memory_order_relaxed); }
     };
     struct Section {
         Text header;  // the header line as read
@@ -159,20 +162,24 @@ private:
         // The blank lines after them, last first: keys added go before them.
         std::vector<Line> blankTail;
         CProfileNameIndex keys;  // -> key lines
-        KeyHint hint;
+        // Where a look-up tries first: the line after the key found last, so
+        // that keys read or written in the order of the file are found
+        // without the index. Readers may share a profile: any value is only
+        // a guess, checked before it is taken.
+        SharedNumber hint;
         size_t gaps = 0;
         bool gone = false;  // deleted: a gap until the sections are compacted
     };
 
     void AddLine(std::u16string_view text);
     void IndexSections();
-    static void IndexKeys(Section& section);
+    void IndexKeys(Section& section);
     // The first section (of the name and its hash) or key line of the
     // name, or npos. A key is looked for first where the last look-up of the
     // section ended.
     size_t SectionAt(NameToFold name, size_t hash) const;
     size_t SectionAt(NameToFold name) const { return SectionAt(name, HashName(name)); }
-    static size_t KeyAt(const Section& section, NameToFold key);
+    size_t KeyAt(const Section& section, NameToFold key) const;
     // The section found, or null.
     const Section* SectionOf(SECTIONAT section) const;
     const Line* FindLine(SECTIONAT section, std::u16string_view key) const;
@@ -188,7 +195,7 @@ private:
     // Drops the gaps of deleted keys (or sections) once they are as many as
     // the lines (or sections) kept, so that their cost stays a share of the
     // deletions.
-    static void CompactLines(Section& section);
+    void CompactLines(Section& section);
     void CompactSections();
 
     std::string m_Path;
@@ -197,6 +204,10 @@ private:
     std::vector<Section> m_Sections;   // in file order
     CProfileNameIndex m_SectionIndex;  // -> sections
     size_t m_SectionGaps = 0;          // sections deleted
+    // The names compared (NameComparisons) but for the slots the name
+    // indexes look at in their changes, which each index counts (those of a
+    // deleted section's keys are added here).
+    SharedNumber m_Compared;
     bool m_CrLf = false;               // the file ends its lines with CR LF
 };
 

@@ -29,11 +29,10 @@ public:
     void Reserve(size_t names);
 
     // The first position of the name of that hash for which same(position)
-    // holds, or npos.
+    // holds, or npos. Adds the slots it looked at to probes.
     template <class Same>
-    size_t Find(size_t hash, Same&& same) const
+    size_t Find(size_t hash, Same&& same, size_t& probes) const
     {
-        size_t probes = 0;
         const size_t slot = SlotOf(Tag(hash), same, probes);
         return slot == npos ? npos : m_Slots[slot].first;
     }
@@ -63,8 +62,8 @@ public:
 
     // The slots looked at to add and take away names since the index was
     // made, emptying included: the work of its changes, counted rather than
-    // timed (a lookup, which does as much as an add, is not counted, so
-    // that readers sharing the index write nothing).
+    // timed (a lookup counts its own, into what Find is given, so that
+    // readers sharing the index write nothing to it).
     size_t Probes() const { return m_Probes; }
 
 private:

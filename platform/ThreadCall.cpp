@@ -20,30 +20,24 @@ extern "C" void __tsan_release(void* address);
 #define ZM_TSAN_RELEASE(p) ((void)(p))
 #endif
 
-// Under AddressSanitizer a kept block is poisoned until it is handed out
-// again, so that a use of a call event after it was freed is reported as the
-// use of any freed heap block would be.
+// Under AddressSanitizer the call events come from the sanitizer's own
+// allocator: a block kept here and handed out again to the next call would
+// hide a use of a delivered event, which the sanitizer's quarantine of freed
+// blocks reports however many calls follow.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define ZM_EVENT_POISON
+#define ZM_EVENT_PLAIN_HEAP
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-#define ZM_EVENT_POISON
-#endif
-#if defined(ZM_EVENT_POISON)
-#include <sanitizer/asan_interface.h>
-#define ZM_POISON(p, size) ASAN_POISON_MEMORY_REGION(p, size)
-#define ZM_UNPOISON(p, size) ASAN_UNPOISON_MEMORY_REGION(p, size)
-#else
-#define ZM_POISON(p, size) ((void)(p), (void)(size))
-#define ZM_UNPOISON(p, size) ((void)(p), (void)(size))
+#define ZM_EVENT_PLAIN_HEAP
 #endif
 
 namespace {
 
 const QEvent::Type kCallEvent = QEvent::Type(QEvent::registerEventType());
 
+#if !defined(ZM_EVENT_PLAIN_HEAP)
 // The memory of call events, recycled: a thread that posts a call for
 // every frame (a repaint request) allocates nothing once a few events have
 // been delivered. Holds at most kKeptBlocks free blocks of one size (every
@@ -54,20 +48,16 @@ public:
     {
         {
             std::lock_guard lock(m_Lock);
-            if (m_Free > 0) {
-                void* block = m_Blocks[--m_Free];
-                ZM_UNPOISON(block, size);
-                return block;
-            }
+            if (m_Free > 0)
+                return m_Blocks[--m_Free];
         }
         return ::operator new(size);
     }
-    void Give(void* block, size_t size)
+    void Give(void* block)
     {
         {
             std::lock_guard lock(m_Lock);
             if (m_Free < kKeptBlocks) {
-                ZM_POISON(block, size);
                 m_Blocks[m_Free++] = block;
                 return;
             }
@@ -89,6 +79,7 @@ private:
     void* m_Blocks[kKeptBlocks] = {};
     int32_t m_Free = 0;
 };
+#endif
 
 // One queued call. Everything in it is written before it is posted; the
 // receiving thread acquires it before it runs or frees it.
@@ -101,8 +92,10 @@ public:
     // Also reached when Qt drops the event unrun, on whichever thread that is.
     ~CCallEvent() override { ZM_TSAN_ACQUIRE(this); }
 
+#if !defined(ZM_EVENT_PLAIN_HEAP)
     static void* operator new(size_t size) { return CEventBlocks::Instance().Take(size); }
-    static void operator delete(void* block, size_t size) { CEventBlocks::Instance().Give(block, size); }
+    static void operator delete(void* block) { CEventBlocks::Instance().Give(block); }
+#endif
 
     void Run()
     {

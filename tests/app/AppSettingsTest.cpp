@@ -326,17 +326,19 @@ TEST_F(AppSettings, NumbersIgnoreTheUserLocale)
 }
 
 // Writing the calibrations into a file costs the same per key for a file of
-// 1,000 and of 10,000 calibrations, as the run does it at start and at exit:
-// the file read with its count of calibrations, every key written into it,
-// the file made and read back, every key written again. The cost is the
-// slots the name indexes look at, a few per key; an index that probes from
-// the same slot for every name looks at more slots with every key added.
-TEST(SettingsFileCost, EachCalibrationKeyWrittenCostsAFewIndexProbes)
+// 100, 1,000 and 10,000 calibrations, as the run does it at start and at
+// exit: the file read with its count of calibrations, every key written into
+// it, the file made and read back, every key written again. The cost is the
+// names compared, a few per key: the slots the name indexes look at and the
+// names of the file compared with a name looked for. A key looked for through
+// the lines of its section, or an index that probes from the same slot for
+// every name, compares more names with every key added.
+TEST(SettingsFileCost, EachCalibrationKeyWrittenCostsAFewNameComparisons)
 {
     constexpr size_t kKeysPerCalibration = 22;
-    constexpr size_t kProbesPerKey = 4;
+    constexpr size_t kComparisonsPerKey = 6;
     CZurazuzApp app;
-    for (const size_t count : {size_t(1000), size_t(10000)}) {
+    for (const size_t count : {size_t(100), size_t(1000), size_t(10000)}) {
         CProfileFile profile;
         profile.Parse("[ Scale ]\nm_ScaleCount = " + std::to_string(count) + "\n");
         app.SetSettingDefaults();
@@ -348,7 +350,7 @@ TEST(SettingsFileCost, EachCalibrationKeyWrittenCostsAFewIndexProbes)
         app.ReadSettingSections(written);
         app.WriteSettingSections(written);
         const size_t keys = count * kKeysPerCalibration;
-        ASSERT_LE(profile.IndexProbes(), kProbesPerKey * keys) << count << " calibrations, written once";
-        ASSERT_LE(written.IndexProbes(), kProbesPerKey * keys) << count << " calibrations, read back and written";
+        ASSERT_LE(profile.NameComparisons(), kComparisonsPerKey * keys) << count << " calibrations, written once";
+        ASSERT_LE(written.NameComparisons(), kComparisonsPerKey * keys) << count << " calibrations, read back and written";
     }
 }

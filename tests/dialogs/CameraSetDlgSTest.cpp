@@ -45,9 +45,8 @@ protected:
     {
         std::vector<KEYWRITE> writes;
         for (int32_t i = 0; i < n; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "\\Size_%02d", int(i));
-            writes.push_back({ModelSettingsKey(kind) + QString::fromLatin1(name).toStdU16String(),
+            const QString name = QStringLiteral("\\Size_%1").arg(i, 2, 10, QLatin1Char('0'));
+            writes.push_back({ModelSettingsKey(kind) + name.toStdU16String(),
                               {KEYVALUE::Dword(u"EH", uint32_t(64 * (i + 1))), KEYVALUE::Dword(u"EV", 32),
                                KEYVALUE::Dword(u"EHS", 0), KEYVALUE::Dword(u"EVS", 0)}});
         }

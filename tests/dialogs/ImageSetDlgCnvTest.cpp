@@ -61,15 +61,7 @@ protected:
     }
     QString EditText(int id) const { return Control<QLineEdit>(id)->text(); }
     // The register writes the box received, in order.
-    Blocks Writes() const
-    {
-        Blocks writes;
-        for (const std::vector<uint8_t>& block : m_Rig->Commands()) {
-            if (!block.empty() && block[0] == 4)
-                writes.push_back(block);
-        }
-        return writes;
-    }
+    Blocks Writes() const { return m_Rig->Writes(); }
     uint8_t Reg(uint32_t reg) const { return m_Rig->Reg(reg); }
     void Clear() const { m_Rig->device->ClearTranscript(); }
 

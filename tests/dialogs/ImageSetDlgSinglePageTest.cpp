@@ -12,6 +12,7 @@
 #include "platform/ThreadCall.h"
 #include "platform/WideText.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/ConverterBoxRig.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/SimCameras.h"
 #include "tests/support/TempFolder.h"
@@ -100,6 +101,7 @@ protected:
 
     CDialogTestEnvironment m_Env;
     CTempFolder m_Folder;
+    std::unique_ptr<CConverterBoxRig> m_Box;  // outlives the camera's object of it (TearDown)
     std::unique_ptr<CImageSetDlg> m_Dialog;
 };
 
@@ -273,6 +275,39 @@ TEST_F(ImageSetDlgSinglePageTest, WhiteBalanceResultsLandInTheBayerRowsAndAreSto
     EXPECT_EQ(Control<CTrackBar>(4004)->value(), 150);
     Control<QPushButton>(2)->click();
     EXPECT_EQ(g_pImageSetDlg.data(), nullptr);
+}
+
+// On a converter box the software filter's first four rows go to the box's
+// picture registers; the Bayer rows, set by Default or by a white-balance
+// result, stay in the settings and send the box nothing.
+TEST_F(ImageSetDlgSinglePageTest, AConverterBoxGetsItsPictureRowsAndNoOther)
+{
+    using Blocks = std::vector<std::vector<uint8_t>>;
+    CCameraContext& camera = theApp.m_Camera[0];
+    Settings(129);
+    m_Box = std::make_unique<CConverterBoxRig>();
+    camera.m_pUsb2 = std::move(m_Box->box);
+    camera.m_BayerRGain = camera.m_BayerGGain = camera.m_BayerBGain = 70;
+    Open();
+    // The register writes since the last call.
+    const auto writes = [&] {
+        const Blocks blocks = m_Box->Writes();
+        m_Box->device->ClearTranscript();
+        return blocks;
+    };
+    writes();
+    Control<QLineEdit>(4014)->setText(QStringLiteral("90"));  // brightness
+    EXPECT_EQ(writes(), (Blocks{{4, 9, 90}}));
+    Control<QPushButton>(1095)->click();  // Default
+    EXPECT_EQ(writes(), (Blocks{{4, 9}, {4, 12}, {4, 11}, {4, 10}}));
+    EXPECT_EQ(camera.m_BayerRGain, 100);
+    EXPECT_EQ(camera.m_BayerBGain, 100);
+    for (int id : {4005, 4008, 4011})
+        SetDlgItemInt(m_Dialog.get(), id, 150);
+    EXPECT_EQ(writes(), Blocks{});
+    EXPECT_EQ(camera.m_BayerRGain, 150);
+    EXPECT_EQ(camera.m_BayerGGain, 150);
+    EXPECT_EQ(camera.m_BayerBGain, 150);
 }
 
 TEST_F(ImageSetDlgSinglePageTest, ThePointerIsClearedOnOkCancelAndDestruction)

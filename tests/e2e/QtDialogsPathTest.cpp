@@ -349,8 +349,9 @@ protected:
                 ASSERT_TRUE(std::filesystem::exists(written)) << written << " (proposed " << proposed.toStdString() << ")";
                 EXPECT_EQ(types[type - 1].check(ReadFileBytes(written)), "") << written;
                 if (picture) {
-                    if (type != 5)
+                    if (type != 5) {
                         EXPECT_EQ(PictureOfSize(written), "") << written;
+                    }
                     EXPECT_EQ(theApp.m_Save.FilterIndex, type) << "the type remembered is the type written";
                 }
                 EXPECT_FALSE(std::filesystem::exists(m_App.Work() / stem.toStdString())) << "no file without extension";

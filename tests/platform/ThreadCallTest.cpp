@@ -54,7 +54,8 @@ TEST(ThreadCallConcurrency, RunsOnTheObjectsThreadOrReturnsWhenDropped)
 }
 
 // Under AddressSanitizer, a use of a call event after it was delivered and
-// freed is reported, although its block is kept for the next call.
+// freed is reported, also when further calls were posted after it: none of
+// them is given the freed event's memory.
 TEST(ThreadCall, AUseOfADeliveredCallEventIsReportedUnderAddressSanitizer)
 {
 #if !defined(ZM_TEST_ADDRESS_SANITIZED)
@@ -84,9 +85,12 @@ TEST(ThreadCall, AUseOfADeliveredCallEventIsReportedUnderAddressSanitizer)
             if (!QTest::qWaitFor([&] { return ran; }, 10000))
                 std::abort();
             qApp->removeEventFilter(&spy);
+            // Further calls, still waiting for delivery at the read.
+            for (int i = 0; i < 3; ++i)
+                PostToObjectThread(&target, [] {});
             // A read of the freed event, past its table of virtual functions.
             const volatile char* freed = reinterpret_cast<const char*>(call);
             std::fprintf(stderr, "the freed event reads %d\n", int(freed[sizeof(void*)]));
         },
-        "use-after-poison|heap-use-after-free");
+        "heap-use-after-free");
 }

@@ -603,10 +603,12 @@ TEST_P(MainStatusBarTest, ThePanelsHintFollowsTheItemUnderAPointerThatRests)
             QCoreApplication::sendPostedEvents();
             const QString hint = hintUnderPointer();
             EXPECT_EQ(Bar().PaneText(PANE_HINT).toStdString(), hint.toStdString()) << where;
-            if (Pane(PANE_HINT).IsElided())
+            if (Pane(PANE_HINT).IsElided()) {
                 EXPECT_NE(WholeHintLabel(hint), nullptr) << where;
-            if (!last.isEmpty() && last != hint)
+            }
+            if (!last.isEmpty() && last != hint) {
                 EXPECT_EQ(WholeHintLabel(last), nullptr) << where << ": the whole hint of the item before";
+            }
             last = hint;
             if ((gap || !hint.isEmpty()) && hint != first)
                 return;

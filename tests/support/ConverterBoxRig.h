@@ -9,6 +9,7 @@
 #include "tests/support/SimUsbBackend.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zmtest {
@@ -38,6 +39,16 @@ struct CConverterBoxRig {
             blocks.push_back(block);
         }
         return blocks;
+    }
+    // The register writes among them, in order.
+    std::vector<std::vector<uint8_t>> Writes() const
+    {
+        std::vector<std::vector<uint8_t>> writes;
+        for (std::vector<uint8_t>& block : Commands()) {
+            if (!block.empty() && block[0] == 4)
+                writes.push_back(std::move(block));
+        }
+        return writes;
     }
     uint8_t Reg(uint32_t reg) const { return CSimConverterBox::Register(*device, reg); }
     void SetReg(uint32_t reg, uint8_t value) const { CSimConverterBox::SetRegister(*device, reg, value); }
