@@ -4,6 +4,7 @@
 #include "camera/CameraContext.h"
 #include "drivers/kez/ZCMSdkLibKEZ.h"
 #include "tests/camera/KezContext.h"
+#include "tests/support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,8 @@ TEST(KezInfraredCameraContext, CoolerDriveAndMonitor)
         int32_t set;
         uint32_t fpga25;
     } const cases[] = {{3, 1, 100}, {4, 1, 100}, {6, 1, 100}, {17, 1, 142}, {5, 0, 0}, {22, 0, 0}};
-    for (const CASE& c : cases) {
+    // No thread runs here: under ThreadSanitizer the first case stands for all.
+    for (const CASE& c : FirstUnderThreadSanitizer(cases)) {
         auto opened = Opened(c.kind);
         CKezContext& camera = *opened;
         EXPECT_EQ(camera.context.SetPeltier(100), c.set) << c.kind;

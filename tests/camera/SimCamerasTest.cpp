@@ -36,7 +36,7 @@ TEST(SimCameras, EveryRowCarriesItsFramesRisingSequence)
     std::vector<uint8_t> frame(32 * 24);
     uint32_t last = 0;
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(camera->WaitForFrame(3000), SIMWAIT_FRAME);
+        ASSERT_EQ(camera->WaitForFrame(uint32_t(AwaitLimit().count())), SIMWAIT_FRAME);
         ASSERT_EQ(context.GetFrame(frame.data(), 0, 0, 1), 0);
         const uint32_t sequence = RowSequence(frame.data());
         EXPECT_GT(sequence, last);
@@ -58,14 +58,22 @@ TEST(SimCameras, LevelFollowsExposureTimesGain)
     context.SetGlobalGain(20);
     ASSERT_EQ(context.StartCapture(), 0);
     EXPECT_EQ(context.StartCapture(), 21);  // already capturing
-    ASSERT_EQ(camera->WaitForFrame(), SIMWAIT_FRAME);
+    // The driver's wait gives up after 100 ms: waited for again until the
+    // first frame comes, however late its producer starts.
+    ASSERT_TRUE(Await([&] { return camera->WaitForFrame() == SIMWAIT_FRAME; }, "the first frame"));
     uint16_t frame[16];
     ASSERT_EQ(context.GetFrame(frame, 0, 0, 1), 0);
     EXPECT_EQ(frame[2], 6000);
     context.SetGlobalGain(1000);  // beyond 16 bits: saturates
-    ASSERT_TRUE(camera->WaitForFrame() == SIMWAIT_FRAME);
-    ASSERT_TRUE(camera->WaitForFrame() == SIMWAIT_FRAME);
-    context.GetFrame(frame, 0, 0, 1);
+    // Frames made before the setting keep their level: the level is read
+    // from the first frame numbered past them.
+    const uint32_t before = camera->source.Sequence();
+    ASSERT_TRUE(Await(
+        [&] {
+            return camera->WaitForFrame() == SIMWAIT_FRAME && context.GetFrame(frame, 0, 0, 1) == 0 &&
+                   RowSequence(reinterpret_cast<const uint8_t*>(frame)) > before;
+        },
+        "a frame made after the gain was set"));
     EXPECT_EQ(frame[7], 65535);
     context.StopCapture();
 }

@@ -341,6 +341,11 @@ void CLiveE2eApp::StoreCamera(int32_t kind, int32_t device)
 void CLiveE2eApp::StoreCameraWindow(int32_t kind, int32_t width, int32_t height, int32_t x, int32_t y)
 {
     StoreCamera(kind);
+    StoreWindow(kind, width, height, x, y);
+}
+
+void CLiveE2eApp::StoreWindow(int32_t kind, int32_t width, int32_t height, int32_t x, int32_t y)
+{
     WriteSetting(u"Camera1", u"Size.EH", QString::number(width));
     WriteSetting(u"Camera1", u"Size.EV", QString::number(height));
     WriteSetting(u"Camera1", u"Size.EHS", QString::number(x));

@@ -128,9 +128,11 @@ public:
     // The camera the program opens at start without the picker: camera 1 of
     // `kind` on `device`, shown as it comes (no colour decoding).
     void StoreCamera(int32_t kind, int32_t device = 0);
-    // As StoreCamera, with the window (format size, start x, y) the camera
-    // opens at: the model's chosen size preset.
+    // As StoreCamera, with the window StoreWindow gives.
     void StoreCameraWindow(int32_t kind, int32_t width, int32_t height, int32_t x = 0, int32_t y = 0);
+    // The window (format size, start x, y) camera 1 of `kind` opens at,
+    // whether stored or picked: the model's chosen size preset.
+    void StoreWindow(int32_t kind, int32_t width, int32_t height, int32_t x = 0, int32_t y = 0);
     // The folder the images and recordings are saved into.
     const CTempFolder& Work() const { return m_Work; }
     CLiveDevices& Devices() { return m_Devices; }

@@ -26,8 +26,15 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
 {
     CWatchdog watchdog(std::chrono::seconds(90));
     CLiveE2eApp app("disk", LiveLanguage::English, {CAMKIND_QP32_USB3, 1, 3488, 2616, 10});
-    app.WriteSetting(u"Camera1", u"Size.EH", "3488");
-    app.WriteSetting(u"Camera1", u"Size.EV", "2616");
+    // The whole sensor; under ThreadSanitizer a window of it, whose frames
+    // take the same way through the same threads (a ring of six workers
+    // below ten megapixels) at a thirtieth of the cost.
+    if (kUnderThreadSanitizer) {
+        app.StoreWindow(CAMKIND_QP32_USB3, 640, 480);
+    } else {
+        app.WriteSetting(u"Camera1", u"Size.EH", "3488");
+        app.WriteSetting(u"Camera1", u"Size.EV", "2616");
+    }
     app.WriteSetting(u"Camera1", u"Color", "0");  // shown as it comes, without colour decoding
     CSimDiskLister& disks = *app.Devices().DiskCameras();
     CSimDiskCamera& camera = disks.Disk(1);
@@ -45,6 +52,8 @@ TEST(LiveDiskCameraE2e, DiscoveredAmongUserDisksItStreamsStopsRestartsAndEndsOnU
         const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
         ASSERT_GT(first, 0) << "frames made " << camera.FramesMade() << ", read " << camera.ImageReads();
         EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 2), first + 2);
+        EXPECT_EQ(camera.FrameWidth(), kUnderThreadSanitizer ? 640 : 3488);
+        EXPECT_EQ(camera.FrameHeight(), kUnderThreadSanitizer ? 480 : 2616);
         app.Shot("live");
 
         app.ClickItem(ITEM_STILL);
@@ -74,13 +83,19 @@ TEST(LiveDiskCameraE2e, EachDiskModelStreamsRisingStampsIntoTheImageWindow)
     std::vector<int32_t> kinds;
     for (int32_t kind = CAMKIND_QH32_USB3; kind <= CAMKIND_HN79_USB3; ++kind)
         kinds.push_back(kind);
-    // ThreadSanitizer looks at how the threads meet, which the models of
-    // the range above share: there the smallest of them stands for all.
-    if (kUnderThreadSanitizer)
-        kinds = {CAMKIND_QN76_USB3};
     kinds.push_back(CAMKIND_PN35_USB3);  // rows sent as two outputs
     kinds.push_back(CAMKIND_NH47_USB3);  // each frame in two marked halves
     kinds.push_back(CAMKIND_NH97_USB3);  // two disks, two streams
+    // ThreadSanitizer looks at how the threads meet, which the models of
+    // the range above share: there the smallest of them stands for all.
+    // The NH47 joins its halves on its capture thread alone (its starts and
+    // stops run under ThreadSanitizer in the driver's own tests); what its
+    // frame of 28.8 megapixels brings to the window, the ring of a frame
+    // above ten megapixels (one worker helped by the band pool, three
+    // slots), the RK64's whole sensor of 10.7 megapixels brings at a third
+    // of the cost.
+    if (kUnderThreadSanitizer)
+        kinds = {CAMKIND_QN76_USB3, CAMKIND_RK64_USB3, CAMKIND_PN35_USB3, CAMKIND_NH97_USB3};
     for (const int32_t kind : kinds) {
         const DISKCAMERAMODEL& row = *DiskCameraModelOf(kind);
         SCOPED_TRACE(row.className);

@@ -182,7 +182,10 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         // Three seconds of AVI recording, read back: every frame in order.
         // The three seconds count from the first frame written (a busy
         // machine may take a while to open the file): the window has shown
-        // 60 more of the camera's frames by the stop.
+        // 60 more of the camera's frames by the stop. Under ThreadSanitizer
+        // one second: the display thread hands the recording each frame it
+        // draws alike, and the stop meets it once, however long it records.
+        const int64_t recordedFrames = kUnderThreadSanitizer ? 20 : 60;
         app.ClickItem(ITEM_RECORD);
         EXPECT_EQ(context.m_Recording.load(), 1);
         app.Shot("recording");
@@ -190,7 +193,8 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
             << "nothing recorded";
         const int64_t firstShown = CLiveE2eApp::ShownSequence(window);
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] {
-            return CLiveE2eApp::ShownSequence(window) >= firstShown + 60 && context.m_AviWriter.GetTotalFrames() >= 10;
+            return CLiveE2eApp::ShownSequence(window) >= firstShown + recordedFrames &&
+                   context.m_AviWriter.GetTotalFrames() >= 10;
         })) << "shown " << CLiveE2eApp::ShownSequence(window) << " from " << firstShown << ", recorded "
             << context.m_AviWriter.GetTotalFrames();
         app.ClickItem(ITEM_RECORD);
@@ -201,13 +205,13 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         ASSERT_TRUE(video.Ok) << video.Error;
         EXPECT_EQ(video.Width, kLiveE2ePathWidth);
         EXPECT_EQ(video.Height, kLiveE2ePathHeight);
-        // The frames span the three seconds (the camera's 20 frames a second;
+        // The frames span the recording (the camera's 20 frames a second;
         // a slow display, as under the sanitizers, records fewer of them).
         ASSERT_GE(video.Frames.size(), 10u);
         const auto sequenceOf = [](const VIDEOFRAME& frame) {
             return int64_t(frame.Pixels[0] | uint32_t(frame.Pixels[3]) << 8);
         };
-        EXPECT_GE(sequenceOf(video.Frames.back()) - sequenceOf(video.Frames.front()), 40);
+        EXPECT_GE(sequenceOf(video.Frames.back()) - sequenceOf(video.Frames.front()), recordedFrames * 2 / 3);
         int64_t previous = -1;
         for (const VIDEOFRAME& frame : video.Frames) {
             EXPECT_GT(sequenceOf(frame), previous);

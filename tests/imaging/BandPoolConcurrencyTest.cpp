@@ -45,6 +45,7 @@ TEST(BandPoolConcurrency, CallsFromSeveralThreadsEachDoEveryItemOnce)
                 for (const auto& c : counts)
                     if (c.load() != 1)
                         failures.fetch_add(1);
+                watchdog.Progress();
             }
         });
     for (std::thread& thread : threads)
@@ -117,7 +118,7 @@ TEST(BandPoolConcurrency, DefectPassesInStripsFromSeveralThreads)
     std::vector<std::thread> threads;
     std::atomic<int32_t> failures{0};
     for (const Case& c : cases)
-        threads.emplace_back([&pool, &failures, c] {
+        threads.emplace_back([&pool, &failures, &watchdog, c] {
             CRawImage source(4100, 40, c.bits);
             if (c.sparse)
                 zmtest::MakeSparseDefects(source, uint32_t(c.bits + c.d));
@@ -137,6 +138,7 @@ TEST(BandPoolConcurrency, DefectPassesInStripsFromSeveralThreads)
                 if (ImgCorrectDefectsFor(NativeCpuFeatures(), &desc, &desc, AsParam(block), &pool) != IMG_OK ||
                     FirstDifference(image, expected) != "" || size_t(block.count) != replaced)
                     failures.fetch_add(1);
+                watchdog.Progress();
             }
         });
     for (std::thread& thread : threads)

@@ -111,6 +111,7 @@ TEST(MeasureChainConcurrency, PaintersReadWhileTheInterfaceEdits)
             break;
         }
         ++edits;
+        watchdog.Progress();
     }
     stop = true;
     for (std::thread& thread : painters)

@@ -5,6 +5,9 @@
 #include "drivers/disk/RadUvaQH32USB3Sdk.h"
 #include "drivers/disk/RadUvaRK64USB3Sdk.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace zmtest {
 
 namespace {
@@ -38,6 +41,12 @@ constexpr SIMKIND kKinds[] = {
     {33, true, 0, false, 0},                    // NH97 (each of its two disks)
 };
 
+// The sensors whose drivers write the output size to 0x034C (width) and
+// 0x034E (height): their frames follow the window asked.
+constexpr int32_t kOutputSizeKinds[] = {35, 36, 37};  // QP32, RK64, QH28
+constexpr uint16_t kOutputWidthRegister = 0x034C;
+constexpr uint16_t kOutputHeightRegister = 0x034E;
+
 }  // namespace
 
 SIMDISKMODEL SimDiskModelOfKind(int32_t kind, int32_t fps)
@@ -58,6 +67,10 @@ SIMDISKMODEL SimDiskModelOfKind(int32_t kind, int32_t fps)
         model.rowBytes = k.rowBytes;
         model.twoOutputs = k.twoOutputs;
         model.halfTransfers = k.halfTransfers;
+    }
+    if (std::find(std::begin(kOutputSizeKinds), std::end(kOutputSizeKinds), kind) != std::end(kOutputSizeKinds)) {
+        model.widthRegister = kOutputWidthRegister;
+        model.heightRegister = kOutputHeightRegister;
     }
     return model;
 }

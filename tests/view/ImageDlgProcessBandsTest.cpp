@@ -5,6 +5,7 @@
 // the demosaic and the tone table all at work.
 #include "app/ZurazuzApp.h"
 #include "tests/support/RecordingDrivers.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/Watchdog.h"
 #include "tests/view/PipelineFixtures.h"
 #include "view/ImageDlg.h"
@@ -77,6 +78,10 @@ TEST_F(ProcessBandsTest, BandsGiveTheDisplayAndStillOfOneBand)
         {60, 0, 1, 0}, {50, 1, 1, 0},                                // 16-bit grey, upright and turned over
     };
     for (const CASE& c : cases) {
+        // The four phases take the same bands on the same threads: under
+        // ThreadSanitizer the first stands for them.
+        if (kUnderThreadSanitizer && c.kind == 60 && c.color == 2 && c.phase != 0)
+            continue;
         const std::string what = "kind " + std::to_string(c.kind) + " mirror " + std::to_string(c.mirror) +
                                  " colour " + std::to_string(c.color) + " phase " + std::to_string(c.phase);
         CCameraContext& camera = theApp.m_Camera[0];

@@ -204,6 +204,7 @@ TEST_F(SettingsConcurrency, AutomaticHistogramRangeIsReadAsOnePair)
         const bool first = low == 50 * 256 / 99 && high == 255;
         const bool second = low == 0 && high == 500 * 256 / 999;
         wrong += !first && !second;
+        m_Watchdog.Progress();
     }
     done = true;
     capture.join();

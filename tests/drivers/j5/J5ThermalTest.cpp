@@ -7,6 +7,7 @@
 #include "drivers/j5/sensors/SensorQ57ZELT.h"
 #include "drivers/j5/sensors/ThermalFormulas.h"
 #include "tests/drivers/j5/J5CameraSupport.h"
+#include "tests/support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -260,7 +261,8 @@ TEST_F(J5Thermal, CoolerRegisterByClassAndModel)
         {0x3260, 0, 0xF0, 1, 1, {}},
         {0x3290, 1, 0xF1, 0, 0, {{151, 0x00}}},
     };
-    for (const CASE& c : cases) {
+    // No thread runs here: under ThreadSanitizer the first case stands for all.
+    for (const CASE& c : FirstUnderThreadSanitizer(cases)) {
         SCOPED_TRACE(testing::Message() << std::hex << c.product);
         CJ5Bench bench;
         J5HEAD head = OpenJ5Head(bench, c.product, [&](CSimFx3Device& device) { device.Fpga().m_Registers[151] = c.before; });
@@ -320,7 +322,8 @@ TEST_F(J5Thermal, FpgaDieTemperatureByProductId)
         uint8_t low;  // 0: not offered
     };
     const CASE cases[] = {{0x3310, 142}, {0x3320, 142}, {0x3330, 142}, {0x3340, 142}, {0x32D0, 171}, {0x3270, 0}};
-    for (const CASE& c : cases) {
+    // No thread runs here: under ThreadSanitizer the first case stands for all.
+    for (const CASE& c : FirstUnderThreadSanitizer(cases)) {
         SCOPED_TRACE(testing::Message() << std::hex << c.product);
         CJ5Bench bench;
         J5HEAD head = OpenJ5Head(bench, c.product);

@@ -10,6 +10,7 @@
 #include "drivers/j5/sensors/SensorRK94.h"
 #include "tests/drivers/j5/SensorTestSupport.h"
 #include "tests/support/CameraDataFiles.h"
+#include "tests/support/Sanitized.h"
 #include "tests/support/SensorSpy.h"
 #include "tests/support/StderrCapture.h"
 #include "tests/support/TestPaths.h"
@@ -157,7 +158,8 @@ TEST(SensorInit, EveryClassEndsWithTheCallsOfItsTable)
 {
     zmtest::CCameraDataHome home;
     home.WriteSensorInitData();
-    for (const CLOSINGCASE& c : kClosingCases) {
+    // No thread runs here: under ThreadSanitizer the first case stands for all.
+    for (const CLOSINGCASE& c : FirstUnderThreadSanitizer(kClosingCases)) {
         CInitBench bench;
         auto sensor = bench.Spy(c.sensorClass);
         const SENSORGEOMETRY constructed = sensor->m_Geometry;

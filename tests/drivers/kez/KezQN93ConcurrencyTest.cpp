@@ -33,6 +33,7 @@ TEST(KezQN93Concurrency, RegisterReadsDuringAThousandFramesWithFaultsGetTheirOwn
         failed += done ? 0 : 1;
         wrong += done && (sensor != 0x1234 || aux != 0xA5 || fpga != 0x3C) ? 1 : 0;
         ++reads;
+        watchdog.Progress();
     }
     EXPECT_EQ(rig.camera->StopCapture(), 0);
     EXPECT_GE(rig.camera->m_FrameCount.load(), 1000u);

@@ -94,7 +94,8 @@ TEST(Usb2CaptureConcurrency, StoppingOneCameraLeavesTheOtherRunning)
 
 // The capture thread ends a failed run by raising the error flag, then the
 // stop flag: a reader polling meanwhile must see the failure, never a run
-// that was stopped.
+// that was stopped. Many runs, for the rare interleaving: the watchdog is
+// told of each.
 TEST(Usb2CaptureConcurrency, AFailedRunNeverAnswersAsStopped)
 {
     CWatchdog watchdog;
@@ -108,6 +109,7 @@ TEST(Usb2CaptureConcurrency, AFailedRunNeverAnswersAsStopped)
         ASSERT_TRUE(Await([&] { return (answer = rig.camera.WaitForFrame()) < 2; }, "the end of the failed run"));
         stoppedAnswers += answer == 0;
         EXPECT_EQ(rig.camera.StopCapture(), USB2_ERR_FRAME);
+        watchdog.Progress();
     }
     EXPECT_EQ(stoppedAnswers, 0);
 }

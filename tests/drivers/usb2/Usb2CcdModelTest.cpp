@@ -5,6 +5,7 @@
 #include "drivers/usb2/Usb2CcdModel.h"
 #include "tests/drivers/usb2/Usb2ModelRig.h"
 #include "tests/support/CameraDataFiles.h"
+#include "tests/support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ TEST(Usb2CcdWindow, EachModelTransfersFromItsFixedPosition)
         {"CRadUvaRN39Sdk", "RUvoRN39", 0, 0, 1280, 960, 1600, 221, 1280, 976, 1, 960, 2, 1280, 960},
         {"CRadUvaHN36Sdk", "RUvoHN39", 0, 0, 1280, 960, 1600, 320, 1280, 976, 2, 960, 1, 1280, 960},
     };
-    for (const CASE& c : cases) {
+    // No thread runs here: under ThreadSanitizer the first model stands for all.
+    for (const CASE& c : FirstUnderThreadSanitizer(cases)) {
         CCcdRig rig(c.base);
         CUsb2CcdModel& model = rig.Make(c.className);
         ASSERT_EQ(model.SetROI(c.x, c.y, c.width, c.height, 0), 0) << c.className;

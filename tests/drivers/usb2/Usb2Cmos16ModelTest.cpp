@@ -5,6 +5,7 @@
 #include "drivers/usb2/Usb2Cmos16Model.h"
 #include "tests/drivers/usb2/Usb2ModelRig.h"
 #include "tests/support/CameraDataFiles.h"
+#include "tests/support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,8 @@ TEST(Usb2Cmos16Window, GroupedHoldWindowsOfTheQp32AndRk64)
         {"CRadUvaRK64Sdk", "RUvo64RK", 1600, 1200, 1, 1192, 800, 600 + 143, 1192, 1655, 1207, 600 + 143, 0x2C3},
         {"CRadUvaRK64Sdk", "RUvo64RK", 3840, 2748, 5, 3952, 3840, 2891, 3952, 3895, 2755, 2891, 0x200},
     };
-    for (const CASE& c : cases) {
+    // No thread runs here: under ThreadSanitizer the first window stands for all.
+    for (const CASE& c : FirstUnderThreadSanitizer(cases)) {
         CCmos16Rig rig(Addr16(c.base));
         CUsb2Cmos16Model& model = rig.Make(c.className);
         ASSERT_EQ(model.SetROI(0, 0, c.width, c.height, c.mode), 0) << c.className << " " << c.width;

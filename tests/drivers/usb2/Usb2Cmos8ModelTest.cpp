@@ -5,6 +5,7 @@
 #include "drivers/usb2/Usb2Cmos8Model.h"
 #include "tests/drivers/usb2/Usb2ModelRig.h"
 #include "tests/support/SimBayerMosaic.h"
+#include "tests/support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,9 @@ TEST(Usb2Cmos8Window, TransferGeometryAndSensorWindowFollowEachModel)
         {"CRadUvaRP24Sdk", "RadUvaRP24", {}, 0, 0, 200, 100, 0, 200 + 121 + 371, 388, 130, -1, -1},
     };
     // One model per class, its programme run again for each sensor preset.
+    // No thread runs here: under ThreadSanitizer the first window stands for all.
     std::unique_ptr<CCmos8Rig> rig;
-    for (const WINDOWCASE& c : cases) {
+    for (const WINDOWCASE& c : FirstUnderThreadSanitizer(cases)) {
         if (!rig || rig->typed->Model().deviceBase != std::string(c.base)) {
             rig.reset();
             rig = std::make_unique<CCmos8Rig>(c.base);

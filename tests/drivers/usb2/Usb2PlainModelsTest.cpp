@@ -3,6 +3,7 @@
 #include "drivers/usb2/RadUvaKP67Sdk.h"
 #include "drivers/usb2/RadUvaY34Sdk.h"
 #include "tests/drivers/usb2/Usb2ModelRig.h"
+#include "tests/support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,8 @@ TEST(Usb2PlainModels, EachClassNameMakesItsModelOnItsDeviceBase)
                           {"CRadUvaYK86Sdk", "RadUvaYK86"}, {"CRadUvaQK54Sdk", "RadUvaQK54"},
                           {"CRadUvaRH54Sdk", "RadUvaRH54"}, {"CRadUvaRP24Sdk", "RadUvaRP24"},
                           {"CRadUvaY34Sdk", "RadUvaY34"},   {"CRadUvaKP67Sdk", "KP67"}};
-    for (const CASE& c : cases) {
+    // No thread runs here: under ThreadSanitizer the first case stands for all.
+    for (const CASE& c : FirstUnderThreadSanitizer(cases)) {
         CUsb2ModelRig<> rig(c.base);
         CZCMSdkLib& model = rig.Make(c.className);
         EXPECT_STREQ(model.m_DeviceBaseName, c.base);

@@ -1,0 +1,205 @@
+#include "tests/e2e/WindowTexts.h"
+
+#include "shell/StatusPane.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTableView>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTreeView>
+
+namespace zmtest {
+
+namespace {
+
+// The widget among its parent's children: its object name, or its class
+// when it has none, numbered after the first of its like.
+QString Segment(const QWidget& widget)
+{
+    const QString name = widget.objectName();
+    int before = 0;
+    if (const QWidget* parent = widget.parentWidget()) {
+        for (const QObject* sibling : parent->children()) {
+            if (sibling == &widget)
+                break;
+            const auto* other = qobject_cast<const QWidget*>(sibling);
+            if (other && other->objectName() == name &&
+                (!name.isEmpty() || other->metaObject() == widget.metaObject()))
+                ++before;
+        }
+    }
+    QString segment = name.isEmpty() ? QString::fromLatin1(widget.metaObject()->className()) : name;
+    if (before)
+        segment += QStringLiteral("#%1").arg(before);
+    return segment;
+}
+
+QString PathIn(const QWidget& window, const QWidget& widget)
+{
+    QStringList path;
+    for (const QWidget* w = &widget; w && w != &window; w = w->parentWidget())
+        path.prepend(Segment(*w));
+    return path.isEmpty() ? QStringLiteral(".") : path.join(u'/');
+}
+
+// What a label shows: rich text as its plain words.
+QString ShownLabelText(const QLabel& label)
+{
+    if (const auto* pane = dynamic_cast<const CStatusPane*>(&label))
+        return pane->WholeText();
+    const bool rich = label.textFormat() == Qt::RichText ||
+                      (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text()));
+    return rich ? QTextDocumentFragment::fromHtml(label.text()).toPlainText() : label.text();
+}
+
+class CTextCollector {
+public:
+    explicit CTextCollector(QWidget& window) : m_Window(window) {}
+
+    void Add(const QString& place, const QString& text)
+    {
+        if (!text.trimmed().isEmpty())
+            m_Texts.push_back({place, text});
+    }
+
+    void AddWidget(const QWidget& widget);
+    void AddMenu(const QMenu& menu, const QString& place);
+    std::vector<WINDOWTEXT> Take() { return std::move(m_Texts); }
+
+private:
+    void AddHeader(const QHeaderView& header, const QString& place);
+    void AddView(const QAbstractItemView& view, const QString& place);
+    void AddRows(const QAbstractItemView& view, const QModelIndex& parent, const QString& place, const QString& rows);
+
+    QWidget& m_Window;
+    std::vector<WINDOWTEXT> m_Texts;
+};
+
+void CTextCollector::AddMenu(const QMenu& menu, const QString& place)
+{
+    Add(place + QStringLiteral(":title"), menu.title());
+    int number = 0;
+    for (const QAction* action : menu.actions()) {
+        const QString item = QStringLiteral("%1:item%2").arg(place).arg(number++);
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        Add(item, action->text());
+        if (action->menu())
+            AddMenu(*action->menu(), item);
+    }
+}
+
+void CTextCollector::AddHeader(const QHeaderView& header, const QString& place)
+{
+    const QAbstractItemModel* model = header.model();
+    if (!model)
+        return;
+    for (int section = 0; section < header.count(); ++section)
+        if (!header.isSectionHidden(section))
+            Add(QStringLiteral("%1:header%2").arg(place).arg(section),
+                model->headerData(section, header.orientation()).toString());
+}
+
+// Every line of the view under parent, its children where they are unfolded;
+// rows names the lines above (as "2/0/").
+void CTextCollector::AddRows(const QAbstractItemView& view, const QModelIndex& parent, const QString& place,
+                             const QString& rows)
+{
+    const QAbstractItemModel& model = *view.model();
+    const auto* tree = qobject_cast<const QTreeView*>(&view);
+    const auto* table = qobject_cast<const QTableView*>(&view);
+    const auto* list = qobject_cast<const QListView*>(&view);
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        if ((tree && tree->isRowHidden(row, parent)) || (table && table->isRowHidden(row)) ||
+            (list && list->isRowHidden(row)))
+            continue;
+        const QString line = rows + QString::number(row);
+        for (int column = 0; column < model.columnCount(parent); ++column) {
+            if ((tree && tree->isColumnHidden(column)) || (table && table->isColumnHidden(column)) ||
+                (list && column != list->modelColumn()))
+                continue;
+            const QModelIndex index = model.index(row, column, parent);
+            const QString cell = QStringLiteral("%1:cell%2,%3").arg(place, line).arg(column);
+            Add(cell, index.data(Qt::DisplayRole).toString());
+            Add(cell + QStringLiteral(":tip"), index.data(Qt::ToolTipRole).toString());
+        }
+        const QModelIndex first = model.index(row, 0, parent);
+        if (tree && tree->isExpanded(first))
+            AddRows(view, first, place, line + u'/');
+    }
+}
+
+void CTextCollector::AddView(const QAbstractItemView& view, const QString& place)
+{
+    if (view.model())
+        AddRows(view, view.rootIndex(), place, QString());
+}
+
+void CTextCollector::AddWidget(const QWidget& widget)
+{
+    const QString place = PathIn(m_Window, widget);
+    Add(place + QStringLiteral(":tip"), widget.toolTip());
+    if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+        Add(place, ShownLabelText(*label));
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+        Add(place, button->text());
+    } else if (const auto* box = qobject_cast<const QGroupBox*>(&widget)) {
+        Add(place, box->title());
+    } else if (const auto* tabs = qobject_cast<const QTabBar*>(&widget)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            Add(QStringLiteral("%1:tab%2").arg(place).arg(i), tabs->tabText(i));
+            Add(QStringLiteral("%1:tab%2:tip").arg(place).arg(i), tabs->tabToolTip(i));
+        }
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+        for (int i = 0; i < combo->count(); ++i)
+            Add(QStringLiteral("%1:entry%2").arg(place).arg(i), combo->itemText(i));
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
+        Add(place, edit->text());
+        Add(place + QStringLiteral(":placeholder"), edit->placeholderText());
+    } else if (const auto* text = qobject_cast<const QTextEdit*>(&widget)) {
+        Add(place, text->toPlainText());
+    } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
+        Add(place, plain->toPlainText());
+    } else if (const auto* progress = qobject_cast<const QProgressBar*>(&widget)) {
+        if (progress->isTextVisible())
+            Add(place, progress->text());
+    } else if (const auto* header = qobject_cast<const QHeaderView*>(&widget)) {
+        AddHeader(*header, place);
+    } else if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget)) {
+        AddView(*view, place);
+    }
+}
+
+}  // namespace
+
+QString WindowName(const QWidget& window)
+{
+    const QString name = QString::fromLatin1(window.metaObject()->className());
+    return window.objectName().isEmpty() ? name : name + u'(' + window.objectName() + u')';
+}
+
+std::vector<WINDOWTEXT> WindowTexts(QWidget& window)
+{
+    CTextCollector texts(window);
+    texts.Add(QStringLiteral(".:title"), window.windowTitle());
+    if (const auto* menu = qobject_cast<const QMenu*>(&window))
+        texts.AddMenu(*menu, QStringLiteral("."));
+    texts.AddWidget(window);
+    for (const QWidget* widget : window.findChildren<QWidget*>())
+        if (widget->isVisible() && widget->window() == &window)  // not a window of its own within it
+            texts.AddWidget(*widget);
+    return texts.Take();
+}
+
+}  // namespace zmtest

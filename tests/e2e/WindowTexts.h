@@ -1,0 +1,31 @@
+#pragma once
+// Every text a shown window puts before the user, each with its place in the
+// window: the title; the texts of its visible labels, buttons, check boxes,
+// radio buttons, group boxes, tabs, drop-down entries, edit fields and text
+// boxes; the headers and cells of its lists, tables and trees (the lines in
+// view and those scrolled away, not those folded away); the items of a menu
+// and of its submenus; the tips of its widgets, tabs and cells; a status
+// bar's panes whole, as their tips show them.
+//
+// A place names the widget by its path from the window (object names, or
+// class and number among like siblings) and the part of it (the title, a
+// tab, an entry, a cell), so that the same window built in another language
+// gives each text the same place.
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+namespace zmtest {
+
+struct WINDOWTEXT {
+    QString place;
+    QString text;
+};
+
+std::vector<WINDOWTEXT> WindowTexts(QWidget& window);
+
+// The window's name in places: its class and object name.
+QString WindowName(const QWidget& window);
+
+}  // namespace zmtest
