@@ -22,8 +22,10 @@ std::string GuardPath(const std::u16string& name, const char* suffix)
 {
     std::string dir = ToUtf8(GetRuntimeFolder());
     std::string file = SafeGuardName(name);
-    if (dir == "/tmp")  // shared folder: keep users apart
-        file += "-" + std::to_string(getuid());
+    if (dir == "/tmp") {  // shared folder: keep users apart
+        file += '-';
+        file += std::to_string(getuid());
+    }
     return dir + "/" + file + suffix;
 }
 

@@ -318,8 +318,10 @@ std::string PortsOf(const LIBUSBCALLS& calls, libusb_device* device)
     uint8_t ports[8];
     const int count = calls.getPortNumbers(device, ports, 8);
     std::string text = std::to_string(calls.getBusNumber(device));
-    for (int i = 0; i < count; ++i)
-        text += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
+    for (int i = 0; i < count; ++i) {
+        text += i == 0 ? '-' : '.';
+        text += std::to_string(ports[i]);
+    }
     return text;
 }
 

@@ -1,7 +1,6 @@
 #include "tests/support/SimRoicBoard.h"
 
 #include "drivers/roic/RoicLink.h"
-#include "tests/support/Await.h"
 #include "tests/support/TestRunMark.h"
 
 #include <algorithm>
@@ -25,10 +24,6 @@ constexpr uint8_t kRegisterTag = 'P';
 constexpr size_t kFrameBytes = 8192;
 constexpr size_t kRoicRowSamples = 64;
 constexpr int kTurnMs = 20;
-
-// The board whose line the program's fixed waits pace, if any.
-std::mutex g_PacedLock;
-CSimRoicBoard* g_PacedBoard = nullptr;  // under g_PacedLock
 
 std::string RoicHex(const std::vector<uint8_t>& bytes)
 {
@@ -327,29 +322,6 @@ void CSimPortFinder::SetSearchHook(std::function<void()> hook)
 {
     std::lock_guard lock(m_Lock);
     m_SearchHook = std::move(hook);
-}
-
-CPacedLine::CPacedLine(CSimRoicBoard& board)
-{
-    {
-        std::lock_guard lock(g_PacedLock);
-        g_PacedBoard = &board;
-    }
-    m_Previous = RoicSetSleepFunction(&Pace);
-}
-
-CPacedLine::~CPacedLine()
-{
-    RoicSetSleepFunction(m_Previous);
-    std::lock_guard lock(g_PacedLock);  // a wait that is under way ends first
-    g_PacedBoard = nullptr;
-}
-
-void CPacedLine::Pace(uint32_t)
-{
-    std::lock_guard lock(g_PacedLock);
-    if (g_PacedBoard && !g_PacedBoard->AwaitTaken(AwaitLimit()))
-        ADD_FAILURE() << "the simulated ROIC board took no byte written to it for " << AwaitLimit().count() << " ms";
 }
 
 CRoicPorts::CRoicPorts(std::vector<std::string> ports)

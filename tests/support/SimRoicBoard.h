@@ -145,23 +145,6 @@ private:
     std::function<void()> m_SearchHook;  // under m_Lock
 };
 
-// While it lives, every fixed wait of the ROIC link (the gap between two
-// bytes it writes) lasts until the board has taken what was written, as a
-// real line carries each byte before the next one goes: a board set to go
-// away after a number of bytes received is gone before the program writes
-// the next one, however late its thread runs.
-class CPacedLine {
-public:
-    explicit CPacedLine(CSimRoicBoard& board);
-    ~CPacedLine();
-    CPacedLine(const CPacedLine&) = delete;
-    CPacedLine& operator=(const CPacedLine&) = delete;
-
-private:
-    static void Pace(uint32_t milliseconds);
-    RoicSleepFunction m_Previous;
-};
-
 // Installs a finder of the given ports for the ROIC link while it lives.
 class CRoicPorts {
 public:

@@ -82,7 +82,7 @@ std::vector<USBDEVICEINFO> CSimUsbBackend::ListDevices()
         info.ports = device->m_Ports;
         info.serial = device->m_Serial;
         if (device->m_Tagged)
-            info.properties["ZM_FX3"] = "1";
+            info.properties.emplace("ZM_FX3", "1");
         info.path = device->m_Ports;
         list.push_back(std::move(info));
     }

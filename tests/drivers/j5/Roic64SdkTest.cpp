@@ -4,6 +4,7 @@
 #include "drivers/j5/Roic64Sdk.h"
 #include "tests/drivers/roic/RoicTestSupport.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/PacedRoicLine.h"
 #include "tests/support/SimRoicBoard.h"
 #include "tests/support/Watchdog.h"
 
