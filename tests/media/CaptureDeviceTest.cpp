@@ -63,6 +63,18 @@ void AcceptFormatRow(const QString& text)
     });
 }
 
+// A capture object asking for 64 x 48 frames, with a sink that counts them.
+struct CSmallCapture {
+    CCapture capture;
+    CFrameCounterSink sink{&capture};
+    CSmallCapture()
+    {
+        capture.m_pCallback = &sink;
+        capture.m_Width = 64;
+        capture.m_Height = 48;
+    }
+};
+
 }  // namespace
 
 TEST(CaptureDevices, ListsAtMostTenNamesInTheOrderOffered)
@@ -131,11 +143,9 @@ TEST(CaptureDevices, FramesReachTheSinkAsBgrRowsUntilStop)
     for (const auto& device : devices) {
         SCOPED_TRACE(device.name);
         InstallTestVideoDevices({{"Live", "video/x-raw,format=YUY2,width=64,height=48,framerate=30/1", device.source}});
-        CCapture capture;
-        CFrameCounterSink sink(&capture);
-        capture.m_pCallback = &sink;
-        capture.m_Width = 64;
-        capture.m_Height = 48;
+        CSmallCapture small;
+        CCapture& capture = small.capture;
+        CFrameCounterSink& sink = small.sink;
         ASSERT_EQ(capture.StartPreview(), 1);
         EXPECT_EQ(capture.m_Running, 1);
         ASSERT_TRUE(sink.WaitForFrames(3));
@@ -173,11 +183,9 @@ TEST(CaptureDevices, TheSinkIsToldWhenTheDevicesStreamEnds)
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         InstallTestVideoDevices({{"Ending", "video/x-raw,format=BGR,width=64,height=48,framerate=30/1", c.source}});
-        CCapture capture;
-        CFrameCounterSink sink(&capture);
-        capture.m_pCallback = &sink;
-        capture.m_Width = 64;
-        capture.m_Height = 48;
+        CSmallCapture small;
+        CCapture& capture = small.capture;
+        CFrameCounterSink& sink = small.sink;
         ASSERT_EQ(capture.StartPreview(), 1);
         EXPECT_TRUE(sink.WaitForEnd(std::chrono::seconds(5)));
         EXPECT_EQ(sink.Frames(), c.frames);
