@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -40,8 +39,26 @@ inline std::string TestEntryName(std::string_view prefix)
 // count. The process's own entries, whichever mark the run gave it.
 inline bool IsEntryOfProcess(std::string_view name, pid_t pid)
 {
-    const std::regex made("(^|[-_.])(run|pid)[0-9]+-" + std::to_string(pid) + "-[0-9]+([-_.]|$)");
-    return std::regex_search(name.begin(), name.end(), made);
+    const std::string id = "-" + std::to_string(pid) + "-";
+    const auto isSeparator = [](char c) { return c == '-' || c == '_' || c == '.'; };
+    const auto digitsEnd = [&](size_t at) {
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9')
+            ++at;
+        return at;
+    };
+    for (size_t at = 0; at + 3 <= name.size(); ++at) {
+        const std::string_view word = name.substr(at, 3);
+        if ((at > 0 && !isSeparator(name[at - 1])) || (word != "run" && word != "pid"))
+            continue;
+        const size_t markEnd = digitsEnd(at + 3);
+        if (markEnd == at + 3 || name.substr(markEnd, id.size()) != id)
+            continue;
+        const size_t countAt = markEnd + id.size();
+        const size_t countEnd = digitsEnd(countAt);
+        if (countEnd > countAt && (countEnd == name.size() || isSeparator(name[countEnd])))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace zmtest
