@@ -30,9 +30,10 @@ int32_t CCameraContext::FinishRecordingWriter(uint32_t now)
         break;
     case RECORD_AVI:
         m_AviWriter.m_Rate = MeasuredRate(m_AviWriter.GetTotalFrames(), now - m_RecordStart.load());
-        m_AviWriter.Close();
+        // The error as the file closed: a frame of the display thread
+        // refused right after the closing is no failure of this recording.
+        error = m_AviWriter.Close();
         m_AviWriter.m_Rate = 0;
-        error = m_AviWriter.GetLastError();
         break;
     default:
         break;

@@ -276,9 +276,17 @@ bool CAviWriter::StartSegment()
     return true;
 }
 
-int32_t CAviWriter::WriteFrame(const void* pixels)
+int32_t CAviWriter::WriteFrame(const void* pixels, int32_t* reason)
 {
     std::lock_guard lock(m_Lock);
+    const int32_t written = AppendFrame(pixels);
+    if (!written && reason)
+        *reason = m_LastError;
+    return written;
+}
+
+int32_t CAviWriter::AppendFrame(const void* pixels)
+{
     if (m_hFile == INVALID_FILE || !pixels) {
         m_LastError = !pixels ? EINVAL : m_Finished ? EFBIG : EBADF;
         return 0;
@@ -402,5 +410,7 @@ int32_t CAviWriter::Close()
     std::lock_guard lock(m_Lock);
     if (m_hFile != INVALID_FILE)
         FinishFile(m_Rate);
-    return 0;
+    else if (!m_Finished)
+        return 0;
+    return m_LastError;
 }

@@ -42,14 +42,18 @@ public:
     int32_t Open(const char16_t* path);
     // Appends one frame of FrameBytes() bytes, bottom row first. 1 when the
     // frame is in the file (and, at a segment's end, the next segment was
-    // started); 0 when it is not, with the reason in GetLastError().
-    int32_t WriteFrame(const void* pixels);
+    // started); 0 when it is not, with the reason in GetLastError() and, when
+    // reason is given, in *reason: the reason of this frame even when another
+    // thread opens or closes the file right after.
+    int32_t WriteFrame(const void* pixels, int32_t* reason = nullptr);
     // Finishes the current segment with its indexes and, when startNext is
     // set, starts an 'AVIX' segment. 1, or 0 when a write failed.
     int32_t CloseSegment(int32_t startNext);
     // Finishes the file with m_Rate in hundredths of frames per second (0
-    // counts as 30.00) and closes it. Returns 0; nothing when no file is
-    // open. A failed write shows in GetLastError().
+    // counts as 30.00) and closes it. Returns the errno of the last failed
+    // write since Open as it stands at the closing (0 when none failed), so
+    // that a frame refused after the closing does not change it; 0 when no
+    // file is open and the segment limit did not finish one.
     int32_t Close();
     // Closes without finishing, forgets the index, zeroes header and counts.
     void Reset();
@@ -83,6 +87,7 @@ private:
     static_assert(sizeof(LEGACYENTRY) == 16);
 
     void Clear();
+    int32_t AppendFrame(const void* pixels);
     bool FinishSegment(bool startNext);
     void FillHeader();
     bool StartSegment();

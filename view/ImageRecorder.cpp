@@ -170,10 +170,13 @@ bool CImageRecorder::TakeFrame(CCameraContext& camera, const CDibImage& image)
 
 int32_t CImageRecorder::WriteTakenFrame(CCameraContext& camera)
 {
-    const int result = camera.m_AviWriter.WriteFrame(m_RecordScratch.data());
+    // The reason comes with the refusal: read later, it could be that of the
+    // next recording, opened in the meantime.
+    int32_t reason = 0;
+    const int result = camera.m_AviWriter.WriteFrame(m_RecordScratch.data(), &reason);
     // A writer closed by a stop in the meantime is no failure.
-    if (!result && camera.m_AviWriter.GetLastError() != EBADF)
-        camera.NoteRecordingFailure(camera.m_AviWriter.GetLastError());
+    if (!result && reason != EBADF)
+        camera.NoteRecordingFailure(reason);
     return result;
 }
 

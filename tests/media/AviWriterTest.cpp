@@ -280,9 +280,11 @@ TEST_F(AviWriterTest, TheSegmentLimitEndsTheFile)
     for (uint32_t i = 0; i < CAviWriter::kMaxSegments; ++i)
         ASSERT_EQ(writer.WriteFrame(pixel), 1) << i;
     EXPECT_FALSE(writer.IsOpen());
-    EXPECT_EQ(writer.WriteFrame(pixel), 0);
+    int32_t reason = 0;
+    EXPECT_EQ(writer.WriteFrame(pixel, &reason), 0);
+    EXPECT_EQ(reason, EFBIG);
     EXPECT_EQ(writer.GetLastError(), EFBIG);
-    EXPECT_EQ(writer.Close(), 0);
+    EXPECT_EQ(writer.Close(), EFBIG);  // the recording did not take every frame
     const std::string file = ReadFileBytes(m_Folder / "full.avi");
     EXPECT_EQ(U32(file, 224), CAviWriter::kMaxSegments);
     EXPECT_EQ(U32(file, 48), CAviWriter::kMaxSegments);
@@ -340,10 +342,14 @@ TEST_F(AviWriterTest, AFullDiskKeepsEveryAcknowledgedFrame)
                 EXPECT_EQ(writer.GetLastError(), EFBIG);
         }
         writer.m_Rate = 2500;
-        writer.Close();
+        EXPECT_EQ(writer.Close(), EFBIG);  // the index did not fit
     }
     EXPECT_EQ(acknowledged, 5);
     EXPECT_EQ(writer.GetLastError(), EFBIG);  // the index did not fit
+    // A frame refused once the file is closed has its own reason.
+    int32_t reason = 0;
+    EXPECT_EQ(writer.WriteFrame(FramePixels(0, width, height).data(), &reason), 0);
+    EXPECT_EQ(reason, EBADF);
     const std::string file = ReadFileBytes(m_Folder / "disk.avi");
     ASSERT_EQ(file.size(), 18432 + 5 * (8 + d));
     EXPECT_EQ(U32(file, 4), file.size() - 8);

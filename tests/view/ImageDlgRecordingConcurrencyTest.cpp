@@ -25,11 +25,15 @@
 
 namespace {
 
-// The recording option ("Save.FilterIndexRec": 2 AVI, 1 MP4) and the number
-// of start/stop rounds.
+// The recording option ("Save.FilterIndexRec": 2 AVI, 1 MP4), the number
+// of start/stop rounds and the display thread's pause between two frames
+// (none: a frame taken before a stop mostly reaches the writer just after
+// the closing).
 struct RECORDINGCASE {
     int32_t Option;
     int Rounds;
+    int PauseMicroseconds;
+    const char* Name;
 };
 
 class ImageDlgRecordingConcurrency : public testing::TestWithParam<RECORDINGCASE> {};
@@ -70,20 +74,27 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
         while (run.load()) {
             written += window->WriteRecordingFrame(slot);
             slot = (slot + 1) % 18;
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            if (param.PauseMicroseconds > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(param.PauseMicroseconds));
             ++passes;
         }
     });
     for (int round = 0; round < param.Rounds; ++round) {
         theApp.m_Save.FilterIndexRec = param.Option;
         const std::u16string path = FromUtf8(folder / ("r" + std::to_string(round) + ".rec"));
-        ASSERT_EQ(window->StartRecording(path.c_str()), 1) << round;
+        EXPECT_EQ(window->StartRecording(path.c_str()), 1) << round;
         // The display thread offers a frame to the open recording: the pass
         // after the one under way began once the recording had started.
         const int from = passes.load();
         EXPECT_TRUE(zmtest::Await([&] { return passes.load() >= from + 2; }, "the display thread's next frames"))
             << round;
         EXPECT_EQ(window->StopRecording(), 1);
+        // A frame refused after the closing is no failure: neither of this
+        // recording (a box at the stop) nor of the next one.
+        EXPECT_EQ(boxes.Count(), 0u) << round;
+        EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 0) << round;
+        if (HasFailure())
+            break;  // the display thread is still to be ended
     }
     run = false;
     display.join();
@@ -103,9 +114,8 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, ImageDlgRecordingConcurrency,
-                         testing::Values(RECORDINGCASE{2, 20}, RECORDINGCASE{1, 6}),
-                         [](const testing::TestParamInfo<RECORDINGCASE>& info) {
-                             return info.param.Option == 1 ? std::string("Mp4") : std::string("Avi");
-                         });
+                         testing::Values(RECORDINGCASE{2, 20, 300, "Avi"}, RECORDINGCASE{2, 1500, 0, "AviBackToBack"},
+                                         RECORDINGCASE{1, 6, 300, "Mp4"}),
+                         [](const testing::TestParamInfo<RECORDINGCASE>& info) { return std::string(info.param.Name); });
 
 }  // namespace
