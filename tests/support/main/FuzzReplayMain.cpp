@@ -37,6 +37,7 @@ int RunFile(const FuzzTarget& target, const std::filesystem::path& path)
 int main(int argc, char** argv)
 {
     // As the test programs run, and end on a signal.
+    zmtest::RunAsEntryReaperWhenAsked();
     zmtest::RemoveOwnTestEntriesOnSignals();
     zmtest::KeepGtestCapturesInTheTemporaryFolder();
     zmtest::SetRealTimeRight(false);

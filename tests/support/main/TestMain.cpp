@@ -19,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+    zmtest::RunAsEntryReaperWhenAsked();
     zmtest::RemoveOwnTestEntriesOnSignals();
     zmtest::KeepGtestCapturesInTheTemporaryFolder();
     zmtest::SetRealTimeRight(false);
