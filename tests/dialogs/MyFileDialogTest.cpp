@@ -6,6 +6,7 @@
 #include "app/ZurazuzApp.h"
 #include "platform/ResourceModule.h"
 #include "platform/WideText.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -38,6 +39,34 @@ TEST(MyFileDialog, TypeChangeRewritesTheShownName)
     dialog.selectNameFilter(dialog.nameFilters()[3]);
     dialog.OnTypeChange();
     EXPECT_EQ(dialog.FileNameText(), "typed.png");
+}
+
+// A type picked in the dialog's own list, as a user picks it, puts its
+// extension on the name shown at once, and the name confirmed is written as
+// that type; picking the type shown keeps the name.
+TEST(MyFileDialog, ATypePickedInTheListRenamesTheShownFile)
+{
+    CTempFolder folder;
+    const struct {
+        int32_t picked;
+        QString shown;
+    } cases[] = {{2, "shot.jpg"}, {3, "shot.tif"}, {4, "shot.png"}, {5, "shot.csv"}, {1, "shot.bmp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picked);
+        CMyFileDialog dialog(nullptr, FromUtf8(folder / "shot.bmp"), kFilter, 1);
+        QString shown;
+        CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& asked) {
+            EXPECT_EQ(asked.FileNameText(), "shot.bmp");
+            EXPECT_TRUE(zmtest::PickTypeAsUser(asked, c.picked));
+            shown = asked.FileNameText();
+            return true;
+        };
+        EXPECT_EQ(dialog.DoModal(), 1);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(dialog.GetPathName(), FromUtf8(folder / c.shown.toStdString()));
+        EXPECT_EQ(dialog.GetFilterIndex(), c.picked);
+    }
+    CSaveFileDialog::s_TestAnswer = nullptr;
 }
 
 TEST(MyFileDialog, AnswerReachesTheCaller)
