@@ -350,11 +350,13 @@ TEST(SettingsFileCost, EachCalibrationKeyWrittenCostsAFewNameComparisons)
         app.WriteSettingSections(profile);
         CProfileFile written;
         written.Parse(profile.Serialize());
+        const size_t parsed = written.NameComparisons();
         app.ReadSettingSections(written);
         app.WriteSettingSections(written);
         const size_t keys = count * kKeysPerCalibration;
         // Every key of the file read back is found once read and once written.
-        ASSERT_GE(written.NameComparisons(), 2 * keys) << count << " calibrations: keys found without a name compared";
+        ASSERT_GE(written.NameComparisons() - parsed, 2 * keys)
+            << count << " calibrations read back and written: keys found without a name compared";
         ASSERT_LE(profile.NameComparisons(), kComparisonsPerKey * keys) << count << " calibrations, written once";
         ASSERT_LE(written.NameComparisons(), kComparisonsPerKey * keys) << count << " calibrations, read back and written";
     }

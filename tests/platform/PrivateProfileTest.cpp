@@ -226,33 +226,34 @@ TEST(PrivateProfile, ASectionFoundOnceReadsAndWritesAsItsName)
     EXPECT_EQ(profile.FindSection(u"window left").index, window.index);
 }
 
-// Every key found, read or written over, costs at least the comparison of
-// its own name, however it is found: after the key found last, through the
-// index, in a section found once, in another letter case. The names
+// Every key found, read, written over or deleted, costs at least the
+// comparison of its own name, however it is found: after the key found
+// last, through the index, in another letter case; and one found by its
+// section's name as well costs that name's comparison too. The names
 // compared are the cost that tests hold to a bound from above; a look-up
 // that compares without counting would pass any such bound.
-TEST(PrivateProfile, EveryKeyFoundCountsItsNameCompared)
+TEST(PrivateProfile, EveryKeyFoundCountsTheNamesCompared)
 {
     CProfileFile profile = Parsed("[Camera]\nGain=1\nExposure=2\nOffset=3\n[Other]\nGain=4\n");
     const CProfileFile::SECTIONAT camera = profile.FindSection(u"Camera");
     const struct {
         const char* what;
+        size_t names;  // at least
         std::function<void()> touch;
     } steps[] = {
-        {"the first key read", [&] { EXPECT_EQ(profile.GetInt(u"Camera", u"Gain", 0), 1u); }},
-        {"the next key of the file read", [&] { EXPECT_EQ(Get(profile, u"Camera", u"Exposure"), u"2"); }},
-        {"an earlier key read again", [&] { EXPECT_EQ(profile.GetInt(u"Camera", u"Gain", 0), 1u); }},
-        {"a key read in another letter case", [&] { EXPECT_EQ(profile.GetInt(u"camera", u"OFFSET", 0), 3u); }},
-        {"a key of a section found once read", [&] { EXPECT_EQ(profile.GetInt(camera, u"Exposure", 0), 2u); }},
-        {"a key written over", [&] { profile.WriteString(u"Camera", u"Gain", u"5"); }},
-        {"a key of a section found once written over", [&] { profile.WriteString(camera, u"offset", u"6"); }},
-        {"a key of a later section read", [&] { EXPECT_EQ(Get(profile, u"Other", u"gain"), u"4"); }},
-        {"a key deleted", [&] { profile.WriteString(u"Camera", u"Exposure", nullptr); }},
+        {"the first key read", 1, [&] { EXPECT_EQ(profile.GetInt(camera, u"Gain", 0), 1u); }},
+        {"the next key of the file read", 1, [&] { EXPECT_EQ(profile.GetInt(camera, u"Exposure", 0), 2u); }},
+        {"an earlier key read again", 1, [&] { EXPECT_EQ(profile.GetInt(camera, u"Gain", 0), 1u); }},
+        {"a key read in another letter case", 1, [&] { EXPECT_EQ(profile.GetInt(camera, u"OFFSET", 0), 3u); }},
+        {"a key written over", 1, [&] { profile.WriteString(camera, u"gain", u"5"); }},
+        {"a key read by its section's name", 2, [&] { EXPECT_EQ(Get(profile, u"Other", u"gain"), u"4"); }},
+        {"a key written over by its section's name", 2, [&] { profile.WriteString(u"camera", u"Offset", u"6"); }},
+        {"a key deleted", 2, [&] { profile.WriteString(u"Camera", u"Exposure", nullptr); }},
     };
     for (const auto& step : steps) {
         const size_t before = profile.NameComparisons();
         step.touch();
-        EXPECT_GE(profile.NameComparisons(), before + 1) << step.what << " compared no name";
+        EXPECT_GE(profile.NameComparisons(), before + step.names) << step.what << ": fewer names counted than it compared";
     }
     EXPECT_EQ(profile.Serialize(), "[Camera]\nGain=5\nOffset=6\n[Other]\nGain=4\n");
 }
