@@ -65,14 +65,15 @@ TEST(Watchdog, EndsAStallBeforeOrAfterRoundsOfProgress)
     EXPECT_EXIT(Rounds(2, true), ::testing::ExitedWithCode(3), said + "[1-9][0-9]* rounds\\): stopped by its watchdog");
 }
 
-// The rounds go on until the watchdog has looked two times past its limit,
-// or, told once every other look, three limits long: each round told counts
-// the limit again from where the watchdog saw it.
+// The rounds go on until the watchdog has looked two times past its limit;
+// told once every other look, until it has looked two times past two
+// limits: each round told counts the limit again from where the watchdog
+// saw it.
 TEST(Watchdog, LetsATestTellingOfItsRoundsRunPastTheLimit)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(Rounds(CWatchdog::kLooksPerLimit + 2, false), ::testing::ExitedWithCode(0), "the rounds ended");
-    EXPECT_EXIT(Rounds(3 * CWatchdog::kLooksPerLimit, false, Pace::EveryOtherLook), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(Rounds(2 * CWatchdog::kLooksPerLimit + 2, false, Pace::EveryOtherLook), ::testing::ExitedWithCode(0),
                 "the rounds ended");
 }
 

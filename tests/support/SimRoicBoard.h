@@ -8,7 +8,9 @@
 // frames and their announcement byte. Its answers can come in given chunks,
 // short or one byte at a time, or wait for what a request hook waits for; it
 // can fall silent, fail at random, or be unplugged (its port goes away), also
-// after a given number of bytes.
+// after a given number of bytes. A test can hold it at a step of its work, to
+// bring about an order of its thread and the program's that would otherwise
+// come by chance.
 // What it received is kept for the tests.
 #include "drivers/roic/RoicLink.h"
 #include "platform/UsbSerialFinder.h"
