@@ -95,11 +95,29 @@ bool EntryIsThere(const std::string& path)
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// A maker of entries in the temporary folders, and what it is.
+// Where a maker's entries lie: in the temporary folder the run gives
+// ($TMPDIR), in memory (/dev/shm) or on disk (OnDiskBase).
+enum class ENTRYFOLDER { Temporary, Memory, Disk };
+
+// A maker of entries in the temporary folders, what it is and where they lie.
 struct ENTRYMAKER {
     const char* what;
+    ENTRYFOLDER folder;
     std::function<std::shared_ptr<void>()> make;
 };
+
+std::string FolderOf(ENTRYFOLDER folder, const std::string& temporary)
+{
+    switch (folder) {
+    case ENTRYFOLDER::Memory:
+        return fs::weakly_canonical("/dev/shm").string();
+    case ENTRYFOLDER::Disk:
+        return fs::weakly_canonical(OnDiskBase()).string();
+    case ENTRYFOLDER::Temporary:
+        break;
+    }
+    return temporary;
+}
 
 // The FX3 cameras' device table that `Holder` names, made in /dev/shm as a
 // camera object attaches to it.
@@ -128,22 +146,26 @@ std::function<std::shared_ptr<void>()> MakerOf(Arguments... arguments)
 // Each maker, with a run's mark of the case's own and a temporary folder of
 // its own: everything it makes there, every entry of the tests' names new in
 // /tmp, /var/tmp and /dev/shm without another's mark, and every shared
-// memory file it holds carries the mark and the process id, and goes with
-// the maker.
+// memory file it holds lies in the folder of its kind (what a test makes
+// for itself in the temporary folder the run gives, never in /tmp), carries
+// the mark and the process id, and goes with the maker.
 TEST(TestEntries, EveryMakerMarksItsEntriesAndTheyGoWithIt)
 {
     const ENTRYMAKER makers[] = {
-        {"a test's temporary folder (CTempFolder)", MakerOf<CTempFolder>()},
-        {"standard error captured (CStderrCapture)", MakerOf<zmtest::CStderrCapture>()},
-        {"a simulated ROIC board's port (CSimRoicBoard)", MakerOf<zmtest::CSimRoicBoard>()},
-        {"the fake discovery's FX3 device table (CFakeDiscovery)", AttachedFx3Table<zmtest::CFakeDiscovery>},
-        {"the FX3 tests' device table (CFx3Bench)", AttachedFx3Table<zmtest::CFx3Bench>},
-        {"the FX3 fuzz targets' device table (CFx3FuzzTable)", AttachedFx3Table<CFx3FuzzTable>},
-        {"a benchmark's FX3 device table (CTestFx3Table)", AttachedFx3Table<BENCHFX3TABLE>},
-        {"a benchmark's folder in memory (CBenchFolder)", MakerOf<CBenchFolder>(fs::path("/dev/shm"), "zm-jpeg-bench-")},
-        {"a benchmark's folder on disk (CBenchFolder)", MakerOf<CBenchFolder>(OnDiskBase(), "zm-diskbench-")},
+        {"a test's temporary folder (CTempFolder)", ENTRYFOLDER::Temporary, MakerOf<CTempFolder>()},
+        {"standard error captured (CStderrCapture)", ENTRYFOLDER::Temporary, MakerOf<zmtest::CStderrCapture>()},
+        {"a simulated ROIC board's port (CSimRoicBoard)", ENTRYFOLDER::Temporary, MakerOf<zmtest::CSimRoicBoard>()},
+        {"the fake discovery's FX3 device table (CFakeDiscovery)", ENTRYFOLDER::Memory,
+         AttachedFx3Table<zmtest::CFakeDiscovery>},
+        {"the FX3 tests' device table (CFx3Bench)", ENTRYFOLDER::Memory, AttachedFx3Table<zmtest::CFx3Bench>},
+        {"the FX3 fuzz targets' device table (CFx3FuzzTable)", ENTRYFOLDER::Memory, AttachedFx3Table<CFx3FuzzTable>},
+        {"a benchmark's FX3 device table (CTestFx3Table)", ENTRYFOLDER::Memory, AttachedFx3Table<BENCHFX3TABLE>},
+        {"a benchmark's folder in memory (CBenchFolder)", ENTRYFOLDER::Memory,
+         MakerOf<CBenchFolder>(fs::path("/dev/shm"), "zm-jpeg-bench-")},
+        {"a benchmark's folder on disk (CBenchFolder)", ENTRYFOLDER::Disk,
+         MakerOf<CBenchFolder>(OnDiskBase(), "zm-diskbench-")},
         // The temporary folder as the case sets it.
-        {"a benchmark's folder in the temporary folder (CBenchFolder)",
+        {"a benchmark's folder in the temporary folder (CBenchFolder)", ENTRYFOLDER::Temporary,
          [] { return std::make_shared<CBenchFolder>(fs::temp_directory_path(), "zm-rec-bench-"); }},
     };
     int32_t row = 0;
@@ -171,7 +193,10 @@ TEST(TestEntries, EveryMakerMarksItsEntriesAndTheyGoWithIt)
         }
         EXPECT_FALSE(entries.empty()) << "it made nothing";
         const std::vector<std::string> known = zmtest::OwnTestEntries(folders);
+        const std::string where = FolderOf(maker.folder, ownFolder);
         for (const std::string& entry : entries) {
+            EXPECT_EQ(fs::weakly_canonical(fs::path(entry).parent_path()).string(), where)
+                << entry << " lies outside " << where;
             EXPECT_TRUE(EntryNameHolds(entry, mark)) << entry << " does not carry the run's mark " << mark;
             EXPECT_TRUE(std::find(known.begin(), known.end(), entry) != known.end())
                 << entry << " is not known as the process's own";
