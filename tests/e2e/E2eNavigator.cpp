@@ -56,7 +56,7 @@ NAVIGATORMEAN CellMean(const QImage& image, double x0, double y0, double x1, dou
     return {mean.Red / count, mean.Green / count, mean.Blue / count};
 }
 
-std::string Text(const NAVIGATORMEAN& mean)
+std::string MeanText(const NAVIGATORMEAN& mean)
 {
     std::ostringstream text;
     text << "rgb(" << std::lround(mean.Red) << ", " << std::lround(mean.Green) << ", " << std::lround(mean.Blue) << ")";
@@ -129,8 +129,8 @@ std::string NavigatorCopyText()
                                                 std::abs(inWindow.Blue - inNavigator.Blue)});
             if (difference > kNavigatorTolerance && missed++ < 3)
                 misses << "; the picture's pixels " << std::lround(left) << "-" << std::lround(right) << " x "
-                       << std::lround(top) << "-" << std::lround(bottom) << " show " << Text(inNavigator)
-                       << " in the navigator, " << Text(inWindow) << " in the window";
+                       << std::lround(top) << "-" << std::lround(bottom) << " show " << MeanText(inNavigator)
+                       << " in the navigator, " << MeanText(inWindow) << " in the window";
         }
     }
     windowGrey /= kNavigatorCellsX * kNavigatorCellsY;
