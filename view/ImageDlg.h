@@ -255,8 +255,13 @@ public:
     // picture control when null). 0 with (0, 0) when there is no transform.
     int32_t PointToImage(POINT point, int32_t* x, int32_t* y, const RECT* picture = nullptr);
     int32_t PointToImageD(POINT point, double* x, double* y, const RECT* picture = nullptr);
-    // Makes this window the navigator's source. Returns 1.
+    // Makes this window the navigator's source (again when force is set),
+    // its copy showing the window's picture. Returns 1.
     int32_t SetNavigatorSource(int32_t force);
+    // While this window is the navigator's source: its copy is made again
+    // for the picture the window shows now (another file, a composed
+    // picture), of that picture's size.
+    void RenewNavigator();
     // Whether the slot's display image no longer matches the camera's frame
     // size. Any thread.
     int32_t FrameSizeChanged(int32_t slot);
@@ -913,8 +918,8 @@ private:
     void FinishVideoFrame(CCameraContext& camera, int32_t slot);
     // Copies frame into the navigator's copy when this window is its source
     // and both hold the same number of bytes: the one copy of every path
-    // (display thread, triggered loop, video device, a stop). The caller
-    // holds the frame's slot, or the still's lock.
+    // (display thread, triggered loop, video device, a stop, a new source).
+    // The caller holds the frame's slot, or the still's lock.
     void CopyFrameToNavigator(const CDibImage& frame);
     // Under the navigator's lock, when this window is its source and its
     // copy is made: write fills the copy and answers whether it did, which

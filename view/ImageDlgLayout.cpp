@@ -278,11 +278,24 @@ int32_t CImageDlg::PointToImage(POINT point, int32_t* x, int32_t* y, const RECT*
 
 int32_t CImageDlg::SetNavigatorSource(int32_t force)
 {
+    if (!force && theApp.IsNavigatorSource(this))
+        return 1;
     const int32_t slot = m_DisplaySlot.load();
     const CDibImage& display = m_DisplayImage[slot >= 0 && slot < RING_SLOT_COUNT ? slot : 0];
     RECT visible = {};
     GetVisibleRect(&visible);
-    return theApp.SetNavigatorSource(this, display.m_Width, display.m_Height, display.m_BitCount, visible, force);
+    theApp.SetNavigatorSource(this, display.m_Width, display.m_Height, display.m_BitCount, visible, 1);
+    // The new copy shows the window's picture at once, however it came (an
+    // opened file, a composed picture, a stopped camera's last frame, a
+    // live camera's newest); a live window's display thread renews it.
+    ShowStillInNavigator();
+    return 1;
+}
+
+void CImageDlg::RenewNavigator()
+{
+    if (theApp.IsNavigatorSource(this))
+        SetNavigatorSource(1);
 }
 
 int32_t CImageDlg::FrameSizeChanged(int32_t slot)
