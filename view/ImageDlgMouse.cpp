@@ -73,6 +73,12 @@ void CImageDlg::mouseMoveEvent(QMouseEvent* event)
     event->accept();
 }
 
+void CImageDlg::leaveEvent(QEvent* event)
+{
+    PointerLeft();
+    QWidget::leaveEvent(event);
+}
+
 // ---- small helpers ----------------------------------------------------------------------
 
 bool CImageDlg::InPicture(POINT point) const
