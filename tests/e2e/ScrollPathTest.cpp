@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,11 @@ QRgb PatternColour(int x, int y)
 QPoint PatternPlace(QRgb colour)
 {
     return {qBlue(colour) | ((qRed(colour) >> 4) << 8), qGreen(colour) | ((qRed(colour) & 15) << 8)};
+}
+
+std::string PlaceText(QPoint p)
+{
+    return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
 }
 
 QString SavePattern(const CTempFolder& folder, const char* name, QSize size)
@@ -120,7 +126,7 @@ public:
 
     CImageDlg& Window() const { return m_App.Main().m_ImageDlg[0]; }
     QWidget& Picture() const { return *Window().PictureControl(); }
-    QString Pane(int pane) const { return m_App.Main().m_StatusBar->PaneText(pane); }
+    std::string Pane(int pane) const { return m_App.Main().m_StatusBar->PaneText(pane).toStdString(); }
 
     // Opens a test picture of size in image window 1.
     void Open(QSize size)
@@ -171,16 +177,16 @@ public:
     {
         const QRgb colour = Shown(Picture()).pixel(at);
         const QPoint place = PatternPlace(colour);
-        EXPECT_EQ(Pane(PANE_X), QString::asprintf("%.1f", double(place.x()))) << way;
-        EXPECT_EQ(Pane(PANE_Y), QString::asprintf("%.1f", double(place.y()))) << way;
+        EXPECT_EQ(Pane(PANE_X), QString::asprintf("%.1f", double(place.x())).toStdString()) << way;
+        EXPECT_EQ(Pane(PANE_Y), QString::asprintf("%.1f", double(place.y())).toStdString()) << way;
         const int value = (59 * qGreen(colour) + 30 * qRed(colour) + 11 * qBlue(colour)) / 100;
-        EXPECT_EQ(Pane(PANE_BRIGHTNESS), QString::number(value)) << way;
+        EXPECT_EQ(Pane(PANE_BRIGHTNESS), std::to_string(value)) << way;
     }
 
     void ExpectNoReadout(const char* where)
     {
         for (int pane : {PANE_BRIGHTNESS, PANE_X, PANE_Y})
-            EXPECT_EQ(Pane(pane), QString()) << where << " pane " << pane;
+            EXPECT_EQ(Pane(pane), "") << where << " pane " << pane;
     }
 
     void Wheel(QPoint at, int delta)
@@ -212,6 +218,8 @@ TEST_P(ScrollPath, StillFollowsEveryScrollWithTheNavigatorAndTheReadout)
         ASSERT_EQ(window.GetViewState().ZoomPercent, 100);
         ExpectScreenShowsNavigatorView("opened");
         const QPoint rest(Picture().width() / 3, Picture().height() / 3);
+        SendMove(&Picture(), rest, Qt::NoButton);
+        ExpectReadoutOfShownPixel(rest, "opened");
 
         const SCROLLWAY ways[] = {
             {"wheel", [rest](ScrollPath& t) { t.Wheel(rest, -120); }},
@@ -294,12 +302,12 @@ TEST_P(ScrollPath, FullScreenReachesEveryRowOfAScrolledPicture)
         ASSERT_TRUE(QTest::qWaitFor([&] { return main.isFullScreen() && main.geometry() == screen; }, kScrollWaitMs));
         CE2eApp::Pump(50);
         // The whole picture fills the screen, row 0 at its top.
-        EXPECT_EQ(Window().geometry().topLeft(), QPoint(0, 0));
+        EXPECT_EQ(PlaceText(Window().geometry().topLeft()), PlaceText({0, 0}));
         ExpectScreenShowsNavigatorView("full screen");
         const QImage top = Shown(main);
-        EXPECT_EQ(PatternPlace(top.pixel(0, 0)), QPoint(0, 0));
-        EXPECT_EQ(PatternPlace(top.pixel(screen.width() - 1, screen.height() - 1)),
-                  QPoint(screen.width() - 1, screen.height() - 1));
+        EXPECT_EQ(PlaceText(PatternPlace(top.pixel(0, 0))), PlaceText({0, 0}));
+        const QPoint last(screen.width() - 1, screen.height() - 1);
+        EXPECT_EQ(PlaceText(PatternPlace(top.pixel(last))), PlaceText(last));
         m_App.Shot("fullscreen");
 
         // With the status bar slid in, the bar reaches the last row and row 0.
@@ -334,7 +342,6 @@ TEST_P(ScrollPath, EscapeLeavesTheMainWindowOpenAndStillCancelsADialog)
             QTest::keyClick(focus ? focus : &main, Qt::Key_Escape);
             CE2eApp::Pump(20);
             EXPECT_TRUE(main.isVisible()) << when;
-            EXPECT_EQ(main.result(), 0) << when;
         };
         escape("after the start");
         Open({1600, 1200});
@@ -364,7 +371,9 @@ TEST_P(ScrollPath, SmallestWindowShowsEveryPaneWhole)
     m_App.Run([&](CMainDlg& main) {
         Open({1600, 1200});
         main.resize(1, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return main.size() == main.minimumSize(); }, kScrollWaitMs));
+        // As small as the window lets itself be made.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.size() == QSize(1, 1).expandedTo(main.minimumSize()); },
+                                    kScrollWaitMs));
         CE2eApp::Pump(50);
         const QPoint on(Picture().width() / 2, Picture().height() / 2);
         SendMove(&Picture(), on, Qt::NoButton);

@@ -338,7 +338,9 @@ TEST_F(MainDlgTest, SmallestWindowKeepsThePanesAClickWorksOn)
         theApp.m_ShowMenu = 1;
         CMainDlg& dialog = Open();
         dialog.resize(1, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.size() == dialog.minimumSize(); })) << dpi;
+        // As small as the window lets itself be made.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.size() == QSize(1, 1).expandedTo(dialog.minimumSize()); }))
+            << dpi;
         const CMainStatusBar& bar = *dialog.m_StatusBar;
         EXPECT_EQ(bar.geometry(), QRect(0, dialog.height() - bar.BarHeight(), dialog.width(), bar.BarHeight()));
         for (int pane : {PANE_MENU, PANE_THUMBNAIL, PANE_ZOOM, PANE_FULLSCREEN}) {
@@ -350,13 +352,33 @@ TEST_F(MainDlgTest, SmallestWindowKeepsThePanesAClickWorksOn)
         EXPECT_EQ(theApp.m_Zoom[0], 200) << dpi;
         ClickPane(PANE_MENU);
         EXPECT_FALSE(dialog.m_ControlDlg.isVisible()) << dpi;
-        // Full screen drops the least size for the monitor's, and back.
+        // Full screen, and back to the least size.
+        const QSize least = dialog.size();
         ClickPane(PANE_FULLSCREEN);
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isFullScreen() && GeometryOf(dialog) == m_Screen; })) << dpi;
         ClickPane(PANE_FULLSCREEN);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isFullScreen() && dialog.size() == dialog.minimumSize(); }))
-            << dpi;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isFullScreen() && dialog.size() == least; })) << dpi;
     }
+}
+
+// Full screen on a monitor smaller than the window's least size (another
+// monitor than the one that set it) covers that monitor exactly; the least
+// size comes back with the window.
+TEST_F(MainDlgTest, FullScreenCoversAMonitorSmallerThanTheLeastSize)
+{
+    CMainDlg& dialog = Open();
+    const QSize least = dialog.minimumSize();
+    dialog.setMinimumSize(m_Screen.right - m_Screen.left + 100, m_Screen.bottom - m_Screen.top + 100);
+    dialog.ToggleFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isFullScreen(); }));
+    QCoreApplication::processEvents();
+    // What the window manager is told: no least size beyond the monitor.
+    EXPECT_LE(dialog.minimumWidth(), m_Screen.right - m_Screen.left);
+    EXPECT_LE(dialog.minimumHeight(), m_Screen.bottom - m_Screen.top);
+    EXPECT_EQ(GeometryOf(dialog), m_Screen);
+    dialog.ToggleFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isFullScreen(); }));
+    EXPECT_EQ(dialog.minimumSize(), least);
 }
 
 TEST_F(MainDlgTest, MaximisedWindowComesBackMaximised)
