@@ -26,6 +26,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -172,22 +173,30 @@ public:
             ADD_FAILURE() << way << ": " << Mismatch(topLeft).toStdString();
     }
 
-    // The readout names the pixel that the screen shows at picture point at.
+    // The readout names the pixel that the screen shows at picture point at
+    // (on an X server the pointer's move arrives a moment later).
     void ExpectReadoutOfShownPixel(QPoint at, const char* way)
     {
         const QRgb colour = Shown(Picture()).pixel(at);
         const QPoint place = PatternPlace(colour);
-        EXPECT_EQ(Pane(PANE_X), QString::asprintf("%.1f", double(place.x())).toStdString()) << way;
-        EXPECT_EQ(Pane(PANE_Y), QString::asprintf("%.1f", double(place.y())).toStdString()) << way;
         const int value = (59 * qGreen(colour) + 30 * qRed(colour) + 11 * qBlue(colour)) / 100;
-        EXPECT_EQ(Pane(PANE_BRIGHTNESS), std::to_string(value)) << way;
+        const std::vector<std::string> expected = {std::to_string(value),
+                                                   QString::asprintf("%.1f", double(place.x())).toStdString(),
+                                                   QString::asprintf("%.1f", double(place.y())).toStdString()};
+        if (!QTest::qWaitFor([&] { return Readout() == expected; }, kScrollWaitMs)) {
+            EXPECT_EQ(Readout(), expected) << way << " (value, x, y)";
+        }
     }
 
     void ExpectNoReadout(const char* where)
     {
-        for (int pane : {PANE_BRIGHTNESS, PANE_X, PANE_Y})
-            EXPECT_EQ(Pane(pane), "") << where << " pane " << pane;
+        const std::vector<std::string> none = {"", "", ""};
+        if (!QTest::qWaitFor([&] { return Readout() == none; }, kScrollWaitMs)) {
+            EXPECT_EQ(Readout(), none) << where << " (value, x, y)";
+        }
     }
+
+    std::vector<std::string> Readout() const { return {Pane(PANE_BRIGHTNESS), Pane(PANE_X), Pane(PANE_Y)}; }
 
     void Wheel(QPoint at, int delta)
     {
