@@ -32,8 +32,8 @@ const STATUSPANE g_StatusPanes[STATUS_PANE_COUNT] = {
 namespace {
 
 // The panes no click works on, in the order they give way to a narrow bar.
-constexpr int kYieldingPanes[] = {PANE_CALIBRATION, PANE_CAMERA,     PANE_AUTOIRIS,   PANE_TEMPERATURE, PANE_DISPLAY_FPS,
-                                  PANE_CAMERA_FPS,  PANE_BRIGHTNESS, PANE_X,          PANE_Y};
+constexpr int kYieldingPanes[] = {PANE_CALIBRATION, PANE_CAMERA,     PANE_AUTOIRIS, PANE_TEMPERATURE, PANE_DISPLAY_FPS,
+                                  PANE_CAMERA_FPS,  PANE_BRIGHTNESS, PANE_X,        PANE_Y};
 
 }  // namespace
 

@@ -240,7 +240,9 @@ TEST_P(ScrollPath, StillFollowsEveryScrollWithTheNavigatorAndTheReadout)
              [&across](ScrollPath&) {
                  Drag(&across, BarPart(across, QStyle::SC_ScrollBarSlider).center(), QPoint(40, 0));
              }},
-            {"key", [&across](ScrollPath&) { QTest::keyClick(&across, Qt::Key_PageDown); }},
+            // The bar's own keys (it takes no focus from a click; the image
+            // window scrolls by no key of its own).
+            {"key on the bar", [&across](ScrollPath&) { QTest::keyClick(&across, Qt::Key_PageDown); }},
             {"view drag", [](ScrollPath& t) { Drag(&t.Picture(), QPoint(300, 300), QPoint(-70, -30)); }},
             {"navigator drag",
              [&main](ScrollPath&) {
