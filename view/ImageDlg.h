@@ -458,6 +458,10 @@ private:
     bool m_Created = false;
     bool m_Destroyed = false;
     bool m_LayingOut = false;
+    // Where the pointer rests on the window (client coordinates), while it
+    // does: a scroll shows the pixel that comes under it.
+    POINT m_Pointer = {};
+    bool m_PointerIn = false;
     QWidget* m_Picture = nullptr;  // control 1000
     QScrollBar* m_HBar = nullptr;
     QScrollBar* m_VBar = nullptr;
@@ -724,6 +728,13 @@ public:
     void SetDirectionCursor(DPOINT from, DPOINT to);
     // Cursor position, pixel value and usage hint into the status bar.
     void ShowPixelInfo(POINT point);
+    // The position and value of the pixel under point into the status bar;
+    // all three panes empty off the picture.
+    void ShowPixelReadout(POINT point);
+    void ClearPixelReadout();
+    // The pointer left the picture for a bar or left the window: the
+    // readout goes with it.
+    void PointerLeft();
     // The cursor the window shows now.
     Qt::CursorShape CursorShape() const { return m_CursorShape; }
 
@@ -745,6 +756,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
