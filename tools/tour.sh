@@ -95,6 +95,7 @@ cnv768 live
 bore720 live
 cnvdialog dialog
 qtdialogs savedialog messagebox
+overlays circles
 disk live unplugged
 disk-CRadUvaNH97USB3Sdk live
 disk-replug-one live unplugged replugged

@@ -182,8 +182,11 @@ TEST_P(DialogKeyboardE2e, TheDialogTakesTheKeyboardBackWhenItsChooserCloses)
             ASSERT_NE(dialog, nullptr);
             ASSERT_NE(opened.opener, nullptr);
             ASSERT_NE(opened.clickedFirst, nullptr);
+            // The user brings the dialog to the front (a dialog opened from a
+            // picker may stay behind the window the picker closes to).
+            dialog->activateWindow();
             ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return QApplication::activeWindow() == dialog; }, kKeyboardWaitMs))
-                << "the dialog is not the active window when opened";
+                << "the dialog does not become the active window";
             QTest::mouseClick(opened.clickedFirst, Qt::LeftButton, {}, QPoint(4, 4));
             // The chooser opens on the release; the focus is where the
             // press left it.

@@ -6,6 +6,7 @@
 // as the screen shows it), never painted afresh for the check. Once per
 // language.
 #include "tests/e2e/E2eApp.h"
+#include "tests/e2e/E2eInput.h"
 
 #include "dialogs/CalibSetDlg.h"
 #include "dialogs/ColorBox.h"
@@ -33,12 +34,10 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -98,18 +97,7 @@ protected:
 
     CImageDlg& Window() const { return m_App.Main().m_ImageDlg[0]; }
 
-    // The picture as the window last painted it: read from the surface of
-    // its top-level window, which reading does not paint.
-    QImage OnScreen() const
-    {
-        QWidget* picture = Window().PictureControl();
-        QWidget* top = picture->window();
-        const QRect area(picture->mapTo(top, QPoint(0, 0)), picture->size());
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(top->winId(), area.x(), area.y(), area.width(), area.height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
+    QImage OnScreen() const { return PictureOnScreen(Window()); }
     // The picture as a paint draws it now (painted into a picture of its
     // own; the window's surface stays as it was).
     QImage Fresh() const
