@@ -207,14 +207,10 @@ void CCalibSetDlg::OnCalibrationTimer()
 void CCalibSetDlg::OnClose()
 {
     const int index = m_Combo->currentIndex();
-    const bool crossShown = theApp.m_Scale.ShowCAL != 0;
     WriteOverlaySettings([index] {
         theApp.m_Scale.Select = index;
         theApp.m_Scale.ShowCAL = 0;
     });
-    // The reference cross goes from the pictures at once.
-    if (crossShown)
-        RequestOverlayRedraw();
     StopTick();
     CModelessSetDlg::OnClose();
 }

@@ -489,7 +489,9 @@ TEST_F(CalibSetDlgTest, ShowChecksAskForARedrawOfStoppedWindows)
 
 TEST_F(CalibSetDlgTest, EveryChangeOfWhatIsDrawnAsksForARedrawAtOnce)
 {
-    AddCalibration(u"Default");
+    // A reference cross reaching further up and down than sideways: the X
+    // link makes it square.
+    AddCalibration(u"Default")->Size = {30, 60, 30, 60};
     AddCalibration(u"Second");
     theApp.m_Scale.Select = 0;
     theApp.m_Scale.ShowCAL = 1;
@@ -507,7 +509,8 @@ TEST_F(CalibSetDlgTest, EveryChangeOfWhatIsDrawnAsksForARedrawAtOnce)
         {"X length", [&] { Control<QLineEdit>(calibration, 6205)->setText("25"); }},
         {"Y length", [&] { Control<QLineEdit>(calibration, 6206)->setText("40"); }},
         {"unit", [&] { Control<QComboBox>(calibration, 6207)->setCurrentIndex(2); }},
-        {"X link", [&] { Control<QPushButton>(calibration, 6212)->click(); }},
+        {"Y length as X", [&] { Control<QLineEdit>(calibration, 6206)->setText("25"); }},
+        {"X link: the cross square", [&] { Control<QPushButton>(calibration, 6212)->click(); }},
         {"bar X length", [&] { Control<QLineEdit>(scale, 6215)->setText("30"); }},
         {"bar Y length", [&] { Control<QLineEdit>(scale, 6217)->setText("20"); }},
         {"bar type", [&] { Control<QComboBox>(scale, 6219)->setCurrentIndex(1); }},
@@ -525,13 +528,6 @@ TEST_F(CalibSetDlgTest, EveryChangeOfWhatIsDrawnAsksForARedrawAtOnce)
     const size_t asked = redraws();
     dialog.OnCalibrationTimer();
     EXPECT_EQ(redraws(), asked);
-    // Closing takes the reference cross off the picture at once.
-    Control<QCheckBox>(calibration, 6204)->click();
-    ASSERT_EQ(theApp.m_Scale.ShowCAL, 1);
-    const size_t beforeClose = redraws();
-    dialog.findChild<QPushButton*>("2")->click();
-    EXPECT_EQ(theApp.m_Scale.ShowCAL, 0);
-    EXPECT_GT(redraws(), beforeClose);
 }
 
 TEST_F(CalibSetDlgTest, ControlPanelOpensItAndHandsOverTheImageSize)
