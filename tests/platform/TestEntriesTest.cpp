@@ -317,27 +317,37 @@ private:
 
 }  // namespace
 
+// GoogleTest's capture of standard error (death tests) reads back what was
+// written, from a file of the temporary folder that has no name, and gives
+// its descriptor back when it ends.
+TEST(GtestCaptureFile, CapturedErrorReadsBackAndLeavesNothingOpen)
+{
+    const auto descriptors = [] {
+        size_t open = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+            ++open;
+        return open;
+    };
+    const size_t before = descriptors();
+    ::testing::internal::CaptureStderr();
+    const std::string during = fs::read_symlink("/proc/self/fd/2").string();
+    std::fputs("captured line\n", stderr);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, "captured line\n");
+    EXPECT_EQ(during.rfind(TemporaryFolder() + "/zm-gtest-capture-", 0), 0u) << during;
+    EXPECT_NE(during.find("(deleted)"), std::string::npos) << during;
+    EXPECT_EQ(descriptors(), before);
+}
+
 // Started by the test below: makes an entry of each kind a test program
 // makes (a temporary folder with a file, a ROIC board's port, the fake
 // discovery's FX3 table and its lock, captured standard error), names
 // them, and waits for the signal that ends it. Its standard input closed
 // (the starting test gone) or its own deadline ends it too.
-TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
+// Waits for the signal (the starting test's input closed or the program's
+// own deadline end it too); whether the starting test went.
+bool AwaitSignalOrInputEnd()
 {
-    if (!std::getenv(kSignalledProgramVariable))
-        GTEST_SKIP() << "runs in the program SignalledTestProgram.AnEndingSignalRemovesTheProgramsEntries starts";
-    const CTempFolder folder;
-    WriteFileBytes(folder / "kept", "kept");
-    zmtest::CSimRoicBoard board;
-    zmtest::CFakeDiscovery discovery;
-    CZorCy3Cam camera;
-    const zmtest::CStderrCapture captured;
-    for (const std::string& entry : zmtest::OwnTestEntries(zmtest::TestEntryFolders()))
-        std::printf("entry %s\n", entry.c_str());
-    std::printf("ready\n");
-    std::fflush(stdout);
-    // The signal's handler cuts a wait short; the program ends once its
-    // entries are gone.
     const auto deadline = std::chrono::steady_clock::now() + kSignalledProgramLimit;
     int waited = 0;
     while (waited != 1 && std::chrono::steady_clock::now() < deadline) {
@@ -345,7 +355,58 @@ TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
         pollfd end = {STDIN_FILENO, POLLIN, 0};
         waited = poll(&end, 1, int(left.count()) + 1);
     }
-    FAIL() << (waited == 1 ? "the starting test went" : "no signal came");
+    return waited == 1;
+}
+
+// Threads that make entries one after the other, as fast as they can, until
+// the process ends.
+void StartEntryMakers()
+{
+    for (int i = 0; i < 4; ++i) {
+        std::thread([] {
+            for (;;)
+                WriteFileBytes(TemporaryFolder() + "/" + zmtest::TestEntryName("zmtest-maker-"), "made");
+        }).detach();
+    }
+    // Some made before the signal can come.
+    while (zmtest::OwnTestEntries(zmtest::TestEntryFolders()).size() < 100)
+        std::this_thread::yield();
+}
+
+TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
+{
+    const char* mode = std::getenv(kSignalledProgramVariable);
+    if (!mode)
+        GTEST_SKIP() << "runs in the program SignalledTestProgram.AnEndingSignalRemovesTheProgramsEntries starts";
+    const CTempFolder folder;
+    WriteFileBytes(folder / "kept", "kept");
+    zmtest::CSimRoicBoard board;
+    zmtest::CFakeDiscovery discovery;
+    CZorCy3Cam camera;
+    const zmtest::CStderrCapture captured;
+    if (std::string_view(mode) == "makers")
+        StartEntryMakers();
+    for (const std::string& entry : zmtest::OwnTestEntries(zmtest::TestEntryFolders()))
+        std::printf("entry %s\n", entry.c_str());
+    std::fflush(stdout);
+    if (std::string_view(mode) == "death") {
+        // The signal comes while GoogleTest captures this process's standard
+        // error for a death test; the child says when it runs.
+        EXPECT_EXIT(
+            {
+                std::printf("ready\n");
+                std::fflush(stdout);
+                AwaitSignalOrInputEnd();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        FAIL() << "the death test ended before a signal came";
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    // The signal's handler cuts a wait short; the program ends once its
+    // entries are gone.
+    FAIL() << (AwaitSignalOrInputEnd() ? "the starting test went" : "no signal came");
 }
 
 // A test program ended by a signal removes the entries it made in the
@@ -357,12 +418,15 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
     const struct {
         const char* what;
         int signal;
-        bool inRun;   // started by a run (its mark), else by hand
-        bool tmpdir;  // with a temporary folder of its own, else /tmp
+        bool inRun;        // started by a run (its mark), else by hand
+        bool tmpdir;       // with a temporary folder of its own, else /tmp
+        const char* mode;  // what the program does when the signal comes
     } cases[] = {
-        {"Ctrl-C of a test program started by hand", SIGINT, false, false},
-        {"the end of an interrupted run", SIGTERM, true, true},
-        {"a closed terminal", SIGHUP, false, true},
+        {"Ctrl-C of a test program started by hand", SIGINT, false, false, "wait"},
+        {"the end of an interrupted run", SIGTERM, true, true, "wait"},
+        {"a closed terminal", SIGHUP, false, true, "wait"},
+        {"the end of a run while threads make entries", SIGTERM, true, true, "makers"},
+        {"the end of a run during a death test", SIGTERM, true, true, "death"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,7 +437,7 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
         const std::vector<std::string> others = {tmp / ("zm_test_" + mark + "-1-1-Ab12cd"), tmp / "zm-roic-pid1-1-1"};
         for (const std::string& other : others)
             WriteFileBytes(other, "another's");
-        std::vector<std::string> added = {std::string(kSignalledProgramVariable) + "=1"};
+        std::vector<std::string> added = {std::string(kSignalledProgramVariable) + "=" + c.mode};
         if (c.inRun)
             added.push_back("ZM_TEST_RUN=" + mark);
         if (c.tmpdir)
@@ -398,6 +462,14 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
             }
             for (const std::string& entry : entries)
                 EXPECT_TRUE(EntryIsThere(entry)) << entry;
+            // Standard error as the signal finds it: during a death test,
+            // GoogleTest's capture file, made where the program's files go.
+            std::error_code ec;
+            const std::string error = fs::read_symlink("/proc/" + std::to_string(program.Pid()) + "/fd/2", ec).string();
+            EXPECT_EQ(error.find("/tmp/gtest_captured_stream"), std::string::npos) << error;
+            if (std::string_view(c.mode) == "death") {
+                EXPECT_EQ(error.rfind((c.tmpdir ? tmp.Path() : std::string("/tmp")) + "/zm-gtest-capture-", 0), 0u) << error;
+            }
             kill(program.Pid(), c.signal);
         } else {
             ADD_FAILURE() << "the test program did not make its entries";

@@ -1,8 +1,10 @@
 #include "tests/support/SignalCleanup.h"
 
 #include "tests/support/OwnTestEntries.h"
+#include "tests/support/TestRunMark.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -43,6 +45,23 @@ void OnEndingSignal(int signal)
     errno = saved;
 }
 
+// Removes the process's entries while its other threads go on: they make no
+// new names from now on, and an entry named just before is made a moment
+// later; the passes go on until two in a row, a few milliseconds apart,
+// found nothing.
+void RemoveWhileThreadsRun(const std::vector<std::string>& folders)
+{
+    EntryNamingStopped().store(true);
+    constexpr int kQuietPasses = 2;
+    constexpr int kMostPasses = 1000;
+    int quiet = 0;
+    for (int pass = 0; pass < kMostPasses && quiet < kQuietPasses; ++pass) {
+        quiet = RemoveOwnTestEntries(folders) == 0 ? quiet + 1 : 0;
+        if (quiet < kQuietPasses)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void Watch(int wake, std::vector<std::string> folders)
 {
     unsigned char signal = 0;
@@ -51,7 +70,7 @@ void Watch(int wake, std::vector<std::string> folders)
         if (got == 0 || errno != EINTR)
             return;
     }
-    RemoveOwnTestEntries(folders);
+    RemoveWhileThreadsRun(folders);
     EndAsAsked(signal);
 }
 

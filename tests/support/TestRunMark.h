@@ -25,12 +25,23 @@ inline std::string TestRunMark()
     return isRunMark ? std::string(run) : "pid" + std::to_string(getpid());
 }
 
+// Set once the process ends on a signal (SignalCleanup.h): no entry is named
+// after it, so that what the clean-up removes stays removed.
+inline std::atomic<bool>& EntryNamingStopped()
+{
+    static std::atomic<bool> stopped{false};
+    return stopped;
+}
+
 // A name for an entry of this process in a shared folder: the prefix, the
 // run's mark, the process id and a count of the names given, e.g.
-// "zm-roic-run4242-4301-2".
+// "zm-roic-run4242-4301-2". Once the process is ending on a signal, a thread
+// that asks for a name waits for the end instead.
 inline std::string TestEntryName(std::string_view prefix)
 {
     static std::atomic<int32_t> given{0};
+    while (EntryNamingStopped().load())
+        pause();
     return std::string(prefix) + TestRunMark() + "-" + std::to_string(getpid()) + "-" + std::to_string(++given);
 }
 
