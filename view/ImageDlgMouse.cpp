@@ -10,6 +10,7 @@
 #include "view/ImageDlg.h"
 #include "view/MouseRules.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <algorithm>
 #include <mutex>
@@ -66,11 +67,25 @@ void CImageDlg::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
+void CImageDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Over the picture the right button places and reshapes objects; the
+    // surround has no use for it, and the main window's menu opens there.
+    const QPoint p = event->pos();
+    event->setAccepted(InPicture({p.x(), p.y()}));
+}
+
 void CImageDlg::mouseMoveEvent(QMouseEvent* event)
 {
     OnSetCursor();
     OnMouseMove(ClientPoint(event), (event->buttons() & Qt::LeftButton) != 0);
     event->accept();
+}
+
+void CImageDlg::leaveEvent(QEvent* event)
+{
+    PointerLeft();
+    QWidget::leaveEvent(event);
 }
 
 // ---- small helpers ----------------------------------------------------------------------
