@@ -245,6 +245,8 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
             return moving(PANE_DISPLAY_FPS) && moving(PANE_CAMERA_FPS);
         };
         EXPECT_TRUE(CLiveE2eApp::WaitFor(showsRate));
+        // The picture keeps the level the exposure and gain gave it.
+        EXPECT_EQ(CLiveE2eApp::ShownLevel(window), 200);
         // Unplugged: the pipeline ends and the picture stands still.
         camera->Unplug();
         app.Devices().SetPresentOnBus(false);
@@ -256,10 +258,13 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return main.m_StatusBar->PaneText(PANE_DISPLAY_FPS) == "0.0 fps"; }, 3000))
             << qPrintable(main.m_StatusBar->PaneText(PANE_DISPLAY_FPS));
         app.Shot("unplugged");
-        // Plugged in again: the probe restarts it and the picture moves.
+        // Plugged in again: the probe restarts it and the picture moves, at
+        // the level of before. The camera came back at its power-on exposure
+        // and gain, and the restart gave it those set in the panel again.
         camera->Replug();
         app.Devices().SetPresentOnBus(true);
         EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, lost + 2), lost + 2);
+        EXPECT_EQ(CLiveE2eApp::ShownLevel(window), 200) << "the picture's level after the replug";
         EXPECT_TRUE(CLiveE2eApp::WaitFor(showsRate));
         app.Shot("replugged");
     });
