@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <qdrawutil.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -62,6 +63,30 @@ std::u16string CachePathOf(std::u16string_view folder)
 QImage ThumbnailPicture(const CDibImage& thumbnail)
 {
     return thumbnail.MemoryView().mirrored();
+}
+
+// What the names and marks are drawn on: two thirds black, so that their
+// white stays readable on a light, a dark or a busy picture.
+const QColor kStripTextBand(0, 0, 0, 170);
+
+// White text on its band, the band first; the text's top-left corner at
+// at, the band over box.
+void DrawStripText(QPainter& painter, const QRect& box, QPoint at, const QString& text)
+{
+    painter.fillRect(box, kStripTextBand);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(at, QSize(std::max(box.right() + 1 - at.x(), 1), box.height())),
+                     Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+// A mark at the cell's top-left corner, line `line` below it: its band just
+// wider than the text.
+void DrawStripMark(QPainter& painter, const QRect& cell, int line, const QString& text)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect box(cell.left(), cell.top() + line * metrics.height(), metrics.horizontalAdvance(text) + 2,
+                    metrics.height());
+    DrawStripText(painter, box, box.topLeft() + QPoint(1, 0), text);
 }
 
 }  // namespace
@@ -631,14 +656,12 @@ void CThumbnailDlg::DrawCell(QPainter& painter, const RECT& cellRect, const FILE
     const int nameWidth = metrics.horizontalAdvance(name);
     const int nameLeft = nameWidth > cell.width() ? cell.left() : cell.left() + (cell.width() - nameWidth) / 2;
     const int nameTop = ClientRect().top + theApp.m_FileList.m_ThumbHeight - textHeight - 1;
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(nameLeft, nameTop, std::max(nameWidth, cell.width()), textHeight),
-                     Qt::AlignLeft | Qt::AlignTop, name);
-    painter.drawText(QRect(cell.left(), cell.top(), cell.width(), textHeight), Qt::AlignLeft | Qt::AlignTop,
-                     QString::number(index));
+    // The band spans the cell, or the whole name where it is wider.
+    DrawStripText(painter, QRect(cell.left(), nameTop, std::max(nameWidth, cell.width()), textHeight),
+                  QPoint(nameLeft, nameTop), name);
+    DrawStripMark(painter, cell, 0, QString::number(index));
     if (entry.m_HasMeasurements)
-        painter.drawText(QRect(cell.left(), cell.top() + textHeight, cell.width(), textHeight),
-                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("M"));
+        DrawStripMark(painter, cell, 1, QStringLiteral("M"));
     if (entry.m_Selected) {
         painter.setPen(QPen(Qt::red, 1));
         painter.setBrush(Qt::NoBrush);
