@@ -432,6 +432,39 @@ TEST_F(ThumbnailStripTest, NamesAndNumbersStandOutOnLightAndCheckeredPictures)
     }
 }
 
+// A name wider than its cell wraps within the cell, onto a band of two
+// lines, and leaves the gap to the next cell as it was.
+TEST_F(ThumbnailStripTest, ALongNameWrapsWithinItsCell)
+{
+    for (const char* name : {"a_rather_long_file_name_2026.png", "b.png"})
+        ASSERT_TRUE(WriteImageFile(m_Folder, name, 140, 105, 0xFFFFFF));
+    CThumbnailDlg& strip = OpenStrip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 2 && AllBuilt(); }, kGenerousMs));
+    strip.update();
+    const QImage grab = strip.grab().toImage();
+    const RECT a = StripCellRect(strip.ClientRect(), 0, 140, 105, 96);
+    const RECT b = StripCellRect(strip.ClientRect(), 1, 140, 105, 96);
+    // The rows of a cell's lower half that are mostly dark: its name's band.
+    const auto bandRows = [&](const RECT& cell) {
+        int rows = 0;
+        for (int y = (cell.top + cell.bottom) / 2; y < cell.bottom; ++y) {
+            int dark = 0;
+            for (int x = cell.left; x < cell.right; ++x)
+                dark += qGray(grab.pixel(x, y)) < 160;
+            rows += 2 * dark > cell.right - cell.left;
+        }
+        return rows;
+    };
+    EXPECT_GE(bandRows(b), 8) << "the short name's band";
+    EXPECT_GE(bandRows(a), 2 * bandRows(b)) << "the long name on two lines";
+    // The gap between the cells, below the shade of their borders: as above
+    // the cells.
+    const QRgb background = grab.pixel(a.right + 5, 2);
+    for (int y = (a.top + a.bottom) / 2; y < a.bottom; ++y)
+        for (int x = a.right + 3; x < b.left - 3; ++x)
+            ASSERT_EQ(grab.pixel(x, y), background) << "the gap at " << x << "," << y;
+}
+
 // Not a check: with ZM_STRIP_GRAB_DIR set, the strip of a fixture folder is
 // written there as strip_ja.png and strip_en.png for a person to look at.
 TEST_F(ThumbnailStripTest, GrabForViewing)
