@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -107,14 +108,13 @@ bool ButtonWhole(const QAbstractButton& button)
     option.text = button.text();
     option.icon = button.icon();
     option.iconSize = button.iconSize();
-    QStyle::SubElement part = QStyle::SE_PushButtonContents;
+    QRect room = button.rect();  // a tool button's text may take the whole of it
     if (qobject_cast<const QCheckBox*>(&button))
-        part = QStyle::SE_CheckBoxContents;
+        room = button.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &button);
     else if (qobject_cast<const QRadioButton*>(&button))
-        part = QStyle::SE_RadioButtonContents;
-    const QRect room = qobject_cast<const QPushButton*>(&button) || part != QStyle::SE_PushButtonContents
-                           ? button.style()->subElementRect(part, &option, &button)
-                           : button.rect();
+        room = button.style()->subElementRect(QStyle::SE_RadioButtonContents, &option, &button);
+    else if (qobject_cast<const QPushButton*>(&button))
+        room = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
     QSize need = TextExtent(button.fontMetrics(), button.text());
     if (!button.icon().isNull())
         need.rwidth() += button.iconSize().width() + 4;
@@ -213,6 +213,10 @@ private:
     void AddView(const QAbstractItemView& view, const QString& place);
     void AddRows(const QAbstractItemView& view, const QModelIndex& parent, const QString& place, const QString& rows);
 
+    // Qt's file dialogs: their lists' columns are the user's to size, and
+    // Qt keeps those widths from one dialog to the next.
+    bool UserSizedLists() const { return qobject_cast<const QFileDialog*>(&m_Window) != nullptr; }
+
     QWidget& m_Window;
     std::vector<WINDOWTEXT> m_Texts;
 };
@@ -240,7 +244,8 @@ void CTextCollector::AddHeader(const QHeaderView& header, const QString& place)
         if (header.isSectionHidden(section))
             continue;
         const QString text = model->headerData(section, header.orientation()).toString();
-        Add(QStringLiteral("%1:header%2").arg(place).arg(section), text, HeaderSectionWhole(header, section, text));
+        Add(QStringLiteral("%1:header%2").arg(place).arg(section), text,
+            UserSizedLists() || HeaderSectionWhole(header, section, text));
     }
 }
 
@@ -265,7 +270,7 @@ void CTextCollector::AddRows(const QAbstractItemView& view, const QModelIndex& p
             const QModelIndex index = model.index(row, column, parent);
             const QString cell = QStringLiteral("%1:cell%2,%3").arg(place, line).arg(column);
             const QString text = index.data(Qt::DisplayRole).toString();
-            Add(cell, text, text.trimmed().isEmpty() || CellWhole(view, index, text));
+            Add(cell, text, UserSizedLists() || text.trimmed().isEmpty() || CellWhole(view, index, text));
             Add(cell + QStringLiteral(":tip"), index.data(Qt::ToolTipRole).toString());
         }
         const QModelIndex first = model.index(row, 0, parent);

@@ -18,8 +18,10 @@
 // bar: the title in the bold face of the program's font and three buttons
 // as wide as a line of it is high); a cell too narrow for its text still
 // shows it whole when its tip is that text. A status bar's panes, which end
-// in "…" by design and show whole in their tips, and the texts that edit
-// fields, drop-down lists and menus scroll or size to, always count whole.
+// in "…" by design and show whole in their tips, the texts that edit
+// fields, drop-down lists and menus scroll or size to, and the lists of
+// Qt's file dialogs, whose columns the user sizes and Qt keeps from one
+// dialog to the next, always count whole.
 #include <QString>
 #include <vector>
 
