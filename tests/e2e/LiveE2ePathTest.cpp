@@ -14,6 +14,7 @@
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "tests/e2e/E2eNavigator.h"
 #include "tests/e2e/E2eOptions.h"
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/Sanitized.h"
@@ -130,6 +131,9 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         // navigator's frame follows.
         app.ZoomTo("Fit");
         EXPECT_GT(window.GetZoomFactor(), 1.0);
+        // The navigator shows the live picture (its copy renewed once a
+        // second).
+        EXPECT_TRUE(WaitForNavigatorPicture(main, window));
         app.Shot("fit");
         app.ZoomTo("100%");
         EXPECT_DOUBLE_EQ(window.GetZoomFactor(), 1.0);
@@ -225,6 +229,8 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         const int64_t stopped = CLiveE2eApp::ShownSequence(window);
         app.Pump(300);
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), stopped);
+        // The navigator shows the picture the window stopped on.
+        EXPECT_TRUE(NavigatorShowsPicture(main, window));
         app.Shot("stopped");
         app.ClickItem(ITEM_LIVE);
         EXPECT_EQ(context.m_CaptureMode.load(), CAPTURE_LIVE);
