@@ -49,6 +49,9 @@ void CLineSelectDlg::OpenTargetDialog()
         return;
     }
     auto* dialog = new CTargetSetDlg(theApp.m_pMainWnd);
+    // Opened at the pointer, it would lie under the picker, which stays
+    // until the pointer leaves it: beside the picker, the dialog shows whole.
+    PlacePopupClearOf(dialog, this);
     dialog->show();
     theApp.m_TargetSetDlg = dialog;
 }

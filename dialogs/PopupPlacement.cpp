@@ -3,6 +3,8 @@
 #include "app/ZurazuzApp.h"
 
 #include <QCursor>
+#include <QMargins>
+#include <QWindow>
 #include <QWidget>
 
 namespace {
@@ -18,6 +20,25 @@ SIZE WindowSize(const QWidget* window)
 {
     const QRect frame = window->frameGeometry();
     return {frame.width(), frame.height()};
+}
+
+// The frame the platform gives a window; zero where it does not tell.
+QMargins FrameOf(const QWidget* window)
+{
+    const QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// The size a window takes on the screen, its frame included. A window not
+// shown yet may not know its frame: then its owner's stands for it.
+SIZE FramedSize(QWidget* window)
+{
+    window->winId();  // the platform window, which knows its frame where the platform does
+    QMargins frame = FrameOf(window);
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (frame.isNull() && owner && owner->isVisible())
+        frame = FrameOf(owner);
+    return {window->width() + frame.left() + frame.right(), window->height() + frame.top() + frame.bottom()};
 }
 
 // Moves the window's frame to the position for its current size.
@@ -67,6 +88,23 @@ POINT PopupPosition(POPUPANCHOR anchor, SIZE size, POINT cursor, const std::vect
     return ClampToMonitor(AnchorPosition(anchor, size, cursor), size, cursor, monitors);
 }
 
+POINT PositionClearOf(SIZE size, const RECT& avoid, POINT cursor, const std::vector<RECT>& monitors)
+{
+    const POINT corners[] = {{avoid.left - size.cx, avoid.top - size.cy},
+                             {avoid.right, avoid.top - size.cy},
+                             {avoid.left - size.cx, avoid.bottom},
+                             {avoid.right, avoid.bottom}};
+    const auto clear = [&](POINT p) {
+        return p.x + size.cx <= avoid.left || p.x >= avoid.right || p.y + size.cy <= avoid.top || p.y >= avoid.bottom;
+    };
+    for (const POINT corner : corners) {
+        const POINT p = ClampToMonitor(corner, size, cursor, monitors);
+        if (clear(p))
+            return p;
+    }
+    return ClampToMonitor(corners[0], size, cursor, monitors);
+}
+
 bool CursorOutsidePopup(POINT cursor, const RECT& window, int grace)
 {
     const RECT grown = {window.left - grace, window.top - grace, window.right + grace, window.bottom + grace};
@@ -109,6 +147,12 @@ void PlacePopupAboveLeftOfCursor(QWidget* window)
 void PlacePopupBelowRightOfCursor(QWidget* window)
 {
     PlaceWindow(window, ANCHOR_BELOW_RIGHT);
+}
+
+void PlacePopupClearOf(QWidget* window, const QWidget* avoid)
+{
+    const POINT pos = PositionClearOf(FramedSize(window), WindowRect(avoid), CursorPos(), theApp.m_Monitors);
+    window->move(pos.x, pos.y);
 }
 
 RECT WindowRect(const QWidget* window)

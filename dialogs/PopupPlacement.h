@@ -30,6 +30,14 @@ POINT ClampToMonitor(POINT pos, SIZE size, POINT cursor, const std::vector<RECT>
 // Both steps.
 POINT PopupPosition(POPUPANCHOR anchor, SIZE size, POINT cursor, const std::vector<RECT>& monitors);
 
+// Where a window of size goes by a window `avoid` that holds the cursor,
+// so that neither covers the other: above and left of it (its bottom-right
+// corner at avoid's top-left), else above-right, below-left or below-right
+// of it, the first that keeps clear of avoid once kept inside the monitor
+// (ClampToMonitor); the first of them where the monitor leaves room for
+// none.
+POINT PositionClearOf(SIZE size, const RECT& avoid, POINT cursor, const std::vector<RECT>& monitors);
+
 // Whether the cursor lies outside the window rectangle grown by grace pixels
 // on every side (left and top inside, right and bottom outside).
 bool CursorOutsidePopup(POINT cursor, const RECT& window, int grace);
@@ -55,6 +63,9 @@ void PlacePickerAtCursor(QWidget* window);
 void PlacePopupLeftOfCursor(QWidget* window);
 void PlacePopupAboveLeftOfCursor(QWidget* window);
 void PlacePopupBelowRightOfCursor(QWidget* window);
+// Moves window clear of the window `avoid`, which holds the pointer
+// (PositionClearOf).
+void PlacePopupClearOf(QWidget* window, const QWidget* avoid);
 
 // The window's rectangle on the screen, frame included.
 RECT WindowRect(const QWidget* window);

@@ -42,6 +42,15 @@ std::u16string LabelText(const CMeasureBase& object, const char16_t* axis, doubl
     return result;
 }
 
+// A cell of a result list. Its text is also its tip: the panel's columns
+// keep their widths, and a text wider than its column shows whole there.
+void SetRowCell(QTreeWidgetItem& item, int column, const std::u16string& text)
+{
+    const QString shown = QString::fromStdU16String(text);
+    item.setText(column, shown);
+    item.setToolTip(column, shown);
+}
+
 }  // namespace
 
 const char16_t* UnitPrefix(MEASUREUNIT unit)
@@ -82,10 +91,10 @@ int32_t CMeasureBase::UpdateRows()
             break;  // the rows of the next object
         if (k > 0)
             RowText(k, text);
-        item->setText(1, QString::fromStdU16String(text.name));
+        SetRowCell(*item, 1, text.name);
         if (text.columns >= 3) {
-            item->setText(2, QString::fromStdU16String(text.value));
-            item->setText(3, QString::fromStdU16String(text.unit));
+            SetRowCell(*item, 2, text.value);
+            SetRowCell(*item, 3, text.unit);
         }
     }
     return 1;

@@ -108,6 +108,16 @@ public:
         m_Painter.setPen(pen);
     }
     void Text(QPoint p, const std::u16string& text) { Text(p, QString::fromStdU16String(text)); }
+    // Text beside the point p, inside the picture (LabelBesidePoint); a
+    // turned font keeps it below and right of p.
+    void TextBeside(QPoint p, const QString& text)
+    {
+        if (TextAngle(m_Object.m_Font) != 0.0) {
+            Text({p.x() + kLabelGap, p.y() + kLabelGap}, text);
+            return;
+        }
+        Text(LabelBesidePoint(p, LabelSize(m_Painter, text), m_View.client), text);
+    }
 
     // The value label of result `result` with the number of row `row`.
     std::u16string Value(int32_t result, int32_t row, const char16_t* unit, int32_t axis = 0) const
@@ -301,7 +311,7 @@ void DrawCrossLine(CObjectPainter& draw, const CMeasureBase& object, const MEASU
         return;
     char text[96];
     std::snprintf(text, sizeof text, "(%.1f , %.1f)", object.Point(0).x, object.Point(0).y);
-    draw.Text(Offset(c, 5, 5), QString::fromLatin1(text));
+    draw.TextBeside(c, QString::fromLatin1(text));
 }
 
 // Kind 12: the bar, its end ticks and a tick every 20 image pixels, each
@@ -350,6 +360,29 @@ bool CanDraw(QPainter* painter, const CMeasureBase& object)
 }
 
 }  // namespace
+
+QPoint LabelBesidePoint(QPoint p, QSize size, const RECT& picture)
+{
+    QPoint at(p.x() + kLabelGap, p.y() + kLabelGap);
+    if (p.x() < picture.left || p.x() >= picture.right || p.y() < picture.top || p.y() >= picture.bottom)
+        return at;
+    // One axis at a time: turned to the other side of p, then kept within
+    // the picture.
+    const auto place = [](int from, int gapAfter, int extent, int low, int high) {
+        int start = gapAfter;
+        if (start + extent > high)
+            start = from - kLabelGap - extent;
+        return std::max(low, std::min(start, high - extent));
+    };
+    at.setX(place(p.x(), at.x(), size.width(), picture.left, picture.right));
+    at.setY(place(p.y(), at.y(), size.height(), picture.top, picture.bottom));
+    return at;
+}
+
+QSize LabelSize(const QPainter& painter, const QString& text)
+{
+    return painter.fontMetrics().boundingRect(QRect(0, 0, kTextBox, kTextBox), Qt::AlignLeft | Qt::AlignTop, text).size();
+}
 
 int32_t ScreenInt(double value)
 {

@@ -32,6 +32,16 @@ inline constexpr double kVerticalReach = 2500.0;
 // object of the other camera while the Measure link is off, else 1 (also
 // for kinds that draw nothing).
 int32_t DrawMeasureObject(QPainter* painter, const CMeasureBase* object, const MEASUREVIEW& view);
+// Where a label of size goes beside the point p of the picture (its
+// top-left corner): kLabelGap pixels below and right of p, turned to the
+// left of p or above it where the picture's right or bottom edge would cut
+// it, and kept within the picture where it fits on neither side. A point
+// outside the picture keeps its label below and right of it.
+inline constexpr int32_t kLabelGap = 5;
+QPoint LabelBesidePoint(QPoint p, QSize size, const RECT& picture);
+// The size of text laid out from its top-left corner in the painter's font.
+QSize LabelSize(const QPainter& painter, const QString& text);
+
 // The pixels DrawMeasureObject paints of object within the view's picture
 // (view.client.right x view.client.bottom from the painter's origin): for
 // each band of bandHeight rows from the top, the rectangle from the first

@@ -2,12 +2,16 @@
 
 #include "platform/FocusReturn.h"
 #include "platform/ThreadCall.h"
+#include "platform/WindowTitle.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -78,6 +82,19 @@ QString DefaultCaption()
     return caption.isEmpty() ? QStringLiteral("Error") : caption;
 }
 
+// A box holds its title whole: a row as wide as the title bar needs, under
+// its buttons. The box sizes itself by its rows as it shows.
+void FitBoxToTitle(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = TitleBarWidth(box.windowTitle()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(std::max(width, 0), 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
+}
+
 int ShowBox(QWidget* owner, MESSAGEBOXCALL call)
 {
     // Read on the thread that shows the box, as the language is.
@@ -98,6 +115,7 @@ int ShowBox(QWidget* owner, MESSAGEBOXCALL call)
     box.setStandardButtons(set);
     const size_t defaultIndex = (call.type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[defaultIndex].button);
+    FitBoxToTitle(box);
     int chosen = 0;
     {
         const CFocusReturn keyboard(owner);

@@ -41,9 +41,11 @@ void RepaintOnWidgetThread(QWidget& widget)
     PostToObjectThread(target, [target] { target->update(); });
 }
 
+// Untitled: the box takes the program's word for an error, as every box
+// without a title of its own does.
 void ShowRecordingError(QWidget* owner, uint32_t textId)
 {
-    MessageBoxW(owner, theApp.LoadText(textId), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+    MessageBoxW(owner, theApp.LoadText(textId), QString(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace

@@ -200,7 +200,8 @@ void DrawTarget(QPainter& painter, const TARGETOPTIONS& target, const SCALEPARAM
     if (target.ShowText) {
         painter.setFont(FontFromLogFont(target.Font, view.zy));
         painter.setPen(ColorFromColorRef(COLORREF(target.TextColor)));
-        TextAt(painter, c + QPoint(5, 5), QStringLiteral("(%1 , %2)").arg(target.Pos.x).arg(target.Pos.y));
+        const QString text = QStringLiteral("(%1 , %2)").arg(target.Pos.x).arg(target.Pos.y);
+        TextAt(painter, LabelBesidePoint(c, LabelSize(painter, text), view.client), text);
     }
     if (target.ShowCrossLine) {
         const int gx = pixels ? ScreenInt(target.Interval * view.zx) : ScreenInt(rx);

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <qdrawutil.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -62,6 +63,57 @@ std::u16string CachePathOf(std::u16string_view folder)
 QImage ThumbnailPicture(const CDibImage& thumbnail)
 {
     return thumbnail.MemoryView().mirrored();
+}
+
+// What the names and marks are drawn on: two thirds black, so that their
+// white stays readable on a light, a dark or a busy picture.
+const QColor kStripTextBand(0, 0, 0, 170);
+
+// White text on its band: the band over box, the text laid out in it by
+// flags.
+void DrawStripText(QPainter& painter, const QRect& box, int flags, const QString& text)
+{
+    painter.fillRect(box, kStripTextBand);
+    painter.setPen(Qt::white);
+    painter.drawText(box, flags, text);
+}
+
+// A mark at the cell's top-left corner, line `line` below it: its band just
+// wider than the text.
+void DrawStripMark(QPainter& painter, const QRect& cell, int line, const QString& text)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect box(cell.left(), cell.top() + line * metrics.height(), metrics.horizontalAdvance(text) + 2,
+                    metrics.height());
+    DrawStripText(painter, box, Qt::AlignHCenter | Qt::AlignTop, text);
+}
+
+constexpr int kStripNameFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere;
+
+// The height of text wrapped at width, as it is laid out (Japanese glyphs
+// of a fallback face make a line taller than the font's own).
+int StripTextHeight(const QFontMetrics& metrics, int width, int flags, const QString& text)
+{
+    return metrics.boundingRect(QRect(0, 0, width, 1 << 20), flags, text).height();
+}
+
+// The file name at the foot of the cell, its last line ending at bottom,
+// centred: a name wider than the cell wraps onto the lines above, as many
+// as the cell holds below its marks (marks lines), and only a name longer
+// still is shortened in its middle.
+void DrawStripName(QPainter& painter, const QRect& cell, int bottom, int marks, const QString& name)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int line = std::max(StripTextHeight(metrics, 1 << 20, Qt::AlignLeft | Qt::AlignTop, name), 1);
+    const int room = std::max(bottom - cell.top() - marks * metrics.height(), line);
+    QString shown = name;
+    int height = StripTextHeight(metrics, cell.width(), kStripNameFlags, shown);
+    for (int width = cell.width() * (room / line); height > room && width > 0; width -= cell.width() / 4 + 1) {
+        shown = metrics.elidedText(name, Qt::ElideMiddle, width);
+        height = StripTextHeight(metrics, cell.width(), kStripNameFlags, shown);
+    }
+    height = std::max(std::min(height, room), line);
+    DrawStripText(painter, QRect(cell.left(), bottom - height, cell.width(), height), kStripNameFlags, shown);
 }
 
 }  // namespace
@@ -625,20 +677,13 @@ void CThumbnailDlg::DrawCell(QPainter& painter, const RECT& cellRect, const FILE
         painter.fillRect(cell, palette().midlight());
         painter.drawImage(place.topLeft(), picture);
     }
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int textHeight = metrics.height();
     const QString name = QString::fromStdU16String(std::u16string(FileNameOf(entry.m_Path)));
-    const int nameWidth = metrics.horizontalAdvance(name);
-    const int nameLeft = nameWidth > cell.width() ? cell.left() : cell.left() + (cell.width() - nameWidth) / 2;
-    const int nameTop = ClientRect().top + theApp.m_FileList.m_ThumbHeight - textHeight - 1;
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(nameLeft, nameTop, std::max(nameWidth, cell.width()), textHeight),
-                     Qt::AlignLeft | Qt::AlignTop, name);
-    painter.drawText(QRect(cell.left(), cell.top(), cell.width(), textHeight), Qt::AlignLeft | Qt::AlignTop,
-                     QString::number(index));
+    // The name's line ends one pixel above the box's foot.
+    DrawStripName(painter, cell, ClientRect().top + theApp.m_FileList.m_ThumbHeight - 1, entry.m_HasMeasurements ? 2 : 1,
+                  name);
+    DrawStripMark(painter, cell, 0, QString::number(index));
     if (entry.m_HasMeasurements)
-        painter.drawText(QRect(cell.left(), cell.top() + textHeight, cell.width(), textHeight),
-                         Qt::AlignLeft | Qt::AlignTop, QStringLiteral("M"));
+        DrawStripMark(painter, cell, 1, QStringLiteral("M"));
     if (entry.m_Selected) {
         painter.setPen(QPen(Qt::red, 1));
         painter.setBrush(Qt::NoBrush);

@@ -163,6 +163,23 @@ TEST_F(ImageSetDlgTest, HostsSetUpOnSimulatedCamerasSendNothing)
     }
 }
 
+// Both hosts are the image settings, titled so in the program's language.
+TEST_F(ImageSetDlgTest, BothHostsAreTitledImageSettingsInEachLanguage)
+{
+    const struct {
+        int32_t language;
+        const char* title;
+    } cases[] = {{0, "イメージ設定"}, {1, "Image Settings"}};
+    for (const auto& c : cases) {
+        theApp.m_Language = c.language;
+        for (bool inGaAs : {true, false}) {
+            Attach(inGaAs ? kInGaAsKind : kVisibleKind);
+            EXPECT_EQ(MakeHost(inGaAs)->windowTitle(), QString::fromUtf8(c.title)) << c.language << " " << inGaAs;
+        }
+    }
+    theApp.m_Language = 0;
+}
+
 TEST_F(ImageSetDlgTest, DefaultShortExposureAndMirrorReachTheirPanels)
 {
     for (bool inGaAs : {true, false}) {

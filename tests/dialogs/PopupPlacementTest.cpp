@@ -63,6 +63,31 @@ TEST(PopupPlacement, ClampTable)
         EXPECT_EQ(PopupPosition(c.anchor, c.size, c.cursor, c.monitors ? *c.monitors : none), c.expected) << c.what;
 }
 
+// A dialog opened from a picker keeps clear of it: above-left where the
+// monitor leaves room, else the next corner of the picker that does.
+TEST(PopupPlacement, ClearOfTheWindowThatHoldsTheCursor)
+{
+    const std::vector<RECT> small = {{0, 0, 400, 300}};
+    const SIZE dialog = {300, 400};
+    const struct {
+        const char* what;
+        POINT cursor;
+        const std::vector<RECT>* monitors;
+        POINT expected;
+    } cases[] = {
+        {"room above-left", {960, 540}, &kOneMonitor, {885 - 300, 490 - 400}},
+        {"top-left corner: above-right", {100, 80}, &kOneMonitor, {175, 10}},
+        {"bottom-left corner: above, kept inside", {100, 1000}, &kOneMonitor, {10, 950 - 400}},
+        {"top-right corner: left, kept inside", {1850, 60}, &kOneMonitor, {1775 - 300, 10}},
+        {"bottom-right corner", {1900, 1070}, &kOneMonitor, {1825 - 300, 1020 - 400}},
+        {"no room anywhere: above-left, clamped", {200, 150}, &small, {10, -110}},
+    };
+    for (const auto& c : cases) {
+        const RECT picker = {c.cursor.x - 75, c.cursor.y - 50, c.cursor.x + 75, c.cursor.y + 50};
+        EXPECT_EQ(PositionClearOf(dialog, picker, c.cursor, *c.monitors), c.expected) << c.what;
+    }
+}
+
 TEST(PopupPlacement, FirstMonitorHoldingTheCursorWins)
 {
     // Overlapping monitors (mirrored displays): the first in the list counts.

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -184,6 +186,36 @@ TEST_F(ToolSelectDlgTest, TargetButtonOpensOneCircleDialogUnderTheMainWindow)
     EXPECT_EQ(picker.m_Selected, -1);
     EXPECT_EQ(picker.m_Chosen, 1);
     EXPECT_EQ(theApp.m_DrawTool, 2);
+}
+
+// The circle dialog opens beside the drawing picker, which stays until the
+// pointer leaves it: the picker covers no part of the dialog, wherever on
+// the screen the picker opened.
+TEST_F(ToolSelectDlgTest, CircleDialogOpensClearOfThePicker)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const struct {
+        const char* where;
+        QPoint cursor;
+    } cases[] = {{"middle", screen.center()},
+                 {"top-left corner", screen.topLeft() + QPoint(60, 40)},
+                 {"bottom-right corner", screen.bottomRight() - QPoint(60, 40)},
+                 {"top-right corner", screen.topRight() + QPoint(-60, 40)}};
+    for (const auto& c : cases) {
+        QCursor::setPos(c.cursor);
+        CLineSelectDlg picker;
+        picker.show();
+        ClickButton(picker, 4);
+        ASSERT_NE(theApp.m_TargetSetDlg, nullptr) << c.where;
+        const QRect dialog = theApp.m_TargetSetDlg->frameGeometry();
+        EXPECT_FALSE(dialog.intersects(picker.frameGeometry()))
+            << c.where << ": the picker at " << picker.frameGeometry().x() << "," << picker.frameGeometry().y()
+            << " covers the dialog at " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x"
+            << dialog.height();
+        EXPECT_TRUE(screen.contains(dialog)) << c.where;
+        delete theApp.m_TargetSetDlg;
+        theApp.m_TargetSetDlg = nullptr;
+    }
 }
 
 TEST_F(ToolSelectDlgTest, GridButtonRunsTheGridPopupWithoutChoosing)

@@ -4,7 +4,7 @@
 // opens (with each of its pages and the dialogs they open in turn), Qt's file
 // dialogs with their lists and the menus of their edit fields, and the
 // message boxes met on the way. No text of the Japanese program is English
-// (EnglishTexts).
+// (EnglishTexts), and every text shows whole in both (WindowTexts).
 #include "tests/e2e/E2eApp.h"
 #include "tests/e2e/EnglishTexts.h"
 #include "tests/e2e/LiveE2eApp.h"
@@ -375,6 +375,15 @@ std::string Lines(const std::vector<std::string>& lines)
     return joined;
 }
 
+// Every text a walk read showed whole where it showed.
+void ExpectShownWhole(const CWindowWalk& walk, bool english)
+{
+    std::vector<std::string> cut;
+    for (const auto& [key, text] : walk.CutTexts())
+        cut.push_back((key + QStringLiteral(": ") + QString(text).replace(u'\n', QStringLiteral("\\n"))).toStdString());
+    EXPECT_EQ(Lines(cut), "") << "texts not shown whole in the " << (english ? "English" : "Japanese") << " program";
+}
+
 // The readings of one walk in Japanese (0) and English (1): the same places
 // read, and no English text in the Japanese program.
 void ExpectNoEnglish(const WINDOWREADING (&readings)[2])
@@ -403,6 +412,7 @@ TEST(JapaneseWindows, StillPictureWindowsShowNoEnglish)
         app.Run([&](CMainDlg& main) { WalkStillPicture(app, walk, main, QString::fromStdString(picture)); });
         readings[language == E2eLanguage::English ? 1 : 0] = walk.Texts();
         WriteIfAsked("still", walk.Texts(), language == E2eLanguage::English);
+        ExpectShownWhole(walk, language == E2eLanguage::English);
     }
     ExpectNoEnglish(readings);
 }
@@ -605,6 +615,7 @@ TEST_P(JapaneseWindowsOfCamera, ShowNoEnglish)
         app.Run([&](CMainDlg& main) { WalkLiveCamera(app, walk, main, c); });
         readings[app.English() ? 1 : 0] = walk.Texts();
         WriteIfAsked(c.name, walk.Texts(), app.English());
+        ExpectShownWhole(walk, app.English());
     }
     ExpectNoEnglish(readings);
 }

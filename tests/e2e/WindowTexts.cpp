@@ -4,7 +4,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +16,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocumentFragment>
@@ -63,14 +71,137 @@ QString ShownLabelText(const QLabel& label)
     return rich ? QTextDocumentFragment::fromHtml(label.text()).toPlainText() : label.text();
 }
 
+// ---- whether a text shows whole ----------------------------------------------
+
+// The room text takes in metrics, its lines one above the other, "&" as a
+// mnemonic. Each line as tall as the font's: Japanese glyphs from a
+// fallback face make a laid-out line taller than that, and their ink stays
+// within it.
+QSize TextExtent(const QFontMetrics& metrics, const QString& text)
+{
+    const int lines = int(text.count(u'\n')) + 1;
+    return {metrics.size(Qt::TextShowMnemonic, text).width(), lines * metrics.height()};
+}
+
+bool Fits(QSize need, QSize room)
+{
+    return need.width() <= room.width() && need.height() <= room.height();
+}
+
+// A label: as wide as its text needs and as tall as its lines; wrapping,
+// as tall as its text needs at its width.
+bool LabelWhole(const QLabel& label, const QString& shown)
+{
+    if (label.wordWrap())
+        return label.heightForWidth(label.width()) <= label.height();
+    const int frame = 2 * (label.frameWidth() + label.margin());
+    return label.sizeHint().width() <= label.width() &&
+           TextExtent(label.fontMetrics(), shown).height() + frame <= label.height();
+}
+
+// A button: its text (and icon) within the part of it the style draws the
+// text in.
+bool ButtonWhole(const QAbstractButton& button)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.text = button.text();
+    option.icon = button.icon();
+    option.iconSize = button.iconSize();
+    QRect room = button.rect();  // a tool button's text may take the whole of it
+    if (qobject_cast<const QCheckBox*>(&button))
+        room = button.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &button);
+    else if (qobject_cast<const QRadioButton*>(&button))
+        room = button.style()->subElementRect(QStyle::SE_RadioButtonContents, &option, &button);
+    else if (qobject_cast<const QPushButton*>(&button))
+        room = button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+    QSize need = TextExtent(button.fontMetrics(), button.text());
+    if (!button.icon().isNull())
+        need.rwidth() += button.iconSize().width() + 4;
+    return Fits(need, room.size());
+}
+
+// A group box: its title, as the style lays it out, within the box.
+bool GroupTitleWhole(const QGroupBox& box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.textAlignment = box.alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (box.isCheckable())
+        option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    option.lineWidth = 1;
+    option.features = box.isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
+    const QRect title = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+    return title.left() >= 0 && title.right() < box.width();
+}
+
+bool TabWhole(const QTabBar& tabs, int i)
+{
+    QSize need = TextExtent(tabs.fontMetrics(), tabs.tabText(i));
+    need.rwidth() += tabs.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, &tabs);
+    if (!tabs.tabIcon(i).isNull())
+        need.rwidth() += tabs.iconSize().width() + 4;
+    return need.width() <= tabs.tabRect(i).width();
+}
+
+bool HeaderSectionWhole(const QHeaderView& header, int section, const QString& text)
+{
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    int need = header.fontMetrics().horizontalAdvance(text) + 2 * margin;
+    if (header.isSortIndicatorShown() && header.sortIndicatorSection() == section)
+        need += header.style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, &header) + margin;
+    const int room = header.orientation() == Qt::Horizontal ? header.sectionSize(section) : header.width();
+    return need <= room;
+}
+
+// A cell: as wide as its delegate needs to draw it, or a tip that holds its
+// text. A list's lines are as wide as their text.
+bool CellWhole(const QAbstractItemView& view, const QModelIndex& index, const QString& text)
+{
+    if (qobject_cast<const QListView*>(&view))
+        return true;
+    const QAbstractItemDelegate* delegate = view.itemDelegateForIndex(index);
+    if (!delegate)
+        return true;
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.widget = &view;
+    option.font = view.font();
+    option.fontMetrics = view.fontMetrics();
+    const int icon = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(icon, icon);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view.textElideMode();
+    const int need = delegate->sizeHint(option, index).width();
+    return need <= view.visualRect(index).width() || index.data(Qt::ToolTipRole).toString() == text;
+}
+
+// A window with a title bar: as wide as its title in the bold face of the
+// program's font and three buttons as wide as a line of that font is high.
+bool TitleWhole(const QWidget& window)
+{
+    const Qt::WindowType type = window.windowType();
+    if ((type != Qt::Window && type != Qt::Dialog) || (window.windowFlags() & Qt::FramelessWindowHint))
+        return true;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(window.windowTitle()) + 3 * metrics.height() <= window.frameGeometry().width();
+}
+
+// ---- reading ------------------------------------------------------------------
+
 class CTextCollector {
 public:
     explicit CTextCollector(QWidget& window) : m_Window(window) {}
 
-    void Add(const QString& place, const QString& text)
+    void Add(const QString& place, const QString& text, bool whole = true)
     {
         if (!text.trimmed().isEmpty())
-            m_Texts.push_back({place, text});
+            m_Texts.push_back({place, text, whole});
     }
 
     void AddWidget(const QWidget& widget);
@@ -81,6 +212,10 @@ private:
     void AddHeader(const QHeaderView& header, const QString& place);
     void AddView(const QAbstractItemView& view, const QString& place);
     void AddRows(const QAbstractItemView& view, const QModelIndex& parent, const QString& place, const QString& rows);
+
+    // Qt's file dialogs: their lists' columns are the user's to size, and
+    // Qt keeps those widths from one dialog to the next.
+    bool UserSizedLists() const { return qobject_cast<const QFileDialog*>(&m_Window) != nullptr; }
 
     QWidget& m_Window;
     std::vector<WINDOWTEXT> m_Texts;
@@ -105,10 +240,13 @@ void CTextCollector::AddHeader(const QHeaderView& header, const QString& place)
     const QAbstractItemModel* model = header.model();
     if (!model)
         return;
-    for (int section = 0; section < header.count(); ++section)
-        if (!header.isSectionHidden(section))
-            Add(QStringLiteral("%1:header%2").arg(place).arg(section),
-                model->headerData(section, header.orientation()).toString());
+    for (int section = 0; section < header.count(); ++section) {
+        if (header.isSectionHidden(section))
+            continue;
+        const QString text = model->headerData(section, header.orientation()).toString();
+        Add(QStringLiteral("%1:header%2").arg(place).arg(section), text,
+            UserSizedLists() || HeaderSectionWhole(header, section, text));
+    }
 }
 
 // Every line of the view under parent, its children where they are unfolded;
@@ -131,7 +269,8 @@ void CTextCollector::AddRows(const QAbstractItemView& view, const QModelIndex& p
                 continue;
             const QModelIndex index = model.index(row, column, parent);
             const QString cell = QStringLiteral("%1:cell%2,%3").arg(place, line).arg(column);
-            Add(cell, index.data(Qt::DisplayRole).toString());
+            const QString text = index.data(Qt::DisplayRole).toString();
+            Add(cell, text, UserSizedLists() || text.trimmed().isEmpty() || CellWhole(view, index, text));
             Add(cell + QStringLiteral(":tip"), index.data(Qt::ToolTipRole).toString());
         }
         const QModelIndex first = model.index(row, 0, parent);
@@ -151,14 +290,16 @@ void CTextCollector::AddWidget(const QWidget& widget)
     const QString place = PathIn(m_Window, widget);
     Add(place + QStringLiteral(":tip"), widget.toolTip());
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-        Add(place, ShownLabelText(*label));
+        const bool pane = dynamic_cast<const CStatusPane*>(label) != nullptr;
+        const QString shown = ShownLabelText(*label);
+        Add(place, shown, pane || LabelWhole(*label, shown));
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
-        Add(place, button->text());
+        Add(place, button->text(), button->text().isEmpty() || ButtonWhole(*button));
     } else if (const auto* box = qobject_cast<const QGroupBox*>(&widget)) {
-        Add(place, box->title());
+        Add(place, box->title(), box->title().isEmpty() || GroupTitleWhole(*box));
     } else if (const auto* tabs = qobject_cast<const QTabBar*>(&widget)) {
         for (int i = 0; i < tabs->count(); ++i) {
-            Add(QStringLiteral("%1:tab%2").arg(place).arg(i), tabs->tabText(i));
+            Add(QStringLiteral("%1:tab%2").arg(place).arg(i), tabs->tabText(i), TabWhole(*tabs, i));
             Add(QStringLiteral("%1:tab%2:tip").arg(place).arg(i), tabs->tabToolTip(i));
         }
     } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
@@ -192,7 +333,7 @@ QString WindowName(const QWidget& window)
 std::vector<WINDOWTEXT> WindowTexts(QWidget& window)
 {
     CTextCollector texts(window);
-    texts.Add(QStringLiteral(".:title"), window.windowTitle());
+    texts.Add(QStringLiteral(".:title"), window.windowTitle(), TitleWhole(window));
     if (const auto* menu = qobject_cast<const QMenu*>(&window))
         texts.AddMenu(*menu, QStringLiteral("."));
     texts.AddWidget(window);

@@ -11,6 +11,17 @@
 // class and number among like siblings) and the part of it (the title, a
 // tab, an entry, a cell), so that the same window built in another language
 // gives each text the same place.
+//
+// Each text also tells whether it shows whole: a title, label, button,
+// group box title, tab, list header or list cell is cut when its text, in
+// the font it is drawn in, needs more room than its place gives (a title
+// bar: the title in the bold face of the program's font and three buttons
+// as wide as a line of it is high); a cell too narrow for its text still
+// shows it whole when its tip is that text. A status bar's panes, which end
+// in "…" by design and show whole in their tips, the texts that edit
+// fields, drop-down lists and menus scroll or size to, and the lists of
+// Qt's file dialogs, whose columns the user sizes and Qt keeps from one
+// dialog to the next, always count whole.
 #include <QString>
 #include <vector>
 
@@ -21,6 +32,7 @@ namespace zmtest {
 struct WINDOWTEXT {
     QString place;
     QString text;
+    bool whole = true;  // shown whole where it is
 };
 
 std::vector<WINDOWTEXT> WindowTexts(QWidget& window);

@@ -142,8 +142,11 @@ void CWindowWalk::SetStation(const QString& station)
 void CWindowWalk::Read(QWidget& window)
 {
     const QString prefix = m_Station + QStringLiteral(" | ") + WindowName(window) + QStringLiteral(" | ");
-    for (const WINDOWTEXT& text : WindowTexts(window))
+    for (const WINDOWTEXT& text : WindowTexts(window)) {
         m_Texts[prefix + text.place] = text.text;
+        if (!text.whole)
+            m_Cut[prefix + text.place] = text.text;
+    }
 }
 
 // Reads the window with each page of the tabs within `within` that no other

@@ -63,6 +63,8 @@ public:
     void Hints(CMainDlg& main);
 
     const WINDOWREADING& Texts() const { return m_Texts; }
+    // The texts read that did not show whole, by the same keys.
+    const WINDOWREADING& CutTexts() const { return m_Cut; }
 
 private:
     class CWatcher;
@@ -77,6 +79,7 @@ private:
 
     QString m_Station;
     WINDOWREADING m_Texts;
+    WINDOWREADING m_Cut;
     std::vector<std::shared_ptr<CATCH>> m_Awaited;
     // The windows being read and looked into now.
     std::set<const QWidget*> m_InHand;

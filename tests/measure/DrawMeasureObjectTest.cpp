@@ -205,6 +205,53 @@ TEST_F(DrawMeasureObjectTest, CrossLineTextOnlyWithTheFlag)
     EXPECT_GT(InkedCount(), lines);
 }
 
+// The coordinates of a cross line near the picture's right or bottom edge
+// turn to the other side of its point: their blue ink is as large as where
+// they have room below and right of it, and it lies on the side that has
+// room.
+TEST_F(DrawMeasureObjectTest, CrossLineCoordinatesStayWholeInsideThePicture)
+{
+    // The bounding box of the bluish pixels (the label; the lines are red).
+    const auto labelInk = [this] {
+        QRect ink;
+        for (int32_t y = 0; y < m_Image.m_Height; ++y)
+            for (int32_t x = 0; x < m_Image.m_Width; ++x) {
+                const std::array<uint8_t, 3> bgr = Bgr(x, y);
+                if (bgr[0] >= bgr[2] + 40)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        return ink;
+    };
+    const struct {
+        const char* where;
+        DPOINT point;
+        bool left, above;  // the label's side of the point
+    } cases[] = {
+        {"middle", {100, 50}, false, false},
+        {"at the right edge", {195, 50}, true, false},
+        {"at the bottom edge", {100, 115}, false, true},
+        {"in the bottom-right corner", {199, 119}, true, true},
+        {"at the left and top edges", {0, 0}, false, false},
+    };
+    for (const auto& c : cases) {
+        auto cross = Styled(MK_CROSSLINE, {c.point});
+        cross->m_TextColor = 0xFF0000;
+        m_View.crossPosFlg = 1;
+        Make(600, 400);  // room below and right of every point
+        ASSERT_EQ(Draw(*cross), 1);
+        const QRect whole = labelInk();
+        ASSERT_FALSE(whole.isEmpty()) << c.where;
+        Make(200, 120);
+        ASSERT_EQ(Draw(*cross), 1);
+        const QRect shown = labelInk();
+        EXPECT_EQ(shown.width(), whole.width()) << c.where << ": the label is cut";
+        EXPECT_EQ(shown.height(), whole.height()) << c.where << ": the label is cut";
+        const QPoint p(int(c.point.x), int(c.point.y));
+        EXPECT_EQ(shown.right() < p.x(), c.left) << c.where;
+        EXPECT_EQ(shown.bottom() < p.y(), c.above) << c.where;
+    }
+}
+
 TEST_F(DrawMeasureObjectTest, TwoLineTextFromItsAnchor)
 {
     Make(200, 100);

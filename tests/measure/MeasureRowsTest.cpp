@@ -96,6 +96,9 @@ protected:
             EXPECT_EQ(item->text(1), Q(english ? c.rows[k].english : c.rows[k].japanese)) << c.kind << " " << k;
             EXPECT_EQ(item->text(2), Q(c.rows[k].value)) << c.kind << " " << k;
             EXPECT_EQ(item->text(3), Q(c.rows[k].unit)) << c.kind << " " << k;
+            // The whole text in the tip, for a column narrower than it.
+            for (int column = 1; column <= 3; ++column)
+                EXPECT_EQ(item->toolTip(column), item->text(column)) << c.kind << " " << k << " column " << column;
         }
         EXPECT_EQ(m_List.topLevelItemCount(), int(c.rows.size()) + 1) << c.kind;
         EXPECT_EQ(m_List.topLevelItem(0)->text(1), "other");

@@ -6,6 +6,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -107,5 +108,29 @@ TEST(MessageBox, RealBoxButtonsGiveWindowsResults)
                 box->button(c.click)->click();
         });
         EXPECT_EQ(MessageBoxW(nullptr, QString("text"), QString("caption"), c.type), c.result) << c.type;
+    }
+}
+
+// A box titled with a long caption is at least as wide as its title in the
+// bold face of the program's font, with room for three title-bar buttons as
+// wide as a line of that font is high.
+TEST(MessageBox, RealBoxIsAsWideAsItsTitle)
+{
+    const QString titles[] = {QStringLiteral("ZorMeasure for ZELT/REDE Version 1.0.0"),
+                              QString::fromUtf8("ZorMeasure for ZELT/REDE Version 1.0.0 [Peltier]ON"),
+                              QString::fromUtf8("エラー")};
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (const QString& title : titles) {
+        int width = 0;
+        QTimer::singleShot(0, [&width] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MessageBoxW(nullptr, QStringLiteral("OK?"), title, MB_OK | MB_ICONQUESTION), IDOK);
+        EXPECT_GE(width, metrics.horizontalAdvance(title) + 3 * metrics.height()) << title.toStdString();
     }
 }

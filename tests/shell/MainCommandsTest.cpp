@@ -7,6 +7,7 @@
 #include "shell/MainStatusBar.h"
 #include "dialogs/CounterSetDlg.h"
 #include "imaging/ImageFile.h"
+#include "platform/ResourceModule.h"
 #include "platform/WideText.h"
 #include "tests/support/AutoSaveSettings.h"
 #include "tests/support/MessageBoxRecorder.h"
@@ -129,18 +130,37 @@ TEST_F(MainCommandsTest, RecordingFailuresShowTheMessageOfEachCamera)
     EXPECT_EQ(calls[0].text, theApp.LoadText(3262));
     EXPECT_EQ(calls[1].text, theApp.LoadText(3263));
     for (const MESSAGEBOXCALL& call : calls) {
-        EXPECT_EQ(call.caption, QStringLiteral("Error"));
+        EXPECT_EQ(call.caption, QStringLiteral(u"エラー"));
         EXPECT_EQ(call.type & MB_ICONERROR, MB_ICONERROR);
     }
 }
 
+// The box is titled as every untitled box of the program: its word for an
+// error in the language it runs in.
 TEST_F(MainCommandsTest, RecordingFailureWithOneCamera)
 {
-    CMessageBoxRecorder boxes;
-    Open();
-    Send(WM_TOGGLE_RECORDING);
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral(u"録画の開始に失敗しました"));
+    const struct {
+        int32_t language;
+        const char16_t* text;
+        const char16_t* caption;
+    } cases[] = {{0, u"録画の開始に失敗しました", u"エラー"}, {1, nullptr, u"Error"}};
+    const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
+    ASSERT_NE(english, nullptr);
+    const CResourceModule* const englishBefore = theApp.m_EnglishResource;
+    theApp.m_EnglishResource = english.get();
+    for (const auto& c : cases) {
+        theApp.m_Language = c.language;
+        CMessageBoxRecorder boxes;
+        Open();
+        Send(WM_TOGGLE_RECORDING);
+        ASSERT_EQ(boxes.Count(), 1u) << c.language;
+        if (c.text) {
+            EXPECT_EQ(boxes.Calls()[0].text, QString::fromUtf16(c.text));
+        }
+        EXPECT_EQ(boxes.Calls()[0].caption, QString::fromUtf16(c.caption)) << c.language;
+    }
+    theApp.m_Language = 0;
+    theApp.m_EnglishResource = englishBefore;
 }
 
 TEST_F(MainCommandsTest, TwoFailingRecordingsEachStopTheirOwnAndStayStopped)

@@ -143,6 +143,55 @@ TEST(Overlay, TargetCirclesInTheTargetUnitAndOnlyThoseThatReach)
     EXPECT_EQ(TargetIntervalText(target), QStringLiteral("Interval = 10 Pixel"));
 }
 
+// The target's coordinates by a centre near the picture's right or bottom
+// edge turn to the side that has room: their blue ink is as large as on a
+// picture with room below and right of the centre.
+TEST(Overlay, TargetCoordinatesStayWholeInsideThePicture)
+{
+    const auto labelInk = [](const CDibImage& image) {
+        QRect ink;
+        for (int32_t y = 0; y < image.m_Height; ++y)
+            for (int32_t x = 0; x < image.m_Width; ++x) {
+                const OverlayBgr bgr = PixelAt(image, x, y);
+                if (bgr[0] >= bgr[2] + 40)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        return ink;
+    };
+    const auto draw = [](CDibImage& image, int32_t width, int32_t height, POINT centre) {
+        ASSERT_TRUE(image.Create(width, height, 24));
+        FillWhite(image);
+        TARGETOPTIONS target = {};
+        target.ShowCrossLine = 1;
+        target.ShowText = 1;
+        target.Pos = centre;
+        target.Interval = 10;
+        target.Unit = 4;
+        target.LineColor = 0x0000FF;
+        target.TextColor = 0xFF0000;
+        target.Font.lfHeight = -12;
+        DrawTarget(*image.m_hDC, target, MicrometreScale(), UnitView(width, height), {0, 0});
+    };
+    const struct {
+        const char* where;
+        POINT centre;
+        bool left, above;
+    } cases[] = {{"middle", {60, 40}, false, false},
+                 {"at the right edge", {195, 40}, true, false},
+                 {"in the bottom-right corner", {198, 118}, true, true}};
+    for (const auto& c : cases) {
+        CDibImage roomy, shown;
+        draw(roomy, 600, 400, c.centre);
+        draw(shown, 200, 120, c.centre);
+        const QRect whole = labelInk(roomy), ink = labelInk(shown);
+        ASSERT_FALSE(whole.isEmpty()) << c.where;
+        EXPECT_EQ(ink.width(), whole.width()) << c.where << ": the coordinates are cut";
+        EXPECT_EQ(ink.height(), whole.height()) << c.where << ": the coordinates are cut";
+        EXPECT_EQ(ink.right() < c.centre.x, c.left) << c.where;
+        EXPECT_EQ(ink.bottom() < c.centre.y, c.above) << c.where;
+    }
+}
+
 TEST(Overlay, ScaleBarAnchorMarkOnlyForTypeZero)
 {
     for (int32_t type : {0, 1}) {

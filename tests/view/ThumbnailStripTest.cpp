@@ -3,6 +3,7 @@
 // visible-row marks, following the folder, and delete to the trash.
 #include "app/FileList.h"
 #include "app/ZurazuzApp.h"
+#include "imaging/ImageFile.h"
 #include "platform/WideText.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScopedEnv.h"
@@ -366,6 +367,102 @@ TEST_F(ThumbnailTrashTest, FilesThatCannotBeTrashedStayAndAreCounted)
     ASSERT_EQ(m_Boxes.Count(), 1u);
     EXPECT_EQ(m_Boxes.Calls()[0].text, QStringLiteral("2 個のファイルをごみ箱へ移動できませんでした"));
     EXPECT_TRUE(std::filesystem::exists(Trashed("f12.png")));
+}
+
+namespace {
+
+// The strokes that tell two cells' texts apart, in one half of the cells:
+// how many of their pixels differ by at least 100 of 255 grey levels
+// between the two grabs. The pictures being alike, only the texts drawn
+// over them differ, and there the difference is that between a stroke and
+// its surround.
+int StrongStrokes(const QImage& grab, const QRect& first, const QRect& second, bool upper)
+{
+    const auto grey = [&](int x, int y) { return qGray(grab.pixel(x, y)); };
+    const int top = upper ? 0 : first.height() / 2;
+    const int bottom = upper ? first.height() / 2 : first.height();
+    int strong = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < first.width(); ++x)
+            strong += std::abs(grey(first.left() + x, first.top() + y) - grey(second.left() + x, second.top() + y)) >= 100;
+    return strong;
+}
+
+// A picture of two greys in squares of five pixels, as pictures with holes
+// are shown.
+CDibImage CheckeredImage(int width, int height)
+{
+    CDibImage image;
+    image.CreateMemory(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = image.Row(y);
+        for (int x = 0; x < width; ++x, p += 3)
+            p[0] = p[1] = p[2] = ((x / 5 + y / 5) % 2) ? 0xFF : 0xC8;
+    }
+    return image;
+}
+
+}  // namespace
+
+// The names (bottom) and numbers (top left) of two cells that show the
+// same picture differ only in one digit: on a white and on a checkered
+// picture, those digits stand out from what surrounds them.
+TEST_F(ThumbnailStripTest, NamesAndNumbersStandOutOnLightAndCheckeredPictures)
+{
+    const struct {
+        const char* what;
+        CDibImage picture;
+    } cases[] = {{"white", SolidImage(140, 105, 0xFFFFFF)}, {"checkered", CheckeredImage(140, 105)}};
+    for (const auto& c : cases) {
+        CTempFolder folder;
+        for (const char* name : {"a1.png", "a2.png"})
+            ASSERT_TRUE(SaveImageFile(FromUtf8(folder / name).c_str(), &c.picture, 90, 10, 1)) << c.what;
+        CopyText(theApp.m_CurDir[0], FolderPath(folder));
+        CThumbnailDlg& strip = OpenStrip();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 2 && AllBuilt(); }, kGenerousMs)) << c.what;
+        strip.update();
+        const QImage grab = strip.grab().toImage();
+        const RECT a = StripCellRect(strip.ClientRect(), 0, 140, 105, 96);
+        const RECT b = StripCellRect(strip.ClientRect(), 1, 140, 105, 96);
+        const QRect first(a.left, a.top, a.right - a.left, a.bottom - a.top);
+        const QRect second(b.left, b.top, b.right - b.left, b.bottom - b.top);
+        EXPECT_GE(StrongStrokes(grab, first, second, true), 8) << c.what << ": the numbers 0 and 1";
+        EXPECT_GE(StrongStrokes(grab, first, second, false), 8) << c.what << ": the names a1.png and a2.png";
+        m_Strip.reset();
+    }
+}
+
+// A name wider than its cell wraps within the cell, onto a band of two
+// lines, and leaves the gap to the next cell as it was.
+TEST_F(ThumbnailStripTest, ALongNameWrapsWithinItsCell)
+{
+    for (const char* name : {"a_rather_long_file_name_2026.png", "b.png"})
+        ASSERT_TRUE(WriteImageFile(m_Folder, name, 140, 105, 0xFFFFFF));
+    CThumbnailDlg& strip = OpenStrip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 2 && AllBuilt(); }, kGenerousMs));
+    strip.update();
+    const QImage grab = strip.grab().toImage();
+    const RECT a = StripCellRect(strip.ClientRect(), 0, 140, 105, 96);
+    const RECT b = StripCellRect(strip.ClientRect(), 1, 140, 105, 96);
+    // The rows of a cell's lower half that are mostly dark: its name's band.
+    const auto bandRows = [&](const RECT& cell) {
+        int rows = 0;
+        for (int y = (cell.top + cell.bottom) / 2; y < cell.bottom; ++y) {
+            int dark = 0;
+            for (int x = cell.left; x < cell.right; ++x)
+                dark += qGray(grab.pixel(x, y)) < 160;
+            rows += 2 * dark > cell.right - cell.left;
+        }
+        return rows;
+    };
+    EXPECT_GE(bandRows(b), 8) << "the short name's band";
+    EXPECT_GE(bandRows(a), 2 * bandRows(b)) << "the long name on two lines";
+    // The gap between the cells, below the shade of their borders: as above
+    // the cells.
+    const QRgb background = grab.pixel(a.right + 5, 2);
+    for (int y = (a.top + a.bottom) / 2; y < a.bottom; ++y)
+        for (int x = a.right + 3; x < b.left - 3; ++x)
+            ASSERT_EQ(grab.pixel(x, y), background) << "the gap at " << x << "," << y;
 }
 
 // Not a check: with ZM_STRIP_GRAB_DIR set, the strip of a fixture folder is
