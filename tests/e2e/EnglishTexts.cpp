@@ -61,7 +61,8 @@ const ALLOWEDTEXT kAllowedTexts[] = {
     {"Device ?[0-9]+", "the devices of a camera model, named so in both languages"},
     {"Config File\\(\\*\\.dat\\)", "the type of a camera's configuration file, given in English only"},
     {"(USB[23]\\.0|DirectShow) - .*|DirectShow Device", "the names of the camera models and of the cameras found"},
-    {"(Fpga Firmware info|Cypress Version|MAX10 Version|Lattice Firmware info|SN: )(.|\\n)*",
+    {"((Reading )?Fpga (Firmware info|Firmware Version|Version)|Cypress Version|MAX10 Version|Lattice Firmware info|SN: )"
+     "(.|\\n)*",
      "the firmware information of a camera, given in English only"},
 };
 
@@ -82,6 +83,8 @@ const ALLOWEDPLACE kAllowedPlaces[] = {
      "the ROIC panel's title and the entries of its gain, sensitivity and skimming lists, given in English only"},
     {"\\| CImageSetDlgCnv\\(136\\) \\| .*/117[2-8]$",
      "the converter box's video standards and samplings, given in English only"},
+    {"\\| 10011/11014:entry", "the gain-mode panel's modes, given in English only (the panel tells them by their texts)"},
+    {"\\| 10015/11018$", "the exposure-set panel's button, given in English only"},
     {"\\| CMultiFocusDlg\\(124\\) \\| 108[89]$", "the multi-focus window's Start and Save, given in English only"},
 };
 
