@@ -2,9 +2,9 @@
 // English one: the main window with its panel, lists and status bar, the
 // hints, the window menu and the About box, each dialog the control panel
 // opens (with each of its pages and the dialogs they open in turn), Qt's file
-// dialogs with their lists and the menus of their edit fields, and the
-// message boxes met on the way. No text of the Japanese program is English
-// (EnglishTexts).
+// dialogs with their lists (one also a level above "/", at the drives) and
+// the menus of their edit fields, and the message boxes met on the way. No
+// text of the Japanese program is English (EnglishTexts).
 #include "tests/e2e/E2eApp.h"
 #include "tests/e2e/EnglishTexts.h"
 #include "tests/e2e/LiveE2eApp.h"
