@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <set>
 
 namespace zmtest {
@@ -99,8 +100,9 @@ bool IsFileName(const QString& word)
 QStringList LatinWords(const QString& text)
 {
     static const QRegularExpression latin(QStringLiteral("[A-Za-z][A-Za-z0-9]*"));
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
     QStringList words;
-    for (const QString& part : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+    for (const QString& part : text.split(spaces, Qt::SkipEmptyParts)) {
         if (IsFileName(part))
             continue;
         for (auto match = latin.globalMatch(part); match.hasNext();)
@@ -117,17 +119,30 @@ bool IsAllowedWord(const QString& word)
     return false;
 }
 
-bool Matches(const char* pattern, const QString& text)
+// The patterns of a table, each put into form ("%1" for the pattern as it
+// stands).
+template <class ENTRY, size_t N>
+std::vector<QRegularExpression> Compiled(const ENTRY (&table)[N], const char* form)
 {
-    return QRegularExpression(QStringLiteral("^(?:%1)$").arg(QLatin1String(pattern))).match(text).hasMatch();
+    std::vector<QRegularExpression> patterns;
+    for (const ENTRY& entry : table)
+        patterns.emplace_back(QString::fromLatin1(form).arg(QLatin1String(entry.pattern)));
+    return patterns;
+}
+
+bool AnyMatches(const std::vector<QRegularExpression>& patterns, const QString& text)
+{
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const QRegularExpression& pattern) { return pattern.match(text).hasMatch(); });
 }
 
 // The text without its marks and without the ampersands of access keys.
 QString WithoutMarks(const QString& text)
 {
+    static const std::vector<QRegularExpression> marks = Compiled(kAllowedMarks, "%1");
     QString plain = text;
-    for (const ALLOWEDMARK& mark : kAllowedMarks)
-        plain.remove(QRegularExpression(QLatin1String(mark.pattern)));
+    for (const QRegularExpression& mark : marks)
+        plain.remove(mark);
     return plain.remove(u'&');
 }
 
@@ -135,12 +150,10 @@ QString WithoutMarks(const QString& text)
 
 QStringList EnglishWords(const QString& key, const QString& text)
 {
-    for (const ALLOWEDPLACE& allowed : kAllowedPlaces)
-        if (QRegularExpression(QLatin1String(allowed.pattern)).match(key).hasMatch())
-            return {};
-    for (const ALLOWEDTEXT& allowed : kAllowedTexts)
-        if (Matches(allowed.pattern, QString(text).remove(u'&')))
-            return {};
+    static const std::vector<QRegularExpression> places = Compiled(kAllowedPlaces, "%1");
+    static const std::vector<QRegularExpression> texts = Compiled(kAllowedTexts, "^(?:%1)$");
+    if (AnyMatches(places, key) || AnyMatches(texts, QString(text).remove(u'&')))
+        return {};
     QStringList english;
     for (const QString& word : LatinWords(WithoutMarks(text)))
         if (!IsAllowedWord(word))
