@@ -2,9 +2,10 @@
 // English one: the main window with its panel, lists and status bar, the
 // hints, the window menu and the About box, each dialog the control panel
 // opens (with each of its pages and the dialogs they open in turn), Qt's file
-// dialogs with their lists and the menus of their edit fields, and the
-// message boxes met on the way. No text of the Japanese program is English
-// (EnglishTexts), and every text shows whole in both (WindowTexts).
+// dialogs with their lists (one also a level above "/", at the drives) and
+// the menus of their edit fields, and the message boxes met on the way. No
+// text of the Japanese program is English (EnglishTexts), and every text
+// shows whole in both (WindowTexts).
 #include "tests/e2e/E2eApp.h"
 #include "tests/e2e/EnglishTexts.h"
 #include "tests/e2e/LiveE2eApp.h"
@@ -55,6 +56,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -121,6 +123,17 @@ void AwaitFileList(QFileDialog& dialog)
         return true;
     }, 10000);
     EXPECT_TRUE(listed) << "the file dialog's list";
+}
+
+// The file dialog one level above "/", as its button to the folder above
+// shows it there: its list names the drives, "/" with its type.
+void ShowDrives(QFileDialog& dialog)
+{
+    dialog.setDirectory(QDir::rootPath());
+    auto* up = dialog.findChild<QToolButton*>(QStringLiteral("toParentButton"));
+    ASSERT_NE(up, nullptr);
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_FALSE(ListedFile(dialog, QDir::rootPath()).type.isEmpty()) << "the file dialog's list of drives";
 }
 
 // Shows the tab page that holds widget.
@@ -287,6 +300,9 @@ void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QSt
         ASSERT_NE(files, nullptr);
         walk.Open(QStringLiteral("picture save: a name of no type"),
                   [&] { SaveAsUser(*files, 4, QStringLiteral("picture.gif")); });
+        walk.SetStation(QStringLiteral("picture save: the drives"));
+        ShowDrives(*files);
+        walk.ReadEveryPage(*files);
     });
     OpenAndExplore(walk, QStringLiteral("options"), [&] { app.ClickItem(kWalkOptionsItem); });
 
@@ -559,6 +575,16 @@ LIVERIG BothHeads(CLiveE2eApp& app, CWindowWalk&)
     return nullptr;
 }
 
+// A Q57ZELT head on a cooled board (a board version above 255, in FPGA
+// registers 0x11 and 0x10), with its configuration file.
+LIVERIG CooledQ57Head(CLiveE2eApp& app, CWindowWalk& walk)
+{
+    CSimFpga& fpga = app.Devices().Fx3Device(0)->Fpga();
+    fpga.m_Registers[0x10] = 0x00;
+    fpga.m_Registers[0x11] = 0x01;
+    return ChooseConfigFile(app, walk);
+}
+
 // A video device, with its pages as the program's start installs them.
 LIVERIG VideoDevice(CLiveE2eApp&, CWindowWalk&)
 {
@@ -569,8 +595,18 @@ LIVERIG VideoDevice(CLiveE2eApp&, CWindowWalk&)
 
 std::vector<LIVEWINDOWSCASE> LiveWindowsCases()
 {
+    // The monitor output of each register layout.
     LIVECAMERAS monitor = Small(CAMKIND_QK54);
     monitor.Usb2Model.fpga16 = true;
+    LIVECAMERAS monitor2 = Small(CAMKIND_RH54);
+    monitor2.Usb2Model.fpga16 = true;
+    // USB3-J5 heads on the program's own driver: the image settings show
+    // the panels of their sensors (a shutter, a gain mode and a cooler; the
+    // colours).
+    LIVECAMERAS q57 = {CAMKIND_Q57ZELT_J5, 1, 640, 512, 20};
+    q57.OwnJ5Driver = true;
+    LIVECAMERAS imx226 = Small(CAMKIND_IMX226_J5);
+    imx226.OwnJ5Driver = true;
     LIVECAMERAS twoHeads = Small(CAMKIND_Y54ZELT_J5);
     twoHeads.Units = 2;
     // The smallest disk-interface model.
@@ -580,12 +616,14 @@ std::vector<LIVEWINDOWSCASE> LiveWindowsCases()
         {"J5InGaAs", Small(CAMKIND_Y54ZELT_J5), nullptr},
         // A cooled head: its temperature, and its cooler in the caption.
         {"J5Cooled", Small(CAMKIND_Q26REDE_TEC_J5), Stored<CAMKIND_Q26REDE_TEC_J5>, nullptr, true},
-        {"J5Visible", Small(CAMKIND_IMX226_J5), Stored<CAMKIND_IMX226_J5>},
+        {"J5Visible", imx226, Stored<CAMKIND_IMX226_J5>},
+        {"J5Q57Head", q57, CooledQ57Head},
         {"Usb2Colour", Small(CAMKIND_QH32), ColourUsb2},
         {"KezInfrared", {CAMKIND_Q75REDE_KEZ, 1, 640, 512, 20}, ChooseConfigFile},
         {"Disk", {CAMKIND_QN76_USB3, 1, disk.width, disk.height, 10}, nullptr},
         {"ConverterBox", {CAMKIND_CNV, 1, 720, 480, 30, CSimConverterBox::Model(false)}, ConverterBox},
         {"MonitorOutput", monitor, Stored<CAMKIND_QK54>},
+        {"MonitorOutput2", monitor2, Stored<CAMKIND_RH54>},
         {"RoicHead", Small(CAMKIND_QK75REDE_ROIC), RoicBoard},
         {"TwoCameras", twoHeads, BothHeads},
         // The simulated video device offers no controls: its page of them
