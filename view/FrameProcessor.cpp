@@ -65,7 +65,7 @@ void CFrameProcessor::ApplyTones(const CCameraContext& camera, CDibImage& target
     const bool converterBox = camera.m_Kind == CAMKIND_CNV;
     IMGLUTPARAM block;
     InitImgLutParam(&block);
-    block.dataBits = camera.GetSensorBitDepth();
+    block.dataBits = camera.GetDataBitDepth();
     block.rightAligned = camera.IsJ5Kind() ? 0 : 1;
     block.gamma = settings.Gamma;
     block.lutGrey = settings.ToneTable8[0];
@@ -207,7 +207,7 @@ IMGRESULT CFrameProcessor::ReduceToDisplay(const CCameraContext& camera, CDibIma
 {
     IMGFLIPPARAM reduce;
     reduce.flipVertical = flip;
-    reduce.dataBits = camera.GetSensorBitDepth();
+    reduce.dataBits = camera.GetDataBitDepth();
     reduce.rightAligned = RightAlignedSamples(camera);
     const IMGDESC to = display.Describe(nullptr);
     const IMGDESC from = data.Describe(nullptr);
