@@ -65,7 +65,7 @@ void CFrameProcessor::ApplyTones(const CCameraContext& camera, CDibImage& target
     const bool converterBox = camera.m_Kind == CAMKIND_CNV;
     IMGLUTPARAM block;
     InitImgLutParam(&block);
-    block.dataBits = camera.GetDataBitDepth();
+    block.dataBits = camera.GetSensorBitDepth();
     block.rightAligned = camera.IsJ5Kind() ? 0 : 1;
     block.gamma = settings.Gamma;
     block.lutGrey = settings.ToneTable8[0];

@@ -145,18 +145,24 @@ TEST_P(PictureDepthTest, SavedAgainItWritesBackEverySampleItHolds)
     EXPECT_EQ(FirstOtherSample(samples, written), "") << "PNG";
 }
 
-TEST_P(PictureDepthTest, StatusValueProfileAndHistogramReadTheHeldSamples)
+TEST_P(PictureDepthTest, ShownPictureStatusValueProfileAndHistogramReadTheHeldSamples)
 {
     const DEPTHCASE& c = GetParam();
-    // The status bar's value of each quarter.
+    // Each quarter shows the upper 8 bits of its samples, and the status
+    // bar's value is the sample the picture holds.
+    const QImage shown = m_Window.PictureControl()->grab().toImage();
     for (const DPOINT at : {DPOINT{5, 5}, DPOINT{50, 5}, DPOINT{5, 40}, DPOINT{50, 40}}) {
+        const uint16_t sample = QuarterSample(int32_t(at.x), int32_t(at.y));
+        EXPECT_EQ(qGray(shown.pixel(At(at))), sample >> 8) << at.x << ", " << at.y;
         m_Main.Clear();
         Move(at);
-        EXPECT_EQ(LastPane(9), QString::number(Held(QuarterSample(int32_t(at.x), int32_t(at.y)))).toStdU16String())
-            << at.x << ", " << at.y;
+        EXPECT_EQ(LastPane(9), QString::number(Held(sample)).toStdU16String()) << at.x << ", " << at.y;
     }
 
-    // A profile across the top half: its scale is the picture's depth.
+    // A profile across the top half: its scale is the picture's depth, also
+    // once the camera it was opened with is unplugged.
+    if (c.Kind)
+        static_cast<CSimJ5Camera*>(theApp.m_Camera[0].m_pJ5.get())->Unplug();
     const int32_t line = theApp.m_ProfileList.Append();
     {
         std::shared_lock list(theApp.m_ProfileList.m_Lock);
@@ -218,6 +224,27 @@ TEST_F(PictureDepthCapture, TheCamerasFramesBringBackTheSensorsBits)
     EXPECT_EQ(Camera().GetDataBitDepth(), 12);
     m_Window->StopCapture();
     EXPECT_EQ(Camera().GetDataBitDepth(), 12);
+}
+
+
+// The picture's depth goes with the window that opened it.
+TEST(PictureDepthWindow, AClosedWindowTakesItsPicturesDepthAlong)
+{
+    CTempFolder folder;
+    const std::u16string path = WidePath(folder, "deep.tif");
+    const CDibImage picture = QuarterPicture();
+    ASSERT_TRUE(SaveImageFile(path.c_str(), &picture, 90, 16, 1));
+    CCameraContext& camera = theApp.m_Camera[0];
+    ASSERT_EQ(camera.m_Kind, 0);
+    const int32_t mode = camera.m_CaptureMode, color = camera.m_Color;
+    {
+        CImageDlg window;
+        ASSERT_EQ(window.OpenImageFile(path.c_str()), 1);
+        EXPECT_EQ(camera.GetDataBitDepth(), 16);
+    }
+    EXPECT_EQ(camera.GetDataBitDepth(), camera.GetSensorBitDepth());
+    camera.m_CaptureMode = mode;
+    camera.m_Color = color;
 }
 
 }  // namespace
