@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-#   ./test.sh                 build/        all tests, each test program in parts, its tests shuffled
+#   ./test.sh                 build/        all tests, each test program whole, its tests shuffled
 #   ./test.sh --asan          build-asan/   all tests with AddressSanitizer and UBSan
 #   ./test.sh --tsan          build-tsan/   every test of the threaded folders and every concurrency suite with ThreadSanitizer
 #   ./test.sh --fuzz          build-fuzz/   each fuzz target for ZM_FUZZ_SECONDS (60) with clang, up to the first finding
@@ -36,6 +36,11 @@ export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 # Test processes at once (see the plain run below).
 processes=$jobs
+# The parts each test program runs in. The plain run takes each program
+# whole, so that every test meets every other one of its program in some
+# order; the sanitizer runs, whose programs take several times as long, in
+# parts that the cores share out.
+parts=$((jobs * 2))
 
 # Runs every test program of build folder $1 (or those named in
 # $ZM_PROGRAMS), split into $2 parts by GoogleTest's sharding, one process
@@ -88,7 +93,7 @@ run_programs() {
 shuffle_seed=${ZM_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
 shuffle=(--gtest_shuffle --gtest_random_seed="$shuffle_seed")
 
-# Every test: the test programs in a few parts each, one process a part
+# Every test: the test programs in $parts parts each, one process a part
 # (started one process per test, the libraries' start-up, and under a
 # sanitizer its own, cost more than most tests themselves); the other tests
 # (fuzz replays, layer and link checks) through ctest. A chosen subset runs
@@ -103,8 +108,12 @@ run_every_test() {
   fi
   [ "$mode" = plain ] || others='^gtest_|^source$'
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -LE "$others" || rc=1
-  echo "== the test programs in parts, their tests shuffled with seed $shuffle_seed"
-  ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" $((jobs * 2)) "${shuffle[@]}" || rc=1
+  if [ "$parts" -eq 1 ]; then
+    echo "== each test program whole, its tests shuffled with seed $shuffle_seed"
+  else
+    echo "== the test programs in $parts parts, their tests shuffled with seed $shuffle_seed"
+  fi
+  ZM_PROGRAM_TIMEOUT=1800 run_programs "$build" "$parts" "${shuffle[@]}" || rc=1
   return $rc
 }
 
@@ -185,6 +194,7 @@ case $mode in
     # waiting for the simulated devices and the program's own timers: two
     # test processes a core keep the cores busy meanwhile.
     processes=$((jobs * 2))
+    parts=1
     zm_stage test-plain zm_leaving_nothing run_every_test "$ZM_ROOT/build" "$@"
     ;;
   asan)

@@ -3,6 +3,7 @@
 # checkout or build folder then takes moc's output for unchanged headers from
 # there instead of running moc on every header again.
 set(ZM_MOC_CACHE "" CACHE PATH "Folder of kept moc outputs; empty runs moc as it is")
+set(ZM_MOC_UMASK "" CACHE STRING "Octal umask for what the moc cache makes (a cache shared by a group: 002); empty keeps the caller's")
 
 # The targets defined in folder and the folders below it.
 function(zm_targets_below out folder)
@@ -13,6 +14,20 @@ function(zm_targets_below out folder)
     list(APPEND found ${more})
   endforeach()
   set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Writes text into file path unless it holds it already. Automatic moc runs
+# again for every header when its moc is newer than the outputs, and once
+# more whenever a file that configuring read changed: the file is neither
+# touched nor made an input of configuring.
+function(zm_write_if_changed path text)
+  set(kept "")
+  if(EXISTS ${path})
+    file(READ ${path} kept)
+  endif()
+  if(NOT kept STREQUAL text)
+    file(WRITE ${path} "${text}")
+  endif()
 endfunction()
 
 # Points every target with automatic moc at the caching moc; called once all
@@ -31,12 +46,14 @@ function(zm_use_moc_cache)
   if(NOT moc OR NOT ZM_PYTHON3)
     return()
   endif()
-  # Written only when its text changes: automatic moc runs again for every
-  # header when its moc is newer than the outputs.
+  # Where the cache lies and the umask it is shared with are read from a file
+  # beside the wrapper at each call, so that a build configured again under
+  # another home (another default cache folder) has nothing to do again.
   set(wrapper ${CMAKE_BINARY_DIR}/moc_cache.sh)
-  file(WRITE ${wrapper}.new "#!/bin/sh\nZM_MOC_CACHE='${ZM_MOC_CACHE}' ZM_ROOT='${PROJECT_SOURCE_DIR}' exec '${ZM_PYTHON3}' '${PROJECT_SOURCE_DIR}/tools/moc_cache.py' '${moc}' \"$@\"\n")
-  configure_file(${wrapper}.new ${wrapper} COPYONLY
-                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(settings ${CMAKE_BINARY_DIR}/moc_cache.conf)
+  zm_write_if_changed(${wrapper} "#!/bin/sh\nZM_MOC_SETTINGS='${settings}' ZM_ROOT='${PROJECT_SOURCE_DIR}' exec '${ZM_PYTHON3}' '${PROJECT_SOURCE_DIR}/tools/moc_cache.py' '${moc}' \"$@\"\n")
+  file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  zm_write_if_changed(${settings} "cache ${ZM_MOC_CACHE}\numask ${ZM_MOC_UMASK}\n")
   zm_targets_below(targets ${PROJECT_SOURCE_DIR})
   foreach(target IN LISTS targets)
     get_target_property(automoc ${target} AUTOMOC)

@@ -7,6 +7,7 @@
 #include "platform/UiFont.h"
 #include "view/ThumbnailCursor.h"
 
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -352,6 +353,13 @@ void CControlDlg::mousePressEvent(QMouseEvent* event)
     else if (event->button() == Qt::LeftButton)
         BeginNavigatorDrag(event->position().toPoint());
     QWidget::mousePressEvent(event);
+}
+
+void CControlDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // An item's right click is its own (a popup, a step back); the panel's
+    // background passes it on to the main window's menu.
+    event->setAccepted(UsableItemAt(event->pos()) >= 0);
 }
 
 void CControlDlg::mouseReleaseEvent(QMouseEvent* event)

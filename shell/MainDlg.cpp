@@ -660,10 +660,13 @@ void CMainDlg::ShowWindowMenu(QPoint globalPos)
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The window menu of this window: a right click on the window itself, not
-    // one that a child passed on.
-    if (childAt(event->pos()))
-        return;
+    // The window menu of this window: a right click on the window itself or
+    // on a part of it without a meaning of its own for the right button (an
+    // image window's surround, the strip, the panel's background, a label).
+    // Parts whose right button acts (the picture, the panel's items, the
+    // status bar's panes, the slide-show bar) or that have a menu of their
+    // own (edit fields, scroll bars) take the event before it gets here.
+    event->accept();
     ShowWindowMenu(event->globalPos());
 }
 

@@ -5,6 +5,7 @@
 #include "shell/StatusPane.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -213,6 +214,13 @@ void CMainStatusBar::resizeEvent(QResizeEvent*)
 void CMainStatusBar::mouseMoveEvent(QMouseEvent* event)
 {
     emit paneMouseMove(PaneAt(event->position().toPoint()));
+}
+
+void CMainStatusBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A pane's right click was acted on at the press (the window menu, or a
+    // step of the zoom backwards); only the bar beside the panes passes it on.
+    event->setAccepted(PaneAt(event->pos()) >= 0);
 }
 
 void CMainStatusBar::mousePressEvent(QMouseEvent* event)

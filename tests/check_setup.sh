@@ -11,7 +11,10 @@
 #                                   a cache folder set up for a group as the README says keeps
 #                                   what every build makes in it the group's and writable by
 #                                   it; run as root, a second user of the group (an account-less
-#                                   uid and gid) finds root's compile there and stores its own
+#                                   uid and gid) finds root's compile there and stores its own,
+#                                   and takes root's moc output from the moc cache beside it
+#   check_setup.sh build-homes      a build configured again under another home and cache
+#                                   home, nothing else changed, does nothing
 set -euo pipefail
 source "$(dirname "$0")/../tools/setup.sh"
 work=$(mktemp -d)
@@ -217,6 +220,49 @@ share_cache() {
   printf 'umask = 002\n' >"$1/ccache.conf"
 }
 
+# Runs moc's stand-in $1 (which logs each run to $1.log) through the moc
+# cache in folder $2 for checkout $3's header src/widget.h, as a build
+# configured with the cache's umask $4 does.
+moc_through_cache() {
+  local moc=$1 cache=$2 root=$3 mask=$4
+  printf 'cache %s/moc\numask %s\n' "$cache" "$mask" >"$root/moc_cache.conf"
+  ZM_MOC_SETTINGS=$root/moc_cache.conf ZM_ROOT=$root /usr/bin/python3 "$ZM_ROOT/tools/moc_cache.py" "$moc" \
+    --output-dep-file -o "$root/build/moc_widget.cpp" "$root/src/widget.h"
+}
+
+# The moc cache beside the shared compiler cache $1: root's moc run in
+# checkout $2 is stored; the second user $4 (of group $5), in checkout $3,
+# takes it from there instead of running moc, and stores what it makes.
+moc_cache_users() {
+  local cache=$1 first=$2 second=$3 user=$4 group=$5 moc mask root runs
+  mask=$(CCACHE_DIR=$cache ccache --get-config umask)
+  moc=$scratch/moc
+  # Called "--output-dep-file -o <output> <header>", as the cache calls it.
+  cat >"$moc" <<EOT
+#!$BASH
+echo "\$*" >>"\$0.log"
+printf '// moc of %s\\n' "\$4" >"\$3"
+printf '%s: %s\\n' "\$3" "\$4" >"\$3.d"
+EOT
+  chmod 755 "$moc"
+  : >"$moc.log"
+  chmod 666 "$moc.log"
+  for root in "$first" ${user:+"$second"}; do
+    printf 'class Widget { Q_OBJECT };\n' >"$root/src/widget.h"
+  done
+  moc_through_cache "$moc" "$cache" "$first" "$mask" || fail "root's moc through the cache failed"
+  [ -n "$user" ] || return 0
+  chown "$user:$user" "$second/src/widget.h"
+  export -f moc_through_cache
+  setpriv --reuid="$user" --regid="$user" --groups="$group" env ZM_ROOT="$ZM_ROOT" \
+    "$BASH" -c 'moc_through_cache "$@"' _ "$moc" "$cache" "$second" "$mask" ||
+    fail "the second user's moc through the shared cache failed"
+  runs=$(wc -l <"$moc.log")
+  [ "$runs" -eq 1 ] || fail "moc ran $runs times for one header in two checkouts: the second user did not find root's output"
+  [ "$(cat "$second/build/moc_widget.cpp")" = "// moc of $second/src/widget.h" ] ||
+    fail "the second user's moc output from the cache is not its own header's: $(cat "$second/build/moc_widget.cpp")"
+}
+
 compiler_cache_users() {
   command -v ccache >/dev/null || fail "ccache is missing (the set-up installs it)"
   local group cache first second mark user unwritable hits misses
@@ -259,14 +305,54 @@ compiler_cache_users() {
   else
     compile_in "$first" Own || fail "the user's second compile failed"
   fi
+  moc_cache_users "$cache" "$first" "$second" "${user:-}" "$group"
   unwritable=$(find "$cache" -mindepth 1 \( ! -group "$group" -o ! -perm -g+w -o -type d ! -perm -g+s \) -printf '%M %g %p\n')
   [ -z "$unwritable" ] || fail "the cache holds what the group cannot write to: $unwritable"
+}
+
+# A project of one Qt class in folder $1, its moc run through the moc cache
+# as the program's build runs it.
+make_qt_checkout() {
+  local root=$1
+  mkdir -p "$root/tools" "$root/cmake"
+  cp "$ZM_ROOT/tools/moc_cache.py" "$root/tools/"
+  cp "$ZM_ROOT/cmake/ZmMocCache.cmake" "$root/cmake/"
+  printf '#pragma once\n#include <QObject>\nclass Widget : public QObject {\n    Q_OBJECT\n};\n' >"$root/widget.h"
+  printf '#include "widget.h"\n' >"$root/widget.cpp"
+  cat >"$root/CMakeLists.txt" <<'EOT'
+cmake_minimum_required(VERSION 3.25)
+project(tiny CXX)
+find_package(Qt6 REQUIRED COMPONENTS Core)
+include(cmake/ZmMocCache.cmake)
+add_library(tiny STATIC widget.h widget.cpp)
+set_target_properties(tiny PROPERTIES AUTOMOC ON)
+target_link_libraries(tiny Qt6::Core)
+zm_use_moc_cache()
+EOT
+}
+
+# Built once under one home, then configured and built again under another
+# home and cache home (so another default compiler cache), nothing changed.
+build_homes() {
+  command -v ccache >/dev/null || fail "ccache is missing (the set-up installs it)"
+  local root=$work/tiny out
+  make_qt_checkout "$root"
+  while read -r name; do unset "$name"; done < <(compgen -e | grep '^CCACHE_' || true)
+  unset XDG_CACHE_HOME
+  mkdir -p "$work/home1" "$work/home2" "$work/cache2"
+  out=$(export HOME=$work/home1 ZM_ROOT=$root && zm_build "$root/build" 2>&1) || fail "the first build failed: $out"
+  [ -n "$(find "$work/home1/.cache/ccache/moc" -name '*.json' 2>/dev/null)" ] ||
+    fail "the first build kept no moc output in the cache of its home"
+  out=$(export HOME=$work/home2 XDG_CACHE_HOME=$work/cache2 ZM_ROOT=$root && zm_build "$root/build" 2>&1) ||
+    fail "the second build failed: $out"
+  grep -q 'no work to do' <<<"$out" || fail "the build configured again under another home did work: $out"
 }
 
 case $1 in
   packages) packages ;;
   compiler-cache) compiler_cache ;;
   compiler-cache-users) compiler_cache_users ;;
+  build-homes) build_homes ;;
   *) fail "unknown check $1" ;;
 esac
 echo "passed"

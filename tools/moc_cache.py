@@ -9,7 +9,12 @@ the same included files (the system's by size and time, the others by their
 text), and otherwise runs moc and keeps what it wrote.
 
   moc_cache.py <moc> <moc's arguments...>
-The cache folder is $ZM_MOC_CACHE; without it moc runs as it is.
+The cache folder and the umask of what is made there come from the file
+$ZM_MOC_SETTINGS (rows "cache <folder>" and "umask <octal>", written when
+the build is configured); $ZM_MOC_CACHE, where set, names the folder instead.
+Without a folder moc runs as it is. With a umask (a cache that the users of
+a group share), folders and files made in the cache are the group's to read
+and write as far as it allows.
 """
 import hashlib
 import json
@@ -76,20 +81,45 @@ def dependencies(dep_text):
     return [f for f in files.split() if f]
 
 
-def write_atomic(path, data):
-    folder = os.path.dirname(path) or "."
-    os.makedirs(folder, exist_ok=True)
-    fd, temp = tempfile.mkstemp(dir=folder, prefix=".moc-cache-")
-    with os.fdopen(fd, "wb") as f:
-        f.write(data)
-    os.replace(temp, path)
+def settings():
+    """The cache folder and the umask (None: the caller's) to make it with."""
+    cache, mask = "", None
+    try:
+        with open(os.environ.get("ZM_MOC_SETTINGS", ""), encoding="utf-8") as f:
+            for line in f:
+                name, _, value = line.rstrip("\n").partition(" ")
+                if name == "cache":
+                    cache = value
+                elif name == "umask" and value:
+                    mask = int(value, 8)
+    except (OSError, ValueError):
+        pass
+    return os.environ.get("ZM_MOC_CACHE", cache), mask
+
+
+def write_atomic(path, data, mask=None):
+    """Replaces path by a file of data, its folders and itself made as a plain
+    write under umask mask (None: the process's) makes them."""
+    kept = os.umask(0)
+    mask = kept if mask is None else mask
+    os.umask(mask)
+    try:
+        folder = os.path.dirname(path) or "."
+        os.makedirs(folder, exist_ok=True)
+        fd, temp = tempfile.mkstemp(dir=folder, prefix=".moc-cache-")
+        os.fchmod(fd, 0o666 & ~mask)
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+        os.replace(temp, path)
+    finally:
+        os.umask(kept)
 
 
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: moc_cache.py <moc> <arguments...>")
     moc, args = sys.argv[1], sys.argv[2:]
-    cache = os.environ.get("ZM_MOC_CACHE", "")
+    cache, mask = settings()
     root = os.environ.get("ZM_ROOT", "")
     call = arguments_of(args)
     if not cache or not root or call is None:
@@ -125,7 +155,7 @@ def main():
                 return 0
             files[relative(path, root)] = k
         write_atomic(entry, json.dumps({"files": files, "output": relative(made, root),
-                                        "deps": relative(deps, root)}).encode("utf-8"))
+                                        "deps": relative(deps, root)}).encode("utf-8"), mask)
     except (OSError, UnicodeDecodeError):
         pass
     return 0

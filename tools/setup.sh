@@ -113,6 +113,7 @@ zm_compiler_cache() {
     echo "-UCMAKE_CXX_COMPILER_LAUNCHER"
     echo "-DCMAKE_DISABLE_PRECOMPILE_HEADERS=OFF"
     echo "-DZM_MOC_CACHE="
+    echo "-DZM_MOC_UMASK="
     return 0
   fi
   ccache --max-size "${ZM_CCACHE_SIZE:-5G}" >/dev/null
@@ -139,8 +140,10 @@ zm_compiler_cache() {
   launcher+=";CCACHE_SLOPPINESS=time_macros;ccache"
   echo "-DCMAKE_C_COMPILER_LAUNCHER=$launcher"
   echo "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"
-  # Qt's moc outputs are kept beside the compiled objects.
+  # Qt's moc outputs are kept beside the compiled objects, made with the
+  # cache's umask so that the users who share it share them too.
   echo "-DZM_MOC_CACHE=${CCACHE_DIR:-$(ccache --get-config cache_dir)}/moc"
+  echo "-DZM_MOC_UMASK=$umask_setting"
 }
 
 # zm_test_home <folder>: gives the tests run from this shell a home and XDG

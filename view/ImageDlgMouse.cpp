@@ -10,6 +10,7 @@
 #include "view/ImageDlg.h"
 #include "view/MouseRules.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <algorithm>
 #include <mutex>
@@ -64,6 +65,14 @@ void CImageDlg::mouseDoubleClickEvent(QMouseEvent* event)
     else if (event->button() == Qt::RightButton)
         OnRButtonDblClk(ClientPoint(event));
     event->accept();
+}
+
+void CImageDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Over the picture the right button places and reshapes objects; the
+    // surround has no use for it, and the main window's menu opens there.
+    const QPoint p = event->pos();
+    event->setAccepted(InPicture({p.x(), p.y()}));
 }
 
 void CImageDlg::mouseMoveEvent(QMouseEvent* event)

@@ -123,6 +123,10 @@ bool CSlideShowCtrl::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::ContextMenu:
+        // The right button drags the bar: it opens no menu.
+        event->accept();
+        return true;
     default:
         break;
     }

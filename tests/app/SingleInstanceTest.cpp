@@ -96,7 +96,7 @@ TEST(SingleInstance, StampNeedsAWindowAndTheGuard)
     QWidget window;
     EXPECT_EQ(guard.StampWindow(&window), 0);  // guard not held
     const CTempFolder runtime;
-    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.Path()));
+    const CScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime.Path());
     ASSERT_EQ(guard.Acquire(u"ZM_TEST_STAMP"), 1);
     EXPECT_EQ(guard.StampWindow(nullptr), 0);
     EXPECT_EQ(guard.StampWindow(&window), 1);

@@ -13,6 +13,7 @@
 #include "tests/support/SimCameras.h"
 #include "tests/support/TempFolder.h"
 
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -218,6 +219,28 @@ TEST_F(ControlDlgTest, LiveOnlyItemsIgnoreClicksOutsideLiveMode)
     theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
     Click(ITEM_RECORD);
     EXPECT_EQ(m_Env.m_Main.Of(WM_TOGGLE_RECORDING).size(), 1u);
+}
+
+TEST_F(ControlDlgTest, RightClickOverAnItemIsTheItemsAndElsewhereGoesToTheWindow)
+{
+    CControlDlg& panel = Open();
+    const QRect item = panel.ItemHitRect(3);
+    ASSERT_TRUE(panel.IsItemUsable(3));
+    const struct {
+        const char* where;
+        QPoint point;
+        bool taken;
+    } cases[] = {
+        {"zoom item", item.center(), true},
+        {"left of the item's label, still its hit area", QPoint(item.left() + 2, item.center().y()), true},
+        {"the panel's background below the sections", QPoint(100, panel.height() - 3), false},
+    };
+    for (const auto& c : cases) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, c.point, panel.mapToGlobal(c.point));
+        event.ignore();
+        QCoreApplication::sendEvent(&panel, &event);
+        EXPECT_EQ(event.isAccepted(), c.taken) << c.where;
+    }
 }
 
 TEST_F(ControlDlgTest, ZoomCyclesFromFitAndPostsTheRelayout)

@@ -5,6 +5,7 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "app/ZurazuzApp.h"
+#include "imaging/ImageFile.h"
 #include "measure/ScaleParam.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ResourceModule.h"
@@ -13,6 +14,10 @@
 #include "tests/support/RectTestUtil.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLineEdit>
@@ -285,6 +290,58 @@ TEST_F(MainDlgTest, MostlySidewaysDragTurnsAHorizontalDividerVertical)
     EXPECT_EQ(theApp.m_Design.Move, 0);
     // The offset is what a later start lays out again.
     EXPECT_EQ(theApp.m_Design.SplitPos, 500 - sideways.x());
+}
+
+// A right click as the window system reports it: the context event goes to
+// the deepest widget at the point and up through those that pass it on.
+// Whether the main window's menu opened (it is closed again at once).
+bool RightClickOpensMenu(CMainDlg& dialog, QPoint point)
+{
+    QWidget* target = dialog.childAt(point);
+    if (!target)
+        target = &dialog;
+    bool opened = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            opened = true;
+            menu->close();
+        }
+    });
+    const QPoint local = target->mapFrom(&dialog, point);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, local, target->mapToGlobal(local));
+    QApplication::sendEvent(target, &event);
+    QCoreApplication::processEvents();
+    return opened;
+}
+
+TEST_F(MainDlgTest, RightClickOpensTheWindowMenuWhereNothingElseTakesIt)
+{
+    theApp.m_Zoom[0] = 50;  // the picture leaves a surround in its window
+    CMainDlg& dialog = Open();
+    CImageDlg& window = dialog.m_ImageDlg[0];
+    const CTempFolder folder;
+    CDibImage still;
+    still.Create(320, 240, 8);
+    const std::u16string path = FromUtf8(folder / "still.bmp");
+    ASSERT_TRUE(SaveImageFile(path.c_str(), &still, 90, 8, 1));
+    ASSERT_EQ(window.OpenImageFile(path.c_str()), 1);
+    const QRect picture = window.PictureControl()->geometry();
+    ASSERT_LT(picture.right() + 10, window.width());
+    const QPoint surround = window.mapTo(&dialog, QPoint(window.width() - 5, picture.center().y()));
+    ASSERT_EQ(dialog.childAt(surround), &window) << "the point lies on the image window's own surface";
+    const struct {
+        const char* where;
+        QPoint point;
+        bool menu;
+    } cases[] = {
+        {"image window's surround", surround, true},
+        {"picture", window.mapTo(&dialog, picture.center()), false},
+        {"thumbnail strip", dialog.m_ThumbnailDlg.mapTo(&dialog, QPoint(3, 3)), true},
+        {"between the image area and the panel", QPoint(dialog.m_ControlDlg.geometry().left() - 3, 100), true},
+        {"zoom pane", dialog.m_StatusBar->mapTo(&dialog, PaneCentre(*dialog.m_StatusBar, PANE_ZOOM)), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RightClickOpensMenu(dialog, c.point), c.menu) << c.where;
 }
 
 TEST_F(MainDlgTest, PressOutsideTheImageWindowsStartsNoDrag)

@@ -32,8 +32,7 @@ CGermanLocale::CGermanLocale() : m_Saved(std::setlocale(LC_ALL, nullptr))
         const std::string& folder = BuiltLocaleFolder();
         if (folder.empty())
             return;
-        setenv("LOCPATH", folder.c_str(), 1);
-        m_LocPathSet = true;
+        m_LocPath.emplace("LOCPATH", folder);
         if (!std::setlocale(LC_ALL, kGerman))
             return;
     }
@@ -45,8 +44,7 @@ CGermanLocale::CGermanLocale() : m_Saved(std::setlocale(LC_ALL, nullptr))
 CGermanLocale::~CGermanLocale()
 {
     std::setlocale(LC_ALL, m_Saved.c_str());
-    if (m_LocPathSet)
-        unsetenv("LOCPATH");
+    m_LocPath.reset();
 }
 
 }  // namespace zmtest

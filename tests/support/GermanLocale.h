@@ -2,6 +2,9 @@
 // While an object lives, the process runs under the German locale (decimal
 // comma), built once per process in a temporary folder when the system has
 // not got it. The locale and LOCPATH are put back when it goes.
+#include "tests/support/ScopedEnv.h"
+
+#include <optional>
 #include <string>
 
 namespace zmtest {
@@ -18,7 +21,7 @@ public:
 
 private:
     std::string m_Saved;
-    bool m_LocPathSet = false;
+    std::optional<CScopedEnv> m_LocPath;
     bool m_Active = false;
 };
 

@@ -2,7 +2,9 @@
 // application, so that widgets can be made without a display, and without
 // the right to real-time scheduling levels (tests/support/RealTimeRight.h).
 // Ended by a signal, it first removes what it made in the temporary folders
-// (tests/support/SignalCleanup.h).
+// (tests/support/SignalCleanup.h). A test that leaves the environment, the
+// working folder, the umask or the C locale changed fails
+// (tests/support/ProcessStateCheck.h).
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include "platform/ThreadCall.h"
 #include "tests/support/LibraryRaceFilter.h"
+#include "tests/support/ProcessStateCheck.h"
 #include "tests/support/RealTimeRight.h"
 #include "tests/support/SignalCleanup.h"
 
@@ -37,5 +40,6 @@ int main(int argc, char** argv)
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+    zmtest::InstallProcessStateCheck();
     return RUN_ALL_TESTS();
 }

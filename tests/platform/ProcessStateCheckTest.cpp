@@ -1,0 +1,102 @@
+// The check around every test of what a test may change of its process only
+// for its own length.
+#include "tests/support/ProcessStateCheck.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+#include <QProcess>
+#include <clocale>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using zmtest::CurrentProcessState;
+using zmtest::PROCESSSTATE;
+using zmtest::ProcessStateChanges;
+
+// The one change a step makes while it runs, undone when it returns.
+std::vector<std::string> ChangesWhile(const std::function<void()>& step)
+{
+    const PROCESSSTATE before = CurrentProcessState();
+    step();
+    return ProcessStateChanges(before, CurrentProcessState());
+}
+
+TEST(ProcessStateCheck, NamesEachKindOfChange)
+{
+    const CTempFolder folder;
+    const std::string name = "ZM_PROCESS_STATE_CHECK";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* expected;
+    } cases[] = {
+        {"a variable set", [&] { setenv(name.c_str(), "1", 1); },
+         "environment variable ZM_PROCESS_STATE_CHECK was set to \"1\""},
+        {"a variable changed", [&] { setenv("HOME", "/elsewhere", 1); }, "environment variable HOME \""},
+        {"a variable removed", [&] { unsetenv("HOME"); }, "environment variable HOME was removed"},
+        {"the working folder", [&] { ASSERT_EQ(chdir(folder.Path().c_str()), 0); }, "the working folder \""},
+        {"the umask", [] { umask(umask(0) ^ 0007); }, "the umask \""},
+        {"the locale", [] { std::setlocale(LC_ALL, "C.UTF-8"); }, "the C locale \""},
+    };
+    for (const auto& c : cases) {
+        // Each case runs in a state of its own that it leaves as it found.
+        const CScopedEnv home("HOME", folder.Path());
+        std::string cwd(4096, '\0');
+        ASSERT_NE(getcwd(cwd.data(), cwd.size()), nullptr);
+        const mode_t mask = umask(022);
+        umask(mask);
+        const std::string locale = std::setlocale(LC_ALL, nullptr);
+        std::setlocale(LC_ALL, "C");
+
+        const std::vector<std::string> changes = ChangesWhile(c.change);
+        ASSERT_EQ(changes.size(), 1u) << c.what;
+        EXPECT_EQ(changes[0].rfind(c.expected, 0), 0u) << c.what << ": " << changes[0];
+
+        unsetenv(name.c_str());
+        ASSERT_EQ(chdir(cwd.c_str()), 0);
+        umask(mask);
+        std::setlocale(LC_ALL, locale.c_str());
+    }
+}
+
+TEST(ProcessStateCheck, AScopedVariablePutsEverythingBack)
+{
+    const PROCESSSTATE before = CurrentProcessState();
+    {
+        const CScopedEnv set("ZM_PROCESS_STATE_CHECK", "1");
+        const CScopedEnv changed("HOME", "/elsewhere");
+    }
+    EXPECT_TRUE(ProcessStateChanges(before, CurrentProcessState()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Run only by the next test, in a process of its own: it leaves a variable set.
+TEST(ProcessStateCheck, DISABLED_LeavesAVariableSet)
+{
+    setenv("ZM_PROCESS_STATE_LEFT", "1", 1);
+}
+
+TEST(ProcessStateCheck, ATestThatLeavesTheEnvironmentChangedFails)
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                     QStringLiteral("--gtest_filter=ProcessStateCheck.DISABLED_LeavesAVariableSet")});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(program.readAll());
+    EXPECT_NE(program.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral(
+        "The test left its process changed: environment variable ZM_PROCESS_STATE_LEFT was set to \"1\"")))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  FAILED  ] ProcessStateCheck.DISABLED_LeavesAVariableSet")))
+        << output.toStdString();
+}
+
+}  // namespace
