@@ -12,6 +12,7 @@
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
 #include "tests/support/FileDialogAnswer.h"
+#include "tests/support/ImageFixtures.h"
 #include "view/ImageDlg.h"
 #include "view/ThumbnailLayout.h"
 
@@ -37,19 +38,6 @@ constexpr int kGridHeight = 480;
 uint16_t DeepSample(int x)
 {
     return uint16_t(x * 65535 / (kDeepWidth - 1) | 1);
-}
-
-// A white picture crossed by 16 vertical and 12 horizontal black lines, one
-// pixel thin, 40 pixels apart.
-CDibImage DeepGridPicture()
-{
-    CDibImage grid;
-    EXPECT_TRUE(grid.Create(kGridWidth, kGridHeight, 24));
-    for (int y = 0; y < kGridHeight; ++y)
-        for (int x = 0; x < kGridWidth; ++x)
-            for (int c = 0; c < 3; ++c)
-                grid.PictureRow(y)[3 * x + c] = x % 40 == 20 || y % 40 == 20 ? 0 : 255;
-    return grid;
 }
 
 bool DeepThumbnailsDone()
@@ -106,7 +94,8 @@ TEST_P(DeepStillPath, GridThumbnailAndSixteenBitProfile)
             for (int x = 0; x < kDeepWidth; ++x)
                 reinterpret_cast<uint16_t*>(picture.PictureRow(y))[x] = DeepSample(x);
         ASSERT_TRUE(SaveImageFile(FromUtf8(deep).c_str(), &picture, 90, 16, 1));
-        const CDibImage grid = DeepGridPicture();
+        // A white picture crossed by 16 vertical and 12 horizontal black lines.
+        const CDibImage grid = GridPicture(kGridWidth, kGridHeight, 24, 255, 0);
         ASSERT_TRUE(SaveImageFile(FromUtf8(m_App.Work() / "grid.png").c_str(), &grid, 90, 8, 1));
     }
     const std::string again = m_App.Work() / "again.tif";

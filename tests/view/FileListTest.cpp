@@ -6,6 +6,7 @@
 #include "imaging/ImageFile.h"
 #include "measure/MeasurementTrailer.h"
 #include "platform/WideText.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/view/ThumbnailTestSupport.h"
 
 #include <algorithm>
@@ -183,20 +184,6 @@ TEST(FileList, ThumbnailsOfEveryLayoutAre24Bits)
 
 namespace {
 
-// A 640 x 480 grid picture: 16 vertical and 12 horizontal lines one pixel
-// thin, 40 pixels apart, of one grey on another.
-CDibImage GridPicture(int bitCount, uint8_t background, uint8_t line)
-{
-    CDibImage grid;
-    EXPECT_TRUE(grid.Create(640, 480, bitCount));
-    const int bytes = bitCount / 8;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-            for (int c = 0; c < bytes; ++c)
-                grid.PictureRow(y)[x * bytes + c] = x % 40 == 20 || y % 40 == 20 ? line : background;
-    return grid;
-}
-
 // The runs of pixels of another blue than the background along one row
 // (or column) of a 24-bit thumbnail, picture rows from the top.
 int Runs(const CDibImage& thumbnail, bool row, int at, uint8_t background)
@@ -226,7 +213,7 @@ TEST(FileList, ThumbnailsOfAThinGridShowEveryLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bitCount));
-        const CDibImage grid = GridPicture(c.bitCount, c.background, c.line);
+        const CDibImage grid = GridPicture(640, 480, c.bitCount, c.background, c.line);
         CDibImage thumbnail;
         if (*c.name) {
             CTempFolder folder;
