@@ -2,10 +2,14 @@
 // save folder's pictures, a thin grid among them with every line; the
 // 16-bit TIFF dropped on the window keeps its 16 bits: the status bar reads
 // its samples, a profile across it graphs them on an axis to 65536 at their
-// own height, and saved again the file holds every sample as it was.
+// own height, the options' image format stays live, and saved again the
+// file holds every sample as it was.
 #include "tests/e2e/E2eApp.h"
+#include "tests/e2e/E2eOptions.h"
 
 #include "dialogs/ControlItems.h"
+#include "dialogs/OptionSetDlg.h"
+#include "dialogs/OptionSetSaveDlg.h"
 #include "dialogs/ProfileDlg.h"
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
@@ -16,6 +20,7 @@
 #include "view/ImageDlg.h"
 #include "view/ThumbnailLayout.h"
 
+#include <QComboBox>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -159,7 +164,18 @@ TEST_P(DeepStillPath, GridThumbnailAndSixteenBitProfile)
             },
             10000));
 
-        // Saved again (the 16-bit type is TIFF) the file holds every sample.
+        // With the 16-bit picture the options' image format stays live:
+        // TIFF chosen there is the type of the next save.
+        ChangeOptions(main, [&](COptionSetDlg& dialog) {
+            QComboBox* format = dialog.m_SaveDlg->m_Format;
+            EXPECT_TRUE(format->isEnabled());
+            format->setCurrentIndex(2);
+            dialog.show();
+            m_App.Shot("options");
+        });
+        EXPECT_EQ(theApp.m_Save.FileType[1], 3);
+
+        // Saved again the file holds every sample.
         FILEDIALOGSEEN seen;
         AnswerFileDialogWhenShown(QString::fromStdString(again), &seen);
         m_App.ClickItem(4);
