@@ -19,6 +19,7 @@ source "$ZM_ROOT/tools/testrun.sh"
 # names of what they make in /tmp and /dev/shm.
 if [ "${ZM_TEST_SESSION:-}" != "$PPID" ]; then
   zm_stage install zm_install_packages
+  zm_remove_stale_entries
   ZM_TEST_HOME=$(mktemp -d)
   trap 'rm -rf "$ZM_TEST_HOME"' EXIT
   zm_test_home "$ZM_TEST_HOME"

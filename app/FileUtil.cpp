@@ -4,6 +4,7 @@
 #include "app/LanguageChoice.h"
 #include "app/SaveFileDialog.h"
 #include "app/ZurazuzApp.h"
+#include "platform/FocusReturn.h"
 #include "platform/WideText.h"
 #include "platform/WinTypes.h"
 
@@ -138,6 +139,7 @@ int CFileUtil::BrowseForFolder(QWidget* owner, char16_t* path, int pathLength, i
     dialog.setOption(QFileDialog::ShowDirsOnly);
     ShowInProgramLanguage(dialog);
     QString chosen;
+    const CFocusReturn keyboard(owner);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         chosen = QDir::toNativeSeparators(dialog.selectedFiles().first());
     // A folder whose path does not fit the caller's buffer counts as not
@@ -181,6 +183,7 @@ int CFileUtil::FileDialog(QWidget* owner, char16_t* path, const char16_t* title,
         dialog.setFileMode(QFileDialog::ExistingFile);
         if (defaultExtension && *defaultExtension)
             dialog.setDefaultSuffix(ToQString(defaultExtension));
+        const CFocusReturn keyboard(owner);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return 0;
         chosen = dialog.selectedFiles().first();

@@ -9,8 +9,8 @@ int32_t CZurazuzApp::SetNavigatorSource(QWidget* source, int32_t width, int32_t 
     if (m_NavigatorSource == source && !force)
         return 1;
     auto image = std::make_unique<CDibImage>();
-    // An empty picture (no frame yet) leaves the copy empty; the display
-    // thread copies only into a copy of the frame's byte size.
+    // An empty picture (no frame yet) leaves the copy empty; the window
+    // copies only into a copy of its picture's byte size.
     image->CreateMemory(width, height, bits);
     m_NavigatorImage = std::move(image);
     m_NavigatorSource = source;
@@ -19,6 +19,12 @@ int32_t CZurazuzApp::SetNavigatorSource(QWidget* source, int32_t width, int32_t 
     m_NavigatorValid = 1;
     ++m_NavigatorRevision;
     return 1;
+}
+
+bool CZurazuzApp::IsNavigatorSource(const QWidget* window)
+{
+    std::lock_guard<std::mutex> lock(m_NavigatorLock);
+    return window && m_NavigatorSource == window;
 }
 
 void CZurazuzApp::UpdateNavigatorView(const QWidget* source, const RECT& view)

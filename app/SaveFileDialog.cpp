@@ -1,6 +1,7 @@
 #include "app/SaveFileDialog.h"
 
 #include "app/FileUtil.h"
+#include "platform/FocusReturn.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -52,8 +53,10 @@ CSaveFileDialog::CSaveFileDialog(QWidget* owner, const QString& title, const QSt
 
 bool CSaveFileDialog::Run()
 {
-    if (!s_TestAnswer)
+    if (!s_TestAnswer) {
+        const CFocusReturn keyboard(parentWidget());
         return exec() == QDialog::Accepted && !ChosenPath().empty();
+    }
     setResult(QDialog::Rejected);
     if (!s_TestAnswer(*this))
         return false;

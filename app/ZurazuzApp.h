@@ -318,8 +318,9 @@ public:
 
     // ---- navigator ----------------------------------------------------------
     // The image window whose picture the control panel's navigator shows, a
-    // memory-only copy of that picture (the window's display thread fills
-    // it), the part visible in the window in image pixels, a changed flag (1
+    // memory-only copy of that picture (the window fills it when it becomes
+    // the source or shows another picture, its display thread while it runs
+    // live), the part visible in the window in image pixels, a changed flag (1
     // changed, -1 cleared; the panel repaints when it sees it) and a valid
     // flag (1 once a source was set, 0 after it was cleared). All under
     // m_NavigatorLock, which lives as long as the process.
@@ -338,6 +339,8 @@ public:
     // force is 0. Returns 1.
     int32_t SetNavigatorSource(QWidget* source, int32_t width, int32_t height, int32_t bits, const RECT& view,
                                int32_t force);
+    // Whether window is the navigator's source now.
+    bool IsNavigatorSource(const QWidget* window);
     // While source is the navigator's source: its visible rectangle changed.
     void UpdateNavigatorView(const QWidget* source, const RECT& view);
     // When source is the navigator's source: the navigator is cleared and its

@@ -132,9 +132,9 @@ void CCalibSetDlg::OnSelChange(int index)
     m_Initialized = 0;
     ShowSelected();
     m_Initialized = 1;
-    // The reference cross and the scale bar shown are now this calibration's.
-    if (theApp.m_Scale.ShowCAL || theApp.m_Scale.ShowScale)
-        CTabPageDlg::RequestOverlayRedraw();
+    // The reference cross, the scale bar and the target's pitch shown are
+    // now this calibration's (a deletion may leave the index as it was).
+    RequestOverlayRedraw();
 }
 
 void CCalibSetDlg::OnNew()
@@ -165,7 +165,7 @@ void CCalibSetDlg::OnNew()
     m_CalibrationPage->m_ShowCal->setChecked(true);
     m_Initialized = 1;
     // The new reference cross shows at once in a stopped window.
-    CTabPageDlg::RequestOverlayRedraw();
+    RequestOverlayRedraw();
 }
 
 void CCalibSetDlg::OnDelete()

@@ -1,5 +1,7 @@
 #include "dialogs/ColorChooser.h"
 
+#include "platform/FocusReturn.h"
+
 #include <QColorDialog>
 
 namespace {
@@ -25,6 +27,7 @@ COLORCHOOSER& Chooser()
 
 bool ChooseColorDlg(QWidget* parent, COLORREF* colour)
 {
+    const CFocusReturn keyboard(parent);
     return Chooser()(parent, colour);
 }
 

@@ -92,8 +92,10 @@ bool RunPicker(int32_t index, QWidget* owner)
         QObject::connect(picker.get(), &QDialog::finished, [p = picker.get(), &chosen] { chosen = p->m_Chosen; });
         return picker;
     };
-    const int answer = RunModalDialog(templates[index - ITEM_LENGTH], owner, make);
-    return answer == IDOK || chosen != 0;
+    // The picker closes itself as the pointer leaves it, chosen or not: only
+    // a click on one of its tools arms one.
+    RunModalDialog(templates[index - ITEM_LENGTH], owner, make);
+    return chosen != 0;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "dialogs/DialogControls.h"
 
+#include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
 #include "dialogs/SpinButtonCtrl.h"
 #include "dialogs/TrackBar.h"
@@ -91,10 +92,24 @@ void SetSpinSliderPos(CSpinButtonCtrl* spin, CTrackBar* slider, int value)
     slider->SetPosQuiet(value);
 }
 
+void RequestOverlayRedraw()
+{
+    const int active = theApp.m_ActiveCamera & 1;
+    if (theApp.m_Camera[active].m_CaptureMode != CAPTURE_LIVE)
+        SendMessageW(theApp.m_pMainWnd.data(), WM_IMAGE_PARAM_CHANGED, WPARAM(active));
+    if (theApp.m_TwoCameraMode && theApp.m_Camera[1 - active].m_CaptureMode != CAPTURE_LIVE)
+        SendMessageW(theApp.m_pMainWnd.data(), WM_IMAGE_PARAM_CHANGED, WPARAM(1 - active));
+}
+
 void StoreOverlaySetting(int32_t& setting, int32_t value)
 {
-    std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
-    setting = value;
+    {
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        if (setting == value)
+            return;
+        setting = value;
+    }
+    RequestOverlayRedraw();
 }
 
 QPushButton* MakePushButton(QWidget* parent, int id, const QString& text)

@@ -43,8 +43,14 @@ void BindSliderEditSpin(CTrackBar* slider, QLineEdit* edit, CSpinButtonCtrl* spi
 // Moves the spin and the trackbar to value, without notifications.
 void SetSpinSliderPos(CSpinButtonCtrl* spin, CTrackBar* slider, int value);
 
+// Asks the main window to draw again the pictures that no display thread
+// draws: the active camera's when it is not live and, in two-camera mode,
+// the other camera's when that one is not live (a live window draws the
+// settings in effect with its next frame).
+void RequestOverlayRedraw();
 // Writes a setting that the overlay painter reads, holding the measurement
-// chain's lock exclusively.
+// chain's lock exclusively; a new value asks for the pictures to be drawn
+// again (RequestOverlayRedraw).
 void StoreOverlaySetting(int32_t& setting, int32_t value);
 
 

@@ -3,6 +3,7 @@
 #include "dialogs/ColorBox.h"
 #include "dialogs/DialogControls.h"
 #include "measure/LogFont.h"
+#include "platform/FocusReturn.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -53,6 +54,7 @@ FONTCHOOSER& InstalledFontChooser()
 
 bool ChooseFontDlg(QWidget* parent, LOGFONTW* font, COLORREF* textColour)
 {
+    const CFocusReturn keyboard(parent);
     return InstalledFontChooser()(parent, font, textColour);
 }
 

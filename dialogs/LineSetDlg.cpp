@@ -154,7 +154,6 @@ void CLineSetDlg::OnEditChanged(int triple)
         value = ClampPitch(value);
     StoreOverlaySetting(*t.Setting, value);
     SetSpinSliderPos(t.Spin, t.Slider, value);
-    RequestRedraw();
 }
 
 void CLineSetDlg::ShowStoredPitch()
@@ -172,7 +171,6 @@ void CLineSetDlg::OnWidthChanged()
 void CLineSetDlg::OnShowChanged(bool checked)
 {
     StoreOverlaySetting(theApp.m_Grid.ShowFlg, checked ? 1 : 0);
-    RequestRedraw();
 }
 
 void CLineSetDlg::OnSaveChanged(bool checked)
@@ -182,17 +180,15 @@ void CLineSetDlg::OnSaveChanged(bool checked)
 
 void CLineSetDlg::OnDefaults()
 {
-    {
-        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
-        GRIDOPTIONS& g = theApp.m_Grid;
-        g.Color = int32_t(kDefaultColor);
-        g.Interval = kDefaultPitch;
-        g.OffsetX = g.OffsetY = 0;
-        g.Width = GRID_WIDTH_MIN;
-        g.Save = 0;
-    }
+    GRIDOPTIONS& g = theApp.m_Grid;
+    StoreOverlaySetting(g.Color, int32_t(kDefaultColor));
+    StoreOverlaySetting(g.Interval, kDefaultPitch);
+    StoreOverlaySetting(g.OffsetX, 0);
+    StoreOverlaySetting(g.OffsetY, 0);
+    StoreOverlaySetting(g.Width, GRID_WIDTH_MIN);
+    StoreOverlaySetting(g.Save, 0);
     // The edits show the new values; their change handlers move the spins
-    // and trackbars and ask for the redraw.
+    // and trackbars.
     const int32_t positions[3] = {kDefaultPitch, 0, 0};
     for (int i = 0; i < 3; ++i)
         SetEditInt(m_Triples[i].Edit, positions[i]);
@@ -205,8 +201,3 @@ void CLineSetDlg::OnDefaults()
     m_ColorBox->update();
 }
 
-void CLineSetDlg::RequestRedraw() const
-{
-    if (theApp.m_Camera[m_CameraIndex].m_CaptureMode != CAPTURE_LIVE)
-        SendMessageW(theApp.m_pMainWnd, WM_IMAGE_PARAM_CHANGED, WPARAM(m_CameraIndex));
-}

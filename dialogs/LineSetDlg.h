@@ -1,8 +1,8 @@
 #pragma once
 // The grid popup of the drawing picker: shows or hides the grid overlay and
 // sets its pitch, offsets, colour and width and whether saved images carry
-// it, straight into theApp.m_Grid. A still picture of the active camera is
-// drawn again after a change of the show check, the pitch or the offsets.
+// it, straight into theApp.m_Grid. Every change is drawn at once: the
+// pictures that are not live are drawn again (RequestOverlayRedraw).
 // The popup opens centred under the pointer and closes once the pointer is
 // more than 150 pixels away from it, or with "閉じる" (result 2).
 #include "dialogs/PopupDlg.h"
@@ -48,9 +48,6 @@ public:
     void OnSaveChanged(bool checked);
     // "規定値": everything but the show flag back to its default.
     void OnDefaults();
-    // Asks the main window to draw the camera's picture again unless it is
-    // live.
-    void RequestRedraw() const;
 
     int32_t m_CameraIndex = 0;
     int32_t m_Initialised = 0;

@@ -102,7 +102,7 @@ void CTabCalibScaleDlg::OnSizeChanged(bool x)
     double& size = x ? scale->Scale.Size.x : scale->Scale.Size.y;
     double value = size;
     if (ReadLength((x ? m_SizeX : m_SizeY)->text(), &value))
-        WriteOverlaySettings([&] { size = value; });
+        ChangeOverlaySetting(size, value);
 }
 
 void CTabCalibScaleDlg::OnTypeChanged(int index)
@@ -110,7 +110,7 @@ void CTabCalibScaleDlg::OnTypeChanged(int index)
     SCALEPARAM* scale = SelectedCalibration();
     if (!m_Initialized || !scale || index < 0)
         return;
-    WriteOverlaySettings([&] { scale->Scale.Type = index; });
+    ChangeOverlaySetting(scale->Scale.Type, int32_t(index));
 }
 
 void CTabCalibScaleDlg::OnPositionChanged(int index)
@@ -120,11 +120,10 @@ void CTabCalibScaleDlg::OnPositionChanged(int index)
         return;
     const POINT pos = ScaleBarPosition(index, LeadingInt(m_SizeX->text()), LeadingInt(m_SizeY->text()),
                                        CalibrationPerPixel(*scale, CALIB_LINK_NONE), m_ImageWidth, m_ImageHeight);
-    WriteOverlaySettings([&] { scale->Scale.Pos = pos; });
+    ChangeOverlaySetting(scale->Scale.Pos, pos);
 }
 
 void CTabCalibScaleDlg::OnShowScale(bool on)
 {
-    WriteOverlaySettings([on] { theApp.m_Scale.ShowScale = on ? 1 : 0; });
-    RequestOverlayRedraw();
+    ChangeOverlaySetting(theApp.m_Scale.ShowScale, int32_t(on ? 1 : 0));
 }

@@ -15,8 +15,17 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <cstring>
 
 namespace {
+
+// What a calibration gives a measurement style.
+struct CALIBSTYLE {
+    MEASUREUNIT Unit;
+    int32_t Decimals;
+    double XPerPixel;
+    double YPerPixel;
+};
 
 constexpr int kDigitsMin = 1;
 constexpr int kDigitsMax = 9;
@@ -126,20 +135,30 @@ void CTabCalibrationDlg::Apply()
     if (!scale)
         return;
     const int32_t link = Link();
+    // What is drawn follows: the reference cross a link reshapes, and the
+    // values of the object being placed.
+    bool drawn = false;
     WriteOverlaySettings([&] {
+        const RECT reaches = scale->Size;
         LinkReaches(*scale, link);
+        drawn = std::memcmp(&reaches, &scale->Size, sizeof reaches) != 0;
         const CALIBPERPIXEL perPixel = CalibrationPerPixel(*scale, link);
         for (CMeasureBase* style : {&theApp.m_MeasureStyle, theApp.m_ActiveMeasure}) {
             if (!style)
                 continue;
+            const CALIBSTYLE before = {style->m_Unit, style->m_Decimals, style->m_XPerPixel, style->m_YPerPixel};
             style->m_Unit = scale->Unit;
             style->m_Decimals = scale->Da;
             if (perPixel.XValid)
                 style->m_XPerPixel = perPixel.X;
             if (perPixel.YValid)
                 style->m_YPerPixel = perPixel.Y;
+            const CALIBSTYLE after = {style->m_Unit, style->m_Decimals, style->m_XPerPixel, style->m_YPerPixel};
+            drawn = drawn || (style == theApp.m_ActiveMeasure && std::memcmp(&before, &after, sizeof before) != 0);
         }
     });
+    if (drawn)
+        RequestOverlayRedraw();
     RefreshLabels();
 }
 
@@ -170,7 +189,7 @@ void CTabCalibrationDlg::OnEditLength(bool x)
     // A length of 0, below 0 or not finite gives no length per pixel: the
     // calibration keeps the one it has.
     if (ReadLength(edit->text(), &value) && UsableLength(value))
-        WriteOverlaySettings([&] { length = value; });
+        ChangeOverlaySetting(length, value);
     if (x && m_LinkX)
         SetEditText(m_EditY, LengthText(scale->x));
     else if (!x && m_LinkY)
@@ -183,7 +202,7 @@ void CTabCalibrationDlg::OnUnitChanged(int index)
     SCALEPARAM* scale = SelectedCalibration();
     if (!m_Initialized || !scale || index < 0)
         return;
-    WriteOverlaySettings([&] { scale->Unit = index; });
+    ChangeOverlaySetting(scale->Unit, MEASUREUNIT(index));
     Apply();
 }
 
@@ -193,7 +212,7 @@ void CTabCalibrationDlg::OnDigitsChanged()
     if (!m_Initialized || !scale)
         return;
     const int32_t digits = EditInt(m_Digits);
-    WriteOverlaySettings([&] { scale->Da = digits; });
+    ChangeOverlaySetting(scale->Da, digits);
     Apply();
 }
 
@@ -212,12 +231,12 @@ void CTabCalibrationDlg::OnLinkClicked(bool x)
     if (m_LinkX) {
         double value = scale->y;
         if (ReadLength(m_EditX->text(), &value) && UsableLength(value))
-            WriteOverlaySettings([&] { scale->y = value; });
+            ChangeOverlaySetting(scale->y, value);
         SetEditText(m_EditY, LengthText(scale->x));
     } else if (m_LinkY) {
         double value = scale->x;
         if (ReadLength(m_EditY->text(), &value) && UsableLength(value))
-            WriteOverlaySettings([&] { scale->x = value; });
+            ChangeOverlaySetting(scale->x, value);
         SetEditText(m_EditX, LengthText(scale->y));
     }
     RefreshLabels();
@@ -226,6 +245,5 @@ void CTabCalibrationDlg::OnLinkClicked(bool x)
 
 void CTabCalibrationDlg::OnShowCal(bool on)
 {
-    WriteOverlaySettings([on] { theApp.m_Scale.ShowCAL = on ? 1 : 0; });
-    RequestOverlayRedraw();
+    ChangeOverlaySetting(theApp.m_Scale.ShowCAL, int32_t(on ? 1 : 0));
 }

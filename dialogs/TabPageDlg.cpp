@@ -30,15 +30,6 @@ CTabPageDlg::CTabPageDlg(int id, QWidget* parent) : QWidget(parent)
     setObjectName(QString::number(id));
 }
 
-void CTabPageDlg::RequestOverlayRedraw()
-{
-    const int active = theApp.m_ActiveCamera & 1;
-    if (theApp.m_Camera[active].m_CaptureMode != CAPTURE_LIVE)
-        SendMessageW(theApp.m_pMainWnd.data(), WM_IMAGE_PARAM_CHANGED, WPARAM(active));
-    if (theApp.m_TwoCameraMode && theApp.m_Camera[1 - active].m_CaptureMode != CAPTURE_LIVE)
-        SendMessageW(theApp.m_pMainWnd.data(), WM_IMAGE_PARAM_CHANGED, WPARAM(1 - active));
-}
-
 void CTabPageDlg::SetEditText(QLineEdit* edit, const QString& text)
 {
     if (edit->text() == text)

@@ -6,14 +6,17 @@
 // back. Settings are reached through getters, so that a page can switch the
 // record it edits; a getter that answers null leaves its control idle.
 #include "app/ZurazuzApp.h"
+#include "dialogs/DialogControls.h"
 #include "measure/MeasureDraw.h"
 #include "platform/WinTypes.h"
 
 #include <QWidget>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <mutex>
+#include <type_traits>
 
 class CColorBox;
 class CFontBox;
@@ -31,6 +34,22 @@ void WriteOverlaySettings(Write&& write)
 {
     std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
     write();
+}
+
+// Writes one such setting; a new value asks for the pictures to be drawn
+// again (RequestOverlayRedraw). True when the value changed.
+template <class T>
+bool ChangeOverlaySetting(T& setting, const T& value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    {
+        std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
+        if (std::memcmp(&setting, &value, sizeof(T)) == 0)
+            return false;
+        setting = value;
+    }
+    RequestOverlayRedraw();
+    return true;
 }
 
 // The ranges of the settings edits: measurement and cross-line pens go up
@@ -62,11 +81,6 @@ public:
         return findChild<T*>(QString::number(id));
     }
 
-    // Asks the main window to redraw the overlays of the active camera's
-    // window when it is not live, and in two-camera mode of the other's when
-    // that one is not live (live windows redraw with their next frame).
-    static void RequestOverlayRedraw();
-
 protected:
     // A colour box of a COLORREF or of an int32 colour.
     CColorBox* ColourBox(int id, SETTINGGETTER<COLORREF> setting);
@@ -96,13 +110,13 @@ protected:
     void EndInit() { m_Initialized = 1; }
 
     // Writes value into the setting once the page is initialised and while
-    // the setting exists.
+    // the setting exists; a new value is drawn at once.
     template <class T>
     void Store(const SETTINGGETTER<T>& setting, const T& value)
     {
         T* target = m_Initialized ? setting() : nullptr;
         if (target)
-            WriteOverlaySettings([&] { *target = value; });
+            ChangeOverlaySetting(*target, value);
     }
 
 private:

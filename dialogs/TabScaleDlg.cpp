@@ -59,7 +59,7 @@ void CTabScaleDlg::OnSelChange(int index)
 {
     if (!m_Initialized || index < 0)
         return;
-    WriteOverlaySettings([index] { theApp.m_Scale.Select = index; });
+    ChangeOverlaySetting(theApp.m_Scale.Select, int32_t(index));
     m_Current = CalibrationAt(theApp.m_ScaleChain, index);
     BindColourBox();
     if (m_Current)

@@ -1,7 +1,8 @@
 #pragma once
 // "サークル設定", the modeless circle settings dialog of the drawing picker:
 // the target overlay's centre, centre cross and concentric circles, written
-// straight into theApp.m_Target. It shows a centre dragged in the image
+// straight into theApp.m_Target and drawn at once (every change asks the
+// pictures that are not live to be drawn again). It shows a centre dragged in the image
 // window within one 400 ms tick. Closing (its button, Enter, Escape or the
 // title bar) hides it and tells its parent, the main window, which deletes
 // it.

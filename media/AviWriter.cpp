@@ -92,6 +92,7 @@ void CAviWriter::Clear()
     m_End = m_SuperIndexPos = m_RiffSizePos = m_MoviSizePos = m_MoviBase = 0;
     m_InSegment = m_Finished = m_IndexLost = m_LegacyIndexLost = false;
     m_LastError = 0;
+    m_Opening = 0;
 }
 
 void CAviWriter::ResetHeader()
@@ -103,6 +104,12 @@ bool CAviWriter::IsOpen() const
 {
     std::lock_guard lock(m_Lock);
     return m_hFile != INVALID_FILE;
+}
+
+uint64_t CAviWriter::GetOpening() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_hFile != INVALID_FILE ? m_Opening : 0;
 }
 
 uint32_t CAviWriter::GetTotalFrames() const
@@ -254,6 +261,7 @@ int32_t CAviWriter::Open(const char16_t* path)
     m_MoviSizePos = m_End - 8;
     m_MoviBase = m_End;
     m_InSegment = true;
+    m_Opening = ++m_Openings;
     return 1;
 }
 
@@ -276,9 +284,16 @@ bool CAviWriter::StartSegment()
     return true;
 }
 
-int32_t CAviWriter::WriteFrame(const void* pixels, int32_t* reason)
+int32_t CAviWriter::WriteFrame(const void* pixels, int32_t* reason, uint64_t opening)
 {
     std::lock_guard lock(m_Lock);
+    if (opening != 0 && (opening != m_Opening || m_hFile == INVALID_FILE)) {
+        // A frame of a file closed since: the file open now, if any, knows
+        // nothing of it.
+        if (reason)
+            *reason = EBADF;
+        return 0;
+    }
     const int32_t written = AppendFrame(pixels);
     if (!written && reason)
         *reason = m_LastError;

@@ -44,8 +44,11 @@ public:
     // frame is in the file (and, at a segment's end, the next segment was
     // started); 0 when it is not, with the reason in GetLastError() and, when
     // reason is given, in *reason: the reason of this frame even when another
-    // thread opens or closes the file right after.
-    int32_t WriteFrame(const void* pixels, int32_t* reason = nullptr);
+    // thread opens or closes the file right after. opening, when not 0, is
+    // the GetOpening() the frame was made for: once that file is closed the
+    // frame is refused with EBADF in *reason alone, also when another file
+    // is open by then (its frames may be of another size).
+    int32_t WriteFrame(const void* pixels, int32_t* reason = nullptr, uint64_t opening = 0);
     // Finishes the current segment with its indexes and, when startNext is
     // set, starts an 'AVIX' segment. 1, or 0 when a write failed.
     int32_t CloseSegment(int32_t startNext);
@@ -60,6 +63,9 @@ public:
     void ResetHeader();
 
     bool IsOpen() const;
+    // The number of the open file's opening, new at every Open that
+    // succeeds; 0 when no file is open.
+    uint64_t GetOpening() const;
     // Frames in the file since Open.
     uint32_t GetTotalFrames() const;
     // errno of the last failed write since Open; 0 when none failed.
@@ -121,5 +127,7 @@ private:
     bool m_IndexLost = false;        // a segment's 'ix00' did not fit
     bool m_LegacyIndexLost = false;  // the 'idx1' did not fit
     int32_t m_LastError = 0;
+    uint64_t m_Openings = 0;  // files opened in the writer's life
+    uint64_t m_Opening = 0;   // the open file's number among them
     std::vector<LEGACYENTRY> m_Index;
 };

@@ -165,6 +165,12 @@ bool CMp4Writer::IsOpen() const
     return m_Open;
 }
 
+uint64_t CMp4Writer::GetOpening() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Open ? m_Opening : 0;
+}
+
 uint64_t CMp4Writer::GetFrameCount() const
 {
     std::lock_guard lock(m_Lock);
@@ -344,6 +350,7 @@ bool CMp4Writer::Open(const char16_t* path, uint32_t width, uint32_t height, uin
         if (BuildPipeline(file, encoder)) {
             m_Encoder = encoder;
             m_Open = true;
+            m_Opening = ++m_Openings;
             return true;
         }
     }
@@ -351,11 +358,13 @@ bool CMp4Writer::Open(const char16_t* path, uint32_t width, uint32_t height, uin
     return false;
 }
 
-int32_t CMp4Writer::WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t bytesPerPixel)
+int32_t CMp4Writer::WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t bytesPerPixel, uint64_t opening)
 {
     std::lock_guard lock(m_Lock);
     if (!m_Open || !pixels || bytesPerPixel < 1 || bytesPerPixel > 4 || m_Error.load() != 0)
         return 0;
+    if (opening != 0 && opening != m_Opening)
+        return 0;  // a frame of a file finished since: this file's size may differ
     const size_t rowBytes = size_t(m_Width) * 4;
     const size_t bytes = rowBytes * m_Height;
     GstAppSrc* source = GST_APP_SRC(m_Source);

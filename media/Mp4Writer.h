@@ -44,13 +44,19 @@ public:
     // (the frame counter then stays, so the next frame takes this time).
     // bytesPerPixel 3 takes 24-bit pixels, 1 and 2 repeat each pixel's
     // first byte into the three colours; the conversion is the copy.
-    int32_t WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t bytesPerPixel = 4);
+    // opening, when not 0, is the GetOpening() the frame was made for: a
+    // frame of a file finished since is refused, also when another file is
+    // open by then (its frames may be of another size).
+    int32_t WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t bytesPerPixel = 4, uint64_t opening = 0);
     // Sends the end of the stream, waits (bounded) until the file is
     // finished and releases the pipeline. True unless finishing failed; true
     // when not open.
     bool Finalize();
 
     bool IsOpen() const;
+    // The number of the open file's opening, new at every Open that
+    // succeeds; 0 when not open.
+    uint64_t GetOpening() const;
     uint64_t GetFrameCount() const;
     // Non-zero after a write error of the file (an errno value).
     int32_t GetError() const { return m_Error.load(); }
@@ -86,6 +92,8 @@ private:
     uint64_t m_QueueBytes = 0;     // about one second of frames
     uint32_t m_BitRateKbps = 0;
     bool m_Open = false;
+    uint64_t m_Openings = 0;       // files opened in the writer's life
+    uint64_t m_Opening = 0;        // the open file's number among them
     uint64_t m_Refused = 0;        // frames refused by a full queue since opening
     std::string m_Encoder;
     std::string m_SpeedPreset = "superfast";  // keeps up with 1080p at 30 fps

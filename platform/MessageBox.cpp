@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/FocusReturn.h"
 #include "platform/ThreadCall.h"
 
 #include <QApplication>
@@ -97,7 +98,11 @@ int ShowBox(QWidget* owner, MESSAGEBOXCALL call)
     box.setStandardButtons(set);
     const size_t defaultIndex = (call.type & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[defaultIndex].button);
-    const int chosen = box.exec();
+    int chosen = 0;
+    {
+        const CFocusReturn keyboard(owner);
+        chosen = box.exec();
+    }
     for (const BUTTONCHOICE& b : buttons)
         if (b.button == chosen)
             return b.result;

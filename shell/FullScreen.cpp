@@ -31,9 +31,9 @@ int PickFullScreenMonitor(const std::vector<RECT>& monitors, POINT cursor)
     return best;
 }
 
-RECT FullScreenFrame(const RECT& monitor, int32_t statusHeight, int32_t menuHeight)
+RECT FullScreenFrame(const RECT& monitor, int32_t statusHeight)
 {
-    return {monitor.left, monitor.top - menuHeight, monitor.right, monitor.bottom + statusHeight};
+    return {monitor.left, monitor.top, monitor.right, monitor.bottom + statusHeight};
 }
 
 RECT SlideHotZone(const RECT& monitor, int32_t height)

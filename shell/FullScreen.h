@@ -1,18 +1,14 @@
 #pragma once
 // The geometry of the main window's full-screen mode: the window covers one
-// monitor; its children are laid out in a frame that starts one menu-bar
-// height above the screen and ends with the status bar just below the
-// screen's bottom edge, and the frame's bottom moves up by the status bar's
-// height while the cursor rests on the bottom edge, so that the status bar
-// slides into view.
+// monitor; its children are laid out in a frame that starts at the screen's
+// top edge (nothing of the picture lies above the screen, out of reach) and
+// ends with the status bar just below the screen's bottom edge, and the
+// frame's bottom moves up by the status bar's height while the cursor rests
+// on the bottom edge, so that the status bar slides into view.
 #include "platform/WinTypes.h"
 
 #include <cstdint>
 #include <vector>
-
-// The height of a menu bar at 96 DPI; the full-screen window starts this
-// far above the monitor's top edge.
-constexpr int32_t FULLSCREEN_MENU_HEIGHT = 20;
 
 // The monitor for full screen: the first that holds the cursor, else the one
 // nearest to it (a monitor added after start-up is not in the list); -1 for
@@ -20,9 +16,9 @@ constexpr int32_t FULLSCREEN_MENU_HEIGHT = 20;
 int PickFullScreenMonitor(const std::vector<RECT>& monitors, POINT cursor);
 
 // The layout frame on a monitor (or a window covering it): from the monitor's
-// left edge, menuHeight above its top, as wide as the monitor and as high as
-// the monitor plus statusHeight plus menuHeight.
-RECT FullScreenFrame(const RECT& monitor, int32_t statusHeight, int32_t menuHeight);
+// top-left corner, as wide as the monitor and as high as the monitor plus
+// statusHeight.
+RECT FullScreenFrame(const RECT& monitor, int32_t statusHeight);
 
 // The strip along the monitor's bottom edge where the status bar slides in.
 RECT SlideHotZone(const RECT& monitor, int32_t height);

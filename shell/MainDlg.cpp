@@ -25,6 +25,8 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -167,6 +169,7 @@ void CMainDlg::OnInitDialog()
     connect(m_StatusBar, &CMainStatusBar::paneMouseMove, this, &CMainDlg::OnStatusMouseMove);
     connect(m_StatusBar, &CMainStatusBar::panePressed, this, &CMainDlg::OnStatusPress);
     m_StatusBar->SetHintTipKeepClear([this] { return HintTipKeepClear(); });
+    setMinimumSize(MinimumWindowSize());
 
     // Pane texts: calibration in use, panel and strip switches, zoom,
     // active camera and the full-screen switch.
@@ -247,7 +250,7 @@ RECT CMainDlg::LayoutFrame() const
     if (m_Windowed)
         return client;
     const int32_t statusHeight = m_Slid ? 0 : m_StatusBar->BarHeight();
-    return FullScreenFrame(client, statusHeight, ScaleDpi(FULLSCREEN_MENU_HEIGHT, theApp.m_DpiY));
+    return FullScreenFrame(client, statusHeight);
 }
 
 POINT CMainDlg::ToLayoutPoint(POINT client) const
@@ -525,6 +528,15 @@ void CMainDlg::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- full screen ------------------------------------------------------------------
 
+QSize CMainDlg::MinimumWindowSize() const
+{
+    const int32_t strip = ScaleDpi(LAYOUT_STRIP_INDENT, theApp.m_DpiY);
+    QSize size(StatusBarFixedWidth(theApp.m_DpiX), m_StatusBar->BarHeight() + 2 * strip);
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(s->availableGeometry().size());
+    return size;
+}
+
 RECT CMainDlg::FullScreenMonitorRect() const
 {
     if (m_FullScreenMonitor >= 0 && m_FullScreenMonitor < int(theApp.m_Monitors.size()))
@@ -552,6 +564,8 @@ void CMainDlg::EnterFullScreen()
     m_SavedRect = ToRECT(geometry());
     m_SavedStyle = int32_t(windowState().toInt());
 
+    // A monitor may be smaller than the window's least size.
+    setMinimumSize(0, 0);
     // The window manager covers the monitor that holds the window.
     if (CanPlaceWindows()) {
         if (m_SavedMaximized)
@@ -571,6 +585,7 @@ void CMainDlg::EnterFullScreen()
 void CMainDlg::LeaveFullScreen()
 {
     showNormal();
+    setMinimumSize(MinimumWindowSize());
     PlaceWindow(m_SavedMaximized ? m_SavedNormalRect : m_SavedRect, CanPlaceWindows());
     if (m_SavedMaximized)
         showMaximized();
@@ -739,6 +754,15 @@ void CMainDlg::OnDestroy()
     WriteWindowSection(theApp.m_IniPath, section);
     m_ControlDlg.OnDestroy();
     CloseModelessDialogs();
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CMainDlg::done(int result)

@@ -112,6 +112,11 @@ public:
     LAYOUTINPUT CurrentLayoutInput() const;
     // The monitor of full screen, in screen coordinates.
     RECT FullScreenMonitorRect() const;
+    // The smallest size of the window: every fixed pane of the status bar
+    // whole (the hint pane shrinks to nothing: its whole text shows above
+    // it), and under the thumbnail strip an image area as high as the strip;
+    // no larger than the screen leaves for a window.
+    QSize MinimumWindowSize() const;
     // The 100 ms timer's work.
     void OnTimer100();
 
@@ -144,6 +149,9 @@ public:
 
 protected:
     void done(int result) override;
+    // Escape does not end the program: only the close button, the window
+    // menu or the end of the session close the main window.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

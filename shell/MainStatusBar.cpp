@@ -29,21 +29,46 @@ const STATUSPANE g_StatusPanes[STATUS_PANE_COUNT] = {
     {60, 3077},  // full screen / window
 };
 
+namespace {
+
+// The panes no click works on, in the order they give way to a narrow bar.
+constexpr int kYieldingPanes[] = {PANE_CALIBRATION, PANE_CAMERA,     PANE_AUTOIRIS, PANE_TEMPERATURE, PANE_DISPLAY_FPS,
+                                  PANE_CAMERA_FPS,  PANE_BRIGHTNESS, PANE_X,        PANE_Y};
+
+}  // namespace
+
 int32_t StatusPaneWidth(int pane, int32_t dpiX)
 {
     return ScaleDpi(g_StatusPanes[pane].Width, dpiX);
 }
 
-void StatusPaneRects(int32_t width, int32_t height, int32_t dpiX, RECT out[STATUS_PANE_COUNT])
+int32_t StatusBarFixedWidth(int32_t dpiX)
 {
     int32_t fixed = 0;
     for (int i = 1; i < STATUS_PANE_COUNT; ++i)
         fixed += StatusPaneWidth(i, dpiX) + STATUS_PANE_BORDER;
+    return fixed;
+}
+
+void StatusPaneRects(int32_t width, int32_t height, int32_t dpiX, RECT out[STATUS_PANE_COUNT])
+{
+    int32_t widths[STATUS_PANE_COUNT] = {};
+    for (int i = 1; i < STATUS_PANE_COUNT; ++i)
+        widths[i] = StatusPaneWidth(i, dpiX) + STATUS_PANE_BORDER;
+    const int32_t fixed = StatusBarFixedWidth(dpiX);
+    widths[PANE_HINT] = std::max(width - fixed, 0);
+    int32_t missing = fixed - std::max(width, 0);
+    for (int pane : kYieldingPanes) {
+        if (missing <= 0)
+            break;
+        const int32_t given = std::min(widths[pane], missing);
+        widths[pane] -= given;
+        missing -= given;
+    }
     int32_t x = 0;
     for (int i = 0; i < STATUS_PANE_COUNT; ++i) {
-        const int32_t w = i == 0 ? std::max(width - fixed, 0) : StatusPaneWidth(i, dpiX) + STATUS_PANE_BORDER;
-        out[i] = {x, 0, x + w, height};
-        x += w;
+        out[i] = {x, 0, x + widths[i], height};
+        x += widths[i];
     }
 }
 

@@ -49,7 +49,14 @@ constexpr int32_t HINT_TIP_POINTER_REACH = 40;
 
 // The text width of a fixed pane at the screen resolution.
 int32_t StatusPaneWidth(int pane, int32_t dpiX);
+// The width of all fixed panes with their edges: the narrowest bar that
+// shows each of them whole.
+int32_t StatusBarFixedWidth(int32_t dpiX);
 // The panes of a bar width x height: pane 0 takes what the others leave.
+// A bar narrower than its fixed panes keeps the panes a click works on
+// (panel, strip, zoom, full screen) whole as long as they fit: the
+// calibration pane gives way first, then the camera, auto-iris,
+// temperature, rate and readout panes in this order.
 void StatusPaneRects(int32_t width, int32_t height, int32_t dpiX, RECT out[STATUS_PANE_COUNT]);
 // The pane that holds p, or -1.
 int StatusPaneAt(const RECT rects[STATUS_PANE_COUNT], POINT p);

@@ -12,6 +12,8 @@
 #                                 nor take another run's entries
 #   check_test_run.sh programs    a run takes the executable tests_<name> files of a build as its
 #                                 test programs, not what an interrupted link left beside them
+#   check_test_run.sh stale       a run removes what a test program started by hand left when it
+#                                 could not (its mark pid<N>, process N gone), and nothing else
 set -euo pipefail
 ZM_TOOLS="$(cd "$(dirname "$0")/.." && pwd)/tools"
 source "$ZM_TOOLS/testrun.sh"
@@ -329,6 +331,36 @@ programs() {
   chmod +x "$tests/tests_a" "$tests/tests_e2e" "$tests/tests_e2e.tmp1a2b3c"
   found=$(zm_test_programs "$work/build" | tr '\0' ' ')
   [ "$found" = "$tests/tests_a $tests/tests_e2e " ] || fail "the test programs found: '$found'"
+}
+
+stale() {
+  local live gone entry
+  stand_in_folders
+  sleep 600 &
+  live=$!
+  others+=("$live")
+  # An id no process has now: that of a process that has ended.
+  sh -c 'exit 0' &
+  gone=$!
+  wait "$gone"
+  ! [ -e "/proc/$gone" ] || fail "process $gone is still there"
+  mkdir "$S_TMP/zmtest-folder-pid$gone-$gone-1"
+  : >"$S_TMP/zmtest-folder-pid$gone-$gone-1/inside"
+  : >"$S_SHM/zmtest-fx3-pid$gone-$gone-2"
+  : >"$S_VAR/zmbench-pid$gone-$gone-3.img"
+  for entry in "zmtest-pid$live-$live-1" "zmtest-run$gone-$gone-1" "zmtest-pid$gone-$live-1" "zm-no-mark" \
+               "other-pid$gone-$gone-1"; do
+    : >"$S_TMP/$entry"
+  done
+  zm_remove_stale_entries
+  for entry in "$S_TMP/zmtest-folder-pid$gone-$gone-1" "$S_SHM/zmtest-fx3-pid$gone-$gone-2" \
+               "$S_VAR/zmbench-pid$gone-$gone-3.img"; do
+    ! [ -e "$entry" ] || fail "the entry of a gone test program stayed: $entry"
+  done
+  for entry in "zmtest-pid$live-$live-1" "zmtest-run$gone-$gone-1" "zmtest-pid$gone-$live-1" "zm-no-mark" \
+               "other-pid$gone-$gone-1"; do
+    [ -e "$S_TMP/$entry" ] || fail "an entry that is not a gone test program's was removed: $entry"
+  done
 }
 
 "$1"

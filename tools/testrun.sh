@@ -138,6 +138,28 @@ zm_remove_run_entries() {
   return 0
 }
 
+# The process id of a test program started by hand whose entry $1 is (its
+# mark pid<N> followed by its own id N), or nothing.
+zm_hand_started_process() {
+  local name="-${1##*/}-"
+  [[ $name =~ [-_.]pid([0-9]+)-([0-9]+)-[0-9]+[-_.] ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] &&
+    echo "${BASH_REMATCH[1]}"
+  return 0
+}
+
+# Removes this user's entries that a test program started by hand left when
+# it could not remove them itself (ended by SIGKILL, say): those marked
+# pid<N> whose process N is gone. While a process of that id runs, whichever
+# it is, they stay.
+zm_remove_stale_entries() {
+  local entry pid
+  while IFS= read -r entry; do
+    pid=$(zm_hand_started_process "$entry")
+    [ -n "$pid" ] && ! [ -e "/proc/$pid" ] && rm -rf -- "$entry"
+  done < <(zm_test_entries)
+  return 0
+}
+
 # zm_leaving_nothing <command...>: runs the command (a test stage) with the
 # tests' temporary folder ($TMPDIR) a fresh one in $ZM_TEST_HOME, then fails
 # when the tests left anything in it, or made anything in /tmp or /dev/shm

@@ -3,8 +3,8 @@
 # Japanese and in English, and saves a screenshot after every step as
 # <folder>/<path>-<nn>-<step>-<ja|en>.png:
 #  - the paths of "Using ZorMeasure" (still image and measuring, focus series,
-#    counting, a live camera, two cameras, Qt's own dialogs), each run in
-#    both languages by its own test table;
+#    counting, a live camera, two cameras, Qt's own dialogs, the overlay
+#    dialogs drawn at once), each run in both languages by its own test table;
 #  - the live paths of every camera family, run once in each language
 #    (ZM_TOUR_LANGUAGE): the end-to-end cases whose names match FAMILIES
 #    below. Name a new family case after its family (Usb2..., Kez...,
@@ -27,7 +27,7 @@ zm_install_packages
 zm_build_plain >/dev/null
 tests=$root/build/tests/tests_e2e
 
-PATHS='*StillPath*:*FocusPath*:*CountingPath*:Languages/LivePathE2e.*:*TwoCameraPathE2e*:*QtDialogsPath*'
+PATHS='*StillPath*:*FocusPath*:*CountingPath*:Languages/LivePathE2e.*:*TwoCameraPathE2e*:*QtDialogsPath*:*OverlayRedrawPath*'
 # USB2, KEZ board (CMOS, CCD, infrared), converter box, disk interface (every
 # model, the two-disk one among them), USB3-J5, ROIC head; replugs; 16-bit stills.
 FAMILIES='Usb2*E2e*:Kez*E2e*:Converter*E2e*:*Disk*E2e*:*J5*E2e*:Roic*E2e*:*Replug*:*Unplug*:*SixteenBitStill*'
@@ -95,6 +95,7 @@ cnv768 live
 bore720 live
 cnvdialog dialog
 qtdialogs savedialog messagebox
+overlays circles
 disk live unplugged
 disk-CRadUvaNH97USB3Sdk live
 disk-replug-one live unplugged replugged

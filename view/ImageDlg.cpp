@@ -163,6 +163,9 @@ bool CImageDlg::eventFilter(QObject* watched, QEvent* event)
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }
+    // Onto a scroll bar: a move beside the picture says so itself.
+    if (watched == m_Picture && event->type() == QEvent::Leave)
+        PointerLeft();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -255,8 +255,13 @@ public:
     // picture control when null). 0 with (0, 0) when there is no transform.
     int32_t PointToImage(POINT point, int32_t* x, int32_t* y, const RECT* picture = nullptr);
     int32_t PointToImageD(POINT point, double* x, double* y, const RECT* picture = nullptr);
-    // Makes this window the navigator's source. Returns 1.
+    // Makes this window the navigator's source (again when force is set),
+    // its copy showing the window's picture. Returns 1.
     int32_t SetNavigatorSource(int32_t force);
+    // While this window is the navigator's source: its copy is made again
+    // for the picture the window shows now (another file, a composed
+    // picture), of that picture's size.
+    void RenewNavigator();
     // Whether the slot's display image no longer matches the camera's frame
     // size. Any thread.
     int32_t FrameSizeChanged(int32_t slot);
@@ -456,6 +461,10 @@ private:
     bool m_Created = false;
     bool m_Destroyed = false;
     bool m_LayingOut = false;
+    // Where the pointer rests on the window (client coordinates), while it
+    // does: a scroll shows the pixel that comes under it.
+    POINT m_Pointer = {};
+    bool m_PointerIn = false;
     QWidget* m_Picture = nullptr;  // control 1000
     QScrollBar* m_HBar = nullptr;
     QScrollBar* m_VBar = nullptr;
@@ -722,6 +731,13 @@ public:
     void SetDirectionCursor(DPOINT from, DPOINT to);
     // Cursor position, pixel value and usage hint into the status bar.
     void ShowPixelInfo(POINT point);
+    // The position and value of the pixel under point into the status bar;
+    // all three panes empty off the picture.
+    void ShowPixelReadout(POINT point);
+    void ClearPixelReadout();
+    // The pointer left the picture for a bar or left the window: the
+    // readout goes with it.
+    void PointerLeft();
     // The cursor the window shows now.
     Qt::CursorShape CursorShape() const { return m_CursorShape; }
 
@@ -743,6 +759,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -916,8 +933,8 @@ private:
     void FinishVideoFrame(CCameraContext& camera, int32_t slot);
     // Copies frame into the navigator's copy when this window is its source
     // and both hold the same number of bytes: the one copy of every path
-    // (display thread, triggered loop, video device, a stop). The caller
-    // holds the frame's slot, or the still's lock.
+    // (display thread, triggered loop, video device, a stop, a new source).
+    // The caller holds the frame's slot, or the still's lock.
     void CopyFrameToNavigator(const CDibImage& frame);
     // Under the navigator's lock, when this window is its source and its
     // copy is made: write fills the copy and answers whether it did, which

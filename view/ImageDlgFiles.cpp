@@ -127,6 +127,8 @@ int CImageDlg::OpenImageFile(const char16_t* path)
     if (!m_SlideShow || theApp.m_Show.Measure) {
         ReadMeasureData(path);
         SetNavigatorSource(1);
+    } else {
+        RenewNavigator();
     }
     LayoutPicture();
     InvalidatePicture();

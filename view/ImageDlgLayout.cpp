@@ -187,6 +187,13 @@ void CImageDlg::LayoutPicture()
     if (m_LayingOut)
         return;
     m_LayingOut = true;
+    // The bars the picture needs in the whole window: bars shown before
+    // would otherwise keep themselves for want of the room they take.
+    const SIZE image = LayoutImageSize();
+    const SCROLLBARNEED need =
+        ScrollBarsNeeded(ZoomPercent(), width(), height(), ScrollBarExtent(), image.cx, image.cy);
+    m_HBar->setVisible(need.Horizontal);
+    m_VBar->setVisible(need.Vertical);
     for (int pass = 0; pass < kLayoutPasses; ++pass) {
         if (!LayoutPass())
             break;
@@ -211,10 +218,16 @@ void CImageDlg::UpdateScrollBars()
 void CImageDlg::FinishScrollBarUpdate()
 {
     PublishViewState();
-    if (!theApp.m_Design.Move)
+    if (!theApp.m_Design.Move) {
+        // The picture is opaque: a repaint of the window leaves it out.
         update();
+        InvalidatePicture();
+    }
     RECT visible = {};
     theApp.UpdateNavigatorView(this, *GetVisibleRect(&visible));
+    // What lies under a pointer that rests on the window has moved.
+    if (m_PointerIn)
+        ShowPixelReadout(m_Pointer);
 }
 
 RECT* CImageDlg::GetVisibleRect(RECT* rect) const
@@ -278,11 +291,24 @@ int32_t CImageDlg::PointToImage(POINT point, int32_t* x, int32_t* y, const RECT*
 
 int32_t CImageDlg::SetNavigatorSource(int32_t force)
 {
+    if (!force && theApp.IsNavigatorSource(this))
+        return 1;
     const int32_t slot = m_DisplaySlot.load();
     const CDibImage& display = m_DisplayImage[slot >= 0 && slot < RING_SLOT_COUNT ? slot : 0];
     RECT visible = {};
     GetVisibleRect(&visible);
-    return theApp.SetNavigatorSource(this, display.m_Width, display.m_Height, display.m_BitCount, visible, force);
+    theApp.SetNavigatorSource(this, display.m_Width, display.m_Height, display.m_BitCount, visible, 1);
+    // The new copy shows the window's picture at once, however it came (an
+    // opened file, a composed picture, a stopped camera's last frame, a
+    // live camera's newest); a live window's display thread renews it.
+    ShowStillInNavigator();
+    return 1;
+}
+
+void CImageDlg::RenewNavigator()
+{
+    if (theApp.IsNavigatorSource(this))
+        SetNavigatorSource(1);
 }
 
 int32_t CImageDlg::FrameSizeChanged(int32_t slot)
@@ -368,6 +394,10 @@ void CImageDlg::resizeEvent(QResizeEvent* event)
 
 void CImageDlg::wheelEvent(QWheelEvent* event)
 {
+    // The picture lies at the window's origin: its points are the window's.
+    const QPoint p = event->position().toPoint();
+    m_Pointer = {p.x(), p.y()};
+    m_PointerIn = true;
     OnMouseWheel(event->angleDelta().y());
     event->accept();
 }

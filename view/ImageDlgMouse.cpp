@@ -82,6 +82,12 @@ void CImageDlg::mouseMoveEvent(QMouseEvent* event)
     event->accept();
 }
 
+void CImageDlg::leaveEvent(QEvent* event)
+{
+    PointerLeft();
+    QWidget::leaveEvent(event);
+}
+
 // ---- small helpers ----------------------------------------------------------------------
 
 bool CImageDlg::InPicture(POINT point) const

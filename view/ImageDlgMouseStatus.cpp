@@ -139,20 +139,44 @@ int32_t CImageDlg::PixelValue(int32_t column, int32_t row, bool* known)
     return live ? sample >> ReadoutShift(camera.GetSensorBitDepth()) : sample;
 }
 
-void CImageDlg::ShowPixelInfo(POINT point)
+void CImageDlg::ShowPixelReadout(POINT point)
 {
     const double z = GetZoomFactor();
     const double x = point.x / z - m_ScrollX;
     const double y = point.y / z - m_ScrollY;
+    const SIZE image = DisplayImageSize();
+    // Off the picture (beside it, under a bar, or past the image) there is
+    // no pixel to show.
+    if (!InPicture(point) || !(x >= 0 && x < image.cx && y >= 0 && y < image.cy)) {
+        ClearPixelReadout();
+        return;
+    }
+    bool known = false;
+    const int32_t value = PixelValue(int32_t(x), int32_t(y), &known);
     SendStatusText(kStatusPaneX, QString::asprintf("%.1f", x));
     SendStatusText(kStatusPaneY, QString::asprintf("%.1f", y));
-    const SIZE image = DisplayImageSize();
-    if (x >= 0 && x < image.cx && y >= 0 && y < image.cy) {
-        bool known = false;
-        const int32_t value = PixelValue(int32_t(x), int32_t(y), &known);
-        if (known)
-            SendStatusText(kStatusPaneValue, QString::number(value));
-    }
+    SendStatusText(kStatusPaneValue, known ? QString::number(value) : QString());
+}
+
+void CImageDlg::ClearPixelReadout()
+{
+    for (int32_t pane : {kStatusPaneValue, kStatusPaneX, kStatusPaneY})
+        SendStatusText(pane, QString());
+}
+
+void CImageDlg::PointerLeft()
+{
+    if (!m_PointerIn)
+        return;
+    m_PointerIn = false;
+    ClearPixelReadout();
+}
+
+void CImageDlg::ShowPixelInfo(POINT point)
+{
+    m_Pointer = point;
+    m_PointerIn = true;
+    ShowPixelReadout(point);
     int32_t state = 0;
     bool chainHasObjects = false;
     MEASUREKIND kind = -1;

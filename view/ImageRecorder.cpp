@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -110,11 +111,16 @@ int32_t CImageRecorder::Start(CCameraContext& camera, const char16_t* path, cons
         return 0;
     }
     CopyText(camera.m_RecordBaseName, StemOf(file));
-    m_RecordWidth = frame.m_Width;
-    m_RecordHeight = frame.m_Height;
+    const uint64_t opening =
+        writer == RECORD_MP4 ? camera.m_Mp4Writer.GetOpening() : camera.m_AviWriter.GetOpening();
     m_RecordFailureShown = false;
-    camera.m_RecordFailed = 0;
-    camera.m_RecordError = 0;
+    {
+        // A late failure of the recording before no longer lands on this one.
+        std::lock_guard lock(m_CurrentLock);
+        m_Current = {writer, opening, frame.m_Width, frame.m_Height};
+        camera.m_RecordFailed = 0;
+        camera.m_RecordError = 0;
+    }
     camera.m_RecordWriter = writer;
     camera.m_RecordStart = GetTickCount();
     camera.m_Recording = 1;  // last: the display thread starts writing now
@@ -126,27 +132,47 @@ int32_t CImageRecorder::Finish(CCameraContext& camera)
     // The flag goes first, so the display thread writes no further frame.
     if (!camera.m_Recording.exchange(0))
         return -1;
+    {
+        std::lock_guard lock(m_CurrentLock);
+        m_Current = {};
+    }
     const bool finished = camera.FinishRecordingWriter(GetTickCount()) != 0;
     camera.m_RecordStart = 0;
     return finished || m_RecordFailureShown ? -1 : camera.m_RecordError.load();
+}
+
+CImageRecorder::RECORDING CImageRecorder::Current() const
+{
+    std::lock_guard lock(m_CurrentLock);
+    return m_Current;
+}
+
+void CImageRecorder::NoteFailure(CCameraContext& camera, const RECORDING& recording, int32_t error)
+{
+    std::lock_guard lock(m_CurrentLock);
+    if (recording.Opening != 0 && recording.Opening == m_Current.Opening && recording.Writer == m_Current.Writer)
+        camera.NoteRecordingFailure(error);
 }
 
 bool CImageRecorder::TakeFrame(CCameraContext& camera, const CDibImage& image)
 {
     if (!camera.m_Recording.load() || image.IsEmpty())
         return false;
-    if (image.m_Width != m_RecordWidth || image.m_Height != m_RecordHeight) {
+    const RECORDING recording = Current();
+    if (recording.Opening == 0)
+        return false;
+    if (image.m_Width != recording.Width || image.m_Height != recording.Height) {
         // A capture restarted at another size: the writer's frame size no
         // longer holds.
-        camera.NoteRecordingFailure(EINVAL);
+        NoteFailure(camera, recording, EINVAL);
         return false;
     }
-    if (camera.m_RecordWriter.load() == RECORD_MP4) {
+    if (recording.Writer == RECORD_MP4) {
         // The writer converts the frame into its own buffer and encodes it
         // on its own thread.
-        camera.m_Mp4Writer.WriteFrame(image.m_pBits, image.m_Stride, image.BytesPerPixel());
+        camera.m_Mp4Writer.WriteFrame(image.m_pBits, image.m_Stride, image.BytesPerPixel(), recording.Opening);
         if (const int32_t error = camera.m_Mp4Writer.GetError())
-            camera.NoteRecordingFailure(error);
+            NoteFailure(camera, recording, error);
         return false;
     }
     // The AVI frame is copied here and written to disk outside the slot's
@@ -154,6 +180,7 @@ bool CImageRecorder::TakeFrame(CCameraContext& camera, const CDibImage& image)
     // colours.
     const int32_t stride = DibStride(image.m_Width, 24);
     m_RecordScratch.resize(size_t(stride) * size_t(image.m_Height));
+    m_Taken = recording;
     if (image.m_BitCount == 24) {
         std::memcpy(m_RecordScratch.data(), image.m_pBits, m_RecordScratch.size());
         return true;
@@ -170,13 +197,18 @@ bool CImageRecorder::TakeFrame(CCameraContext& camera, const CDibImage& image)
 
 int32_t CImageRecorder::WriteTakenFrame(CCameraContext& camera)
 {
+    // A copy is written once, and only into the file it was taken for: a
+    // stop and a start since make the writer refuse it.
+    const RECORDING taken = std::exchange(m_Taken, RECORDING{});
+    if (taken.Opening == 0)
+        return 0;
     // The reason comes with the refusal: read later, it could be that of the
     // next recording, opened in the meantime.
     int32_t reason = 0;
-    const int result = camera.m_AviWriter.WriteFrame(m_RecordScratch.data(), &reason);
+    const int result = camera.m_AviWriter.WriteFrame(m_RecordScratch.data(), &reason, taken.Opening);
     // A writer closed by a stop in the meantime is no failure.
     if (!result && reason != EBADF)
-        camera.NoteRecordingFailure(reason);
+        NoteFailure(camera, taken, reason);
     return result;
 }
 

@@ -11,11 +11,17 @@
 // Start and Finish run on the user-interface thread, and the camera's
 // m_Recording flag, set last by Start and cleared first by Finish, tells the
 // display thread whether to hand frames on.
+//
+// A frame belongs to the recording it was taken for (its writer and that
+// writer's opening): the writer refuses it once that recording has ended,
+// also when a stop and a start came between the take and the write, and a
+// failure it meets counts only while that recording runs.
 #include "imaging/DibImage.h"
 
 #include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,8 +58,22 @@ public:
     static std::u16string BuildPath(int32_t camera, const std::tm& time);
 
 private:
-    std::atomic<int32_t> m_RecordWidth{0};  // frame size the writer was opened with
-    std::atomic<int32_t> m_RecordHeight{0};
+    // One recording: its writer, the writer's opening and the frame size it
+    // was opened with. Opening 0: none.
+    struct RECORDING {
+        int32_t Writer = 0;
+        uint64_t Opening = 0;
+        int32_t Width = 0;
+        int32_t Height = 0;
+    };
+
+    RECORDING Current() const;
+    // Marks the camera's recording failed, when `recording` still runs.
+    void NoteFailure(CCameraContext& camera, const RECORDING& recording, int32_t error);
+
+    mutable std::mutex m_CurrentLock;       // m_Current, and the failure marks against it
+    RECORDING m_Current;                    // the recording that runs
+    RECORDING m_Taken;                      // display thread: the one m_RecordScratch was taken for
     std::vector<uint8_t> m_RecordScratch;   // display thread: frames widened to 24 bits
     bool m_RecordFailureShown = false;      // user-interface thread: the check already reported it
 };

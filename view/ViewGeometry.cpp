@@ -89,6 +89,24 @@ SCROLLBARSTATE ScrollBarFor(int32_t pictureExtent, double zoom, int32_t imageExt
     return {true, total, page, std::clamp(position, 0, total - page)};
 }
 
+SCROLLBARNEED ScrollBarsNeeded(int32_t percent, int32_t width, int32_t height, int32_t barExtent, int32_t imageWidth,
+                               int32_t imageHeight)
+{
+    SCROLLBARNEED need = {false, false};
+    if (percent <= 0)
+        return need;
+    const double z = percent / 100.0;
+    // The second pass sees the room the first pass's bars take; a bar it
+    // adds only takes more room from the other, which has its bar already.
+    for (int pass = 0; pass < 2; ++pass) {
+        const SIZE picture = PictureSize(percent, width - (need.Vertical ? barExtent : 0),
+                                         height - (need.Horizontal ? barExtent : 0), imageWidth, imageHeight);
+        need.Horizontal = need.Horizontal || ScrollBarFor(picture.cx, z, imageWidth, 0.0).Shown;
+        need.Vertical = need.Vertical || ScrollBarFor(picture.cy, z, imageHeight, 0.0).Shown;
+    }
+    return need;
+}
+
 int32_t ScrollPositionFor(int32_t code, int32_t position, int32_t thumb, int32_t limit)
 {
     int32_t next = position;

@@ -52,6 +52,16 @@ struct SCROLLBARSTATE {
 };
 SCROLLBARSTATE ScrollBarFor(int32_t pictureExtent, double zoom, int32_t imageExtent, double offset);
 
+// The bars a picture at percent needs in a window of width x height whose
+// bars are barExtent thick: a bar needed one way takes room from the other
+// way. None in Fit.
+struct SCROLLBARNEED {
+    bool Horizontal;
+    bool Vertical;
+};
+SCROLLBARNEED ScrollBarsNeeded(int32_t percent, int32_t width, int32_t height, int32_t barExtent, int32_t imageWidth,
+                               int32_t imageHeight);
+
 // Scroll-bar request codes, as the system names them.
 enum : int32_t {
     SB_LINEUP = 0,

@@ -332,7 +332,10 @@ TEST_F(AppSettings, NumbersIgnoreTheUserLocale)
 // names compared, a few per key: the slots the name indexes look at and the
 // names of the file compared with a name looked for. A key looked for through
 // the lines of its section, or an index that probes from the same slot for
-// every name, compares more names with every key added.
+// every name, compares more names with every key added. Each key found
+// compares at least its own name, which holds the count from below: a
+// look-up that compares names without counting fails at once, on the
+// smallest file.
 TEST(SettingsFileCost, EachCalibrationKeyWrittenCostsAFewNameComparisons)
 {
     constexpr size_t kKeysPerCalibration = 22;
@@ -347,9 +350,13 @@ TEST(SettingsFileCost, EachCalibrationKeyWrittenCostsAFewNameComparisons)
         app.WriteSettingSections(profile);
         CProfileFile written;
         written.Parse(profile.Serialize());
+        const size_t parsed = written.NameComparisons();
         app.ReadSettingSections(written);
         app.WriteSettingSections(written);
         const size_t keys = count * kKeysPerCalibration;
+        // Every key of the file read back is found once read and once written.
+        ASSERT_GE(written.NameComparisons() - parsed, 2 * keys)
+            << count << " calibrations read back and written: keys found without a name compared";
         ASSERT_LE(profile.NameComparisons(), kComparisonsPerKey * keys) << count << " calibrations, written once";
         ASSERT_LE(written.NameComparisons(), kComparisonsPerKey * keys) << count << " calibrations, read back and written";
     }

@@ -1,7 +1,7 @@
 // The simulated cameras behave as cameras do when driven through the camera
 // context: frames at their rate with one rising sequence number in every
 // row, levels that follow exposure and gain, triggered frames, forced wait
-// answers and unplugging.
+// answers, and unplugging and plugging in again.
 #include "tests/support/Await.h"
 #include "tests/support/SimCameras.h"
 #include "tests/support/Watchdog.h"
@@ -76,6 +76,54 @@ TEST(SimCameras, LevelFollowsExposureTimesGain)
         "a frame made after the gain was set"));
     EXPECT_EQ(frame[7], 65535);
     context.StopCapture();
+}
+
+// A camera plugged in again has been without power: it streams at its
+// power-on exposure and gain (100 x 1) until the program sets them again. A
+// USB3-J5 head reads back the exposure and gain it holds, as its driver does.
+TEST(SimCameras, AReplugBringsTheSensorBackAtItsPowerOnExposureAndGain)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    struct CASE {
+        const char* Family;
+        SIMCAMERA* (*Install)(CCameraContext& context);
+        bool ReadsBack;
+    } cases[] = {
+        {"USB2", [](CCameraContext& c) -> SIMCAMERA* { return InstallSimUsb2(c, 96); }, false},
+        {"USB3 disk", [](CCameraContext& c) -> SIMCAMERA* { return InstallSimUsb3Disk(c, 40); }, false},
+        {"USB3-J5", [](CCameraContext& c) -> SIMCAMERA* { return InstallSimJ5(c, 20); }, true},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.Family);
+        CCameraContext context;
+        SIMCAMERA* camera = c.Install(context);
+        camera->source.SetSize(8, 2);
+        camera->source.SetFrameRate(500);
+        // The level of a frame made after now.
+        const auto streamedLevel = [&] {
+            context.StartCapture();
+            uint32_t seen = camera->source.Sequence();
+            uint8_t frame[16] = {};
+            const bool made = camera->source.WaitNewer(seen, uint32_t(AwaitLimit().count())) == SIMWAIT_FRAME &&
+                              context.GetFrame(frame, 0, 0, 1) == 0;
+            context.StopCapture();
+            return made ? int32_t(frame[6]) : -1;
+        };
+        context.SetExposureTime(30);
+        context.SetGlobalGain(4);
+        EXPECT_EQ(streamedLevel(), 120);
+        if (c.ReadsBack) {
+            EXPECT_EQ(context.GetExposureTime(), 30u);
+            EXPECT_EQ(context.GetGlobalGain(), 4u);
+        }
+        camera->Unplug();
+        camera->Replug();
+        EXPECT_EQ(streamedLevel(), 100);
+        if (c.ReadsBack) {
+            EXPECT_EQ(context.GetExposureTime(), 100u);
+            EXPECT_EQ(context.GetGlobalGain(), 1u);
+        }
+    }
 }
 
 TEST(SimCameras, TriggerOffReleasesAPendingTriggeredWait)

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include "tests/support/TestPaths.h"
@@ -220,7 +221,11 @@ TEST_F(CalibSetDlgTest, ShowsTheSelectedCalibrationAndItsLengthPerPixel)
     EXPECT_EQ(theApp.m_MeasureStyle.m_Unit, 1);
     EXPECT_EQ(theApp.m_MeasureStyle.m_Decimals, 3);
     EXPECT_EQ(Control<QLabel>(dialog.m_ScalePage, 6216)->text(), QString::fromUtf8("ｍｍ"));
-    EXPECT_EQ(m_Env.m_Main.m_Messages.size(), 0u);
+    // The two lengths rounded as shown change what is drawn: the stopped
+    // picture is asked to be drawn again, and nothing else is sent.
+    const auto redraws = m_Env.m_Main.Of(WM_IMAGE_PARAM_CHANGED);
+    EXPECT_EQ(redraws.size(), 2u);
+    EXPECT_EQ(m_Env.m_Main.m_Messages.size(), redraws.size());
 }
 
 TEST_F(CalibSetDlgTest, WithoutACalibrationTheDefaultsAreOnlyShown)
@@ -480,6 +485,49 @@ TEST_F(CalibSetDlgTest, ShowChecksAskForARedrawOfStoppedWindows)
     EXPECT_EQ(redraws[0].WParam, 0u);
     theApp.m_Camera[1].m_CaptureMode = CAPTURE_STOPPED;
     theApp.m_TwoCameraMode = 0;
+}
+
+TEST_F(CalibSetDlgTest, EveryChangeOfWhatIsDrawnAsksForARedrawAtOnce)
+{
+    // A reference cross reaching further up and down than sideways: the X
+    // link makes it square.
+    AddCalibration(u"Default")->Size = {30, 60, 30, 60};
+    AddCalibration(u"Second");
+    theApp.m_Scale.Select = 0;
+    theApp.m_Scale.ShowCAL = 1;
+    theApp.m_Scale.ShowScale = 1;
+    CCalibSetDlg dialog(&m_Env.m_Main);
+    dialog.show();
+    m_Env.m_Main.m_Messages.clear();
+    QWidget* calibration = dialog.m_CalibrationPage;
+    QWidget* scale = dialog.m_ScalePage;
+    const auto redraws = [this] { return m_Env.m_Main.Of(WM_IMAGE_PARAM_CHANGED).size(); };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"X length", [&] { Control<QLineEdit>(calibration, 6205)->setText("25"); }},
+        {"Y length", [&] { Control<QLineEdit>(calibration, 6206)->setText("40"); }},
+        {"unit", [&] { Control<QComboBox>(calibration, 6207)->setCurrentIndex(2); }},
+        {"Y length as X", [&] { Control<QLineEdit>(calibration, 6206)->setText("25"); }},
+        {"X link: the cross square", [&] { Control<QPushButton>(calibration, 6212)->click(); }},
+        {"bar X length", [&] { Control<QLineEdit>(scale, 6215)->setText("30"); }},
+        {"bar Y length", [&] { Control<QLineEdit>(scale, 6217)->setText("20"); }},
+        {"bar type", [&] { Control<QComboBox>(scale, 6219)->setCurrentIndex(1); }},
+        {"bar position", [&] { Control<QComboBox>(scale, 6220)->setCurrentIndex(4); }},
+        {"scale bar shown", [&] { Control<QCheckBox>(scale, 6221)->click(); }},
+        {"reference cross shown", [&] { Control<QCheckBox>(calibration, 6204)->click(); }},
+        {"another calibration", [&] { dialog.m_Combo->setCurrentIndex(1); }},
+    };
+    for (const auto& c : changes) {
+        const size_t before = redraws();
+        c.change();
+        EXPECT_GT(redraws(), before) << c.what;
+    }
+    // The timer's pass changes nothing drawn and asks nothing.
+    const size_t asked = redraws();
+    dialog.OnCalibrationTimer();
+    EXPECT_EQ(redraws(), asked);
 }
 
 TEST_F(CalibSetDlgTest, ControlPanelOpensItAndHandsOverTheImageSize)

@@ -2,6 +2,7 @@
 // actions as the main window sees them (recorded messages).
 #include "dialogs/CalibrationApply.h"
 #include "dialogs/ControlDlg.h"
+#include "dialogs/ToolSelectDlg.h"
 #include "dialogs/CountFile.h"
 #include "dialogs/CounterSetDlg.h"
 #include "dialogs/ModalDialogRunner.h"
@@ -602,6 +603,35 @@ TEST_F(ControlListsTest, ToolsArmTheirKindInTheStyleOfItsTemplate)
     theApp.m_LengthTool = theApp.m_AreaTool = theApp.m_AngleTool = 0;
     theApp.m_MeasureStyle = savedMeasure;
     theApp.m_CounterStyle = savedCounter;
+}
+
+TEST_F(ControlListsTest, APickerLeftWithoutAChoiceArmsNothing)
+{
+    Open();
+    const struct {
+        const char* what;
+        bool choose;
+    } cases[] = {{"left without a choice", false}, {"a tool clicked, then left", true}};
+    for (const auto& c : cases) {
+        theApp.m_DrawTool = 3;  // the text tool, chosen before
+        SetModalDialogAnswerer({});
+        SetModalDialogDriver([&](int32_t, QDialog& dialog) {
+            if (c.choose)
+                static_cast<CToolSelectDlg&>(dialog).OnToolButton(0);  // the cross line
+            dialog.accept();  // as the pointer leaves it
+        });
+        Click(ITEM_DRAW, 1);
+        SetModalDialogDriver({});
+        EXPECT_EQ(theApp.m_ActiveMeasure != nullptr, c.choose) << c.what;
+        EXPECT_EQ(theApp.m_MeasureState, c.choose ? 1 : 0) << c.what;
+        EXPECT_EQ(theApp.m_DrawTool, c.choose ? 0 : 3) << c.what;
+        if (theApp.m_ActiveMeasure) {
+            EXPECT_EQ(theApp.m_ActiveMeasure->m_Kind, MK_CROSSLINE) << c.what;
+            Click(ITEM_DRAW);  // the same tool again: cancelled
+        }
+    }
+    EXPECT_EQ(theApp.m_ActiveMeasure, nullptr);
+    theApp.m_DrawTool = 0;
 }
 
 TEST_F(ControlListsTest, ProfileItemAddsALineToPlaceAndTakesItBack)

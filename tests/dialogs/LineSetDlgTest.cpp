@@ -165,16 +165,19 @@ TEST_F(LineSetDlgTest, StillPictureIsRedrawnLiveOneIsNot)
         theApp.m_Camera[1].m_CaptureMode = mode;
         theApp.m_Grid.Interval = 40;
         theApp.m_Grid.OffsetY = 0;
+        theApp.m_Grid.Width = 2;
         CLineSetDlg popup;
         Control<QLineEdit>(popup, 5017)->setText("60");
         Control<QCheckBox>(popup, 5019)->click();
         Control<CTrackBar>(popup, 5023)->setValue(30);
-        Control<QCheckBox>(popup, 1132)->click();  // the save flag needs no redraw
+        Control<QCheckBox>(popup, 1132)->click();  // every change asks, the save flag too
+        QTest::mouseClick(Control<CSpinButtonCtrl>(popup, 5027)->UpButton(), Qt::LeftButton);
+        EXPECT_EQ(theApp.m_Grid.Width, 3);
         const auto asked = m_Env.m_Main.Of(WM_IMAGE_PARAM_CHANGED);
         if (mode == CAPTURE_LIVE) {
             EXPECT_TRUE(asked.empty());
         } else {
-            ASSERT_EQ(asked.size(), 3u) << mode;
+            ASSERT_EQ(asked.size(), 5u) << mode;
             for (const RECORDEDMESSAGE& m : asked)
                 EXPECT_EQ(m.WParam, 1u);
         }

@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include "tests/support/TestPaths.h"
 
@@ -173,6 +174,59 @@ TEST_F(MeasureSetDlgTest, ChecksCombosAndBoxesWriteAtOnce)
     SetFontChooser(previousFont);
 }
 
+TEST_F(MeasureSetDlgTest, EveryChangeIsDrawnAtOnceUnlessThePictureIsLive)
+{
+    const COLORCHOOSER previousColour = SetColorChooser([](QWidget*, COLORREF* colour) {
+        *colour = ~*colour & 0xFFFFFF;
+        return true;
+    });
+    const FONTCHOOSER previousFont = SetFontChooser([](QWidget*, LOGFONTW* font, COLORREF* colour) {
+        font->lfHeight -= 4;
+        *colour = ~*colour & 0xFFFFFF;
+        return true;
+    });
+    CMeasureSetDlg dialog(&m_Env.m_Main);
+    const auto redraws = [this] { return m_Env.m_Main.Of(WM_IMAGE_PARAM_CHANGED).size(); };
+    const auto clickBox = [&](int tab, int id) {
+        QTest::mouseClick(Control<QWidget>(dialog, tab, id), Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"circle style", [&] { Control<QComboBox>(dialog, TAB_CIRCLE, 6034)->setCurrentIndex(2); }},
+        {"cross style", [&] { Control<QComboBox>(dialog, TAB_CIRCLE, 6040)->setCurrentIndex(3); }},
+        {"circle colour", [&] { clickBox(TAB_CIRCLE, 6029); }},
+        {"cross colour", [&] { clickBox(TAB_CIRCLE, 6035); }},
+        {"coordinate font", [&] { clickBox(TAB_CIRCLE, 6038); }},
+        {"coordinates shown", [&] { Control<QCheckBox>(dialog, TAB_CIRCLE, 1160)->click(); }},
+        {"grid colour", [&] { clickBox(TAB_GRID, 6016); }},
+        {"grid width", [&] { Control<QLineEdit>(dialog, TAB_GRID, 6017)->setText("4"); }},
+        {"cross-line coordinates", [&] { Control<QCheckBox>(dialog, TAB_CROSSLINE, 6015)->click(); }},
+        {"cross-line font", [&] { Control<QPushButton>(dialog, TAB_CROSSLINE, 6013)->click(); }},
+        {"result pen", [&] { Control<QLineEdit>(dialog, TAB_RESULT, 6003)->setText("9"); }},
+        {"count marks", [&] { clickBox(TAB_COUNTER, 6043); }},
+    };
+    for (const auto& c : changes) {
+        const size_t before = redraws();
+        c.change();
+        EXPECT_GT(redraws(), before) << c.what;
+    }
+    for (const RECORDEDMESSAGE& m : m_Env.m_Main.Of(WM_IMAGE_PARAM_CHANGED))
+        EXPECT_EQ(m.WParam, 0u) << "the active camera's window";
+    // The same value again, or a live picture (drawn with its next frame):
+    // nothing to ask.
+    const size_t asked = redraws();
+    Control<QLineEdit>(dialog, TAB_GRID, 6017)->setText("04");
+    theApp.m_Camera[0].m_CaptureMode = CAPTURE_LIVE;
+    for (const auto& c : changes)
+        c.change();
+    theApp.m_Camera[0].m_CaptureMode = CAPTURE_STOPPED;
+    EXPECT_EQ(redraws(), asked);
+    SetColorChooser(previousColour);
+    SetFontChooser(previousFont);
+}
+
 TEST_F(MeasureSetDlgTest, SettingUpWritesNothingBack)
 {
     theApp.m_ListCount = 5000;
@@ -185,6 +239,7 @@ TEST_F(MeasureSetDlgTest, SettingUpWritesNothingBack)
     EXPECT_EQ(theApp.m_Grid.Width, 0);
     EXPECT_EQ(theApp.m_Target.CirclePenStyle, 4);
     EXPECT_EQ(Control<QLineEdit>(dialog, TAB_RESULT, 6008)->text(), "5000");
+    EXPECT_TRUE(m_Env.m_Main.m_Messages.empty()) << "and asks for no redraw";
 }
 
 TEST_F(MeasureSetDlgTest, ScalePageWithoutCalibrationsStaysBlank)

@@ -6,6 +6,7 @@
 #include "app/ZurazuzApp.h"
 #include "platform/ResourceModule.h"
 #include "platform/WideText.h"
+#include "tests/support/FileDialogAnswer.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
@@ -38,6 +39,39 @@ TEST(MyFileDialog, TypeChangeRewritesTheShownName)
     dialog.selectNameFilter(dialog.nameFilters()[3]);
     dialog.OnTypeChange();
     EXPECT_EQ(dialog.FileNameText(), "typed.png");
+}
+
+// A type picked in the dialog's own list, as a user picks it, puts its
+// extension on the name shown at once, also on a name typed without one
+// (which Qt's dialog leaves as it is), and the name confirmed is written as
+// that type.
+TEST(MyFileDialog, ATypePickedInTheListPutsItsExtensionOnTheShownName)
+{
+    CTempFolder folder;
+    const struct {
+        QString typed;
+        int32_t picked;
+        QString shown;
+    } cases[] = {
+        {"shot", 2, "shot.jpg"}, {"shot", 4, "shot.png"}, {"shot", 5, "shot.csv"},
+        {"shot.bmp", 3, "shot.tif"}, {"v1.2", 4, "v1.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        CMyFileDialog dialog(nullptr, FromUtf8(folder / "proposed.bmp"), kFilter, 1);
+        QString shown;
+        CSaveFileDialog::s_TestAnswer = [&](CSaveFileDialog& asked) {
+            asked.SetFileNameText(c.typed);
+            EXPECT_TRUE(zmtest::PickTypeAsUser(asked, c.picked));
+            shown = asked.FileNameText();
+            return true;
+        };
+        EXPECT_EQ(dialog.DoModal(), 1);
+        EXPECT_EQ(shown.toStdString(), c.shown.toStdString()) << "the name shown once the type was picked";
+        EXPECT_EQ(dialog.GetPathName(), FromUtf8(folder / c.shown.toStdString()));
+        EXPECT_EQ(dialog.GetFilterIndex(), c.picked);
+    }
+    CSaveFileDialog::s_TestAnswer = nullptr;
 }
 
 TEST(MyFileDialog, AnswerReachesTheCaller)

@@ -103,7 +103,14 @@ TEST_F(TargetSetDlgTest, EveryControlWritesItsSettingAtOnce)
     Control<QLineEdit>(dialog, 1150)->setText("1000");
     EXPECT_EQ(theApp.m_Target.Pos.x, 1000);
     EXPECT_EQ(dialog.m_LastPosX, 1000);
-    EXPECT_EQ(m_Env.m_Main.m_Messages.size(), 0u);
+    // Each of the twelve changes asked for the stopped picture to be drawn
+    // again; a value typed again as it is asks nothing.
+    Control<QLineEdit>(dialog, 1150)->setText("01000");
+    const auto redraws = m_Env.m_Main.Of(WM_IMAGE_PARAM_CHANGED);
+    EXPECT_EQ(redraws.size(), 12u);
+    for (const RECORDEDMESSAGE& m : redraws)
+        EXPECT_EQ(m.WParam, 0u);
+    EXPECT_EQ(m_Env.m_Main.m_Messages.size(), redraws.size());
 }
 
 TEST_F(TargetSetDlgTest, ColourBoxesOpenTheChooserAtTheirColour)

@@ -6,9 +6,13 @@
 #include "platform/PrivateProfile.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "view/ImageDlg.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -34,6 +38,17 @@ void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button)
 {
     const RECT r = main.m_StatusBar->PaneRect(pane);
     QTest::mouseClick(main.m_StatusBar, button, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+QImage PictureOnScreen(const CImageDlg& window)
+{
+    QWidget* picture = window.PictureControl();
+    QWidget* top = picture->window();
+    const QRect area(picture->mapTo(top, QPoint(0, 0)), picture->size());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(top->winId(), area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 std::string MakeHomeFolder(const std::string& home, const char* name)

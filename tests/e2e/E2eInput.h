@@ -4,12 +4,14 @@
 // in the process.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <Qt>
 
 #include <cstdint>
 #include <string>
 
+class CImageDlg;
 class CMainDlg;
 
 namespace zmtest {
@@ -18,6 +20,10 @@ namespace zmtest {
 void ClickPanelItem(CMainDlg& main, int32_t index, Qt::MouseButton button);
 // Clicks the middle of a status-bar pane.
 void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button);
+// The image window's picture as the window last painted it, as the screen
+// shows it: read from the surface of its top-level window, which reading
+// does not paint (a widget's grab would paint it afresh).
+QImage PictureOnScreen(const CImageDlg& window);
 // A folder of home, made and private to its owner (as a runtime folder
 // must be); its path.
 std::string MakeHomeFolder(const std::string& home, const char* name);

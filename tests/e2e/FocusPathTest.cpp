@@ -3,6 +3,7 @@
 // is composed behind the wait dialog and saved, and the slide show steps
 // through the folder and asks before it wraps around.
 #include "tests/e2e/E2eApp.h"
+#include "tests/e2e/E2eNavigator.h"
 
 #include "dialogs/ControlItems.h"
 #include "imaging/ImageFile.h"
@@ -73,13 +74,22 @@ class FocusPath : public ::testing::TestWithParam<E2eLanguage> {
 protected:
     FocusPath() : m_App("focus", GetParam()) {}
 
+    // The middle of thumbnail k in the strip.
+    static QPoint CellMiddle(CMainDlg& main, int k)
+    {
+        const RECT cell = StripCellRect(main.m_ThumbnailDlg.ClientRect(), k, theApp.m_FileList.m_ThumbWidth,
+                                        theApp.m_FileList.m_ThumbHeight, theApp.m_DpiX);
+        return QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    }
+
     void ClickCell(CMainDlg& main, int k, Qt::KeyboardModifiers modifiers)
     {
-        CThumbnailDlg& strip = main.m_ThumbnailDlg;
-        const RECT cell = StripCellRect(strip.ClientRect(), k, theApp.m_FileList.m_ThumbWidth,
-                                        theApp.m_FileList.m_ThumbHeight, theApp.m_DpiX);
-        QTest::mouseClick(&strip, Qt::LeftButton, modifiers,
-                          QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+        QTest::mouseClick(&main.m_ThumbnailDlg, Qt::LeftButton, modifiers, CellMiddle(main, k));
+    }
+
+    void OpenCell(CMainDlg& main, int k)
+    {
+        QTest::mouseDClick(&main.m_ThumbnailDlg, Qt::LeftButton, Qt::NoModifier, CellMiddle(main, k));
     }
 
     static QToolButton* SlideShowButton(CMainDlg& main)
@@ -149,6 +159,8 @@ TEST_P(FocusPath, ComposeSaveAndShow)
                 EXPECT_GT(std::abs(qGray(shown.pixel(x, BandRow(band))) - 128), 80) << band << " " << x;
         }
         }
+        // The navigator shows the composed picture.
+        EXPECT_TRUE(NavigatorShowsPicture(main, main.m_ImageDlg[0]));
         m_App.Shot("composed");
 
         FILEDIALOGSEEN seen;
@@ -173,6 +185,13 @@ TEST_P(FocusPath, ComposeSaveAndShow)
         m_App.Shot("wrapped");
         QTest::mouseClick(slides, Qt::LeftButton);
         EXPECT_EQ(theApp.m_Show.Direction, 0);
+
+        // A double click on a thumbnail opens its file: the window and the
+        // navigator show it.
+        OpenCell(main, kShots - 1);
+        EXPECT_EQ(main.m_ImageDlg[0].m_Still.Copy().m_Width, kFocusPathWidth);
+        EXPECT_TRUE(NavigatorShowsPicture(main, main.m_ImageDlg[0]));
+        m_App.Shot("opened");
     });
     ASSERT_TRUE(QFileInfo::exists(cache));
     cacheWritten = QFileInfo(cache).lastModified();

@@ -522,6 +522,7 @@ void CLiveE2eApp::UnplugAndReplug(CImageDlg& window, const std::function<void()>
 {
     CMainDlg& main = Main();
     EXPECT_TRUE(WaitFor([&] { return RatesRead(main, true); }));
+    const int32_t level = CentreLevel(window);
     unplug();
     ASSERT_TRUE(WaitFor([&] { return ThreadsEnded(window); }));
     const int64_t lost = ShownSequence(window, row);
@@ -538,6 +539,9 @@ void CLiveE2eApp::UnplugAndReplug(CImageDlg& window, const std::function<void()>
         return back > 0 && back != lost;
     }));
     EXPECT_GT(WaitForNewerPicture(window, back + 2, row), back + 2);
+    // A picture from after the replug, at the level of before: the camera
+    // came back at its power-on registers and was set up again.
+    EXPECT_EQ(CentreLevel(window), level) << "the picture's level after the replug";
     EXPECT_TRUE(WaitFor([&] { return RatesRead(main, true); }));
     Shot("replugged");
 }
@@ -572,6 +576,14 @@ int32_t CLiveE2eApp::ShownLevel(const CImageDlg& window)
     if (picture.width() < 8 || picture.height() < 1)
         return -1;
     return qGray(picture.pixel(6, 0));
+}
+
+int32_t CLiveE2eApp::CentreLevel(const CImageDlg& window)
+{
+    const QImage picture = window.GetBackBuffer();
+    if (picture.isNull())
+        return -1;
+    return qGray(picture.pixel(picture.width() / 2, picture.height() / 2));
 }
 
 QRgb CLiveE2eApp::ShownColor(const CImageDlg& window, double x, double y)

@@ -177,6 +177,9 @@ public:
     static bool ThreadsEnded(const CImageDlg& window);
     // The level of the picture's sample beyond the sequence number.
     static int32_t ShownLevel(const CImageDlg& window);
+    // The grey of the picture's centre as the window shows it, away from
+    // the stamps at the start of rows; -1 without a picture.
+    static int32_t CentreLevel(const CImageDlg& window);
     // The picture's colour at an image pixel as the window shows it.
     static QRgb ShownColor(const CImageDlg& window, double x, double y);
     // The simulated camera behind camera record index.
@@ -199,7 +202,8 @@ public:
     // assertions otherwise): after unplug() the pipeline ends, the picture
     // stands still and both rates read 0.0 fps; after replug() the window
     // finds the camera by itself and the picture moves on (frames counted
-    // anew or going on), with both rates moving. Stamps are read on `row`.
+    // anew or going on) at the level it had before (CentreLevel), with both
+    // rates moving. Stamps are read on `row`.
     void UnplugAndReplug(CImageDlg& window, const std::function<void()>& unplug,
                          const std::function<void()>& replug, int row = 0);
 

@@ -70,6 +70,7 @@ TEST(LiveJ5CameraE2e, TheProgramsOwnDriverShowsAY54ZeltHeadAndComesBackAfterAnUn
         EXPECT_EQ(head->Fpga().m_Registers[227], 0x30);
         EXPECT_EQ(head->Fpga().m_Registers[228], 0x00);
         EXPECT_EQ(context.GetExposureTime(), 20u);
+        const int32_t level = CLiveE2eApp::CentreLevel(window);
 
         head->Unplug();
         app.Devices().SetPresentOnBus(false);
@@ -82,6 +83,7 @@ TEST(LiveJ5CameraE2e, TheProgramsOwnDriverShowsAY54ZeltHeadAndComesBackAfterAnUn
         head->Replug();
         app.Devices().SetPresentOnBus(true);
         EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, lost + 2), lost + 2);
+        EXPECT_EQ(CLiveE2eApp::CentreLevel(window), level) << "the picture's level after the replug";
         EXPECT_EQ(context.m_pJ5->Device()->GetSelectedIndex(), entry);
         app.Shot("replugged");
     });
@@ -152,6 +154,7 @@ void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ClaimsARate(main, PANE_CAMERA_FPS); }));
     }
     app.Shot("live");
+    const int32_t level = CLiveE2eApp::CentreLevel(window);
 
     if (triggered) {
         // The trigger stops: the head's capture thread waits for the next
@@ -190,6 +193,7 @@ void UnplugAndReplug(CLiveE2eApp& app, CMainDlg& main, bool triggered)
     app.Devices().SetPresentOnBus(true);
     pulses.start(kPulseMs);
     EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, lost + 2), lost + 2);
+    EXPECT_EQ(CLiveE2eApp::CentreLevel(window), level) << "the picture's level after the replug";
     EXPECT_EQ(context.m_CaptureMode.load(), triggered ? CAPTURE_TRIGGER : CAPTURE_LIVE);
     if (!triggered) {
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return ClaimsARate(main, PANE_CAMERA_FPS); }));

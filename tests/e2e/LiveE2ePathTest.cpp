@@ -14,6 +14,7 @@
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "tests/e2e/E2eNavigator.h"
 #include "tests/e2e/E2eOptions.h"
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/Sanitized.h"
@@ -130,6 +131,9 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         // navigator's frame follows.
         app.ZoomTo("Fit");
         EXPECT_GT(window.GetZoomFactor(), 1.0);
+        // The navigator shows the live picture (its copy renewed once a
+        // second).
+        EXPECT_TRUE(WaitForNavigatorPicture(main, window));
         app.Shot("fit");
         app.ZoomTo("100%");
         EXPECT_DOUBLE_EQ(window.GetZoomFactor(), 1.0);
@@ -225,6 +229,8 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         const int64_t stopped = CLiveE2eApp::ShownSequence(window);
         app.Pump(300);
         EXPECT_EQ(CLiveE2eApp::ShownSequence(window), stopped);
+        // The navigator shows the picture the window stopped on.
+        EXPECT_TRUE(NavigatorShowsPicture(main, window));
         app.Shot("stopped");
         app.ClickItem(ITEM_LIVE);
         EXPECT_EQ(context.m_CaptureMode.load(), CAPTURE_LIVE);
@@ -239,6 +245,8 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
             return moving(PANE_DISPLAY_FPS) && moving(PANE_CAMERA_FPS);
         };
         EXPECT_TRUE(CLiveE2eApp::WaitFor(showsRate));
+        // The picture keeps the level the exposure and gain gave it.
+        EXPECT_EQ(CLiveE2eApp::ShownLevel(window), 200);
         // Unplugged: the pipeline ends and the picture stands still.
         camera->Unplug();
         app.Devices().SetPresentOnBus(false);
@@ -250,10 +258,13 @@ TEST_P(LivePathE2e, LiveCameraAdjustCapture)
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return main.m_StatusBar->PaneText(PANE_DISPLAY_FPS) == "0.0 fps"; }, 3000))
             << qPrintable(main.m_StatusBar->PaneText(PANE_DISPLAY_FPS));
         app.Shot("unplugged");
-        // Plugged in again: the probe restarts it and the picture moves.
+        // Plugged in again: the probe restarts it and the picture moves, at
+        // the level of before. The camera came back at its power-on exposure
+        // and gain, and the restart gave it those set in the panel again.
         camera->Replug();
         app.Devices().SetPresentOnBus(true);
         EXPECT_GT(CLiveE2eApp::WaitForNewerPicture(window, lost + 2), lost + 2);
+        EXPECT_EQ(CLiveE2eApp::ShownLevel(window), 200) << "the picture's level after the replug";
         EXPECT_TRUE(CLiveE2eApp::WaitFor(showsRate));
         app.Shot("replugged");
     });

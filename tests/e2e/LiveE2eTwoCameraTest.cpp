@@ -3,6 +3,7 @@
 // drawn on camera 2 through the "Measure" link, the zoom of both windows
 // moved together through the "Scale" link, and both recording at once into
 // one folder with "_1" and "_2" names. Once per language.
+#include "app/AppMessages.h"
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlItems.h"
 #include "dialogs/LoginSet.h"
@@ -11,6 +12,7 @@
 #include "dialogs/OptionSetSaveDlg.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "tests/e2e/E2eNavigator.h"
 #include "tests/e2e/E2eOptions.h"
 #include "tests/e2e/LiveE2eApp.h"
 #include "tests/support/Sanitized.h"
@@ -209,6 +211,74 @@ TEST(TwoCameraPathE2eStill, LiveStartLeavesTheOtherWindowsOpenedFile)
             ASSERT_EQ(std::memcmp(still.Row(y), opened.Row(y), 64), 0) << "row " << y;
     });
 }
+
+// The navigator follows the window a click chooses: camera 2's window,
+// chosen, opens a file as the strip opens it (the main window is sent its
+// path) and keeps it at its depth, and the navigator shows it as the window
+// does (16-bit samples reduced alike); a click on camera 1's window turns
+// the navigator to its live picture, a click on camera 2's back to the file.
+struct TWOCAMERAFILECASE {
+    int32_t Bits;
+    const char* File;
+    LiveLanguage Language;
+};
+
+void PrintTo(const TWOCAMERAFILECASE& c, std::ostream* out)
+{
+    *out << c.Bits << "-bit " << c.File;
+}
+
+class TwoCameraPathE2eNavigator : public ::testing::TestWithParam<TWOCAMERAFILECASE> {};
+
+TEST_P(TwoCameraPathE2eNavigator, FollowsTheChosenWindow)
+{
+    const TWOCAMERAFILECASE& c = GetParam();
+    CWatchdog watchdog(std::chrono::seconds(60));
+    constexpr int32_t width = kLiveE2eTwoCameraWidth, height = kLiveE2eTwoCameraHeight;
+    CLiveE2eApp app("twocamnav" + std::to_string(c.Bits), c.Language,
+                    {kLiveE2eTwoCameraJ5Kind, 2, width, height, 20});
+    for (const char16_t* section : {u"Camera1", u"Camera2"}) {
+        app.WriteSetting(section, u"Size.EH", QString::number(width));
+        app.WriteSetting(section, u"Size.EV", QString::number(height));
+    }
+    PickBothHeads(app);
+    const std::u16string file = FromUtf8(app.Work() / c.File);
+    {
+        const CDibImage picture = MakeNavigatorPicture(c.Bits, 160, 120);
+        ASSERT_TRUE(SaveImageFile(file.c_str(), &picture, 90, c.Bits == 16 ? 16 : 8, 1));
+    }
+    app.Run([&](CMainDlg& main) {
+        CImageDlg& first = main.m_ImageDlg[0];
+        CImageDlg& second = main.m_ImageDlg[1];
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return Live(first) && Live(second); }));
+        // Camera 1 shows a lit scene (its image settings' exposure and gain).
+        theApp.m_Camera[0].SetExposureTime(40);
+        theApp.m_Camera[0].SetGlobalGain(5);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ShownLevel(first) == 200; }))
+            << CLiveE2eApp::ShownLevel(first);
+        app.ClickImage(second, 100, 100);
+        ASSERT_EQ(theApp.m_ActiveCamera, 1);
+        SendMessageW(theApp.m_pMainWnd, WM_OPEN_IMAGE_FILE, 0, LPARAM(file.c_str()));
+        ASSERT_EQ(theApp.m_Camera[1].m_CaptureMode.load(), CAPTURE_STILL);
+        EXPECT_EQ(second.m_Still.Copy().m_BitCount, c.Bits);
+        EXPECT_TRUE(NavigatorShowsPicture(main, second));
+        app.Shot("opened");
+
+        app.ClickImage(first, 100, 100);
+        EXPECT_TRUE(WaitForNavigatorPicture(main, first));
+        app.ClickImage(second, 50, 50);
+        EXPECT_TRUE(NavigatorShowsPicture(main, second));
+        app.Shot("clicked");
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TwoCameraPathE2eNavigator,
+                         ::testing::Values(TWOCAMERAFILECASE{8, "grey.png", LiveLanguage::Japanese},
+                                           TWOCAMERAFILECASE{16, "deep.tif", LiveLanguage::English},
+                                           TWOCAMERAFILECASE{24, "colour.bmp", LiveLanguage::Japanese}),
+                         [](const ::testing::TestParamInfo<TWOCAMERAFILECASE>& info) {
+                             return std::to_string(info.param.Bits) + "bit";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Languages, TwoCameraPathE2e,
                          ::testing::ValuesIn(FirstUnderThreadSanitizer(std::vector<TWOCAMERACASE>{

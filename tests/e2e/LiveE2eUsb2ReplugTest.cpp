@@ -2,7 +2,8 @@
 // KEZ-board model and a converter box stream into the image window, the
 // cable comes out (the picture stands, the display rate reads 0.0 fps),
 // the camera is plugged in again at the same port and its frames return
-// without a click; the program lets the camera go at the end.
+// without a click, the picture at the level it had; the program lets the
+// camera go at the end.
 #include "camera/CameraKind.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
@@ -55,6 +56,7 @@ void ComesBackAfterAReplug(const REPLUGCASE& run)
         ASSERT_TRUE(CLiveE2eApp::FramesGoThrough(window)) << "frames sent " << device->FramesSent();
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return DrawsAtARate(main); }));
         app.Shot("live");
+        const int32_t level = CLiveE2eApp::CentreLevel(window);
 
         app.Devices().SetPresentOnBus(false);
         ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
@@ -70,6 +72,9 @@ void ComesBackAfterAReplug(const REPLUGCASE& run)
         app.Devices().SetPresentOnBus(true);
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return window.m_ProcessedCount.load() > stood + 3; }))
             << "frames sent since the replug " << device->FramesSent() - sent;
+        // A frame of the camera set up again is shown at the level of before.
+        ASSERT_TRUE(CLiveE2eApp::WaitForFreshDraw(window)) << "no frame drawn after the replug";
+        EXPECT_EQ(CLiveE2eApp::CentreLevel(window), level) << "the picture's level after the replug";
         EXPECT_TRUE(CLiveE2eApp::WaitFor([&] { return DrawsAtARate(main); }))
             << qPrintable(PaneOf(main, PANE_DISPLAY_FPS));
         app.Shot("replugged");

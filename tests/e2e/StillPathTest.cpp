@@ -3,6 +3,7 @@
 // image saved with its measurements appended; after a new start the saved
 // file brings the three objects and their rows back.
 #include "tests/e2e/E2eApp.h"
+#include "tests/e2e/E2eNavigator.h"
 
 #include "dialogs/CalibSetDlg.h"
 #include "dialogs/ControlDlg.h"
@@ -144,6 +145,8 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
         // Without a camera of more than 8 bits a 16-bit file opens reduced
         // to 8 bits (files open at the depth of the window's camera).
         EXPECT_EQ(Window().m_Still.Copy().m_BitCount, c.bits == 16 ? 8 : c.bits);
+        // The navigator shows the dropped picture as the window shows it.
+        EXPECT_TRUE(NavigatorShowsPicture(main, Window()));
         m_App.Shot("dropped");
 
         MakeCalibration();
@@ -197,7 +200,6 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
         EXPECT_TRUE(seen.shown);
         EXPECT_EQ(m_App.Boxes().Count(), 0u);
         m_App.Shot("saved");
-        (void)main;
     });
 
     // The picture and the records are in the file.

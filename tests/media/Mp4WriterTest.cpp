@@ -70,10 +70,11 @@ void ExpectNumberedFrames(const zmtest::VIDEOCONTENT& video, size_t count)
 
 // Queues a frame as a display thread at the frame rate would: a refusal of
 // a full queue is retried a little later (bounded).
-int32_t Push(CMp4Writer& writer, const uint8_t* pixels, int32_t rowLength, int32_t bytesPerPixel = 4)
+int32_t Push(CMp4Writer& writer, const uint8_t* pixels, int32_t rowLength, int32_t bytesPerPixel = 4,
+             uint64_t opening = 0)
 {
     for (int attempt = 0; attempt < 2000; ++attempt) {
-        if (writer.WriteFrame(pixels, rowLength, bytesPerPixel))
+        if (writer.WriteFrame(pixels, rowLength, bytesPerPixel, opening))
             return 1;
         if (writer.GetError() != 0 || !writer.IsOpen())
             return 0;
@@ -277,6 +278,32 @@ TEST_F(Mp4WriterTest, AFrameHandedOverWhileTheFileIsFinishedIsRefusedAtOnce)
     const auto video = zmtest::ReadVideoFile(m_Folder / "f.mp4", "BGRx");
     ASSERT_TRUE(video.Ok) << video.Error;
     EXPECT_EQ(video.Frames.size(), size_t(accepted));
+}
+
+// A frame made for a file finished since is refused, also when the writer
+// has opened its next file meanwhile at a larger size: that file keeps its
+// own frames only.
+TEST_F(Mp4WriterTest, AFrameMadeForAFinishedFileIsRefusedByTheNext)
+{
+    CPatientMp4Writer writer;
+    ASSERT_TRUE(writer.Open(Path("s1.mp4").c_str(), 16, 16, 10, 8000000, 0));
+    const uint64_t first = writer.GetOpening();
+    EXPECT_NE(first, 0u);
+    const std::vector<uint8_t> small = NumberedFrame(9, 16, 16);
+    ASSERT_TRUE(writer.Finalize());
+    EXPECT_EQ(writer.GetOpening(), 0u);
+    const int32_t width = 64, height = 48;
+    ASSERT_TRUE(writer.Open(Path("s2.mp4").c_str(), width, height, 10, 8000000, 0));
+    const uint64_t second = writer.GetOpening();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(writer.WriteFrame(small.data(), 16 * 4, 4, first), 0);
+    EXPECT_EQ(writer.GetFrameCount(), 0u);
+    const std::vector<uint8_t> own = NumberedFrame(0, width, height);
+    ASSERT_EQ(Push(writer, own.data(), width * 4, 4, second), 1);
+    ASSERT_TRUE(writer.Finalize());
+    const auto video = zmtest::ReadVideoFile(m_Folder / "s2.mp4", "BGRx");
+    ASSERT_TRUE(video.Ok) << video.Error;
+    ExpectNumberedFrames(video, 1);
 }
 
 TEST_F(Mp4WriterTest, AFullDiskMarksTheWriterAndKeepsWhatWasIndexed)

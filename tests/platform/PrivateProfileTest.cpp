@@ -11,6 +11,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sys/resource.h>
@@ -223,6 +224,38 @@ TEST(PrivateProfile, ASectionFoundOnceReadsAndWritesAsItsName)
     EXPECT_EQ(profile.Serialize(), "[Camera1]\nType=6\nName=\" first \"\n[camera1]\nLater=1\n"
                                    "[Window Left]\nLeft=10\nTop=20\n");
     EXPECT_EQ(profile.FindSection(u"window left").index, window.index);
+}
+
+// Every key found, read, written over or deleted, costs at least the
+// comparison of its own name, however it is found: after the key found
+// last, through the index, in another letter case; and one found by its
+// section's name as well costs that name's comparison too. The names
+// compared are the cost that tests hold to a bound from above; a look-up
+// that compares without counting would pass any such bound.
+TEST(PrivateProfile, EveryKeyFoundCountsTheNamesCompared)
+{
+    CProfileFile profile = Parsed("[Camera]\nGain=1\nExposure=2\nOffset=3\n[Other]\nGain=4\n");
+    const CProfileFile::SECTIONAT camera = profile.FindSection(u"Camera");
+    const struct {
+        const char* what;
+        size_t names;  // at least
+        std::function<void()> touch;
+    } steps[] = {
+        {"the first key read", 1, [&] { EXPECT_EQ(profile.GetInt(camera, u"Gain", 0), 1u); }},
+        {"the next key of the file read", 1, [&] { EXPECT_EQ(profile.GetInt(camera, u"Exposure", 0), 2u); }},
+        {"an earlier key read again", 1, [&] { EXPECT_EQ(profile.GetInt(camera, u"Gain", 0), 1u); }},
+        {"a key read in another letter case", 1, [&] { EXPECT_EQ(profile.GetInt(camera, u"OFFSET", 0), 3u); }},
+        {"a key written over", 1, [&] { profile.WriteString(camera, u"gain", u"5"); }},
+        {"a key read by its section's name", 2, [&] { EXPECT_EQ(Get(profile, u"Other", u"gain"), u"4"); }},
+        {"a key written over by its section's name", 2, [&] { profile.WriteString(u"camera", u"Offset", u"6"); }},
+        {"a key deleted", 2, [&] { profile.WriteString(u"Camera", u"Exposure", nullptr); }},
+    };
+    for (const auto& step : steps) {
+        const size_t before = profile.NameComparisons();
+        step.touch();
+        EXPECT_GE(profile.NameComparisons(), before + step.names) << step.what << ": fewer names counted than it compared";
+    }
+    EXPECT_EQ(profile.Serialize(), "[Camera]\nGain=5\nOffset=6\n[Other]\nGain=4\n");
 }
 
 TEST(PrivateProfile, NewFileIsUtf8WithLineFeeds)

@@ -95,11 +95,29 @@ bool EntryIsThere(const std::string& path)
     return fs::exists(fs::symlink_status(path, ec));
 }
 
-// A maker of entries in the temporary folders, and what it is.
+// Where a maker's entries lie: in the temporary folder the run gives
+// ($TMPDIR), in memory (/dev/shm) or on disk (OnDiskBase).
+enum class ENTRYFOLDER { Temporary, Memory, Disk };
+
+// A maker of entries in the temporary folders, what it is and where they lie.
 struct ENTRYMAKER {
     const char* what;
+    ENTRYFOLDER folder;
     std::function<std::shared_ptr<void>()> make;
 };
+
+std::string FolderOf(ENTRYFOLDER folder, const std::string& temporary)
+{
+    switch (folder) {
+    case ENTRYFOLDER::Memory:
+        return fs::weakly_canonical("/dev/shm").string();
+    case ENTRYFOLDER::Disk:
+        return fs::weakly_canonical(OnDiskBase()).string();
+    case ENTRYFOLDER::Temporary:
+        break;
+    }
+    return temporary;
+}
 
 // The FX3 cameras' device table that `Holder` names, made in /dev/shm as a
 // camera object attaches to it.
@@ -128,22 +146,26 @@ std::function<std::shared_ptr<void>()> MakerOf(Arguments... arguments)
 // Each maker, with a run's mark of the case's own and a temporary folder of
 // its own: everything it makes there, every entry of the tests' names new in
 // /tmp, /var/tmp and /dev/shm without another's mark, and every shared
-// memory file it holds carries the mark and the process id, and goes with
-// the maker.
+// memory file it holds lies in the folder of its kind (what a test makes
+// for itself in the temporary folder the run gives, never in /tmp), carries
+// the mark and the process id, and goes with the maker.
 TEST(TestEntries, EveryMakerMarksItsEntriesAndTheyGoWithIt)
 {
     const ENTRYMAKER makers[] = {
-        {"a test's temporary folder (CTempFolder)", MakerOf<CTempFolder>()},
-        {"standard error captured (CStderrCapture)", MakerOf<zmtest::CStderrCapture>()},
-        {"a simulated ROIC board's port (CSimRoicBoard)", MakerOf<zmtest::CSimRoicBoard>()},
-        {"the fake discovery's FX3 device table (CFakeDiscovery)", AttachedFx3Table<zmtest::CFakeDiscovery>},
-        {"the FX3 tests' device table (CFx3Bench)", AttachedFx3Table<zmtest::CFx3Bench>},
-        {"the FX3 fuzz targets' device table (CFx3FuzzTable)", AttachedFx3Table<CFx3FuzzTable>},
-        {"a benchmark's FX3 device table (CTestFx3Table)", AttachedFx3Table<BENCHFX3TABLE>},
-        {"a benchmark's folder in memory (CBenchFolder)", MakerOf<CBenchFolder>(fs::path("/dev/shm"), "zm-jpeg-bench-")},
-        {"a benchmark's folder on disk (CBenchFolder)", MakerOf<CBenchFolder>(OnDiskBase(), "zm-diskbench-")},
+        {"a test's temporary folder (CTempFolder)", ENTRYFOLDER::Temporary, MakerOf<CTempFolder>()},
+        {"standard error captured (CStderrCapture)", ENTRYFOLDER::Temporary, MakerOf<zmtest::CStderrCapture>()},
+        {"a simulated ROIC board's port (CSimRoicBoard)", ENTRYFOLDER::Temporary, MakerOf<zmtest::CSimRoicBoard>()},
+        {"the fake discovery's FX3 device table (CFakeDiscovery)", ENTRYFOLDER::Memory,
+         AttachedFx3Table<zmtest::CFakeDiscovery>},
+        {"the FX3 tests' device table (CFx3Bench)", ENTRYFOLDER::Memory, AttachedFx3Table<zmtest::CFx3Bench>},
+        {"the FX3 fuzz targets' device table (CFx3FuzzTable)", ENTRYFOLDER::Memory, AttachedFx3Table<CFx3FuzzTable>},
+        {"a benchmark's FX3 device table (CTestFx3Table)", ENTRYFOLDER::Memory, AttachedFx3Table<BENCHFX3TABLE>},
+        {"a benchmark's folder in memory (CBenchFolder)", ENTRYFOLDER::Memory,
+         MakerOf<CBenchFolder>(fs::path("/dev/shm"), "zm-jpeg-bench-")},
+        {"a benchmark's folder on disk (CBenchFolder)", ENTRYFOLDER::Disk,
+         MakerOf<CBenchFolder>(OnDiskBase(), "zm-diskbench-")},
         // The temporary folder as the case sets it.
-        {"a benchmark's folder in the temporary folder (CBenchFolder)",
+        {"a benchmark's folder in the temporary folder (CBenchFolder)", ENTRYFOLDER::Temporary,
          [] { return std::make_shared<CBenchFolder>(fs::temp_directory_path(), "zm-rec-bench-"); }},
     };
     int32_t row = 0;
@@ -171,7 +193,10 @@ TEST(TestEntries, EveryMakerMarksItsEntriesAndTheyGoWithIt)
         }
         EXPECT_FALSE(entries.empty()) << "it made nothing";
         const std::vector<std::string> known = zmtest::OwnTestEntries(folders);
+        const std::string where = FolderOf(maker.folder, ownFolder);
         for (const std::string& entry : entries) {
+            EXPECT_EQ(fs::weakly_canonical(fs::path(entry).parent_path()).string(), where)
+                << entry << " lies outside " << where;
             EXPECT_TRUE(EntryNameHolds(entry, mark)) << entry << " does not carry the run's mark " << mark;
             EXPECT_TRUE(std::find(known.begin(), known.end(), entry) != known.end())
                 << entry << " is not known as the process's own";
@@ -317,27 +342,37 @@ private:
 
 }  // namespace
 
+// GoogleTest's capture of standard error (death tests) reads back what was
+// written, from a file of the temporary folder that has no name, and gives
+// its descriptor back when it ends.
+TEST(GtestCaptureFile, CapturedErrorReadsBackAndLeavesNothingOpen)
+{
+    const auto descriptors = [] {
+        size_t open = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+            ++open;
+        return open;
+    };
+    const size_t before = descriptors();
+    ::testing::internal::CaptureStderr();
+    const std::string during = fs::read_symlink("/proc/self/fd/2").string();
+    std::fputs("captured line\n", stderr);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, "captured line\n");
+    EXPECT_EQ(during.rfind(TemporaryFolder() + "/zm-gtest-capture-", 0), 0u) << during;
+    EXPECT_NE(during.find("(deleted)"), std::string::npos) << during;
+    EXPECT_EQ(descriptors(), before);
+}
+
 // Started by the test below: makes an entry of each kind a test program
 // makes (a temporary folder with a file, a ROIC board's port, the fake
 // discovery's FX3 table and its lock, captured standard error), names
 // them, and waits for the signal that ends it. Its standard input closed
 // (the starting test gone) or its own deadline ends it too.
-TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
+// Waits for the signal (the starting test's input closed or the program's
+// own deadline end it too); whether the starting test went.
+bool AwaitSignalOrInputEnd()
 {
-    if (!std::getenv(kSignalledProgramVariable))
-        GTEST_SKIP() << "runs in the program SignalledTestProgram.AnEndingSignalRemovesTheProgramsEntries starts";
-    const CTempFolder folder;
-    WriteFileBytes(folder / "kept", "kept");
-    zmtest::CSimRoicBoard board;
-    zmtest::CFakeDiscovery discovery;
-    CZorCy3Cam camera;
-    const zmtest::CStderrCapture captured;
-    for (const std::string& entry : zmtest::OwnTestEntries(zmtest::TestEntryFolders()))
-        std::printf("entry %s\n", entry.c_str());
-    std::printf("ready\n");
-    std::fflush(stdout);
-    // The signal's handler cuts a wait short; the program ends once its
-    // entries are gone.
     const auto deadline = std::chrono::steady_clock::now() + kSignalledProgramLimit;
     int waited = 0;
     while (waited != 1 && std::chrono::steady_clock::now() < deadline) {
@@ -345,7 +380,58 @@ TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
         pollfd end = {STDIN_FILENO, POLLIN, 0};
         waited = poll(&end, 1, int(left.count()) + 1);
     }
-    FAIL() << (waited == 1 ? "the starting test went" : "no signal came");
+    return waited == 1;
+}
+
+// Threads that make entries one after the other, as fast as they can, until
+// the process ends.
+void StartEntryMakers()
+{
+    for (int i = 0; i < 4; ++i) {
+        std::thread([] {
+            for (;;)
+                WriteFileBytes(TemporaryFolder() + "/" + zmtest::TestEntryName("zmtest-maker-"), "made");
+        }).detach();
+    }
+    // Some made before the signal can come.
+    while (zmtest::OwnTestEntries(zmtest::TestEntryFolders()).size() < 100)
+        std::this_thread::yield();
+}
+
+TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
+{
+    const char* mode = std::getenv(kSignalledProgramVariable);
+    if (!mode)
+        GTEST_SKIP() << "runs in the program SignalledTestProgram.AnEndingSignalRemovesTheProgramsEntries starts";
+    const CTempFolder folder;
+    WriteFileBytes(folder / "kept", "kept");
+    zmtest::CSimRoicBoard board;
+    zmtest::CFakeDiscovery discovery;
+    CZorCy3Cam camera;
+    const zmtest::CStderrCapture captured;
+    if (std::string_view(mode) == "makers")
+        StartEntryMakers();
+    for (const std::string& entry : zmtest::OwnTestEntries(zmtest::TestEntryFolders()))
+        std::printf("entry %s\n", entry.c_str());
+    std::fflush(stdout);
+    if (std::string_view(mode) == "death") {
+        // The signal comes while GoogleTest captures this process's standard
+        // error for a death test; the child says when it runs.
+        EXPECT_EXIT(
+            {
+                std::printf("ready\n");
+                std::fflush(stdout);
+                AwaitSignalOrInputEnd();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        FAIL() << "the death test ended before a signal came";
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    // The signal's handler cuts a wait short; the program ends once its
+    // entries are gone.
+    FAIL() << (AwaitSignalOrInputEnd() ? "the starting test went" : "no signal came");
 }
 
 // A test program ended by a signal removes the entries it made in the
@@ -357,12 +443,15 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
     const struct {
         const char* what;
         int signal;
-        bool inRun;   // started by a run (its mark), else by hand
-        bool tmpdir;  // with a temporary folder of its own, else /tmp
+        bool inRun;        // started by a run (its mark), else by hand
+        bool tmpdir;       // with a temporary folder of its own, else /tmp
+        const char* mode;  // what the program does when the signal comes
     } cases[] = {
-        {"Ctrl-C of a test program started by hand", SIGINT, false, false},
-        {"the end of an interrupted run", SIGTERM, true, true},
-        {"a closed terminal", SIGHUP, false, true},
+        {"Ctrl-C of a test program started by hand", SIGINT, false, false, "wait"},
+        {"the end of an interrupted run", SIGTERM, true, true, "wait"},
+        {"a closed terminal", SIGHUP, false, true, "wait"},
+        {"the end of a run while threads make entries", SIGTERM, true, true, "makers"},
+        {"the end of a run during a death test", SIGTERM, true, true, "death"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,7 +462,7 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
         const std::vector<std::string> others = {tmp / ("zm_test_" + mark + "-1-1-Ab12cd"), tmp / "zm-roic-pid1-1-1"};
         for (const std::string& other : others)
             WriteFileBytes(other, "another's");
-        std::vector<std::string> added = {std::string(kSignalledProgramVariable) + "=1"};
+        std::vector<std::string> added = {std::string(kSignalledProgramVariable) + "=" + c.mode};
         if (c.inRun)
             added.push_back("ZM_TEST_RUN=" + mark);
         if (c.tmpdir)
@@ -398,6 +487,14 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
             }
             for (const std::string& entry : entries)
                 EXPECT_TRUE(EntryIsThere(entry)) << entry;
+            // Standard error as the signal finds it: during a death test,
+            // GoogleTest's capture file, made where the program's files go.
+            std::error_code ec;
+            const std::string error = fs::read_symlink("/proc/" + std::to_string(program.Pid()) + "/fd/2", ec).string();
+            EXPECT_EQ(error.find("/tmp/gtest_captured_stream"), std::string::npos) << error;
+            if (std::string_view(c.mode) == "death") {
+                EXPECT_EQ(error.rfind((c.tmpdir ? tmp.Path() : std::string("/tmp")) + "/zm-gtest-capture-", 0), 0u) << error;
+            }
             kill(program.Pid(), c.signal);
         } else {
             ADD_FAILURE() << "the test program did not make its entries";

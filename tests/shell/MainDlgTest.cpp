@@ -370,11 +370,9 @@ TEST_F(MainDlgTest, FullScreenAndBackRestoresRectangleAndPanels)
     EXPECT_FALSE(dialog.m_ControlDlg.isVisible());
     EXPECT_EQ(theApp.m_ShowMenu, 0);
     EXPECT_EQ(Pane(PANE_FULLSCREEN), QString::fromUtf8("ｳｨﾝﾄﾞｳ"));
-    // The status bar lies just below the screen, the top of the image one
-    // menu-bar height above it.
+    // The status bar lies just below the screen, the image fills the screen.
     EXPECT_EQ(dialog.m_StatusBar->geometry().top(), bottom);
-    EXPECT_EQ(dialog.m_ImageDlg[0].geometry(),
-              QRect(0, -FULLSCREEN_MENU_HEIGHT, m_Screen.right - m_Screen.left, bottom + FULLSCREEN_MENU_HEIGHT));
+    EXPECT_EQ(dialog.m_ImageDlg[0].geometry(), QRect(0, 0, m_Screen.right - m_Screen.left, bottom));
 
     ToggleFullScreen();
     EXPECT_EQ(dialog.m_Windowed, 1);
@@ -385,6 +383,59 @@ TEST_F(MainDlgTest, FullScreenAndBackRestoresRectangleAndPanels)
     EXPECT_TRUE(dialog.m_ControlDlg.isVisible());
     EXPECT_FALSE(dialog.m_ThumbnailDlg.isVisible());
     EXPECT_EQ(Pane(PANE_FULLSCREEN), QString::fromUtf8("ﾌﾙｽｸﾘｰﾝ"));
+}
+
+// At its least size, at either screen resolution, the window keeps the
+// panes a click works on whole, inside the bar, and working.
+TEST_F(MainDlgTest, SmallestWindowKeepsThePanesAClickWorksOn)
+{
+    for (const int32_t dpi : {96, 144}) {
+        theApp.m_DpiX = theApp.m_DpiY = dpi;
+        theApp.m_Zoom[0] = 100;
+        theApp.m_ShowMenu = 1;
+        CMainDlg& dialog = Open();
+        dialog.resize(1, 1);
+        // As small as the window lets itself be made.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.size() == QSize(1, 1).expandedTo(dialog.minimumSize()); }))
+            << dpi;
+        const CMainStatusBar& bar = *dialog.m_StatusBar;
+        EXPECT_EQ(bar.geometry(), QRect(0, dialog.height() - bar.BarHeight(), dialog.width(), bar.BarHeight()));
+        for (int pane : {PANE_MENU, PANE_THUMBNAIL, PANE_ZOOM, PANE_FULLSCREEN}) {
+            const RECT r = bar.PaneRect(pane);
+            EXPECT_EQ(r.right - r.left, StatusPaneWidth(pane, dpi) + STATUS_PANE_BORDER) << dpi << " " << pane;
+            EXPECT_LE(r.right, bar.width()) << dpi << " " << pane;
+        }
+        ClickPane(PANE_ZOOM);
+        EXPECT_EQ(theApp.m_Zoom[0], 200) << dpi;
+        ClickPane(PANE_MENU);
+        EXPECT_FALSE(dialog.m_ControlDlg.isVisible()) << dpi;
+        // Full screen, and back to the least size.
+        const QSize least = dialog.size();
+        ClickPane(PANE_FULLSCREEN);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isFullScreen() && GeometryOf(dialog) == m_Screen; })) << dpi;
+        ClickPane(PANE_FULLSCREEN);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isFullScreen() && dialog.size() == least; })) << dpi;
+    }
+}
+
+// Full screen on a monitor smaller than the window's least size (another
+// monitor than the one that set it) covers that monitor exactly; the least
+// size comes back with the window.
+TEST_F(MainDlgTest, FullScreenCoversAMonitorSmallerThanTheLeastSize)
+{
+    CMainDlg& dialog = Open();
+    const QSize least = dialog.minimumSize();
+    dialog.setMinimumSize(m_Screen.right - m_Screen.left + 100, m_Screen.bottom - m_Screen.top + 100);
+    dialog.ToggleFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isFullScreen(); }));
+    QCoreApplication::processEvents();
+    // What the window manager is told: no least size beyond the monitor.
+    EXPECT_LE(dialog.minimumWidth(), m_Screen.right - m_Screen.left);
+    EXPECT_LE(dialog.minimumHeight(), m_Screen.bottom - m_Screen.top);
+    EXPECT_EQ(GeometryOf(dialog), m_Screen);
+    dialog.ToggleFullScreen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.isFullScreen(); }));
+    EXPECT_EQ(dialog.minimumSize(), least);
 }
 
 TEST_F(MainDlgTest, MaximisedWindowComesBackMaximised)
@@ -519,8 +570,8 @@ TEST_F(MainDlgTest, WhereTheCompositorPlacesWindowsOnlyTheSizeIsRestored)
     dialog.PlaceWindow({300, 200, 1100, 800}, false);
     EXPECT_EQ(dialog.pos(), position);
     EXPECT_EQ(dialog.size(), QSize(800, 600));
-    dialog.PlaceWindow({300, 200, 1000, 700}, true);
-    EXPECT_EQ(dialog.geometry(), QRect(300, 200, 700, 500));
+    dialog.PlaceWindow({300, 200, 1160, 700}, true);
+    EXPECT_EQ(dialog.geometry(), QRect(300, 200, 860, 500));
 }
 
 }  // namespace
@@ -565,14 +616,14 @@ protected:
 TEST_F(MainDlgPlacementTest, ClosingWritesTheWindowSection)
 {
     Store("[Option]\nScale0=50\n");
-    CMainDlg& dialog = Open({640, 480});
+    CMainDlg& dialog = Open({860, 480});
     dialog.move(30, 40);
     const QRect r = dialog.geometry();
     dialog.OnDestroy();
     EXPECT_EQ(Stored(u"Window_Max"), 0);
     EXPECT_EQ(Stored(u"Window_Left"), r.x());
     EXPECT_EQ(Stored(u"Window_Top"), r.y());
-    EXPECT_EQ(Stored(u"Window_Right"), r.x() + 640);
+    EXPECT_EQ(Stored(u"Window_Right"), r.x() + 860);
     EXPECT_EQ(Stored(u"Window_Bottom"), r.y() + 480);
     // The other sections stay; the keys come in the writer's order.
     QFile file(QString::fromStdString(m_Path));
@@ -587,14 +638,14 @@ TEST_F(MainDlgPlacementTest, ClosingInFullScreenStoresThePlacementFromBefore)
 {
     theApp.m_ShowMenu = 0;
     theApp.m_ShowThumbnail = 1;
-    CMainDlg& dialog = Open({640, 480});
+    CMainDlg& dialog = Open({860, 480});
     dialog.move(30, 40);
     const QRect r = dialog.geometry();
     ToggleFullScreen();
     ClickPane(PANE_MENU);  // the panel shown in full screen: kept so
     dialog.OnDestroy();
     EXPECT_EQ(Stored(u"Window_Left"), r.x());
-    EXPECT_EQ(Stored(u"Window_Right"), r.x() + 640);
+    EXPECT_EQ(Stored(u"Window_Right"), r.x() + 860);
     EXPECT_EQ(Stored(u"Window_Bottom"), r.y() + 480);
     EXPECT_EQ(Stored(u"Window_Max"), 0);
     EXPECT_EQ(theApp.m_ShowMenu, 1);
@@ -603,23 +654,23 @@ TEST_F(MainDlgPlacementTest, ClosingInFullScreenStoresThePlacementFromBefore)
 
 TEST_F(MainDlgPlacementTest, StoredPlacementIsRestoredAtTheFirstShow)
 {
-    Store("[window]\nWindow_Left=120\nWindow_Top=90\nWindow_Right=620\nWindow_Bottom=490\n");
+    Store("[window]\nWindow_Left=120\nWindow_Top=90\nWindow_Right=1000\nWindow_Bottom=490\n");
     CMainDlg::s_FirstShow = true;
     CMainDlg& dialog = Open({640, 480});
     EXPECT_FALSE(CMainDlg::s_FirstShow);
-    EXPECT_EQ(dialog.geometry(), QRect(120, 90, 500, 400));
+    EXPECT_EQ(dialog.geometry(), QRect(120, 90, 880, 400));
     EXPECT_FALSE(dialog.isMaximized());
 }
 
 TEST_F(MainDlgPlacementTest, RectangleOffEveryScreenComesOntoThePrimaryOne)
 {
-    Store("[Window]\nWindow_Max=1\nWindow_Left=-5000\nWindow_Top=-4000\nWindow_Right=-4500\nWindow_Bottom=-3600\n");
+    Store("[Window]\nWindow_Max=1\nWindow_Left=-5000\nWindow_Top=-4000\nWindow_Right=-4200\nWindow_Bottom=-3600\n");
     CMainDlg& dialog = Open({640, 480});
     dialog.RestorePlacement();
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isMaximized(); }));
     dialog.showNormal();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isMaximized(); }));
-    EXPECT_EQ(dialog.normalGeometry(), QRect(m_Screen.left, m_Screen.top, 500, 400));
+    EXPECT_EQ(dialog.normalGeometry(), QRect(m_Screen.left, m_Screen.top, 800, 400));
 }
 
 TEST_F(MainDlgTest, CalibrationPaneShowsTheSelectedCalibration)

@@ -62,6 +62,43 @@ TEST(StatusPanes, WidthsScaleWithTheScreen)
     EXPECT_EQ(rects[0].right, 0);
 }
 
+// A bar narrower than its fixed panes gives way with the calibration pane
+// first, then with the camera pane and the other panes no click works on,
+// and keeps the panel, strip, zoom and full-screen panes whole.
+TEST(StatusPanes, ANarrowBarKeepsThePanesAClickWorksOn)
+{
+    const int32_t fixed = StatusBarFixedWidth(96);
+    const int clickable[] = {PANE_MENU, PANE_THUMBNAIL, PANE_ZOOM, PANE_FULLSCREEN};
+    int32_t clickableWidth = 0;
+    for (int pane : clickable)
+        clickableWidth += StatusPaneWidth(pane, 96) + STATUS_PANE_BORDER;
+    const struct {
+        int32_t width;
+        int32_t hint, calibration, camera, y;  // their widths
+    } cases[] = {
+        {fixed + 40, 40, 108, 38, 43},
+        {fixed, 0, 108, 38, 43},
+        {fixed - 50, 0, 58, 38, 43},
+        {fixed - 120, 0, 0, 26, 43},
+        {clickableWidth, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        RECT rects[STATUS_PANE_COUNT];
+        StatusPaneRects(c.width, 22, 96, rects);
+        EXPECT_EQ(rects[0].left, 0);
+        for (int i = 1; i < STATUS_PANE_COUNT; ++i)
+            EXPECT_EQ(rects[i].left, rects[i - 1].right) << c.width;
+        EXPECT_EQ(rects[STATUS_PANE_COUNT - 1].right, c.width);
+        const auto widthOf = [&rects](int pane) { return rects[pane].right - rects[pane].left; };
+        EXPECT_EQ(widthOf(PANE_HINT), c.hint) << c.width;
+        EXPECT_EQ(widthOf(PANE_CALIBRATION), c.calibration) << c.width;
+        EXPECT_EQ(widthOf(PANE_CAMERA), c.camera) << c.width;
+        EXPECT_EQ(widthOf(PANE_Y), c.y) << c.width;
+        for (int pane : clickable)
+            EXPECT_EQ(widthOf(pane), StatusPaneWidth(pane, 96) + STATUS_PANE_BORDER) << c.width << " " << pane;
+    }
+}
+
 TEST(StatusPanes, HitTest)
 {
     RECT rects[STATUS_PANE_COUNT];
@@ -89,8 +126,8 @@ TEST(FullScreen, MonitorUnderTheCursorElseTheNearest)
 TEST(FullScreen, StatusBarBelowTheScreenSlidesIn)
 {
     const RECT monitor = {1920, 0, 3200, 1024};
-    const RECT full = FullScreenFrame(monitor, 22, 20);
-    EXPECT_EQ(full, (RECT{1920, -20, 3200, 1046}));
+    const RECT full = FullScreenFrame(monitor, 22);
+    EXPECT_EQ(full, (RECT{1920, 0, 3200, 1046}));
 
     const RECT zone = SlideHotZone(monitor, 22);
     EXPECT_EQ(zone, (RECT{1920, 1002, 3200, 1024}));

@@ -66,16 +66,21 @@ void SaveAsUserWhenShown(int type, const QString& name, FILEDIALOGSEEN* seen)
     WhenFileDialogShown(seen, [type, name](QFileDialog& dialog) { SaveAsUser(dialog, type, name); });
 }
 
+bool PickTypeAsUser(QFileDialog& dialog, int type)
+{
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    if (!types)
+        return false;
+    QTest::keyClick(types, Qt::Key_Home);
+    for (int i = 1; i < type; ++i)
+        QTest::keyClick(types, Qt::Key_Down);
+    return true;
+}
+
 void SaveAsUser(QFileDialog& dialog, int type, const QString& name)
 {
-    if (type > 0) {
-        auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
-        if (!types)
-            return;
-        QTest::keyClick(types, Qt::Key_Home);
-        for (int i = 1; i < type; ++i)
-            QTest::keyClick(types, Qt::Key_Down);
-    }
+    if (type > 0 && !PickTypeAsUser(dialog, type))
+        return;
     if (!name.isEmpty()) {
         auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
         if (!edit)

@@ -19,6 +19,9 @@ struct FILEDIALOGSEEN {
 // Gives up after ten seconds.
 void AnswerFileDialogWhenShown(const QString& file, FILEDIALOGSEEN* seen);
 
+// Picks type (1-based) from the dialog's list of types as a user does with
+// the keyboard; false when the dialog shows no list of types.
+bool PickTypeAsUser(QFileDialog& dialog, int type);
 // Saves in a shown save dialog as a user does: picks type (1-based; 0
 // leaves the type shown) from the list of types with the keyboard, types
 // name over the name shown (empty keeps it) and clicks the Save button.

@@ -41,12 +41,14 @@ std::vector<std::string> OwnTestEntries(const std::vector<std::string>& folders)
     return TestEntriesOf(getpid(), folders);
 }
 
-void RemoveOwnTestEntries(const std::vector<std::string>& folders)
+size_t RemoveOwnTestEntries(const std::vector<std::string>& folders)
 {
-    for (const std::string& entry : OwnTestEntries(folders)) {
+    const std::vector<std::string> entries = OwnTestEntries(folders);
+    for (const std::string& entry : entries) {
         std::error_code ignored;
         std::filesystem::remove_all(entry, ignored);
     }
+    return entries.size();
 }
 
 }  // namespace zmtest

@@ -1,6 +1,7 @@
 #pragma once
 // The entries a test process made in the temporary folders and left there:
 // those whose names TestEntryName gave in this process (TestRunMark.h).
+#include <cstddef>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -17,7 +18,7 @@ std::vector<std::string> TestEntriesOf(pid_t pid, const std::vector<std::string>
 // This process's.
 std::vector<std::string> OwnTestEntries(const std::vector<std::string>& folders);
 
-// Removes them, folders with all they hold.
-void RemoveOwnTestEntries(const std::vector<std::string>& folders);
+// Removes them, folders with all they hold; the number found.
+size_t RemoveOwnTestEntries(const std::vector<std::string>& folders);
 
 }  // namespace zmtest

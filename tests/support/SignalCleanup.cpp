@@ -3,18 +3,33 @@
 #include "tests/support/OwnTestEntries.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace zmtest {
 
 namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Names the process the reaper cleans up after, and its signal: "<pid>:<signal>".
+constexpr const char kReaperVariable[] = "ZM_TEST_ENTRY_REAPER";
+// How many 1 ms looks the reaper takes for the process to stop, at most.
+constexpr int kStopLooks = 30000;
 
 // Set before the handlers are: the process that set them, and the pipe's
 // end the handler writes the signal's number to.
@@ -43,6 +58,69 @@ void OnEndingSignal(int signal)
     errno = saved;
 }
 
+// Whether every thread of process pid is stopped (or the process gone).
+bool AllThreadsStopped(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(tasks, ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream stat(it->path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        const char state = close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 'X';
+        if (state != 'T' && state != 't' && state != 'Z' && state != 'X')
+            return false;
+    }
+    return true;
+}
+
+// The reaper: stops the signalled process, every thread of it at once, so
+// that none makes anything more; removes what it made; then sends the
+// signal again, which ends it as it asks (its handler is gone by then) as
+// soon as it goes on.
+[[noreturn]] void Reap(pid_t pid, int signal)
+{
+    // The end of a run signals every process of its session, this one too.
+    for (int ending : kEndingSignals)
+        std::signal(ending, SIG_IGN);
+    if (kill(pid, SIGSTOP) == 0) {
+        for (int look = 0; look < kStopLooks && !AllThreadsStopped(pid); ++look)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (const std::string& entry : TestEntriesOf(pid, TestEntryFolders())) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry, ignored);
+        }
+        // Pending while the process is stopped; as it goes on, every thread
+        // takes that signal before it runs again.
+        kill(pid, signal);
+        kill(pid, SIGCONT);
+    }
+    _exit(0);
+}
+
+// Starts this program again as the reaper of this process; its id, or -1.
+pid_t StartReaper(int signal)
+{
+    std::string program = "/proc/self/exe";
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::read_symlink(program, ec);
+    if (!ec)
+        program = real.string();
+    std::vector<std::string> texts;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (std::strncmp(*entry, kReaperVariable, sizeof kReaperVariable - 1) != 0)
+            texts.emplace_back(*entry);
+    texts.push_back(std::string(kReaperVariable) + "=" + std::to_string(getpid()) + ":" + std::to_string(signal));
+    std::vector<char*> variables;
+    for (std::string& text : texts)
+        variables.push_back(text.data());
+    variables.push_back(nullptr);
+    char* arguments[] = {program.data(), nullptr};
+    pid_t reaper = -1;
+    return posix_spawn(&reaper, program.c_str(), nullptr, nullptr, arguments, variables.data()) == 0 ? reaper : -1;
+}
+
 void Watch(int wake, std::vector<std::string> folders)
 {
     unsigned char signal = 0;
@@ -51,11 +129,35 @@ void Watch(int wake, std::vector<std::string> folders)
         if (got == 0 || errno != EINTR)
             return;
     }
+    // The reaper sends the signal again once the process's entries are gone;
+    // it then ends the process as it asks.
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    const pid_t reaper = StartReaper(signal);
+    int status = 0;
+    if (reaper > 0)
+        while (waitpid(reaper, &status, 0) < 0 && errno == EINTR) {
+        }
+    // Here only when the reaper could not end the process.
     RemoveOwnTestEntries(folders);
     EndAsAsked(signal);
 }
 
 }  // namespace
+
+void RunAsEntryReaperWhenAsked()
+{
+    const char* asked = std::getenv(kReaperVariable);
+    if (!asked)
+        return;
+    int pid = 0;
+    int signal = 0;
+    if (std::sscanf(asked, "%d:%d", &pid, &signal) != 2 || pid <= 1 || signal <= 0)
+        _exit(2);
+    Reap(pid_t(pid), signal);
+}
 
 void RemoveOwnTestEntriesOnSignals()
 {

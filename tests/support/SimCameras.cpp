@@ -51,6 +51,9 @@ void SIMCAMERA::Unplug()
 
 void SIMCAMERA::Replug()
 {
+    // A camera plugged in again has been without power: its sensor is back
+    // at its power-on registers until the program sets it up again.
+    source.PowerOnExposureAndGain();
     source.Replug();
     unplugged = false;
 }
@@ -380,6 +383,18 @@ int32_t CSimJ5Camera::SetGlobalGain(int32_t wideValue)
     Reply("SetGlobalGain", value);
     source.SetGain(value);
     return 1;
+}
+
+int32_t CSimJ5Camera::GetExposureTimeUs()
+{
+    Reply("GetExposureTimeUs");
+    return int32_t(source.Exposure());
+}
+
+int32_t CSimJ5Camera::GetGlobalGain()
+{
+    Reply("GetGlobalGain");
+    return int32_t(source.Gain());
 }
 
 int32_t CSimJ5Camera::SetExtTrigger(int32_t mode, int32_t option)

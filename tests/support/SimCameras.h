@@ -24,6 +24,7 @@ struct SIMCAMERA {
 
     bool Present(int32_t index) const { return !unplugged && index >= 0 && index < units; }
     void Unplug();
+    // Plugged in again, at its power-on exposure and gain.
     void Replug();
 };
 
@@ -91,6 +92,9 @@ public:
     int32_t SetROI(int32_t x, int32_t y, int32_t width, int32_t height, int32_t mode) override;
     int32_t SetExposureTimeUs(uint32_t us) override;
     int32_t SetGlobalGain(int32_t value) override;
+    // What the head holds, as the driver reads it back.
+    int32_t GetExposureTimeUs() override;
+    int32_t GetGlobalGain() override;
     int32_t SetExtTrigger(int32_t mode, int32_t option) override;
 
 private:

@@ -60,6 +60,25 @@ void CSimFrameSource::SetGain(double value)
     m_Gain = value;
 }
 
+double CSimFrameSource::Exposure() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Exposure;
+}
+
+double CSimFrameSource::Gain() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Gain;
+}
+
+void CSimFrameSource::PowerOnExposureAndGain()
+{
+    std::lock_guard lock(m_Lock);
+    m_Exposure = kPowerOnExposure;
+    m_Gain = kPowerOnGain;
+}
+
 uint32_t CSimFrameSource::Level() const
 {
     std::lock_guard lock(m_Lock);

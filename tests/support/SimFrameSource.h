@@ -46,9 +46,15 @@ public:
     int32_t Height() const;
     size_t FrameBytes() const;
 
+    // The sensor's exposure and gain registers, as written last.
     void SetExposure(double value);
     void SetGain(double value);
+    double Exposure() const;
+    double Gain() const;
     uint32_t Level() const;
+    // Exposure and gain back at their power-on values (100 and 1), as after
+    // the power came back.
+    void PowerOnExposureAndGain();
 
     // Frames at once: in trigger mode each trigger makes its frame on the
     // caller's thread, and no producer thread is started (for callers on one
@@ -104,8 +110,10 @@ private:
     int32_t m_Height = 48;
     int32_t m_Depth = 8;
     int32_t m_Fps = 200;
-    double m_Exposure = 100.0;
-    double m_Gain = 1.0;
+    static constexpr double kPowerOnExposure = 100.0;
+    static constexpr double kPowerOnGain = 1.0;
+    double m_Exposure = kPowerOnExposure;
+    double m_Gain = kPowerOnGain;
     bool m_Running = false;
     bool m_Trigger = false;
     bool m_AtOnce = false;

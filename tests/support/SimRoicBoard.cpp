@@ -82,6 +82,7 @@ void CSimRoicBoard::Unplug()
 void CSimRoicBoard::HangUp()
 {
     m_Running = false;
+    Step(STEP::HangingUp);
     if (!m_PortPath.empty())
         unlink(m_PortPath.c_str());
     if (m_Master >= 0)
@@ -96,16 +97,44 @@ void CSimRoicBoard::HangUp()
 
 bool CSimRoicBoard::AwaitTaken(std::chrono::milliseconds bound)
 {
-    // The ask is counted before the board's thread is woken, so the read it
-    // answers with comes after every byte written before this call. A board
-    // that stops is done once its port is gone, not when its thread is told
-    // to stop: until then the program's next byte still goes out.
+    const uint64_t ask = AskTaken();
+    return ask != 0 && AwaitAnswer(ask, bound);
+}
+
+// The ask is counted before the board's thread is woken, so the read it
+// answers with comes after every byte written before the ask.
+uint64_t CSimRoicBoard::AskTaken()
+{
     const uint64_t asked = ++m_TakeAsked;
     const uint64_t one = 1;
     if (m_Wake < 0 || write(m_Wake, &one, sizeof one) != ssize_t(sizeof one))
-        return false;
+        return 0;
+    return asked;
+}
+
+// A board that stops is done once its port is gone, not when its thread is
+// told to stop: until then the program's next byte still goes out.
+bool CSimRoicBoard::AwaitAnswer(uint64_t ask, std::chrono::milliseconds bound)
+{
     std::unique_lock lock(m_PauseLock);
-    return m_Taken.wait_for(lock, bound, [&] { return m_TakeDone >= asked || m_Unplugged; });
+    return m_Taken.wait_for(lock, bound, [&] { return m_TakeDone >= ask || m_Unplugged; });
+}
+
+void CSimRoicBoard::SetStepHook(std::function<void(STEP step)> hook)
+{
+    std::lock_guard lock(m_Lock);
+    m_StepHook = std::move(hook);
+}
+
+void CSimRoicBoard::Step(STEP step)
+{
+    std::function<void(STEP)> hook;
+    {
+        std::lock_guard lock(m_Lock);
+        hook = m_StepHook;
+    }
+    if (hook)
+        hook(step);
 }
 
 void CSimRoicBoard::SetAnswer(const ANSWER& answer)
@@ -272,8 +301,7 @@ void CSimRoicBoard::Run()
 // Reads cut short by a stop answer no ask (the hang-up that follows does).
 void CSimRoicBoard::TakeWhatWaits()
 {
-    uint64_t wakes = 0;
-    if (read(m_Wake, &wakes, sizeof wakes) < 0 && errno != EAGAIN)
+    if (!TakeWakeUp())
         return;
     const uint64_t asked = m_TakeAsked.load();
     uint8_t bytes[256];
@@ -292,6 +320,14 @@ void CSimRoicBoard::TakeWhatWaits()
         m_TakeDone = std::max(m_TakeDone, asked);
     }
     m_Taken.notify_all();
+    Step(STEP::TurnDone);
+}
+
+bool CSimRoicBoard::TakeWakeUp()
+{
+    Step(STEP::Woken);
+    uint64_t wakes = 0;
+    return read(m_Wake, &wakes, sizeof wakes) >= 0 || errno == EAGAIN;
 }
 
 std::vector<std::string> CSimPortFinder::FindPorts(uint16_t vendorId, uint16_t productId, size_t limit) const

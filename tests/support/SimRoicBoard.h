@@ -8,7 +8,9 @@
 // frames and their announcement byte. Its answers can come in given chunks,
 // short or one byte at a time, or wait for what a request hook waits for; it
 // can fall silent, fail at random, or be unplugged (its port goes away), also
-// after a given number of bytes.
+// after a given number of bytes. A test can hold it at a step of its work, to
+// bring about an order of its thread and the program's that would otherwise
+// come by chance.
 // What it received is kept for the tests.
 #include "drivers/roic/RoicLink.h"
 #include "platform/UsbSerialFinder.h"
@@ -70,6 +72,22 @@ public:
     // port so far (and gone away, where it was set to); false when that
     // took longer than `bound`.
     bool AwaitTaken(std::chrono::milliseconds bound);
+    // The same in two steps, for a test that orders the board's steps
+    // between them: the ask (counted, the board's thread woken; 0 when the
+    // board cannot be woken), and the wait for the answer to that ask (a
+    // bound of 0 tells whether it has come).
+    uint64_t AskTaken();
+    bool AwaitAnswer(uint64_t ask, std::chrono::milliseconds bound);
+
+    // Points of the board's work where a test may hold it, to bring about
+    // an order of the board's steps and the program's that a busy machine
+    // brings about by chance. The hook runs on the thread at that point.
+    enum class STEP {
+        Woken,      // the board's thread woke to take bytes or asks: before it takes its wake-up
+        TurnDone,   // that turn has answered the asks it counted
+        HangingUp,  // the board has stopped; its port still stands
+    };
+    void SetStepHook(std::function<void(STEP step)> hook);
     // Runs on the board's thread for each frame request, with its number,
     // before the answer goes out (which waits for it).
     void SetRequestHook(std::function<void(int32_t request)> hook);
@@ -86,6 +104,9 @@ public:
 private:
     void Run();
     void TakeWhatWaits();
+    // Takes the wake-up of the board's thread; false when it cannot be read.
+    bool TakeWakeUp();
+    void Step(STEP step);
     void Take(uint8_t byte);
     void Answer(int32_t request);
     std::vector<CHUNK> Pieces(const ANSWER& answer) const;
@@ -111,6 +132,7 @@ private:
     std::condition_variable m_PauseEnd;  // woken when the board stops
     ANSWER m_Answer;                     // under m_Lock
     std::function<void(int32_t)> m_RequestHook;  // under m_Lock
+    std::function<void(STEP)> m_StepHook;        // under m_Lock
     std::atomic<uint16_t> m_Level{0x0ABC};
     std::atomic<int32_t> m_StampRow{-1};
     std::atomic<bool> m_Silent{false};

@@ -98,6 +98,7 @@ void ResetCaptureCamera()
     camera.m_AutoIris = 0;
     camera.m_Exposure = 0;
     camera.m_GlobalGain = 0;
+    camera.m_Gamma = 0;
     for (int32_t& v : camera.m_HistRegion)
         v = 0;
     camera.SetHistogramBuffer(nullptr);

@@ -178,6 +178,21 @@ TEST_F(ImageDlgLayoutTest, ResizeLaysOutAgainAndKeepsTheOffsetsInBounds)
     ExpectOffsetsInBounds();
 }
 
+TEST_F(ImageDlgLayoutTest, AWindowGrownToHoldTheWholePictureDropsBothBars)
+{
+    m_Window.OnHScroll(SB_BOTTOM, 0);
+    m_Window.OnVScroll(SB_BOTTOM, 0);
+    // Exactly the picture at 400 %: the bars would have taken room it needs.
+    m_Host.resize(4000, 3200);
+    m_Window.resize(4000, 3200);
+    EXPECT_TRUE(H().isHidden());
+    EXPECT_TRUE(V().isHidden());
+    EXPECT_EQ(m_Window.GetPictureRect().right, 4000);
+    EXPECT_EQ(m_Window.GetPictureRect().bottom, 3200);
+    EXPECT_EQ(m_Window.m_ScrollX, 0.0);
+    EXPECT_EQ(m_Window.m_ScrollY, 0.0);
+}
+
 TEST_F(ImageDlgLayoutTest, FitHidesTheBarsAndKeepsTheAspect)
 {
     m_Window.OnHScroll(SB_BOTTOM, 0);

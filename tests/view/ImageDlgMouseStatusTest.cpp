@@ -7,6 +7,7 @@
 #include "platform/ResourceModule.h"
 #include "view/MouseRules.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -64,23 +65,41 @@ TEST_F(ImageDlgMouseStatusTest, TwelveBitJ5CameraShowsTheShiftedSampleLiveAndThe
     EXPECT_EQ(LastPane(9), u"2560");
 }
 
-TEST_F(ImageDlgMouseStatusTest, LastColumnShowsAValueTheNextLeavesTheValuePane)
+// The readout shows a pixel of the picture or nothing: a point beside or
+// below the picture, or one that the pointer leaves for a bar or another
+// window, empties the value and both coordinates.
+TEST_F(ImageDlgMouseStatusTest, ReadoutOnThePictureOnlyAndEmptyOffIt)
 {
-    ShowStill(8, 100);
-    m_Main.Clear();
-    m_Window.ShowPixelInfo({kMouseImageWidth - 1, 5});
-    EXPECT_EQ(LastPane(9), QString::number((kMouseImageWidth - 1 + 5) & 0xFF).toStdU16String());
-    m_Main.Clear();
-    m_Window.ShowPixelInfo({kMouseImageWidth, 5});
-    EXPECT_FALSE(PaneSent(9));
-    EXPECT_EQ(LastPane(10), u"200.0");
-    // At 200 %, x = 199.5 is still on the image.
-    ShowStill(8, 200);
-    m_Main.Clear();
-    m_Window.m_ScrollX = -50;
-    m_Window.ShowPixelInfo({299, 5});
-    EXPECT_EQ(LastPane(10), u"199.5");
-    EXPECT_TRUE(PaneSent(9));
+    const struct {
+        int32_t zoom;
+        double scrollX;
+        POINT point;
+        const char16_t* x;  // null: no readout
+        const char16_t* y;
+    } cases[] = {
+        {100, 0, {kMouseImageWidth - 1, 5}, u"199.0", u"5.0"},  // the last column
+        {100, 0, {kMouseImageWidth, 5}, nullptr, nullptr},      // beside the picture
+        {100, 0, {5, kMouseImageHeight}, nullptr, nullptr},     // below it
+        {100, 0, {-1, 5}, nullptr, nullptr},
+        {200, -50, {299, 5}, u"199.5", u"2.5"},  // at 200 %, still on the image
+        {200, -50, {20, 255}, nullptr, nullptr},  // on the bar under the picture
+    };
+    for (const auto& c : cases) {
+        ShowStill(8, c.zoom);
+        m_Window.m_ScrollX = c.scrollX;
+        m_Window.ShowPixelInfo({10, 10});
+        ASSERT_FALSE(LastPane(9).empty());
+        m_Window.ShowPixelInfo(c.point);
+        EXPECT_EQ(LastPane(10), std::u16string(c.x ? c.x : u"")) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(LastPane(11), std::u16string(c.y ? c.y : u"")) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(LastPane(9).empty(), c.x == nullptr) << c.point.x << ", " << c.point.y;
+    }
+    m_Window.ShowPixelInfo({10, 10});
+    ASSERT_FALSE(LastPane(9).empty());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&m_Window, &leave);
+    for (int32_t pane : {9, 10, 11})
+        EXPECT_TRUE(LastPane(pane).empty()) << pane;
 }
 
 TEST(MouseRulesTest, HintIdsByStateScrollBarZoomChainAndKind)

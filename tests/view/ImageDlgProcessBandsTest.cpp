@@ -45,8 +45,10 @@ protected:
     }
 
     // Processes the same random frame with `workers` workers; the display
-    // image and the still into display and still.
-    static void Process(int32_t workers, int32_t color, CDibImage& display, CDibImage& still)
+    // image and the still into display and still. Each frame is a round of
+    // the watchdog's: on a busy machine the cases may take as long as their
+    // frames need, and only a frame that stalls ends the test.
+    void Process(int32_t workers, int32_t color, CDibImage& display, CDibImage& still)
     {
         CImageDlg window;
         window.m_Heartbeat = 1;
@@ -63,6 +65,7 @@ protected:
         ASSERT_EQ(window.ProcessFrame(0), 1);
         display.Copy(&window.m_DisplayImage[0]);
         window.m_Still.CopyTo(still);
+        m_Watchdog.Progress();
     }
 
     CWatchdog m_Watchdog{std::chrono::seconds(120)};

@@ -366,6 +366,38 @@ TEST_F(ImageDlgRecordingTest, ClosingWindowsFinishesTheirRecordings)
     EXPECT_EQ(mp4Video.Frames.size(), 3u);
 }
 
+// The display thread takes a frame for one recording and writes it after a
+// stop and a start: the frame is dropped, also when the next recording runs
+// at another frame size, and counts as no failure; each recording holds its
+// own frames only.
+TEST_F(ImageDlgRecordingTest, AFrameTakenForAnEndedRecordingIsNotWrittenIntoTheNext)
+{
+    theApp.m_Save.FilterIndexRec = 2;
+    struct CASE {
+        int32_t Width, Height;  // of the next recording's frames
+    } cases[] = {{32, 24}, {64, 48}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        auto window = MakeWindow(0, 32, 24);
+        const std::string first = m_Folder / ("first" + std::to_string(c.Width) + ".avi");
+        const std::string next = m_Folder / ("next" + std::to_string(c.Width) + ".avi");
+        ASSERT_EQ(window->StartRecording(FromUtf8(first).c_str()), 1);
+        ASSERT_TRUE(window->TakeRecordingFrame(0));
+        window->StopRecording();
+        FillDisplayRing(*window, c.Width, c.Height, 24);
+        ASSERT_EQ(window->StartRecording(FromUtf8(next).c_str()), 1);
+        EXPECT_EQ(window->WriteTakenRecordingFrame(), 0);
+        EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 0);
+        EXPECT_EQ(window->WriteRecordingFrame(1), 1);
+        window->StopRecording();
+        EXPECT_EQ(U32(ReadFileBytes(first), 48), 0u);
+        const std::string file = ReadFileBytes(next);
+        EXPECT_EQ(U32(file, 48), 1u);
+        EXPECT_EQ(U32(file, 64), uint32_t(c.Width));
+    }
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+}
+
 TEST_F(ImageDlgRecordingTest, TheCameraRecordFinishesWritersLeftOpenAtTheEnd)
 {
     const std::string path = m_Folder / "left.avi";

@@ -2,8 +2,9 @@
 // window's housekeeping tick (driven by the test) probing for it and a main
 // window that restarts the camera when asked: the window shows the camera
 // lost and keeps no thread waiting on it, keeps looking for it through
-// refused and failed starts, opens it again when it is back, and once it
-// runs again treats its stops and starts as ordinary ones.
+// refused and failed starts, opens it again when it is back and gives it
+// its exposure and gain again, and once it runs again treats its stops and
+// starts as ordinary ones.
 #include "app/AppMessages.h"
 #include "platform/WideText.h"
 #include "tests/support/Await.h"
@@ -102,6 +103,16 @@ protected:
     }
 
     int64_t Frames() const { return m_Window->m_CaptureCount.load(); }
+    // The level at the centre of the newest frame, once the window's
+    // threads have ended.
+    int32_t NewestLevel() const
+    {
+        const int64_t count = m_Window->m_CaptureCount.load();
+        if (count == 0 || m_Window->m_SlotCount <= 0)
+            return -1;
+        const CDibImage& image = m_Window->m_DisplayImage[(count - 1) % m_Window->m_SlotCount];
+        return image.IsEmpty() ? -1 : image.Row(image.m_Height / 2)[image.m_Width / 2];
+    }
     bool Capturing() const { return m_Window->m_RunFlags[RUNFLAG_CAPTURE].load() != RUN_STOPPED; }
     size_t Restarts() const { return m_Main.m_Starts.size(); }
 
@@ -209,6 +220,27 @@ TEST_P(ImageDlgReplug, ACameraBackAfterALossIsOpenedAgainBeforeItStarts)
     const auto start = std::find(calls.begin(), calls.end(), "StartCapture()");
     EXPECT_LT(open, start) << "the camera opened again before its start";
     ASSERT_TRUE(FramesCome("frames from the camera opened again"));
+}
+
+// The camera comes back at its power-on exposure and gain (level 100): the
+// restart gives it those of the camera record again, and the window shows
+// its frames at the level they had before the loss.
+TEST_P(ImageDlgReplug, ACameraBackAfterALossGetsItsExposureAndGainAgain)
+{
+    Camera().m_Exposure = 30;
+    Camera().m_GlobalGain = 4;
+    Camera().m_Gamma = 100;  // neutral tones: the frames are shown at the camera's level
+    const SIMCAMERA& unit = m_Camera->Simulated();
+    ASSERT_NO_FATAL_FAILURE(StreamAndUnplug());
+    EXPECT_EQ(unit.source.Level(), 120u) << "the camera's level before the loss";
+    const int32_t before = NewestLevel();
+    m_Camera->Replug();
+    Tick();
+    ASSERT_EQ(m_Main.m_Starts, std::vector<int>{1}) << "the restart of the camera that came back";
+    ASSERT_TRUE(FramesCome("frames after the camera came back"));
+    m_Window->StopCapture();
+    EXPECT_EQ(unit.source.Level(), 120u) << "the camera's level after the replug (100 at power-on)";
+    EXPECT_EQ(NewestLevel(), before) << "the picture's level after the replug";
 }
 
 // A start while the camera is still away (the user's reset of the capture)

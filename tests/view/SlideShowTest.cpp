@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,21 @@ protected:
         return marked;
     }
     uint32_t SlideTimer(const CImageDlg& window) const { return window.TimerPeriod(TIMER_SLIDESHOW); }
+    // Whether the navigator's copy holds the picture the window shows.
+    static ::testing::AssertionResult NavigatorHolds(const CImageDlg& window)
+    {
+        const CDibImage still = window.m_Still.Copy();
+        std::lock_guard lock(theApp.m_NavigatorLock);
+        const CDibImage* copy = theApp.m_NavigatorImage.get();
+        if (!copy || copy->m_Width != still.m_Width || copy->m_Height != still.m_Height ||
+            copy->m_BitCount != still.m_BitCount)
+            return ::testing::AssertionFailure() << "the copy is not of the " << still.m_Width << " x " << still.m_Height
+                                                 << " picture shown: " << (copy ? copy->m_Width : 0) << " wide";
+        for (int32_t y = 0; y < still.m_Height; ++y)
+            if (std::memcmp(copy->Row(y), still.Row(y), size_t(still.m_Width) * size_t(still.m_BitCount) / 8) != 0)
+                return ::testing::AssertionFailure() << "row " << y << " of the copy differs";
+        return ::testing::AssertionSuccess();
+    }
 
     CTempFolder m_Folder;
     CMessageRecorder m_Main;
@@ -324,6 +341,31 @@ TEST_F(SlideShowTest, ControlBarComesAndGoesWithTheShow)
     EXPECT_FALSE(bar.isNull() ? false : bar->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(bar.isNull());
+}
+
+// With the control bar up a show reads no measurements and chooses no
+// navigator source; in the source window the navigator's copy follows every
+// file the show opens, a show in the other window leaves it.
+TEST_F(SlideShowTest, NavigatorFollowsTheShowInItsSourceWindow)
+{
+    theApp.m_Show.Controller = 1;
+    m_Window.SetNavigatorSource(1);
+    Running(4);
+    m_Window.StartSlideShow();
+    ASSERT_NE(m_Window.m_SlideShow, nullptr);
+    ASSERT_EQ(Shown(m_Window), 4);
+    EXPECT_TRUE(NavigatorHolds(m_Window));
+    m_Window.SlideNext(1);
+    ASSERT_EQ(Shown(m_Window), 5);
+    EXPECT_TRUE(NavigatorHolds(m_Window));
+
+    m_Second.StartSlideShow();
+    m_Second.SlideNext(1);
+    ASSERT_EQ(Shown(m_Second), 6);
+    EXPECT_TRUE(theApp.IsNavigatorSource(&m_Window));
+    EXPECT_TRUE(NavigatorHolds(m_Window));
+    m_Second.StopSlideShow();
+    m_Window.StopSlideShow();
 }
 
 TEST_F(SlideShowTest, ControlBarGoesWithItsWindowOrOwner)

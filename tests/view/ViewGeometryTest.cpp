@@ -95,6 +95,29 @@ TEST(ViewGeometry, ScrollBarValues)
     EXPECT_FALSE(bar.Shown);
 }
 
+// The bars a picture needs in a whole window: one needed way takes room from
+// the other; a picture that fits the whole window exactly needs none.
+TEST(ViewGeometry, ScrollBarsNeededInTheWholeWindow)
+{
+    const struct {
+        int32_t percent, width, height, w, h;
+        bool horizontal, vertical;
+    } rows[] = {
+        {100, 800, 800, 800, 800, false, false},  // fits exactly
+        {100, 800, 799, 800, 800, true, true},    // one row short: the bar down takes a column
+        {100, 800, 799, 780, 800, false, true},   // the bar down leaves room across
+        {200, 1000, 300, 2000, 100, true, false},
+        {200, 700, 213, 400, 100, true, true},    // the bar across leaves 199 rows for 200
+        {50, 500, 500, 1000, 1000, false, false},
+        {0, 100, 100, 4000, 3000, false, false},  // Fit
+    };
+    for (const auto& r : rows) {
+        const SCROLLBARNEED need = ScrollBarsNeeded(r.percent, r.width, r.height, 14, r.w, r.h);
+        EXPECT_EQ(need.Horizontal, r.horizontal) << r.percent << " " << r.width << "x" << r.height;
+        EXPECT_EQ(need.Vertical, r.vertical) << r.percent << " " << r.width << "x" << r.height;
+    }
+}
+
 TEST(ViewGeometry, ScrollCodes)
 {
     struct ROW {

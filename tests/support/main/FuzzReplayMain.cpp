@@ -2,6 +2,7 @@
 // given on the command line, so that the seeds are checked on every test run:
 //   fuzz_replay <target> <folder or file>...
 #include "tests/support/RealTimeRight.h"
+#include "tests/support/GtestCaptureFile.h"
 #include "tests/support/SignalCleanup.h"
 #include "tests/support/main/FuzzTargets.h"
 
@@ -36,7 +37,9 @@ int RunFile(const FuzzTarget& target, const std::filesystem::path& path)
 int main(int argc, char** argv)
 {
     // As the test programs run, and end on a signal.
+    zmtest::RunAsEntryReaperWhenAsked();
     zmtest::RemoveOwnTestEntriesOnSignals();
+    zmtest::KeepGtestCapturesInTheTemporaryFolder();
     zmtest::SetRealTimeRight(false);
     const FuzzTarget* target = argc > 1 ? FindTarget(argv[1]) : nullptr;
     if (!target) {

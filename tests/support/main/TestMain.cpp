@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 #include "platform/ThreadCall.h"
+#include "tests/support/GtestCaptureFile.h"
 #include "tests/support/LibraryRaceFilter.h"
 #include "tests/support/ProcessStateCheck.h"
 #include "tests/support/RealTimeRight.h"
@@ -18,7 +19,9 @@
 
 int main(int argc, char** argv)
 {
+    zmtest::RunAsEntryReaperWhenAsked();
     zmtest::RemoveOwnTestEntriesOnSignals();
+    zmtest::KeepGtestCapturesInTheTemporaryFolder();
     zmtest::SetRealTimeRight(false);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
