@@ -119,8 +119,7 @@ bool MakeThumbnail(const CDibImage& image, int32_t boxWidth, int32_t boxHeight, 
     const SIZE size = ThumbnailSize(source.m_Width, source.m_Height, boxWidth, boxHeight);
     if (!thumbnail->CreateMemory(size.cx, size.cy, 24))
         return false;
-    const STRETCHPROC procedure = source.m_BitCount == 8 ? ResizeNearest8To24Proc : ResizeNearest24Proc;
-    return thumbnail->ApplyStretchProc(procedure, &source, nullptr, nullptr, 0, 0) != 0;
+    return thumbnail->ApplyStretchProc(ResizeAverageTo24Proc, &source, nullptr, nullptr, 0, 0) != 0;
 }
 
 bool LoadThumbnail(const char16_t* path, int32_t boxWidth, int32_t boxHeight, CDibImage* thumbnail)

@@ -12,8 +12,9 @@ class CDibImage;
 // or height with the other side in proportion, each side at least 1.
 SIZE ThumbnailSize(int32_t width, int32_t height, int32_t boxWidth, int32_t boxHeight);
 
-// Resamples image (8, 16, 24, 32, 48 or 64 bits) to its thumbnail size as a
-// memory-only 24-bit image. 16-bit grey and the 48- and 64-bit layouts hold
+// Reduces image (8, 16, 24, 32, 48 or 64 bits) to its thumbnail size as a
+// memory-only 24-bit image, each thumbnail pixel the mean of the pixels it
+// covers (ResizeAverageTo24Proc), so that thin lines stay visible. 16-bit grey and the 48- and 64-bit layouts hold
 // 10 data bits, as LoadImageFile leaves them with data bits 10; 8-bit images
 // go through their colour table.
 bool MakeThumbnail(const CDibImage& image, int32_t boxWidth, int32_t boxHeight, CDibImage* thumbnail);

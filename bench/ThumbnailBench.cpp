@@ -3,7 +3,9 @@
 // until none is left, without a cache file (cold: the cache is written) and
 // with the one the cold run wrote (cached); against OpenCV reading each file
 // at a quarter (IMREAD_REDUCED_COLOR_4) and resizing it to the same size, on
-// one thread. The counter thumbnails_per_s gives the rate of each.
+// one thread. The counter thumbnails_per_s gives the rate of each. The
+// reduction alone, averaging a quarter-scale picture (1000 x 750) into its
+// thumbnail, against OpenCV's area resize (INTER_AREA) of the same pixels.
 #include "app/FileList.h"
 #include "bench/BenchFiles.h"
 #include "app/ThumbnailImage.h"
@@ -156,8 +158,41 @@ void BM_thumbnails_cached_ref(benchmark::State& state)
     ReferenceThumbnails(state);
 }
 
+// The picture a JPEG of the folder decodes to at a quarter.
+const CDibImage& QuarterPicture()
+{
+    static const CDibImage picture = CameraPicture(kWidth / 4, kHeight / 4);
+    return picture;
+}
+
+void BM_thumbnail_average_ours(benchmark::State& state)
+{
+    const CDibImage& picture = QuarterPicture();
+    for (auto _ : state) {
+        CDibImage thumbnail;
+        if (!MakeThumbnail(picture, kBoxWidth, kBoxHeight, &thumbnail))
+            state.SkipWithError("no thumbnail");
+        benchmark::DoNotOptimize(thumbnail.m_pBits);
+    }
+}
+
+void BM_thumbnail_average_ref(benchmark::State& state)
+{
+    const CDibImage& picture = QuarterPicture();
+    cv::setNumThreads(1);
+    const cv::Mat source(picture.m_Height, picture.m_Width, CV_8UC3, picture.m_pBits, size_t(picture.m_Stride));
+    const SIZE size = ThumbnailSize(picture.m_Width, picture.m_Height, kBoxWidth, kBoxHeight);
+    for (auto _ : state) {
+        cv::Mat thumbnail;
+        cv::resize(source, thumbnail, cv::Size(size.cx, size.cy), 0, 0, cv::INTER_AREA);
+        benchmark::DoNotOptimize(thumbnail.data);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_thumbnail_average_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_thumbnail_average_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_thumbnails_cold_ours)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_thumbnails_cold_ref)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_thumbnails_cached_ours)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -62,6 +62,10 @@ public:
     char16_t m_DeviceNames[10][256] = {};         // kind 1: device names; empty = none
     int32_t m_OpenedIndex = 0;
     std::atomic<int32_t> m_CaptureMode{CAPTURE_STOPPED};  // read by the capture threads
+    // The bits an opened picture file's 16-bit samples hold (the camera bit
+    // depth it was opened at); 0 while the window shows the camera's frames.
+    // Set by opening a file, cleared when capture starts streaming.
+    std::atomic<int32_t> m_PictureDataBits{0};
 
     // ---- section Camera1/Camera2 ----------------------------------------
     int32_t m_Type = 0;    // "Type"
@@ -279,8 +283,13 @@ public:
 
     // ---- lookups of the image window on its camera -------------------------
     // The sensor bit depth while the device of the "Device" setting is
-    // present, else 16.
+    // present, else 16: the depth a picture file is opened at, so that
+    // without a camera a 16-bit picture keeps all its bits.
     int32_t GetCameraBitDepth();
+    // Significant bits of the 16-bit samples of the window's picture: those
+    // of an opened picture file as it was opened (m_PictureDataBits), else
+    // the sensor's.
+    int32_t GetDataBitDepth() const;
     int32_t IsCameraInGaAs() const { return IsInGaAsKind(); }
     // 1 when the camera mirrors the image itself for MirrorH / MirrorV.
     int32_t GetHardwareMirrorH() const;

@@ -101,6 +101,12 @@ int32_t CCameraContext::GetCameraBitDepth()
     return IsDevicePresent(m_Device) ? GetSensorBitDepth() : kBitDepthWithoutDevice;
 }
 
+int32_t CCameraContext::GetDataBitDepth() const
+{
+    const int32_t picture = m_PictureDataBits.load();
+    return picture ? picture : GetSensorBitDepth();
+}
+
 int32_t CCameraContext::GetHardwareMirrorH() const
 {
     return m_MirrorH != 0 && CamKind::HasHardwareMirrorH(m_Kind);

@@ -167,8 +167,10 @@ void COptionSetSaveDlg::OnInitDialog()
     m_ReDraw->setChecked(save.AutoSaveReDraw != 0);
     m_UseGpu->setChecked(save.UseGPU != 0);
 
+    // The format line applies whatever the picture: OK stores it as the
+    // type of 8-bit and colour pictures, and of 16-bit ones when it keeps
+    // their 16 bits.
     SelectListValue(m_Format, save.FilterIndex, 1);
-    m_Format->setEnabled(theApp.m_Camera[theApp.m_ActiveCamera].m_Color != 1);
     {
         const QSignalBlocker blocker(m_JpegSlider);
         m_JpegSlider->setRange(kJpegMin, kJpegMax);

@@ -124,14 +124,23 @@ void CProfileDlg::InitControls()
     m_Timer.start();
     WithEntry([this](PROFILEENTRY& entry) {
         std::lock_guard lock(entry.Lock);
-        const int32_t bits = std::clamp(entry.DataBits, 1, 16);
-        m_FullScale = m_Upper = int32_t(1) << bits;
+        m_FullScale = 0;
+        FollowDataBits(entry.DataBits);
     });
     const int32_t* switches[] = {&m_Switches.Luminance, &m_Switches.Red, &m_Switches.Green, &m_Switches.Blue,
                                  &m_Switches.WhiteBack};
     for (size_t i = 0; i < m_Boxes.size(); ++i)
         m_Boxes[i]->setChecked(*switches[i] != 0);
     RecordAnchors();
+}
+
+void CProfileDlg::FollowDataBits(int32_t dataBits)
+{
+    // Samples of another depth (another picture, or the first samples of a
+    // line drawn before any were taken) bring the axis of their full scale.
+    const int32_t fullScale = int32_t(1) << std::clamp(dataBits, 1, 16);
+    if (fullScale != m_FullScale && !m_Dragging)
+        m_FullScale = m_Upper = fullScale;
 }
 
 QRect CProfileDlg::GraphRect() const
@@ -187,6 +196,7 @@ void CProfileDlg::DrawGraph()
         m_GraphImage = QImage(area.size(), QImage::Format_RGB32);
     const bool drawn = WithEntry([&](PROFILEENTRY& entry) {
         std::lock_guard lock(entry.Lock);
+        FollowDataBits(entry.DataBits);
         DrawProfileGraph(m_GraphImage, entry.Samples, m_Upper, m_Switches, m_StripLit, font());
     });
     if (!drawn)

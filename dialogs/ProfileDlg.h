@@ -65,6 +65,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The value axis runs to the full scale of dataBits once that changes.
+    void FollowDataBits(int32_t dataBits);
     // A bottom control with its x and its distance from the client bottom.
     struct ANCHOR {
         QWidget* Control = nullptr;

@@ -207,7 +207,7 @@ IMGRESULT CFrameProcessor::ReduceToDisplay(const CCameraContext& camera, CDibIma
 {
     IMGFLIPPARAM reduce;
     reduce.flipVertical = flip;
-    reduce.dataBits = camera.GetSensorBitDepth();
+    reduce.dataBits = camera.GetDataBitDepth();
     reduce.rightAligned = RightAlignedSamples(camera);
     const IMGDESC to = display.Describe(nullptr);
     const IMGDESC from = data.Describe(nullptr);

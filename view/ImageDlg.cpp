@@ -63,6 +63,8 @@ CImageDlg::~CImageDlg()
     // A window that never had a window of its own may still have been made
     // the navigator's source.
     theApp.ClearNavigatorSource(this);
+    if (m_OpenedPictureFile)
+        theApp.m_Camera[m_CameraIndex & 1].m_PictureDataBits = 0;
     m_StartEvent.store(nullptr);
     // The children go before this object stops being an image window.
     delete m_Picture;

@@ -409,6 +409,9 @@ public:
     std::vector<POINT> m_DefectList;            // sensor pixels the list filter corrects
     CSlideShowCtrl* m_SlideShow = nullptr;      // slide-show bar, null when none
     int32_t m_MaskSet = 0;                      // 0 for 8-bit data, 1 for 16-bit
+    // Set once this window opened a picture file: the depth of its samples
+    // (the camera's m_PictureDataBits) goes with the window.
+    bool m_OpenedPictureFile = false;
     DEFECTMASK m_Masks[2];
     std::mutex m_MaskLock;                      // guards m_Masks; inside m_CaptureLock only
     int32_t m_ReconnectWatch = 0;               // 1: look for an unplugged camera coming back

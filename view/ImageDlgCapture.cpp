@@ -168,6 +168,9 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<s
         return 0;
     }
     m_CameraLost = 0;
+    // The camera's frames replace an opened picture file: their samples hold
+    // the sensor's bits.
+    camera.m_PictureDataBits = 0;
     m_Pipeline.SetRunFlags(RUN_RUNNING);
     StartPipelineThreads();
     PostToObjectThread(this, [this] { update(); });

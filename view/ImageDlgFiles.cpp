@@ -93,7 +93,9 @@ int CImageDlg::OpenImageFile(const char16_t* path)
 {
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     CDibImage loaded;
-    if (!path || !LoadImageFile(path, &loaded, camera.GetSensorBitDepth(), 0) || loaded.IsEmpty())
+    // Without a camera a 16-bit picture keeps its own 16 bits.
+    const int32_t dataBits = camera.GetCameraBitDepth();
+    if (!path || !LoadImageFile(path, &loaded, dataBits, 0) || loaded.IsEmpty())
         return 0;
     const int32_t mode = camera.m_CaptureMode;
     if (mode == CAPTURE_LIVE || mode == CAPTURE_TRIGGER) {
@@ -101,6 +103,8 @@ int CImageDlg::OpenImageFile(const char16_t* path)
         m_StartEvent.store(nullptr);
     }
     camera.m_CaptureMode = CAPTURE_STILL;
+    camera.m_PictureDataBits = dataBits;
+    m_OpenedPictureFile = true;
     const int32_t slot = m_DisplaySlot;
     {
         std::lock_guard capture(m_CaptureLock);
@@ -302,7 +306,7 @@ int CImageDlg::WriteStillFile(const char16_t* path, const CDibImage* image, bool
     // A user's save reaches the disk, with the folder that names it, before
     // it takes the file's name.
     const bool syncing = CFileBuffer::SetSyncOnCommit(durable);
-    const int32_t saved = SaveImageFile(path, image, theApp.m_Save.JpegRate, camera.GetSensorBitDepth(), SaveRawFlag());
+    const int32_t saved = SaveImageFile(path, image, theApp.m_Save.JpegRate, camera.GetDataBitDepth(), SaveRawFlag());
     CFileBuffer::SetSyncOnCommit(syncing);
     return saved ? 1 : 0;
 }

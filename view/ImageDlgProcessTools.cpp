@@ -14,8 +14,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <shared_mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,7 +25,6 @@ constexpr double kFocusAreaStart = 0.3;
 constexpr double kFocusAreaEnd = 0.7;
 constexpr int32_t kHistogramScale = 100;  // counts shown per unit
 constexpr int32_t kGreyBins = 256;
-constexpr int32_t kWideBins = 1024;       // a 16-bit image's table at the statistics' default 10 bits
 
 // One sample of a profile line at picture row y, column x.
 PROFILESAMPLE SampleAt(const CDibImage& image, int32_t x, int32_t y, int32_t shift16)
@@ -126,7 +127,7 @@ int32_t CImageDlg::UpdateProfiles(const CDibImage* image, int32_t flip)
                 continue;
             if (image->m_BitCount == 16 && !depthRead) {
                 depthRead = true;
-                dataBits = camera.GetCameraBitDepth();
+                dataBits = camera.GetDataBitDepth();
                 if (camera.IsJ5Kind() && camera.m_CaptureMode.load() != CAPTURE_STILL)
                     shift16 = std::clamp(16 - dataBits, 0, 15);
             }
@@ -178,11 +179,21 @@ int32_t CImageDlg::ComputeDisplayHistogram(const CDibImage* image)
 {
     if (!g_HistogramTool.Shown.load() || theApp.m_ActiveCamera != m_CameraIndex || !image || image->IsEmpty())
         return 0;
+    // 16-bit samples are counted at the bits they hold (all 16 where they
+    // fill the word from the top) and folded into the 256 shown counts.
+    const bool wide = image->m_BitCount == 16;
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    const int32_t bits = !wide ? 8
+                         : CFrameProcessor::RightAlignedSamples(camera) ? std::clamp(camera.GetDataBitDepth(), 8, 16)
+                                                                        : 16;
+    const int32_t fold = 1 << (bits - 8);
     // Counted outside the tool's lock; the lock covers the copy only.
-    int32_t counts[3 * kGreyBins > kWideBins ? 3 * kGreyBins : kWideBins] = {};
+    thread_local std::vector<int32_t> counts;
+    counts.assign(wide ? size_t(kGreyBins) * size_t(fold) : size_t(3 * kGreyBins), 0);
     IMGSTATPARAM stats = {};
     InitImgStatParam(&stats);
-    stats.histogram = counts;
+    stats.dataBits = bits;
+    stats.histogram = counts.data();
     IMGDESC desc = image->Describe(nullptr);
     if (ImgHistogram(&desc, nullptr, reinterpret_cast<IMGPARAM*>(&stats), nullptr, 0) != IMG_OK)
         return 0;
@@ -192,10 +203,11 @@ int32_t CImageDlg::ComputeDisplayHistogram(const CDibImage* image)
         if (image->m_BitCount == 8) {
             for (int32_t i = 0; i < kGreyBins; ++i)
                 g_HistogramTool.Grey[i] = counts[i] / kHistogramScale;
-        } else if (image->m_BitCount == 16) {
-            for (int32_t i = 0; i < kGreyBins; ++i)
-                g_HistogramTool.Grey[i] =
-                    (counts[4 * i] + counts[4 * i + 1] + counts[4 * i + 2] + counts[4 * i + 3]) / kHistogramScale;
+        } else if (wide) {
+            for (int32_t i = 0; i < kGreyBins; ++i) {
+                const auto first = counts.begin() + ptrdiff_t(i) * fold;
+                g_HistogramTool.Grey[i] = std::accumulate(first, first + fold, 0) / kHistogramScale;
+            }
             std::memset(g_HistogramTool.Colour, 0, sizeof g_HistogramTool.Colour);
         } else {
             for (int32_t c = 0; c < 3; ++c)

@@ -156,25 +156,58 @@ TEST_F(OptionSetDlgTest, ImageFormatLineIsStoredByTheFormatRule)
         int32_t filterIndex;
         int32_t chosenLine;  // -1: left as shown
         int32_t type0, type1;
-        bool enabled;
-    } cases[] = {{0, 1, 1, 2, 1, true},   // JPEG: the 16-bit type stays
-                 {0, 1, 3, 4, 4, true},   // PNG: both
-                 {1, 4, -1, 4, 4, false}, // 16-bit camera: the shown line
-                 {1, 2, -1, 2, 1, false},
-                 {0, 9, -1, 1, 1, true}}; // outside the list: line 0
+    } cases[] = {{0, 1, 1, 2, 1},   // JPEG: the 16-bit type stays
+                 {0, 1, 3, 4, 4},   // PNG: both
+                 {1, 4, -1, 4, 4},  // 16-bit picture: the shown line
+                 {1, 2, -1, 2, 1},
+                 {1, 4, 2, 3, 3},   // 16-bit picture: TIFF chosen for both
+                 {0, 9, -1, 1, 1}}; // outside the list: line 0
     for (const auto& c : cases) {
         theApp.m_Camera[0].m_Color = c.color;
         theApp.m_Save.FilterIndex = c.filterIndex;
         theApp.m_Save.FileType[0] = theApp.m_Save.FileType[1] = 1;
         COptionSetDlg dialog;
         QComboBox* format = dialog.m_SaveDlg->m_Format;
-        EXPECT_EQ(format->isEnabled(), c.enabled) << c.filterIndex;
         if (c.chosenLine >= 0)
             format->setCurrentIndex(c.chosenLine);
         ClickOk(dialog);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(theApp.m_Save.FileType[0], c.type0) << c.filterIndex;
         EXPECT_EQ(theApp.m_Save.FileType[1], c.type1) << c.filterIndex;
+    }
+}
+
+// Only the name controls without automatic names and the measurement
+// modes without measurement data are grey: the format line (stored as the
+// 8-bit and colour type, and as the 16-bit type for the formats keeping 16
+// bits), the JPEG quality and the other controls apply to every picture.
+TEST_F(OptionSetDlgTest, SavingPageGreysOnlyWhatDoesNotApply)
+{
+    struct {
+        int32_t color, autoName, measure;
+        bool names, modes;
+    } cases[] = {
+        {0, 0, 0, false, false}, {1, 0, 0, false, false}, {1, 1, 0, true, false},
+        {0, 0, 1, false, true},  {1, 1, 1, true, true},   {2, 1, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << c.color << ", names " << c.autoName << ", data " << c.measure);
+        theApp.m_Camera[0].m_Color = c.color;
+        theApp.m_Save.Auto = c.autoName;
+        theApp.m_Save.Measure = c.measure;
+        COptionSetDlg dialog;
+        const COptionSetSaveDlg& save = *dialog.m_SaveDlg;
+        EXPECT_EQ(save.m_NameMode[0]->isEnabled(), c.names);
+        EXPECT_EQ(save.m_NameMode[1]->isEnabled(), c.names);
+        EXPECT_EQ(save.m_Base->isEnabled(), c.names);
+        for (const QRadioButton* mode : save.m_MeasureMode)
+            EXPECT_EQ(mode->isEnabled(), c.modes);
+        const QWidget* live[] = {save.m_Folder[0], save.m_Folder[1], save.m_AutoName,   save.m_SaveMeasure,
+                                 save.m_Interval,  save.m_TimerEdit, save.m_TimerSpin,  save.m_ReDraw,
+                                 save.m_Format,    save.m_JpegSlider, save.m_JpegEdit,  save.m_RecordFormat,
+                                 save.m_UseGpu};
+        for (const QWidget* control : live)
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     }
 }
 

@@ -311,6 +311,44 @@ TEST_F(ProfileDlgTest, AxisStartsAtTheFullScaleOfTheDataBits)
     }
 }
 
+// A line drawn before its first samples (which leaves the entry's 8 bits),
+// or kept over another picture, graphs its samples at their own depth; an
+// axis dragged over samples of one depth stays as dragged.
+TEST_F(ProfileDlgTest, AxisFollowsTheDepthOfTheSamples)
+{
+    struct CASE {
+        const char* Name;
+        int32_t OpenedBits, SampledBits;
+        uint16_t Sample;
+        int32_t Dragged;  // upper end set before the samples came, 0: none
+        int32_t Upper;    // of the axis the curve is drawn on
+    };
+    const CASE cases[] = {
+        {"line before its samples", 8, 16, 60000, 0, 65536},
+        {"twelve-bit picture after a sixteen-bit one", 16, 12, 3000, 0, 4096},
+        {"dragged at one depth", 12, 12, 600, 1000, 1000},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PROFILEENTRY& entry = Open({}, c.OpenedBits);
+        if (c.Dragged)
+            m_Window->m_Upper = c.Dragged;
+        {
+            std::lock_guard lock(entry.Lock);
+            entry.DataBits = c.SampledBits;
+            entry.Samples.assign(100, PROFILESAMPLE{c.Sample, 0, 0, 0});
+        }
+        m_Window->DrawGraph();
+        EXPECT_EQ(m_Window->m_FullScale, 1 << c.SampledBits);
+        EXPECT_EQ(m_Window->m_Upper, c.Upper);
+        // The luminance curve, white on black, at the sample's height.
+        const QRect g = m_Window->GraphRect();
+        const int h = g.height() - 30;
+        EXPECT_EQ(Pixel(m_Window->m_GraphImage, 50 + 37 * (g.width() - 50) / 100, h - int(int64_t(h) * c.Sample / c.Upper)),
+                  0xFFFFFFu);
+    }
+}
+
 TEST_F(ProfileDlgTest, LayoutKeepsTheBottomControlsAtTheirDistance)
 {
     Open({}, 8);

@@ -142,8 +142,8 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
         m_App.Shot("start");
         m_App.DropFiles(Window(), {QString::fromStdString(source)});
         ASSERT_FALSE(Window().m_Still.Copy().IsEmpty());
-        // Without a camera of more than 8 bits a 16-bit file opens reduced
-        // to 8 bits (files open at the depth of the window's camera).
+        // A 16-bit PNG file opens at 8 bits: the PNG reader keeps the high
+        // byte of each sample.
         EXPECT_EQ(Window().m_Still.Copy().m_BitCount, c.bits == 16 ? 8 : c.bits);
         // The navigator shows the dropped picture as the window shows it.
         EXPECT_TRUE(NavigatorShowsPicture(main, Window()));

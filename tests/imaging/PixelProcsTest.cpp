@@ -87,6 +87,52 @@ TEST(PixelProcs, ResizeNearestGreyFillsAllThreeChannels)
     EXPECT_EQ(wide.Pixel(0, 0)[3], 5);
 }
 
+TEST(PixelProcs, ResizeAverageTakesTheRoundedMeanOfEveryCoveredPixel)
+{
+    struct CASE {
+        const char* Name;
+        int SrcWidth, SrcHeight, SrcBits;
+        std::vector<int> Samples;  // per source pixel, memory rows first
+        int DstWidth, DstHeight;
+        std::vector<int> Expected;  // per destination pixel, blue green red
+    };
+    const CASE cases[] = {
+        // 2 x 2 blocks, each channel on its own: blue (1 + 2 + 3 + 4) / 4 =
+        // 2.5 rounds up, green 0.25 down, red 254.75 up.
+        {"halved colour", 4, 2, 24,
+         {1, 0, 255, 2, 0, 255, 10, 100, 0, 10, 0, 0, 3, 0, 255, 4, 1, 254, 10, 0, 0, 10, 0, 2}, 2, 1,
+         {3, 0, 255, 10, 25, 1}},
+        // 3 columns over 2: the first takes column 0, the second 1 and 2.
+        {"grey in thirds", 3, 1, 8, {10, 20, 31}, 2, 1, {10, 10, 10, 26, 26, 26}},
+        // A one-pixel line in 5 columns over 2 stays in the mean of its column.
+        {"thin line", 5, 1, 8, {255, 255, 0, 255, 255}, 2, 1, {255, 255, 255, 170, 170, 170}},
+        // The fourth byte is no colour.
+        {"alpha left out", 2, 1, 32, {10, 10, 10, 0, 20, 20, 20, 255}, 1, 1, {15, 15, 15}},
+        // A larger rectangle repeats the pixels.
+        {"enlarged", 1, 1, 8, {42}, 3, 2, std::vector<int>(18, 42)},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CRawImage src(c.SrcWidth, c.SrcHeight, c.SrcBits);
+        const int channels = c.SrcBits / 8;
+        for (int i = 0; i < c.SrcWidth * c.SrcHeight; ++i)
+            for (int ch = 0; ch < channels; ++ch)
+                src.Pixel(i % c.SrcWidth, i / c.SrcWidth)[ch] = uint8_t(c.Samples[size_t(i * channels + ch)]);
+        CRawImage dst = CRawImage::Filled(c.DstWidth, c.DstHeight, 24, 7);
+        EXPECT_EQ(Stretch(ResizeAverageTo24Proc, dst, src), 1);
+        std::vector<int> got;
+        for (int i = 0; i < c.DstWidth * c.DstHeight; ++i)
+            for (int ch = 0; ch < 3; ++ch)
+                got.push_back(dst.Pixel(i % c.DstWidth, i / c.DstWidth)[ch]);
+        EXPECT_EQ(got, c.Expected);
+    }
+    // Other source depths are refused, the destination untouched.
+    CRawImage words(2, 2, 16);
+    CRawImage untouched = CRawImage::Filled(1, 1, 24, 7);
+    EXPECT_EQ(Stretch(ResizeAverageTo24Proc, untouched, words), 0);
+    EXPECT_EQ(untouched.Pixel(0, 0)[0], 7);
+}
+
 TEST(PixelProcs, Gray10ToRgbShiftsAndWraps)
 {
     const uint16_t words[] = {1023, 512, 3, 1024, 1027};

@@ -85,3 +85,16 @@ std::array<uint8_t, 3> PixelAt(const CDibImage& image, int32_t x, int32_t y)
     const uint8_t* p = image.PictureRow(y) + x * 3;
     return {p[0], p[1], p[2]};
 }
+
+CDibImage GridPicture(int width, int height, int bitCount, uint8_t background, uint8_t line)
+{
+    CDibImage grid;
+    if (!grid.Create(width, height, bitCount))
+        return grid;
+    const int bytes = bitCount / 8;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < bytes; ++c)
+                grid.PictureRow(y)[x * bytes + c] = x % 40 == 20 || y % 40 == 20 ? line : background;
+    return grid;
+}

@@ -27,5 +27,9 @@ int BytesPerSample(int bitCount);
 // (bits = 8 for byte samples, N for 16-bit samples), the top-left pixel red
 // (full red, no green or blue) or, for grey, full white.
 CDibImage MakePattern(int width, int height, int bitCount, int bits);
+// A width x height grey picture of bitCount (8 or 24) bits in background,
+// crossed by vertical and horizontal lines one pixel thin in line, 40 pixels
+// apart, the first at 20: a picture whose thin lines a reduction must keep.
+CDibImage GridPicture(int width, int height, int bitCount, uint8_t background, uint8_t line);
 // The file view of an image: top-down, R,G,B(,A), each sample shifted left.
 REFIMAGE FileView(const CDibImage& image, int shiftLeft);

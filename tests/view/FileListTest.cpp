@@ -3,8 +3,10 @@
 // the measurement-trailer test.
 #include "app/FileList.h"
 #include "app/ThumbnailImage.h"
+#include "imaging/ImageFile.h"
 #include "measure/MeasurementTrailer.h"
 #include "platform/WideText.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/view/ThumbnailTestSupport.h"
 
 #include <algorithm>
@@ -177,6 +179,57 @@ TEST(FileList, ThumbnailsOfEveryLayoutAre24Bits)
         EXPECT_EQ(thumbnail.m_Height, 70);
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_EQ(thumbnail.Row(35)[3 * 70 + ch], c.expected);
+    }
+}
+
+namespace {
+
+// The runs of pixels of another blue than the background along one row
+// (or column) of a 24-bit thumbnail, picture rows from the top.
+int Runs(const CDibImage& thumbnail, bool row, int at, uint8_t background)
+{
+    const int length = row ? thumbnail.m_Width : thumbnail.m_Height;
+    int runs = 0;
+    bool inside = false;
+    for (int i = 0; i < length; ++i) {
+        const uint8_t blue = row ? thumbnail.PictureRow(at)[3 * i] : thumbnail.PictureRow(i)[3 * at];
+        const bool other = blue != background;
+        runs += other && !inside;
+        inside = other;
+    }
+    return runs;
+}
+
+}  // namespace
+
+TEST(FileList, ThumbnailsOfAThinGridShowEveryLine)
+{
+    const struct {
+        const char* name;  // a file to load, or made from the picture itself
+        int bitCount;
+        uint8_t background, line;
+    } cases[] = {
+        {"", 24, 255, 0}, {"", 8, 0, 255}, {"grid.png", 24, 255, 0}, {"grid.bmp", 8, 200, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bitCount));
+        const CDibImage grid = GridPicture(640, 480, c.bitCount, c.background, c.line);
+        CDibImage thumbnail;
+        if (*c.name) {
+            CTempFolder folder;
+            ASSERT_TRUE(SaveImageFile(FromUtf8(folder / c.name).c_str(), &grid, 90, 8, 1));
+            ASSERT_TRUE(LoadThumbnail(FromUtf8(folder / c.name).c_str(), 140, 105, &thumbnail));
+        } else {
+            ASSERT_TRUE(MakeThumbnail(grid, 140, 105, &thumbnail));
+        }
+        ASSERT_EQ(thumbnail.m_Width, 140);
+        ASSERT_EQ(thumbnail.m_Height, 105);
+        // Picture rows 36 to 40 and columns 36 to 40 fall between the lines.
+        EXPECT_EQ(Runs(thumbnail, true, 8, c.background), 16);
+        EXPECT_EQ(Runs(thumbnail, false, 8, c.background), 12);
+        // Each line shows as a column of its own, between line and background.
+        const uint8_t shown = thumbnail.PictureRow(8)[3 * (20 * 140 / 640)];
+        EXPECT_TRUE(std::min(c.background, c.line) < shown && shown < std::max(c.background, c.line)) << int(shown);
     }
 }
 

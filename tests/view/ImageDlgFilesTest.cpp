@@ -264,14 +264,14 @@ TEST_F(ImageDlgFiles, SavesOfOpenedPicturesWithBayerAreaWriteThemUnchanged)
         SCOPED_TRACE(c.Name);
         WritePicture(c.Name, c.BitCount, c.Bits);
         CDibImage opened;
-        ASSERT_TRUE(LoadImageFile(Path(c.Name).c_str(), &opened, camera.GetSensorBitDepth(), 0));
+        ASSERT_TRUE(LoadImageFile(Path(c.Name).c_str(), &opened, camera.GetCameraBitDepth(), 0));
         m_Window.m_DisplaySlot = 2;
         m_Window.m_CaptureSlot = 0;
         ASSERT_EQ(m_Window.OpenImageFile(Path(c.Name).c_str()), 1);
         for (int save = 0; save < 2; ++save)
             ASSERT_EQ(m_Window.SaveImage(CImageDlg::SaveSource::Automatic), 1);
         CDibImage saved;
-        ASSERT_TRUE(LoadImageFile(Path(c.Saved).c_str(), &saved, camera.GetSensorBitDepth(), 0));
+        ASSERT_TRUE(LoadImageFile(Path(c.Saved).c_str(), &saved, camera.GetCameraBitDepth(), 0));
         EXPECT_EQ(zmtest::FirstPixelDifference(saved, opened), "");
         EXPECT_EQ(zmtest::FirstPixelDifference(m_Window.m_Still.Copy(), opened), "");
     }

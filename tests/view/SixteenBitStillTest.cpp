@@ -9,6 +9,7 @@
 #include "camera/CameraKind.h"
 #include "imaging/ImageFile.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/SimCameras.h"
 #include "tests/support/TempFolder.h"
 
 #include <QImage>
@@ -39,7 +40,8 @@ struct SIXTEENBITCASE {
 };
 
 // QH32 and the PK74: data bits in the low bits (12 and 14); an IMX174 head:
-// 12 bits at the top of the word, or in the low bits once a file is opened;
+// 12 bits at the top of the word, or in the low bits once a file is opened
+// with the head attached;
 // the PK74 turns its frames over in software (not the still again).
 const SIXTEENBITCASE kSixteenBitCases[] = {
     {"Qh32", CAMKIND_QH32, CAPTURE_STOPPED, 1, 0x643, 0xC85, 100, 200},
@@ -88,7 +90,10 @@ protected:
             ASSERT_TRUE(m_Window.m_Still.Replace(still));
             return;
         }
-        // A file of the samples, opened in the window.
+        // A file of the samples, opened in the window with the head attached.
+        m_Device = camera.m_Device;
+        camera.m_Device = 0;
+        m_Head = zmtest::InstallSimJ5(camera, GetParam().Kind);
         const std::u16string path = WidePath(m_Folder, "still.tif");
         ASSERT_TRUE(SaveImageFile(path.c_str(), &still, 90, camera.GetSensorBitDepth(), 1));
         ASSERT_EQ(m_Window.OpenImageFile(path.c_str()), 1);
@@ -98,6 +103,10 @@ protected:
     {
         theApp.ClearNavigatorSource(&m_Window);
         CCameraContext& camera = theApp.m_Camera[0];
+        if (m_Head) {
+            camera.DestroySdkObject();
+            camera.m_Device = m_Device;
+        }
         camera.m_Kind = m_Kind;
         camera.m_MirrorV = m_MirrorV;
         camera.m_Color = m_Color;
@@ -128,6 +137,8 @@ protected:
     int32_t m_Kind = 0;
     int32_t m_MirrorV = 0;
     int32_t m_Color = 0;
+    int32_t m_Device = 0;
+    zmtest::CSimJ5Camera* m_Head = nullptr;  // the camera's, when installed
 };
 
 // A stop ends a live camera's run: the still-file case stops nothing.
