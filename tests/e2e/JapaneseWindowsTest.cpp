@@ -325,8 +325,11 @@ void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QSt
     // The drawing picker: its grid and circle windows, then the text tool,
     // whose click on the picture asks for the text.
     walk.Open(QStringLiteral("drawing tools"), [&] { app.ClickItem(ITEM_DRAW, Qt::RightButton); },
+              [&](QWidget& picker) { Explore(walk, picker, QStringLiteral("drawing tools")); });
+    // The picker closes by itself once the pointer has gone to one of the
+    // windows it opens: it is opened again for the tool.
+    walk.Open(QStringLiteral("drawing tools: the text tool"), [&] { app.ClickItem(ITEM_DRAW, Qt::RightButton); },
               [&](QWidget& picker) {
-                  Explore(walk, picker, QStringLiteral("drawing tools"));
                   QTest::mouseClick(qobject_cast<CToolSelectDlg*>(&picker)->Button(3), Qt::LeftButton);
               });
     OpenAndExplore(walk, QStringLiteral("text"), [&] { app.ClickImage(window, 230, 30); });

@@ -87,6 +87,12 @@ TEST(ProcessStateCheck, ATestThatLeavesTheEnvironmentChangedFails)
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
+    // Not one of a run's shards: the one test named runs.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : environment.keys())
+        if (name.startsWith(QStringLiteral("GTEST_")))
+            environment.remove(name);
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_also_run_disabled_tests"),
                                                      QStringLiteral("--gtest_filter=ProcessStateCheck.DISABLED_LeavesAVariableSet")});
     ASSERT_TRUE(program.waitForFinished(120000));
