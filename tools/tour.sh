@@ -66,8 +66,9 @@ for language in ja en; do
     --measure 420 380 150 715 >/dev/null || status=1
 done
 
-# Every live case of the tour leaves its pictures in each language: a path
-# and the steps it must have shown (a replug case: before, during and after).
+# Every live case of the tour, and the user paths below, leave their pictures
+# in each language: a path and the steps it must have shown (a replug case:
+# before, during and after).
 missing=0
 while read -r path steps; do
   for step in $steps; do
@@ -115,6 +116,8 @@ replug_plain live unplugged replugged
 replug_kez live unplugged replugged
 replug_box live unplugged replugged
 cuthint rest band
+still24 listtip
+focus askwrap
 SHOTS
 echo "screenshots in $out"
 [ "$status" -eq 0 ] && [ "$missing" -eq 0 ]

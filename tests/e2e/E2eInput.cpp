@@ -22,13 +22,18 @@
 
 namespace zmtest {
 
+bool ScrollPanelTo(CControlDlg& panel, const std::function<QRect()>& area)
+{
+    for (int i = 0; i < 50 && !panel.rect().contains(area()); ++i)
+        panel.ScrollBy(area().top() < 0 ? -20 : 20);
+    return panel.rect().contains(area());
+}
+
 void ClickPanelItem(CMainDlg& main, int32_t index, Qt::MouseButton button)
 {
     CControlDlg& panel = main.m_ControlDlg;
-    for (int i = 0; i < 50 && !panel.rect().contains(panel.ItemHitRect(index)); ++i)
-        panel.ScrollBy(panel.ItemHitRect(index).top() < 0 ? -20 : 20);
+    ASSERT_TRUE(ScrollPanelTo(panel, [&] { return panel.ItemHitRect(index); })) << index;
     const QRect hit = panel.ItemHitRect(index);
-    ASSERT_TRUE(panel.rect().contains(hit)) << index;
     const QPoint at(hit.right() - 2, hit.center().y());
     QTest::mouseMove(&panel, at);
     QTest::mouseClick(&panel, button, {}, at);

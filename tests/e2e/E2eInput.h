@@ -5,17 +5,23 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <Qt>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class CControlDlg;
 class CImageDlg;
 class CMainDlg;
 
 namespace zmtest {
 
+// Scrolls the control panel until area (panel coordinates, asked again after
+// each step) lies inside it; whether it does.
+bool ScrollPanelTo(CControlDlg& panel, const std::function<QRect()>& area);
 // Clicks a control-panel item, scrolling the panel until the item shows.
 void ClickPanelItem(CMainDlg& main, int32_t index, Qt::MouseButton button);
 // Clicks the middle of a status-bar pane.

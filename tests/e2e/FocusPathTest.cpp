@@ -12,9 +12,13 @@
 #include "tests/support/FileDialogAnswer.h"
 #include "view/ThumbnailLayout.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -70,6 +74,24 @@ bool ThumbnailsDone()
     return true;
 }
 
+// What the wrap question showed on the screen before it was answered.
+struct WRAPBOXSEEN {
+    bool answered = false;
+    QString title;
+    QString text;
+    int width = 0;
+};
+
+// The width a box needs to hold title whole in its bar: the title in bold
+// and room for the bar's buttons.
+int TitleWithButtonsWidth(const QString& title)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(title) + 3 * metrics.height();
+}
+
 class FocusPath : public ::testing::TestWithParam<E2eLanguage> {
 protected:
     FocusPath() : m_App("focus", GetParam()) {}
@@ -95,6 +117,24 @@ protected:
     static QToolButton* SlideShowButton(CMainDlg& main)
     {
         return main.m_ThumbnailDlg.findChild<QToolButton*>("1002");
+    }
+
+    // The next box, once it shows: what it shows is kept in seen, the screen
+    // shot with it open, then Yes clicked (a window of another kind closes).
+    void AnswerWrapYes(WRAPBOXSEEN& seen)
+    {
+        CE2eApp::AnswerNextModal([this, &seen](QWidget* shown) {
+            auto* box = qobject_cast<QMessageBox*>(shown);
+            QAbstractButton* yes = box ? box->button(QMessageBox::Yes) : nullptr;
+            if (!yes) {
+                shown->close();
+                return;
+            }
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+            seen = {true, box->windowTitle(), box->text(), box->width()};
+            m_App.Shot("askwrap");
+            yes->click();
+        });
     }
 
     CE2eApp m_App;
@@ -172,15 +212,26 @@ TEST_P(FocusPath, ComposeSaveAndShow)
         EXPECT_EQ(saved.m_Width, kFocusPathWidth);
 
         // The slide show runs to the end of the folder and asks whether to
-        // go on from the first; yes goes on, and the button stops it.
-        m_App.Boxes().QueueAnswer(IDYES);
+        // go on from the first, in a box titled with the program's caption
+        // and wide enough to show it whole; yes goes on, and the button
+        // stops it.
         QToolButton* slides = SlideShowButton(main);
         ASSERT_NE(slides, nullptr);
-        QTest::mouseClick(slides, Qt::LeftButton);
-        EXPECT_NE(theApp.m_Show.Direction, 0);
-        m_App.Shot("slideshow");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_App.Boxes().Count() >= 1; }, 10000));
-        EXPECT_EQ(m_App.Boxes().Calls()[0].text, CE2eApp::Text(3060));
+        WRAPBOXSEEN wrapBox;
+        {
+            const CMessageBoxRecorder::COnScreen onScreen(m_App.Boxes());
+            AnswerWrapYes(wrapBox);
+            QTest::mouseClick(slides, Qt::LeftButton);
+            EXPECT_NE(theApp.m_Show.Direction, 0);
+            m_App.Shot("slideshow");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return wrapBox.answered; }, 10000)) << "no wrap question showed";
+        }
+        EXPECT_EQ(wrapBox.text, CE2eApp::Text(3060));
+        const QString caption = QString::fromStdU16String(std::u16string(TextView(theApp.m_Caption)));
+        EXPECT_TRUE(caption.startsWith("ZorMeasure for ZELT/REDE Version ")) << caption.toStdString();
+        EXPECT_EQ(wrapBox.title, caption);
+        EXPECT_GE(wrapBox.width, TitleWithButtonsWidth(caption)) << caption.toStdString();
+        EXPECT_EQ(m_App.Boxes().Count(), 0u);
         ASSERT_TRUE(QTest::qWaitFor([] { return theApp.m_Show.Index == 1; }, 5000));
         m_App.Shot("wrapped");
         QTest::mouseClick(slides, Qt::LeftButton);

@@ -3,6 +3,7 @@
 // image saved with its measurements appended; after a new start the saved
 // file brings the three objects and their rows back.
 #include "tests/e2e/E2eApp.h"
+#include "tests/e2e/E2eInput.h"
 #include "tests/e2e/E2eNavigator.h"
 
 #include "dialogs/CalibSetDlg.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -101,6 +103,30 @@ protected:
         EXPECT_EQ(m_App.Main().m_StatusBar->PaneText(PANE_CALIBRATION), "e2e");
     }
 
+    // The panel scrolled until the result list's cell shows, the pointer
+    // rested on it until its tip shows the cell's text; the tip's text, or
+    // an empty one when no tip showed.
+    QString RestOnResultCell(int row, int column)
+    {
+        QTreeWidget* list = Results();
+        CControlDlg& panel = m_App.Main().m_ControlDlg;
+        const QModelIndex cell = list->model()->index(row, column);
+        const auto cellRect = [&] {
+            const QRect inView = list->visualRect(cell);
+            return QRect(list->viewport()->mapTo(&panel, inView.topLeft()), inView.size());
+        };
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_TRUE(ScrollPanelTo(panel, cellRect)) << "the result list's cell out of the panel's view";
+        const QString whole = list->topLevelItem(row)->text(column);
+        // Tips show in the active window: the program's, as after the
+        // user's clicks in it.
+        panel.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(panel.window()));
+        QTest::mouseMove(list->viewport(), list->visualRect(cell).center());
+        const bool shown = QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == whole; }, 5000);
+        return shown || QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
     // The drawing picker (right click on its item) chooses the text tool; a
     // click in the picture asks for the text.
     void PlaceText(QPointF at, const QString& text)
@@ -167,6 +193,20 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
         EXPECT_NEAR(shownLength(), 160 * perPixel, 0.051);
         EXPECT_EQ(Results()->topLevelItem(0)->text(3), "um");
         m_App.Shot("distance");
+
+        // The distance's name is cut in its column of the result list; the
+        // pointer resting on it shows the whole name in a tip.
+        {
+            const QTreeWidgetItem* row = Results()->topLevelItem(0);
+            const int nameWidth = Results()->fontMetrics().horizontalAdvance(row->text(1));
+            EXPECT_GT(nameWidth, Results()->columnWidth(1)) << row->text(1).toStdString();
+            const QPoint pointer = QCursor::pos();
+            EXPECT_EQ(RestOnResultCell(0, 1).toStdString(), row->text(1).toStdString());
+            m_App.Shot("listtip");
+            QCursor::setPos(pointer);
+            QToolTip::hideText();
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+        }
 
         // A right click ends the distance tool; then the far end, dragged
         // with the right button, takes the row with it.

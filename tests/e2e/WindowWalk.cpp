@@ -6,6 +6,7 @@
 #include "dialogs/OptionSetDlg.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "tests/e2e/E2eInput.h"
 #include "tests/e2e/WindowTexts.h"
 #include "view/ImageDlg.h"
 #include "view/ThumbnailDlg.h"
@@ -325,8 +326,7 @@ void CWindowWalk::Hints(CMainDlg& main)
     for (int32_t item = 0; item < CONTROL_ITEM_COUNT; ++item) {
         if (!panel.ItemLabel(item) || panel.ItemLabel(item)->isHidden())
             continue;
-        for (int i = 0; i < 50 && !panel.rect().contains(panel.ItemHitRect(item)); ++i)
-            panel.ScrollBy(panel.ItemHitRect(item).top() < 0 ? -20 : 20);
+        ScrollPanelTo(panel, [&] { return panel.ItemHitRect(item); });
         MoveMouse(panel, panel.ItemHitRect(item).center());
         hint(QStringLiteral("control panel item %1").arg(item));
         MoveMouse(panel, QPoint(-1000, -1000));

@@ -2,12 +2,27 @@
 
 CMessageBoxRecorder::CMessageBoxRecorder(int defaultAnswer) : m_Default(defaultAnswer)
 {
-    SetMessageBoxAnswerer([this](const MESSAGEBOXCALL& call) { return Answer(call); });
+    Install();
 }
 
 CMessageBoxRecorder::~CMessageBoxRecorder()
 {
     SetMessageBoxAnswerer({});
+}
+
+void CMessageBoxRecorder::Install()
+{
+    SetMessageBoxAnswerer([this](const MESSAGEBOXCALL& call) { return Answer(call); });
+}
+
+CMessageBoxRecorder::COnScreen::COnScreen(CMessageBoxRecorder& recorder) : m_Recorder(recorder)
+{
+    SetMessageBoxAnswerer({});
+}
+
+CMessageBoxRecorder::COnScreen::~COnScreen()
+{
+    m_Recorder.Install();
 }
 
 void CMessageBoxRecorder::QueueAnswer(int answer)

@@ -15,12 +15,26 @@ public:
     CMessageBoxRecorder(const CMessageBoxRecorder&) = delete;
     CMessageBoxRecorder& operator=(const CMessageBoxRecorder&) = delete;
 
+    // While it lives, the program's boxes show on the screen as they do
+    // without a recorder, unrecorded; then the recorder answers them again.
+    class COnScreen {
+    public:
+        explicit COnScreen(CMessageBoxRecorder& recorder);
+        ~COnScreen();
+        COnScreen(const COnScreen&) = delete;
+        COnScreen& operator=(const COnScreen&) = delete;
+
+    private:
+        CMessageBoxRecorder& m_Recorder;
+    };
+
     // The answer of the next box not yet shown.
     void QueueAnswer(int answer);
     std::vector<MESSAGEBOXCALL> Calls() const;
     size_t Count() const;
 
 private:
+    void Install();
     int Answer(const MESSAGEBOXCALL& call);
 
     mutable std::mutex m_Lock;
