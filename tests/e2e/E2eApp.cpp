@@ -3,6 +3,7 @@
 #include "tests/e2e/E2eInput.h"
 
 #include "dialogs/ControlDlg.h"
+#include "dialogs/TextDlg.h"
 #include "platform/PrivateProfile.h"
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
@@ -14,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -193,6 +196,16 @@ void CE2eApp::AnswerNextModal(std::function<void(QWidget*)> answer)
         answer(shown);
     });
     poll->start(kPollMs);
+}
+
+void CE2eApp::AnswerNextTextDialog(const QString& text)
+{
+    AnswerNextModal([text](QWidget* shown) {
+        auto* dialog = qobject_cast<CTextDlg*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        dialog->m_Edit->setPlainText(text);
+        dialog->findChild<QPushButton*>("1")->click();
+    });
 }
 
 void CE2eApp::Pump(int ms)

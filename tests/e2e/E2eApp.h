@@ -85,6 +85,8 @@ public:
     // The next modal or popup window of the program, as soon as it shows,
     // goes to answer (which closes it). Gives up after ten seconds.
     static void AnswerNextModal(std::function<void(QWidget*)> answer);
+    // The next text dialog (the text tool's) takes text and closes with OK.
+    static void AnswerNextTextDialog(const QString& text);
     // Lets queued calls and timers run for ms milliseconds.
     static void Pump(int ms);
 

@@ -21,7 +21,6 @@
 #include "dialogs/TabCalibScaleDlg.h"
 #include "dialogs/TabCalibrationDlg.h"
 #include "dialogs/TargetSetDlg.h"
-#include "dialogs/TextDlg.h"
 #include "dialogs/ToolSelectDlg.h"
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
@@ -167,12 +166,7 @@ protected:
         WithDrawingPicker([](CToolSelectDlg& picker) {
             QTest::mouseClick(picker.Button(kDrawButtonText), Qt::LeftButton);
         });
-        CE2eApp::AnswerNextModal([text](QWidget* shown) {
-            auto* dialog = qobject_cast<CTextDlg*>(shown);
-            ASSERT_NE(dialog, nullptr);
-            dialog->m_Edit->setPlainText(text);
-            dialog->findChild<QPushButton*>("1")->click();
-        });
+        CE2eApp::AnswerNextTextDialog(text);
         m_App.ClickImage(Window(), at.x(), at.y());
     }
 

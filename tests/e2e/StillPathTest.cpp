@@ -10,7 +10,6 @@
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlItems.h"
 #include "dialogs/TabCalibrationDlg.h"
-#include "dialogs/TextDlg.h"
 #include "dialogs/ToolSelectDlg.h"
 #include "dialogs/PickerButton.h"
 #include "imaging/ImageFile.h"
@@ -141,12 +140,7 @@ protected:
         m_App.ClickItem(ITEM_DRAW, Qt::RightButton);
         ASSERT_NE(theApp.m_ActiveMeasure, nullptr);
         EXPECT_EQ(theApp.m_ActiveMeasure->m_Kind, MK_TEXT);
-        CE2eApp::AnswerNextModal([text](QWidget* shown) {
-            auto* dialog = qobject_cast<CTextDlg*>(shown);
-            ASSERT_NE(dialog, nullptr);
-            dialog->m_Edit->setPlainText(text);
-            dialog->findChild<QPushButton*>("1")->click();
-        });
+        CE2eApp::AnswerNextTextDialog(text);
         m_App.ClickImage(Window(), at.x(), at.y());
     }
 
