@@ -369,6 +369,7 @@ TEST_F(HistogramPanelTest, CorrectionOffPutsTheMarkersAtTheEndsAndTheMouseChange
         const int y = frame.center().y();
         QTest::mousePress(&panel, Qt::LeftButton, {}, QPoint(frame.left() + 64, y));
         Sweep(panel, frame.left() + 64, frame.left() + 100, y);
+        QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(frame.left() + 100, y));
         EXPECT_EQ(panel.DragState(), HISTDRAG_NONE);
         EXPECT_EQ(Camera().m_HistogramMin, 64);
         EXPECT_EQ(Camera().m_HistogramMax, 192);
@@ -392,6 +393,7 @@ TEST_F(HistogramPanelTest, AutoFollowLocksTheBoxesAndTheyFollowTheImageWindow)
         const QRect frame = Frame(panel)->geometry();
         QTest::mousePress(&panel, Qt::LeftButton, {}, QPoint(frame.left() + 12, frame.center().y()));
         Sweep(panel, frame.left() + 12, frame.left() + 60, frame.center().y());
+        QTest::mouseRelease(&panel, Qt::LeftButton, {}, QPoint(frame.left() + 60, frame.center().y()));
         EXPECT_EQ(Camera().m_HistogramMin, 12);
         // Off again: the boxes are typed into.
         panel.Control<QCheckBox>(11021)->click();

@@ -233,7 +233,8 @@ TEST_F(ImageSetDlgSTest, LeavingKeepsTheValuesAndEscapeBringsThemBack)
 TEST_F(ImageSetDlgSTest, EveryWayOfClosingClearsThePointer)
 {
     const std::function<void(CImageSetDlgS&)> closings[] = {
-        [](CImageSetDlgS& popup) { QTest::mousePress(&popup, Qt::RightButton, {}, QPoint(1, 1)); },
+        // The press closes it; the release follows as a user's would.
+        [](CImageSetDlgS& popup) { QTest::mouseClick(&popup, Qt::RightButton, {}, QPoint(1, 1)); },
         [](CImageSetDlgS& popup) { QTest::keyClick(Edit(&popup, IDC_QUICK_GAIN_EDIT), Qt::Key_Return); },
         [](CImageSetDlgS& popup) { QTest::keyClick(&popup, Qt::Key_Escape); },
         [](CImageSetDlgS& popup) {

@@ -245,7 +245,8 @@ TEST_F(ImageToolPopupsTest, FocusMeterPaintsGreenAndMagentaAndKeepsItsPeak)
 TEST_F(ImageToolPopupsTest, EveryWayOfClosingTheFocusMeterEndsTheMeter)
 {
     const std::function<void(CFocusDlg&)> closings[] = {
-        [](CFocusDlg& m) { QTest::mousePress(&m, Qt::RightButton, {}, QPoint(2, 2)); },
+        // The press closes it; the release follows as a user's would.
+        [](CFocusDlg& m) { QTest::mouseClick(&m, Qt::RightButton, {}, QPoint(2, 2)); },
         [](CFocusDlg& m) { QTest::keyClick(&m, Qt::Key_Return); },
         [](CFocusDlg& m) { QTest::keyClick(&m, Qt::Key_Escape); },
     };

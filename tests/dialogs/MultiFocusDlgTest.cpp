@@ -317,6 +317,7 @@ TEST_F(MultiFocusDlgConcurrency, ClosingWhileFramesArriveIsClean)
         QTest::mousePress(window.get(), Qt::RightButton, {}, QPoint(5, 300));
         EXPECT_FALSE(window->isVisible()) << presses;
         EXPECT_EQ(window->result(), 1);
+        QTest::mouseRelease(window.get(), Qt::RightButton, {}, QPoint(5, 300));
         window.reset();
         EXPECT_EQ(g_pMultiFocusDlg.load(), nullptr);
     }

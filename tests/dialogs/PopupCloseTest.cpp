@@ -93,6 +93,7 @@ TEST_F(PopupCloseTest, RightPressClosesPopupsWithoutCaption)
         if (c.rightPressCloses) {
             EXPECT_EQ(popup->result(), 1) << c.name;
         }
+        QTest::mouseRelease(popup.get(), Qt::RightButton, {}, QPoint(1, 1));
     }
 }
 

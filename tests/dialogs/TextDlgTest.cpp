@@ -112,6 +112,7 @@ TEST_F(TextDlgTest, RightPressActsAsOK)
         dialog.m_Edit->setPlainText(QStringLiteral("by right press"));
         QTest::mousePress(&dialog, Qt::RightButton, {}, QPoint(2, 2));
     });
+    QTest::mouseRelease(&dialog, Qt::RightButton, {}, QPoint(2, 2));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Stored(dialog), u"by right press");
 }

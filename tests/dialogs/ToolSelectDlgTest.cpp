@@ -158,10 +158,12 @@ TEST_F(ToolSelectDlgTest, RightPressEndsTheModalRunAndButtonsKeepIt)
     CAreaSelectDlg picker;
     picker.open();
     QTest::mousePress(picker.Button(1), Qt::RightButton, {}, QPoint(10, 10));
-    EXPECT_TRUE(picker.isVisible()) << "a right press on a picture button stays there";
+    QTest::mouseRelease(picker.Button(1), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(picker.isVisible()) << "a right click on a picture button stays there";
     QTest::mousePress(&picker, Qt::RightButton, {}, QPoint(1, 1));
     EXPECT_FALSE(picker.isVisible());
     EXPECT_EQ(picker.result(), 1);
+    QTest::mouseRelease(&picker, Qt::RightButton, {}, QPoint(1, 1));
 }
 
 TEST_F(ToolSelectDlgTest, TargetButtonOpensOneCircleDialogUnderTheMainWindow)

@@ -9,6 +9,7 @@
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
+#include "tests/support/DoubleClick.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "view/ThumbnailLayout.h"
 
@@ -111,7 +112,7 @@ protected:
 
     void OpenCell(CMainDlg& main, int k)
     {
-        QTest::mouseDClick(&main.m_ThumbnailDlg, Qt::LeftButton, Qt::NoModifier, CellMiddle(main, k));
+        zmtest::DoubleClick(&main.m_ThumbnailDlg, Qt::LeftButton, Qt::NoModifier, CellMiddle(main, k));
     }
 
     static QToolButton* SlideShowButton(CMainDlg& main)

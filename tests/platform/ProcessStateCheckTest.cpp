@@ -5,6 +5,8 @@
 #include "tests/support/TempFolder.h"
 
 #include <QProcess>
+#include <QTest>
+#include <QWidget>
 #include <clocale>
 #include <functional>
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ TEST(ProcessStateCheck, NamesEachKindOfChange)
 {
     const CTempFolder folder;
     const std::string name = "ZM_PROCESS_STATE_CHECK";
+    QWidget pressed;
     const struct {
         const char* what;
         std::function<void()> change;
@@ -41,6 +44,8 @@ TEST(ProcessStateCheck, NamesEachKindOfChange)
         {"the working folder", [&] { ASSERT_EQ(chdir(folder.Path().c_str()), 0); }, "the working folder \""},
         {"the umask", [] { umask(umask(0) ^ 0007); }, "the umask \""},
         {"the locale", [] { std::setlocale(LC_ALL, "C.UTF-8"); }, "the C locale \""},
+        {"a press without its release", [&] { QTest::mousePress(&pressed, Qt::LeftButton); },
+         "the mouse buttons held \"application 0, QTest 0\" became \"application 1, QTest 1\""},
     };
     for (const auto& c : cases) {
         // Each case runs in a state of its own that it leaves as it found.
@@ -60,6 +65,8 @@ TEST(ProcessStateCheck, NamesEachKindOfChange)
         ASSERT_EQ(chdir(cwd.c_str()), 0);
         umask(mask);
         std::setlocale(LC_ALL, locale.c_str());
+        if (QTestPrivate::qtestMouseButtons != Qt::NoButton)
+            QTest::mouseRelease(&pressed, Qt::LeftButton);
     }
 }
 
@@ -101,7 +108,8 @@ TEST(ProcessStateCheck, ATestThatLeavesTheEnvironmentChangedFails)
     EXPECT_TRUE(output.contains(QStringLiteral(
         "The test left its process changed: environment variable ZM_PROCESS_STATE_LEFT was set to \"1\"")))
         << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  FAILED  ] ProcessStateCheck.DISABLED_LeavesAVariableSet")))
+    // The test's own line says so, not only the list at the end.
+    EXPECT_TRUE(output.contains(QStringLiteral("[  FAILED  ] ProcessStateCheck.DISABLED_LeavesAVariableSet (")))
         << output.toStdString();
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/ProcessStateCheck.h"
 
+#include <QGuiApplication>
+#include <QtTest/qtestmouse.h>
 #include <algorithm>
 #include <clocale>
 #include <fstream>
@@ -50,6 +52,13 @@ void CompareOne(std::vector<std::string>& changes, const char* what, const std::
         changes.push_back(std::string(what) + " \"" + before + "\" became \"" + after + "\"");
 }
 
+std::string MouseButtonsNow()
+{
+    const auto held = [](Qt::MouseButtons buttons) { return std::to_string(int(buttons)); };
+    const std::string application = qGuiApp ? held(QGuiApplication::mouseButtons()) : held(Qt::NoButton);
+    return "application " + application + ", QTest " + held(QTestPrivate::qtestMouseButtons);
+}
+
 }  // namespace
 
 PROCESSSTATE CurrentProcessState()
@@ -62,6 +71,7 @@ PROCESSSTATE CurrentProcessState()
     state.Umask = UmaskNow();
     const char* locale = std::setlocale(LC_ALL, nullptr);
     state.Locale = locale ? locale : "";
+    state.MouseButtons = MouseButtonsNow();
     return state;
 }
 
@@ -83,6 +93,7 @@ std::vector<std::string> ProcessStateChanges(const PROCESSSTATE& before, const P
     CompareOne(changes, "the working folder", before.WorkingFolder, after.WorkingFolder);
     CompareOne(changes, "the umask", before.Umask, after.Umask);
     CompareOne(changes, "the C locale", before.Locale, after.Locale);
+    CompareOne(changes, "the mouse buttons held", before.MouseButtons, after.MouseButtons);
     return changes;
 }
 
@@ -99,11 +110,9 @@ void CProcessStateCheck::OnTestEnd(const ::testing::TestInfo&)
 
 void InstallProcessStateCheck()
 {
-    ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
-    ::testing::TestEventListener* printer = listeners.Release(listeners.default_result_printer());
-    listeners.Append(new CProcessStateCheck);
-    if (printer)
-        listeners.Append(printer);
+    // GoogleTest tells the listeners of a test's end last to first: after
+    // the printer, the check's failure comes before the printer's verdict.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CProcessStateCheck);
 }
 
 }  // namespace zmtest

@@ -1,6 +1,8 @@
 #pragma once
 // What a test may change of its process only for its own length: the
-// environment, the working folder, the umask and the C locale. Every test
+// environment, the working folder, the umask, the C locale and the mouse
+// buttons held (a press left without its release makes every later move a
+// drag of the widget it pressed, in the application and in QTest). Every test
 // program checks them around each test (InstallProcessStateCheck), so that a
 // test that leaves them changed fails itself, whichever test comes after it.
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ struct PROCESSSTATE {
     std::string WorkingFolder;
     std::string Umask;
     std::string Locale;
+    std::string MouseButtons;  // held, as the application and QTest know them
 };
 
 // The state now.
@@ -32,8 +35,8 @@ private:
     PROCESSSTATE m_Before;
 };
 
-// Puts the listener before GoogleTest's printer, so that its failure is part
-// of the result the printer shows for the test.
+// Puts the listener where its failure is part of the result GoogleTest's
+// printer shows for the test.
 void InstallProcessStateCheck();
 
 }  // namespace zmtest

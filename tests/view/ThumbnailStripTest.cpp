@@ -5,6 +5,7 @@
 #include "app/ZurazuzApp.h"
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
+#include "tests/support/DoubleClick.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/view/ThumbnailTestSupport.h"
@@ -182,7 +183,7 @@ TEST_F(ThumbnailStripTest, DoubleClickOpensAndHintsFollowTheMouse)
     MakeFiles(2);
     CThumbnailDlg& strip = OpenStrip();
     const POINT p = CellCentre(1);
-    QTest::mouseDClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
+    zmtest::DoubleClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
     const auto opened = m_Main.Of(WM_OPEN_IMAGE_FILE);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].text, FolderPath(m_Folder) + u"f11.png");
