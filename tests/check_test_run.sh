@@ -12,8 +12,10 @@
 #                                 nor take another run's entries
 #   check_test_run.sh programs    a run takes the executable tests_<name> files of a build as its
 #                                 test programs, not what an interrupted link left beside them
-#   check_test_run.sh stale       a run removes what a test program started by hand left when it
-#                                 could not (its mark pid<N>, process N gone), and nothing else
+#   check_test_run.sh stale       a run removes what test programs left when they could not: those
+#                                 started by hand (mark pid<N>, process N gone) and those of a run
+#                                 that is gone with them (mark run<R>, R and the program gone),
+#                                 and nothing else
 set -euo pipefail
 ZM_TOOLS="$(cd "$(dirname "$0")/.." && pwd)/tools"
 source "$ZM_TOOLS/testrun.sh"
@@ -348,17 +350,18 @@ stale() {
   : >"$S_TMP/zmtest-folder-pid$gone-$gone-1/inside"
   : >"$S_SHM/zmtest-fx3-pid$gone-$gone-2"
   : >"$S_VAR/zmbench-pid$gone-$gone-3.img"
-  for entry in "zmtest-pid$live-$live-1" "zmtest-run$gone-$gone-1" "zmtest-pid$gone-$live-1" "zm-no-mark" \
-               "other-pid$gone-$gone-1"; do
+  : >"$S_SHM/zmtest-fx3-run$gone-$gone-4"
+  for entry in "zmtest-pid$live-$live-1" "zmtest-run$live-$gone-1" "zmtest-run$gone-$live-1" \
+               "zmtest-pid$gone-$live-1" "zm-no-mark" "other-pid$gone-$gone-1" "other-run$gone-$gone-1"; do
     : >"$S_TMP/$entry"
   done
   zm_remove_stale_entries
   for entry in "$S_TMP/zmtest-folder-pid$gone-$gone-1" "$S_SHM/zmtest-fx3-pid$gone-$gone-2" \
-               "$S_VAR/zmbench-pid$gone-$gone-3.img"; do
+               "$S_VAR/zmbench-pid$gone-$gone-3.img" "$S_SHM/zmtest-fx3-run$gone-$gone-4"; do
     ! [ -e "$entry" ] || fail "the entry of a gone test program stayed: $entry"
   done
-  for entry in "zmtest-pid$live-$live-1" "zmtest-run$gone-$gone-1" "zmtest-pid$gone-$live-1" "zm-no-mark" \
-               "other-pid$gone-$gone-1"; do
+  for entry in "zmtest-pid$live-$live-1" "zmtest-run$live-$gone-1" "zmtest-run$gone-$live-1" \
+               "zmtest-pid$gone-$live-1" "zm-no-mark" "other-pid$gone-$gone-1" "other-run$gone-$gone-1"; do
     [ -e "$S_TMP/$entry" ] || fail "an entry that is not a gone test program's was removed: $entry"
   done
 }

@@ -138,24 +138,28 @@ zm_remove_run_entries() {
   return 0
 }
 
-# The process id of a test program started by hand whose entry $1 is (its
-# mark pid<N> followed by its own id N), or nothing.
-zm_hand_started_process() {
+# Whether entry $1 is one whose maker is gone for good: marked pid<N> by a
+# test program started by hand (its own id N follows) whose process N is
+# gone, or marked run<R> by a program of a run, followed by that program's
+# id P, where neither the run's process R nor P is there (a run ended by
+# SIGKILL as a whole). While a process of such an id runs, whichever it is,
+# the entry stays.
+zm_stale_entry() {
   local name="-${1##*/}-"
-  [[ $name =~ [-_.]pid([0-9]+)-([0-9]+)-[0-9]+[-_.] ]] && [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] &&
-    echo "${BASH_REMATCH[1]}"
-  return 0
+  if [[ $name =~ [-_.]pid([0-9]+)-([0-9]+)-[0-9]+[-_.] ]]; then
+    [ "${BASH_REMATCH[1]}" = "${BASH_REMATCH[2]}" ] && ! [ -e "/proc/${BASH_REMATCH[1]}" ]
+    return
+  fi
+  [[ $name =~ [-_.]run([0-9]+)-([0-9]+)-[0-9]+[-_.] ]] && ! [ -e "/proc/${BASH_REMATCH[1]}" ] &&
+    ! [ -e "/proc/${BASH_REMATCH[2]}" ]
 }
 
-# Removes this user's entries that a test program started by hand left when
-# it could not remove them itself (ended by SIGKILL, say): those marked
-# pid<N> whose process N is gone. While a process of that id runs, whichever
-# it is, they stay.
+# Removes this user's entries that test programs left when they could not
+# remove them themselves (ended by SIGKILL, say; see zm_stale_entry).
 zm_remove_stale_entries() {
-  local entry pid
+  local entry
   while IFS= read -r entry; do
-    pid=$(zm_hand_started_process "$entry")
-    [ -n "$pid" ] && ! [ -e "/proc/$pid" ] && rm -rf -- "$entry"
+    zm_stale_entry "$entry" && rm -rf -- "$entry"
   done < <(zm_test_entries)
   return 0
 }
