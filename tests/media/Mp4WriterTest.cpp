@@ -17,8 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <sys/resource.h>
@@ -83,13 +83,27 @@ int32_t Push(CMp4Writer& writer, const uint8_t* pixels, int32_t rowLength, int32
     return 0;
 }
 
+// The text of a thread's stat file; empty when the thread has ended, also
+// between the file's opening and its reading (the read then fails with
+// ESRCH, which a stream would throw as an exception).
+std::string ThreadStat(const std::filesystem::path& task)
+{
+    const int file = ::open((task / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return {};
+    std::string stat(1024, '\0');
+    const ssize_t got = ::read(file, stat.data(), stat.size());
+    ::close(file);
+    stat.resize(got > 0 ? size_t(got) : 0);
+    return stat;
+}
+
 // Nice values of the threads of this process, from /proc.
 std::vector<int> ThreadNiceValues()
 {
     std::vector<int> values;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream file(task.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string stat = ThreadStat(task.path());
         const size_t nameEnd = stat.rfind(')');
         if (nameEnd == std::string::npos)
             continue;  // the thread ended meanwhile
