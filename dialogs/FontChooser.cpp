@@ -2,6 +2,7 @@
 
 #include "dialogs/ColorBox.h"
 #include "dialogs/DialogControls.h"
+#include "dialogs/EmbeddedDialog.h"
 #include "measure/LogFont.h"
 #include "platform/FocusReturn.h"
 
@@ -10,6 +11,7 @@
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,7 +22,8 @@ bool PlatformFontChooser(QWidget* parent, LOGFONTW* font, COLORREF* textColour)
     dialog.setWindowTitle(LangText("フォント", "Font"));
     auto* layout = new QVBoxLayout(&dialog);
     auto* fonts = new QFontDialog(FontFromLogFont(*font, 1.0), &dialog);
-    fonts->setWindowFlags(Qt::Widget);
+    // Escape and Enter in the font lists end the whole chooser.
+    EmbedDialog(dialog, *fonts);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     layout->addWidget(fonts);
     COLORREF colour = *textColour;
@@ -31,6 +34,7 @@ bool PlatformFontChooser(QWidget* parent, LOGFONTW* font, COLORREF* textColour)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     layout->addWidget(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The font dialog of the drawing settings: the platform's font dialog with
-// its effects (underline, strike-out) and a text-colour box. Tests replace
-// the chooser.
+// its effects (underline, strike-out) and a text-colour box, ended as one
+// window: Escape cancels it and Enter is its OK wherever the keyboard is in
+// it. Tests replace the chooser.
 #include "platform/WinTypes.h"
 
 #include <functional>
