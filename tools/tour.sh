@@ -96,7 +96,7 @@ cnv720 live
 cnv768 live
 bore720 live
 cnvdialog dialog
-qtdialogs savedialog messagebox
+qtdialogs savedialog messagebox fontchooser fontescaped fontmoved fontentered
 overlays circles
 disk live unplugged
 disk-CRadUvaNH97USB3Sdk live

@@ -135,15 +135,16 @@ TEST_P(FontChooserTest, OneKeyEndsTheWholeChooser)
         // Another family and another colour, as a user chooses them.
         QWidget* list = FontList(*chooser);
         list->setFocus();
-        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(chooser->windowHandle(), Qt::Key_Down);
         family = static_cast<QListView*>(list)->currentIndex().data().toString();
         QTest::mouseClick(chooser->findChild<CColorBox*>(), Qt::LeftButton);
         QWidget* target = c.find(*chooser);
         ASSERT_NE(target, nullptr) << c.place;
         target->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), target) << c.place;
-        where = QApplication::focusWidget()->metaObject()->className();
-        QTest::keyClick(QApplication::focusWidget(), c.key);
+        ASSERT_EQ(chooser->focusWidget(), target) << c.place;
+        where = target->metaObject()->className();
+        // Typed into the window: the key goes where its focus is.
+        QTest::keyClick(chooser->windowHandle(), c.key);
         left = OnScreen(chooser, m_Env.m_Main);
         if (chooser->isVisible())
             chooser->reject();

@@ -8,12 +8,19 @@
 // picture (picture, measurements, counts) writes the type chosen, with its
 // extension and in its format, whether the proposed name is kept or a bare
 // name typed; a picture name of no known type is refused with the types.
+// The drawing settings' font chooser, Qt's font dialog in a window of the
+// program's, ends with one key: Escape with the font as it was, Enter with
+// the font chosen in its list, and nothing of it stays on screen.
 #include "tests/e2e/E2eApp.h"
 
 #include "app/FileUtil.h"
 #include "app/QtTranslation.h"
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlItems.h"
+#include "dialogs/MeasurePreview.h"
+#include "dialogs/MeasureSetDlg.h"
+#include "dialogs/TabPageDlg.h"
+#include "measure/LogFont.h"
 #include "imaging/DibImage.h"
 #include "imaging/ImageFile.h"
 #include "platform/MessageBox.h"
@@ -24,15 +31,19 @@
 #include "view/ImageDlg.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -53,6 +64,7 @@ constexpr int32_t kDeleteItem = 21;
 constexpr int32_t kMeasureSaveItem = 22;
 constexpr int32_t kCountItem = 23;
 constexpr int32_t kCountSaveItem = 26;
+constexpr int32_t kDrawingSettingsItem = 19;
 
 // What a user reads in Qt's own dialogs.
 struct QTDIALOGTEXTS {
@@ -241,6 +253,73 @@ TEST_P(QtDialogsPath, MessageBoxAndSaveDialogSpeakTheProgramsLanguage)
         const CMessageBoxRecorder later;  // any later box is answered again
         EXPECT_EQ(Listed(shown.boxButtons), Listed(expected.boxButtons));
         EXPECT_EQ(theApp.m_MeasureChain.m_Count, 0) << "the box's yes deletes the distance";
+    });
+}
+
+// The chooser that the result page's font button (6006) opens, ended by
+// key typed into its window (where its keyboard focus is) after before()
+// ran in it. What the key left on screen of it, with a shot before and
+// after.
+std::string EndChooserWithKey(CE2eApp& app, QPushButton& change, Qt::Key key, const std::function<void(QDialog&)>& before,
+                              const char* shotBefore, const char* shotAfter)
+{
+    std::string left = "(the chooser did not open)";
+    CE2eApp::AnswerNextModal([&](QWidget* modal) {
+        auto* chooser = qobject_cast<QDialog*>(modal);
+        ASSERT_TRUE(chooser && chooser->findChild<QFontDialog*>()) << modal->metaObject()->className();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+        ASSERT_TRUE(QTest::qWaitFor([chooser] { return chooser->focusWidget() != nullptr; }, 5000));
+        before(*chooser);
+        app.Shot(shotBefore);
+        QTest::keyClick(chooser->windowHandle(), key);
+        left.clear();
+        if (chooser->isVisible()) {
+            left = "\"" + chooser->windowTitle().toStdString() + "\" with "
+                   + (chooser->findChild<QFontDialog*>()->isVisible() ? "its font lists" : "only its colour and buttons");
+            chooser->reject();
+        }
+    });
+    QTest::mouseClick(&change, Qt::LeftButton);
+    CE2eApp::Pump(20);
+    app.Shot(shotAfter);
+    return left;
+}
+
+TEST_P(QtDialogsPath, FontChooserEndsWithOneKey)
+{
+    m_App.Run([&](CMainDlg&) {
+        m_App.ClickItem(kDrawingSettingsItem);
+        auto* settings = qobject_cast<CMeasureSetDlg*>(theApp.m_MeasureSetDlg);
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+        settings->m_Tab->setCurrentIndex(TAB_RESULT);
+        auto* change = settings->m_Pages[TAB_RESULT]->findChild<QPushButton*>("6006");
+        ASSERT_NE(change, nullptr);
+        const LOGFONTW start = theApp.m_MeasureStyle.m_Font;
+        // The chooser opens with the keyboard in its font list.
+        const auto fontList = [](QDialog& chooser) { return qobject_cast<QListView*>(chooser.focusWidget()); };
+
+        std::string left = EndChooserWithKey(m_App, *change, Qt::Key_Escape, [&](QDialog& chooser) {
+            ASSERT_NE(fontList(chooser), nullptr)
+                << "the keyboard is not in the font list but in " << chooser.focusWidget()->metaObject()->className();
+        }, "fontchooser", "fontescaped");
+        EXPECT_EQ(left, "") << "Escape in the font list left on screen: " << left;
+        EXPECT_EQ(LogFontFace(theApp.m_MeasureStyle.m_Font).toStdString(), LogFontFace(start).toStdString());
+        EXPECT_EQ(theApp.m_MeasureStyle.m_Font.lfHeight, start.lfHeight);
+
+        // The next font in the list, then Enter: the page's font is that one.
+        QString family;
+        left = EndChooserWithKey(m_App, *change, Qt::Key_Return, [&](QDialog& chooser) {
+            QListView* list = fontList(chooser);
+            ASSERT_NE(list, nullptr) << "the keyboard is not in the font list";
+            QTest::keyClick(chooser.windowHandle(), Qt::Key_Down);
+            family = list->currentIndex().data().toString();
+        }, "fontmoved", "fontentered");
+        EXPECT_EQ(left, "") << "Enter in the font list left on screen: " << left;
+        ASSERT_FALSE(family.isEmpty());
+        EXPECT_NE(family.toStdString(), LogFontFace(start).toStdString());
+        EXPECT_EQ(LogFontFace(theApp.m_MeasureStyle.m_Font).toStdString(), family.toStdString());
+        settings->findChild<QPushButton*>("2")->click();
     });
 }
 
