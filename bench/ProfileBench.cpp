@@ -46,7 +46,7 @@ void BM_profile_graph_ref(benchmark::State& state)
 {
     const std::vector<PROFILESAMPLE> samples = MakeSamples();
     const QRect area(0, 0, kWidth, kHeight);
-    const PROFILEGRID grid = ComputeProfileGrid(area, kSamples, kFullScale, QFontMetrics(QFont()));
+    const PROFILEGRID grid = ComputeProfileGrid(area, kSamples, kFullScale, QFont());
     const int axisX = PROFILE_AXIS_LEFT, axisY = kHeight - PROFILE_AXIS_BOTTOM;
     const int w = kWidth - axisX, h = axisY;
     std::vector<std::vector<cv::Point>> curves(4, std::vector<cv::Point>(kSamples));
@@ -69,7 +69,7 @@ void BM_profile_graph_ref(benchmark::State& state)
             }
             cv::polylines(image, curves[size_t(c)], false, colours[c]);
         }
-        for (const PROFILELABEL& label : grid.Labels)
+        for (const GRAPHLABEL& label : grid.Labels)
             cv::putText(image, label.Text.toStdString(), {label.Box.left(), label.Box.bottom()},
                         cv::FONT_HERSHEY_PLAIN, 0.8, white);
         image.copyTo(copy);

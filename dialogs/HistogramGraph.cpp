@@ -208,6 +208,20 @@ bool NormaliseHistogramRange(int32_t& min, int32_t& max, int32_t levels, bool sw
     return min != oldMin || max != oldMax;
 }
 
+std::vector<GRAPHLABEL> HistogramTexts(const QRect& area, const HISTOGRAMSTATS& stats)
+{
+    const QString texts[3] = {QStringLiteral("Avg:%1").arg(stats.Mean), QStringLiteral("Max:%1").arg(stats.Highest),
+                              QStringLiteral("Min:%1").arg(stats.Lowest)};
+    std::vector<GRAPHLABEL> labels;
+    for (int i = 0; i < 3; ++i) {
+        const GRAPHLABEL label = {texts[i], QRect(area.x() + area.width() - kTextRight, area.y() + kTextRows[i], kTextRight, kLineHeight),
+                                  int(Qt::AlignLeft | Qt::AlignTop)};
+        // In a graph narrower than the texts they move in from its left edge.
+        labels.push_back(KeptInside(label, area, HistogramTextFont()));
+    }
+    return labels;
+}
+
 HISTOGRAMSTATS DrawHistogram(QImage& image, const uint32_t* counts, int32_t n, int32_t levels,
                              const HISTOGRAMLOOK& look)
 {
@@ -242,10 +256,6 @@ HISTOGRAMSTATS DrawHistogram(QImage& image, const uint32_t* counts, int32_t n, i
     painter.setPen(Qt::black);
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(Qt::white);
-    const QString texts[3] = {QStringLiteral("Avg:%1").arg(stats.Mean), QStringLiteral("Max:%1").arg(stats.Highest),
-                              QStringLiteral("Min:%1").arg(stats.Lowest)};
-    for (int i = 0; i < 3; ++i)
-        painter.drawText(QRect(width - kTextRight, kTextRows[i], kTextRight, kLineHeight),
-                         Qt::AlignLeft | Qt::AlignTop, texts[i]);
+    DrawGraphLabels(painter, HistogramTexts(image.rect(), stats));
     return stats;
 }

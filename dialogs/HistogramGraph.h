@@ -4,6 +4,8 @@
 // the band and the markers sit, which marker the mouse takes and how a drag
 // moves the range; and the drawing of the graph into an image. Every
 // product is taken in 64 bits, so no count, level or width overflows.
+#include "dialogs/GraphLabel.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -87,6 +89,10 @@ inline const QColor kHistogramInverted(218, 98, 114);
 // The font of the graph's texts: Japanese glyphs of fixed pitch, whose
 // lines (ascent and descent) fit the 10 pixels between the texts' rows.
 const QFont& HistogramTextFont();
+
+// The three statistics ("Avg:", "Max:", "Min:") in rows of the graph's
+// area, 60 pixels left of its right edge.
+std::vector<GRAPHLABEL> HistogramTexts(const QRect& area, const HISTOGRAMSTATS& stats);
 
 // Draws the graph of the counts (n of them, read as levels levels: the
 // shorter of the two counts) into image (its size is the drawing area):

@@ -147,10 +147,40 @@ int COptionSetDlg::TreeLinesWidth() const
     return widest + 2 * m_Tree->frameWidth();
 }
 
+QSize COptionSetDlg::BannerSize()
+{
+    return QSize(DpiScaleX(kBannerWidth), DpiScaleY(kBannerHeight));
+}
+
+QPoint COptionSetDlg::BannerPos() const
+{
+    return QPoint(DpiScaleX(kBannerX) + m_PageShift, DpiScaleY(kBannerY));
+}
+
+QFont COptionSetDlg::TitleFont(const QString& title, const QString& face)
+{
+    QFont font = UiFont(face, kTitlePoints);
+    font.setPixelSize(std::max(1, kTitlePoints * theApp.m_DpiY / 72));
+    const int room = BannerSize().height() - 2 * GRAPHLABEL_CLEARANCE;
+    return ShrunkToFit(font, 1, [&](const QFont& f) {
+        return GraphLabelExtent(BannerTitle(title, f), f).height() <= room;
+    });
+}
+
+GRAPHLABEL COptionSetDlg::BannerTitle(const QString& title, const QFont& font)
+{
+    // The top of the title's character cell at kTitleY, the baseline where
+    // the dialog face puts it (its ascent is 0.86 of the character height),
+    // whatever the ascent of the face that stands in for it; a title whose
+    // glyphs would reach past the banner moves in.
+    const int baseline = kTitleY + int(std::lround(font.pixelSize() * kFaceAscent));
+    return KeptInside(LabelOnBaseline(title, QPoint(kTitleX, baseline), font), QRect(QPoint(), BannerSize()), font);
+}
+
 void COptionSetDlg::MakeBanner(const QString& title, const QString& face)
 {
     m_BannerTitle = title;
-    if (m_Banner.IsEmpty() && !m_Banner.Create(DpiScaleX(kBannerWidth), DpiScaleY(kBannerHeight), 24))
+    if (m_Banner.IsEmpty() && !m_Banner.Create(BannerSize().width(), BannerSize().height(), 24))
         return;
     IMGFILLPARAM fill;
     InitImgFillParam(&fill);
@@ -160,17 +190,13 @@ void COptionSetDlg::MakeBanner(const QString& title, const QString& face)
     QPainter* painter = m_Banner.m_hDC;
     if (!painter)
         return;
-    QFont titleFont = UiFont(face, kTitlePoints);
-    titleFont.setPixelSize(std::max(1, kTitlePoints * theApp.m_DpiY / 72));
+    m_BannerFont = TitleFont(title, face);
     painter->save();
-    painter->setFont(titleFont);
+    painter->setFont(m_BannerFont);
     painter->setPen(Qt::white);
     painter->setBackgroundMode(Qt::TransparentMode);
-    // The top of the title's character cell at kTitleY, the baseline where
-    // the dialog face puts it (its ascent is 0.86 of the character height),
-    // whatever the ascent of the face that stands in for it.
-    const int baseline = kTitleY + int(std::lround(titleFont.pixelSize() * kFaceAscent));
-    painter->drawText(QPoint(kTitleX, baseline), title);
+    const GRAPHLABEL label = BannerTitle(title, m_BannerFont);
+    DrawGraphLabels(*painter, {&label, 1});
     painter->restore();
     update();
 }
@@ -212,5 +238,5 @@ void COptionSetDlg::paintEvent(QPaintEvent* event)
     if (picture.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(QPoint(DpiScaleX(kBannerX) + m_PageShift, DpiScaleY(kBannerY)), picture.mirrored());
+    painter.drawImage(BannerPos(), picture.mirrored());
 }

@@ -4,9 +4,11 @@
 // names it. OK writes every page back into the settings, in that order;
 // Cancel keeps them, except what the pages store at once (the browsed save
 // folders and the language of the next start).
+#include "dialogs/GraphLabel.h"
 #include "imaging/DibImage.h"
 
 #include <QDialog>
+#include <QFont>
 #include <cstdint>
 
 class COptionSet2CamDlg;
@@ -34,6 +36,18 @@ public:
     // The banner: 555 x 30 scaled, 24-bit, grey 128 to grey 200 with the
     // title in white.
     const CDibImage& Banner() const { return m_Banner; }
+    // The title's font as last drawn.
+    const QFont& BannerFont() const { return m_BannerFont; }
+    // The banner's size, and its title drawn in font: the top of the
+    // title's character cell at row 1, the baseline where the dialog face
+    // puts it.
+    static QSize BannerSize();
+    // The title's font: the face at 20 points on the screen, made smaller
+    // where the title's glyphs would not fit the banner's height.
+    static QFont TitleFont(const QString& title, const QString& face);
+    // Where the banner stands in the dialog.
+    QPoint BannerPos() const;
+    static GRAPHLABEL BannerTitle(const QString& title, const QFont& font);
 
     QWidget* m_pCurrentPage = nullptr;
     COptionSetSaveDlg* m_SaveDlg = nullptr;
@@ -57,6 +71,7 @@ private:
     int TreeLinesWidth() const;
 
     QString m_BannerTitle;
+    QFont m_BannerFont;
     int m_PageShift = 0;  // pages and banner right of their template place
     QPushButton* m_Ok = nullptr;
     QPushButton* m_Cancel = nullptr;

@@ -41,7 +41,7 @@ int32_t PlotHeight(const QRect& area) { return (BottomOf(area) - PROFILE_AXIS_BO
 QString Number(int64_t value) { return QString::number(value); }
 
 // A label whose right end is at x (exclusive), top at top.
-PROFILELABEL RightLabel(const QString& text, int32_t x, int32_t top, int32_t height)
+GRAPHLABEL RightLabel(const QString& text, int32_t x, int32_t top, int32_t height)
 {
     return {text, QRect(x - 1000, top, 1000, height), int(Qt::AlignRight | Qt::AlignTop)};
 }
@@ -175,18 +175,52 @@ int32_t ProfileValueStep(int32_t height, int32_t ymax)
     return ProfileGridStep(height, ymax, kValueMultiples);
 }
 
-PROFILEGRID ComputeProfileGrid(const QRect& area, int32_t samples, int32_t ymax, const QFontMetrics& metrics)
+namespace {
+
+// The smallest label font, in pixels, that the graph makes room for.
+constexpr int kLeastLabelPixels = 6;
+
+int32_t TextWidth(const QString& text, const QFont& font)
+{
+    return GraphLabelExtent({text, QRect(0, 0, 1000, 1000), int(Qt::AlignLeft | Qt::AlignTop)}, font).width();
+}
+
+// Whether numbers in the font fit where the graph puts them: the widest
+// value left of the value axis, a line below the sample axis, and below it
+// each column's number clear of its neighbours and of the count at the
+// right edge.
+bool LabelsFit(const QFont& font, const QString& widestValue, const QString& widestSample, const QString& count,
+               int32_t columnWidth)
+{
+    const int32_t clear = 2 * GRAPHLABEL_CLEARANCE;
+    const int32_t sample = TextWidth(widestSample, font);
+    return TextWidth(widestValue, font) <= PROFILE_AXIS_LEFT - 1 - clear
+           && QFontMetrics(font).height() <= PROFILE_AXIS_BOTTOM - 1 - clear && sample + clear <= columnWidth
+           && TextWidth(count, font) + (sample + 1) / 2 + clear <= columnWidth;
+}
+
+}  // namespace
+
+PROFILEGRID ComputeProfileGrid(const QRect& area, int32_t samples, int32_t ymax, const QFont& font)
 {
     PROFILEGRID grid;
     const int32_t width = PlotWidth(area);
     const int32_t height = PlotHeight(area);
     const int32_t axisX = area.x() + PROFILE_AXIS_LEFT;
     const int32_t axisY = BottomOf(area) - PROFILE_AXIS_BOTTOM;
-    const int32_t textHeight = metrics.height();
     grid.SampleStep = ProfileSampleStep(width, samples);
     grid.ValueStep = ProfileValueStep(height, ymax);
     grid.ValueDivisions = ymax / grid.ValueStep;
     grid.SampleDivisions = samples / grid.SampleStep;
+
+    // The window's font, made smaller where its numbers would not fit.
+    const int32_t columnWidth = grid.SampleDivisions > 1 ? width / grid.SampleDivisions : width;
+    const QString widestSample = Number(int64_t(std::max(grid.SampleDivisions - 1, 0)) * grid.SampleStep);
+    grid.LabelFont = ShrunkToFit(font, kLeastLabelPixels, [&](const QFont& f) {
+        return LabelsFit(f, Number(ymax), widestSample, Number(samples), columnWidth);
+    });
+    const QFontMetrics metrics(grid.LabelFont);
+    const int32_t textHeight = metrics.height();
 
     grid.Labels.push_back(RightLabel(Number(ymax), axisX - 1, area.y(), textHeight));
     grid.Labels.push_back(RightLabel(QStringLiteral("0"), axisX - 1, axisY + 1, textHeight));
@@ -203,6 +237,10 @@ PROFILEGRID ComputeProfileGrid(const QRect& area, int32_t samples, int32_t ymax,
         grid.Labels.push_back({Number(int64_t(k) * grid.SampleStep), QRect(x - 500, axisY + 1, 1000, textHeight),
                                int(Qt::AlignHCenter | Qt::AlignTop)});
     }
+    // A number that would reach past the graph's edge (the count at the
+    // right edge, whose last glyph ends on the edge) moves in.
+    for (GRAPHLABEL& label : grid.Labels)
+        label = KeptInside(label, area, grid.LabelFont);
     return grid;
 }
 
@@ -226,18 +264,17 @@ QRect ProfileAxisStrip(const QRect& area)
     return QRect(0, area.y(), PROFILE_AXIS_LEFT, PlotHeight(area));
 }
 
-void DrawProfileGraph(QImage& image, std::span<const PROFILESAMPLE> samples, int32_t ymax,
-                      const PROFILESWITCHES& switches, bool stripLit, const QFont& font)
+PROFILEGRID DrawProfileGraph(QImage& image, std::span<const PROFILESAMPLE> samples, int32_t ymax,
+                             const PROFILESWITCHES& switches, bool stripLit, const QFont& font)
 {
     const PROFILECOLOURS colours = ColoursFor(switches);
     const QRect area(0, 0, image.width(), image.height());
     image.fill(colours.Back);
     QPainter painter(&image);
-    painter.setFont(font);
     if (stripLit)
         painter.fillRect(ProfileAxisStrip(area), colours.Strip);
     const int32_t n = int32_t(std::min<size_t>(samples.size(), INT32_MAX));
-    const PROFILEGRID grid = ComputeProfileGrid(area, n, ymax, painter.fontMetrics());
+    PROFILEGRID grid = ComputeProfileGrid(area, n, ymax, font);
     const int32_t axisX = area.x() + PROFILE_AXIS_LEFT;
     const int32_t axisY = BottomOf(area) - PROFILE_AXIS_BOTTOM;
 
@@ -280,10 +317,10 @@ void DrawProfileGraph(QImage& image, std::span<const PROFILESAMPLE> samples, int
     }
 
     painter.begin(&image);
-    painter.setFont(font);
+    painter.setFont(grid.LabelFont);
     painter.setPen(colours.Pen);
-    for (const PROFILELABEL& label : grid.Labels)
-        painter.drawText(label.Box, label.Align, label.Text);
+    DrawGraphLabels(painter, grid.Labels);
+    return grid;
 }
 
 std::string ProfileCsvText(std::span<const PROFILESAMPLE> samples, const PROFILESWITCHES& switches)

@@ -4,6 +4,7 @@
 // curves into an image and the samples as text. Coordinates are those of
 // the graph area, which starts at the window's top-left corner.
 #include "app/ProfileList.h"
+#include "dialogs/GraphLabel.h"
 
 #include <QFont>
 #include <QImage>
@@ -35,15 +36,8 @@ struct PROFILESWITCHES {
     int32_t WhiteBack = 0;
 };
 
-// One label: its text and the rectangle it is aligned in.
-struct PROFILELABEL {
-    QString Text;
-    QRect Box;
-    int Align;
-};
-
 // Grid and labels of a graph area for n samples and the value axis 0 to
-// ymax; label boxes are sized by metrics.
+// ymax, the labels in LabelFont.
 struct PROFILEGRID {
     int32_t SampleStep = 2;
     int32_t ValueStep = 2;
@@ -51,9 +45,10 @@ struct PROFILEGRID {
     int32_t ValueDivisions = 0;
     std::vector<int32_t> RowY;     // horizontal grid lines
     std::vector<int32_t> ColumnX;  // vertical grid lines
-    std::vector<PROFILELABEL> Labels;
+    QFont LabelFont;
+    std::vector<GRAPHLABEL> Labels;
 };
-PROFILEGRID ComputeProfileGrid(const QRect& area, int32_t samples, int32_t ymax, const QFontMetrics& metrics);
+PROFILEGRID ComputeProfileGrid(const QRect& area, int32_t samples, int32_t ymax, const QFont& font);
 
 // The value-axis drag: the upper end that puts the value grabbed at grabY
 // (from the area's top) when the axis ran from lower to upperAtGrab under
@@ -65,8 +60,9 @@ int32_t ProfileDragUpper(const QRect& area, int32_t grabY, int32_t lower, int32_
 QRect ProfileAxisStrip(const QRect& area);
 
 // Draws the graph over the whole image (the area's size): background, the
-// strip lit when stripLit, axes, grid, curves and labels.
-void DrawProfileGraph(QImage& image, std::span<const PROFILESAMPLE> samples, int32_t ymax,
+// strip lit when stripLit, axes, grid, curves and labels, the labels in
+// font; the grid and labels drawn.
+PROFILEGRID DrawProfileGraph(QImage& image, std::span<const PROFILESAMPLE> samples, int32_t ymax,
                       const PROFILESWITCHES& switches, bool stripLit, const QFont& font);
 
 // The samples as text: per sample "%d" of its index, then ",%d" of each

@@ -57,7 +57,7 @@ void CopyWide(char16_t* target, size_t capacity, const std::string& text)
 bool HasLabel(const PROFILEGRID& grid, const QString& text)
 {
     return std::any_of(grid.Labels.begin(), grid.Labels.end(),
-                       [&](const PROFILELABEL& label) { return label.Text == text; });
+                       [&](const GRAPHLABEL& label) { return label.Text == text; });
 }
 
 QRgb Pixel(const QImage& image, int x, int y)
@@ -97,7 +97,7 @@ QRect AreaForPlot(int width, int height)
 
 TEST(ProfileGraph, StepsAndDivisionsFollowThePlotSize)
 {
-    const QFontMetrics metrics{QFont()};
+    const QFont font;
     struct CASE {
         int Width, Height, Samples, Ymax;
         int SampleStep, Columns, ValueStep, Rows;
@@ -109,7 +109,7 @@ TEST(ProfileGraph, StepsAndDivisionsFollowThePlotSize)
         {1230, 770, 6600, 65536, 250, 26, 4000, 16},
     };
     for (const CASE& c : cases) {
-        const PROFILEGRID grid = ComputeProfileGrid(AreaForPlot(c.Width, c.Height), c.Samples, c.Ymax, metrics);
+        const PROFILEGRID grid = ComputeProfileGrid(AreaForPlot(c.Width, c.Height), c.Samples, c.Ymax, font);
         EXPECT_EQ(grid.SampleStep, c.SampleStep) << c.Samples;
         EXPECT_EQ(grid.SampleDivisions, c.Columns) << c.Samples;
         EXPECT_EQ(grid.ValueStep, c.ValueStep) << c.Ymax;
@@ -123,14 +123,14 @@ TEST(ProfileGraph, StepsAndDivisionsFollowThePlotSize)
 
 TEST(ProfileGraph, GridLinesAndLabelsStandWhereTheAxesDivide)
 {
-    const QFontMetrics metrics{QFont()};
+    const QFont font;
     const QRect area = AreaForPlot(400, 400);
-    const PROFILEGRID grid = ComputeProfileGrid(area, 600, 1024, metrics);
+    const PROFILEGRID grid = ComputeProfileGrid(area, 600, 1024, font);
     EXPECT_EQ(grid.RowY.front(), 40);
     EXPECT_EQ(grid.ColumnX.front(), 50 + 400 / 12);
     // Value labels from the bottom up: 100 one division above the sample axis.
     const auto hundred = std::find_if(grid.Labels.begin(), grid.Labels.end(),
-                                      [](const PROFILELABEL& label) { return label.Text == "100"; });
+                                      [](const GRAPHLABEL& label) { return label.Text == "100"; });
     ASSERT_NE(hundred, grid.Labels.end());
     EXPECT_NEAR(hundred->Box.center().y(), 360, 1);
     EXPECT_EQ(hundred->Box.right(), 48);
@@ -139,11 +139,11 @@ TEST(ProfileGraph, GridLinesAndLabelsStandWhereTheAxesDivide)
 
     // Without samples: axes, horizontal lines with their labels, "0", ymax
     // and the count 0; no vertical line.
-    const PROFILEGRID empty = ComputeProfileGrid(area, 0, 1024, metrics);
+    const PROFILEGRID empty = ComputeProfileGrid(area, 0, 1024, font);
     EXPECT_TRUE(empty.ColumnX.empty());
     EXPECT_EQ(empty.RowY.size(), 9u);
     EXPECT_EQ(std::count_if(empty.Labels.begin(), empty.Labels.end(),
-                            [](const PROFILELABEL& label) { return label.Text == "0"; }),
+                            [](const GRAPHLABEL& label) { return label.Text == "0"; }),
               2);
     EXPECT_TRUE(HasLabel(empty, "1024"));
     EXPECT_TRUE(HasLabel(empty, "500"));
