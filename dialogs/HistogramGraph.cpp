@@ -213,12 +213,9 @@ std::vector<GRAPHLABEL> HistogramTexts(const QRect& area, const HISTOGRAMSTATS& 
     const QString texts[3] = {QStringLiteral("Avg:%1").arg(stats.Mean), QStringLiteral("Max:%1").arg(stats.Highest),
                               QStringLiteral("Min:%1").arg(stats.Lowest)};
     std::vector<GRAPHLABEL> labels;
-    for (int i = 0; i < 3; ++i) {
-        const GRAPHLABEL label = {texts[i], QRect(area.x() + area.width() - kTextRight, area.y() + kTextRows[i], kTextRight, kLineHeight),
-                                  int(Qt::AlignLeft | Qt::AlignTop)};
-        // In a graph narrower than the texts they move in from its left edge.
-        labels.push_back(KeptInside(label, area, HistogramTextFont()));
-    }
+    for (int i = 0; i < 3; ++i)
+        labels.push_back({texts[i], QRect(area.x() + area.width() - kTextRight, area.y() + kTextRows[i], kTextRight, kLineHeight),
+                          int(Qt::AlignLeft | Qt::AlignTop)});
     return labels;
 }
 
