@@ -7,6 +7,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -19,7 +21,7 @@ struct TEXTLINE {
     QRectF Ink;
 };
 
-TEXTLINE LayOutLine(const QString& text, const QFont& font)
+TEXTLINE LayOutLineNow(const QString& text, const QFont& font)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
@@ -44,6 +46,27 @@ TEXTLINE LayOutLine(const QString& text, const QFont& font)
         }
     }
     return shape;
+}
+
+// The lines laid out before, by font and text: a graph lays out the same
+// numbers at every repaint. Forgotten all at once when many.
+TEXTLINE LayOutLine(const QString& text, const QFont& font)
+{
+    constexpr size_t kMostLines = 1024;
+    static std::mutex lock;
+    static std::unordered_map<QString, TEXTLINE> lines;
+    const QString key = font.key() + QChar(u'\n') + text;
+    {
+        std::lock_guard guard(lock);
+        if (const auto found = lines.find(key); found != lines.end())
+            return found->second;
+    }
+    const TEXTLINE line = LayOutLineNow(text, font);
+    std::lock_guard guard(lock);
+    if (lines.size() >= kMostLines)
+        lines.clear();
+    lines.emplace(key, line);
+    return line;
 }
 
 // The shift that brings [low, high] into [first, last], low first.
