@@ -258,6 +258,11 @@ public:
     // Makes this window the navigator's source (again when force is set),
     // its copy showing the window's picture. Returns 1.
     int32_t SetNavigatorSource(int32_t force);
+    // A capture start of this window, on the user-interface thread: the
+    // window becomes the navigator's source when its camera is the active
+    // one; otherwise a source it already is gets a copy of its new frames'
+    // size.
+    void FollowStartInNavigator();
     // While this window is the navigator's source: its copy is made again
     // for the picture the window shows now (another file, a composed
     // picture), of that picture's size.

@@ -161,7 +161,7 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<s
         theApp.m_DotFilter.Threshold[1] = kDotThreshold1;
     }
     // The navigator reads the window's picture: on its own thread.
-    PostToObjectThread(this, [this] { SetNavigatorSource(1); });
+    PostToObjectThread(this, [this] { FollowStartInNavigator(); });
     if (!ArmCamera(camera)) {
         if (m_CameraLost.load())
             m_Pipeline.ClearRunFlags();  // waiting for the camera

@@ -305,6 +305,16 @@ int32_t CImageDlg::SetNavigatorSource(int32_t force)
     return 1;
 }
 
+void CImageDlg::FollowStartInNavigator()
+{
+    // The navigator shows the active camera's window, the one the status
+    // bar's camera pane names: the other window's start leaves it there.
+    if ((m_CameraIndex & 1) == (theApp.m_ActiveCamera & 1))
+        SetNavigatorSource(1);
+    else
+        RenewNavigator();
+}
+
 void CImageDlg::RenewNavigator()
 {
     if (theApp.IsNavigatorSource(this))
