@@ -249,8 +249,12 @@ public:
     // The visible area of the display image in image pixels. User-interface
     // thread, as the zoom factor.
     RECT* GetVisibleRect(RECT* rect) const;
-    // Repaints the picture without erasing.
+    // The picture or what is drawn over it changed: repaints it without
+    // erasing, and has a live or triggered window compose its last frame
+    // again when no new one comes (RequestRecompose).
     void InvalidatePicture();
+    // Repaints the picture control as it is drawn now.
+    void RepaintPicture();
     // Window point (client coordinates) to image pixel, through picture (the
     // picture control when null). 0 with (0, 0) when there is no transform.
     int32_t PointToImage(POINT point, int32_t* x, int32_t* y, const RECT* picture = nullptr);
@@ -887,6 +891,31 @@ private:
     void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
     void RequestRepaint();
 
+    // ---- the last frame composed again (ImageDlgRecompose.cpp) ----
+public:
+    // The view or the overlays changed. Any thread; the display thread
+    // composes the frame in the back buffer again when it has no new one.
+    void RequestRecompose();
+    // Display thread, while no new frame came: when asked, composes the
+    // frame in the back buffer again from its slot with the view and the
+    // overlays as they are now; true when it did.
+    bool RecomposeIfWanted();
+    // Draws the display image of slot, whose frame is of capture count
+    // `count` (0: a triggered frame, which stays in its slot until the next
+    // one is read there), and notes it as the frame in the back buffer. The
+    // caller holds the slot's image lock.
+    int32_t DrawComposedFrame(int32_t slot, int64_t count);
+    // No frame of the rings to compose again: a start made them anew, or a
+    // triggered read failed with part of it in the slot.
+    void ForgetComposedFrame();
+    // The capture count of the live frame last composed (0 for none, or a
+    // triggered frame).
+    int64_t ComposedFrameCount() const { return m_ComposedCount.load(); }
+
+private:
+    std::atomic<int32_t> m_RecomposeWanted{0};
+    std::atomic<int32_t> m_ComposedSlot{-1};   // -1: none
+    std::atomic<int64_t> m_ComposedCount{0};
     std::mutex m_ComposeLock;                  // m_ComposeBuffer, m_Upright; taken before m_PaintLock
     CDibImage m_ComposeBuffer;
     QImage m_Upright;                          // the next back buffer, made upright

@@ -437,6 +437,8 @@ bool CImageDlg::ArmCamera(CCameraContext& camera)
 
 void CImageDlg::StartPipelineThreads()
 {
+    // The rings were made anew: nothing of them is composed yet.
+    ForgetComposedFrame();
     m_Pipeline.StartThreads(
         g_CaptureEvents[m_CameraIndex & 1], [this](int32_t index) { RunPipelineThread(index); },
         [this](int32_t index, int32_t started) { TracePipelineThread(index, started); });

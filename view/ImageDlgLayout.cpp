@@ -218,6 +218,9 @@ void CImageDlg::UpdateScrollBars()
 void CImageDlg::FinishScrollBarUpdate()
 {
     PublishViewState();
+    // Shown at once also while no new frame comes (during a divider drag
+    // too, as a new frame would be).
+    RequestRecompose();
     if (!theApp.m_Design.Move) {
         // The picture is opaque: a repaint of the window leaves it out.
         update();
@@ -241,6 +244,12 @@ RECT* CImageDlg::GetVisibleRect(RECT* rect) const
 }
 
 void CImageDlg::InvalidatePicture()
+{
+    RepaintPicture();
+    RequestRecompose();
+}
+
+void CImageDlg::RepaintPicture()
 {
     if (m_Picture)
         m_Picture->update();

@@ -1,5 +1,7 @@
 #include "tests/e2e/E2eNavigator.h"
 
+#include "tests/e2e/E2eInput.h"
+
 #include "app/ZurazuzApp.h"
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlLayout.h"
@@ -8,8 +10,6 @@
 #include "view/ImageDlg.h"
 
 #include <QImage>
-#include <QScreen>
-#include <QWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -88,18 +88,6 @@ struct NAVIGATORVIEW {
     QImage Painted;  // the control panel
 };
 
-// What the window system shows of widget: the screen under X, else its
-// backing store.
-QImage OnScreen(const QWidget& widget)
-{
-    const QWidget* top = widget.window();
-    const QPoint at = widget.mapTo(top, QPoint(0, 0));
-    return top->screen()
-        ->grabWindow(top->winId(), at.x(), at.y(), widget.width(), widget.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 NAVIGATORVIEW Painted(CMainDlg& main, CImageDlg& window)
 {
     return {window.PictureControl()->grab().toImage(), main.m_ControlDlg.grab().toImage()};
@@ -107,7 +95,7 @@ NAVIGATORVIEW Painted(CMainDlg& main, CImageDlg& window)
 
 NAVIGATORVIEW Screen(CMainDlg& main, CImageDlg& window)
 {
-    return {OnScreen(*window.PictureControl()), OnScreen(main.m_ControlDlg)};
+    return {PictureOnScreen(window), WidgetOnScreen(main.m_ControlDlg)};
 }
 
 // The window's picture size (its still's) and visible part; false when it
