@@ -541,8 +541,15 @@ public:
     // is reported in the status bar.
     void ReadMeasureData(const char16_t* imagePath);
     // Dropped files: ".mes" files give their objects, then the first path
-    // that opens as an image is shown.
+    // that opens as an image is shown. When none does, the pictures among
+    // them (the paths that name no ".mes") are reported.
     void OnDropFiles(const std::vector<std::u16string>& paths);
+    // OpenImageFile, and a picture that does not open reported
+    // (ReportOpenFailures). 1 when it opened.
+    int OpenImageFileOrReport(const char16_t* path);
+    // One box names each file that did not open as a picture and why (empty
+    // file, not of its extension's type, too large, damaged, ...).
+    void ReportOpenFailures(const std::vector<std::u16string>& paths);
     // The save dialog: given the proposed path and file type, answers
     // whether to write and may change both. Set by the dialogs (or a test);
     // without it a user's save that needs the dialog writes nothing.
@@ -555,6 +562,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // A picture file now in display slot `slot` (with its data image when
+    // keepData): what the rings and the still's spare held for the picture
+    // before goes. Call holding m_CaptureLock and the still's lock.
+    void ReleaseUnusedPictures(int32_t slot, bool keepData);
+    // The workers' still buffers go while no capture runs.
+    void ReleaseWorkerStills();
     std::u16string ProposeSavePath(int32_t fileType);
     // image in the format of the path's extension; with durable the file
     // and its folder are flushed to disk before it counts as written.
