@@ -256,6 +256,8 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
             object = object->m_Next;
         }
         EXPECT_EQ(CE2eApp::Rows(Results()), rowsBefore);
+        // The navigator shows the picture opened again, on the screen.
+        EXPECT_TRUE(WaitForNavigatorPicture(main, Window()));
         m_App.Shot("reopened");
     });
 }
