@@ -61,9 +61,13 @@
 // - Each worker's still buffer and the sharpening copies: the frame
 //   processor's (m_Processor, view/FrameProcessor.h), each one thread's
 //   alone; a worker's buffer is swapped into the still under m_StillLock.
-// - The back buffer: under m_PaintLock. The navigator's copy: under
-//   theApp.m_NavigatorLock, which is held only to write the copy (a frame
-//   copied, or the still reduced into it at a stop) or to read it.
+// - The back buffer: under m_PaintLock; the ring frame in it (slot and
+//   count) is noted, and while no new frame comes the display thread
+//   composes that frame again when the view or the overlays change
+//   (RequestRecompose), holding its slot as it holds a new one. The
+//   navigator's copy: under theApp.m_NavigatorLock, which is held only to
+//   write the copy (a frame copied, or the still reduced into it at a stop)
+//   or to read it.
 // - Settings read per frame: one snapshot per pass from
 //   CCameraContext::FrameSettings, published by the user-interface thread
 //   on every change; the histogram range of the tone stretch is one atomic

@@ -33,8 +33,8 @@ using namespace zmtest;
 constexpr int32_t kWaitingJ5Kind = 9;
 // The head's trigger counter (an FPGA register), and reads of it by which
 // the capture thread shows that it waits for a trigger.
-constexpr uint8_t kTriggerCounter = 8;
-constexpr int32_t kWaitingReads = 10;
+constexpr uint8_t kHeadTriggerCounter = 8;
+constexpr int32_t kHeadWaitingReads = 10;
 constexpr int32_t kWaitingWidth = 640;
 constexpr int32_t kWaitingHeight = 512;
 // The scene's squares, and the steps between the points read.
@@ -146,8 +146,8 @@ TEST(WaitingJ5ViewE2e, APictureWithoutNewFramesFollowsZoomScrollAndMeasurement)
         app.ClickItem(ITEM_TRIGGER);
         ASSERT_EQ(theApp.m_Camera[0].m_CaptureMode.load(), CAPTURE_TRIGGER);
         const auto waitsForTrigger = [&] {
-            const int32_t reads = head->FpgaReadsOf(kTriggerCounter);
-            return CLiveE2eApp::WaitFor([&] { return head->FpgaReadsOf(kTriggerCounter) > reads + kWaitingReads; });
+            const int32_t reads = head->FpgaReadsOf(kHeadTriggerCounter);
+            return CLiveE2eApp::WaitFor([&] { return head->FpgaReadsOf(kHeadTriggerCounter) > reads + kHeadWaitingReads; });
         };
         ASSERT_TRUE(waitsForTrigger()) << "the wait for the first trigger";
         const int64_t before = CLiveE2eApp::ShownSequence(window);
