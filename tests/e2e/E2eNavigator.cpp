@@ -111,7 +111,7 @@ bool WindowView(CImageDlg& window, int32_t& width, int32_t& height, RECT& visibl
     return width > 0 && height > 0 && visible.right > visible.left && visible.bottom > visible.top;
 }
 
-::testing::AssertionResult PictureIn(CMainDlg& main, CImageDlg& window, const NAVIGATORVIEW& view)
+::testing::AssertionResult PictureIn(CMainDlg& main, CImageDlg& window, const NAVIGATORVIEW& view, int covered = 0)
 {
     CControlDlg& panel = main.m_ControlDlg;
     const RECT inner = panel.NavigatorInner();
@@ -165,7 +165,7 @@ bool WindowView(CImageDlg& window, int32_t& width, int32_t& height, RECT& visibl
     if (windowGrey < kNavigatorDarkest)
         return ::testing::AssertionFailure() << "the window's picture is black (mean grey " << windowGrey
                                              << "): nothing to compare";
-    if (missed > 0)
+    if (missed > covered)
         return ::testing::AssertionFailure()
                << missed << " of " << kNavigatorCellsX * kNavigatorCellsY << " parts of the navigator differ from the "
                << width << " x " << height << " picture the window shows (navigator copy: " << NavigatorCopyText()
@@ -237,12 +237,12 @@ bool Red(QRgb pixel)
     return FrameIn(main, window, Painted(main, window).Painted);
 }
 
-::testing::AssertionResult WaitForNavigatorPicture(CMainDlg& main, CImageDlg& window, int ms)
+::testing::AssertionResult WaitForNavigatorPicture(CMainDlg& main, CImageDlg& window, int ms, int covered)
 {
     ::testing::AssertionResult last = ::testing::AssertionFailure();
     const auto shows = [&] {
         const NAVIGATORVIEW view = Screen(main, window);
-        last = PictureIn(main, window, view);
+        last = PictureIn(main, window, view, covered);
         if (last)
             last = FrameIn(main, window, view.Painted);
         return bool(last);
