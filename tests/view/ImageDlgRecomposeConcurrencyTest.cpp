@@ -155,7 +155,7 @@ TEST_F(ImageDlgRecomposeConcurrency, LiveWindowWhoseCameraStoppedSending)
 {
     CSimJ5Camera* sim = Start<CSimJ5Camera>(CAPTURE_LIVE);
     sim->source.SetFrameRate(200);
-    ASSERT_TRUE(WaitUntil([&] { return m_Window->m_DisplayFrames.load() > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
     std::atomic<bool> done{false};
     std::thread hold([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
