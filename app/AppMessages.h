@@ -26,7 +26,7 @@ enum : uint32_t {
     WM_RESET_CAPTURE = WM_APP + 0x05,
     WM_IMAGE_PARAM_CHANGED = WM_APP + 0x06,  // wParam camera index
     WM_SAVE_IMAGE = WM_APP + 0x07,
-    WM_OPEN_IMAGE_FILE = WM_APP + 0x08,  // lParam const char16_t* path
+    WM_OPEN_IMAGE_FILE = WM_APP + 0x08,  // lParam const char16_t* path; answers 1 when it opened
     WM_REDRAW_MAIN = WM_APP + 0x09,      // wParam erase flag
     WM_SLIDESHOW_START = WM_APP + 0x0A,
     WM_SLIDESHOW_STOP = WM_APP + 0x0B,

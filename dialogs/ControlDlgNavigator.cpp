@@ -69,7 +69,9 @@ RECT CControlDlg::NavigatorInner() const
     const QFrame* frame = Frame(SECTION_NAVIGATOR);
     if (!frame)
         return {};
-    return NavigatorInnerRect(ToRECT(frame->geometry()), Header(SECTION_NAVIGATOR)->height());
+    // The frame's own border (a sunken box of two lines) is drawn over
+    // what the panel paints beneath it.
+    return NavigatorInnerRect(ToRECT(frame->geometry()), Header(SECTION_NAVIGATOR)->height(), frame->frameWidth());
 }
 
 RECT CControlDlg::GetNavigatorRect(bool relative) const

@@ -44,9 +44,9 @@ RECT NavigatorFrameRect(const RECT& view, const RECT& display, const RECT& inner
     return out;
 }
 
-RECT NavigatorInnerRect(const RECT& frame, int32_t headerHeight)
+RECT NavigatorInnerRect(const RECT& frame, int32_t headerHeight, int32_t border)
 {
-    return {frame.left + 1, frame.top + headerHeight + 1, frame.right - 1, frame.bottom - 1};
+    return {frame.left + border, frame.top + headerHeight + 1, frame.right - border, frame.bottom - border};
 }
 
 namespace {

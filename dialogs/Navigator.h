@@ -16,8 +16,9 @@ RECT NavigatorFrameRect(const RECT& view, const RECT& display, const RECT& inner
                         bool relative);
 
 // The inner rectangle of navigator frame 3040 (panel coordinates) below its
-// header of headerHeight.
-RECT NavigatorInnerRect(const RECT& frame, int32_t headerHeight);
+// header of headerHeight, inside the frame's border of `border` pixels on
+// its left, right and bottom (the header covers its top).
+RECT NavigatorInnerRect(const RECT& frame, int32_t headerHeight, int32_t border = 1);
 
 // The view moved by a cursor step (dx, dy panel pixels) over an inner area of
 // innerWidth x innerHeight showing an image of width x height, then kept

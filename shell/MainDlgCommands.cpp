@@ -115,8 +115,8 @@ bool CMainDlg::OnCommandMessage(uint32_t message, WPARAM wParam, LPARAM lParam, 
         ForRoutedWindows(message, [](CImageDlg& window) { window.SaveImage(); });
         return true;
     case WM_OPEN_IMAGE_FILE:
-        if (lParam)
-            m_ImageDlg[theApp.m_ActiveCamera & 1].OpenImageFile(reinterpret_cast<const char16_t*>(lParam));
+        // 1 when the picture opened; one that did not is reported.
+        result = m_ImageDlg[theApp.m_ActiveCamera & 1].OpenImageFileOrReport(reinterpret_cast<const char16_t*>(lParam));
         m_ControlDlg.update();
         return true;
     case WM_SLIDESHOW_START:

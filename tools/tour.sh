@@ -5,7 +5,8 @@
 #  - the paths of "Using ZorMeasure" (still image and measuring, focus series,
 #    counting, a live camera, two cameras, Qt's own dialogs, the overlay
 #    dialogs drawn at once, a still scrolled, full screen and the smallest
-#    window), each run in both languages by its own test table;
+#    window, pictures that cannot be opened), each run in both languages by
+#    its own test table;
 #  - the live paths of every camera family, run once in each language
 #    (ZM_TOUR_LANGUAGE): the end-to-end cases whose names match FAMILIES
 #    below. Name a new family case after its family (Usb2..., Kez...,
@@ -28,7 +29,7 @@ zm_install_packages
 zm_build_plain >/dev/null
 tests=$root/build/tests/tests_e2e
 
-PATHS='*StillPath*:*FocusPath*:*CountingPath*:Languages/LivePathE2e.*:*TwoCameraPathE2e*:*QtDialogsPath*:*OverlayRedrawPath*:*ScrollPath*'
+PATHS='*StillPath*:*FocusPath*:*CountingPath*:Languages/LivePathE2e.*:*TwoCameraPathE2e*:*QtDialogsPath*:*OverlayRedrawPath*:*ScrollPath*:*DamagedPicturePath*'
 # USB2, KEZ board (CMOS, CCD, infrared), converter box, disk interface (every
 # model, the two-disk one among them), USB3-J5, ROIC head; replugs; 16-bit stills.
 FAMILIES='Usb2*E2e*:Kez*E2e*:Converter*E2e*:*Disk*E2e*:*J5*E2e*:Roic*E2e*:*Replug*:*Unplug*:*SixteenBitStill*'
@@ -110,13 +111,16 @@ j5window window
 j5sixteen sixteen
 j5replug-live live unplugged replugged
 j5replug-trigger live unplugged replugged
+j5waiting waiting zoomed scrolled triggered measured
 roic live unplugged
 roic-replug unplugged replugged
 replug_plain live unplugged replugged
 replug_kez live unplugged replugged
 replug_box live unplugged replugged
 cuthint rest band
-still24 listtip
+still24 listtip reopened
+twocamstart started
+damaged good told stays
 focus askwrap
 SHOTS
 echo "screenshots in $out"

@@ -48,6 +48,12 @@ CBandPool* CFrameProcessor::BandPoolFor(const CDibImage& image, int32_t workers)
     return m_BandPool.get();
 }
 
+void CFrameProcessor::ReleaseWorkerStills()
+{
+    for (CDibImage& still : m_WorkerStill)
+        still.Destroy();
+}
+
 void CFrameProcessor::CopyToStill(const CDibImage& source, CDibImage& still, int32_t flip, CBandPool* pool)
 {
     const int32_t rows = std::min(source.m_Height, still.m_Height);

@@ -93,6 +93,8 @@ public:
     CBandPool* BandPoolFor(const CDibImage& image, int32_t workers);
     // Worker k's still buffer (0 <= k < MAX_WORKER_COUNT).
     CDibImage& WorkerStill(int32_t k) { return m_WorkerStill[k]; }
+    // Every worker's still buffer goes; only while no worker runs.
+    void ReleaseWorkerStills();
     // Gamma, contrast, sharpening and brightness of the snapshot on target
     // (its area in memory rows, or whole when null), in that order, as the
     // camera's data depth and alignment ask.

@@ -61,9 +61,13 @@
 // - Each worker's still buffer and the sharpening copies: the frame
 //   processor's (m_Processor, view/FrameProcessor.h), each one thread's
 //   alone; a worker's buffer is swapped into the still under m_StillLock.
-// - The back buffer: under m_PaintLock. The navigator's copy: under
-//   theApp.m_NavigatorLock, which is held only to write the copy (a frame
-//   copied, or the still reduced into it at a stop) or to read it.
+// - The back buffer: under m_PaintLock; the ring frame in it (slot and
+//   count) is noted, and while no new frame comes the display thread
+//   composes that frame again when the view or the overlays change
+//   (RequestRecompose), holding its slot as it holds a new one. The
+//   navigator's copy: under theApp.m_NavigatorLock, which is held only to
+//   write the copy (a frame copied, or the still reduced into it at a stop)
+//   or to read it.
 // - Settings read per frame: one snapshot per pass from
 //   CCameraContext::FrameSettings, published by the user-interface thread
 //   on every change; the histogram range of the tone stretch is one atomic
@@ -249,8 +253,12 @@ public:
     // The visible area of the display image in image pixels. User-interface
     // thread, as the zoom factor.
     RECT* GetVisibleRect(RECT* rect) const;
-    // Repaints the picture without erasing.
+    // The picture or what is drawn over it changed: repaints it without
+    // erasing, and has a live or triggered window compose its last frame
+    // again when no new one comes (RequestRecompose).
     void InvalidatePicture();
+    // Repaints the picture control as it is drawn now.
+    void RepaintPicture();
     // Window point (client coordinates) to image pixel, through picture (the
     // picture control when null). 0 with (0, 0) when there is no transform.
     int32_t PointToImage(POINT point, int32_t* x, int32_t* y, const RECT* picture = nullptr);
@@ -258,6 +266,11 @@ public:
     // Makes this window the navigator's source (again when force is set),
     // its copy showing the window's picture. Returns 1.
     int32_t SetNavigatorSource(int32_t force);
+    // A capture start of this window, on the user-interface thread: the
+    // window becomes the navigator's source when its camera is the active
+    // one; otherwise a source it already is gets a copy of its new frames'
+    // size.
+    void FollowStartInNavigator();
     // While this window is the navigator's source: its copy is made again
     // for the picture the window shows now (another file, a composed
     // picture), of that picture's size.
@@ -532,8 +545,15 @@ public:
     // is reported in the status bar.
     void ReadMeasureData(const char16_t* imagePath);
     // Dropped files: ".mes" files give their objects, then the first path
-    // that opens as an image is shown.
+    // that opens as an image is shown. When none does, the pictures among
+    // them (the paths that name no ".mes") are reported.
     void OnDropFiles(const std::vector<std::u16string>& paths);
+    // OpenImageFile, and a picture that does not open reported
+    // (ReportOpenFailures). 1 when it opened.
+    int OpenImageFileOrReport(const char16_t* path);
+    // One box names each file that did not open as a picture and why (empty
+    // file, not of its extension's type, too large, damaged, ...).
+    void ReportOpenFailures(const std::vector<std::u16string>& paths);
     // The save dialog: given the proposed path and file type, answers
     // whether to write and may change both. Set by the dialogs (or a test);
     // without it a user's save that needs the dialog writes nothing.
@@ -546,6 +566,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // A picture file now in display slot `slot` (with its data image when
+    // keepData): what the rings and the still's spare held for the picture
+    // before goes. Call holding m_CaptureLock and the still's lock.
+    void ReleaseUnusedPictures(int32_t slot, bool keepData);
+    // The workers' still buffers go while no capture runs.
+    void ReleaseWorkerStills();
     std::u16string ProposeSavePath(int32_t fileType);
     // image in the format of the path's extension; with durable the file
     // and its folder are flushed to disk before it counts as written.
@@ -882,6 +908,31 @@ private:
     void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
     void RequestRepaint();
 
+    // ---- the last frame composed again (ImageDlgRecompose.cpp) ----
+public:
+    // The view or the overlays changed. Any thread; the display thread
+    // composes the frame in the back buffer again when it has no new one.
+    void RequestRecompose();
+    // Display thread, while no new frame came: when asked, composes the
+    // frame in the back buffer again from its slot with the view and the
+    // overlays as they are now; true when it did.
+    bool RecomposeIfWanted();
+    // Draws the display image of slot, whose frame is of capture count
+    // `count` (0: a triggered frame, which stays in its slot until the next
+    // one is read there), and notes it as the frame in the back buffer. The
+    // caller holds the slot's image lock.
+    int32_t DrawComposedFrame(int32_t slot, int64_t count);
+    // No frame of the rings to compose again: a start made them anew, or a
+    // triggered read failed with part of it in the slot.
+    void ForgetComposedFrame();
+    // The capture count of the live frame last composed (0 for none, or a
+    // triggered frame).
+    int64_t ComposedFrameCount() const { return m_ComposedCount.load(); }
+
+private:
+    std::atomic<int32_t> m_RecomposeWanted{0};
+    std::atomic<int32_t> m_ComposedSlot{-1};   // -1: none
+    std::atomic<int64_t> m_ComposedCount{0};
     std::mutex m_ComposeLock;                  // m_ComposeBuffer, m_Upright; taken before m_PaintLock
     CDibImage m_ComposeBuffer;
     QImage m_Upright;                          // the next back buffer, made upright

@@ -161,7 +161,7 @@ int32_t CImageDlg::StartCaptureLocked(CCameraContext& camera, std::unique_lock<s
         theApp.m_DotFilter.Threshold[1] = kDotThreshold1;
     }
     // The navigator reads the window's picture: on its own thread.
-    PostToObjectThread(this, [this] { SetNavigatorSource(1); });
+    PostToObjectThread(this, [this] { FollowStartInNavigator(); });
     if (!ArmCamera(camera)) {
         if (m_CameraLost.load())
             m_Pipeline.ClearRunFlags();  // waiting for the camera
@@ -437,6 +437,8 @@ bool CImageDlg::ArmCamera(CCameraContext& camera)
 
 void CImageDlg::StartPipelineThreads()
 {
+    // The rings were made anew: nothing of them is composed yet.
+    ForgetComposedFrame();
     m_Pipeline.StartThreads(
         g_CaptureEvents[m_CameraIndex & 1], [this](int32_t index) { RunPipelineThread(index); },
         [this](int32_t index, int32_t started) { TracePipelineThread(index, started); });

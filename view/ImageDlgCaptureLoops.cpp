@@ -228,15 +228,19 @@ int32_t CImageDlg::TriggerCaptureLoop()
         {
             std::lock_guard lock(m_CaptureLock);
             std::lock_guard images(m_SlotImageLock[d]);
-            if (!ReadTriggeredFrame(camera, d, target))
+            if (!ReadTriggeredFrame(camera, d, target)) {
+                // The slot may hold part of it: nothing to compose again.
+                ForgetComposedFrame();
                 continue;
+            }
             if (camera.HasDefectMask())
                 ApplyDefectMask(target);
             else
                 CorrectDefectsSoftware(target);
             ReplicateBorder(target);
             ProcessFrame(d);
-            DrawFrame(&m_DisplayImage[d]);
+            // The slot keeps the frame until the next one is read into it.
+            DrawComposedFrame(d, 0);
         }
         if (std::atomic_ref<int32_t>(theApp.m_Save.IntervalRunning).load())
             SaveImage(SaveSource::Automatic);

@@ -52,6 +52,7 @@ int32_t CImageDlg::DisplayLoop()
             SleepWhileRunning(RUNFLAG_DISPLAY, uint32_t(timer));
         PROCESSEDFRAME frame = {};
         if (!m_Pipeline.TakeFrameToDraw(shown, frame)) {
+            RecomposeIfWanted();
             Sleep(1);
             continue;
         }
@@ -60,7 +61,7 @@ int32_t CImageDlg::DisplayLoop()
         bool recorded = false;
         {
             std::lock_guard images(m_SlotImageLock[frame.Slot]);
-            DrawFrame(&m_DisplayImage[frame.Slot]);
+            DrawComposedFrame(frame.Slot, frame.Count);
             recorded = TakeRecordingFrame(frame.Slot);
             FinishDrawnFrame(frame.Slot);
         }
@@ -245,7 +246,7 @@ void CImageDlg::RequestRepaint()
     PostToObjectThread(this, [this] {
         m_RepaintPending.store(0);
         s_ShiftDown.store((QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ? 1 : 0);
-        InvalidatePicture();
+        RepaintPicture();
     });
 }
 

@@ -123,7 +123,9 @@ int CImageDlg::OpenImageFile(const char16_t* path)
             camera.m_Color = loaded.m_BitCount == 8 ? 0 : 2;
         }
         m_PartialProcess = 0;
+        ReleaseUnusedPictures(slot, loaded.m_BitCount == 16);
     }
+    ReleaseWorkerStills();
     if (!m_SlideShow || theApp.m_Show.Measure) {
         ReadMeasureData(path);
         SetNavigatorSource(1);
@@ -133,6 +135,19 @@ int CImageDlg::OpenImageFile(const char16_t* path)
     LayoutPicture();
     InvalidatePicture();
     return 1;
+}
+
+void CImageDlg::ReleaseUnusedPictures(int32_t slot, bool keepData)
+{
+    m_Pipeline.KeepOnlyStill(slot, keepData);
+    m_Still.ReleaseSpare();
+}
+
+void CImageDlg::ReleaseWorkerStills()
+{
+    std::lock_guard lock(m_StartStopLock);
+    if (!m_Pipeline.HasThreads())
+        m_Processor.ReleaseWorkerStills();
 }
 
 void CImageDlg::ReadMeasureData(const char16_t* imagePath)
@@ -156,8 +171,10 @@ void CImageDlg::ReadMeasureData(const char16_t* imagePath)
 
 void CImageDlg::OnDropFiles(const std::vector<std::u16string>& paths)
 {
+    std::vector<std::u16string> failed;
     for (const std::u16string& path : paths) {
-        if (path.find(u".mes") != std::u16string::npos) {
+        const bool records = path.find(u".mes") != std::u16string::npos;
+        if (records) {
             MeasureBlockResult result = MeasureBlockResult::None;
             std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
             LoadMeasureFile(path.c_str(), {&theApp.m_MeasureChain, &theApp.m_MeasureStyle, theApp.m_ResultList.data()},
@@ -168,7 +185,10 @@ void CImageDlg::OnDropFiles(const std::vector<std::u16string>& paths)
         }
         if (OpenImageFile(path.c_str()))
             return;
+        if (!records)
+            failed.push_back(path);
     }
+    ReportOpenFailures(failed);
 }
 
 void CImageDlg::dragEnterEvent(QDragEnterEvent* event)

@@ -218,6 +218,9 @@ void CImageDlg::UpdateScrollBars()
 void CImageDlg::FinishScrollBarUpdate()
 {
     PublishViewState();
+    // Shown at once also while no new frame comes (during a divider drag
+    // too, as a new frame would be).
+    RequestRecompose();
     if (!theApp.m_Design.Move) {
         // The picture is opaque: a repaint of the window leaves it out.
         update();
@@ -241,6 +244,12 @@ RECT* CImageDlg::GetVisibleRect(RECT* rect) const
 }
 
 void CImageDlg::InvalidatePicture()
+{
+    RepaintPicture();
+    RequestRecompose();
+}
+
+void CImageDlg::RepaintPicture()
 {
     if (m_Picture)
         m_Picture->update();
@@ -303,6 +312,16 @@ int32_t CImageDlg::SetNavigatorSource(int32_t force)
     // live camera's newest); a live window's display thread renews it.
     ShowStillInNavigator();
     return 1;
+}
+
+void CImageDlg::FollowStartInNavigator()
+{
+    // The navigator shows the active camera's window, the one the status
+    // bar's camera pane names: the other window's start leaves it there.
+    if ((m_CameraIndex & 1) == (theApp.m_ActiveCamera & 1))
+        SetNavigatorSource(1);
+    else
+        RenewNavigator();
 }
 
 void CImageDlg::RenewNavigator()

@@ -41,7 +41,7 @@ int32_t CImageDlg::StartDirectShowCapture()
     // The navigator reads the window's picture: on its own thread. Posted
     // before the frames, which post from the streaming thread.
     PostToObjectThread(this, [this] {
-        SetNavigatorSource(1);
+        FollowStartInNavigator();
         update();
     });
     m_Pipeline.ResetStopEvent();

@@ -172,7 +172,28 @@ bool CLivePipeline::PrepareRings(const RINGSHAPE& shape, CStillStore& still, con
     return still.Image(held).Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
 }
 
+void CLivePipeline::KeepOnlyStill(int32_t kept, bool keepData)
+{
+    for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
+        if (n != kept) {
+            m_DisplayImage[n].Destroy();
+            m_DataImage[n].Destroy();
+        }
+        m_RawImage[n].Destroy();
+    }
+    if (!keepData && kept >= 0 && kept < RING_SLOT_COUNT)
+        m_DataImage[kept].Destroy();
+}
+
 // ---- threads ------------------------------------------------------------------------------
+
+bool CLivePipeline::HasThreads() const
+{
+    for (const std::thread& thread : m_PipelineThreads)
+        if (thread.joinable())
+            return true;
+    return false;
+}
 
 void CLivePipeline::StartThreads(CAPTUREEVENTS& events, const THREADBODY& body, const THREADTRACE& trace)
 {
@@ -195,10 +216,7 @@ void CLivePipeline::StartThreads(CAPTUREEVENTS& events, const THREADBODY& body, 
 bool CLivePipeline::StopThreads(CAPTUREEVENTS& events, const std::function<void()>& beforeCapture,
                                 const THREADTRACE& trace)
 {
-    bool running = false;
-    for (const std::thread& thread : m_PipelineThreads)
-        running = running || thread.joinable();
-    if (!running)
+    if (!HasThreads())
         return false;
     ClearRunFlags();
     m_StopEvent.Set();

@@ -146,6 +146,9 @@ public:
     // image). False when the size is not usable or an image could not be
     // made.
     bool PrepareRings(const RINGSHAPE& shape, CStillStore& still, const std::function<void()>& made);
+    // Under m_CaptureLock, a still picture in display slot `kept` (and its
+    // data image with keepData): every other image of the rings goes.
+    void KeepOnlyStill(int32_t kept, bool keepData);
     // An image of a ring's kind: false for a size out of range.
     static bool MakeRingImage(CDibImage& image, int64_t width, int64_t height, int32_t bits, bool drawable);
 
@@ -167,6 +170,8 @@ public:
     // frame), then joins the capture thread; trace(index, 0) after each
     // join, every done event freed.
     bool StopThreads(CAPTUREEVENTS& events, const std::function<void()>& beforeCapture, const THREADTRACE& trace);
+    // Whether a thread started by StartThreads is not joined yet.
+    bool HasThreads() const;
     // Every run flag becomes value; ClearRunFlags stops them all.
     void SetRunFlags(int32_t value);
     void ClearRunFlags() { SetRunFlags(RUN_STOPPED); }

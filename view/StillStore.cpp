@@ -72,3 +72,9 @@ void CStillStore::KeepSpare(CDibImage& still)
     std::lock_guard lock(m_SpareStillLock);
     m_SpareStill.Swap(still);
 }
+
+void CStillStore::ReleaseSpare()
+{
+    CDibImage spare;
+    TakeSpare(spare);
+}

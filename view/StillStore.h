@@ -44,6 +44,8 @@ public:
     // Lends the spare buffer (swapped into still), and takes it back.
     void TakeSpare(CDibImage& still);
     void KeepSpare(CDibImage& still);
+    // Lets go of the spare's pixels (a frame's, of no use to a file).
+    void ReleaseSpare();
 
 private:
     mutable std::mutex m_StillLock;

@@ -506,8 +506,46 @@ int32_t CThumbnailDlg::HitItem(POINT point) const
     return k < 0 ? -1 : m_Columns * m_Row + k;
 }
 
+CThumbnailDlg::STRIPSELECTION CThumbnailDlg::TakeSelection() const
+{
+    STRIPSELECTION selection;
+    selection.Index = theApp.m_Show.Index;
+    CFileList& list = theApp.m_FileList;
+    std::lock_guard<std::mutex> guard(list.m_Lock);
+    for (int32_t n = 0; n < list.GetCount(); ++n) {
+        const FILEENTRY* entry = list.GetAt(n);
+        if (entry->m_Selected)
+            selection.Selected.insert(entry->m_Path);
+        if (n == selection.Index)
+            selection.Anchor = entry->m_Path;
+    }
+    return selection;
+}
+
+void CThumbnailDlg::ApplySelection(const STRIPSELECTION& selection)
+{
+    CFileList& list = theApp.m_FileList;
+    int32_t selected = 0;
+    int32_t index = selection.Index;
+    {
+        // By path: the worker may have added or removed files meanwhile.
+        std::lock_guard<std::mutex> guard(list.m_Lock);
+        for (int32_t n = 0; n < list.GetCount(); ++n) {
+            FILEENTRY* entry = list.GetAt(n);
+            entry->m_Selected = selection.Selected.count(entry->m_Path) ? 1 : 0;
+            selected += entry->m_Selected;
+            if (entry->m_Path == selection.Anchor)
+                index = n;
+        }
+    }
+    theApp.m_Show.Index = index;
+    update();
+    SendMessageW(theApp.m_pMainWnd, WM_ENABLE_PANEL_ITEM, kPanelItemFolderFiles, selected > 1 ? 1 : 0);
+}
+
 void CThumbnailDlg::OnLButtonDown(POINT point, bool ctrl, bool shift)
 {
+    m_BeforePress = TakeSelection();
     CFileList& list = theApp.m_FileList;
     const int32_t i = HitItem(point);
     bool hit = false;
@@ -533,6 +571,7 @@ void CThumbnailDlg::OnLButtonDown(POINT point, bool ctrl, bool shift)
         update();
     }
     SendMessageW(theApp.m_pMainWnd, WM_ENABLE_PANEL_ITEM, kPanelItemFolderFiles, selected > 1 ? 1 : 0);
+    m_AfterPress = TakeSelection();
     setFocus();
     UpdateHint(point);
 }
@@ -545,8 +584,14 @@ void CThumbnailDlg::OnLButtonDblClk(POINT point)
         if (const FILEENTRY* entry = theApp.m_FileList.GetAt(HitItem(point)))
             path = entry->m_Path;
     }
-    if (!path.empty())
-        SendMessageW(theApp.m_pMainWnd, WM_OPEN_IMAGE_FILE, 0, LPARAM(path.c_str()));
+    if (!path.empty()) {
+        // The selection stays on the picture shown: the press of this double
+        // click moved it to the file, which it follows once the file opened.
+        const STRIPSELECTION pressed = m_AfterPress;
+        ApplySelection(m_BeforePress);
+        if (SendMessageW(theApp.m_pMainWnd, WM_OPEN_IMAGE_FILE, 0, LPARAM(path.c_str())))
+            ApplySelection(pressed);
+    }
     UpdateHint(point);
 }
 
@@ -611,9 +656,11 @@ void CThumbnailDlg::mousePressEvent(QMouseEvent* event)
 
 void CThumbnailDlg::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // The second press of a double click is this alone (no press of its
+    // own, which would select again).
     if (event->button() == Qt::LeftButton)
         OnLButtonDblClk(ToPOINT(event->position()));
-    QWidget::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 void CThumbnailDlg::mouseMoveEvent(QMouseEvent* event)

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 class CThumbnailButton;
@@ -146,4 +147,20 @@ private:
     QTimer* m_NewsTimer = nullptr;
     std::atomic<int32_t> m_Columns{0};
     std::atomic<int32_t> m_Row{0};
+
+    // What the strip selects (by path, the worker may change the list) and
+    // its anchor, the current slide index.
+    struct STRIPSELECTION {
+        std::unordered_set<std::u16string> Selected;
+        std::u16string Anchor;
+        int32_t Index = 0;
+    };
+    STRIPSELECTION TakeSelection() const;
+    // Selects what selection holds, repaints, and tells the panel whether
+    // more than one file is selected.
+    void ApplySelection(const STRIPSELECTION& selection);
+    // The selection before and after the last left press: a double click
+    // that opens no picture leaves the one before.
+    STRIPSELECTION m_BeforePress;
+    STRIPSELECTION m_AfterPress;
 };

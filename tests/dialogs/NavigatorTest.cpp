@@ -4,6 +4,7 @@
 #include "dialogs/Navigator.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
+#include <QColor>
 #include <QFrame>
 #include <QImage>
 #include <QPushButton>
@@ -162,6 +163,35 @@ TEST_F(NavigatorPanelTest, ThePictureShowsUprightInItsColoursAtAnySize)
             const QRgb expected = c.bits == 8 ? qRgb(qRed(colour), qRed(colour), qRed(colour)) : colour;
             EXPECT_EQ(grabbed.pixel(x, y), expected | 0xFF000000u) << x << "," << y;
         }
+    }
+}
+
+// A frame around the whole picture shows whole: the side that lies on the
+// navigator area's edge (a wide picture's left and right, a tall one's top
+// and bottom) is not covered by the area's own border.
+TEST_F(NavigatorPanelTest, TheFrameOfTheWholePictureShowsAllFourSides)
+{
+    for (const QSize size : {QSize(4000, 1000), QSize(1000, 4000), QSize(640, 480)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        {
+            std::lock_guard<std::mutex> lock(theApp.m_NavigatorLock);
+            theApp.m_NavigatorImage = std::make_unique<CDibImage>();
+            ASSERT_TRUE(theApp.m_NavigatorImage->CreateMemory(size.width(), size.height(), 8));
+            theApp.m_NavigatorView = {0, 0, size.width(), size.height()};
+        }
+        CControlDlg& panel = Open();
+        const RECT shown = FitRectToImage(panel.NavigatorInner(), size.width(), size.height());
+        const QImage grabbed = panel.grab().toImage();
+        const int midX = (shown.left + shown.right) / 2, midY = (shown.top + shown.bottom) / 2;
+        const struct {
+            const char* side;
+            QPoint at;
+        } sides[] = {{"left", {shown.left, midY}},
+                     {"right", {shown.right - 1, midY}},
+                     {"top", {midX, shown.top}},
+                     {"bottom", {midX, shown.bottom - 1}}};
+        for (const auto& side : sides)
+            EXPECT_EQ(QColor(grabbed.pixel(side.at)).name().toStdString(), "#ff0000") << "its " << side.side << " side";
     }
 }
 

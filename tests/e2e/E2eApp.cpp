@@ -142,8 +142,8 @@ QPoint CE2eApp::PicturePoint(CImageDlg& window, double x, double y)
 {
     const VIEWSTATE view = window.GetViewState();
     const RECT picture = window.GetPictureRect();
-    const QPoint client(int(picture.left + (x - view.ScrollX) * view.Zoom + 0.5),
-                        int(picture.top + (y - view.ScrollY) * view.Zoom + 0.5));
+    const QPoint client(int(picture.left + (x + view.ScrollX) * view.Zoom + 0.5),
+                        int(picture.top + (y + view.ScrollY) * view.Zoom + 0.5));
     return window.PictureControl()->mapFrom(&window, client);
 }
 

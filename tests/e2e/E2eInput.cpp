@@ -45,15 +45,19 @@ void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button)
     QTest::mouseClick(main.m_StatusBar, button, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
-QImage PictureOnScreen(const CImageDlg& window)
+QImage WidgetOnScreen(const QWidget& widget)
 {
-    QWidget* picture = window.PictureControl();
-    QWidget* top = picture->window();
-    const QRect area(picture->mapTo(top, QPoint(0, 0)), picture->size());
+    const QWidget* top = widget.window();
+    const QRect area(widget.mapTo(top, QPoint(0, 0)), widget.size());
     return QGuiApplication::primaryScreen()
         ->grabWindow(top->winId(), area.x(), area.y(), area.width(), area.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage PictureOnScreen(const CImageDlg& window)
+{
+    return WidgetOnScreen(*window.PictureControl());
 }
 
 std::string MakeHomeFolder(const std::string& home, const char* name)

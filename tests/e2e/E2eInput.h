@@ -16,6 +16,7 @@
 class CControlDlg;
 class CImageDlg;
 class CMainDlg;
+class QWidget;
 
 namespace zmtest {
 
@@ -26,9 +27,11 @@ bool ScrollPanelTo(CControlDlg& panel, const std::function<QRect()>& area);
 void ClickPanelItem(CMainDlg& main, int32_t index, Qt::MouseButton button);
 // Clicks the middle of a status-bar pane.
 void ClickStatusPane(CMainDlg& main, int32_t pane, Qt::MouseButton button);
-// The image window's picture as the window last painted it, as the screen
-// shows it: read from the surface of its top-level window, which reading
-// does not paint (a widget's grab would paint it afresh).
+// A widget as its window last painted it, as the screen shows it: read
+// from the surface of its top-level window, which reading does not paint (a
+// widget's grab would paint it afresh).
+QImage WidgetOnScreen(const QWidget& widget);
+// The image window's picture so.
 QImage PictureOnScreen(const CImageDlg& window);
 // A folder of home, made and private to its owner (as a runtime folder
 // must be); its path.

@@ -1,5 +1,7 @@
 #include "tests/e2e/E2eNavigator.h"
 
+#include "tests/e2e/E2eInput.h"
+
 #include "app/ZurazuzApp.h"
 #include "dialogs/ControlDlg.h"
 #include "dialogs/ControlLayout.h"
@@ -29,6 +31,10 @@ constexpr double kNavigatorMargin = 0.06;
 constexpr double kNavigatorTolerance = 24.0;
 // A window whose picture's mean is below this shows nothing to compare.
 constexpr double kNavigatorDarkest = 24.0;
+// The frame's red, and the points read along each of its sides.
+constexpr int kFrameRedLeast = 200;
+constexpr int kFrameOtherMost = 60;
+constexpr int kFrameSamples = 8;
 
 struct NAVIGATORMEAN {
     double Red = 0.0, Green = 0.0, Blue = 0.0;
@@ -75,26 +81,48 @@ std::string NavigatorCopyText()
     return text.str();
 }
 
-}  // namespace
+// What a check reads: the window's picture and the panel as painted, in
+// their device pixels.
+struct NAVIGATORVIEW {
+    QImage Shown;    // the window's picture control
+    QImage Painted;  // the control panel
+};
 
-::testing::AssertionResult NavigatorShowsPicture(CMainDlg& main, CImageDlg& window)
+NAVIGATORVIEW Painted(CMainDlg& main, CImageDlg& window)
+{
+    return {window.PictureControl()->grab().toImage(), main.m_ControlDlg.grab().toImage()};
+}
+
+NAVIGATORVIEW Screen(CMainDlg& main, CImageDlg& window)
+{
+    return {PictureOnScreen(window), WidgetOnScreen(main.m_ControlDlg)};
+}
+
+// The window's picture size (its still's) and visible part; false when it
+// shows none.
+bool WindowView(CImageDlg& window, int32_t& width, int32_t& height, RECT& visible)
+{
+    {
+        const auto lock = window.m_Still.Lock();
+        width = window.m_Still.Image(lock).m_Width;
+        height = window.m_Still.Image(lock).m_Height;
+    }
+    window.GetVisibleRect(&visible);
+    return width > 0 && height > 0 && visible.right > visible.left && visible.bottom > visible.top;
+}
+
+::testing::AssertionResult PictureIn(CMainDlg& main, CImageDlg& window, const NAVIGATORVIEW& view, int covered = 0)
 {
     CControlDlg& panel = main.m_ControlDlg;
     const RECT inner = panel.NavigatorInner();
     if (!panel.m_Open[SECTION_NAVIGATOR] || inner.right <= inner.left || inner.bottom <= inner.top)
         return ::testing::AssertionFailure() << "the navigator is not open";
     int32_t width = 0, height = 0;
-    {
-        const auto lock = window.m_Still.Lock();
-        width = window.m_Still.Image(lock).m_Width;
-        height = window.m_Still.Image(lock).m_Height;
-    }
     RECT visible = {};
-    window.GetVisibleRect(&visible);
-    if (width <= 0 || height <= 0 || visible.right <= visible.left || visible.bottom <= visible.top)
+    if (!WindowView(window, width, height, visible))
         return ::testing::AssertionFailure() << "the window shows no picture";
-    const QImage shown = window.PictureControl()->grab().toImage();
-    const QImage painted = panel.grab().toImage();
+    const QImage& shown = view.Shown;
+    const QImage& painted = view.Painted;
     // Panel pixels to the grab's pixels.
     const double panelScale = double(painted.width()) / std::max(panel.width(), 1);
     const RECT display = FitRectToImage(inner, width, height);
@@ -137,7 +165,7 @@ std::string NavigatorCopyText()
     if (windowGrey < kNavigatorDarkest)
         return ::testing::AssertionFailure() << "the window's picture is black (mean grey " << windowGrey
                                              << "): nothing to compare";
-    if (missed > 0)
+    if (missed > covered)
         return ::testing::AssertionFailure()
                << missed << " of " << kNavigatorCellsX * kNavigatorCellsY << " parts of the navigator differ from the "
                << width << " x " << height << " picture the window shows (navigator copy: " << NavigatorCopyText()
@@ -145,10 +173,81 @@ std::string NavigatorCopyText()
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult WaitForNavigatorPicture(CMainDlg& main, CImageDlg& window, int ms)
+bool Red(QRgb pixel)
+{
+    return qRed(pixel) >= kFrameRedLeast && qGreen(pixel) <= kFrameOtherMost && qBlue(pixel) <= kFrameOtherMost;
+}
+
+::testing::AssertionResult FrameIn(CMainDlg& main, CImageDlg& window, const QImage& painted)
+{
+    CControlDlg& panel = main.m_ControlDlg;
+    const RECT inner = panel.NavigatorInner();
+    if (!panel.m_Open[SECTION_NAVIGATOR] || inner.right <= inner.left || inner.bottom <= inner.top)
+        return ::testing::AssertionFailure() << "the navigator is not open";
+    int32_t width = 0, height = 0;
+    RECT visible = {};
+    if (!WindowView(window, width, height, visible))
+        return ::testing::AssertionFailure() << "the window shows no picture";
+    const double panelScale = double(painted.width()) / std::max(panel.width(), 1);
+    const RECT display = FitRectToImage(inner, width, height);
+    const RECT frame = NavigatorFrameRect(visible, display, inner, width, height, false);
+    // The outline's columns and rows in the panel, as the panel draws it.
+    const int left = display.left + frame.left, right = display.left + frame.right - 1;
+    const int top = display.top + frame.top, bottom = display.top + frame.bottom - 1;
+    const auto at = [&](int x, int y) {
+        return painted.pixel(std::clamp(int(x * panelScale), 0, painted.width() - 1),
+                             std::clamp(int(y * panelScale), 0, painted.height() - 1));
+    };
+    struct SIDE {
+        const char* Name;
+        QPoint From, To;
+    };
+    const SIDE sides[] = {{"left", {left, top}, {left, bottom}},
+                          {"right", {right, top}, {right, bottom}},
+                          {"top", {left, top}, {right, top}},
+                          {"bottom", {left, bottom}, {right, bottom}}};
+    std::ostringstream misses;
+    for (const SIDE& side : sides) {
+        for (int i = 1; i < kFrameSamples; ++i) {
+            const QPoint p = side.From + (side.To - side.From) * i / kFrameSamples;
+            const QRgb pixel = at(p.x(), p.y());
+            if (!Red(pixel)) {
+                misses << "; its " << side.Name << " side at (" << p.x() << ", " << p.y() << ") is "
+                       << MeanText({double(qRed(pixel)), double(qGreen(pixel)), double(qBlue(pixel))});
+                break;
+            }
+        }
+    }
+    if (!misses.str().empty())
+        return ::testing::AssertionFailure() << "the navigator's frame is not around the window's view " << visible.left
+                                             << "-" << visible.right << " x " << visible.top << "-" << visible.bottom
+                                             << " of its " << width << " x " << height << " picture" << misses.str();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult NavigatorShowsPicture(CMainDlg& main, CImageDlg& window)
+{
+    return PictureIn(main, window, Painted(main, window));
+}
+
+::testing::AssertionResult NavigatorFramesView(CMainDlg& main, CImageDlg& window)
+{
+    return FrameIn(main, window, Painted(main, window).Painted);
+}
+
+::testing::AssertionResult WaitForNavigatorPicture(CMainDlg& main, CImageDlg& window, int ms, int covered)
 {
     ::testing::AssertionResult last = ::testing::AssertionFailure();
-    if (QTest::qWaitFor([&] { return bool(last = NavigatorShowsPicture(main, window)); }, ms))
+    const auto shows = [&] {
+        const NAVIGATORVIEW view = Screen(main, window);
+        last = PictureIn(main, window, view, covered);
+        if (last)
+            last = FrameIn(main, window, view.Painted);
+        return bool(last);
+    };
+    if (QTest::qWaitFor(shows, ms))
         return ::testing::AssertionSuccess();
     return last;
 }

@@ -18,10 +18,20 @@ namespace zmtest {
 // window whose picture is black shows nothing to compare, and fails.
 ::testing::AssertionResult NavigatorShowsPicture(CMainDlg& main, CImageDlg& window);
 
-// Lets events run until the navigator shows the window's picture (a live
-// window renews the navigator's copy once a second), at most ms; the last
-// answer.
-::testing::AssertionResult WaitForNavigatorPicture(CMainDlg& main, CImageDlg& window, int ms = 10000);
+// Whether the navigator's red frame, as the panel paints it, lies where the
+// part of the picture visible in `window` lies in the navigator: each of its
+// four sides is red where it is expected.
+::testing::AssertionResult NavigatorFramesView(CMainDlg& main, CImageDlg& window);
+
+// Lets events run until the screen (under X; else what the window system
+// holds of the windows) shows in the navigator the window's picture and its
+// frame around the window's visible part (a live window renews the
+// navigator's copy once a second, the panel repaints it on its timer), at
+// most ms; the last answer. Up to `covered` of the parts compared may
+// differ: those the window covers with the measurement objects it draws
+// over its picture, which the navigator does not show.
+::testing::AssertionResult WaitForNavigatorPicture(CMainDlg& main, CImageDlg& window, int ms = 10000,
+                                                   int covered = 0);
 
 // A picture of 8, 16 or 24 bits that no other shows alike: a background and
 // two rectangles of other values; 16-bit samples whose high and low bytes

@@ -442,7 +442,7 @@ void CLiveE2eApp::ClickPane(int32_t pane, Qt::MouseButton button)
 QPoint CLiveE2eApp::PicturePoint(const CImageDlg& window, double x, double y)
 {
     const VIEWSTATE view = window.GetViewState();
-    return QPoint(int((x - view.ScrollX) * view.Zoom + 0.5), int((y - view.ScrollY) * view.Zoom + 0.5));
+    return QPoint(int((x + view.ScrollX) * view.Zoom + 0.5), int((y + view.ScrollY) * view.Zoom + 0.5));
 }
 
 void CLiveE2eApp::ClickImage(CImageDlg& window, double x, double y)

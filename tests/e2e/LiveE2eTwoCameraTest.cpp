@@ -23,7 +23,9 @@
 #include "tests/support/ImageFixtures.h"
 #include "view/ImageDlg.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QListWidget>
@@ -212,6 +214,64 @@ TEST(TwoCameraPathE2eStill, LiveStartLeavesTheOtherWindowsOpenedFile)
     });
 }
 
+// Both heads started, the divider dragged so that window 1 shows its whole
+// picture and window 2 part of it, no window clicked: the navigator shows
+// camera 1, the one the camera pane names, with its frame around window 1's
+// view, whichever window's start came last.
+class TwoCameraPathE2eStart : public ::testing::TestWithParam<TWOCAMERACASE> {};
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A drag of the divider between the two windows by dx, as a user's.
+void DragDivider(CMainDlg& main, int dx)
+{
+    const QRect left = main.m_ImageDlg[0].geometry();
+    const QRect right = main.m_ImageDlg[1].geometry();
+    const QPoint from((left.right() + right.left()) / 2, left.center().y());
+    SendMouse(&main, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        SendMouse(&main, QEvent::MouseMove, from + QPoint(dx * i / 4, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouse(&main, QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_P(TwoCameraPathE2eStart, NavigatorShowsTheActiveCamera)
+{
+    CWatchdog watchdog(std::chrono::seconds(60));
+    constexpr int32_t width = kLiveE2eTwoCameraWidth, height = kLiveE2eTwoCameraHeight;
+    CLiveE2eApp app("twocamstart", GetParam().Language, {kLiveE2eTwoCameraJ5Kind, 2, width, height, 20});
+    for (const char16_t* section : {u"Camera1", u"Camera2"}) {
+        app.WriteSetting(section, u"Size.EH", QString::number(width));
+        app.WriteSetting(section, u"Size.EV", QString::number(height));
+    }
+    PickBothHeads(app);
+    app.Run([&](CMainDlg& main) {
+        CImageDlg& first = main.m_ImageDlg[0];
+        CImageDlg& second = main.m_ImageDlg[1];
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return Live(first) && Live(second); }));
+        // Camera 1 shows a lit scene, camera 2 its head's own level.
+        theApp.m_Camera[0].SetExposureTime(40);
+        theApp.m_Camera[0].SetGlobalGain(5);
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ShownLevel(first) == 200; }))
+            << CLiveE2eApp::ShownLevel(first);
+        ASSERT_NE(CLiveE2eApp::ShownLevel(second), 200);
+        EXPECT_EQ(main.m_StatusBar->PaneText(PANE_CAMERA), "Cam1");
+
+        DragDivider(main, width - first.width() + 60);
+        RECT whole = {}, part = {};
+        first.GetVisibleRect(&whole);
+        second.GetVisibleRect(&part);
+        ASSERT_EQ(whole.right - whole.left, width);
+        ASSERT_LT(part.right - part.left, width * 3 / 4);
+        EXPECT_TRUE(WaitForNavigatorPicture(main, first));
+        EXPECT_EQ(main.m_StatusBar->PaneText(PANE_CAMERA), "Cam1");
+        app.Shot("started");
+    });
+}
+
 // The navigator follows the window a click chooses: camera 2's window,
 // chosen, opens a file as the strip opens it (the main window is sent its
 // path) and keeps it at its depth, and the navigator shows it as the window
@@ -279,6 +339,11 @@ INSTANTIATE_TEST_SUITE_P(Depths, TwoCameraPathE2eNavigator,
                          [](const ::testing::TestParamInfo<TWOCAMERAFILECASE>& info) {
                              return std::to_string(info.param.Bits) + "bit";
                          });
+
+INSTANTIATE_TEST_SUITE_P(Languages, TwoCameraPathE2eStart,
+                         ::testing::ValuesIn(FirstUnderThreadSanitizer(std::vector<TWOCAMERACASE>{
+                             {"Japanese", LiveLanguage::Japanese}, {"English", LiveLanguage::English}})),
+                         [](const ::testing::TestParamInfo<TWOCAMERACASE>& info) { return info.param.Name; });
 
 INSTANTIATE_TEST_SUITE_P(Languages, TwoCameraPathE2e,
                          ::testing::ValuesIn(FirstUnderThreadSanitizer(std::vector<TWOCAMERACASE>{

@@ -36,6 +36,10 @@
 
 namespace {
 
+// Parts of the navigator's comparison (of 48) that the reopened file's
+// distance, angle and text cover in the window.
+constexpr int kObjectParts = 6;
+
 using namespace zmtest;
 
 // The length of the new calibration's reference cross, per pixel.
@@ -256,6 +260,9 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
             object = object->m_Next;
         }
         EXPECT_EQ(CE2eApp::Rows(Results()), rowsBefore);
+        // The navigator shows the picture opened again, on the screen (the
+        // objects drawn over the window's picture cover a few parts of it).
+        EXPECT_TRUE(WaitForNavigatorPicture(main, Window(), 10000, kObjectParts));
         m_App.Shot("reopened");
     });
 }

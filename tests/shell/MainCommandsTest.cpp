@@ -390,7 +390,15 @@ TEST_F(MainFilesTest, OpenImageFileOpensInTheActiveWindow)
     EXPECT_EQ(Send(WM_OPEN_IMAGE_FILE, 0, LPARAM(path.c_str())), 1);
     EXPECT_EQ(dialog.m_ImageDlg[0].m_Still.Copy().m_Width, 12);
     EXPECT_EQ(theApp.m_Camera[0].m_CaptureMode, CAPTURE_STILL);
-    EXPECT_EQ(Send(WM_OPEN_IMAGE_FILE, 0, 0), 1);  // no path: nothing opens
+    EXPECT_EQ(Send(WM_OPEN_IMAGE_FILE, 0, 0), 0);  // no path: nothing opens
+    EXPECT_EQ(dialog.m_ImageDlg[0].m_Still.Copy().m_Width, 12);
+    EXPECT_EQ(m_Boxes.Count(), 0u);
+    // A file that does not open answers 0 and is reported; the picture stays.
+    const std::u16string text = FromUtf8(m_First / "text.png");
+    WriteFileBytes(m_First / "text.png", "text");
+    EXPECT_EQ(Send(WM_OPEN_IMAGE_FILE, 0, LPARAM(text.c_str())), 0);
+    ASSERT_EQ(m_Boxes.Count(), 1u);
+    EXPECT_TRUE(m_Boxes.Calls()[0].text.contains(QString::fromStdU16String(text)));
     EXPECT_EQ(dialog.m_ImageDlg[0].m_Still.Copy().m_Width, 12);
 }
 

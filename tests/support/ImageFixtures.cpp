@@ -98,3 +98,36 @@ CDibImage GridPicture(int width, int height, int bitCount, uint8_t background, u
                 grid.PictureRow(y)[x * bytes + c] = x % 40 == 20 || y % 40 == 20 ? line : background;
     return grid;
 }
+
+namespace {
+
+std::string LittleEndian(uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+}  // namespace
+
+std::vector<DAMAGEDPICTURE> DamagedPictures()
+{
+    // File header, then the 40-byte header of a 24-bit 60000 x 60000 bitmap
+    // and a few bytes of pixels.
+    const std::string huge = "BM" + LittleEndian(54 + 12, 4) + LittleEndian(0, 4) + LittleEndian(54, 4) +
+                             LittleEndian(40, 4) + LittleEndian(60000, 4) + LittleEndian(60000, 4) +
+                             LittleEndian(1, 2) + LittleEndian(24, 2) + std::string(24, '\0') + std::string(12, '\x80');
+    // Its first directory lies far past the file's end.
+    const std::string header = std::string("II*\0", 4) + LittleEndian(0x7FFFFFF0u, 4) + std::string(32, '\x11');
+    return {{"empty.png", "", IMAGEFILEPROBLEM::Empty},
+            {"header.tif", header, IMAGEFILEPROBLEM::Damaged},
+            {"notes.jpg", "These are notes, not a picture.\n", IMAGEFILEPROBLEM::NotItsType},
+            {"huge.bmp", huge, IMAGEFILEPROBLEM::TooLarge}};
+}
+
+void WriteDamagedPictures(const CTempFolder& folder)
+{
+    for (const DAMAGEDPICTURE& picture : DamagedPictures())
+        WriteFileBytes(folder / picture.Name, picture.Bytes);
+}

@@ -1,11 +1,13 @@
 #pragma once
 // Test images and places for test files.
 #include "imaging/DibImage.h"
+#include "imaging/ImageFileProblem.h"
 #include "tests/support/TempFolder.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct REFIMAGE;
 
@@ -33,3 +35,16 @@ CDibImage MakePattern(int width, int height, int bitCount, int bits);
 CDibImage GridPicture(int width, int height, int bitCount, uint8_t background, uint8_t line);
 // The file view of an image: top-down, R,G,B(,A), each sample shifted left.
 REFIMAGE FileView(const CDibImage& image, int shiftLeft);
+
+// Picture files that cannot be opened, as a user meets them among others:
+// a PNG of 0 bytes, a TIFF whose header points past its end, a text named
+// .jpg and a BMP that claims 60000 x 60000 pixels. Each with its bytes and
+// what the program should tell of it.
+struct DAMAGEDPICTURE {
+    const char* Name;
+    std::string Bytes;
+    IMAGEFILEPROBLEM Problem;
+};
+std::vector<DAMAGEDPICTURE> DamagedPictures();
+// Writes them into folder.
+void WriteDamagedPictures(const CTempFolder& folder);

@@ -54,6 +54,12 @@ void CSimFrameSource::SetExposure(double value)
     m_Exposure = value;
 }
 
+void CSimFrameSource::SetScene(int32_t square)
+{
+    std::lock_guard lock(m_Lock);
+    m_Scene = std::max(square, 0);
+}
+
 void CSimFrameSource::SetGain(double value)
 {
     std::lock_guard lock(m_Lock);
@@ -275,15 +281,17 @@ void CSimFrameSource::Produce()
     const uint32_t sequence = m_Sequence + 1;
     const size_t pixelBytes = size_t(m_Depth / 8);
     const size_t rowBytes = size_t(m_Width) * pixelBytes;
-    // The pixels keep the level of the frame before unless it changed: only
-    // the stamps are new (large frames at full rate).
-    const bool sameLevel = m_FrameLevel == int64_t(level);
+    // The pixels keep the level of the frame before unless it or the scene
+    // changed: only the stamps are new (large frames at full rate).
+    const bool sameLevel = m_FrameLevel == int64_t(level) && m_FrameScene == m_Scene;
     for (int32_t y = 0; y < m_Height; ++y) {
         uint8_t* row = m_Frame.data() + size_t(y) * rowBytes;
         for (size_t x = 0; !sameLevel && x < rowBytes; x += pixelBytes) {
-            row[x] = uint8_t(level & 0xFF);
+            const bool shaded = m_Scene > 0 && ((int32_t(x / pixelBytes) / m_Scene + y / m_Scene) & 1) != 0;
+            const uint32_t value = shaded ? level / 4 : level;
+            row[x] = uint8_t(value & 0xFF);
             if (pixelBytes == 2)
-                row[x + 1] = uint8_t(level >> 8);
+                row[x + 1] = uint8_t(value >> 8);
         }
         for (size_t b = 0; b < 4; ++b)
             row[b] = uint8_t(sequence >> (8 * b));
@@ -291,6 +299,7 @@ void CSimFrameSource::Produce()
     if (!sameLevel)
         ++m_Pixels;
     m_FrameLevel = int64_t(level);
+    m_FrameScene = m_Scene;
     m_Sequence = sequence;
 }
 

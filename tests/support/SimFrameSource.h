@@ -55,6 +55,11 @@ public:
     // Exposure and gain back at their power-on values (100 and 1), as after
     // the power came back.
     void PowerOnExposureAndGain();
+    // The scene before the sensor, from the next frame on: 0 (at first), an
+    // even field at the level; n > 0, squares of n x n pixels, those whose
+    // column and row of squares add up to an odd number at a quarter of the
+    // level.
+    void SetScene(int32_t square);
 
     // Frames at once: in trigger mode each trigger makes its frame on the
     // caller's thread, and no producer thread is started (for callers on one
@@ -126,7 +131,9 @@ private:
     uint32_t m_TimedOut = 0;
     uint32_t m_Sequence = 0;
     std::vector<uint8_t> m_Frame;
-    int64_t m_FrameLevel = -1;  // level of every pixel of m_Frame, -1 before the first frame
+    int64_t m_FrameLevel = -1;  // level of m_Frame's pixels, -1 before the first frame
+    int32_t m_Scene = 0;        // the square of the scene, 0 for an even field
+    int32_t m_FrameScene = 0;   // the scene of m_Frame's pixels
     uint64_t m_Pixels = 0;      // generation of m_Frame's pixels, new whenever they change
     std::chrono::steady_clock::time_point m_RateStart{};  // the second being counted
     int32_t m_RateFrames = 0;                              // frames of that second

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -360,6 +361,103 @@ TEST_F(ImageDlgFiles, DropsReadMesFilesAndOpenTheFirstImage)
     EXPECT_EQ(ChainKinds(), std::vector<MEASUREKIND>{MK_CROSSLINE});
     m_Window.OnDropFiles({Path("c.bmp")});
     EXPECT_EQ(theApp.m_MeasureChain.m_Count, 14);
+}
+
+// The picture a window shows and the data behind it: the still, and the
+// display and data images of its slot.
+struct SHOWNPICTURE {
+    CDibImage Still, Display, Data;
+};
+
+SHOWNPICTURE Shown(CImageDlg& window)
+{
+    SHOWNPICTURE shown;
+    window.m_Still.CopyTo(shown.Still);
+    shown.Display.Copy(&window.m_DisplayImage[window.m_DisplaySlot]);
+    shown.Data.Copy(&window.m_DataImage[window.m_DisplaySlot]);
+    return shown;
+}
+
+bool SamePixels(const CDibImage& a, const CDibImage& b)
+{
+    return a.m_Width == b.m_Width && a.m_Height == b.m_Height && a.m_BitCount == b.m_BitCount &&
+           (a.IsEmpty() || std::memcmp(a.m_pBits, b.m_pBits, a.ImageSize()) == 0);
+}
+
+// Each damaged file, opened as the strip opens it and dropped: one box names
+// it and why, and the window keeps its 16-bit picture and data as they were.
+TEST_F(ImageDlgFiles, APictureThatCannotBeOpenedIsReportedAndChangesNothing)
+{
+    WritePicture("deep.tif", 16, 12);
+    ASSERT_EQ(m_Window.OpenImageFile(Path("deep.tif").c_str()), 1);
+    const SHOWNPICTURE before = Shown(m_Window);
+    ASSERT_FALSE(before.Data.IsEmpty());
+    WriteDamagedPictures(m_Folder);
+    const std::map<std::string, std::u16string> why = {
+        {"empty.png", u"ファイルが空です（0 バイト）。"},
+        {"header.tif", u"画像のデータが壊れているか、読めない形式です。"},
+        {"notes.jpg", u"ファイルの中身が、拡張子の示す種類の画像ではありません。"},
+        {"huge.bmp", u"画像が大きすぎます（60000 × 60000 画素。開けるのは 268435456 画素までです）。"},
+    };
+    CMessageBoxRecorder boxes;
+    for (const auto& [name, reason] : why) {
+        SCOPED_TRACE(name);
+        const std::u16string text = u"画像を開けません: " + Path(name) + u"\n" + reason;
+        const size_t shown = boxes.Count();
+        EXPECT_EQ(m_Window.OpenImageFileOrReport(Path(name).c_str()), 0);
+        m_Window.OnDropFiles({Path(name)});
+        ASSERT_EQ(boxes.Count(), shown + 2);
+        for (size_t i = shown; i < shown + 2; ++i) {
+            EXPECT_EQ(boxes.Calls()[i].text.toStdU16String(), text);
+            EXPECT_EQ(boxes.Calls()[i].type, MB_OK | MB_ICONERROR);
+        }
+    }
+    // Two dropped together: one box names both.
+    m_Window.OnDropFiles({Path("empty.png"), Path("notes.jpg")});
+    ASSERT_EQ(boxes.Count(), 2 * why.size() + 1);
+    EXPECT_EQ(boxes.Calls().back().text.toStdU16String(),
+              u"画像を開けません: " + Path("empty.png") + u"\n" + why.at("empty.png") + u"\n\n" +
+                  u"画像を開けません: " + Path("notes.jpg") + u"\n" + why.at("notes.jpg"));
+    const SHOWNPICTURE after = Shown(m_Window);
+    EXPECT_TRUE(SamePixels(after.Still, before.Still));
+    EXPECT_TRUE(SamePixels(after.Display, before.Display));
+    EXPECT_TRUE(SamePixels(after.Data, before.Data));
+    EXPECT_EQ(theApp.m_Camera[0].m_Color, 1);
+    // Measurement records dropped alone are no picture that failed.
+    WriteFileBytes(m_Folder / "x.mes", RecordFixture("crossline_append.mes"));
+    m_Window.OnDropFiles({Path("x.mes")});
+    EXPECT_EQ(boxes.Count(), 2 * why.size() + 1);
+}
+
+// A picture opened after another keeps only what it needs: a 16-bit file
+// its display and data images, any other file its display image; what the
+// rings held for the picture or the frames before goes.
+TEST_F(ImageDlgFiles, AnOpenedPictureLetsGoOfWhatThePictureBeforeHeld)
+{
+    WritePicture("deep.tif", 16, 12);
+    WritePicture("flat.bmp");
+    // Slots as a capture run leaves them.
+    for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
+        ASSERT_TRUE(m_Window.m_DisplayImage[n].Create(64, 48, 8));
+        ASSERT_TRUE(m_Window.m_DataImage[n].CreateMemory(64, 48, 16));
+        ASSERT_TRUE(m_Window.m_RawImage[n].CreateMemory(64, 48, 16));
+    }
+    const auto held = [this] {
+        std::vector<std::string> images;
+        for (int32_t n = 0; n < RING_SLOT_COUNT; ++n)
+            for (const auto& [ring, name] : {std::pair{&m_Window.m_DisplayImage, "display"},
+                                             std::pair{&m_Window.m_DataImage, "data"},
+                                             std::pair{&m_Window.m_RawImage, "raw"}})
+                if (!(*ring)[n].IsEmpty())
+                    images.push_back(std::string(name) + " " + std::to_string(n));
+        return images;
+    };
+    const int32_t slot = m_Window.m_DisplaySlot;
+    ASSERT_EQ(m_Window.OpenImageFile(Path("deep.tif").c_str()), 1);
+    EXPECT_EQ(held(), (std::vector<std::string>{"display " + std::to_string(slot), "data " + std::to_string(slot)}));
+    ASSERT_EQ(m_Window.OpenImageFile(Path("flat.bmp").c_str()), 1);
+    EXPECT_EQ(held(), std::vector<std::string>{"display " + std::to_string(slot)});
+    EXPECT_EQ(m_Window.m_Still.Copy().m_BitCount, 8);
 }
 
 // A white 24-bit picture with a red line over row 25 in the chain (its

@@ -208,6 +208,35 @@ TEST_F(ThumbnailStripTest, DoubleClickOpensAndHintsFollowTheMouse)
     EXPECT_EQ(m_Main.Of(WM_SET_STATUS_TEXT).back().text, u"左クリック : サムネイルを作り直します");
 }
 
+// The selection stays on the picture shown: a double click moves it to the
+// file only when the file opened; one that did not open leaves the
+// selection and the anchor as they were before the double click, also with
+// the modifiers of a range.
+TEST_F(ThumbnailStripTest, ADoubleClickOnAFileThatDoesNotOpenLeavesTheSelection)
+{
+    MakeFiles(4);
+    CThumbnailDlg& strip = OpenStrip();
+    Click(0);
+    Click(1, Qt::ShiftModifier);
+    ASSERT_EQ(Selected(), std::vector<int32_t>({0, 1}));
+    ASSERT_EQ(theApp.m_Show.Index, 1);
+    m_Main.m_OpenAnswer = 0;
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        const POINT p = CellCentre(3);
+        zmtest::DoubleClick(&strip, Qt::LeftButton, modifiers, QPoint(p.x, p.y));
+        EXPECT_EQ(m_Main.Of(WM_OPEN_IMAGE_FILE).back().text, FolderPath(m_Folder) + u"f13.png");
+        EXPECT_EQ(Selected(), std::vector<int32_t>({0, 1}));
+        EXPECT_EQ(theApp.m_Show.Index, 1);
+        EXPECT_EQ(LastPanelFlag(), 1u);
+    }
+    m_Main.m_OpenAnswer = 1;
+    const POINT p = CellCentre(2);
+    zmtest::DoubleClick(&strip, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
+    EXPECT_EQ(Selected(), std::vector<int32_t>({2}));
+    EXPECT_EQ(theApp.m_Show.Index, 2);
+    EXPECT_EQ(LastPanelFlag(), 0u);
+}
+
 TEST_F(ThumbnailStripTest, SelectItemScrollsAndWheelMovesARow)
 {
     MakeFiles(10);

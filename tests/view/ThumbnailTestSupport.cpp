@@ -68,7 +68,7 @@ LRESULT CMessageRecorder::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM l
     if ((message == WM_SET_STATUS_TEXT || message == WM_OPEN_IMAGE_FILE) && lParam)
         m.text = reinterpret_cast<const char16_t*>(lParam);
     m_Messages.push_back(m);
-    return 1;
+    return message == WM_OPEN_IMAGE_FILE ? m_OpenAnswer : 1;
 }
 
 std::vector<CMessageRecorder::MESSAGE> CMessageRecorder::Of(uint32_t message) const

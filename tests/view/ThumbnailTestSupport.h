@@ -38,6 +38,8 @@ public:
     LRESULT OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam) override;
     std::vector<MESSAGE> Of(uint32_t message) const;
     void Clear() { m_Messages.clear(); }
+    // The answer to WM_OPEN_IMAGE_FILE: 1, the picture opened.
+    LRESULT m_OpenAnswer = 1;
 
 private:
     std::vector<MESSAGE> m_Messages;
