@@ -9,6 +9,7 @@
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
 #include "tests/support/AutoSaveSettings.h"
+#include "tests/support/BurntSamples.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tests/view/MouseTestSupport.h"
@@ -142,40 +143,11 @@ protected:
     }
     std::u16string Path(const std::string& name) const { return WidePath(m_Folder, name); }
 
-    // The drawings burnt into an 8-bit picture of one grey, as the window
-    // burns them into 8-bit pictures.
-    CDibImage BurntGrey(uint8_t level)
-    {
-        CDibImage flat, burnt;
-        EXPECT_TRUE(flat.Create(kDeepSaveWidth, kDeepSaveHeight, 8));
-        std::memset(flat.m_pBits, level, flat.ImageSize());
-        EXPECT_EQ(m_Window.RenderOverlayImage(burnt, flat), 1);
-        return burnt;
-    }
-
-    // The first pixel of the burnt 16-bit picture that is not as an 8-bit
-    // picture says (over black b, over white w): untouched (b 0, w 255) the
-    // picture's sample; wholly covered (b = w) the grey b at the data bits;
-    // an edge between the two greys. Every word within the data bits.
+    CDibImage BurntGrey(uint8_t level) { return BurntGreyPicture(m_Window, kDeepSaveWidth, kDeepSaveHeight, level); }
     std::string FirstMisburnt(const CDibImage& burnt, const CDibImage& black, const CDibImage& white) const
     {
-        const DEEPSAMPLES& s = m_Samples;
-        for (int32_t y = 0; y < kDeepSaveHeight; ++y)
-            for (int32_t x = 0; x < kDeepSaveWidth; ++x) {
-                const int32_t word = DeepWordAt(burnt, x, y), value = s.Value(word);
-                const int32_t b = black.PictureRow(y)[x], w = white.PictureRow(y)[x];
-                const std::string at = "(" + std::to_string(x) + ", " + std::to_string(y) + ") holds " +
-                                       std::to_string(word) + " under " + std::to_string(b) + "/" + std::to_string(w);
-                if (s.Word(value) != word || value > s.Full())
-                    return at + ": outside the data bits";
-                if (b == 0 && w == 255 && value != DeepRampValue(s, x, y))
-                    return at + ": not the picture's sample " + std::to_string(DeepRampValue(s, x, y));
-                if (b == w && value != s.Scaled(b))
-                    return at + ": not the grey " + std::to_string(s.Scaled(b));
-                if (value < b * s.Full() / 255 || value > (w * s.Full() + 254) / 255)
-                    return at + ": not between the greys";
-            }
-        return "";
+        return FirstMisburntSample(burnt, black, white, m_Samples.Bits, m_Samples.RightAligned,
+                                   [&](int32_t x, int32_t y) { return DeepRampValue(m_Samples, x, y); });
     }
 
     // Saves the still as the save options say, as type; the file's name.
