@@ -45,11 +45,11 @@ CAutoIrisSetDlg::CAutoIrisSetDlg(QWidget* parent) : CPopupDlg(120, POPUP_GRACE_P
     OnInitDialog();
 }
 
-int32_t CAutoIrisSetDlg::LevelMaximum(int32_t color, int32_t sensorBitDepth)
+int32_t CAutoIrisSetDlg::LevelMaximum(int32_t color, int32_t dataBits)
 {
     if (color != 1)
         return 255;
-    return int32_t((int64_t(1) << std::clamp(sensorBitDepth, 1, 31)) - 1);
+    return int32_t((int64_t(1) << std::clamp(dataBits, 1, 31)) - 1);
 }
 
 void CAutoIrisSetDlg::OnInitDialog()
@@ -60,7 +60,8 @@ void CAutoIrisSetDlg::OnInitDialog()
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex];
     m_Shutter->setChecked(camera.m_AutoIris == 1);
     m_Gain->setChecked(camera.m_AutoIris == 2);
-    m_LevelMax = LevelMaximum(camera.m_Color, camera.GetSensorBitDepth());
+    // The depth of the window's picture: the sensor's, or a picture file's.
+    m_LevelMax = LevelMaximum(camera.m_Color, camera.GetDataBitDepth());
     if (camera.m_AILevel > m_LevelMax)
         StoreSharedSetting(camera.m_AILevel, m_LevelMax);
     BindSliderEditSpin(m_Slider, m_Edit, m_Spin, 0, m_LevelMax, camera.m_AILevel, kAutoIrisSetTick);

@@ -25,9 +25,10 @@ class CAutoIrisSetDlg : public CPopupDlg {
 public:
     explicit CAutoIrisSetDlg(QWidget* parent = nullptr);
 
-    // The highest target level of a camera: 255, or 2^bit depth - 1 for a
-    // monochrome camera of 16-bit samples (Color 1).
-    static int32_t LevelMaximum(int32_t color, int32_t sensorBitDepth);
+    // The highest target level of a camera: 255, or 2^data bits - 1 for a
+    // monochrome camera of 16-bit samples (Color 1): the sensor's bits, or
+    // those of a 16-bit picture file the camera's window holds.
+    static int32_t LevelMaximum(int32_t color, int32_t dataBits);
 
     // Check box 1010 (gain false) or 1011 clicked.
     void OnModeClicked(bool gain);

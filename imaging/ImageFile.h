@@ -27,6 +27,10 @@ inline constexpr const char16_t* kImageFileExtensions[] = {u"", u".bmp", u".jpg"
 // extension is compared without regard to case. dataBits is N for 16-bit
 // PNG and TIFF samples; exifFlag asks the JPEG reader to apply the EXIF
 // orientation. The image should be empty; a failed load leaves it empty.
+// What each reader delivers: BMP the file's bit count; JPEG 24 bits (8 for
+// grey files the fallback decoder reads); GIF 24 bits; PNG 16 bits for a
+// 16-bit grey file, else 8 bits per sample; TIFF the file's depth. 16-bit
+// PNG and TIFF samples are shifted down to N (16 keeps them whole).
 int LoadImageFile(const char16_t* path, CDibImage* image, int32_t dataBits, int32_t exifFlag);
 
 // BMP, JPEG, PNG, TIFF and CSV. rightAligned: non-zero when 16-bit samples

@@ -49,7 +49,9 @@ constexpr char kNoMemory[] = "LoadPngFile : メモリ確保に失敗";
 constexpr char kNoMemorySave[] = "SavePngFile : メモリ確保に失敗";
 
 // Reads a PNG whose signature was checked and consumed: from the open file,
-// or from memory. The file reader delivers 8 bits per sample.
+// or from memory. From memory 16-bit samples stay 16-bit; the file reader
+// keeps them for plain grey files (a 16-bit grey image, as a TIFF gives it)
+// and delivers 8 bits per sample for the others.
 int ReadPng(FILE* file, PNGMEMORY* memory, CDibImage* image, int32_t dataBits)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorFn, nullptr);
@@ -77,11 +79,12 @@ int ReadPng(FILE* file, PNGMEMORY* memory, CDibImage* image, int32_t dataBits)
     png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
     if (uint64_t(width) * height > uint64_t(kDibMaxPixels))
         png_error(png, "LoadPngFile : image too large");
-    if (file && depth == 16)
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool keep16 = !file || (colour == PNG_COLOR_TYPE_GRAY && !transparency);
+    if (depth == 16 && !keep16)
         png_set_strip_16(png);
     if (colour == PNG_COLOR_TYPE_PALETTE || depth < 8)
         png_set_expand(png);
-    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (transparency)
         png_set_expand(png);
     // Grey with alpha becomes B,G,R,A: an image of two samples per pixel has
@@ -89,7 +92,8 @@ int ReadPng(FILE* file, PNGMEMORY* memory, CDibImage* image, int32_t dataBits)
     if (colour == PNG_COLOR_TYPE_GRAY_ALPHA || (colour == PNG_COLOR_TYPE_GRAY && transparency))
         png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    if (!file)
+    // PNG stores 16-bit samples big-endian; the image holds them little-endian.
+    if (keep16)
         png_set_swap(png);
     double gamma = 0;
     if (png_get_gAMA(png, info, &gamma))

@@ -8,8 +8,10 @@
 
 class CDibImage;
 
-// 8 bits per sample (16-bit files keep their high bytes); grey 8, grey with
-// alpha and RGB with alpha 32, RGB 24 bits.
+// A 16-bit grey file (without transparency) gives a 16-bit image of its
+// samples shifted down to dataBits (16 keeps them whole), as a TIFF does;
+// every other file 8 bits per sample (other 16-bit files keep their high
+// bytes): grey 8, grey with alpha and RGB with alpha 32, RGB 24 bits.
 int LoadPngFile(const char16_t* path, CDibImage* image, int32_t dataBits);
 // Keeps 16-bit samples, shifted down to dataBits; never reads past size.
 int LoadPngMemory(const uint8_t* data, size_t size, CDibImage* image, int32_t dataBits);

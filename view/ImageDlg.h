@@ -601,7 +601,9 @@ public:
     // 16-bit samples as ShownPicture makes it.
     IMGRESULT ReduceToShown(CDibImage& picture, const CDibImage& samples) const;
     // dst becomes a copy of src with the overlays whose save flag is set
-    // burnt in at scale 1. 1, or 0 when the copy could not be made.
+    // burnt in at scale 1: in colour on 8-, 24- and 32-bit pictures, as the
+    // grey of their colour at the camera's data bits on 16-bit samples.
+    // 1, or 0 when the copy could not be made.
     int32_t RenderOverlayImage(CDibImage& dst, const CDibImage& src);
     // A stopped or still window renders its picture into its paint buffer
     // and draws it; false (nothing drawn) in the other capture modes or

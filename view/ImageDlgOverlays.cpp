@@ -5,6 +5,7 @@
 // picture of a stopped or still window painted on the user-interface
 // thread.
 #include "app/ZurazuzApp.h"
+#include "imaging/GreyBurnIn.h"
 #include "imaging/Resize.h"
 #include "measure/MeasureDraw.h"
 #include "platform/ThreadCall.h"
@@ -216,24 +217,38 @@ int32_t CImageDlg::RenderOverlayImage(CDibImage& dst, const CDibImage& src)
     if (src.m_BitCount == 8 && src.ColorTable())
         dst.SetPalette(2, src.ColorTable(), 0, 256);
     std::memcpy(dst.Row(0), src.Row(0), std::min(dst.ImageSize(), src.ImageSize()));
+    // 16-bit samples take the drawings as grey at their data bits, through
+    // two grey layers (imaging/GreyBurnIn.h), never as colour codes.
+    const bool samples = src.m_BitCount == 16;
+    CGreyBurnIn layers;
+    if (samples && !layers.Create(src.m_Width, src.m_Height))
+        return 0;
     std::shared_lock lock(theApp.m_MeasureChain.m_Lock);
     const OVERLAYSETTINGS settings = ReadOverlaySettings({src.m_Width, src.m_Height});
     if (settings.BinaryFlg)
         BinarizeImage(dst, settings.BinaryType, settings.Binary);
-    if (!dst.m_hDC)
-        return 1;
-    QPainter& painter = *dst.m_hDC;
     const MEASUREVIEW view = OverlayView(settings, 0.0, 0.0, {0, 0, src.m_Width, src.m_Height}, 1.0, 1.0);
-    if (settings.Grid.ShowFlg && settings.Grid.Save)
-        DrawGrid(painter, settings.Grid, src.m_Width, src.m_Height, view);
-    if (settings.Target.SaveFlg)
-        DrawTargetOverlay(painter, settings, view, {src.m_Width - 150, src.m_Height - 20});
-    if (settings.HasCalibration && settings.Scale.ShowScale && settings.Calibration.Scale.Save)
-        DrawScaleBarOverlay(painter, settings.Calibration, view, ScaleUnitText(settings.Calibration.Unit));
-    for (const CMeasureBase* object = theApp.m_MeasureChain.m_Head; object; object = object->m_Next)
-        if (SavedWithImage(*object, settings))
-            DrawMeasureObject(&painter, object, view);
-    return 1;
+    const auto draw = [&](QPainter& painter) {
+        if (settings.Grid.ShowFlg && settings.Grid.Save)
+            DrawGrid(painter, settings.Grid, src.m_Width, src.m_Height, view);
+        if (settings.Target.SaveFlg)
+            DrawTargetOverlay(painter, settings, view, {src.m_Width - 150, src.m_Height - 20});
+        if (settings.HasCalibration && settings.Scale.ShowScale && settings.Calibration.Scale.Save)
+            DrawScaleBarOverlay(painter, settings.Calibration, view, ScaleUnitText(settings.Calibration.Unit));
+        for (const CMeasureBase* object = theApp.m_MeasureChain.m_Head; object; object = object->m_Next)
+            if (SavedWithImage(*object, settings))
+                DrawMeasureObject(&painter, object, view);
+    };
+    if (!samples) {
+        if (dst.m_hDC)
+            draw(*dst.m_hDC);
+        return 1;
+    }
+    draw(*layers.OverBlack());
+    draw(*layers.OverWhite());
+    lock.unlock();
+    const CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    return layers.BurnInto(dst, camera.GetDataBitDepth(), SaveRawFlag()) ? 1 : 0;
 }
 
 bool CImageDlg::OnPaint(QPainter& painter)

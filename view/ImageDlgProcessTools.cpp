@@ -7,7 +7,6 @@
 #include "app/ZurazuzApp.h"
 #include "imaging/Binarize.h"
 #include "imaging/ImageStats.h"
-#include "imaging/ReduceTo8.h"
 #include "platform/ThreadCall.h"
 
 #include <algorithm>
@@ -152,13 +151,15 @@ int32_t CImageDlg::UpdateFocusValue(const CDibImage* image)
 {
     if (!g_FocusMeterOn.load() || theApp.m_ActiveCamera != m_CameraIndex || !image || image->IsEmpty())
         return 0;
+    // The grey picture: 16-bit samples as the window shows them (the data
+    // bits and alignment of the window's picture), colour by its brightness.
     const CDibImage* grey = image;
     CDibImage work;
     if (image->m_BitCount != 8) {
         if (!work.CreateMemory(image->m_Width, image->m_Height, 8))
             return 0;
         if (image->m_BitCount == 16)
-            work.ApplyOperation(ImgReduceTo8, image);
+            ReduceToShown(work, *image);
         else
             work.ApplyOperation(ImgConvertFromRgb, image);
         grey = &work;

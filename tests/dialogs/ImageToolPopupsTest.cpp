@@ -8,7 +8,11 @@
 #include "dialogs/PopupPlacement.h"
 #include "dialogs/SpinButtonCtrl.h"
 #include "dialogs/TrackBar.h"
+#include "imaging/ImageFile.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TempFolder.h"
+#include "view/ImageDlg.h"
 #include "view/ToolWindows.h"
 
 #include <QAbstractItemView>
@@ -75,6 +79,37 @@ TEST_F(ImageToolPopupsTest, AutoIrisLevelRangeFollowsTheCameraDepth)
         EXPECT_EQ(popup.m_Spin->GetPos(), c.shown) << c.color;
         EXPECT_EQ(theApp.m_Camera[0].m_AILevel, c.shown) << c.color;
     }
+}
+
+// A 16-bit picture file opened while the 12-bit camera is not plugged in
+// keeps its 16 bits: the levels run to 65535 while its window holds it.
+TEST_F(ImageToolPopupsTest, AutoIrisLevelRangeFollowsAnOpenedPicturesDepth)
+{
+    CTempFolder folder;
+    const std::u16string path = WidePath(folder, "deep.tif");
+    CDibImage picture;
+    ASSERT_TRUE(picture.Create(8, 6, 16));
+    ASSERT_TRUE(SaveImageFile(path.c_str(), &picture, 90, 16, 1));
+    CCameraContext& camera = theApp.m_Camera[0];
+    const int32_t device = camera.m_Device, mode = camera.m_CaptureMode, color = camera.m_Color;
+    camera.m_Device = 0;
+    camera.m_AILevel = 30000;
+    {
+        CImageDlg window;
+        ASSERT_EQ(window.OpenImageFile(path.c_str()), 1);
+        ASSERT_EQ(camera.m_Color, 1);
+        CAutoIrisSetDlg popup;
+        EXPECT_EQ(popup.m_Slider->maximum(), 65535);
+        EXPECT_EQ(popup.m_Spin->Upper(), 65535);
+        EXPECT_EQ(camera.m_AILevel, 30000);
+    }
+    // Without the picture, the camera's 12 bits.
+    CAutoIrisSetDlg popup;
+    EXPECT_EQ(popup.m_Slider->maximum(), 4095);
+    EXPECT_EQ(camera.m_AILevel, 4095);
+    camera.m_Device = device;
+    camera.m_CaptureMode = mode;
+    camera.m_Color = color;
 }
 
 TEST_F(ImageToolPopupsTest, AutoIrisModesAreExclusiveAndShownInPaneFive)

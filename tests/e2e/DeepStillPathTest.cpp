@@ -3,7 +3,8 @@
 // 16-bit TIFF dropped on the window keeps its 16 bits: the status bar reads
 // its samples, a profile across it graphs them on an axis to 65536 at their
 // own height, the options' image format stays live, and saved again the
-// file holds every sample as it was.
+// file holds every sample as it was. A 16-bit PNG keeps its 16 bits alike,
+// and measurements drawn into it are saved as grey at 16 bits.
 #include "tests/e2e/E2eApp.h"
 #include "tests/e2e/E2eOptions.h"
 
@@ -15,13 +16,16 @@
 #include "platform/WideText.h"
 #include "shell/MainDlg.h"
 #include "shell/MainStatusBar.h"
+#include "tests/support/BurntSamples.h"
 #include "tests/support/FileDialogAnswer.h"
 #include "tests/support/ImageFixtures.h"
 #include "view/ImageDlg.h"
 #include "view/ThumbnailLayout.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -183,6 +187,85 @@ TEST_P(DeepStillPath, GridThumbnailAndSixteenBitProfile)
         EXPECT_EQ(m_App.Boxes().Count(), 0u);
     });
     EXPECT_EQ(FirstOtherDeepSample(again), "");
+}
+
+// A 16-bit PNG without a camera keeps its 16 bits as the TIFF does: the
+// status bar reads its samples and, saved again as PNG, the file holds every
+// one. A distance measured on it and saved with the measurements drawn into
+// the picture: the file holds the picture's samples, and under the line and
+// its labels the grey an 8-bit picture takes there, at 16 bits.
+TEST_P(DeepStillPath, SixteenBitPngKeptAndMeasurementsBurntInAsGrey)
+{
+    const std::string deep = m_App.Work() / "deep.png";
+    {
+        CDibImage picture;
+        ASSERT_TRUE(picture.Create(kDeepWidth, kDeepHeight, 16));
+        for (int y = 0; y < kDeepHeight; ++y)
+            for (int x = 0; x < kDeepWidth; ++x)
+                reinterpret_cast<uint16_t*>(picture.PictureRow(y))[x] = DeepSample(x);
+        ASSERT_TRUE(SaveImageFile(FromUtf8(deep).c_str(), &picture, 90, 16, 1));
+    }
+    const std::string again = m_App.Work() / "again.png";
+    const std::string burnt = m_App.Work() / "burnt.png";
+    CDibImage overBlack, overWhite;
+
+    m_App.Run([&](CMainDlg& main) {
+        CImageDlg& window = main.m_ImageDlg[0];
+        m_App.DropFiles(window, {QString::fromStdString(deep)});
+        const CDibImage still = window.m_Still.Copy();
+        ASSERT_EQ(still.m_BitCount, 16);
+        EXPECT_EQ(reinterpret_cast<const uint16_t*>(still.PictureRow(100))[201], DeepSample(201));
+        m_App.MoveOverImage(window, 201, 100);
+        EXPECT_EQ(main.m_StatusBar->PaneText(PANE_BRIGHTNESS), QString::number(DeepSample(201)));
+        m_App.Shot("png");
+
+        // Saved again as PNG, as it came.
+        ChangeOptions(main, [&](COptionSetDlg& dialog) { dialog.m_SaveDlg->m_Format->setCurrentIndex(3); });
+        EXPECT_EQ(theApp.m_Save.FileType[1], 4);
+        FILEDIALOGSEEN seen;
+        AnswerFileDialogWhenShown(QString::fromStdString(again), &seen);
+        m_App.ClickItem(4);
+        EXPECT_TRUE(seen.shown);
+
+        // A distance across the middle, saved drawn into the picture.
+        m_App.ClickItem(ITEM_LENGTH);
+        m_App.ClickImage(window, 40, 160);
+        m_App.ClickImage(window, 280, 160);
+        m_App.ClickImage(window, 300, 220, Qt::RightButton);
+        ASSERT_EQ(theApp.m_MeasureChain.m_Count, 1);
+        ChangeOptions(main, [&](COptionSetDlg& dialog) {
+            dialog.m_SaveDlg->m_SaveMeasure->setChecked(true);
+            dialog.m_SaveDlg->m_MeasureMode[0]->click();
+            dialog.show();
+            m_App.Shot("burn options");
+        });
+        EXPECT_EQ(theApp.m_Save.Measure, 1);
+        EXPECT_EQ(theApp.m_Save.MeasureMode, 0);
+        CDibImage black = BurntGreyPicture(window, kDeepWidth, kDeepHeight, 0);
+        CDibImage white = BurntGreyPicture(window, kDeepWidth, kDeepHeight, 255);
+        overBlack.Swap(black);
+        overWhite.Swap(white);
+        FILEDIALOGSEEN burning;
+        AnswerFileDialogWhenShown(QString::fromStdString(burnt), &burning);
+        m_App.ClickItem(4);
+        EXPECT_TRUE(burning.shown);
+        EXPECT_EQ(m_App.Boxes().Count(), 0u);
+        m_App.Shot("burnt");
+    });
+    EXPECT_EQ(FirstOtherDeepSample(again), "");
+
+    CDibImage saved;
+    ASSERT_TRUE(LoadImageFile(FromUtf8(burnt).c_str(), &saved, 16, 0));
+    EXPECT_EQ(FirstMisburntSample(saved, overBlack, overWhite, 16, 1, [](int32_t x, int32_t) { return DeepSample(x); }),
+              "");
+    // The line and, off its row, the labels, each wholly covered somewhere.
+    int line = 0, labels = 0;
+    for (int y = 0; y < kDeepHeight; ++y)
+        for (int x = 0; x < kDeepWidth; ++x)
+            if (overBlack.PictureRow(y)[x] == overWhite.PictureRow(y)[x])
+                ++(y == 160 ? line : labels);
+    EXPECT_GT(line, 200);
+    EXPECT_GT(labels, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DeepStillPath, ::testing::Values(E2eLanguage::Japanese, E2eLanguage::English),

@@ -166,9 +166,9 @@ TEST_P(StillPath, MeasureSaveAndOpenAgain)
         m_App.Shot("start");
         m_App.DropFiles(Window(), {QString::fromStdString(source)});
         ASSERT_FALSE(Window().m_Still.Copy().IsEmpty());
-        // A 16-bit PNG file opens at 8 bits: the PNG reader keeps the high
-        // byte of each sample.
-        EXPECT_EQ(Window().m_Still.Copy().m_BitCount, c.bits == 16 ? 8 : c.bits);
+        // Each file keeps its depth: without a camera a 16-bit PNG keeps its
+        // 16 bits, as a 16-bit TIFF does.
+        EXPECT_EQ(Window().m_Still.Copy().m_BitCount, c.bits);
         // The navigator shows the dropped picture as the window shows it.
         EXPECT_TRUE(NavigatorShowsPicture(main, Window()));
         m_App.Shot("dropped");

@@ -11,6 +11,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -97,25 +98,75 @@ int LoadPngBytes(const std::string& bytes, CDibImage* image, int dataBits = 10)
 
 }  // namespace
 
-TEST(PngFile, SixteenBitGreyFileAndMemory)
+// The file reader keeps the samples of a 16-bit grey file, shifted down to
+// the data bits as a TIFF's are; other 16-bit files keep their high bytes.
+// From memory every 16-bit file keeps 16-bit samples.
+TEST(PngFile, SixteenBitFilesByTheirLayout)
 {
     CTempFolder folder;
-    PNGPLAN plan;
-    plan.depth = 16;
-    plan.rows = {std::string("\xFF\xF0\x12\x34", 4), std::string("\x00\x10\xAB\xCD", 4)};
-    const std::string bytes = MakePng(plan);
-    WriteFileBytes(folder / "g16.png", bytes);
-    CDibImage fromFile;
-    ASSERT_EQ(LoadPngFile(WidePath(folder, "g16.png").c_str(), &fromFile, 12), 1);
-    EXPECT_EQ(fromFile.m_BitCount, 8);
-    EXPECT_EQ(PictureSample(fromFile, 0, 0, 0), 0xFF);
-    EXPECT_EQ(PictureSample(fromFile, 1, 0, 0), 0x12);
-    EXPECT_EQ(PictureSample(fromFile, 1, 1, 0), 0xAB);
+    const std::string grey = "\xFF\xF0\x12\x35";
+    const struct {
+        const char* name;
+        PNGPLAN plan;
+        int dataBits;
+        int bitCount;
+        std::vector<int> samples;  // of pixel (1, 0), in memory order
+    } cases[] = {
+        {"grey at 16 bits", {2, 1, 16, PNG_COLOR_TYPE_GRAY, {grey}, {}, {}, 0}, 16, 16, {0x1235}},
+        {"grey at 12 bits", {2, 1, 16, PNG_COLOR_TYPE_GRAY, {grey}, {}, {}, 0}, 12, 16, {0x123}},
+        {"grey with tRNS", {2, 1, 16, PNG_COLOR_TYPE_GRAY, {grey}, {}, {0, 0}, 0}, 16, 32, {0x12, 0x12, 0x12, 255}},
+        {"grey with alpha", {1, 1, 16, PNG_COLOR_TYPE_GRAY_ALPHA, {grey}, {}, {}, 0}, 16, 32, {}},
+        {"RGB", {1, 1, 16, PNG_COLOR_TYPE_RGB, {std::string("\x01\x02\x03\x04\x05\x06", 6)}, {}, {}, 0}, 16, 24,
+         {}},
+        {"grey at 8 bits", {2, 1, 8, PNG_COLOR_TYPE_GRAY, {std::string("\x07\x08", 2)}, {}, {}, 0}, 16, 8, {0x08}},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = MakePng(c.plan);
+        ASSERT_FALSE(bytes.empty()) << c.name;
+        WriteFileBytes(folder / "f.png", bytes);
+        CDibImage image;
+        ASSERT_EQ(LoadPngFile(WidePath(folder, "f.png").c_str(), &image, c.dataBits), 1) << c.name;
+        EXPECT_EQ(image.m_BitCount, c.bitCount) << c.name;
+        for (size_t k = 0; k < c.samples.size(); ++k)
+            EXPECT_EQ(PictureSample(image, 1, 0, int(k)), c.samples[k]) << c.name << " sample " << k;
+    }
+    // Grey with alpha and RGB: the high bytes (samples in file order).
+    CDibImage alpha, rgb;
+    WriteFileBytes(folder / "a.png", MakePng(cases[3].plan));
+    ASSERT_EQ(LoadPngFile(WidePath(folder, "a.png").c_str(), &alpha, 16), 1);
+    EXPECT_EQ(PictureSample(alpha, 0, 0, 0), 0xFF);
+    EXPECT_EQ(PictureSample(alpha, 0, 0, 3), 0x12);
+    WriteFileBytes(folder / "c.png", MakePng(cases[4].plan));
+    ASSERT_EQ(LoadPngFile(WidePath(folder, "c.png").c_str(), &rgb, 16), 1);
+    EXPECT_EQ(PictureSample(rgb, 0, 0, 0), 0x01);
+    EXPECT_EQ(PictureSample(rgb, 0, 0, 2), 0x05);
+    // From memory the grey file keeps its 16 bits too, shifted to 12.
     CDibImage fromMemory;
-    ASSERT_EQ(LoadPngBytes(bytes, &fromMemory, 12), 1);
+    ASSERT_EQ(LoadPngBytes(MakePng(cases[0].plan), &fromMemory, 12), 1);
     EXPECT_EQ(fromMemory.m_BitCount, 16);
     EXPECT_EQ(PictureSample(fromMemory, 0, 0, 0), 0x0FFF);
-    EXPECT_EQ(PictureSample(fromMemory, 1, 1, 0), 0xABCD >> 4);
+    EXPECT_EQ(PictureSample(fromMemory, 1, 0, 0), 0x1235 >> 4);
+}
+
+// A 16-bit grey picture saved as PNG and read back at 16 bits: every
+// sample as it was, odd values over the whole range, rows in their order.
+TEST(PngFile, SixteenBitGreyRoundTripKeepsEverySample)
+{
+    CTempFolder folder;
+    const auto sample = [](int x, int y) { return std::min(x * 256 + y * 85, 65535) | 1; };
+    CDibImage picture;
+    ASSERT_TRUE(picture.Create(257, 3, 16));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 257; ++x)
+            SetPictureSample(picture, x, y, 0, sample(x, y));
+    ASSERT_EQ(SaveImageFile(WidePath(folder, "r.png").c_str(), &picture, 90, 16, 1), 1);
+    CDibImage back;
+    ASSERT_EQ(LoadImageFile(WidePath(folder, "r.png").c_str(), &back, 16, 0), 1);
+    ASSERT_EQ(back.m_BitCount, 16);
+    ASSERT_EQ(back.m_Width, 257);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 257; ++x)
+            ASSERT_EQ(PictureSample(back, x, y, 0), sample(x, y)) << x << ", " << y;
 }
 
 TEST(PngFile, ReaderTransformsTable)
