@@ -80,6 +80,29 @@ protected:
         ADD_FAILURE() << "the frame of " << at << " ms was not drawn\n" << PipelineReport(*m_Window, m_Sim);
         return false;
     }
+    // Starts the capture at the clock's time and shows the camera's first
+    // frame at that time: a frame that came before the display thread
+    // began is not drawn, and the camera then gives another.
+    bool StartAt(uint32_t at)
+    {
+        m_Clock->Set(at);
+        const int32_t looked = m_Window->m_WorkersStarted.load();
+        if (m_Window->StartCapture() != 1) {
+            ADD_FAILURE() << "the capture did not start";
+            return false;
+        }
+        if (!WaitUntil([&] { return m_Window->m_WorkersStarted.load() >= looked + m_Window->m_WorkerCount; })) {
+            ADD_FAILURE() << "the workers did not start\n" << PipelineReport(*m_Window, m_Sim);
+            return false;
+        }
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            m_Sim->source.Trigger();
+            if (WaitUntil([&] { return m_Window->m_LastDrawnTick.load() == at; }, 250))
+                return true;
+        }
+        ADD_FAILURE() << "no first frame was drawn\n" << PipelineReport(*m_Window, m_Sim);
+        return false;
+    }
     // The same while recording, until the writer took the frame: a writer
     // whose queue is full refuses it, and the camera's next frame comes a
     // millisecond later.
@@ -127,21 +150,21 @@ TEST_F(RecordingCapture, Mp4LastsAsLongAsTheRecordingAtAnyDisplayRate)
         std::vector<PHASE> Before;  // shown before the recording starts
         std::vector<PHASE> During;
     } cases[] = {
-        {"7.9 fps", {{7.9, 1.5}}, {{7.9, 3.0}}},
+        {"7.9 fps", {{7.9, 2.5}}, {{7.9, 3.0}}},
         {"0.5 fps", {{0.5, 4.0}}, {{0.5, 8.0}}},
-        {"slowing from 20 to 2 fps", {{20.0, 1.5}}, {{20.0, 2.0}, {2.0, 3.0}}},
+        {"slowing from 20 to 2 fps", {{20.0, 2.5}}, {{20.0, 2.0}, {2.0, 3.0}}},
     };
     Watch(m_Sim);
     uint32_t last = kStart;
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.Name);
         last += 10000;
-        m_Clock->Set(last);
-        ASSERT_EQ(m_Window->StartCapture(), 1);
+        ASSERT_TRUE(StartAt(last));
         int32_t shown = 0;
         ASSERT_TRUE(FramesFor(c.Before, last, false, shown));
-        // The status bar's rate: the one the recording starts with.
-        EXPECT_NEAR(m_Window->m_DisplayFps.load(), c.Before.front().Rate, 0.05);
+        // The status bar's rate (measured over the last second or more):
+        // the one the recording starts with.
+        EXPECT_NEAR(m_Window->m_DisplayFps.load(), c.Before.front().Rate, 0.1);
 
         // Started a third of a frame after the last one, stopped two thirds
         // of a frame after the last one recorded.
