@@ -15,8 +15,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,24 +24,36 @@ using namespace zmtest;
 
 namespace {
 
-constexpr int32_t kKind = CAMKIND_QP32;  // a USB2 camera with a settable frame
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
-constexpr uint32_t kStart = 200000;  // the test clock's first reading
+constexpr int32_t kRecordingCaptureKind = CAMKIND_QP32;  // a USB2 camera with a settable frame
+constexpr int32_t kRecordingCaptureWidth = 64;
+constexpr int32_t kRecordingCaptureHeight = 48;
+constexpr uint32_t kRecordingCaptureStart = 200000;  // the test clock's first reading
 
 // The camera's frames at rate for a while, from the time of the frame
 // before.
-struct PHASE {
+struct CAMERAPHASE {
     double Rate;  // frames a second
     double Seconds;
 };
 
-class RecordingCapture : public CaptureWindowTest {
+// A camera shown for a while before the recording starts, then recorded.
+struct RECORDINGCAPTURECASE {
+    const char* Name;
+    std::vector<CAMERAPHASE> Before;
+    std::vector<CAMERAPHASE> During;
+};
+
+void PrintTo(const RECORDINGCAPTURECASE& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class RecordingCapture : public CaptureWindowTest, public ::testing::WithParamInterface<RECORDINGCAPTURECASE> {
 protected:
     void SetUp() override
     {
         // The window measures its display rate by this clock.
-        m_Clock = std::make_unique<CFakeClock>(kStart);
+        m_Clock = std::make_unique<CFakeClock>(kRecordingCaptureStart);
         CaptureWindowTest::SetUp();
         m_Saved = theApp.m_Save;
         std::memcpy(m_SavedDir, theApp.m_CurDir[0], sizeof m_SavedDir);
@@ -52,10 +64,10 @@ protected:
         theApp.m_Save.UseGPU = 0;
         CCameraContext& camera = Camera();
         camera.ReleaseCamera();
-        m_Sim = InstallInto<CPulsedUsb2>(camera, camera.m_pUsb2, kKind);
-        m_Sim->source.SetSize(kWidth, kHeight);
+        m_Sim = InstallInto<CPulsedUsb2>(camera, camera.m_pUsb2, kRecordingCaptureKind);
+        m_Sim->source.SetSize(kRecordingCaptureWidth, kRecordingCaptureHeight);
         m_Sim->source.SetDepth(8);
-        SetFrameSettings(kWidth, kHeight);
+        SetFrameSettings(kRecordingCaptureWidth, kRecordingCaptureHeight);
     }
     void TearDown() override
     {
@@ -120,9 +132,9 @@ protected:
     }
     // Frames at the phases' rates after the one at `last`, which becomes
     // the time of the last of them; `frames` counts them.
-    bool FramesFor(const std::vector<PHASE>& phases, uint32_t& last, bool recording, int32_t& frames)
+    bool FramesFor(const std::vector<CAMERAPHASE>& phases, uint32_t& last, bool recording, int32_t& frames)
     {
-        for (const PHASE& phase : phases) {
+        for (const CAMERAPHASE& phase : phases) {
             const double interval = 1000.0 / phase.Rate;
             const uint32_t begin = last;
             for (int32_t k = 1; k * interval <= phase.Seconds * 1000.0 + 0.5; ++k) {
@@ -143,57 +155,49 @@ protected:
     int32_t m_SavedTwo = 0;
 };
 
-TEST_F(RecordingCapture, Mp4LastsAsLongAsTheRecordingAtAnyDisplayRate)
+TEST_P(RecordingCapture, Mp4LastsAsLongAsTheRecording)
 {
-    struct CASE {
-        const char* Name;
-        std::vector<PHASE> Before;  // shown before the recording starts
-        std::vector<PHASE> During;
-    } cases[] = {
-        {"7.9 fps", {{7.9, 2.5}}, {{7.9, 3.0}}},
-        {"0.5 fps", {{0.5, 4.0}}, {{0.5, 8.0}}},
-        {"slowing from 20 to 2 fps", {{20.0, 2.5}}, {{20.0, 2.0}, {2.0, 3.0}}},
-    };
+    const RECORDINGCAPTURECASE& c = GetParam();
     Watch(m_Sim);
-    uint32_t last = kStart;
-    for (const CASE& c : cases) {
-        SCOPED_TRACE(c.Name);
-        last += 10000;
-        ASSERT_TRUE(StartAt(last));
-        int32_t shown = 0;
-        ASSERT_TRUE(FramesFor(c.Before, last, false, shown));
-        // The status bar's rate (measured over the last second or more):
-        // the one the recording starts with.
-        EXPECT_NEAR(m_Window->m_DisplayFps.load(), c.Before.front().Rate, 0.1);
+    uint32_t last = kRecordingCaptureStart;
+    ASSERT_TRUE(StartAt(last));
+    int32_t shown = 0;
+    ASSERT_TRUE(FramesFor(c.Before, last, false, shown));
+    // The status bar's rate (measured over the last second or more): the
+    // one the recording starts with.
+    EXPECT_NEAR(m_Window->m_DisplayFps.load(), c.Before.back().Rate, 0.1);
 
-        // Started a third of a frame after the last one, stopped two thirds
-        // of a frame after the last one recorded.
-        const double lastInterval = 1000.0 / c.During.back().Rate;
-        const uint32_t started = last + uint32_t(1000.0 / c.Before.back().Rate / 3);
-        m_Clock->Set(started);
-        ASSERT_EQ(m_Window->ToggleRecording(), 1);
-        int32_t recorded = 0;
-        ASSERT_TRUE(FramesFor(c.During, last, true, recorded));
-        const uint32_t stopped = last + uint32_t(lastInterval * 2 / 3);
-        m_Clock->Set(stopped);
-        EXPECT_EQ(m_Window->ToggleRecording(), 1);
-        EXPECT_EQ(Camera().m_Recording.load(), 0);
-        EXPECT_EQ(Writer().GetFrameCount(), uint64_t(recorded));
-        m_Window->StopCapture();
+    // Started a third of a frame after the last one shown, stopped two
+    // thirds of a frame after the last one recorded.
+    const double lastInterval = 1000.0 / c.During.back().Rate;
+    const uint32_t started = last + uint32_t(1000.0 / c.Before.back().Rate / 3);
+    m_Clock->Set(started);
+    ASSERT_EQ(m_Window->ToggleRecording(), 1);
+    int32_t recorded = 0;
+    ASSERT_TRUE(FramesFor(c.During, last, true, recorded));
+    const uint32_t stopped = last + uint32_t(lastInterval * 2 / 3);
+    m_Clock->Set(stopped);
+    EXPECT_EQ(m_Window->ToggleRecording(), 1);
+    EXPECT_EQ(Camera().m_Recording.load(), 0);
+    EXPECT_EQ(Writer().GetFrameCount(), uint64_t(recorded));
 
-        const std::string path = m_Folder / (ToUtf8(TextView(Camera().m_RecordBaseName)) + ".mp4");
-        const auto video = ReadVideoFile(path, "BGRx");
-        ASSERT_TRUE(video.Ok) << video.Error;
-        EXPECT_EQ(video.Frames.size(), size_t(recorded));
-        // Within one frame of the time recorded, as the file says and as
-        // its frames play.
-        const double recordedNs = double(stopped - started) * 1e6;
-        EXPECT_NEAR(double(video.Duration), recordedNs, lastInterval * 1e6);
-        ASSERT_FALSE(video.Frames.empty());
-        const auto& end = video.Frames.back();
-        EXPECT_NEAR(double(end.Pts + end.Duration - video.Frames.front().Pts), recordedNs, lastInterval * 1e6);
-        std::filesystem::remove(path);
-    }
+    const std::string path = m_Folder / (ToUtf8(TextView(Camera().m_RecordBaseName)) + ".mp4");
+    const auto video = ReadVideoFile(path, "BGRx");
+    ASSERT_TRUE(video.Ok) << video.Error;
+    EXPECT_EQ(video.Frames.size(), size_t(recorded));
+    // Within one frame of the time recorded, as the file says and as its
+    // frames play.
+    const double recordedNs = double(stopped - started) * 1e6;
+    EXPECT_NEAR(double(video.Duration), recordedNs, lastInterval * 1e6);
+    ASSERT_FALSE(video.Frames.empty());
+    const auto& end = video.Frames.back();
+    EXPECT_NEAR(double(end.Pts + end.Duration - video.Frames.front().Pts), recordedNs, lastInterval * 1e6);
 }
+
+INSTANTIATE_TEST_SUITE_P(DisplayRates, RecordingCapture,
+                         ::testing::Values(RECORDINGCAPTURECASE{"Fraction", {{7.9, 2.5}}, {{7.9, 3.0}}},
+                                           RECORDINGCAPTURECASE{"BelowOneFrameASecond", {{0.5, 4.0}}, {{0.5, 8.0}}},
+                                           RECORDINGCAPTURECASE{"Slowing", {{20.0, 2.5}}, {{20.0, 2.0}, {2.0, 3.0}}}),
+                         [](const ::testing::TestParamInfo<RECORDINGCAPTURECASE>& info) { return std::string(info.param.Name); });
 
 }  // namespace
