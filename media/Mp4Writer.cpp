@@ -28,11 +28,11 @@ constexpr uint64_t kIndexUpdateNs = GST_SECOND;
 // Frames carry their own durations, which mostly differ by a millisecond
 // from one frame to the next: the index then takes about 10 bytes a frame
 // (size and duration) plus its chunk tables. The room kept for the hour is
-// sized for the rate at the opening, and never below the muxer's own
-// default.
+// sized for the rate at the opening, and for 60 frames a second at least,
+// as a camera may speed up while recording.
 constexpr uint32_t kIndexBytesPerFrame = 12;
 constexpr uint32_t kIndexBytesPerSecondBase = 128;
-constexpr uint32_t kMuxerIndexBytesPerSecond = 550;
+constexpr uint64_t kIndexRateFloor = 60;
 // The rate a queue and an index are sized for when none was measured yet
 // (the rate an AVI recording opens with).
 constexpr double kUnknownRate = 30.0;
@@ -357,8 +357,8 @@ bool CMp4Writer::Open(const char16_t* path, uint32_t width, uint32_t height, dou
     const double rate = framesPerSecond > 0.0 ? framesPerSecond : kUnknownRate;
     const uint64_t framesEachSecond = uint64_t(std::ceil(std::min(rate, 1e6)));
     m_QueueBytes = uint64_t(width) * height * 4 * std::max<uint64_t>(framesEachSecond, 2);
-    m_IndexBytesPerSecond = uint32_t(std::clamp<uint64_t>(framesEachSecond * kIndexBytesPerFrame + kIndexBytesPerSecondBase,
-                                                          kMuxerIndexBytesPerSecond, UINT32_MAX));
+    m_IndexBytesPerSecond = uint32_t(std::min<uint64_t>(
+        std::max(framesEachSecond, kIndexRateFloor) * kIndexBytesPerFrame + kIndexBytesPerSecondBase, UINT32_MAX));
     m_ClockTick = GetTickCount();
     m_ClockNs = 0;
     m_HeldNs = 0;
