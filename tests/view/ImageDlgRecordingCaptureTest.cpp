@@ -6,6 +6,7 @@
 // back by the media framework lasts as long as the recording and holds
 // every frame written.
 #include "platform/WideText.h"
+#include "tests/support/Await.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VideoReader.h"
@@ -13,11 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace zmtest;
@@ -116,18 +120,24 @@ protected:
         return false;
     }
     // The same while recording, until the writer took the frame: a writer
-    // whose queue is full refuses it, and the camera's next frame comes a
-    // millisecond later.
-    bool RecordFrameAt(uint32_t at)
+    // whose encoder is still behind (starting, or slowed by a sanitizer)
+    // refuses it, and the camera's next frame comes a millisecond later,
+    // `at` moving on with it.
+    bool RecordFrameAt(uint32_t& at)
     {
         const uint64_t before = Writer().GetFrameCount();
-        for (uint32_t t = at; t < at + 50; ++t) {
-            if (!ShowFrameAt(t))
+        const uint32_t first = at;
+        const auto limit = std::chrono::steady_clock::now() + AwaitLimit();
+        for (;; ++at) {
+            if (!ShowFrameAt(at))
                 return false;
             if (Writer().GetFrameCount() > before)
                 return true;
+            if (std::chrono::steady_clock::now() > limit)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ADD_FAILURE() << "the writer took no frame from " << at << " ms on";
+        ADD_FAILURE() << "the writer took no frame from " << first << " ms to " << at << " ms";
         return false;
     }
     // Frames at the phases' rates after the one at `last`, which becomes
@@ -138,7 +148,7 @@ protected:
             const double interval = 1000.0 / phase.Rate;
             const uint32_t begin = last;
             for (int32_t k = 1; k * interval <= phase.Seconds * 1000.0 + 0.5; ++k) {
-                last = begin + uint32_t(std::lround(k * interval));
+                last = std::max(begin + uint32_t(std::lround(k * interval)), last + 1);
                 if (!(recording ? RecordFrameAt(last) : ShowFrameAt(last)))
                     return false;
                 ++frames;
