@@ -298,16 +298,20 @@ TEST_F(Mp4WriterTest, AFullQueueRefusesFramesWithoutWaiting)
 TEST_F(Mp4WriterTest, AFrameHandedOverWhileTheFileIsFinishedIsRefusedAtOnce)
 {
     const int32_t width = 1280, height = 720;
+    CFakeClock clock(90000);
     CPatientMp4Writer writer;
     ASSERT_TRUE(writer.Open(Path("f.mp4").c_str(), width, height, 30, 8000000, 0));
     std::mt19937 noise(5);
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     for (auto& byte : pixels)
         byte = uint8_t(noise());
-    // A second of noise frames waiting: finishing takes a while.
+    // A second of noise frames at 30 a second waiting: finishing takes a
+    // while.
     int32_t accepted = 0;
-    while (accepted < 60 && writer.WriteFrame(pixels.data(), width * 4))
+    while (accepted < 60 && writer.WriteFrame(pixels.data(), width * 4)) {
         ++accepted;
+        clock.Advance(33);
+    }
     std::atomic<bool> finished{false};
     bool finishedWell = false;
     std::thread finisher([&] {
@@ -356,20 +360,23 @@ TEST_F(Mp4WriterTest, AFrameMadeForAFinishedFileIsRefusedByTheNext)
 TEST_F(Mp4WriterTest, AFullDiskMarksTheWriterAndKeepsWhatWasIndexed)
 {
     const int32_t width = 320, height = 240;
+    CFakeClock clock(60000);
     CPatientMp4Writer writer;
     writer.SetFinishTimeoutMs(10000);
     std::mt19937 noise(3);
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     bool finished = true;
     {
-        // The muxer reserves about 2 MB for its index first.
-        zmtest::CFileSizeLimit limit(7 * 1024 * 1024);
+        // The muxer reserves about 3 MB for its index first.
+        zmtest::CFileSizeLimit limit(9 * 1024 * 1024);
         ASSERT_TRUE(writer.Open(Path("d.mp4").c_str(), width, height, 10, 8000000, 0));
-        // Noise frames at 8 Mbit/s: about 100 KB each, so the limit is
-        // reached after a few seconds of stream time.
+        // Noise frames at 10 a second and 8 Mbit/s: about 100 KB each, so
+        // the limit is reached after a few seconds of stream time, in which
+        // the index was written into the file a few times.
         for (int32_t i = 0; i < 600 && writer.GetError() == 0; ++i) {
             for (auto& byte : pixels)
                 byte = uint8_t(noise());
+            clock.Advance(100);
             Push(writer, pixels.data(), width * 4);
         }
         finished = writer.Finalize();
