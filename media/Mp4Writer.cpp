@@ -3,6 +3,7 @@
 #include "imaging/FileBuffer.h"
 #include "media/BackgroundTaskPool.h"
 #include "platform/MediaRuntime.h"
+#include "platform/TickCount.h"
 
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
@@ -10,9 +11,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,6 +25,20 @@ constexpr const char* kSoftwareEncoder = "x264enc";
 // recording is finished as a plain file all the same.
 constexpr uint64_t kReservedDurationNs = uint64_t(3600) * GST_SECOND;
 constexpr uint64_t kIndexUpdateNs = GST_SECOND;
+// Frames carry their own durations, which mostly differ by a millisecond
+// from one frame to the next: the index then takes about 10 bytes a frame
+// (size and duration) plus its chunk tables. The room kept for the hour is
+// sized for the rate at the opening, and for 60 frames a second at least,
+// as a camera may speed up while recording.
+constexpr uint32_t kIndexBytesPerFrame = 12;
+constexpr uint32_t kIndexBytesPerSecondBase = 128;
+constexpr uint64_t kIndexRateFloor = 60;
+// The rate a queue and an index are sized for when none was measured yet
+// (the rate an AVI recording opens with).
+constexpr double kUnknownRate = 30.0;
+// The clock counts milliseconds: frames handed over within one are set a
+// millisecond apart, so that every frame keeps a duration.
+constexpr uint64_t kFrameStepNs = GST_MSECOND;
 // Encoding is background work: its threads run this many nice steps below
 // the program's, so that a busy encoder never holds up the display thread
 // that hands it the frames (a full queue drops frames instead).
@@ -246,9 +263,10 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
                  guint64(0), nullptr);
     gst_object_unref(converted);
 
+    // A variable rate: every frame carries its time and its duration.
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
                                         int(m_Width), "height", G_TYPE_INT, int(m_Height), "framerate",
-                                        GST_TYPE_FRACTION, int(m_FrameRate), 1, nullptr);
+                                        GST_TYPE_FRACTION, 0, 1, nullptr);
     g_object_set(m_Source, "caps", caps, "format", GST_FORMAT_TIME, "block", FALSE, "max-bytes",
                  guint64(m_QueueBytes), nullptr);
     // Frame buffers are recycled: no fresh allocation (and page faults) on
@@ -277,7 +295,7 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
             gst_util_set_object_arg(G_OBJECT(encode), "speed-preset", m_SpeedPreset.c_str());
     }
     g_object_set(mux, "reserved-max-duration", guint64(kReservedDurationNs), "reserved-moov-update-period",
-                 guint64(kIndexUpdateNs), nullptr);
+                 guint64(kIndexUpdateNs), "reserved-bytes-per-sec", guint(m_IndexBytesPerSecond), nullptr);
     g_object_set(sink, "location", path.c_str(), nullptr);
     gst_object_unref(encode);
     gst_object_unref(mux);
@@ -298,6 +316,10 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
 
 void CMp4Writer::ReleasePipeline()
 {
+    if (m_Held) {
+        gst_buffer_unref(m_Held);
+        m_Held = nullptr;
+    }
     if (m_Pipeline) {
         gst_element_set_state(m_Pipeline, GST_STATE_NULL);
         GstBus* bus = gst_element_get_bus(m_Pipeline);
@@ -318,22 +340,28 @@ void CMp4Writer::ReleasePipeline()
     m_Encoder.clear();
 }
 
-bool CMp4Writer::Open(const char16_t* path, uint32_t width, uint32_t height, uint32_t framesPerSecond,
+bool CMp4Writer::Open(const char16_t* path, uint32_t width, uint32_t height, double framesPerSecond,
                       uint32_t bitRate, int32_t hardware)
 {
     std::lock_guard finishing(m_FinishLock);
     std::lock_guard lock(m_Lock);
-    if (m_Open || !path || !path[0] || !width || !height || !framesPerSecond)
+    if (m_Open || !path || !path[0] || !width || !height || !(framesPerSecond >= 0.0) || std::isinf(framesPerSecond))
         return false;
     if (!MediaStartup())
         return false;
     m_Width = width;
     m_Height = height;
-    m_FrameRate = framesPerSecond;
     m_FrameCount = 0;
-    m_FrameDuration = 10000000u / framesPerSecond;
     m_BitRateKbps = std::max<uint32_t>(bitRate / 1000, 1);
-    m_QueueBytes = uint64_t(width) * height * 4 * std::max<uint32_t>(framesPerSecond, 2);
+    // Whole frames a second, rounded up: a rate below one still queues two.
+    const double rate = framesPerSecond > 0.0 ? framesPerSecond : kUnknownRate;
+    const uint64_t framesEachSecond = uint64_t(std::ceil(std::min(rate, 1e6)));
+    m_QueueBytes = uint64_t(width) * height * 4 * std::max<uint64_t>(framesEachSecond, 2);
+    m_IndexBytesPerSecond = uint32_t(std::min<uint64_t>(
+        std::max(framesEachSecond, kIndexRateFloor) * kIndexBytesPerFrame + kIndexBytesPerSecondBase, UINT32_MAX));
+    m_ClockTick = GetTickCount();
+    m_ClockNs = 0;
+    m_HeldNs = 0;
     m_Refused = 0;
     m_Error = 0;
     const std::string file = PathToUtf8(path);
@@ -376,6 +404,7 @@ int32_t CMp4Writer::WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t
                          static_cast<unsigned long long>(m_Refused));
         return 0;
     }
+    const uint64_t now = StreamTimeNow();
     GstBufferPoolAcquireParams params = {};
     params.flags = GST_BUFFER_POOL_ACQUIRE_FLAG_DONTWAIT;
     GstBuffer* buffer = nullptr;
@@ -393,12 +422,34 @@ int32_t CMp4Writer::WriteFrame(const uint8_t* pixels, int32_t rowLength, int32_t
         ConvertRow(map.data + row * rowBytes, pixels + from, m_Width, bytesPerPixel);
     }
     gst_buffer_unmap(buffer, &map);
-    GST_BUFFER_PTS(buffer) = m_FrameCount * m_FrameDuration * 100;
-    GST_BUFFER_DURATION(buffer) = m_FrameDuration * 100;
-    if (gst_app_src_push_buffer(source, buffer) != GST_FLOW_OK)
+    // The first frame is shown from the opening; each later one from the
+    // time it came, and the one before lasts until then.
+    const uint64_t time = m_FrameCount == 0 ? 0 : std::max(now, m_HeldNs + kFrameStepNs);
+    if (m_Held && !PushHeld(time)) {
+        gst_buffer_unref(buffer);
         return 0;
+    }
+    m_Held = buffer;
+    m_HeldNs = time;
     ++m_FrameCount;
     return 1;
+}
+
+uint64_t CMp4Writer::StreamTimeNow()
+{
+    // Unsigned steps: the clock may wrap during a recording.
+    const uint32_t tick = GetTickCount();
+    m_ClockNs += uint64_t(tick - m_ClockTick) * GST_MSECOND;
+    m_ClockTick = tick;
+    return m_ClockNs;
+}
+
+bool CMp4Writer::PushHeld(uint64_t endNs)
+{
+    GstBuffer* held = std::exchange(m_Held, nullptr);
+    GST_BUFFER_PTS(held) = m_HeldNs;
+    GST_BUFFER_DURATION(held) = endNs - m_HeldNs;
+    return gst_app_src_push_buffer(GST_APP_SRC(m_Source), held) == GST_FLOW_OK;
 }
 
 bool CMp4Writer::Finalize()
@@ -413,6 +464,9 @@ bool CMp4Writer::Finalize()
         if (!m_Open)
             return true;
         m_Open = false;  // nothing is queued after the end of the stream
+        // The last frame lasts until now.
+        if (m_Held)
+            PushHeld(std::max(StreamTimeNow(), m_HeldNs + kFrameStepNs));
         gst_app_src_end_of_stream(GST_APP_SRC(m_Source));
     }
     GstBus* bus = gst_element_get_bus(m_Pipeline);

@@ -96,7 +96,10 @@ int32_t CImageRecorder::Start(CCameraContext& camera, const char16_t* path, cons
         return 0;
     bool opened = false;
     if (writer == RECORD_MP4) {
-        const uint32_t rate = fps >= 1.0 && fps < 100000.0 ? uint32_t(fps) : 0;
+        // The display rate as measured, fractions and rates below one frame
+        // a second kept; 0 before the first measure. It sizes the writer's
+        // queue; each frame takes the time it is handed over.
+        const double rate = fps > 0.0 && fps < 100000.0 ? fps : 0.0;
         opened = camera.m_Mp4Writer.Open(file.c_str(), uint32_t(frame.m_Width), uint32_t(frame.m_Height), rate,
                                          kRecordBitRate, theApp.m_Save.UseGPU);
     } else {

@@ -30,7 +30,8 @@ class CCameraContext;
 class CImageRecorder {
 public:
     // Starts recording camera to path with the writer of "Save.FilterIndexRec"
-    // for frames the size of frame (fps: the display rate, for MP4): creates
+    // for frames the size of frame (fps: the display rate measured so far,
+    // for MP4, whose frames take the times they are handed over): creates
     // its folder and takes the first free name (path, then "-2", "-3" ...
     // before the extension). 1 when recording started; 0 when the option is
     // unknown, a recording runs, or no name or writer could be had.

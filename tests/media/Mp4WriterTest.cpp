@@ -1,10 +1,12 @@
 // The MP4 writer: files the media framework's own demuxer and decoder read
-// back upright and in order with the stream's times, refusals that never
-// wait, encoder choice, a full disk, and encoding threads that run below
-// the program's priority and end with the file.
+// back upright and in order, each frame at the time it was handed over and
+// the file as long as the recording, refusals that never wait, encoder
+// choice, a full disk, and encoding threads that run below the program's
+// priority and end with the file.
 #include "media/Mp4Writer.h"
 #include "platform/WideText.h"
 #include "tests/support/Await.h"
+#include "tests/support/FakeClock.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Sanitized.h"
 #include "tests/support/TempFolder.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -147,22 +150,45 @@ protected:
     CTempFolder m_Folder;
 };
 
-TEST_F(Mp4WriterTest, FramesReadBackUprightInOrderWithTheirTimes)
+// Frames handed over at uneven times (a camera that slows, two frames in
+// one millisecond, a clock that wraps) keep them: the first is shown
+// from the opening, each later one from its own time, the last until the
+// finish, and the file lasts from the opening to the finish.
+TEST_F(Mp4WriterTest, FramesReadBackUprightInOrderAtTheTimesTheyCame)
 {
     const int32_t width = 160, height = 120;
+    CFakeClock clock(4294967296u - 3000);  // the clock wraps 3 s in
     CPatientMp4Writer writer;
-    ASSERT_TRUE(writer.Open(Path("a.mp4").c_str(), width, height, 7, 8000000, 0));
+    ASSERT_TRUE(writer.Open(Path("a.mp4").c_str(), width, height, 7.9, 8000000, 0));
     EXPECT_TRUE(writer.IsOpen());
     EXPECT_EQ(writer.GetEncoderName(), "x264enc");
-    const int32_t frames = 9;
-    for (int32_t i = 0; i < frames; ++i) {
+    // Milliseconds after the opening at which each frame is handed over,
+    // and where it is expected in the file.
+    struct FRAME {
+        uint32_t HandedOver;
+        int64_t ShownMs;
+    } frames[] = {
+        {40, 0},      // the first: from the opening
+        {167, 167},   // 7.9 frames a second
+        {293, 293},
+        {420, 420},
+        {1420, 1420},  // slowed to one a second
+        {1420, 1421},  // in the same millisecond: a millisecond on
+        {3420, 3420},  // and to one in two seconds
+        {5420, 5420},
+    };
+    const uint32_t opened = clock.Now();
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        clock.Set(opened + frames[i].HandedOver);
         // 32-bit, 24-bit and 8-bit sources alike.
         const int32_t bytes = i % 3 == 0 ? 4 : i % 3 == 1 ? 3 : 1;
-        const auto pixels = NumberedFrame(i, width, height, bytes);
+        const auto pixels = NumberedFrame(int32_t(i), width, height, bytes);
         const int32_t stride = (width * bytes + 3) / 4 * 4;
         ASSERT_EQ(Push(writer, pixels.data(), stride, bytes), 1) << i;
     }
-    EXPECT_EQ(writer.GetFrameCount(), uint64_t(frames));
+    EXPECT_EQ(writer.GetFrameCount(), uint64_t(std::size(frames)));
+    const int64_t finishedMs = 6100;
+    clock.Set(opened + uint32_t(finishedMs));
     EXPECT_TRUE(writer.Finalize());
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_TRUE(writer.Finalize());  // closed: nothing to do
@@ -171,16 +197,14 @@ TEST_F(Mp4WriterTest, FramesReadBackUprightInOrderWithTheirTimes)
     ASSERT_TRUE(video.Ok) << video.Error;
     EXPECT_EQ(video.Width, width);
     EXPECT_EQ(video.Height, height);
-    EXPECT_EQ(video.RateNum, 7);
-    EXPECT_EQ(video.RateDen, 1);
-    ExpectNumberedFrames(video, frames);
-    const int64_t frameNs = 1428571 * int64_t(100);
+    ExpectNumberedFrames(video, std::size(frames));
+    const double ms = 1e6, muxerTick = 1e5;  // the muxer keeps tenths of a millisecond
     for (size_t i = 0; i < video.Frames.size(); ++i) {
-        EXPECT_NEAR(double(video.Frames[i].Pts), double(int64_t(i) * frameNs), 1e6) << i;
-        EXPECT_NEAR(double(video.Frames[i].Duration), double(frameNs), 1e6) << i;
+        const int64_t endMs = i + 1 < std::size(frames) ? frames[i + 1].ShownMs : finishedMs;
+        EXPECT_NEAR(double(video.Frames[i].Pts), frames[i].ShownMs * ms, muxerTick) << i;
+        EXPECT_NEAR(double(video.Frames[i].Duration), (endMs - frames[i].ShownMs) * ms, muxerTick) << i;
     }
-    const auto& last = video.Frames.back();
-    EXPECT_NEAR(double(last.Pts + last.Duration), double(frames * frameNs), 1e6);
+    EXPECT_NEAR(double(video.Duration), finishedMs * ms, muxerTick);
 }
 
 TEST_F(Mp4WriterTest, TopDownRowsGoInAsTheyAre)
@@ -209,13 +233,16 @@ TEST_F(Mp4WriterTest, OpenRefusesAndLeavesNoFile)
     EXPECT_FALSE(writer.Open(nullptr, 16, 16, 30, 8000000, 0));
     EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 0, 16, 30, 8000000, 0));
     EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 16, 0, 30, 8000000, 0));
-    EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 16, 16, 0, 8000000, 0));
+    EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 16, 16, -1.0, 8000000, 0));
+    EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 16, 16, std::nan(""), 8000000, 0));
+    EXPECT_FALSE(writer.Open(Path("z.mp4").c_str(), 16, 16, HUGE_VAL, 8000000, 0));
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "z.mp4"));
     EXPECT_FALSE(writer.Open(Path("missing/z.mp4").c_str(), 16, 16, 30, 8000000, 0));
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_EQ(writer.WriteFrame(NumberedFrame(0, 16, 16).data(), 64), 0);
 
-    ASSERT_TRUE(writer.Open(Path("o.mp4").c_str(), 16, 16, 30, 8000000, 0));
+    // A rate not measured yet: the frames carry their own times.
+    ASSERT_TRUE(writer.Open(Path("o.mp4").c_str(), 16, 16, 0.0, 8000000, 0));
     EXPECT_FALSE(writer.Open(Path("p.mp4").c_str(), 16, 16, 30, 8000000, 0));  // already open
     EXPECT_EQ(writer.WriteFrame(nullptr, 64), 0);
     EXPECT_TRUE(writer.Finalize());
@@ -236,6 +263,7 @@ TEST_F(Mp4WriterTest, HardwareEncodersThatDoNotStartFallBackToSoftware)
 TEST_F(Mp4WriterTest, AFullQueueRefusesFramesWithoutWaiting)
 {
     const int32_t width = 1280, height = 720;
+    CFakeClock clock(30000);
     CPatientMp4Writer writer;
     // At 1 frame per second the queue holds two frames.
     ASSERT_TRUE(writer.Open(Path("q.mp4").c_str(), width, height, 1, 8000000, 0));
@@ -243,38 +271,47 @@ TEST_F(Mp4WriterTest, AFullQueueRefusesFramesWithoutWaiting)
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     for (auto& byte : pixels)
         byte = uint8_t(noise());
-    int32_t accepted = 0, refused = 0;
+    std::vector<double> acceptedAt;  // seconds after the opening
+    int32_t refused = 0;
     for (int32_t i = 0; i < 40; ++i) {
+        clock.Set(30000 + uint32_t(i) * 1000);
         if (writer.WriteFrame(pixels.data(), width * 4))
-            ++accepted;
+            acceptedAt.push_back(i);
         else
             ++refused;
     }
     EXPECT_GT(refused, 0);
-    EXPECT_EQ(writer.GetFrameCount(), uint64_t(accepted));
+    EXPECT_EQ(writer.GetFrameCount(), uint64_t(acceptedAt.size()));
     EXPECT_EQ(writer.GetError(), 0);
+    clock.Set(30000 + 40 * 1000);
     ASSERT_TRUE(writer.Finalize());
     const auto video = zmtest::ReadVideoFile(m_Folder / "q.mp4", "BGRx");
     ASSERT_TRUE(video.Ok) << video.Error;
-    ASSERT_EQ(video.Frames.size(), size_t(accepted));
-    // Refused frames leave no gap in the times.
+    ASSERT_EQ(video.Frames.size(), acceptedAt.size());
+    // A refused frame leaves the one before it on until the next one taken;
+    // the file still lasts the whole 40 s.
     for (size_t i = 0; i < video.Frames.size(); ++i)
-        EXPECT_NEAR(double(video.Frames[i].Pts), double(i) * 1e9, 1e6);
+        EXPECT_NEAR(double(video.Frames[i].Pts), acceptedAt[i] * 1e9, 1e6);
+    EXPECT_NEAR(double(video.Duration), 40e9, 1e6);
 }
 
 TEST_F(Mp4WriterTest, AFrameHandedOverWhileTheFileIsFinishedIsRefusedAtOnce)
 {
     const int32_t width = 1280, height = 720;
+    CFakeClock clock(90000);
     CPatientMp4Writer writer;
     ASSERT_TRUE(writer.Open(Path("f.mp4").c_str(), width, height, 30, 8000000, 0));
     std::mt19937 noise(5);
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     for (auto& byte : pixels)
         byte = uint8_t(noise());
-    // A second of noise frames waiting: finishing takes a while.
+    // A second of noise frames at 30 a second waiting: finishing takes a
+    // while.
     int32_t accepted = 0;
-    while (accepted < 60 && writer.WriteFrame(pixels.data(), width * 4))
+    while (accepted < 60 && writer.WriteFrame(pixels.data(), width * 4)) {
         ++accepted;
+        clock.Advance(33);
+    }
     std::atomic<bool> finished{false};
     bool finishedWell = false;
     std::thread finisher([&] {
@@ -323,20 +360,23 @@ TEST_F(Mp4WriterTest, AFrameMadeForAFinishedFileIsRefusedByTheNext)
 TEST_F(Mp4WriterTest, AFullDiskMarksTheWriterAndKeepsWhatWasIndexed)
 {
     const int32_t width = 320, height = 240;
+    CFakeClock clock(60000);
     CPatientMp4Writer writer;
     writer.SetFinishTimeoutMs(10000);
     std::mt19937 noise(3);
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     bool finished = true;
     {
-        // The muxer reserves about 2 MB for its index first.
-        zmtest::CFileSizeLimit limit(7 * 1024 * 1024);
+        // The muxer reserves about 3 MB for its index first.
+        zmtest::CFileSizeLimit limit(9 * 1024 * 1024);
         ASSERT_TRUE(writer.Open(Path("d.mp4").c_str(), width, height, 10, 8000000, 0));
-        // Noise frames at 8 Mbit/s: about 100 KB each, so the limit is
-        // reached after a few seconds of stream time.
+        // Noise frames at 10 a second and 8 Mbit/s: about 100 KB each, so
+        // the limit is reached after a few seconds of stream time, in which
+        // the index was written into the file a few times.
         for (int32_t i = 0; i < 600 && writer.GetError() == 0; ++i) {
             for (auto& byte : pixels)
                 byte = uint8_t(noise());
+            clock.Advance(100);
             Push(writer, pixels.data(), width * 4);
         }
         finished = writer.Finalize();

@@ -100,8 +100,12 @@ VIDEOCONTENT ReadVideoFile(const std::string& path, const char* format, int time
                 content.Error = BusError(pipeline);
             break;
         }
-        if (content.Frames.empty())
+        if (content.Frames.empty()) {
             TakeFormat(sample, content);
+            gint64 duration = -1;
+            if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &duration))
+                content.Duration = duration;
+        }
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         VIDEOFRAME frame;
         {

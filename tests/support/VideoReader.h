@@ -1,7 +1,8 @@
 #pragma once
 // Reads a video file back through the media framework's own demuxers and
 // decoders (decodebin), independently of the program's writers: every frame
-// as top-down BGR or BGRx rows with its time stamps, and the stream's rate.
+// as top-down BGR or BGRx rows with its time stamps, the stream's rate and
+// the file's duration.
 // Gives up after a bounded wait, so a broken file fails a test, never hangs it.
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ struct VIDEOCONTENT {
     int32_t Stride = 0;
     int32_t RateNum = 0;  // frame rate as a fraction
     int32_t RateDen = 1;
+    int64_t Duration = -1;  // nanoseconds, as the file tells a player; -1 when unknown
     std::vector<VIDEOFRAME> Frames;
 };
 

@@ -25,17 +25,6 @@ constexpr int32_t kAutoExposureCaptureHeight = 48;
 constexpr int32_t kTarget = 100;
 constexpr int32_t kExposure = 400;
 
-// A USB2 camera fed by a pulse generator: one frame per Trigger() of the
-// test, in live mode too, so the test sets the scene before each frame.
-class CPulsedUsb2 : public CSimUsb2Camera {
-public:
-    int32_t StartCapture() override
-    {
-        source.SetTriggerMode(true);
-        return CSimUsb2Camera::StartCapture();
-    }
-};
-
 std::vector<std::pair<int32_t, int32_t>> g_CaptureShown;
 
 void RecordCaptureShown(int32_t control, int32_t value)

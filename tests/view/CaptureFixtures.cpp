@@ -28,6 +28,12 @@ int32_t CStuckTriggerJ5::SetExtTrigger(int32_t mode, int32_t option)
     return mode == 0 ? 0 : 1;
 }
 
+int32_t CPulsedUsb2::StartCapture()
+{
+    source.SetTriggerMode(true);
+    return CSimUsb2Camera::StartCapture();
+}
+
 CHeartbeatPump::CHeartbeatPump(CImageDlg& window)
 {
     m_Thread = std::thread([this, &window] {

@@ -32,6 +32,14 @@ public:
     int32_t SetExtTrigger(int32_t mode, int32_t option) override;
 };
 
+// A USB2 camera fed by a pulse generator: one frame per Trigger() of the
+// test, in live mode too, so the test sets the scene (or the clock) before
+// each frame.
+class CPulsedUsb2 : public CSimUsb2Camera {
+public:
+    int32_t StartCapture() override;
+};
+
 // Installs camera 0's simulator of class T for kind, set up as
 // SetUpJ5Camera does.
 template <class T>

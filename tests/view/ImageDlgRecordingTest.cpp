@@ -227,12 +227,11 @@ TEST_F(ImageDlgRecordingTest, AnUnknownFileTypeFailsTheStart)
 
 TEST_F(ImageDlgRecordingTest, AStartThatCannotOpenLeavesNoFile)
 {
-    theApp.m_Save.FilterIndexRec = 1;
-    auto window = MakeWindow(0, 32, 24, 24, 0.6);  // below one frame per second
-    EXPECT_EQ(window->ToggleRecording(), 0);
-    theApp.m_Save.FilterIndexRec = 2;
     auto empty = std::make_unique<CImageDlg>();  // no frame yet
-    EXPECT_EQ(empty->ToggleRecording(), 0);
+    for (const int32_t option : {1, 2}) {
+        theApp.m_Save.FilterIndexRec = option;
+        EXPECT_EQ(empty->ToggleRecording(), 0) << option;
+    }
     EXPECT_TRUE(FilesIn(m_Folder.Path()).empty());
     EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 0);
 }
@@ -250,7 +249,7 @@ TEST_F(ImageDlgRecordingTest, StopFinishesTheWriterThatWasOpened)
     EXPECT_EQ(U32(ReadFileBytes(OnlyFile()), 48), 3u);
 }
 
-TEST_F(ImageDlgRecordingTest, Mp4TakesTheDisplayRateTruncatedAndStaysUpright)
+TEST_F(ImageDlgRecordingTest, Mp4FramesStayUpright)
 {
     theApp.m_Save.FilterIndexRec = 1;
     auto window = MakeWindow(0, 64, 48, 24, 7.9);
@@ -272,7 +271,6 @@ TEST_F(ImageDlgRecordingTest, Mp4TakesTheDisplayRateTruncatedAndStaysUpright)
     EXPECT_EQ(path.substr(path.size() - 4), ".mp4");
     const auto video = zmtest::ReadVideoFile(path, "BGRx");
     ASSERT_TRUE(video.Ok) << video.Error;
-    EXPECT_EQ(video.RateNum, 7);
     ASSERT_EQ(video.Frames.size(), 5u);
     const auto& pixels = video.Frames[0].Pixels;
     EXPECT_GT(pixels[size_t(4 * video.Stride + 40)], 150);  // top: bright
