@@ -141,25 +141,34 @@ defaults() {
   done
 }
 
-interrupt() {
-  # A run whose processes keep going: one under timeout (a process group of
-  # its own) and one that ignores the request to stop. Before they start,
-  # the run makes entries with its mark and with another's.
-  local runner rc=0 pid tenths pids=$work/pids entry
-  stand_in_folders
-  printf '%s\n' \
-    'touch "$S_TMP/zm_test_${ZM_TEST_RUN}_Ab12cd" "$S_TMP/zm_test_run1_Ab12cd"' \
-    'mkdir "$S_SHM/zmtest-fx3-$ZM_TEST_RUN-1-1" && touch "$S_SHM/zmtest-fx3-pid1-1-1.lock"' \
+# Starts a run (zm_run_in_session, its zm_run_folders the folders named
+# after $1) whose processes keep going: one under timeout (a process group
+# of its own) and one that ignores the request to stop. Before they start,
+# the run does $1 (makes entries). Returns once both run, with the runner's
+# process id in $runner and theirs in $work/pids.
+start_stubborn_run() {
+  local made=$1 tenths pids=$work/pids
+  shift
+  printf '%s\n' "$made" \
     "timeout 600 bash -c 'echo \$\$ >>\"$pids\"; exec sleep 600' &" \
     "bash -c 'trap \"\" TERM; echo \$\$ >>\"$pids\"; exec sleep 600' &" \
     "wait" >"$work/run"
-  ZM_END_SECONDS=1 bash -c 'source "$1"; zm_run_in_session bash "$2"' _ "$ZM_TOOLS/testrun.sh" "$work/run" &
+  ZM_END_SECONDS=1 bash -c 'source "$1"; run=$2; shift 2; zm_run_folders=("$@"); zm_run_in_session bash "$run"' _ \
+    "$ZM_TOOLS/testrun.sh" "$work/run" "$@" &
   runner=$!
   for ((tenths = 0; tenths < 600; tenths++)); do
     [ "$(cat "$pids" 2>/dev/null | wc -l)" -eq 2 ] && break
     sleep 0.1
   done
   [ "$(cat "$pids" 2>/dev/null | wc -l)" -eq 2 ] || fail "the run's processes never started"
+}
+
+interrupt() {
+  # The run makes entries with its mark and with another's.
+  local runner rc=0 pid pids=$work/pids entry
+  stand_in_folders
+  start_stubborn_run 'touch "$S_TMP/zm_test_${ZM_TEST_RUN}_Ab12cd" "$S_TMP/zm_test_run1_Ab12cd"
+mkdir "$S_SHM/zmtest-fx3-$ZM_TEST_RUN-1-1" && touch "$S_SHM/zmtest-fx3-pid1-1-1.lock"'
   kill -TERM "$runner"
   await_end "$runner" || fail "the interrupted runner did not end"
   wait "$runner" || rc=$?
@@ -203,29 +212,16 @@ await_run_end() {
 }
 
 killed() {
-  local runner mark tenths home entry others tool caller_tmp=$work/caller-tmp root=$work/checkout pids=$work/pids
+  local runner mark tenths home others tool caller_tmp=$work/caller-tmp root=$work/checkout pids=$work/pids
   stand_in_folders
   mkdir -p "$caller_tmp"
-  # A run as test.sh makes it, with a home, whose processes keep going (one
-  # under timeout, one that ignores the request to stop), and entries with
-  # its mark and with others'.
+  # A run as test.sh makes it, with a home, whose processes keep going, and
+  # entries with its mark and with others'.
   home=$work/home-killed
   mkdir -p "$home"
-  printf '%s\n' \
-    'touch "$S_TMP/zm_test_${ZM_TEST_RUN}_Ab12cd" "$S_SHM/zmtest-fx3-$ZM_TEST_RUN-1-1"' \
-    "timeout 600 bash -c 'echo \$\$ >>\"$pids\"; exec sleep 600' &" \
-    "bash -c 'trap \"\" TERM; echo \$\$ >>\"$pids\"; exec sleep 600' &" \
-    "wait" >"$work/run"
   others=$(plant_others run1)
-  ZM_END_SECONDS=1 bash -c 'source "$1"; zm_run_folders=("$3"); zm_run_in_session bash "$2"' _ \
-    "$ZM_TOOLS/testrun.sh" "$work/run" "$home" &
-  runner=$!
+  start_stubborn_run 'touch "$S_TMP/zm_test_${ZM_TEST_RUN}_Ab12cd" "$S_SHM/zmtest-fx3-$ZM_TEST_RUN-1-1"' "$home"
   disown
-  for ((tenths = 0; tenths < 600; tenths++)); do
-    [ "$(cat "$pids" 2>/dev/null | wc -l)" -eq 2 ] && break
-    sleep 0.1
-  done
-  [ "$(cat "$pids" 2>/dev/null | wc -l)" -eq 2 ] || fail "the run's processes never started"
   kill -KILL "$runner"
   await_run_end "run$runner"
   [ ! -e "$home" ] || fail "the killed run left its home"

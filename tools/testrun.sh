@@ -82,19 +82,25 @@ zm_run_in_session() {
   # makes the job itself the leader: its process id is the session's.
   setsid "$@" {guard}>&- &
   leader=$!
-  echo "session $leader" >&"$guard"
+  zm_tell_guard "$guard" "session $leader"
   # shellcheck disable=SC2064
   trap "trap - INT TERM HUP; echo 'Interrupted: ending the tests.' >&2; zm_end_session $leader
-        zm_remove_run_entries $ZM_TEST_RUN; echo ended >&$guard; exit 130" INT TERM HUP
+        zm_remove_run_entries $ZM_TEST_RUN; zm_tell_guard $guard ended; exit 130" INT TERM HUP
   while :; do
     rc=0
     wait "$leader" || rc=$?
     [ -e "/proc/$leader" ] || break  # wait was cut short by a signal otherwise
   done
   trap - INT TERM HUP
-  echo ended >&"$guard"
+  zm_tell_guard "$guard" ended
   exec {guard}>&-
   return $rc
+}
+
+# zm_tell_guard <descriptor> <line>: writes the line to the guard; a guard
+# that is gone (ended by someone) changes nothing of the run.
+zm_tell_guard() {
+  (trap '' PIPE; echo "$2" >&"$1") 2>/dev/null || true
 }
 
 # zm_guard_run <mark> [folder...]: the guard of a run (zm_run_in_session),
