@@ -366,11 +366,6 @@ TEST(GtestCaptureFile, CapturedErrorReadsBackAndLeavesNothingOpen)
     EXPECT_EQ(descriptors(), before);
 }
 
-// Started by the test below: makes an entry of each kind a test program
-// makes (a temporary folder with a file, a ROIC board's port, the fake
-// discovery's FX3 table and its lock, captured standard error), names
-// them, and waits for the signal that ends it. Its standard input closed
-// (the starting test gone) or its own deadline ends it too.
 // Waits for the signal (the starting test's input closed or the program's
 // own deadline end it too); whether the starting test went.
 bool AwaitSignalOrInputEnd()
@@ -416,6 +411,12 @@ void StartEntryMakers()
         std::this_thread::yield();
 }
 
+// Started by the test below: makes an entry of each kind a test program
+// makes (a temporary folder with a file, a ROIC board's port, the fake
+// discovery's FX3 table and its lock, captured standard error), names
+// them, starts the entry makers when asked, and waits for the signal that
+// ends it. Its standard input closed (the starting test gone) or its own
+// deadline ends it too.
 TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
 {
     const char* mode = std::getenv(kSignalledProgramVariable);
@@ -427,11 +428,13 @@ TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
     zmtest::CFakeDiscovery discovery;
     CZorCy3Cam camera;
     const zmtest::CStderrCapture captured;
-    if (std::string_view(mode) == "makers")
-        StartEntryMakers();
     for (const std::string& entry : zmtest::OwnTestEntries(zmtest::TestEntryFolders()))
         std::printf("entry %s\n", entry.c_str());
     std::fflush(stdout);
+    // The makers' entries come and go: the starting test finds what stays
+    // of them by the program's id.
+    if (std::string_view(mode) == "makers")
+        StartEntryMakers();
     if (std::string_view(mode) == "death") {
         // The signal comes while GoogleTest captures this process's standard
         // error for a death test; the child says when it runs.
