@@ -13,17 +13,20 @@ source "$ZM_ROOT/tools/testrun.sh"
 # The run itself goes on in a session of its own (zm_run_in_session), so
 # that an interrupt ends every test process it started. What may have to ask
 # for a password (sudo) comes before, and so does the test home, which this
-# shell removes however the run ends. ZM_TEST_SESSION: the process id of
-# this shell, for the run within to know itself; zm_run_in_session exports
-# the run's mark, ZM_TEST_RUN (run<that id>), which the tests put into the
-# names of what they make in /tmp and /dev/shm.
+# shell removes however the run ends (its guard, when SIGKILL ends this
+# shell; its name carries the run's mark, so that the next run removes it
+# when even the guard could not). ZM_TEST_SESSION: the process id of this
+# shell, for the run within to know itself; zm_run_in_session exports the
+# run's mark, ZM_TEST_RUN (run<that id>), which the tests put into the names
+# of what they make in /tmp and /dev/shm.
 if [ "${ZM_TEST_SESSION:-}" != "$PPID" ]; then
   zm_stage install zm_install_packages
   zm_remove_stale_entries
-  ZM_TEST_HOME=$(mktemp -d)
+  ZM_TEST_HOME=$(zm_run_folder test-home $$)
   trap 'rm -rf "$ZM_TEST_HOME"' EXIT
   zm_test_home "$ZM_TEST_HOME"
   export ZM_TEST_HOME ZM_TEST_SESSION=$$
+  zm_run_folders=("$ZM_TEST_HOME")
   zm_run_in_session "$BASH" "$ZM_ROOT/test.sh" "$@"
   exit
 fi

@@ -12,9 +12,12 @@
 #                                 nor take another run's entries
 #   check_test_run.sh programs    a run takes the executable tests_<name> files of a build as its
 #                                 test programs, not what an interrupted link left beside them
+#   check_test_run.sh killed      a run, and the loaded-runs tool, ended by SIGKILL: every process
+#                                 of it ends, and its folders and the entries with its mark go
 #   check_test_run.sh stale       a run removes what test programs left when they could not: those
 #                                 started by hand (mark pid<N>, process N gone) and those of a run
 #                                 that is gone with them (mark run<R>, R and the program gone),
+#                                 runs' homes and tools' folders among them, also in $TMPDIR,
 #                                 and nothing else
 set -euo pipefail
 ZM_TOOLS="$(cd "$(dirname "$0")/.." && pwd)/tools"
@@ -138,25 +141,34 @@ defaults() {
   done
 }
 
-interrupt() {
-  # A run whose processes keep going: one under timeout (a process group of
-  # its own) and one that ignores the request to stop. Before they start,
-  # the run makes entries with its mark and with another's.
-  local runner rc=0 pid tenths pids=$work/pids entry
-  stand_in_folders
-  printf '%s\n' \
-    'touch "$S_TMP/zm_test_${ZM_TEST_RUN}_Ab12cd" "$S_TMP/zm_test_run1_Ab12cd"' \
-    'mkdir "$S_SHM/zmtest-fx3-$ZM_TEST_RUN-1-1" && touch "$S_SHM/zmtest-fx3-pid1-1-1.lock"' \
+# Starts a run (zm_run_in_session, its zm_run_folders the folders named
+# after $1) whose processes keep going: one under timeout (a process group
+# of its own) and one that ignores the request to stop. Before they start,
+# the run does $1 (makes entries). Returns once both run, with the runner's
+# process id in $runner and theirs in $work/pids.
+start_stubborn_run() {
+  local made=$1 tenths pids=$work/pids
+  shift
+  printf '%s\n' "$made" \
     "timeout 600 bash -c 'echo \$\$ >>\"$pids\"; exec sleep 600' &" \
     "bash -c 'trap \"\" TERM; echo \$\$ >>\"$pids\"; exec sleep 600' &" \
     "wait" >"$work/run"
-  ZM_END_SECONDS=1 bash -c 'source "$1"; zm_run_in_session bash "$2"' _ "$ZM_TOOLS/testrun.sh" "$work/run" &
+  ZM_END_SECONDS=1 bash -c 'source "$1"; run=$2; shift 2; zm_run_folders=("$@"); zm_run_in_session bash "$run"' _ \
+    "$ZM_TOOLS/testrun.sh" "$work/run" "$@" &
   runner=$!
   for ((tenths = 0; tenths < 600; tenths++)); do
     [ "$(cat "$pids" 2>/dev/null | wc -l)" -eq 2 ] && break
     sleep 0.1
   done
   [ "$(cat "$pids" 2>/dev/null | wc -l)" -eq 2 ] || fail "the run's processes never started"
+}
+
+interrupt() {
+  # The run makes entries with its mark and with another's.
+  local runner rc=0 pid pids=$work/pids entry
+  stand_in_folders
+  start_stubborn_run 'touch "$S_TMP/zm_test_${ZM_TEST_RUN}_Ab12cd" "$S_TMP/zm_test_run1_Ab12cd"
+mkdir "$S_SHM/zmtest-fx3-$ZM_TEST_RUN-1-1" && touch "$S_SHM/zmtest-fx3-pid1-1-1.lock"'
   kill -TERM "$runner"
   await_end "$runner" || fail "the interrupted runner did not end"
   wait "$runner" || rc=$?
@@ -171,6 +183,76 @@ interrupt() {
   for entry in "$S_TMP/zm_test_run1_Ab12cd" "$S_SHM/zmtest-fx3-pid1-1-1.lock"; do
     [ -e "$entry" ] || fail "the interrupted run removed $entry, which another made"
   done
+}
+
+# The processes of the run marked $1: those whose environment names it.
+run_processes() {
+  local file pid
+  while IFS= read -r file; do
+    pid=${file#/proc/}
+    pid=${pid%/environ}
+    zm_read_process "$pid" && [ "$zm_state" != Z ] && echo "$pid"
+  done < <(grep -lzxF "ZM_TEST_RUN=$1" /proc/[0-9]*/environ 2>/dev/null)
+  return 0
+}
+
+# Waits for every process of the run marked $1 to end, up to 60 s (see
+# await_end; a look through every process's environment takes a while on
+# a busy machine, so the wait is counted on the clock); fails naming those
+# left.
+await_run_end() {
+  local deadline=$((SECONDS + 60)) left
+  while :; do
+    left=$(run_processes "$1")
+    [ -n "$left" ] || return 0
+    [ $SECONDS -lt $deadline ] || break
+    sleep 0.1
+  done
+  fail "processes of the run $1 are still running: $(for pid in $left; do tr '\0' ' ' <"/proc/$pid/cmdline"; echo; done)"
+}
+
+killed() {
+  local runner mark tenths home others tool caller_tmp=$work/caller-tmp root=$work/checkout pids=$work/pids
+  stand_in_folders
+  mkdir -p "$caller_tmp"
+  # A run as test.sh makes it, with a home, whose processes keep going, and
+  # entries with its mark and with others'.
+  home=$work/home-killed
+  mkdir -p "$home"
+  others=$(plant_others run1)
+  start_stubborn_run 'touch "$S_TMP/zm_test_${ZM_TEST_RUN}_Ab12cd" "$S_SHM/zmtest-fx3-$ZM_TEST_RUN-1-1"' "$home"
+  disown
+  kill -KILL "$runner"
+  await_run_end "run$runner"
+  [ ! -e "$home" ] || fail "the killed run left its home"
+  nothing_marked_left "the killed run" "run$runner"
+  others_stayed "the killed run" "$others"
+  rm -f $others "$pids"
+
+  # The loaded-runs tool, from a copy of the checkout whose test program
+  # makes an entry with its mark and waits.
+  mkdir -p "$root/tools"
+  cp "$ZM_TOOLS"/*.sh "$root/tools/"
+  stand_in_program "$root/build/tests/tests_waits" 'echo $$ >>"$ZM_STAND_PIDS"
+: >"$S_TMP/zm-program-$ZM_TEST_RUN-$$-1"
+exec sleep 600'
+  others=$(plant_others run1)
+  (cd "$work" && TMPDIR=$caller_tmp ZM_STAND_PIDS=$pids ZM_LOAD_WORKERS=2 ZM_END_SECONDS=1 \
+     exec "$BASH" "$root/tools/loaded_runs.sh" 1 tests_waits '*' >"$work/tool.log" 2>&1) &
+  tool=$!
+  disown
+  for ((tenths = 0; tenths < 600; tenths++)); do
+    [ -s "$pids" ] && break
+    sleep 0.1
+  done
+  [ -s "$pids" ] || fail "the loaded-runs tool ran no program: $(cat "$work/tool.log")"
+  mark=run$tool
+  [ -n "$(run_processes "$mark")" ] || fail "the loaded-runs tool's processes are not marked $mark"
+  kill -KILL "$tool"
+  await_run_end "$mark"
+  [ -z "$(ls -A "$caller_tmp")" ] || fail "the killed loaded-runs tool left $(ls -A "$caller_tmp")"
+  nothing_marked_left "the killed loaded-runs tool" "$mark"
+  others_stayed "the killed loaded-runs tool" "$others"
 }
 
 # Writes the stand-in program $1, a bash script with the body $2.
@@ -355,14 +437,32 @@ stale() {
                "zmtest-pid$gone-$live-1" "zm-no-mark" "other-pid$gone-$gone-1" "other-run$gone-$gone-1"; do
     : >"$S_TMP/$entry"
   done
+  # Folders of runs and tools (zm_run_folder), in the shared folders and in
+  # the user's own temporary folder: of a run that is gone, and of one that
+  # runs.
+  export TMPDIR=$work/user-tmp
+  mkdir -p "$TMPDIR"
+  local folder gone_folders=() live_folders=()
+  for folder in "$S_TMP" "$TMPDIR"; do
+    gone_folders+=("$(TMPDIR=$folder zm_run_folder test-home "$gone")" "$(TMPDIR=$folder zm_run_folder loaded "$gone")")
+    live_folders+=("$(TMPDIR=$folder zm_run_folder test-home "$live")")
+  done
+  for folder in "${gone_folders[@]}"; do
+    mkdir "$folder/tmp"
+    : >"$folder/tmp/inside"
+  done
+  : >"$TMPDIR/zm-no-mark"
   zm_remove_stale_entries
   for entry in "$S_TMP/zmtest-folder-pid$gone-$gone-1" "$S_SHM/zmtest-fx3-pid$gone-$gone-2" \
-               "$S_VAR/zmbench-pid$gone-$gone-3.img" "$S_SHM/zmtest-fx3-run$gone-$gone-4"; do
-    ! [ -e "$entry" ] || fail "the entry of a gone test program stayed: $entry"
+               "$S_VAR/zmbench-pid$gone-$gone-3.img" "$S_SHM/zmtest-fx3-run$gone-$gone-4" "${gone_folders[@]}"; do
+    ! [ -e "$entry" ] || fail "the entry of a gone test program or run stayed: $entry"
   done
   for entry in "zmtest-pid$live-$live-1" "zmtest-run$live-$gone-1" "zmtest-run$gone-$live-1" \
                "zmtest-pid$gone-$live-1" "zm-no-mark" "other-pid$gone-$gone-1" "other-run$gone-$gone-1"; do
     [ -e "$S_TMP/$entry" ] || fail "an entry that is not a gone test program's was removed: $entry"
+  done
+  for entry in "${live_folders[@]}" "$TMPDIR/zm-no-mark"; do
+    [ -e "$entry" ] || fail "an entry that is not a gone run's was removed: $entry"
   done
 }
 

@@ -19,19 +19,26 @@ workers=${ZM_LOAD_WORKERS:-$(nproc)}
 timeout=${ZM_RUN_TIMEOUT:-600}
 
 # The runs' home and temporary folder, which go with what the tests left in
-# /tmp and /dev/shm when the script ends.
-zm_tool_home loaded
-home=$zm_tool_home
+# /tmp and /dev/shm when the script ends. The runs and the busy loops go on
+# in a session of their own (zm_run_in_session), which ends with the script
+# however it ends: by an interrupt, or by SIGKILL (through its guard, which
+# then removes the folder too).
+if [ "${ZM_LOADED_SESSION:-}" != "$PPID" ]; then
+  zm_tool_home loaded
+  zm_test_home "$zm_tool_home"
+  export ZM_LOADED_SESSION=$$
+  zm_run_folders=("$zm_tool_home")
+  zm_run_in_session "$BASH" "$0" "$@"
+  exit
+fi
+export QT_QPA_PLATFORM=offscreen
+
 load=()
 stop_load() {
   [ ${#load[@]} -gt 0 ] && kill "${load[@]}" 2>/dev/null
   wait 2>/dev/null
-  zm_tool_end
 }
 trap stop_load EXIT
-zm_test_home "$home"
-export QT_QPA_PLATFORM=offscreen
-
 for _ in $(seq "$workers"); do
   bash -c 'while :; do :; done' &
   load+=($!)

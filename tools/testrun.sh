@@ -12,6 +12,9 @@
 # (tests/support/TestRunMark.h). So a run knows its own entries by the mark
 # alone, whatever other numbers their names hold.
 
+# This file, for the guard of a run (zm_run_in_session) to source.
+zm_testrun_file=$(realpath "${BASH_SOURCE[0]}")
+
 # Reads process $1's state and session into zm_state and zm_session
 # (without a subshell: it runs for every process of the machine); fails
 # when there is no such process.
@@ -62,23 +65,71 @@ zm_end_session() {
 # this shell) ends them all, removes the entries with the run's mark from
 # the shared folders, and then ends this shell, with 130. The command has
 # no controlling terminal: whatever must ask the user (sudo) runs before.
+# This shell ended by a signal it cannot answer (SIGKILL), the run's guard
+# (zm_guard_run) does the same, and removes the folders named in the array
+# zm_run_folders (the run's home), which this shell's own exit removes
+# otherwise.
 zm_run_in_session() {
-  local leader rc
+  local leader rc guard
   export ZM_TEST_RUN=run$BASHPID
+  # The guard reads a pipe whose writing end only this shell holds: the end
+  # of the input is the end of this shell, however it came. It runs in a
+  # session of its own, so that what ends this shell's process group or
+  # session does not end it too.
+  exec {guard}> >(exec setsid "$BASH" -c 'source "$1"; shift; zm_guard_run "$@"' _ \
+    "$zm_testrun_file" "$ZM_TEST_RUN" ${zm_run_folders[@]+"${zm_run_folders[@]}"} >/dev/null 2>&1)
   # A background job of a script is never a process group leader, so setsid
   # makes the job itself the leader: its process id is the session's.
-  setsid "$@" &
+  setsid "$@" {guard}>&- &
   leader=$!
+  zm_tell_guard "$guard" "session $leader"
   # shellcheck disable=SC2064
   trap "trap - INT TERM HUP; echo 'Interrupted: ending the tests.' >&2; zm_end_session $leader
-        zm_remove_run_entries $ZM_TEST_RUN; exit 130" INT TERM HUP
+        zm_remove_run_entries $ZM_TEST_RUN; zm_tell_guard $guard ended; exit 130" INT TERM HUP
   while :; do
     rc=0
     wait "$leader" || rc=$?
     [ -e "/proc/$leader" ] || break  # wait was cut short by a signal otherwise
   done
   trap - INT TERM HUP
+  zm_tell_guard "$guard" ended
+  exec {guard}>&-
   return $rc
+}
+
+# zm_tell_guard <descriptor> <line>: writes the line to the guard; a guard
+# that is gone (ended by someone) changes nothing of the run.
+zm_tell_guard() {
+  (trap '' PIPE; echo "$2" >&"$1") 2>/dev/null || true
+}
+
+# zm_guard_run <mark> [folder...]: the guard of a run (zm_run_in_session),
+# reading what the run's shell tells it: "session <id>", then "ended" once
+# the run has ended and its shell has done what its end asks. When its input
+# ends without "ended" (the shell was killed), it ends every process of the
+# run's session and removes the folders and the entries with the mark.
+zm_guard_run() {
+  local mark=$1 line session="" ended=no
+  shift
+  while IFS= read -r line; do
+    case $line in
+      "session "*) session=${line#session } ;;
+      ended) ended=yes ;;
+    esac
+  done
+  [ $ended = no ] || return 0
+  [ -z "$session" ] || zm_end_session "$session"
+  rm -rf -- "$@"
+  zm_remove_run_entries "$mark"
+}
+
+# zm_run_folder <name> <id>: makes a folder of the run marked run<id> in
+# the temporary folder, zm-<name>-run<id>-<id>-0-XXXXXX, and prints its
+# path. Its name reads as an entry made by process <id> of that run, so the
+# next run takes it for one to remove (zm_stale_entry) once that process is
+# gone.
+zm_run_folder() {
+  mktemp -d --tmpdir "zm-$1-run$2-$2-0-XXXXXX"
 }
 
 # Whether the name of entry $1 carries the mark $2 (run<digits> or
@@ -154,14 +205,28 @@ zm_stale_entry() {
     ! [ -e "/proc/${BASH_REMATCH[2]}" ]
 }
 
-# Removes this user's entries that test programs left when they could not
-# remove them themselves (ended by SIGKILL, say; see zm_stale_entry).
+# Removes this user's entries that test programs, runs and tools left when
+# they could not remove them themselves (ended by SIGKILL, say; see
+# zm_stale_entry): in the shared folders, and in $TMPDIR, where the runs'
+# homes and the tools' folders are made, when it is another folder.
 zm_remove_stale_entries() {
   local entry
   while IFS= read -r entry; do
     zm_stale_entry "$entry" && rm -rf -- "$entry"
-  done < <(zm_test_entries)
+  done < <(zm_test_entries; zm_user_tmpdir_entries)
   return 0
+}
+
+# The entries of $TMPDIR that the tests name and that are this user's, when
+# $TMPDIR is a folder of its own (not one of the shared folders).
+zm_user_tmpdir_entries() {
+  local folder real
+  [ -n "${TMPDIR:-}" ] && [ -d "$TMPDIR" ] || return 0
+  real=$(realpath "$TMPDIR")
+  while IFS= read -r folder; do
+    [ "$(realpath "$folder")" != "$real" ] || return 0
+  done < <(zm_shared_folders)
+  find "$real" -mindepth 1 -maxdepth 1 -iname 'zm*' -user "$(id -u)" -print 2>/dev/null || true
 }
 
 # zm_leaving_nothing <command...>: runs the command (a test stage) with the
@@ -204,14 +269,14 @@ zm_leaving_nothing() {
 # the program outside a test run (the tour, the screenshot tools, the
 # benchmarks, loaded runs) a run of its own: a mark (ZM_TEST_RUN, its own
 # also when the tool runs within another run) and a folder, $zm_tool_home
-# (zm-<name>-<mark>-XXXXXX in the temporary folder), whose tmp/ is its
+# (zm-<name>-<mark>-… in the temporary folder, zm_run_folder), whose tmp/ is its
 # programs' temporary folder ($TMPDIR). zm_tool_end, which it makes the
 # tool's exit run (an exit trap of the tool's own must call it instead),
 # removes the folder and every entry with the mark in /tmp, /var/tmp and
 # /dev/shm, so that the tool leaves nothing, and nothing of another run.
 zm_tool_home() {
   export ZM_TEST_RUN=run$BASHPID
-  zm_tool_home=$(mktemp -d --tmpdir "zm-$1-$ZM_TEST_RUN-XXXXXX")
+  zm_tool_home=$(zm_run_folder "$1" "${ZM_TEST_RUN#run}")
   mkdir "$zm_tool_home/tmp"
   export TMPDIR=$zm_tool_home/tmp
   trap zm_tool_end EXIT

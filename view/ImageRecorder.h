@@ -58,7 +58,6 @@ public:
     // share the folder) and the extension of the option.
     static std::u16string BuildPath(int32_t camera, const std::tm& time);
 
-private:
     // One recording: its writer, the writer's opening and the frame size it
     // was opened with. Opening 0: none.
     struct RECORDING {
@@ -68,10 +67,15 @@ private:
         int32_t Height = 0;
     };
 
+    // The recording that runs: the one a frame taken now belongs to.
     RECORDING Current() const;
-    // Marks the camera's recording failed, when `recording` still runs.
+    // A failure the display thread met with a frame of `recording`: marks
+    // the camera's recording failed while that recording still runs, and
+    // is dropped once it has ended (a stop, and a start of the next, may
+    // come between the frame's take and its write).
     void NoteFailure(CCameraContext& camera, const RECORDING& recording, int32_t error);
 
+private:
     mutable std::mutex m_CurrentLock;       // m_Current, and the failure marks against it
     RECORDING m_Current;                    // the recording that runs
     RECORDING m_Taken;                      // display thread: the one m_RecordScratch was taken for

@@ -185,6 +185,8 @@ TEST_F(MeasureSetDlgTest, EveryChangeIsDrawnAtOnceUnlessThePictureIsLive)
         *colour = ~*colour & 0xFFFFFF;
         return true;
     });
+    AddCalibration(u"Default");
+    AddCalibration(u"Second");
     CMeasureSetDlg dialog(&m_Env.m_Main);
     const auto redraws = [this] { return m_Env.m_Main.Of(WM_IMAGE_PARAM_CHANGED).size(); };
     const auto clickBox = [&](int tab, int id) {
@@ -206,6 +208,15 @@ TEST_F(MeasureSetDlgTest, EveryChangeIsDrawnAtOnceUnlessThePictureIsLive)
         {"cross-line font", [&] { Control<QPushButton>(dialog, TAB_CROSSLINE, 6013)->click(); }},
         {"result pen", [&] { Control<QLineEdit>(dialog, TAB_RESULT, 6003)->setText("9"); }},
         {"count marks", [&] { clickBox(TAB_COUNTER, 6043); }},
+        // The scale bar a still shows is the chosen calibration's.
+        {"calibration chosen",
+         [&] {
+             QComboBox* calibration = Control<QComboBox>(dialog, TAB_SCALE, 6028);
+             calibration->setCurrentIndex(1 - calibration->currentIndex());
+         }},
+        {"scale bar colour", [&] { clickBox(TAB_SCALE, 6022); }},
+        {"scale bar width", [&] { Control<QLineEdit>(dialog, TAB_SCALE, 6023)->setText("3"); }},
+        {"scale bar font", [&] { clickBox(TAB_SCALE, 6025); }},
     };
     for (const auto& c : changes) {
         const size_t before = redraws();

@@ -15,6 +15,8 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using zmtest::CFrameCounterSink;
@@ -307,24 +309,51 @@ TEST(CaptureDevices, PagesWithoutTheirDialogsFailAndKeepTheFormat)
     capture.DestroyGraph();
 }
 
+namespace {
+
+// Every operation of a capture object, in this order, without the media
+// framework started: its answer and the error history it leaves. Runs in a
+// process that starts nothing else, and ends it: 0 when each answer was
+// the expected one, else 1 with the wrong ones on standard error.
+[[noreturn]] void RunEveryOperationWithoutMedia()
+{
+    std::string wrong;
+    const auto expect = [&wrong](const char* what, int64_t answer, int64_t expected) {
+        if (answer != expected)
+            wrong += std::string(what) + ": " + std::to_string(answer) + ", not " + std::to_string(expected) + "\n";
+    };
+    expect("the media framework started before the test", MediaAvailable(), false);
+    {
+        CCapture capture;
+        char16_t names[CAPTURE_MAX_DEVICES][CAPTURE_NAME_LENGTH] = {};
+        expect("EnumDeviceNames", capture.EnumDeviceNames(names), -1);
+        expect("BuildGraph", capture.BuildGraph(), -1);
+        expect("EnsureGraph", capture.EnsureGraph(), -1);
+        expect("StartPreview", capture.StartPreview(), 0);
+        expect("Stop", capture.Stop(), 0);
+        expect("ShowFormatPage", capture.ShowFormatPage(nullptr), 0);
+        expect("ReadStreamFormat", capture.ReadStreamFormat(), 0);
+        expect("ShowDevicePage", capture.ShowDevicePage(nullptr), 0);
+        expect("DestroyGraph", capture.DestroyGraph(), 1);
+        expect("the newest error", capture.m_ErrorHistory[0], CAPERR_GRAPH);
+        expect("the fourth newest error", capture.m_ErrorHistory[3], CAPERR_STOP);
+    }
+    expect("the media framework started by an operation", MediaAvailable(), false);
+    std::fputs(wrong.c_str(), stderr);
+    std::_Exit(wrong.empty() ? 0 : 1);
+}
+
+}  // namespace
+
+// The media framework, once another test of this program started it, stays
+// started: the operations run in this program started again for this test
+// alone (a death test of the "threadsafe" style), whatever ran before.
 TEST(CaptureWithoutMedia, EveryOperationFailsWithItsCode)
 {
-    if (MediaAvailable())
-        GTEST_SKIP() << "the media framework was started earlier in this process";
-    CCapture capture;
-    char16_t names[CAPTURE_MAX_DEVICES][CAPTURE_NAME_LENGTH] = {};
-    EXPECT_EQ(capture.EnumDeviceNames(names), -1);
-    EXPECT_EQ(capture.BuildGraph(), -1);
-    EXPECT_EQ(capture.EnsureGraph(), -1);
-    EXPECT_EQ(capture.StartPreview(), 0);
-    EXPECT_EQ(capture.Stop(), 0);
-    EXPECT_EQ(capture.ShowFormatPage(nullptr), 0);
-    EXPECT_EQ(capture.ReadStreamFormat(), 0);
-    EXPECT_EQ(capture.ShowDevicePage(nullptr), 0);
-    EXPECT_EQ(capture.DestroyGraph(), 1);
-    EXPECT_EQ(capture.m_ErrorHistory[0], CAPERR_GRAPH);
-    EXPECT_EQ(capture.m_ErrorHistory[3], CAPERR_STOP);
-    EXPECT_FALSE(MediaAvailable());
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunEveryOperationWithoutMedia(), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(CaptureDevices, JpegDevicesAndUnofferedSizesStillDeliverBgrFrames)

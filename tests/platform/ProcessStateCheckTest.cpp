@@ -84,33 +84,82 @@ TEST(ProcessStateCheck, AScopedVariablePutsEverythingBack)
 
 namespace {
 
-// Run only by the next test, in a process of its own: it leaves a variable set.
+// Run only by the tests below, in a process of their own: a test that leaves
+// a variable set; a suite whose set-up sets one that its tear-down leaves;
+// and one whose tear-down puts back what its set-up set.
 TEST(ProcessStateCheck, DISABLED_LeavesAVariableSet)
 {
     setenv("ZM_PROCESS_STATE_LEFT", "1", 1);
 }
 
-TEST(ProcessStateCheck, ATestThatLeavesTheEnvironmentChangedFails)
+class DISABLED_ProcessStateSuiteSetsUp : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("ZM_PROCESS_STATE_SUITE_LEFT", "1", 1); }
+};
+
+TEST_F(DISABLED_ProcessStateSuiteSetsUp, Runs) {}
+
+class DISABLED_ProcessStateSuitePutsBack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("ZM_PROCESS_STATE_SUITE_PUT_BACK", "1", 1); }
+    static void TearDownTestSuite() { unsetenv("ZM_PROCESS_STATE_SUITE_PUT_BACK"); }
+};
+
+TEST_F(DISABLED_ProcessStateSuitePutsBack, Runs) {}
+
+// This program run with only the disabled tests that `filter` names; its
+// output, and whether it passed.
+struct DISABLEDRUN {
+    QString Output;
+    bool Passed;
+};
+
+DISABLEDRUN RunDisabled(const QString& filter)
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
-    // Not one of a run's shards: the one test named runs.
+    // Not one of a run's shards: the tests named run.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : environment.keys())
         if (name.startsWith(QStringLiteral("GTEST_")))
             environment.remove(name);
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_also_run_disabled_tests"),
-                                                     QStringLiteral("--gtest_filter=ProcessStateCheck.DISABLED_LeavesAVariableSet")});
-    ASSERT_TRUE(program.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(program.readAll());
-    EXPECT_NE(program.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral(
+    program.start(QStringLiteral("/proc/self/exe"),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
+    EXPECT_TRUE(program.waitForFinished(120000));
+    return {QString::fromLocal8Bit(program.readAll()),
+            program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0};
+}
+
+TEST(ProcessStateCheck, ATestThatLeavesTheEnvironmentChangedFails)
+{
+    const DISABLEDRUN run = RunDisabled(QStringLiteral("ProcessStateCheck.DISABLED_LeavesAVariableSet"));
+    const std::string output = run.Output.toStdString();
+    EXPECT_FALSE(run.Passed) << output;
+    EXPECT_TRUE(run.Output.contains(QStringLiteral(
         "The test left its process changed: environment variable ZM_PROCESS_STATE_LEFT was set to \"1\"")))
-        << output.toStdString();
+        << output;
     // The test's own line says so, not only the list at the end.
-    EXPECT_TRUE(output.contains(QStringLiteral("[  FAILED  ] ProcessStateCheck.DISABLED_LeavesAVariableSet (")))
-        << output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("[  FAILED  ] ProcessStateCheck.DISABLED_LeavesAVariableSet (")))
+        << output;
+    EXPECT_FALSE(run.Output.contains(QStringLiteral("The test suite"))) << "named once, by the test: " << output;
+}
+
+// What a suite's set-up changes and its tear-down leaves, its tests do not
+// see (they start with it): the suite fails, named, and the program with it.
+TEST(ProcessStateCheck, ASuiteThatLeavesTheEnvironmentChangedFails)
+{
+    const DISABLEDRUN run = RunDisabled(QStringLiteral("DISABLED_ProcessStateSuite*"));
+    const std::string output = run.Output.toStdString();
+    EXPECT_FALSE(run.Passed) << output;
+    EXPECT_TRUE(run.Output.contains(
+        QStringLiteral("The test suite DISABLED_ProcessStateSuiteSetsUp left its process changed: environment "
+                       "variable ZM_PROCESS_STATE_SUITE_LEFT was set to \"1\"")))
+        << output;
+    EXPECT_FALSE(run.Output.contains(QStringLiteral("DISABLED_ProcessStateSuitePutsBack left"))) << output;
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("[       OK ] DISABLED_ProcessStateSuiteSetsUp.Runs"))) << output;
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("[  FAILED  ] DISABLED_ProcessStateSuiteSetsUp: SetUpTestSuite or TearDownTestSuite")))
+        << output;
 }
 
 }  // namespace

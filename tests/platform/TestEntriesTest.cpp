@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -234,12 +235,13 @@ std::vector<std::string> SignalledProgramEnvironment(const std::vector<std::stri
     return environment;
 }
 
-// This test program, started again to run only the test that makes entries
-// and waits: its standard input and output are pipes of this process, and
-// the ending signals act as they would have in a shell.
+// A test program (this one, or a copy of its file), started to run only the
+// test that makes entries and waits: its standard input and output are pipes
+// of this process, its standard error goes to the file `errors`, and the
+// ending signals act as they would have in a shell.
 class CSignalledProgram {
 public:
-    explicit CSignalledProgram(const std::vector<std::string>& environment)
+    CSignalledProgram(std::string program, const std::vector<std::string>& environment, const std::string& errors)
     {
         int input[2];
         int output[2];
@@ -254,6 +256,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t ending;
@@ -262,7 +265,6 @@ public:
             sigaddset(&ending, signal);
         posix_spawnattr_setsigdefault(&attributes, &ending);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-        std::string program = fs::read_symlink("/proc/self/exe").string();
         std::string filter = "--gtest_filter=SignalledTestProgram.StartedAgainMakesEntriesAndWaits";
         char* arguments[] = {program.data(), filter.data(), nullptr};
         std::vector<std::string> texts = environment;
@@ -364,11 +366,6 @@ TEST(GtestCaptureFile, CapturedErrorReadsBackAndLeavesNothingOpen)
     EXPECT_EQ(descriptors(), before);
 }
 
-// Started by the test below: makes an entry of each kind a test program
-// makes (a temporary folder with a file, a ROIC board's port, the fake
-// discovery's FX3 table and its lock, captured standard error), names
-// them, and waits for the signal that ends it. Its standard input closed
-// (the starting test gone) or its own deadline ends it too.
 // Waits for the signal (the starting test's input closed or the program's
 // own deadline end it too); whether the starting test went.
 bool AwaitSignalOrInputEnd()
@@ -383,14 +380,30 @@ bool AwaitSignalOrInputEnd()
     return waited == 1;
 }
 
-// Threads that make entries one after the other, as fast as they can, until
-// the process ends.
+// Threads that make entries one after the other until the process ends,
+// each keeping its last kMakerEntries (it removes the oldest), an entry
+// every kMakerPause: in the milliseconds a removal of them all takes, they
+// make more, which stay unless the process is stopped first; and however
+// long the process runs, its entries stay few.
+constexpr int kMakers = 4;
+constexpr size_t kMakerEntries = 250;
+constexpr auto kMakerPause = std::chrono::microseconds(100);
+
 void StartEntryMakers()
 {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kMakers; ++i) {
         std::thread([] {
-            for (;;)
-                WriteFileBytes(TemporaryFolder() + "/" + zmtest::TestEntryName("zmtest-maker-"), "made");
+            std::deque<std::string> made;
+            for (;;) {
+                made.push_back(TemporaryFolder() + "/" + zmtest::TestEntryName("zmtest-maker-"));
+                WriteFileBytes(made.back(), "made");
+                if (made.size() > kMakerEntries) {
+                    std::error_code ignored;
+                    fs::remove(made.front(), ignored);
+                    made.pop_front();
+                }
+                std::this_thread::sleep_for(kMakerPause);
+            }
         }).detach();
     }
     // Some made before the signal can come.
@@ -398,6 +411,12 @@ void StartEntryMakers()
         std::this_thread::yield();
 }
 
+// Started by the test below: makes an entry of each kind a test program
+// makes (a temporary folder with a file, a ROIC board's port, the fake
+// discovery's FX3 table and its lock, captured standard error), names
+// them, starts the entry makers when asked, and waits for the signal that
+// ends it. Its standard input closed (the starting test gone) or its own
+// deadline ends it too.
 TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
 {
     const char* mode = std::getenv(kSignalledProgramVariable);
@@ -409,11 +428,13 @@ TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
     zmtest::CFakeDiscovery discovery;
     CZorCy3Cam camera;
     const zmtest::CStderrCapture captured;
-    if (std::string_view(mode) == "makers")
-        StartEntryMakers();
     for (const std::string& entry : zmtest::OwnTestEntries(zmtest::TestEntryFolders()))
         std::printf("entry %s\n", entry.c_str());
     std::fflush(stdout);
+    // The makers' entries come and go: the starting test finds what stays
+    // of them by the program's id.
+    if (std::string_view(mode) == "makers")
+        StartEntryMakers();
     if (std::string_view(mode) == "death") {
         // The signal comes while GoogleTest captures this process's standard
         // error for a death test; the child says when it runs.
@@ -434,10 +455,15 @@ TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
     FAIL() << (AwaitSignalOrInputEnd() ? "the starting test went" : "no signal came");
 }
 
+// What becomes of the file a test program was started from while it runs:
+// nothing, a new link puts another file in its place, or it is removed.
+enum class PROGRAMFILE { Kept, Replaced, Removed };
+
 // A test program ended by a signal removes the entries it made in the
 // temporary folders, whichever folder $TMPDIR names, and leaves those of
 // the other processes of its run and of others; then it ends as the signal
-// asks.
+// asks. Its reaper starts from the program that runs, whatever became of
+// its file, and stops it before removing what its threads make.
 TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
 {
     const struct {
@@ -446,17 +472,24 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
         bool inRun;        // started by a run (its mark), else by hand
         bool tmpdir;       // with a temporary folder of its own, else /tmp
         const char* mode;  // what the program does when the signal comes
+        PROGRAMFILE file;
     } cases[] = {
-        {"Ctrl-C of a test program started by hand", SIGINT, false, false, "wait"},
-        {"the end of an interrupted run", SIGTERM, true, true, "wait"},
-        {"a closed terminal", SIGHUP, false, true, "wait"},
-        {"the end of a run while threads make entries", SIGTERM, true, true, "makers"},
-        {"the end of a run during a death test", SIGTERM, true, true, "death"},
+        // First the cases a reaper that does not stop the program fails:
+        // the table ends at the first case that fails.
+        {"the end of a run while threads make entries", SIGTERM, true, true, "makers", PROGRAMFILE::Kept},
+        {"the end of a run after a new link replaced the program", SIGTERM, true, true, "makers",
+         PROGRAMFILE::Replaced},
+        {"Ctrl-C after the program's file was removed", SIGINT, false, true, "makers", PROGRAMFILE::Removed},
+        {"Ctrl-C of a test program started by hand", SIGINT, false, false, "wait", PROGRAMFILE::Kept},
+        {"the end of an interrupted run", SIGTERM, true, true, "wait", PROGRAMFILE::Kept},
+        {"a closed terminal", SIGHUP, false, true, "wait", PROGRAMFILE::Kept},
+        {"the end of a run during a death test", SIGTERM, true, true, "death", PROGRAMFILE::Kept},
     };
+    int32_t row = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const CTempFolder tmp;
-        const std::string mark = "run" + std::to_string(getpid()) + "0000" + std::to_string(c.signal);
+        const std::string mark = "run" + std::to_string(getpid()) + "0000" + std::to_string(++row);
         // Another process's entries: of the same run, and of a test program
         // started by hand.
         const std::vector<std::string> others = {tmp / ("zm_test_" + mark + "-1-1-Ab12cd"), tmp / "zm-roic-pid1-1-1"};
@@ -467,7 +500,14 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
             added.push_back("ZM_TEST_RUN=" + mark);
         if (c.tmpdir)
             added.push_back("TMPDIR=" + tmp.Path());
-        CSignalledProgram program(SignalledProgramEnvironment(added));
+        // A program whose file goes runs from a copy of this one's.
+        std::string file = fs::read_symlink("/proc/self/exe").string();
+        if (c.file != PROGRAMFILE::Kept) {
+            fs::copy_file(file, tmp / "program");
+            file = tmp / "program";
+        }
+        const std::string errors = tmp / "errors";
+        CSignalledProgram program(file, SignalledProgramEnvironment(added), errors);
         ASSERT_GT(program.Pid(), 0) << "the test program did not start";
         const CScopedEnv programsTmpdir("TMPDIR", c.tmpdir ? tmp.Path() : "/tmp");
         const std::vector<std::string> folders = zmtest::TestEntryFolders();
@@ -495,6 +535,13 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
             if (std::string_view(c.mode) == "death") {
                 EXPECT_EQ(error.rfind((c.tmpdir ? tmp.Path() : std::string("/tmp")) + "/zm-gtest-capture-", 0), 0u) << error;
             }
+            if (c.file == PROGRAMFILE::Replaced) {
+                WriteFileBytes(tmp / "new-link", "#!/bin/sh\nexit 0\n");
+                fs::permissions(tmp / "new-link", fs::perms::owner_all);
+                fs::rename(tmp / "new-link", file);
+            } else if (c.file == PROGRAMFILE::Removed) {
+                fs::remove(file);
+            }
             kill(program.Pid(), c.signal);
         } else {
             ADD_FAILURE() << "the test program did not make its entries";
@@ -506,6 +553,9 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
         } else if (ready) {
             ADD_FAILURE() << "the signalled test program did not end";
         }
+        // The reaper ended it, not the program's own removal in one pass.
+        const std::string said = ReadFileBytes(errors);
+        EXPECT_EQ(said.find("entry reaper"), std::string::npos) << said;
         for (const std::string& entry : entries)
             EXPECT_FALSE(EntryIsThere(entry)) << entry << " stayed";
         // What it left, gone all the same, so that a failed case leaves nothing.
@@ -515,5 +565,7 @@ TEST(SignalledTestProgram, AnEndingSignalRemovesTheProgramsEntries)
             fs::remove_all(entry);
         for (const std::string& other : others)
             EXPECT_TRUE(EntryIsThere(other)) << other << ", another process's, went";
+        if (HasFailure())
+            break;
     }
 }

@@ -97,6 +97,12 @@ std::vector<std::string> ProcessStateChanges(const PROCESSSTATE& before, const P
     return changes;
 }
 
+void CProcessStateCheck::OnTestSuiteStart(const ::testing::TestSuite&)
+{
+    m_SuiteBefore = CurrentProcessState();
+    m_SuiteTestLeftChanges = false;
+}
+
 void CProcessStateCheck::OnTestStart(const ::testing::TestInfo&)
 {
     m_Before = CurrentProcessState();
@@ -104,8 +110,20 @@ void CProcessStateCheck::OnTestStart(const ::testing::TestInfo&)
 
 void CProcessStateCheck::OnTestEnd(const ::testing::TestInfo&)
 {
-    for (const std::string& change : ProcessStateChanges(m_Before, CurrentProcessState()))
+    for (const std::string& change : ProcessStateChanges(m_Before, CurrentProcessState())) {
         ADD_FAILURE() << "The test left its process changed: " << change;
+        m_SuiteTestLeftChanges = true;
+    }
+}
+
+// GoogleTest counts a failure here as the suite's own (as one of its
+// SetUpTestSuite or TearDownTestSuite), which fails the program.
+void CProcessStateCheck::OnTestSuiteEnd(const ::testing::TestSuite& suite)
+{
+    if (m_SuiteTestLeftChanges)
+        return;
+    for (const std::string& change : ProcessStateChanges(m_SuiteBefore, CurrentProcessState()))
+        ADD_FAILURE() << "The test suite " << suite.name() << " left its process changed: " << change;
 }
 
 void InstallProcessStateCheck()

@@ -28,13 +28,18 @@ namespace {
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Names the process the reaper cleans up after, and its signal: "<pid>:<signal>".
 constexpr const char kReaperVariable[] = "ZM_TEST_ENTRY_REAPER";
-// How many 1 ms looks the reaper takes for the process to stop, at most.
-constexpr int kStopLooks = 30000;
+// How long the reaper waits for every thread of the process to stop, at
+// most: a stop takes milliseconds, also on busy cores; past this the
+// entries are removed all the same.
+constexpr auto kStopLimit = std::chrono::seconds(5);
 
 // Set before the handlers are: the process that set them, and the pipe's
 // end the handler writes the signal's number to.
 pid_t g_Process = 0;
 int g_Wake = -1;
+// Standard error as the program started with it: a test may capture the
+// descriptor 2 when the signal comes.
+int g_Said = -1;
 
 void EndAsAsked(int signal)
 {
@@ -85,7 +90,8 @@ bool AllThreadsStopped(pid_t pid)
     for (int ending : kEndingSignals)
         std::signal(ending, SIG_IGN);
     if (kill(pid, SIGSTOP) == 0) {
-        for (int look = 0; look < kStopLooks && !AllThreadsStopped(pid); ++look)
+        const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
+        while (!AllThreadsStopped(pid) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (const std::string& entry : TestEntriesOf(pid, TestEntryFolders())) {
             std::error_code ignored;
@@ -99,14 +105,14 @@ bool AllThreadsStopped(pid_t pid)
     _exit(0);
 }
 
-// Starts this program again as the reaper of this process; its id, or -1.
-pid_t StartReaper(int signal)
+// Starts this program again as the reaper of this process: the program
+// that runs, whatever its file has become since it started (replaced by a
+// new link, or removed). Its id, or -1 with the reason in `error`.
+pid_t StartReaper(int signal, int& error)
 {
-    std::string program = "/proc/self/exe";
-    std::error_code ec;
-    const std::filesystem::path real = std::filesystem::read_symlink(program, ec);
-    if (!ec)
-        program = real.string();
+    // The link of the process that starts, sharing this one's memory: the
+    // file this program was started from, also when no name leads to it.
+    char program[] = "/proc/self/exe";
     std::vector<std::string> texts;
     for (char** entry = environ; entry && *entry; ++entry)
         if (std::strncmp(*entry, kReaperVariable, sizeof kReaperVariable - 1) != 0)
@@ -116,9 +122,10 @@ pid_t StartReaper(int signal)
     for (std::string& text : texts)
         variables.push_back(text.data());
     variables.push_back(nullptr);
-    char* arguments[] = {program.data(), nullptr};
+    char* arguments[] = {program, nullptr};
     pid_t reaper = -1;
-    return posix_spawn(&reaper, program.c_str(), nullptr, nullptr, arguments, variables.data()) == 0 ? reaper : -1;
+    error = posix_spawn(&reaper, program, nullptr, nullptr, arguments, variables.data());
+    return error == 0 ? reaper : -1;
 }
 
 void Watch(int wake, std::vector<std::string> folders)
@@ -135,12 +142,20 @@ void Watch(int wake, std::vector<std::string> folders)
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
-    const pid_t reaper = StartReaper(signal);
+    int error = 0;
+    const pid_t reaper = StartReaper(signal, error);
     int status = 0;
     if (reaper > 0)
         while (waitpid(reaper, &status, 0) < 0 && errno == EINTR) {
         }
-    // Here only when the reaper could not end the process.
+    // Here only when the reaper could not end the process: what a thread
+    // makes meanwhile may stay.
+    if (reaper > 0)
+        dprintf(g_Said, "The entry reaper did not end this test program (status %d): its entries are removed in one pass\n",
+                status);
+    else
+        dprintf(g_Said, "The entry reaper could not start (%s): this test program's entries are removed in one pass\n",
+                std::strerror(error));
     RemoveOwnTestEntries(folders);
     EndAsAsked(signal);
 }
@@ -167,6 +182,7 @@ void RemoveOwnTestEntriesOnSignals()
     fcntl(ends[1], F_SETFL, O_NONBLOCK);
     g_Process = getpid();
     g_Wake = ends[1];
+    g_Said = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     std::thread(Watch, ends[0], TestEntryFolders()).detach();
     struct sigaction action = {};
     action.sa_handler = OnEndingSignal;

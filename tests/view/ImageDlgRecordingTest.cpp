@@ -11,9 +11,11 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/VideoReader.h"
 #include "view/ImageDlg.h"
+#include "view/ImageRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -394,6 +396,47 @@ TEST_F(ImageDlgRecordingTest, AFrameTakenForAnEndedRecordingIsNotWrittenIntoTheN
         EXPECT_EQ(U32(file, 64), uint32_t(c.Width));
     }
     EXPECT_EQ(m_Boxes.Count(), 0u);
+}
+
+// The display thread meets a failure with a frame of a recording that a
+// stop and the next start ended meanwhile (the order a busy machine may
+// give its threads, forced here): the failure is that recording's, and the
+// one that runs now goes on unmarked, its check finding nothing; a failure
+// of its own is found. Also when the next recording's writer is the other
+// one, at the same count of openings.
+TEST_F(ImageDlgRecordingTest, AFailureOfAnEndedRecordingNeverMarksTheNext)
+{
+    const struct {
+        int32_t First, Next;  // "Save.FilterIndexRec" of the two recordings
+        const char* What;
+    } cases[] = {
+        {RECORD_AVI, RECORD_AVI, "AVI, then AVI"},
+        {RECORD_AVI, RECORD_MP4, "AVI, then MP4: each writer's first opening"},
+    };
+    CDibImage frame;
+    ASSERT_TRUE(frame.Create(32, 24, 24));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        CCameraContext camera;
+        CImageRecorder recorder;
+        const auto start = [&](int32_t writer, const std::string& name) {
+            theApp.m_Save.FilterIndexRec = writer;
+            const std::string path = m_Folder / (name + std::to_string(c.Next) + (writer == RECORD_MP4 ? ".mp4" : ".avi"));
+            return recorder.Start(camera, FromUtf8(path).c_str(), frame, 30.0);
+        };
+        ASSERT_EQ(start(c.First, "first"), 1);
+        const CImageRecorder::RECORDING ended = recorder.Current();
+        EXPECT_EQ(recorder.Finish(camera), -1);
+        ASSERT_EQ(start(c.Next, "next"), 1);
+        recorder.NoteFailure(camera, ended, EIO);
+        int32_t error = 0;
+        EXPECT_EQ(camera.m_RecordFailed.load(), 0) << "the ended recording's failure marked the next";
+        EXPECT_EQ(recorder.TakeFailure(camera, error), 0);
+        recorder.NoteFailure(camera, recorder.Current(), ENOSPC);
+        EXPECT_EQ(recorder.TakeFailure(camera, error), 1);
+        EXPECT_EQ(error, ENOSPC);
+        recorder.Finish(camera);
+    }
 }
 
 TEST_F(ImageDlgRecordingTest, TheCameraRecordFinishesWritersLeftOpenAtTheEnd)
