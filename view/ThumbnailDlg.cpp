@@ -184,6 +184,7 @@ void CThumbnailDlg::OnDestroy()
     m_NewsTimer->stop();
     SetWorkerState(0);
     m_Worker.join();
+    m_Follow.Stop();
 }
 
 void CThumbnailDlg::TakeWorkerNews()
@@ -288,7 +289,9 @@ int32_t CThumbnailDlg::OptionTime(int32_t THUMBNAILOPTIONS::*time) const
 int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder)
 {
     CFileList& list = theApp.m_FileList;
-    if (FILEENTRY* entry = list.BuildNextThumbnail(visibleOnly)) {
+    m_Follow.Collect();
+    bool made = false;
+    if (FILEENTRY* entry = list.BuildNextThumbnail(visibleOnly, &made)) {
         int32_t position = 0;
         {
             std::lock_guard<std::mutex> guard(list.m_Lock);
@@ -297,27 +300,21 @@ int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder
         const int32_t first = m_Columns * m_Row;
         if (position >= first && position <= first + m_Columns)
             m_WorkerNews.fetch_or(NEWS_REPAINT);
-        return -1;
+        // Only the making of a thumbnail is paced; one read from the cache
+        // is followed by the next at once.
+        return made ? OptionTime(&THUMBNAILOPTIONS::TNTime) : 0;
     }
     if (folder.empty())
         return OptionTime(&THUMBNAILOPTIONS::FolderTime);
-    int32_t before = 0;
-    {
-        std::lock_guard<std::mutex> guard(list.m_Lock);
-        before = list.GetCount();
-    }
-    const int32_t removed = list.RemoveVanished();
-    list.RebuildIndex();
-    const int32_t added = list.RescanFolder(folder, false);
-    int32_t after = 0;
-    {
-        std::lock_guard<std::mutex> guard(list.m_Lock);
-        after = list.GetCount();
-    }
-    if (removed == 0 && added == 0 && before == after)
+    const FOLDERCHANGES changes = m_Follow.Check(list);
+    if (changes.Added > 0 || changes.Removed > 0) {
+        list.SortAndRenumber();
+        m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
+    } else if (changes.Changed > 0) {
+        m_WorkerNews.fetch_or(NEWS_REPAINT);
+    } else {
         return OptionTime(&THUMBNAILOPTIONS::FolderTime);
-    list.SortAndRenumber();
-    m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
+    }
     return OptionTime(&THUMBNAILOPTIONS::TNTime);
 }
 
@@ -327,6 +324,9 @@ void CThumbnailDlg::LoadFolder(std::u16string_view folder)
 {
     CFileList& list = theApp.m_FileList;
     list.Clear();
+    // The folder is followed before it is listed: nothing in between goes
+    // unseen.
+    m_Follow.Start(folder);
     if (!folder.empty()) {
         list.OpenCache(CachePathOf(folder));
         list.ScanFolder(folder);
@@ -453,17 +453,17 @@ void CThumbnailDlg::MarkVisible()
         std::lock_guard<std::mutex> guard(m_StateLock);
         tnShow = m_Options.TNShow;
     }
-    if (!tnShow)
-        return;
     const int32_t first = m_Columns * m_Row;
     CFileList& list = theApp.m_FileList;
-    {
+    list.SetView(first, m_Columns);
+    if (tnShow) {
         std::lock_guard<std::mutex> guard(list.m_Lock);
         for (int32_t i = 0; i < list.GetCount(); ++i) {
             FILEENTRY* entry = list.GetAt(i);
             entry->m_Visible = entry->m_Position >= first && entry->m_Position < first + m_Columns ? 1 : 0;
         }
     }
+    // The worker turns to the cells shown now, whatever it waits for.
     ResetWorkerPause();
 }
 

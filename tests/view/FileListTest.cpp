@@ -281,6 +281,7 @@ TEST(FileList, VisibleOnlyBuildsTheMarkedEntries)
     list.m_ThumbWidth = 140;
     list.m_ThumbHeight = 105;
     ScannedList(list, folder);
+    list.SetView(0, 3);
     list.GetAt(1)->m_Visible = 1;
     EXPECT_EQ(list.BuildNextThumbnail(true), list.GetAt(1));
     EXPECT_EQ(list.BuildNextThumbnail(true), nullptr);
