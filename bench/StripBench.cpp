@@ -10,9 +10,10 @@
 //   second_start_s  opened again with the default options, until every
 //                   entry has its thumbnail from the cache and the shown
 //                   row is drawn
-//   sweep_s         then every row shown in turn, each until its thumbnails
-//                   are decoded and drawn: every thumbnail read from the
-//                   cache once
+//   decode_all_s    then every row shown in turn, each until its thumbnails
+//                   are decoded: every thumbnail read from the cache once
+//   sweep_s         the same, each row also drawn (once its thumbnails are
+//                   there): every thumbnail shown
 //   scroll_ms       the longest of 40 jumps to rows anywhere, from the jump
 //                   until the row's thumbnails are drawn
 //   peak_mb         the heap's peak over all of it, above what was held
@@ -32,12 +33,12 @@
 #include "app/ZurazuzApp.h"
 #include "bench/BenchFiles.h"
 #include "bench/HeapCounter.h"
+#include "bench/QtBenchMain.h"
 #include "imaging/DibImage.h"
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
 #include "view/ThumbnailDlg.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QScrollBar>
 #include <QTimer>
@@ -69,15 +70,6 @@ constexpr double kLimitSeconds = 600;
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "bench_StripBench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
 }
 
 // The eight pictures every name of a folder links to.
@@ -174,14 +166,17 @@ bool RunUntil(const std::function<bool()>& done, double pollMs = 0.2)
     return true;
 }
 
+// Every entry done. Entries are done in about their order and stay done
+// while nothing changes: each call goes on from the first not done last
+// time, so that the waits do not hold the list's lock long.
+size_t g_DoneFrom = 0;
 bool AllDone()
 {
     std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
     const CFileList& list = theApp.m_FileList;
-    for (int32_t i = 0; i < list.GetCount(); ++i)
-        if (!list.GetAt(i)->m_Done)
-            return false;
-    return true;
+    while (g_DoneFrom < size_t(list.GetCount()) && list.GetAt(int32_t(g_DoneFrom))->m_Done)
+        ++g_DoneFrom;
+    return g_DoneFrom == size_t(list.GetCount());
 }
 
 // Every cell of the strip's shown row holds its thumbnail (or its picture
@@ -207,6 +202,7 @@ std::unique_ptr<CThumbnailDlg> OpenStrip(const CPictureFolder& folder, const THU
     theApp.m_FileList.m_ThumbHeight = 105;
     theApp.m_ThumbNail = options;
     CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path()));
+    g_DoneFrom = 0;
     auto strip = std::make_unique<CThumbnailDlg>();
     strip->resize(kStripWidth, kStripHeight);
     strip->Create(nullptr);
@@ -214,14 +210,19 @@ std::unique_ptr<CThumbnailDlg> OpenStrip(const CPictureFolder& folder, const THU
     return strip;
 }
 
-// Shows row and waits until it is decoded and drawn; the seconds it took.
-double ShowRow(CThumbnailDlg& strip, int row)
+// Shows row and waits until its thumbnails are decoded, and drawn when
+// draw is set (once, when they are); the seconds it took.
+double ShowRow(CThumbnailDlg& strip, int row, bool draw = true)
 {
     const Clock::time_point start = Clock::now();
     strip.ScrollBar()->setValue(row);
-    if (!RunUntil([&] { return RowReady(strip); }, 0.05))
-        return kLimitSeconds;
-    strip.repaint();
+    while (!RowReady(strip)) {
+        if (SecondsSince(start) > kLimitSeconds)
+            return kLimitSeconds;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    if (draw)
+        strip.repaint();
     return SecondsSince(start);
 }
 
@@ -324,29 +325,32 @@ double NoticeChanges(const CPictureFolder& folder)
 
 void BM_strip(benchmark::State& state)
 {
-    Application();
     const int count = int(state.range(0));
     const CPictureFolder& folder = Folder(count);
     const std::string cache = folder.Path() + "ThumbNail";
-    double firstStart = 0, secondStart = 0, sweep = 0, scroll = 0, notice = 0, idleCpu = 0, peak = 0;
+    double firstStart = 0, secondStart = 0, decodeAll = 0, sweep = 0, scroll = 0, notice = 0, idleCpu = 0, peak = 0;
     for (auto _ : state) {
         std::filesystem::remove(cache);
         peak = PeakMiBOf([&] {
             Clock::time_point start = Clock::now();
             {
                 const std::unique_ptr<CThumbnailDlg> strip = OpenStrip(folder, {0, 500, 0, 1});
-                RunUntil(AllDone, 5);
+                RunUntil(AllDone, 2);
                 firstStart = SecondsSince(start);
             }
             theApp.m_FileList.Clear();
             start = Clock::now();
             const std::unique_ptr<CThumbnailDlg> strip = OpenStrip(folder, {10, 500, 0, 1});
-            RunUntil([&] { return RowReady(*strip) && AllDone(); }, 1);
+            RunUntil([&] { return RowReady(*strip) && AllDone(); }, 0.5);
             strip->repaint();
             secondStart = SecondsSince(start);
 
-            start = Clock::now();
             const int rows = strip->ScrollBar()->maximum() + 1;
+            start = Clock::now();
+            for (int row = 0; row < rows; ++row)
+                ShowRow(*strip, row, false);
+            decodeAll = SecondsSince(start);
+            start = Clock::now();
             for (int row = 0; row < rows; ++row)
                 ShowRow(*strip, row);
             sweep = SecondsSince(start);
@@ -372,6 +376,7 @@ void BM_strip(benchmark::State& state)
     state.counters["pictures"] = count;
     state.counters["first_start_s"] = firstStart;
     state.counters["second_start_s"] = secondStart;
+    state.counters["decode_all_s"] = decodeAll;
     state.counters["sweep_s"] = sweep;
     state.counters["scroll_ms"] = scroll;
     state.counters["peak_mb"] = peak;
@@ -388,9 +393,5 @@ BENCHMARK(BM_strip)->Arg(1000)->Arg(10000)->Iterations(1)->Repetitions(1)->Unit(
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithQt(argc, argv);
 }

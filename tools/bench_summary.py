@@ -66,7 +66,7 @@ def main(paths):
     # The thumbnail strip on folders of 1,000 and 10,000 pictures: a line of
     # figures per size, and how each grows from the smaller folder to the
     # larger (a ratio).
-    strip_figures = ["first_start_s", "second_start_s", "sweep_s", "scroll_ms", "peak_mb", "idle_check_us",
+    strip_figures = ["first_start_s", "second_start_s", "decode_all_s", "sweep_s", "scroll_ms", "peak_mb", "idle_check_us",
                      "full_look_ms", "idle_cpu_pct", "notice_ms"]
     for count, (name, b) in sorted(strips.items()):
         times.pop(name, None)

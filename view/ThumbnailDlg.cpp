@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -270,11 +271,14 @@ void CThumbnailDlg::WorkerLoop()
         lock.lock();
         m_WorkerBusy = false;
         m_StateChanged.notify_all();
-        if (pause >= 0 && m_WakeCount == wake)
+        if (m_WakeCount != wake)
+            continue;  // woken during the pass (the view moved, say): at once again
+        if (pause >= 0)
             theApp.m_ThumbnailWait = pause;
         const int32_t wait = std::max<int32_t>(theApp.m_ThumbnailWait, 0);
         const uint64_t slept = m_WakeCount;
-        m_StateChanged.wait_for(lock, std::chrono::milliseconds(wait), [&] { return m_WakeCount != slept; });
+        if (wait > 0)
+            m_StateChanged.wait_for(lock, std::chrono::milliseconds(wait), [&] { return m_WakeCount != slept; });
     }
 }
 
@@ -674,7 +678,9 @@ void CThumbnailDlg::DrawCell(QPainter& painter, const RECT& cellRect, const FILE
         const QImage picture = ThumbnailPicture(entry.m_Thumbnail);
         QRect place(QPoint(0, 0), picture.size());
         place.moveCenter(cell.center());
-        painter.fillRect(cell, palette().midlight());
+        // The strips the picture leaves uncovered, and the picture.
+        for (const QRect& strip : QRegion(cell).subtracted(QRegion(place)))
+            painter.fillRect(strip, palette().midlight());
         painter.drawImage(place.topLeft(), picture);
     }
     const QString name = QString::fromStdU16String(std::u16string(FileNameOf(entry.m_Path)));
