@@ -19,9 +19,13 @@
 //   peak_mb         the heap's peak over all of it, above what was held
 //                   before the first start
 //   idle_check_us   one look at the unchanged folder (CFolderFollow::Check
-//                   with change notification), the mean of 2000
+//                   with change notification), in processor time: the least
+//                   mean of 20 rounds of 500
 //   full_look_ms    one look at the whole folder, as without notification
 //                   (the fallback, and the safety look once a minute)
+//   scan_look_ms    for comparison, the look every FolderTime before change
+//                   notification: each listed file looked for, the folder
+//                   listed for new ones
 //   idle_cpu_pct    the process's processor time while the strip sits idle
 //                   for 3 s, in percent of one core
 //   notice_ms       the longest of a picture added, removed and replaced,
@@ -45,6 +49,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -242,9 +247,18 @@ void Idle(int ms)
     loop.exec();
 }
 
-// The mean cost of a look at the unchanged folder, in microseconds, and of
-// a full look, in milliseconds.
-void MeasureLooks(const CPictureFolder& folder, double* checkUs, double* fullMs)
+double ThreadSeconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The cost of a look at the unchanged folder, in microseconds of this
+// thread's processor time (the least mean of 20 rounds of 500 looks, so
+// that other programs on the machine weigh least), and of a full look, in
+// milliseconds.
+void MeasureLooks(const CPictureFolder& folder, double* checkUs, double* fullMs, double* scanMs)
 {
     CFileList list;
     CFolderFollow follow;
@@ -252,18 +266,27 @@ void MeasureLooks(const CPictureFolder& folder, double* checkUs, double* fullMs)
     list.ScanFolder(FromUtf8(folder.Path()));
     list.SortAndRenumber();
     follow.Check(list);
-    constexpr int kChecks = 2000;
-    Clock::time_point start = Clock::now();
-    for (int i = 0; i < kChecks; ++i)
-        follow.Check(list);
-    *checkUs = SecondsSince(start) * 1e6 / kChecks;
+    *checkUs = 1e9;
+    for (int round = 0; round < 20; ++round) {
+        constexpr int kChecks = 500;
+        const double start = ThreadSeconds();
+        for (int i = 0; i < kChecks; ++i)
+            follow.Check(list);
+        *checkUs = std::min(*checkUs, (ThreadSeconds() - start) * 1e6 / kChecks);
+    }
     CFolderFollow full;
     full.UseNotification(false);
     full.Start(FromUtf8(folder.Path()));
     full.Check(list);  // learns the files' stamps
-    start = Clock::now();
+    Clock::time_point start = Clock::now();
     full.Check(list);
     *fullMs = SecondsSince(start) * 1e3;
+    // What every look cost before notifications: each file looked for, and
+    // the folder listed for new ones.
+    start = Clock::now();
+    list.RemoveVanished();
+    list.RescanFolder(FromUtf8(folder.Path()), false);
+    *scanMs = SecondsSince(start) * 1e3;
 }
 
 // The time from change() until ready() holds, in milliseconds.
@@ -371,8 +394,8 @@ void BM_strip(benchmark::State& state)
         });
         theApp.m_FileList.Clear();
     }
-    double checkUs = 0, fullMs = 0;
-    MeasureLooks(folder, &checkUs, &fullMs);
+    double checkUs = 0, fullMs = 0, scanMs = 0;
+    MeasureLooks(folder, &checkUs, &fullMs, &scanMs);
     state.counters["pictures"] = count;
     state.counters["first_start_s"] = firstStart;
     state.counters["second_start_s"] = secondStart;
@@ -382,6 +405,7 @@ void BM_strip(benchmark::State& state)
     state.counters["peak_mb"] = peak;
     state.counters["idle_check_us"] = checkUs;
     state.counters["full_look_ms"] = fullMs;
+    state.counters["scan_look_ms"] = scanMs;
     state.counters["idle_cpu_pct"] = idleCpu;
     state.counters["notice_ms"] = notice;
 }

@@ -67,7 +67,7 @@ def main(paths):
     # figures per size, and how each grows from the smaller folder to the
     # larger (a ratio).
     strip_figures = ["first_start_s", "second_start_s", "decode_all_s", "sweep_s", "scroll_ms", "peak_mb", "idle_check_us",
-                     "full_look_ms", "idle_cpu_pct", "notice_ms"]
+                     "full_look_ms", "scan_look_ms", "idle_cpu_pct", "notice_ms"]
     for count, (name, b) in sorted(strips.items()):
         times.pop(name, None)
         print("BENCH strip_%d " % count + " ".join("%s=%.3f" % (k, b[k]) for k in strip_figures))

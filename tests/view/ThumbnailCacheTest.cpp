@@ -548,7 +548,7 @@ TEST(ThumbnailCache, DamagedFilesAreCutBackAndReadAgainAfterTwoOpenings)
             EXPECT_GE(second.List().GetAt(i)->m_CacheRecord, 0) << i;
 
         const std::string bytes = ReadFileBytes(CachePath(folder));
-        EXPECT_EQ(bytes, repaired);
+        EXPECT_TRUE(bytes == repaired) << "the second opening changed the file";
         const CACHEWALK walk = WalkCache(bytes);
         EXPECT_EQ(walk.count, 7u);
         EXPECT_EQ(walk.end, bytes.size());

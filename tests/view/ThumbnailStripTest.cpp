@@ -319,7 +319,8 @@ TEST_F(ThumbnailStripTest, CachedThumbnailsShowWithoutThePause)
     }
     theApp.m_ThumbNail.TNTime = 1000000;
     OpenStrip();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs))
+        << "a thumbnail read from the cache was followed by the pause";
 }
 
 // The strip scrolled to its end shows the thumbnails there, read again from
@@ -357,9 +358,9 @@ TEST_F(ThumbnailStripTest, TheRowScrolledToComesFirst)
         std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
         return theApp.m_FileList.GetAt(i)->m_Done != 0;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done(36); }, kGenerousMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done(36); }, kGenerousMs)) << "the row scrolled to";
     for (int32_t i = 16; i < 24; ++i)
-        EXPECT_FALSE(done(i)) << i;
+        EXPECT_FALSE(done(i)) << i << ", between the first row and the one scrolled to";
 }
 
 TEST_F(ThumbnailStripTest, FolderChangeAndRefresh)
