@@ -60,10 +60,19 @@ std::u16string CachePathOf(std::u16string_view folder)
     return path + kThumbCacheName;
 }
 
-// The thumbnail as an upright picture.
+// The 24-bit thumbnail as an upright picture in the layout the window's
+// surface takes as it is: drawing it is then a copy, which the toolkit does
+// not hand to its thread pool as it does a conversion.
 QImage ThumbnailPicture(const CDibImage& thumbnail)
 {
-    return thumbnail.MemoryView().mirrored();
+    QImage picture(thumbnail.m_Width, thumbnail.m_Height, QImage::Format_RGB32);
+    for (int32_t y = 0; y < thumbnail.m_Height; ++y) {
+        const uint8_t* s = thumbnail.PictureRow(y);
+        QRgb* d = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int32_t x = 0; x < thumbnail.m_Width; ++x, s += 3)
+            d[x] = qRgb(s[2], s[1], s[0]);
+    }
+    return picture;
 }
 
 // What the names and marks are drawn on: two thirds black, so that their
