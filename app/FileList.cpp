@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unordered_set>
 
 namespace {
@@ -22,9 +23,11 @@ std::u16string WideFileName(const std::string& name)
     return ToUtf8(wide) == name ? wide : std::u16string();
 }
 
-bool EntryNeedsThumbnail(const FILEENTRY& entry, bool visibleOnly)
+// An entry shown without its thumbnail: not built yet, or built and not
+// held.
+bool NeedsPicture(const FILEENTRY& entry)
 {
-    return !entry.m_Done && (!visibleOnly || entry.m_Visible);
+    return !entry.m_Done || (!entry.m_Failed && entry.m_Thumbnail.IsEmpty());
 }
 
 }  // namespace
@@ -47,6 +50,17 @@ std::u16string_view FileNameOf(std::u16string_view path)
     return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
 }
 
+bool FileStamp(std::u16string_view path, int64_t* stamp)
+{
+    struct stat info = {};
+    if (::stat(ToUtf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const uint64_t time = uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec);
+    const uint64_t mixed = time ^ (uint64_t(info.st_size) * 0x9E3779B97F4A7C15u);
+    *stamp = mixed == 0 ? 1 : int64_t(mixed);
+    return true;
+}
+
 CFileList::~CFileList()
 {
     Clear();
@@ -63,23 +77,46 @@ std::unique_ptr<FILEENTRY> CFileList::NewEntry(std::u16string_view path, const C
         entry->m_HasMeasurements = HasMeasurementTrailer(entry->m_Path.c_str());
         MakeThumbnail(*image, m_ThumbWidth, m_ThumbHeight, &entry->m_Thumbnail);
         entry->m_Done = 1;
+        entry->m_Failed = entry->m_Thumbnail.IsEmpty() ? 1 : 0;
     }
     return entry;
+}
+
+void CFileList::PushEntry(std::unique_ptr<FILEENTRY> entry)
+{
+    entry->m_Position = GetCount();
+    if (!entry->m_Thumbnail.IsEmpty())
+        m_Held.push_back(entry.get());
+    if (!m_Entries.empty() && !CompareFileEntries(*m_Entries.back(), *entry))
+        m_Sorted = false;
+    m_Entries.push_back(std::move(entry));
+}
+
+template <class PREDICATE>
+int32_t CFileList::EraseEntries(PREDICATE gone)
+{
+    std::erase_if(m_Held, [&](const FILEENTRY* entry) { return gone(*entry); });
+    const size_t erased = std::erase_if(m_Entries, [&](const auto& entry) { return gone(*entry); });
+    if (erased > 0)
+        m_PendingFrom = 0;
+    return int32_t(erased);
 }
 
 FILEENTRY* CFileList::AddFile(std::u16string_view path, const CDibImage* image)
 {
     std::unique_ptr<FILEENTRY> entry = NewEntry(path, image);
     std::lock_guard<std::mutex> guard(m_Lock);
-    entry->m_Position = GetCount();
-    m_Entries.push_back(std::move(entry));
+    PushEntry(std::move(entry));
     return m_Entries.back().get();
 }
 
 int CFileList::Clear()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
+    m_Held.clear();
     m_Entries.clear();
+    m_PendingFrom = 0;
+    m_Sorted = true;
     return 1;
 }
 
@@ -90,11 +127,22 @@ FILEENTRY* CFileList::GetAt(int32_t n) const
     return m_Entries[size_t(n)].get();
 }
 
+FILEENTRY* CFileList::FindEntry(std::u16string_view path) const
+{
+    const auto byPath = [](const auto& entry, std::u16string_view p) { return entry->m_Path < p; };
+    const auto it = m_Sorted ? std::lower_bound(m_Entries.begin(), m_Entries.end(), path, byPath)
+                             : std::find_if(m_Entries.begin(), m_Entries.end(),
+                                            [&](const auto& entry) { return entry->m_Path == path; });
+    return it != m_Entries.end() && (*it)->m_Path == path ? it->get() : nullptr;
+}
+
 int CFileList::RebuildIndex()
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     for (size_t i = 0; i < m_Entries.size(); ++i)
         m_Entries[i]->m_Position = int32_t(i);
+    m_PendingFrom = 0;
+    DropOutsideView();
     return m_Entries.empty() ? 0 : 1;
 }
 
@@ -104,6 +152,7 @@ void CFileList::SortAndRenumber()
         std::lock_guard<std::mutex> guard(m_Lock);
         std::sort(m_Entries.begin(), m_Entries.end(),
                   [](const auto& a, const auto& b) { return CompareFileEntries(*a, *b); });
+        m_Sorted = true;
     }
     RebuildIndex();
     ClearSelection();
@@ -146,9 +195,12 @@ int CFileList::ScanFolder(std::u16string_view folder)
     for (const std::u16string& path : paths)
         entries.push_back(NewEntry(path, nullptr));
     std::lock_guard<std::mutex> guard(m_Lock);
-    m_Entries = std::move(entries);
-    for (size_t i = 0; i < m_Entries.size(); ++i)
-        m_Entries[i]->m_Position = int32_t(i);
+    m_Held.clear();
+    m_Entries.clear();
+    m_Sorted = true;
+    m_PendingFrom = 0;
+    for (auto& entry : entries)
+        PushEntry(std::move(entry));
     return 1;
 }
 
@@ -174,10 +226,12 @@ int32_t CFileList::RescanFolder(std::u16string_view folder, bool withThumbnails)
             entry->m_Done = 1;
             if (LoadThumbnail(path.c_str(), m_ThumbWidth, m_ThumbHeight, &entry->m_Thumbnail))
                 entry->m_HasMeasurements = HasMeasurementTrailer(path.c_str());
+            else
+                entry->m_Failed = 1;
         }
         std::lock_guard<std::mutex> guard(m_Lock);
-        entry->m_Position = GetCount();
-        m_Entries.push_back(std::move(entry));
+        PushEntry(std::move(entry));
+        m_PendingFrom = 0;
         ++added;
     }
     return added;
@@ -202,10 +256,55 @@ int32_t CFileList::RemoveVanished()
     if (gone.empty())
         return 0;
     std::lock_guard<std::mutex> guard(m_Lock);
-    std::erase_if(m_Entries, [&](const auto& entry) {
-        return std::find(gone.begin(), gone.end(), entry.get()) != gone.end();
-    });
-    return int32_t(gone.size());
+    return EraseEntries(
+        [&](const FILEENTRY& entry) { return std::find(gone.begin(), gone.end(), &entry) != gone.end(); });
+}
+
+FOLDERCHANGES CFileList::ApplyFolderState(const std::vector<FILESTATE>& files, bool complete)
+{
+    FOLDERCHANGES changes;
+    std::vector<std::u16string> renewed;  // names whose cache records no longer tell
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        std::unordered_set<const FILEENTRY*> gone, seen;
+        for (const FILESTATE& file : files) {
+            FILEENTRY* entry = FindEntry(file.Path);
+            if (!file.Exists) {
+                if (entry)
+                    gone.insert(entry);
+                continue;
+            }
+            if (!entry) {
+                std::unique_ptr<FILEENTRY> added = NewEntry(file.Path, nullptr);
+                added->m_Stamp = file.Stamp;
+                seen.insert(added.get());
+                PushEntry(std::move(added));
+                m_PendingFrom = 0;
+                renewed.emplace_back(FileNameOf(file.Path));
+                ++changes.Added;
+                continue;
+            }
+            seen.insert(entry);
+            const bool known = entry->m_Stamp != 0;
+            const bool changed = file.Touched ? !(known && entry->m_Stamp == file.Stamp)
+                                              : known && entry->m_Stamp != file.Stamp;
+            if (changed) {
+                DropThumbnail(entry);
+                entry->m_Done = entry->m_Failed = entry->m_HasMeasurements = 0;
+                entry->m_CacheRecord = -1;
+                m_PendingFrom = 0;
+                renewed.emplace_back(FileNameOf(file.Path));
+                ++changes.Changed;
+            }
+            entry->m_Stamp = file.Stamp;
+        }
+        changes.Removed = EraseEntries([&](const FILEENTRY& entry) {
+            return gone.count(&entry) > 0 || (complete && seen.count(&entry) == 0);
+        });
+    }
+    for (const std::u16string& name : renewed)
+        m_Cache.ConsumeName(name);
+    return changes;
 }
 
 // ---- thumbnails ---------------------------------------------------------------
@@ -230,52 +329,150 @@ bool CFileList::FitsThumbBox(const CDibImage& thumbnail) const
     return thumbnail.m_Width <= m_ThumbWidth && thumbnail.m_Height <= m_ThumbHeight;
 }
 
-void CFileList::MakeEntryThumbnail(std::u16string_view path, CDibImage* thumbnail, int32_t* hasMeasurements)
+void CFileList::SetView(int32_t first, int32_t count)
 {
-    const std::u16string_view name = FileNameOf(path);
-    if (m_Cache.HasRecords()) {
-        const int32_t record = m_Cache.Find(ThumbNameKey(name), name);
-        if (record >= 0) {
-            m_Cache.Consume(record);
-            // A cached picture larger than the strip's box is built anew.
-            if (m_Cache.Decode(record, thumbnail) && FitsThumbBox(*thumbnail)) {
-                *hasMeasurements = m_Cache.Record(record).HasMeasurements ? 1 : 0;
-                return;
-            }
-            thumbnail->Destroy();
-        }
-    }
-    const std::u16string file(path);
-    if (!LoadThumbnail(file.c_str(), m_ThumbWidth, m_ThumbHeight, thumbnail))
-        return;
-    *hasMeasurements = HasMeasurementTrailer(file.c_str()) ? 1 : 0;
-    m_Cache.Append(name, *thumbnail, *hasMeasurements);
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_ViewFirst = std::max(first, 0);
+    m_ViewCount = std::max(count, 0);
+    DropOutsideView();
 }
 
-FILEENTRY* CFileList::BuildNextThumbnail(bool visibleOnly)
+void CFileList::SetHeldAround(int32_t entries)
 {
-    FILEENTRY* entry = nullptr;
-    std::u16string path;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_HeldAround = std::max(entries, 0);
+    DropOutsideView();
+}
+
+int32_t CFileList::HeldThumbnails() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return int32_t(m_Held.size());
+}
+
+bool CFileList::IsHeldPosition(int32_t position) const
+{
+    return int64_t(position) >= int64_t(m_ViewFirst) - m_HeldAround
+           && int64_t(position) < int64_t(m_ViewFirst) + m_ViewCount + m_HeldAround;
+}
+
+void CFileList::DropThumbnail(FILEENTRY* entry)
+{
+    entry->m_Thumbnail.Destroy();
+    std::erase(m_Held, entry);
+}
+
+void CFileList::DropOutsideView()
+{
+    std::erase_if(m_Held, [&](FILEENTRY* entry) {
+        if (IsHeldPosition(entry->m_Position))
+            return false;
+        entry->m_Thumbnail.Destroy();
+        return true;
+    });
+}
+
+CFileList::THUMBWORK CFileList::NextWork(bool visibleOnly)
+{
+    const int32_t count = GetCount();
+    const auto work = [&](int32_t position, bool picture) {
+        const FILEENTRY& entry = *m_Entries[size_t(position)];
+        return THUMBWORK{m_Entries[size_t(position)].get(), entry.m_Path, entry.m_CacheRecord, entry.m_Done != 0,
+                         picture};
+    };
+    // The shown cells.
+    const int32_t viewEnd = std::min(m_ViewFirst + m_ViewCount, count);
+    for (int32_t p = m_ViewFirst; p < viewEnd; ++p) {
+        const FILEENTRY& entry = *m_Entries[size_t(p)];
+        if (NeedsPicture(entry) && (!visibleOnly || entry.m_Visible))
+            return work(p, true);
+    }
+    if (visibleOnly)
+        return {};
+    // Those a scroll of a line or a page brings next, after first.
+    for (int32_t d = 0; d < 2 * m_ViewCount; ++d) {
+        for (const int32_t p : {m_ViewFirst + m_ViewCount + d, m_ViewFirst - 1 - d})
+            if (p >= 0 && p < count && IsHeldPosition(p) && NeedsPicture(*m_Entries[size_t(p)]))
+                return work(p, true);
+    }
+    // The first entry not done.
+    while (m_PendingFrom < m_Entries.size() && m_Entries[m_PendingFrom]->m_Done)
+        ++m_PendingFrom;
+    if (m_PendingFrom < m_Entries.size())
+        return work(int32_t(m_PendingFrom), IsHeldPosition(int32_t(m_PendingFrom)));
+    return {};
+}
+
+bool CFileList::DecodeRecord(int32_t record, CDibImage* thumbnail) const
+{
+    // A cached picture larger than the strip's box is built anew.
+    if (m_Cache.Decode(record, thumbnail) && FitsThumbBox(*thumbnail))
+        return true;
+    thumbnail->Destroy();
+    return false;
+}
+
+void CFileList::MakeWork(const THUMBWORK& work, THUMBRESULT* result)
+{
+    const std::u16string_view name = FileNameOf(work.Path);
+    const int32_t key = ThumbNameKey(name);
+    // A done entry's record, unless the cache was read anew since.
+    int32_t record = -1;
+    if (work.Done && work.Record >= 0 && work.Record < m_Cache.RecordCount()
+        && m_Cache.Record(work.Record).Name == name)
+        record = work.Record;
+    else if (!work.Done && (record = m_Cache.Find(key, name)) >= 0)
+        m_Cache.Consume(record);
+    while (record >= 0) {
+        result->Record = record;
+        result->HasMeasurements = m_Cache.Record(record).HasMeasurements ? 1 : 0;
+        if (!work.Picture || DecodeRecord(record, &result->Thumbnail))
+            return;
+        // A record that does not decode: an older one of the name, else the
+        // file itself.
+        if ((record = m_Cache.Find(key, name)) >= 0)
+            m_Cache.Consume(record);
+    }
+    result->Record = -1;
+    result->HasMeasurements = 0;
+    result->Made = true;
+    FileStamp(work.Path, &result->Stamp);
+    if (!LoadThumbnail(work.Path.c_str(), m_ThumbWidth, m_ThumbHeight, &result->Thumbnail)) {
+        result->Failed = true;
+        return;
+    }
+    result->HasMeasurements = HasMeasurementTrailer(work.Path.c_str()) ? 1 : 0;
+    m_Cache.Append(name, result->Thumbnail, result->HasMeasurements, &result->Record);
+}
+
+FILEENTRY* CFileList::BuildNextThumbnail(bool visibleOnly, bool* made)
+{
+    if (made)
+        *made = false;
+    THUMBWORK work;
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        const auto it = std::find_if(m_Entries.begin(), m_Entries.end(),
-                                     [&](const auto& e) { return EntryNeedsThumbnail(*e, visibleOnly); });
-        if (it != m_Entries.end()) {
-            entry = it->get();
-            path = entry->m_Path;
-        }
+        work = NextWork(visibleOnly);
     }
-    if (!entry) {
-        ResetCache(std::u16string(m_Cache.Path()));
+    if (!work.Entry)
         return nullptr;
-    }
-    CDibImage thumbnail;
-    int32_t hasMeasurements = 0;
-    MakeEntryThumbnail(path, &thumbnail, &hasMeasurements);
+    THUMBRESULT result;
+    MakeWork(work, &result);
+    if (made)
+        *made = result.Made;
     std::lock_guard<std::mutex> guard(m_Lock);
-    if (!thumbnail.IsEmpty())
-        entry->m_Thumbnail.Copy(&thumbnail);
-    entry->m_HasMeasurements = hasMeasurements;
+    FILEENTRY* entry = work.Entry;
+    entry->m_CacheRecord = result.Record;
+    entry->m_HasMeasurements = result.HasMeasurements;
+    entry->m_Failed = result.Failed ? 1 : 0;
     entry->m_Done = 1;
+    if (result.Stamp != 0)
+        entry->m_Stamp = result.Stamp;
+    // The view may have moved meanwhile.
+    if (!result.Thumbnail.IsEmpty() && IsHeldPosition(entry->m_Position)) {
+        if (entry->m_Thumbnail.IsEmpty())
+            m_Held.push_back(entry);
+        entry->m_Thumbnail.Swap(result.Thumbnail);
+    }
     return entry;
 }

@@ -8,8 +8,11 @@
 // held while a file is loaded or decoded.
 //
 // Thumbnails stay between runs in the folder's cache file "ThumbNail"
-// (CThumbnailCache). The list is held by the application object, below the
-// windows, so it lives with it in app/.
+// (CThumbnailCache). Decoded thumbnails are held only around the strip's
+// shown cells (SetView): an entry further away keeps the cache record of its
+// thumbnail, which is read again when the entry comes into view, so that
+// the list's memory does not grow with its thumbnails. The list is held by
+// the application object, below the windows, so it lives with it in app/.
 #include "app/ThumbnailCache.h"
 #include "imaging/DibImage.h"
 
@@ -23,12 +26,30 @@
 struct FILEENTRY {
     int32_t m_Id = 0;        // GetTickCount() x rand() at creation
     int32_t m_Position = 0;  // index in the list, renumbered by RebuildIndex
-    CDibImage m_Thumbnail;   // 24 bits, empty until built
+    CDibImage m_Thumbnail;   // 24 bits; empty until built, and while not held
     std::u16string m_Path;   // full path of the file
     int32_t m_Selected = 0;
     int32_t m_HasMeasurements = 0;
     int32_t m_Done = 0;     // thumbnail built, or the attempt failed
     int32_t m_Visible = 0;  // in the strip's visible row
+    int32_t m_CacheRecord = -1;  // the cache record holding the thumbnail, -1 none
+    int32_t m_Failed = 0;        // the picture could not be read: no thumbnail
+    int64_t m_Stamp = 0;         // FileStamp of the file when last looked at, 0 unknown
+};
+
+// One image file of a folder as a look at the folder found it.
+struct FILESTATE {
+    std::u16string Path;
+    bool Exists = false;   // a regular file
+    int64_t Stamp = 0;     // its FileStamp
+    bool Touched = false;  // a change notification came for it
+};
+
+// What a look at the folder changed in the list.
+struct FOLDERCHANGES {
+    int32_t Added = 0;
+    int32_t Removed = 0;
+    int32_t Changed = 0;  // files whose thumbnails are made again
 };
 
 // Orders entries by path, comparing UTF-16 units.
@@ -38,6 +59,9 @@ bool CompareFileEntries(const FILEENTRY& a, const FILEENTRY& b);
 bool IsImageFileName(std::u16string_view path);
 // The name and extension of a path, without its folder.
 std::u16string_view FileNameOf(std::u16string_view path);
+// Whether path is a regular file; stamp receives a value of its modification
+// time and size (never 0) that changes when either does.
+bool FileStamp(std::u16string_view path, int64_t* stamp);
 
 class CFileList {
 public:
@@ -66,6 +90,9 @@ public:
     void SortAndRenumber();
     void ClearSelection();
 
+    // The image file paths of folder (ending with '/'); false when it cannot
+    // be read.
+    static bool ListImageFiles(std::u16string_view folder, std::vector<std::u16string>* paths);
     // Lists the image files of folder (ending with '/'); clears the list
     // when there is none or the folder cannot be read. Returns 1.
     int ScanFolder(std::u16string_view folder);
@@ -75,6 +102,15 @@ public:
     int32_t RescanFolder(std::u16string_view folder, bool withThumbnails);
     // Removes the entries whose files are gone. Returns the number removed.
     int32_t RemoveVanished();
+    // Brings the list in line with what a look at the folder found: files
+    // gone are removed, new ones added at the end (to be sorted), and the
+    // thumbnail of a file that changed (a notification came for it and its
+    // stamp is not the one known, or its known stamp differs) is made
+    // again. With complete, files is the whole folder and entries not in it
+    // are removed too. Cache records of the names added or changed are not
+    // used any more: they show what the file was. Runs on the thread that
+    // builds the thumbnails.
+    FOLDERCHANGES ApplyFolderState(const std::vector<FILESTATE>& files, bool complete);
 
     // The folder's cache (see CThumbnailCache).
     bool OpenCache(std::u16string_view cachePath);
@@ -83,25 +119,74 @@ public:
     void ResetCache(std::u16string_view cachePath);
     const CThumbnailCache& Cache() const { return m_Cache; }
 
-    // Builds the thumbnail of the first entry not done (and visible, with
-    // visibleOnly): from the cache when it holds the file, else from the
-    // file, which then gets a cache record. Returns the entry, or null when
-    // none needs one (the cache's records are then dropped). Runs on one
-    // thread at a time; entries are removed only by that thread or while it
-    // is held.
-    FILEENTRY* BuildNextThumbnail(bool visibleOnly);
+    // The strip's shown cells, positions first to first + count - 1: their
+    // thumbnails come before all others. Decoded thumbnails are held only
+    // for the entries within HeldAround positions of them; the others are
+    // dropped now.
+    void SetView(int32_t first, int32_t count);
+    static constexpr int32_t kDefaultHeldAround = 256;
+    void SetHeldAround(int32_t entries);
+    // The entries that hold a decoded thumbnail.
+    int32_t HeldThumbnails() const;
+
+    // Gives one entry its thumbnail and returns it, or null when none needs
+    // one. In turn: a shown entry (marked visible too, with visibleOnly)
+    // without its thumbnail, one of the entries within two views around
+    // them, and (without visibleOnly) the first entry not done. A thumbnail
+    // is read from the cache when it holds the file, else made from the file,
+    // which then gets a cache record; made, when given, says which. An entry
+    // outside the held positions only takes its cache record (or drops the
+    // thumbnail made). Runs on one thread at a time; entries are removed only
+    // by that thread or while it is held.
+    FILEENTRY* BuildNextThumbnail(bool visibleOnly, bool* made = nullptr);
 
 private:
-    // The image file paths of folder; false when it cannot be read.
-    static bool ListImageFiles(std::u16string_view folder, std::vector<std::u16string>* paths);
+    // What BuildNextThumbnail works on, taken under the lock.
+    struct THUMBWORK {
+        FILEENTRY* Entry = nullptr;
+        std::u16string Path;
+        int32_t Record = -1;   // the entry's record, when done
+        bool Done = false;
+        bool Picture = false;  // the decoded thumbnail is wanted
+    };
+    // And what it made of it.
+    struct THUMBRESULT {
+        CDibImage Thumbnail;
+        int32_t Record = -1;
+        int32_t HasMeasurements = 0;
+        int64_t Stamp = 0;
+        bool Failed = false;
+        bool Made = false;  // from the file
+    };
+    THUMBWORK NextWork(bool visibleOnly);
+    void MakeWork(const THUMBWORK& work, THUMBRESULT* result);
+    // The thumbnail of record (consumed), decoded; false when it does not
+    // decode or does not fit the strip's box.
+    bool DecodeRecord(int32_t record, CDibImage* thumbnail) const;
+
     // Whether a thumbnail fits the strip's box (m_ThumbWidth x m_ThumbHeight).
     bool FitsThumbBox(const CDibImage& thumbnail) const;
     // A new entry (not yet in the list).
     std::unique_ptr<FILEENTRY> NewEntry(std::u16string_view path, const CDibImage* image) const;
-    // The thumbnail of path: from the cache when the cached picture fits
-    // the strip's box, else from the file.
-    void MakeEntryThumbnail(std::u16string_view path, CDibImage* thumbnail, int32_t* hasMeasurements);
+    // Under m_Lock: the entry of path, or null.
+    FILEENTRY* FindEntry(std::u16string_view path) const;
+    // Under m_Lock: appends an entry and keeps the held thumbnails' account.
+    void PushEntry(std::unique_ptr<FILEENTRY> entry);
+    // Under m_Lock: removes the entries for which gone says so.
+    template <class PREDICATE>
+    int32_t EraseEntries(PREDICATE gone);
+    // Under m_Lock: whether position lies within the held positions.
+    bool IsHeldPosition(int32_t position) const;
+    // Under m_Lock: drops the thumbnails held outside the held positions.
+    void DropOutsideView();
+    void DropThumbnail(FILEENTRY* entry);
 
     std::vector<std::unique_ptr<FILEENTRY>> m_Entries;
+    std::vector<FILEENTRY*> m_Held;  // the entries holding a decoded thumbnail
+    int32_t m_ViewFirst = 0;
+    int32_t m_ViewCount = 0;
+    int32_t m_HeldAround = kDefaultHeldAround;
+    size_t m_PendingFrom = 0;  // every entry before it is done
+    bool m_Sorted = true;      // entries in path order
     CThumbnailCache m_Cache;
 };

@@ -21,7 +21,6 @@ namespace {
 
 constexpr size_t kMagicPrefixBytes = 24;  // "ZORVIK THUMBNAILFILE VER"
 constexpr size_t kNameUnits = 116;
-constexpr int32_t kHeadersAtOpen = 10;
 
 // Runs a positioned read or write over the whole block, resuming after
 // interruptions and partial transfers; false on an error or end of file.
@@ -85,7 +84,8 @@ uint32_t ReadCount(int fd, bool* ok)
     return count;
 }
 
-// A record's stream lies inside the file, after the header area.
+// A record's stream lies inside the first fileSize bytes, after the header
+// area.
 bool StreamInside(const THUMBRECORD& record, int64_t fileSize)
 {
     return record.Size > 0 && record.Offset >= int32_t(kThumbCacheHeaderBytes)
@@ -132,10 +132,10 @@ void CThumbnailCache::Reset(std::u16string_view path)
     m_Path = std::u16string(path);
     m_Records.clear();
     m_Records.shrink_to_fit();
-    m_Consumed.clear();
-    m_Consumed.shrink_to_fit();
-    m_RecordCount = m_RecordsRead = m_Cursor = 0;
-    m_NextOffset = m_FileSize = 0;
+    m_Newest.clear();
+    m_Newest.rehash(0);
+    m_End = 0;
+    m_Cursor = 0;
 }
 
 bool CThumbnailCache::Open(std::u16string_view path)
@@ -149,94 +149,121 @@ bool CThumbnailCache::Open(std::u16string_view path)
         m_Writable = errno == ENOENT;
         return false;
     }
-    m_FileSize = RegularFileSize(fd);
-    const THUMBCACHEKIND kind = m_FileSize < 0 ? THUMBCACHE_FOREIGN : ClassifyFile(fd, m_FileSize);
-    bool countRead = false;
-    const uint32_t count = kind == THUMBCACHE_OURS ? ReadCount(fd, &countRead) : 0;
-    const bool fits = countRead && int64_t(kThumbCacheHeaderBytes) + int64_t(count) * int64_t(sizeof(THUMBRECORD))
-                                       <= m_FileSize;
-    if (kind == THUMBCACHE_FOREIGN) {
-        m_Writable = false;
-    } else if (!fits) {
-        ::close(fd);
-        ::unlink(ToUtf8(path).c_str());
-        return false;
-    } else {
-        m_RecordCount = int32_t(count);  // fits: far below 2^31
-        m_Records.assign(count, THUMBRECORD{});
-        m_Consumed.assign(count, 0);
-        m_NextOffset = kThumbCacheHeaderBytes;
-        const int32_t first = std::min(m_RecordCount, kHeadersAtOpen);
-        while (m_RecordsRead < first && ReadNextHeader(fd)) {
-        }
+    const int64_t size = RegularFileSize(fd);
+    const THUMBCACHEKIND kind = size < 0 ? THUMBCACHE_FOREIGN : ClassifyFile(fd, size);
+    bool ours = kind == THUMBCACHE_OURS;
+    uint32_t count = 0;
+    if (ours) {
+        count = ReadCount(fd, &ours);
+        m_End = kThumbCacheHeaderBytes;
+        Walk(fd, size, count);
     }
     ::close(fd);
-    return kind == THUMBCACHE_OURS && fits;
+    if (kind == THUMBCACHE_FOREIGN)
+        m_Writable = false;
+    else if (kind == THUMBCACHE_STALE)
+        ::unlink(ToUtf8(path).c_str());
+    else if (ours && (m_End != size || count != uint32_t(m_Records.size())))
+        Repair();
+    return ours;
 }
 
-bool CThumbnailCache::ReadNextHeader(int fd)
+void CThumbnailCache::Repair()
 {
-    if (m_RecordsRead >= m_RecordCount)
-        return false;
-    THUMBRECORD& record = m_Records[size_t(m_RecordsRead)];
-    const int64_t streamStart = m_NextOffset + int64_t(sizeof record);
-    if (!ReadAt(fd, &record, sizeof record, m_NextOffset) || !StreamInside(record, m_FileSize)
-        || streamStart + record.Size > m_FileSize) {
-        // The rest of the file cannot be trusted: the walk ends here.
-        record = THUMBRECORD{};
-        m_RecordCount = m_RecordsRead;
-        return false;
+    // Where the file cannot be written now, the next append tries again and
+    // writes nothing while it fails.
+    const int fd = OpenFile(m_Path, O_RDWR | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    ++m_RecordsRead;
-    m_NextOffset = streamStart + record.Size;
-    return true;
+    const int64_t size = RegularFileSize(fd);
+    if (size > 0)
+        PrepareAppend(fd, size);
+    ::close(fd);
 }
 
-bool CThumbnailCache::Matches(int32_t index, int32_t key, std::u16string_view name) const
+void CThumbnailCache::Walk(int fd, int64_t fileSize, uint32_t count)
 {
-    const THUMBRECORD& record = m_Records[size_t(index)];
-    if (m_Consumed[size_t(index)] || record.Key != key)
-        return false;
-    const char16_t* end = std::find(record.Name, record.Name + kNameUnits, u'\0');
-    return end != record.Name + kNameUnits && std::u16string_view(record.Name, size_t(end - record.Name)) == name;
+    while (uint32_t(m_Records.size()) < count && m_Records.size() < size_t(INT32_MAX)) {
+        THUMBRECORD header;
+        const int64_t streamStart = m_End + int64_t(sizeof header);
+        // The stream lies within the records walked, this one's included,
+        // so that cutting off what follows them never cuts a stream.
+        if (streamStart > fileSize || !ReadAt(fd, &header, sizeof header, m_End) || header.Size <= 0
+            || streamStart + header.Size > fileSize || !StreamInside(header, streamStart + header.Size))
+            return;  // the rest of the file cannot be trusted
+        AddRecord(header);
+        m_End = streamStart + header.Size;
+    }
 }
 
-int32_t CThumbnailCache::Find(int32_t key, std::u16string_view name)
+void CThumbnailCache::AddRecord(const THUMBRECORD& header)
+{
+    THUMBINDEX record;
+    const char16_t* end = std::find(header.Name, header.Name + kNameUnits, u'\0');
+    if (end != header.Name + kNameUnits)
+        record.Name.assign(header.Name, end);
+    record.Offset = header.Offset;
+    record.Size = header.Size;
+    record.Key = header.Key;
+    record.HasMeasurements = header.HasMeasurements;
+    const int32_t index = int32_t(m_Records.size());
+    if (!record.Name.empty()) {
+        const auto [it, first] = m_Newest.try_emplace(record.Name, index);
+        if (!first) {
+            record.Previous = it->second;
+            it->second = index;
+        }
+    }
+    m_Records.push_back(std::move(record));
+}
+
+bool CThumbnailCache::CutBack(int fd, int64_t size, uint32_t count) const
+{
+    const uint32_t whole = uint32_t(m_Records.size());
+    bool ok = size == m_End || ::ftruncate(fd, off_t(m_End)) == 0;
+    if (ok && count != whole)
+        ok = WriteAt(fd, &whole, sizeof whole, kThumbCacheMagicBytes);
+    if (!ok)
+        std::fprintf(stderr, "CThumbnailCache: the damaged cache file could not be cut back\n");
+    return ok;
+}
+
+int32_t CThumbnailCache::Find(int32_t key, std::u16string_view name) const
 {
     if (!FitsThumbRecord(name))
         return -1;
-    int fd = -1;
-    int32_t found = -1;
-    for (int32_t i = m_Cursor; i < m_RecordCount && found < 0; ++i) {
-        if (i >= m_RecordsRead) {
-            if (fd < 0 && (fd = OpenFile(m_Path, O_RDONLY | O_NONBLOCK)) < 0)
-                break;
-            if (!ReadNextHeader(fd))
-                break;
-        }
-        if (Matches(i, key, name))
-            found = i;
+    const auto it = m_Newest.find(std::u16string(name));
+    for (int32_t i = it == m_Newest.end() ? -1 : it->second; i >= 0; i = m_Records[size_t(i)].Previous) {
+        const THUMBINDEX& record = m_Records[size_t(i)];
+        if (!record.Consumed && record.Key == key)
+            return i;
     }
-    if (fd >= 0)
-        ::close(fd);
-    return found;
+    return -1;
 }
 
 void CThumbnailCache::Consume(int32_t index)
 {
-    if (index < 0 || index >= m_RecordsRead)
+    if (index < 0 || index >= RecordCount())
         return;
-    m_Consumed[size_t(index)] = 1;
-    m_Records[size_t(index)].Key = 0;
-    while (m_Cursor < m_RecordsRead && m_Consumed[size_t(m_Cursor)])
+    m_Records[size_t(index)].Consumed = true;
+    while (m_Cursor < RecordCount() && m_Records[size_t(m_Cursor)].Consumed)
         ++m_Cursor;
+}
+
+void CThumbnailCache::ConsumeName(std::u16string_view name)
+{
+    const auto it = m_Newest.find(std::u16string(name));
+    for (int32_t i = it == m_Newest.end() ? -1 : it->second; i >= 0; i = m_Records[size_t(i)].Previous)
+        Consume(i);
 }
 
 bool CThumbnailCache::Decode(int32_t index, CDibImage* image) const
 {
-    if (!image || index < 0 || index >= m_RecordsRead)
+    if (!image || index < 0 || index >= RecordCount())
         return false;
-    const THUMBRECORD& record = m_Records[size_t(index)];
+    const THUMBINDEX& record = m_Records[size_t(index)];
     std::vector<uint8_t> stream(size_t(record.Size));
     const int fd = OpenFile(m_Path, O_RDONLY | O_NONBLOCK);
     if (fd < 0)
@@ -267,8 +294,40 @@ bool CThumbnailCache::Decode(int32_t index, CDibImage* image) const
 
 // ---- writing ------------------------------------------------------------------
 
-bool CThumbnailCache::Append(std::u16string_view name, const CDibImage& thumbnail, int32_t hasMeasurements)
+bool CThumbnailCache::PrepareAppend(int fd, int64_t size)
 {
+    if (size == 0) {
+        // A new file (or one emptied since): its header, and no records.
+        Reset(std::u16string(m_Path));
+        uint8_t header[kThumbCacheHeaderBytes] = {};
+        std::memcpy(header, kThumbCacheMagic, kThumbCacheMagicBytes);
+        m_End = kThumbCacheHeaderBytes;
+        return WriteAt(fd, header, sizeof header, 0);
+    }
+    // Only a file of ours is ever written; one that appeared since the
+    // opening and is not ours turns the cache read-only.
+    m_Writable = ClassifyFile(fd, size) == THUMBCACHE_OURS;
+    bool ok = m_Writable;
+    const uint32_t count = ok ? ReadCount(fd, &ok) : 0;
+    if (!ok)
+        return false;
+    if (m_End == 0 || size < m_End || count < uint32_t(m_Records.size())) {
+        // Not the file indexed (made or cut since by someone else): read
+        // it from the start.
+        Reset(std::u16string(m_Path));
+        m_End = kThumbCacheHeaderBytes;
+    }
+    // Records appended by another program since are taken in.
+    if (count > uint32_t(m_Records.size()))
+        Walk(fd, size, count);
+    return CutBack(fd, size, count);
+}
+
+bool CThumbnailCache::Append(std::u16string_view name, const CDibImage& thumbnail, int32_t hasMeasurements,
+                             int32_t* index)
+{
+    if (index)
+        *index = -1;
     if (!m_Writable || m_Path.empty() || !FitsThumbRecord(name) || thumbnail.IsEmpty())
         return false;
     const int fd = OpenFile(m_Path, O_RDWR | O_CREAT | O_NONBLOCK);
@@ -277,50 +336,50 @@ bool CThumbnailCache::Append(std::u16string_view name, const CDibImage& thumbnai
     // Another program of ours may append to the same folder's file.
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    const int64_t start = RegularFileSize(fd);
-    bool ok = start >= 0;
-    uint32_t count = 0;
-    if (ok && start == 0) {
-        uint8_t header[kThumbCacheHeaderBytes] = {};
-        std::memcpy(header, kThumbCacheMagic, kThumbCacheMagicBytes);
-        ok = WriteAt(fd, header, sizeof header, 0);
-    } else if (ok) {
-        // Only a file of ours is ever written; one that appeared since the
-        // opening and is not ours turns the cache read-only.
-        ok = ClassifyFile(fd, start) == THUMBCACHE_OURS;
-        m_Writable = ok;
-        count = ok ? ReadCount(fd, &ok) : 0;
-    }
-    const int64_t recordAt = std::max<int64_t>(start, kThumbCacheHeaderBytes);
+    const int64_t size = RegularFileSize(fd);
+    const bool prepared = size >= 0 && PrepareAppend(fd, size);
+    const int64_t recordAt = m_End;
     const int64_t streamAt = recordAt + int64_t(sizeof(THUMBRECORD));
     int64_t end = -1;
+    bool ok = prepared && ::lseek(fd, off_t(streamAt), SEEK_SET) == off_t(streamAt)
+              && WriteJpegStream(fd, &thumbnail, 80, 1) != 0;
     if (ok) {
-        ok = ::lseek(fd, off_t(streamAt), SEEK_SET) == off_t(streamAt)
-             && WriteJpegStream(fd, &thumbnail, 80, 1) != 0;
-        end = ok ? int64_t(::lseek(fd, 0, SEEK_CUR)) : -1;
-        ok = ok && end > streamAt && end <= INT32_MAX;
+        end = int64_t(::lseek(fd, 0, SEEK_CUR));
+        ok = end > streamAt && end <= INT32_MAX;
     }
+    THUMBRECORD record = {};
     if (ok) {
-        THUMBRECORD record = {};
         std::copy(name.begin(), name.end(), record.Name);
         record.Offset = int32_t(streamAt);
         record.Size = int32_t(end - streamAt);
         record.Key = ThumbNameKey(name);
         record.HasMeasurements = hasMeasurements;
-        const uint32_t newCount = count + 1;
-        // The record first, then the count: an interrupted append leaves a
-        // tail that no count reaches.
-        ok = WriteAt(fd, &record, sizeof record, recordAt) && WriteAt(fd, &newCount, sizeof newCount,
-                                                                      kThumbCacheMagicBytes);
+        const uint32_t newCount = uint32_t(m_Records.size()) + 1;
+        // The record first, then the count: an append cut off anywhere
+        // leaves whole records and a tail that no count reaches, which the
+        // next opening cuts back.
+        ok = WriteAt(fd, &record, sizeof record, recordAt)
+             && WriteAt(fd, &newCount, sizeof newCount, kThumbCacheMagicBytes);
     }
-    if (!ok && start >= 0) {
-        if (start == 0)
+    if (prepared && !ok) {
+        // A file this append made goes again; another is cut back to its
+        // last whole record, its count untouched.
+        if (size == 0)
             ::unlink(ToUtf8(m_Path).c_str());
-        else if (::ftruncate(fd, off_t(start)) != 0)
+        else if (::ftruncate(fd, off_t(recordAt)) != 0)
             std::fprintf(stderr, "CThumbnailCache::Append: the cache file could not be cut back\n");
+        if (size == 0)
+            m_End = 0;
     }
     const bool closed = ::close(fd) == 0;
-    return ok && closed;
+    if (!ok)
+        return false;
+    AddRecord(record);
+    m_End = end;
+    Consume(RecordCount() - 1);
+    if (index)
+        *index = RecordCount() - 1;
+    return closed;
 }
 
 bool CThumbnailCache::DeleteOwnFile(std::u16string_view path)

@@ -7,19 +7,28 @@
 //   offset 29   4 bytes  uint32 number of records
 //   offset 33            the records
 //
-// Headers are read lazily: opening reads the first ten, a lookup reads on as
-// far as it needs. Every byte is untrusted: a record whose stream lies
-// outside the file ends the walk, a name without its NUL matches nothing, a
-// stream that declares more than 1024 x 1024 pixels is not decoded.
+// Opening walks every header (not the streams) and keeps an index of the
+// records by name, so that any file's thumbnail is found and read again in
+// one step, in whatever order the files are shown. Every byte is untrusted:
+// a header or stream that is not whole in the file ends the walk, a name
+// without its NUL matches nothing, a stream that declares more than
+// 1024 x 1024 pixels is not decoded.
+//
+// What follows the last whole record, and a count that the records do not
+// bear out, is damage (an append cut off when the program ended, a file cut
+// short): the file is cut back to its last whole record and the count set to
+// the records it holds, at opening and again before any append, so that new
+// records always follow whole ones and are read back.
 //
 // A file called "ThumbNail" that does not begin with our magic belongs to
 // someone else: it is never written or deleted, and that folder runs
-// without a cache. Only a file of ours that is stale (version 1000 or 2000)
-// or damaged (a count the file cannot hold) is deleted and built anew.
+// without a cache. A file of ours that is stale (version 1000 or 2000) is
+// deleted and built anew.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class CDibImage;
@@ -62,31 +71,48 @@ enum THUMBCACHEKIND {
 };
 THUMBCACHEKIND ClassifyThumbCache(const uint8_t* data, size_t size);
 
+// One record of the index: what its header says, and whether an entry of
+// the file list took it.
+struct THUMBINDEX {
+    std::u16string Name;      // empty when the header's name has no NUL
+    int32_t Offset = 0;       // of the JPEG stream
+    int32_t Size = 0;         // of the JPEG stream
+    int32_t Key = 0;          // as stored
+    int32_t HasMeasurements = 0;
+    int32_t Previous = -1;    // the record before it of the same name
+    bool Consumed = false;
+};
+
 class CThumbnailCache {
 public:
     // Forgets the records and takes the path of the folder's cache file.
     // Whether the file may be written stays as the last Open found.
     void Reset(std::u16string_view path);
-    // Reads the cache file at path. True when its records were accepted. A
-    // missing, stale or damaged file gives false and leaves the cache
-    // writable (a stale or damaged one is deleted); a foreign one gives false
-    // and makes the cache read-only.
+    // Reads the cache file at path and repairs it when damaged (see above).
+    // True when its records were accepted. A missing or stale file gives
+    // false and leaves the cache writable (a stale one is deleted); a
+    // foreign one gives false and makes the cache read-only.
     bool Open(std::u16string_view path);
 
-    // The first record, from the cursor on, not yet consumed whose key and
-    // name match; headers not read yet are read as far as needed. -1 when
+    // The newest record not yet consumed whose key and name match, -1 when
     // there is none.
-    int32_t Find(int32_t key, std::u16string_view name);
-    // Marks record index consumed: it matches nothing any more.
+    int32_t Find(int32_t key, std::u16string_view name) const;
+    // Marks record index consumed: Find passes it over from now on.
     void Consume(int32_t index);
+    // Consumes every record of name: the file changed, they show what it was.
+    void ConsumeName(std::u16string_view name);
     // Decodes record index's stream as a 24-bit image. False when the stream
     // cannot be read, declares too many pixels or does not decode.
     bool Decode(int32_t index, CDibImage* image) const;
 
     // Appends a record for the thumbnail of the file called name, creating
-    // the file when there is none. Nothing for a read-only cache or a name
-    // that does not fit. A failed append is cut back and the count kept.
-    bool Append(std::u16string_view name, const CDibImage& thumbnail, int32_t hasMeasurements);
+    // the file when there is none, after the last whole record (damage that
+    // appeared since the opening is cut back first). Nothing for a read-only
+    // cache or a name that does not fit. A failed append is cut back and the
+    // count kept. index, when given, receives the new record's index (-1
+    // when none was written); the record starts consumed.
+    bool Append(std::u16string_view name, const CDibImage& thumbnail, int32_t hasMeasurements,
+                int32_t* index = nullptr);
 
     // Deletes the cache file at path when it is ours; a foreign file stays.
     static bool DeleteOwnFile(std::u16string_view path);
@@ -94,24 +120,31 @@ public:
     bool HasRecords() const { return !m_Records.empty(); }
     bool IsWritable() const { return m_Writable; }
     const std::u16string& Path() const { return m_Path; }
-    int32_t RecordCount() const { return m_RecordCount; }
-    int32_t RecordsRead() const { return m_RecordsRead; }
+    int32_t RecordCount() const { return int32_t(m_Records.size()); }
     int32_t Cursor() const { return m_Cursor; }
-    const THUMBRECORD& Record(int32_t index) const { return m_Records[size_t(index)]; }
+    const THUMBINDEX& Record(int32_t index) const { return m_Records[size_t(index)]; }
+    // Where the last whole record ends: the file's size once repaired.
+    int64_t End() const { return m_End; }
 
 private:
-    // Reads the next header from fd; false (and the walk ends) when it or its
-    // stream lies outside the file.
-    bool ReadNextHeader(int fd);
-    bool Matches(int32_t index, int32_t key, std::u16string_view name) const;
+    // Adds the records from m_End on, up to count in all, while each header
+    // and its stream are whole in a file of fileSize bytes.
+    void Walk(int fd, int64_t fileSize, uint32_t count);
+    void AddRecord(const THUMBRECORD& header);
+    // Cuts the file, found damaged at opening, back to its last whole record.
+    void Repair();
+    // Cuts fd's file back to m_End and sets its count to the records indexed,
+    // where they differ from size and count. False when that fails.
+    bool CutBack(int fd, int64_t size, uint32_t count) const;
+    // Makes the file of fd (locked, size bytes) the one indexed: a new file
+    // gets its header, records another program appended are indexed, damage
+    // is cut back. False when nothing may be appended.
+    bool PrepareAppend(int fd, int64_t size);
 
     std::u16string m_Path;
-    std::vector<THUMBRECORD> m_Records;
-    std::vector<uint8_t> m_Consumed;
-    int32_t m_RecordCount = 0;  // records the walk may still reach
-    int32_t m_RecordsRead = 0;
-    int64_t m_NextOffset = 0;   // of the first header not read yet
-    int64_t m_FileSize = 0;     // at opening
+    std::vector<THUMBINDEX> m_Records;
+    std::unordered_map<std::u16string, int32_t> m_Newest;  // name: its newest record
+    int64_t m_End = 0;          // of the last whole record; 0 when no file is indexed
     int32_t m_Cursor = 0;       // records before it are all consumed
     bool m_Writable = true;
 };

@@ -15,6 +15,7 @@ def main(paths):
     pipelines = {}
     loads = {}
     calibrations = {}
+    strips = {}
     for path in paths:
         try:
             with open(path) as f:
@@ -35,6 +36,9 @@ def main(paths):
                 # One thread and no I/O: processor time, as for record loads.
                 cpu = b["cpu_time"] * UNIT_MS[b.get("time_unit", "ns")]
                 calibrations[int(settings.group(1))] = (name, b["keys"], cpu)
+            strip = re.match(r"^BM_strip/(\d+)", name)
+            if strip and "first_start_s" in b:
+                strips[int(strip.group(1))] = (name, b)
             load = re.match(r"^BM_records_load_(\w+)/\d+$", name)
             if load and b.get("objects"):
                 # One thread and no I/O: its processor time, which a busy
@@ -59,6 +63,19 @@ def main(paths):
               % (small_ms * 1000.0 / small_keys, large_ms * 1000.0 / large_keys, large_ms / small_ms))
         times.pop(small, None)
         times.pop(large, None)
+    # The thumbnail strip on folders of 1,000 and 10,000 pictures: a line of
+    # figures per size, and how each grows from the smaller folder to the
+    # larger (a ratio).
+    strip_figures = ["first_start_s", "second_start_s", "decode_all_s", "sweep_s", "scroll_ms", "peak_mb", "idle_check_us",
+                     "full_look_ms", "scan_look_ms", "idle_cpu_pct", "notice_ms"]
+    for count, (name, b) in sorted(strips.items()):
+        times.pop(name, None)
+        print("BENCH strip_%d " % count + " ".join("%s=%.3f" % (k, b[k]) for k in strip_figures))
+    if 1000 in strips and 10000 in strips:
+        small, large = strips[1000][1], strips[10000][1]
+        print("BENCH strip_growth " + " ".join(
+            "%s=%.2f" % (k.rsplit("_", 1)[0] + "_ratio", large[k] / small[k] if small[k] else float("nan"))
+            for k in strip_figures))
     # The histogram panel's paint prints its own time.
     if "BM_histogram_paint" in times:
         print("BENCH histogram_paint paint_us=%.1f" % (times.pop("BM_histogram_paint") * 1000.0))

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -59,10 +60,19 @@ std::u16string CachePathOf(std::u16string_view folder)
     return path + kThumbCacheName;
 }
 
-// The thumbnail as an upright picture.
+// The 24-bit thumbnail as an upright picture in the layout the window's
+// surface takes as it is: drawing it is then a copy, which the toolkit does
+// not hand to its thread pool as it does a conversion.
 QImage ThumbnailPicture(const CDibImage& thumbnail)
 {
-    return thumbnail.MemoryView().mirrored();
+    QImage picture(thumbnail.m_Width, thumbnail.m_Height, QImage::Format_RGB32);
+    for (int32_t y = 0; y < thumbnail.m_Height; ++y) {
+        const uint8_t* s = thumbnail.PictureRow(y);
+        QRgb* d = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int32_t x = 0; x < thumbnail.m_Width; ++x, s += 3)
+            d[x] = qRgb(s[2], s[1], s[0]);
+    }
+    return picture;
 }
 
 // What the names and marks are drawn on: two thirds black, so that their
@@ -184,6 +194,7 @@ void CThumbnailDlg::OnDestroy()
     m_NewsTimer->stop();
     SetWorkerState(0);
     m_Worker.join();
+    m_Follow.Stop();
 }
 
 void CThumbnailDlg::TakeWorkerNews()
@@ -269,11 +280,14 @@ void CThumbnailDlg::WorkerLoop()
         lock.lock();
         m_WorkerBusy = false;
         m_StateChanged.notify_all();
-        if (pause >= 0 && m_WakeCount == wake)
+        if (m_WakeCount != wake)
+            continue;  // woken during the pass (the view moved, say): at once again
+        if (pause >= 0)
             theApp.m_ThumbnailWait = pause;
         const int32_t wait = std::max<int32_t>(theApp.m_ThumbnailWait, 0);
         const uint64_t slept = m_WakeCount;
-        m_StateChanged.wait_for(lock, std::chrono::milliseconds(wait), [&] { return m_WakeCount != slept; });
+        if (wait > 0)
+            m_StateChanged.wait_for(lock, std::chrono::milliseconds(wait), [&] { return m_WakeCount != slept; });
     }
 }
 
@@ -288,7 +302,9 @@ int32_t CThumbnailDlg::OptionTime(int32_t THUMBNAILOPTIONS::*time) const
 int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder)
 {
     CFileList& list = theApp.m_FileList;
-    if (FILEENTRY* entry = list.BuildNextThumbnail(visibleOnly)) {
+    m_Follow.Collect();
+    bool made = false;
+    if (FILEENTRY* entry = list.BuildNextThumbnail(visibleOnly, &made)) {
         int32_t position = 0;
         {
             std::lock_guard<std::mutex> guard(list.m_Lock);
@@ -297,27 +313,21 @@ int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder
         const int32_t first = m_Columns * m_Row;
         if (position >= first && position <= first + m_Columns)
             m_WorkerNews.fetch_or(NEWS_REPAINT);
-        return -1;
+        // Only the making of a thumbnail is paced; one read from the cache
+        // is followed by the next at once.
+        return made ? OptionTime(&THUMBNAILOPTIONS::TNTime) : 0;
     }
     if (folder.empty())
         return OptionTime(&THUMBNAILOPTIONS::FolderTime);
-    int32_t before = 0;
-    {
-        std::lock_guard<std::mutex> guard(list.m_Lock);
-        before = list.GetCount();
-    }
-    const int32_t removed = list.RemoveVanished();
-    list.RebuildIndex();
-    const int32_t added = list.RescanFolder(folder, false);
-    int32_t after = 0;
-    {
-        std::lock_guard<std::mutex> guard(list.m_Lock);
-        after = list.GetCount();
-    }
-    if (removed == 0 && added == 0 && before == after)
+    const FOLDERCHANGES changes = m_Follow.Check(list);
+    if (changes.Added > 0 || changes.Removed > 0) {
+        list.SortAndRenumber();
+        m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
+    } else if (changes.Changed > 0) {
+        m_WorkerNews.fetch_or(NEWS_REPAINT);
+    } else {
         return OptionTime(&THUMBNAILOPTIONS::FolderTime);
-    list.SortAndRenumber();
-    m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
+    }
     return OptionTime(&THUMBNAILOPTIONS::TNTime);
 }
 
@@ -327,6 +337,9 @@ void CThumbnailDlg::LoadFolder(std::u16string_view folder)
 {
     CFileList& list = theApp.m_FileList;
     list.Clear();
+    // The folder is followed before it is listed: nothing in between goes
+    // unseen.
+    m_Follow.Start(folder);
     if (!folder.empty()) {
         list.OpenCache(CachePathOf(folder));
         list.ScanFolder(folder);
@@ -453,17 +466,17 @@ void CThumbnailDlg::MarkVisible()
         std::lock_guard<std::mutex> guard(m_StateLock);
         tnShow = m_Options.TNShow;
     }
-    if (!tnShow)
-        return;
     const int32_t first = m_Columns * m_Row;
     CFileList& list = theApp.m_FileList;
-    {
+    list.SetView(first, m_Columns);
+    if (tnShow) {
         std::lock_guard<std::mutex> guard(list.m_Lock);
         for (int32_t i = 0; i < list.GetCount(); ++i) {
             FILEENTRY* entry = list.GetAt(i);
             entry->m_Visible = entry->m_Position >= first && entry->m_Position < first + m_Columns ? 1 : 0;
         }
     }
+    // The worker turns to the cells shown now, whatever it waits for.
     ResetWorkerPause();
 }
 
@@ -721,7 +734,9 @@ void CThumbnailDlg::DrawCell(QPainter& painter, const RECT& cellRect, const FILE
         const QImage picture = ThumbnailPicture(entry.m_Thumbnail);
         QRect place(QPoint(0, 0), picture.size());
         place.moveCenter(cell.center());
-        painter.fillRect(cell, palette().midlight());
+        // The strips the picture leaves uncovered, and the picture.
+        for (const QRect& strip : QRegion(cell).subtracted(QRegion(place)))
+            painter.fillRect(strip, palette().midlight());
         painter.drawImage(place.topLeft(), picture);
     }
     const QString name = QString::fromStdU16String(std::u16string(FileNameOf(entry.m_Path)));

@@ -4,8 +4,10 @@
 // four buttons (folder, slide show, delete, refresh). A child of the main
 // window, which forwards the strip's messages to it.
 //
-// A worker thread builds the thumbnails (CFileList::BuildNextThumbnail) and
-// follows the folder. Its state (0 stop, 1 pause, 2 run) and its busy flag
+// A worker thread builds the thumbnails (CFileList::BuildNextThumbnail), the
+// shown ones first, and follows the folder (CFolderFollow). It pauses TNTime
+// after a thumbnail made from its picture, none after one read from the
+// cache, and FolderTime after a look at the folder that found nothing. Its state (0 stop, 1 pause, 2 run) and its busy flag
 // live under m_StateLock with a condition variable: a pause waits for the
 // running pass to end, passes start only in state 2, and its sleeps end at
 // any state change. The user-interface thread changes the list's structure
@@ -13,6 +15,7 @@
 // the list's own lock. The worker touches no widget and makes no call into
 // the toolkit: it leaves word of a needed repaint or scroll-range update in
 // an atomic, which a timer on the strip's thread picks up (every 30 ms).
+#include "app/FolderFollow.h"
 #include "app/ZurazuzApp.h"
 #include "imaging/DibImage.h"
 #include "platform/WinTypes.h"
@@ -58,8 +61,9 @@ public:
     // Takes over the thumbnail options: the pause starts again at TNTime and
     // the visible entries are marked again.
     void ApplyOptions();
-    // With TNShow set, marks the entries of the visible row visible and the
-    // others not.
+    // Tells the list which cells are shown, and wakes the worker for them;
+    // with TNShow set, also marks the entries of the visible row visible and
+    // the others not.
     void MarkVisible();
 
     // The buttons.
@@ -90,6 +94,9 @@ public:
     QScrollBar* ScrollBar() const { return m_ScrollBar; }
     // Worker state: 0 stop, 1 pause, 2 run.
     int32_t WorkerState() const;
+    // How the worker follows the folder; read only while the strip is
+    // closed or its worker paused (tests).
+    CFolderFollow& FolderFollow() { return m_Follow; }
 
 protected:
     void OnInitDialog();
@@ -142,6 +149,7 @@ private:
     uint64_t m_WakeCount = 0;      // raised by every state change and pause reset
     THUMBNAILOPTIONS m_Options = {};  // the worker's copy
     std::u16string m_Folder;          // the folder the worker follows
+    CFolderFollow m_Follow;           // the worker's, set while it is paused
     enum : int32_t { NEWS_REPAINT = 1, NEWS_SCROLLRANGE = 2 };
     std::atomic<int32_t> m_WorkerNews{0};
     QTimer* m_NewsTimer = nullptr;

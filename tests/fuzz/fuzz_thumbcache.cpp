@@ -1,7 +1,8 @@
-// The thumbnail-cache reader on any bytes: opening, walking every header,
-// looking each record up by its own name and decoding it. Whatever the
-// bytes, the walk stays inside the file and a decoded stream is a 24-bit
-// picture of at most 1024 x 1024 pixels.
+// The thumbnail-cache reader on any bytes: opening (which walks every
+// header and cuts damage back), looking each record up by its own name and
+// decoding it. Whatever the bytes, the walk stays inside the file, a file
+// accepted ends with its last whole record, and a decoded stream is a
+// 24-bit picture of at most 1024 x 1024 pixels.
 #include "app/ThumbnailCache.h"
 #include "imaging/DibImage.h"
 #include "platform/WideText.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -29,19 +31,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = WriteTempFile(data, size);
     CThumbnailCache cache;
-    cache.Open(FromUtf8(path));
-    // A name no record carries walks every header.
-    cache.Find(ThumbNameKey(u"\uFFFF.none"), u"\uFFFF.none");
-    if (cache.RecordsRead() > cache.RecordCount() || cache.RecordCount() < 0)
+    const bool accepted = cache.Open(FromUtf8(path));
+    std::error_code error;
+    if (accepted && int64_t(std::filesystem::file_size(path, error)) != cache.End())
         __builtin_trap();
-    for (int32_t i = 0; i < cache.RecordsRead(); ++i) {
-        const THUMBRECORD& record = cache.Record(i);
-        const char16_t* end = std::find(record.Name, record.Name + 116, u'\0');
-        const std::u16string name(record.Name, end);
+    if (cache.Find(ThumbNameKey(u"\uFFFF.none"), u"\uFFFF.none") >= 0 || cache.RecordCount() < 0)
+        __builtin_trap();
+    for (int32_t i = 0; i < cache.RecordCount(); ++i) {
+        const THUMBINDEX& record = cache.Record(i);
+        if (int64_t(record.Offset) + record.Size > cache.End())
+            __builtin_trap();
+        const std::u16string name = record.Name;
         const int32_t found = cache.Find(ThumbNameKey(name), name);
         if (found < 0)
             continue;
-        if (found < cache.Cursor() || found >= cache.RecordsRead())
+        if (found < cache.Cursor() || found >= cache.RecordCount())
             __builtin_trap();
         CDibImage image;
         if (cache.Decode(found, &image)

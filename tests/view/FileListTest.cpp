@@ -281,6 +281,7 @@ TEST(FileList, VisibleOnlyBuildsTheMarkedEntries)
     list.m_ThumbWidth = 140;
     list.m_ThumbHeight = 105;
     ScannedList(list, folder);
+    list.SetView(0, 3);
     list.GetAt(1)->m_Visible = 1;
     EXPECT_EQ(list.BuildNextThumbnail(true), list.GetAt(1));
     EXPECT_EQ(list.BuildNextThumbnail(true), nullptr);
@@ -313,4 +314,151 @@ TEST(MeasurementTrailer, BothFormsAtTheEndOnly)
     }
     EXPECT_FALSE(HasMeasurementTrailer(FromUtf8(folder / "missing.bmp").c_str()));
     EXPECT_FALSE(HasMeasurementTrailer(FromUtf8(folder.Path()).c_str()));
+}
+
+namespace {
+
+// A list of the folder's files, scanned and sorted, with the strip's box.
+void PrepareList(CFileList& list, const CTempFolder& folder)
+{
+    list.m_ThumbWidth = 140;
+    list.m_ThumbHeight = 105;
+    list.OpenCache(FolderPath(folder) + u"ThumbNail");
+    ScannedList(list, folder);
+}
+
+// The colour of file i of a numbered folder: one grey level per file.
+uint32_t GreyOf(int i)
+{
+    const uint32_t level = uint32_t(20 + 4 * i) & 255u;
+    return level * 0x010101u;
+}
+
+void MakeNumberedFiles(const CTempFolder& folder, int count)
+{
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(WriteImageFile(folder, "n" + std::to_string(100 + i) + ".png", 40, 30, GreyOf(i)));
+}
+
+// The grey of an entry's thumbnail, or -1 without one.
+int ThumbnailGrey(const FILEENTRY& entry)
+{
+    if (entry.m_Thumbnail.IsEmpty())
+        return -1;
+    return entry.m_Thumbnail.Row(entry.m_Thumbnail.m_Height / 2)[3 * (entry.m_Thumbnail.m_Width / 2)];
+}
+
+}  // namespace
+
+TEST(FileList, ShownEntriesComeFirstAndTheirNeighboursNext)
+{
+    CTempFolder folder;
+    MakeNumberedFiles(folder, 20);
+    CFileList list;
+    PrepareList(list, folder);
+    list.SetView(12, 4);
+    std::vector<int32_t> order;
+    bool made = false;
+    while (FILEENTRY* entry = list.BuildNextThumbnail(false, &made)) {
+        EXPECT_TRUE(made);
+        order.push_back(entry->m_Position);
+    }
+    // The shown cells, then two views after and before them, then the rest.
+    const std::vector<int32_t> expected = {12, 13, 14, 15, 16, 11, 17, 10, 18, 9, 19, 8, 7, 6, 5, 4,
+                                           0,  1,  2,  3};
+    EXPECT_EQ(order, expected);
+}
+
+// Decoded thumbnails stay only around the shown cells; the others keep
+// their cache records and are read from them again when shown, without
+// their files.
+TEST(FileList, ThumbnailsAwayFromTheViewAreDroppedAndReadAgain)
+{
+    CTempFolder folder;
+    MakeNumberedFiles(folder, 40);
+    CFileList list;
+    PrepareList(list, folder);
+    list.SetHeldAround(4);
+    list.SetView(0, 4);
+    while (list.BuildNextThumbnail(false)) {
+    }
+    EXPECT_EQ(list.HeldThumbnails(), 8);  // positions 0 to 7
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        const FILEENTRY& entry = *list.GetAt(i);
+        EXPECT_EQ(entry.m_Done, 1) << i;
+        EXPECT_GE(entry.m_CacheRecord, 0) << i;
+        EXPECT_EQ(entry.m_Thumbnail.IsEmpty(), i >= 8) << i;
+    }
+
+    for (int i = 0; i < 40; ++i)
+        WriteFileBytes(folder / ("n" + std::to_string(100 + i) + ".png"), "spoilt");
+    list.SetView(30, 4);
+    EXPECT_EQ(list.HeldThumbnails(), 0);
+    bool made = true;
+    FILEENTRY* first = list.BuildNextThumbnail(false, &made);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_Position, 30);
+    EXPECT_FALSE(made);
+    while (list.BuildNextThumbnail(false, &made))
+        EXPECT_FALSE(made);
+    EXPECT_EQ(list.HeldThumbnails(), 12);  // positions 26 to 37
+    for (int32_t i = 26; i < 38; ++i)
+        EXPECT_NEAR(ThumbnailGrey(*list.GetAt(i)), int(GreyOf(i) & 255), 3) << i;
+}
+
+TEST(FileList, FolderStatesAddRemoveAndRenewEntries)
+{
+    CTempFolder folder;
+    MakeNumberedFiles(folder, 4);
+    CFileList list;
+    PrepareList(list, folder);
+    while (list.BuildNextThumbnail(false)) {
+    }
+    const std::u16string base = FolderPath(folder);
+    int64_t stamp = 0;
+    ASSERT_TRUE(FileStamp(base + u"n101.png", &stamp));
+    // Stamps become known: a look that finds them unchanged renews nothing.
+    for (int32_t i = 0; i < 4; ++i)
+        FileStamp(list.GetAt(i)->m_Path, &list.GetAt(i)->m_Stamp);
+    const struct {
+        const char* what;
+        FILESTATE state;
+        FOLDERCHANGES expected;
+    } cases[] = {
+        {"notified, stamp unchanged", {base + u"n101.png", true, stamp, true}, {0, 0, 0}},
+        {"looked at, stamp unchanged", {base + u"n101.png", true, stamp, false}, {0, 0, 0}},
+        {"looked at, stamp changed", {base + u"n101.png", true, stamp + 1, false}, {0, 0, 1}},
+        {"notified, stamp changed", {base + u"n102.png", true, stamp + 7, true}, {0, 0, 1}},
+        {"notified, gone", {base + u"n103.png", false, 0, true}, {0, 1, 0}},
+        {"notified, new", {base + u"n200.png", true, 5, true}, {1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FOLDERCHANGES changes = list.ApplyFolderState({c.state}, false);
+        EXPECT_EQ(changes.Added, c.expected.Added);
+        EXPECT_EQ(changes.Removed, c.expected.Removed);
+        EXPECT_EQ(changes.Changed, c.expected.Changed);
+    }
+    list.SortAndRenumber();
+    EXPECT_EQ(Names(list), std::vector<std::u16string>({u"n100.png", u"n101.png", u"n102.png", u"n200.png"}));
+    // Renewed entries are made again, from their files and not from the
+    // records that show what they were.
+    for (int32_t i : {1, 2}) {
+        EXPECT_EQ(list.GetAt(i)->m_Done, 0) << i;
+        EXPECT_TRUE(list.GetAt(i)->m_Thumbnail.IsEmpty()) << i;
+    }
+    WriteFileBytes(folder / "n102.png", "spoilt");
+    bool made = false;
+    std::vector<int32_t> rebuilt;
+    while (FILEENTRY* entry = list.BuildNextThumbnail(false, &made)) {
+        EXPECT_TRUE(made);
+        rebuilt.push_back(entry->m_Position);
+    }
+    EXPECT_EQ(rebuilt, std::vector<int32_t>({1, 2, 3}));
+    EXPECT_EQ(list.GetAt(2)->m_Failed, 1);
+
+    // A whole folder's state removes what it does not hold.
+    const FOLDERCHANGES whole = list.ApplyFolderState({{base + u"n100.png", true, 9, false}}, true);
+    EXPECT_EQ(whole.Removed, 3);
+    EXPECT_EQ(Names(list), std::vector<std::u16string>({u"n100.png"}));
 }

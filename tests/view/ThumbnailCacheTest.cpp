@@ -1,13 +1,16 @@
 // The thumbnail cache file "ThumbNail": its layout, the name keys, lookups
-// that tell same-key names apart and never reuse a record, stale, damaged and
-// foreign files, and appends that fail.
+// that tell same-key names apart and never reuse a record, the newest record
+// of a name, stale, damaged and foreign files, damage cut back before the
+// next append, and appends that fail.
 #include "app/FileList.h"
 #include "app/ThumbnailCache.h"
 #include "app/ThumbnailImage.h"
 #include "platform/WideText.h"
 #include "tests/view/ThumbnailTestSupport.h"
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -63,15 +66,19 @@ public:
         m_Opened = m_List.OpenCache(path + u"ThumbNail");
         m_List.ScanFolder(path);
         m_List.SortAndRenumber();
-        while (m_List.BuildNextThumbnail(false)) {
-        }
+        bool made = false;
+        while (m_List.BuildNextThumbnail(false, &made))
+            m_Made += made ? 1 : 0;
     }
     CFileList& List() { return m_List; }
     bool Opened() const { return m_Opened; }
+    // The thumbnails made from their files, not read from the cache.
+    int Made() const { return m_Made; }
 
 private:
     CFileList m_List;
     bool m_Opened = false;
+    int m_Made = 0;
 };
 
 // The same picture, but for what JPEG coding changes.
@@ -239,11 +246,12 @@ TEST(ThumbnailCache, StaleAndDamagedFilesAreRebuilt)
     const struct {
         const char* what;
         std::string bytes;
+        bool opened;  // accepted and cut back, rather than deleted
     } cases[] = {
-        {"version 1000", std::string("ZORVIK THUMBNAILFILE VER1000\0\0\0\0\0", 33)},
-        {"version 2000", std::string("ZORVIK THUMBNAILFILE VER2000\0\0\0\0\0", 33)},
-        {"count beyond the file", countTooLarge},
-        {"no count", std::string("ZORVIK THUMBNAILFILE VER2010\0", 29)},
+        {"version 1000", std::string("ZORVIK THUMBNAILFILE VER1000\0\0\0\0\0", 33), false},
+        {"version 2000", std::string("ZORVIK THUMBNAILFILE VER2000\0\0\0\0\0", 33), false},
+        {"count beyond the file", countTooLarge, true},
+        {"no count", std::string("ZORVIK THUMBNAILFILE VER2010\0", 29), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,12 +259,13 @@ TEST(ThumbnailCache, StaleAndDamagedFilesAreRebuilt)
         ASSERT_TRUE(WriteImageFile(folder, "a.png", 40, 30, 0x808080));
         WriteFileBytes(CachePath(folder), c.bytes);
         CBuiltList built(folder);
-        EXPECT_FALSE(built.Opened());
+        EXPECT_EQ(built.Opened(), c.opened);
         EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
         const std::string bytes = ReadFileBytes(CachePath(folder));
         ASSERT_GE(bytes.size(), 33u);
         EXPECT_EQ(bytes.substr(0, 28), "ZORVIK THUMBNAILFILE VER2010");
         EXPECT_EQ(U32At(bytes, 29), 1u);
+        EXPECT_EQ(bytes.size(), size_t(RecordAt(bytes, 33).Offset + RecordAt(bytes, 33).Size));
     }
 }
 
@@ -420,4 +429,172 @@ TEST(ThumbnailCache, ReadsTheFuzzSeedsAsTheirWriterMeantThem)
     ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
     EXPECT_EQ(cache.Find(ThumbNameKey(u"画像.png"), u"画像.png"), -1);
     EXPECT_EQ(cache.RecordCount(), 2);
+}
+
+namespace {
+
+// What a walk over a cache file's bytes finds, as a reader that trusts its
+// count would walk it.
+struct CACHEWALK {
+    uint32_t count = 0;                // as stored
+    std::vector<std::u16string> names; // of the whole records the count reaches
+    size_t end = 33;                   // where the last of them ends
+};
+
+CACHEWALK WalkCache(const std::string& bytes)
+{
+    CACHEWALK walk;
+    if (bytes.size() < 33)
+        return walk;
+    walk.count = U32At(bytes, 29);
+    for (uint32_t i = 0; i < walk.count && walk.end + sizeof(THUMBRECORD) <= bytes.size(); ++i) {
+        const THUMBRECORD record = RecordAt(bytes, walk.end);
+        if (record.Size <= 0 || size_t(record.Offset) != walk.end + sizeof(THUMBRECORD)
+            || size_t(record.Offset) + size_t(record.Size) > bytes.size())
+            break;
+        walk.names.emplace_back(record.Name);
+        walk.end = size_t(record.Offset) + size_t(record.Size);
+    }
+    return walk;
+}
+
+// The colour of picture i of the damage cases.
+uint32_t CaseColour(int i)
+{
+    return 0x1F3F5Fu * uint32_t(i + 1) & 0xFFFFFFu;
+}
+
+// Each entry's thumbnail shows the colour of its own picture.
+void ExpectOwnColours(CFileList& list, const std::vector<std::string>& names)
+{
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        const FILEENTRY& entry = *list.GetAt(i);
+        const std::string name = ToUtf8(FileNameOf(entry.m_Path));
+        const int k = int(std::find(names.begin(), names.end(), name) - names.begin());
+        ASSERT_FALSE(entry.m_Thumbnail.IsEmpty()) << name;
+        const uint8_t* p = entry.m_Thumbnail.Row(entry.m_Thumbnail.m_Height / 2) + 3 * (entry.m_Thumbnail.m_Width / 2);
+        const uint32_t colour = CaseColour(k);
+        EXPECT_NEAR(p[2], colour & 255, 6) << name;
+        EXPECT_NEAR(p[1], colour >> 8 & 255, 6) << name;
+        EXPECT_NEAR(p[0], colour >> 16 & 255, 6) << name;
+    }
+}
+
+}  // namespace
+
+// A cache damaged as an interrupted append or a file cut short leaves it:
+// the first opening reads the whole records before the damage, cuts the rest
+// off and appends the thumbnails it had to make after them; the second reads
+// every thumbnail from the cache, and the file holds one whole record for
+// each picture and nothing more.
+TEST(ThumbnailCache, DamagedFilesAreCutBackAndReadAgainAfterTwoOpenings)
+{
+    // Damage done to the bytes of a cache of five records.
+    const auto lastRecord = [](const std::string& bytes) { return RecordOffset(bytes, 4); };
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> damage;
+    } cases[] = {
+        {"a tail past the count: a stream without its header",
+         [](const std::string& b) { return b + std::string(372, '\0') + b.substr(33 + 372, 600); }},
+        {"a tail past the count: a whole record the count does not reach",
+         [&](const std::string& b) {
+             std::string record = b.substr(lastRecord(b));
+             const int32_t offset = int32_t(b.size() + 372);
+             std::memcpy(&record[232], &offset, 4);
+             return b + record;
+         }},
+        {"a cut stream", [&](const std::string& b) { return b.substr(0, lastRecord(b) + 372 + 300); }},
+        {"a cut header", [&](const std::string& b) { return b.substr(0, lastRecord(b) + 100); }},
+        {"a count too high",
+         [](std::string b) {
+             const uint32_t count = 8;
+             std::memcpy(&b[29], &count, 4);
+             return b;
+         }},
+        {"a count far beyond the file",
+         [](std::string b) {
+             const uint32_t count = 1000000;
+             std::memcpy(&b[29], &count, 4);
+             return b;
+         }},
+        {"cut in half", [](const std::string& b) { return b.substr(0, b.size() / 2); }},
+    };
+    const std::vector<std::string> names = {"p0.png", "p1.jpg", "p2.bmp", "p3.png", "p4.tif", "q0.png", "q1.jpg"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempFolder folder;
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(WriteImageFile(folder, names[size_t(i)], 80, 60, CaseColour(i)));
+        { CBuiltList made(folder); }
+        const std::string damaged = c.damage(ReadFileBytes(CachePath(folder)));
+        WriteFileBytes(CachePath(folder), damaged);
+        // Records before the damage stay good.
+        const size_t kept = std::min<size_t>(WalkCache(damaged).names.size(), 5);
+        for (int i = 5; i < 7; ++i)
+            ASSERT_TRUE(WriteImageFile(folder, names[size_t(i)], 80, 60, CaseColour(i)));
+
+        CBuiltList first(folder);
+        EXPECT_TRUE(first.Opened());
+        EXPECT_EQ(first.Made(), int(7 - kept));
+        ExpectOwnColours(first.List(), names);
+        const std::string repaired = ReadFileBytes(CachePath(folder));
+
+        CBuiltList second(folder);
+        EXPECT_TRUE(second.Opened());
+        EXPECT_EQ(second.Made(), 0);
+        ExpectOwnColours(second.List(), names);
+        for (int32_t i = 0; i < second.List().GetCount(); ++i)
+            EXPECT_GE(second.List().GetAt(i)->m_CacheRecord, 0) << i;
+
+        const std::string bytes = ReadFileBytes(CachePath(folder));
+        EXPECT_TRUE(bytes == repaired) << "the second opening changed the file";
+        const CACHEWALK walk = WalkCache(bytes);
+        EXPECT_EQ(walk.count, 7u);
+        EXPECT_EQ(walk.end, bytes.size());
+        std::vector<std::u16string> walked = walk.names, expected;
+        for (const std::string& name : names)
+            expected.push_back(FromUtf8(name));
+        std::sort(walked.begin(), walked.end());
+        EXPECT_EQ(walked, expected);
+    }
+}
+
+// A cache that a failed write left damaged is not appended to behind the
+// damage: the next append cuts it back first.
+TEST(ThumbnailCache, AppendCutsBackDamageThatAppearedSinceTheOpening)
+{
+    CTempFolder folder;
+    CThumbnailCache cache;
+    cache.Open(FromUtf8(CachePath(folder)));
+    ASSERT_TRUE(cache.Append(u"a.png", SolidImage(20, 20, 0x0000FF), 0));
+    const std::string one = ReadFileBytes(CachePath(folder));
+    WriteFileBytes(CachePath(folder), one + std::string(500, 'x'));
+    ASSERT_TRUE(cache.Append(u"b.png", SolidImage(20, 20, 0x00FF00), 0));
+    const CACHEWALK walk = WalkCache(ReadFileBytes(CachePath(folder)));
+    EXPECT_EQ(walk.count, 2u);
+    EXPECT_EQ(walk.names, std::vector<std::u16string>({u"a.png", u"b.png"}));
+    EXPECT_EQ(walk.end, ReadFileBytes(CachePath(folder)).size());
+}
+
+// A file whose thumbnail was made again (it changed) has two records: the
+// newer one is read.
+TEST(ThumbnailCache, TheNewestRecordOfANameIsRead)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WriteImageFile(folder, "a.png", 40, 30, 0x0000FF));
+    {
+        CThumbnailCache writer;
+        writer.Open(FromUtf8(CachePath(folder)));
+        ASSERT_TRUE(writer.Append(u"a.png", SolidImage(40, 30, 0x00FF00), 0));
+        ASSERT_TRUE(writer.Append(u"a.png", SolidImage(40, 30, 0xFF0000), 1));
+    }
+    SpoilImages(folder, {"a.png"});
+    CBuiltList built(folder);
+    EXPECT_EQ(built.Made(), 0);
+    const FILEENTRY& entry = *built.List().GetAt(0);
+    EXPECT_EQ(entry.m_CacheRecord, 1);
+    EXPECT_EQ(entry.m_HasMeasurements, 1);
+    EXPECT_NEAR(entry.m_Thumbnail.Row(15)[0], 255, 6);  // blue
+    EXPECT_NEAR(entry.m_Thumbnail.Row(15)[1], 0, 6);
 }

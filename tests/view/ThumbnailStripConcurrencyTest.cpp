@@ -1,6 +1,7 @@
 // The strip's worker against the user-interface thread: closing in the
-// middle of a pass, and painting, clicking and selecting while the worker
-// builds thumbnails and follows files that come and go.
+// middle of a pass, painting, clicking and selecting while the worker
+// builds thumbnails and follows files that come and go, and scrolling while
+// it drops thumbnails, reads them again and makes those of replaced files.
 #include "app/FileList.h"
 #include "app/ZurazuzApp.h"
 #include "platform/WideText.h"
@@ -8,6 +9,7 @@
 #include "view/ThumbnailDlg.h"
 #include "tests/support/Watchdog.h"
 
+#include <QScrollBar>
 #include <QTest>
 #include <atomic>
 #include <filesystem>
@@ -104,6 +106,57 @@ TEST_F(ThumbnailStripConcurrency, PaintsAndClicksWhileFilesComeAndGo)
             [] {
                 std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
                 return theApp.m_FileList.GetCount() == 12;
+            },
+            20000));
+    }
+}
+
+TEST_F(ThumbnailStripConcurrency, ScrollsWhileThumbnailsAreDroppedReadAgainAndReplaced)
+{
+    MakeFiles(".png", 60, 48, 36);
+    theApp.m_FileList.SetHeldAround(4);
+    CTempFolder& folder = m_Folder;
+    {
+        const std::unique_ptr<CThumbnailDlg> owner = OpenStrip(637);
+        CThumbnailDlg& strip = *owner;
+        std::atomic<bool> stop{false};
+        // Another program writes some of the pictures anew, adds and removes others.
+        std::thread churn([&] {
+            for (int i = 0; !stop; ++i) {
+                WriteImageFile(folder, "p" + std::to_string(100 + (i * 7) % 60) + ".png", 48, 36,
+                               0x102030u * uint32_t(i % 5 + 1));
+                const std::string extra = "q" + std::to_string(i % 4) + ".png";
+                if (i % 2 == 0)
+                    WriteImageFile(folder, extra, 40, 30, 0x302010);
+                else
+                    std::filesystem::remove(folder / extra);
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            }
+        });
+        for (int i = 0; i < 120; ++i) {
+            strip.ScrollBar()->setValue((i * 5) % (strip.ScrollBar()->maximum() + 1));
+            strip.grab();
+            EXPECT_GE(strip.FolderFollow().FullLooks(), 0);
+            EXPECT_LE(theApp.m_FileList.HeldThumbnails(), 4 + 2 * 4 + 4);
+            QTest::qWait(2);
+        }
+        stop = true;
+        churn.join();
+        for (int i = 0; i < 4; ++i)
+            std::filesystem::remove(folder / ("q" + std::to_string(i) + ".png"));
+        // Settled: the shown row holds its thumbnails.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+                const CFileList& list = theApp.m_FileList;
+                if (list.GetCount() != 60)
+                    return false;
+                for (int32_t k = 0; k < strip.Columns(); ++k) {
+                    const FILEENTRY* entry = list.GetAt(strip.Row() * strip.Columns() + k);
+                    if (entry && (!entry->m_Done || entry->m_Thumbnail.IsEmpty()))
+                        return false;
+                }
+                return true;
             },
             20000));
     }

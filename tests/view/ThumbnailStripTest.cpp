@@ -85,6 +85,21 @@ protected:
         const POINT p = CellCentre(k);
         QTest::mouseClick(m_Strip.get(), Qt::LeftButton, modifiers, QPoint(p.x, p.y));
     }
+    // The colour at the centre of cell k, as the strip paints it.
+    QColor CellColour(CThumbnailDlg& strip, int k) const
+    {
+        strip.repaint();
+        const QImage grab = strip.grab().toImage();
+        const POINT p = CellCentre(k);
+        return grab.pixelColor(p.x, p.y);
+    }
+    static bool Near(const QColor& a, const QColor& b)
+    {
+        return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6
+               && std::abs(a.blue() - b.blue()) <= 6;
+    }
+    // A grey of its own for picture i.
+    static uint32_t Shade(int i) { return uint32_t(40 + 5 * i) * 0x010101u; }
     WPARAM LastPanelFlag() const
     {
         const auto sent = m_Main.Of(WM_ENABLE_PANEL_ITEM);
@@ -284,26 +299,97 @@ TEST_F(ThumbnailStripTest, VisibleOnlyMarksTheShownRow)
     EXPECT_EQ(done(9), 0);
 }
 
-TEST_F(ThumbnailStripTest, FollowsFilesAddedAndRemoved)
+TEST_F(ThumbnailStripTest, FollowsFilesAddedRemovedAndReplaced)
 {
     MakeFiles(3);
     CThumbnailDlg& strip = OpenStrip();
     ASSERT_EQ(Count(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
     ASSERT_TRUE(WriteImageFile(m_Folder, "f00.png", 32, 24, 0x00FF00));
     std::filesystem::remove(m_Folder / "f11.png");
+    // Replaced by a red picture, written in place.
+    const CDibImage red = SolidImage(32, 24, 0x0000FF);
+    ASSERT_TRUE(SaveImageFile(FromUtf8(m_Folder / "f12.png").c_str(), &red, 90, 10, 1));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
             const CFileList& list = theApp.m_FileList;
             return list.GetCount() == 3 && list.GetAt(0)->m_Path == FolderPath(m_Folder) + u"f00.png"
-                   && list.GetAt(2)->m_Path == FolderPath(m_Folder) + u"f12.png";
+                   && list.GetAt(2)->m_Path == FolderPath(m_Folder) + u"f12.png" && list.GetAt(2)->m_Done
+                   && !list.GetAt(2)->m_Thumbnail.IsEmpty();
         },
         kGenerousMs));
+    // What the strip shows in the third cell: the red picture.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CellColour(strip, 2) == QColor(255, 0, 0); }, kGenerousMs))
+        << CellColour(strip, 2).name().toStdString();
+    EXPECT_EQ(strip.FolderFollow().FullLooks(), 0) << "the changes came by notification";
+
     std::filesystem::remove(m_Folder / "f00.png");
     std::filesystem::remove(m_Folder / "f10.png");
     std::filesystem::remove(m_Folder / "f12.png");
     EXPECT_TRUE(QTest::qWaitFor([&] { return Count() == 0; }, kGenerousMs));
     EXPECT_FALSE(strip.ScrollBar()->isVisible());
+}
+
+// Thumbnails read from the cache come one after the other: the pause
+// between thumbnails (here far longer than any wait) paces only the making
+// of new ones.
+TEST_F(ThumbnailStripTest, CachedThumbnailsShowWithoutThePause)
+{
+    MakeFiles(12);
+    {
+        CFileList list;
+        list.m_ThumbWidth = 140;
+        list.m_ThumbHeight = 105;
+        list.OpenCache(FolderPath(m_Folder) + u"ThumbNail");
+        list.ScanFolder(FolderPath(m_Folder));
+        while (list.BuildNextThumbnail(false)) {
+        }
+    }
+    theApp.m_ThumbNail.TNTime = 1000000;
+    OpenStrip();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs))
+        << "a thumbnail read from the cache was followed by the pause";
+}
+
+// The strip scrolled to its end shows the thumbnails there, read again from
+// the cache, while those it left are dropped.
+TEST_F(ThumbnailStripTest, ScrolledThumbnailsAreReadAgainAndOthersDropped)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(WriteImageFile(m_Folder, "g" + std::to_string(100 + i) + ".png", 32, 24, Shade(i)));
+    theApp.m_FileList.SetHeldAround(4);
+    CThumbnailDlg& strip = OpenStrip(637 + 20);
+    ASSERT_EQ(strip.Columns(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
+    EXPECT_LE(theApp.m_FileList.HeldThumbnails(), 4 + 2 * 4);
+    strip.SelectItem(39);
+    ASSERT_EQ(strip.Row(), 9);
+    for (int k = 0; k < 4; ++k) {
+        const QColor expected(QRgb(Shade(36 + k) & 0xFF) * 0x010101u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Near(CellColour(strip, k), expected); }, kGenerousMs))
+            << k << ": " << CellColour(strip, k).name().toStdString();
+    }
+    EXPECT_LE(theApp.m_FileList.HeldThumbnails(), 4 + 2 * 4);
+}
+
+// A worker that sleeps long after each thumbnail made still turns to the
+// row scrolled to, before the rows in between.
+TEST_F(ThumbnailStripTest, TheRowScrolledToComesFirst)
+{
+    MakeFiles(40);
+    theApp.m_ThumbNail.TNTime = 1000000;
+    theApp.m_ThumbNail.FolderTime = 1000000;
+    CThumbnailDlg& strip = OpenStrip(637 + 20);
+    ASSERT_EQ(strip.Columns(), 4);
+    strip.SelectItem(38);
+    auto done = [&](int32_t i) {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        return theApp.m_FileList.GetAt(i)->m_Done != 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done(36); }, kGenerousMs)) << "the row scrolled to";
+    for (int32_t i = 16; i < 24; ++i)
+        EXPECT_FALSE(done(i)) << i << ", between the first row and the one scrolled to";
 }
 
 TEST_F(ThumbnailStripTest, FolderChangeAndRefresh)

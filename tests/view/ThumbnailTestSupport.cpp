@@ -1,5 +1,6 @@
 #include "tests/view/ThumbnailTestSupport.h"
 
+#include "app/FileList.h"
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
 
@@ -60,6 +61,8 @@ void ReleaseStripApp()
 {
     theApp.m_pMainWnd = nullptr;
     theApp.m_FileList.Clear();
+    theApp.m_FileList.SetView(0, 0);
+    theApp.m_FileList.SetHeldAround(CFileList::kDefaultHeldAround);
 }
 
 LRESULT CMessageRecorder::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)

@@ -1,0 +1,207 @@
+// Following the strip's folder: files added, removed and replaced reach the
+// file list by change notification, without a look at the other files of a
+// folder of 10,000; without notification, or once it was lost, the whole
+// folder is looked at; a safety look comes at most every minute.
+#include "app/FileList.h"
+#include "app/FolderFollow.h"
+#include "platform/WideText.h"
+#include "tests/support/Await.h"
+#include "tests/support/FakeClock.h"
+#include "tests/view/ThumbnailTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace zmtest;
+
+namespace {
+
+// A list of folder, followed from before its scan as the strip does.
+class FollowedList {
+public:
+    FollowedList(const CTempFolder& folder, bool notify)
+    {
+        m_List.m_ThumbWidth = 140;
+        m_List.m_ThumbHeight = 105;
+        m_Follow.UseNotification(notify);
+        m_Follow.Start(FolderPath(folder));
+        m_List.OpenCache(FolderPath(folder) + u"ThumbNail");
+        m_List.ScanFolder(FolderPath(folder));
+        m_List.SortAndRenumber();
+    }
+    CFileList& List() { return m_List; }
+    CFolderFollow& Follow() { return m_Follow; }
+    // Checks until the changes seen add up to expected.
+    ::testing::AssertionResult CheckUntil(const FOLDERCHANGES& expected, const std::string& what)
+    {
+        FOLDERCHANGES seen;
+        return Await(
+            [&] {
+                const FOLDERCHANGES changes = m_Follow.Check(m_List);
+                seen.Added += changes.Added;
+                seen.Removed += changes.Removed;
+                seen.Changed += changes.Changed;
+                if (changes.Added > 0)
+                    m_List.SortAndRenumber();
+                return seen.Added >= expected.Added && seen.Removed >= expected.Removed
+                       && seen.Changed >= expected.Changed;
+            },
+            what);
+    }
+    std::vector<std::u16string> Names() const
+    {
+        std::lock_guard<std::mutex> guard(m_List.m_Lock);
+        std::vector<std::u16string> names;
+        for (int32_t i = 0; i < m_List.GetCount(); ++i)
+            names.emplace_back(FileNameOf(m_List.GetAt(i)->m_Path));
+        return names;
+    }
+
+private:
+    CFileList m_List;
+    CFolderFollow m_Follow;
+};
+
+std::string Numbered(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "f%05d.png", i);
+    return name;
+}
+
+// count pictures, all links to one small file.
+void MakeLinkedFiles(const CTempFolder& folder, int count)
+{
+    ASSERT_TRUE(WriteImageFile(folder, Numbered(0), 16, 12, 0x404040));
+    for (int i = 1; i < count; ++i)
+        ASSERT_EQ(::link((folder / Numbered(0)).c_str(), (folder / Numbered(i)).c_str()), 0);
+}
+
+}  // namespace
+
+// Done when: a picture added, removed and replaced in a folder of 10,000
+// reaches the list, and no look at the folder's other files was made.
+TEST(FolderFollow, ChangesInALargeFolderComeByNotification)
+{
+    CTempFolder folder;
+    MakeLinkedFiles(folder, 10000);
+    FollowedList followed(folder, true);
+    CFileList& list = followed.List();
+    CFolderFollow& follow = followed.Follow();
+    ASSERT_TRUE(follow.IsNotified());
+    ASSERT_EQ(list.GetCount(), 10000);
+    // The file to be replaced has its thumbnail.
+    ASSERT_EQ(list.BuildNextThumbnail(false), list.GetAt(0));
+
+    for (int i = 0; i < 50; ++i) {
+        const FOLDERCHANGES idle = follow.Check(list);
+        ASSERT_EQ(idle.Added + idle.Removed + idle.Changed, 0);
+    }
+    ASSERT_TRUE(WriteImageFile(folder, "a_new.png", 16, 12, 0x00FF00));
+    std::filesystem::remove(folder / Numbered(5000));
+    const std::string replacement = folder / "replacement.png";
+    ASSERT_TRUE(WriteImageFile(folder, "replacement.png", 16, 12, 0xFF0000));
+    std::filesystem::rename(replacement, folder / Numbered(0));
+    EXPECT_TRUE(followed.CheckUntil({1, 1, 1}, "a file added, one removed and one replaced"));
+
+    const std::vector<std::u16string> names = followed.Names();
+    ASSERT_EQ(names.size(), 10000u);
+    EXPECT_EQ(names[0], u"a_new.png");
+    EXPECT_EQ(std::count(names.begin(), names.end(), FromUtf8(Numbered(5000))), 0);
+    {
+        std::lock_guard<std::mutex> guard(list.m_Lock);
+        const FILEENTRY* replaced = list.GetAt(1);
+        EXPECT_EQ(replaced->m_Path, FolderPath(folder) + FromUtf8(Numbered(0)));
+        EXPECT_EQ(replaced->m_Done, 0);  // made again
+    }
+    EXPECT_EQ(follow.FullLooks(), 0);
+}
+
+// Without notification each look is a full one, and it still tells a file
+// added, removed and replaced (by its time and size).
+TEST(FolderFollow, WithoutNotificationTheWholeFolderIsLookedAt)
+{
+    CTempFolder folder;
+    MakeLinkedFiles(folder, 30);
+    FollowedList followed(folder, false);
+    CFileList& list = followed.List();
+    CFolderFollow& follow = followed.Follow();
+    EXPECT_FALSE(follow.IsNotified());
+    // The first look learns each file's time and size.
+    const FOLDERCHANGES first = follow.Check(list);
+    EXPECT_EQ(first.Added + first.Removed + first.Changed, 0);
+    EXPECT_EQ(follow.FullLooks(), 1);
+
+    ASSERT_TRUE(WriteImageFile(folder, "a_new.png", 16, 12, 0x00FF00));
+    std::filesystem::remove(folder / Numbered(7));
+    ASSERT_TRUE(WriteImageFile(folder, "r.png", 20, 12, 0xFF0000));  // another size
+    std::filesystem::rename(folder / "r.png", folder / Numbered(3));
+    const FOLDERCHANGES changes = follow.Check(list);
+    EXPECT_EQ(changes.Added, 1);
+    EXPECT_EQ(changes.Removed, 1);
+    EXPECT_EQ(changes.Changed, 1);
+    EXPECT_EQ(follow.FullLooks(), 2);
+}
+
+// A watch that ends (the folder moved away) falls back to full looks, which
+// empty the list, and watches again once the folder is back.
+TEST(FolderFollow, ALostWatchFallsBackToFullLooksAndWatchesAgain)
+{
+    CTempFolder base;
+    const std::string path = base / "shots";
+    std::filesystem::create_directory(path);
+    for (int i = 0; i < 3; ++i)
+        WriteFileBytes(path + "/" + Numbered(i), "x");
+    CFileList list;
+    CFolderFollow follow;
+    const std::u16string folder = FromUtf8(path + "/");
+    follow.Start(folder);
+    list.ScanFolder(folder);
+    list.SortAndRenumber();
+    ASSERT_TRUE(follow.IsNotified());
+
+    std::filesystem::rename(path, base / "elsewhere");
+    FOLDERCHANGES seen;
+    ASSERT_TRUE(Await(
+        [&] {
+            seen.Removed += follow.Check(list).Removed;
+            return seen.Removed == 3;
+        },
+        "the files of the folder moved away removed"));
+    EXPECT_GE(follow.FullLooks(), 1);
+
+    std::filesystem::rename(base / "elsewhere", path);
+    ASSERT_TRUE(Await(
+        [&] {
+            seen.Added += follow.Check(list).Added;
+            return seen.Added == 3;
+        },
+        "the folder's files back"));
+    EXPECT_TRUE(follow.IsNotified());
+    const int64_t looks = follow.FullLooks();
+    WriteFileBytes(path + "/" + Numbered(9), "x");
+    ASSERT_TRUE(Await([&] { return follow.Check(list).Added == 1; }, "a file added by notification"));
+    EXPECT_EQ(follow.FullLooks(), looks);
+}
+
+// With notification, the full look that catches what it might miss comes
+// once a minute.
+TEST(FolderFollow, SafetyLookComesAfterAMinute)
+{
+    CFakeClock clock;
+    CTempFolder folder;
+    MakeLinkedFiles(folder, 5);
+    {
+        FollowedList followed(folder, true);
+        followed.Follow().Check(followed.List());
+        clock.Advance(59999);
+        followed.Follow().Check(followed.List());
+        EXPECT_EQ(followed.Follow().FullLooks(), 0);
+        clock.Advance(1);
+        followed.Follow().Check(followed.List());
+        EXPECT_EQ(followed.Follow().FullLooks(), 1);
+        followed.Follow().Check(followed.List());
+        EXPECT_EQ(followed.Follow().FullLooks(), 1);
+    }
+}
