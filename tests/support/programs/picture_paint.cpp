@@ -2,13 +2,14 @@
 // writes what the window shows, in the screen's own pixels, as a PNG: run
 // with QT_SCALE_FACTOR set to see the picture as a high-density screen gets
 // it.
-//   picture_paint <output.png> [--zoom P] [--live]
+//   picture_paint <output.png> [--zoom P] [--live] [--bare]
 // The still is 200 x 150 dark grey pixels with one magenta pixel at
 // (20, 10); the distance runs from (20, 110) to (180, 110) in red, width 1,
 // its yellow label at (30, 20). --zoom sets the window's zoom (default
 // 100); --live paints what the display path composes for a live window
-// instead of the stopped window's own painting. Prints the picture's size
-// in window units and its device pixel ratio.
+// instead of the stopped window's own painting; --bare leaves the distance
+// out. Prints the picture's size in window units and its device pixel
+// ratio.
 #include "app/ZurazuzApp.h"
 #include "measure/MeasureFactory.h"
 #include "measure/MeasureTexts.h"
@@ -71,13 +72,15 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     int32_t zoom = 100;
-    bool live = false;
+    bool live = false, bare = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--zoom" && i + 1 < argc)
             zoom = std::atoi(argv[++i]);
         else if (arg == "--live")
             live = true;
+        else if (arg == "--bare")
+            bare = true;
     }
     theApp.SetDefaults();
     const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
@@ -85,7 +88,8 @@ int main(int argc, char** argv)
     theApp.m_JapaneseResource = GetJapaneseResource();
     theApp.m_Language = 1;
     LoadMeasureTexts(theApp.CurrentResource());
-    AddDistance();
+    if (!bare)
+        AddDistance();
 
     CCameraContext& camera = theApp.m_Camera[0];
     camera.m_CaptureMode = CAPTURE_STOPPED;
