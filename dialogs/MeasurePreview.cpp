@@ -61,12 +61,13 @@ public:
 };
 
 // Text with its top-left corner at (x, y) on a transparent background,
-// turned by the font's escapement.
+// turned by the font's escapement, in the font the picture's labels take
+// (a positive height is the cell's, as there).
 void Text(CPreviewCanvas& canvas, int x, int y, const LOGFONTW& font, COLORREF colour, const QString& text)
 {
     QPainter& dc = canvas.Dc();
-    canvas.Image().SetFont(font);
     dc.save();
+    dc.setFont(FontFromLogFont(font, 1.0));
     dc.setBackgroundMode(Qt::TransparentMode);
     dc.setPen(ColorFromColorRef(colour));
     dc.translate(x, y);
