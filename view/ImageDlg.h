@@ -882,7 +882,9 @@ private:
     // tick. Any thread.
     void ResetDisplayRate(uint32_t now);
     bool NeedsOverlays() const;
-    void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
+    // The frame alone into buffer (the picture of view in device pixels),
+    // its rows in bands on pool when there is one.
+    void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view, CBandPool* pool) const;
     void RequestRepaint();
 
     std::mutex m_ComposeLock;                  // m_ComposeBuffer, m_Upright; taken before m_PaintLock

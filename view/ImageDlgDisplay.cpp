@@ -12,6 +12,7 @@
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/Resize.h"
 #include "platform/Sleep.h"
 #include "platform/ThreadCall.h"
@@ -171,7 +172,7 @@ bool CImageDlg::NeedsOverlays() const
     return theApp.m_ProfileList.Count() > 0;
 }
 
-void CImageDlg::ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const
+void CImageDlg::ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view, CBandPool* pool) const
 {
     // The picture's region of the image, in window units, into the buffer's
     // device pixels.
@@ -196,7 +197,8 @@ void CImageDlg::ComposeBare(CDibImage& buffer, const CDibImage& image, const VIE
               std::clamp<int32_t>(source.right, 0, image.m_Width), std::clamp<int32_t>(source.bottom, 0, image.m_Height)};
     if (source.right <= source.left || source.bottom <= source.top)
         return;
-    buffer.ApplyOperation(ImgResize, &image, reinterpret_cast<IMGPARAM*>(&param), nullptr, &source);
+    IMGDESC to = buffer.Describe(nullptr), from = image.Describe(&source);
+    ImgResizeFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&param), pool);
 }
 
 int32_t CImageDlg::DrawFrame(const CDibImage* image)
@@ -217,7 +219,7 @@ int32_t CImageDlg::DrawFrame(const CDibImage* image)
                  m_ComposeBuffer.m_BitCount != bits) &&
                 !m_ComposeBuffer.Create(device.cx, device.cy, bits))
                 return 0;
-            ComposeBare(m_ComposeBuffer, *image, view);
+            ComposeBare(m_ComposeBuffer, *image, view, m_Processor.PicturePool(m_ComposeBuffer));
         }
         if (!result)
             return 0;
@@ -233,7 +235,7 @@ int32_t CImageDlg::DrawFrame(const CDibImage* image)
             if (!m_Upright.isDetached())
                 m_Upright.swap(spare);
         }
-        m_ComposeBuffer.UprightRgb32(m_Upright);
+        m_ComposeBuffer.UprightRgb32(m_Upright, m_Processor.PicturePool(m_ComposeBuffer));
         // The paint puts one buffer pixel on each pixel of the screen.
         m_Upright.setDevicePixelRatio(UsableRatio(view.Ratio));
         std::lock_guard paint(m_PaintLock);

@@ -5,6 +5,7 @@
 // picture of a stopped or still window painted on the user-interface
 // thread.
 #include "app/ZurazuzApp.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/Resize.h"
 #include "measure/MeasureDraw.h"
 #include "platform/ThreadCall.h"
@@ -46,9 +47,10 @@ bool SavedWithImage(const CMeasureBase& object, const OVERLAYSETTINGS& settings)
 // Copies the frame into the back buffer by the zoom of the view: resampled
 // by the image library (nearest pixel, so that a magnified frame pixel is a
 // block), a block copy at 100 % on a screen of scale 1. The
-// buffer holds the picture in the screen's device pixels. The painter's own
-// scaling is the fallback for a frame the library does not resize.
-void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& view)
+// buffer holds the picture in the screen's device pixels; a pool writes its
+// rows in bands. The painter's own scaling is the fallback for a frame the
+// library does not resize.
+void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& view, CBandPool* pool)
 {
     const int32_t width = std::max<int32_t>(1, view.Picture.right - view.Picture.left);
     const int32_t height = std::max<int32_t>(1, view.Picture.bottom - view.Picture.top);
@@ -69,7 +71,8 @@ void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& 
     InitResizeParam(&param);
     if (view.ZoomPercent > 100)
         param.mode = IMGRESIZE_NEAREST;
-    if (buffer.ApplyOperation(ImgResize, &frame, reinterpret_cast<IMGPARAM*>(&param), nullptr, &source) == IMG_OK)
+    IMGDESC to = buffer.Describe(nullptr), from = frame.Describe(&source);
+    if (ImgResizeFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&param), pool) == IMG_OK)
         return;
     const RECT target = {0, 0, buffer.m_Width, buffer.m_Height};
     buffer.Stretch(&frame, &target, &source);
@@ -190,7 +193,7 @@ int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& samples,
         return 0;
     if (frame.IsEmpty() || !backBuffer.m_hDC)
         return 0;
-    ScaleFrameInto(backBuffer, frame, state);
+    ScaleFrameInto(backBuffer, frame, state, m_Processor.PicturePool(backBuffer));
 
     // Copied before the chain's lock is taken: no pass holds both.
     const std::vector<QLine> profiles = CopyProfileLines(theApp.m_ProfileList);
@@ -263,7 +266,7 @@ bool CImageDlg::OnPaint(QPainter& painter)
             return false;
     }
     QImage picture;
-    m_PaintBuffer.UprightRgb32(picture);
+    m_PaintBuffer.UprightRgb32(picture, m_Processor.PicturePool(m_PaintBuffer));
     picture.setDevicePixelRatio(UsableRatio(state.Ratio));
     painter.drawImage(0, 0, picture);
     return true;
