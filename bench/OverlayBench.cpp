@@ -15,6 +15,7 @@
 #include "measure/MeasureChain.h"
 #include "measure/MeasureDraw.h"
 #include "measure/MeasureFactory.h"
+#include "tests/support/LabelStyle.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -57,12 +58,7 @@ void Populate(Scene& scene, int count, double zoom)
     for (int i = 0; i < count; ++i) {
         CMeasureBase* object = CreateMeasureObject(KindOf(i));
         CMeasureBase style;
-        style.m_Decimals = 2;
-        style.m_XPerPixel = style.m_YPerPixel = 0.5;
-        style.m_PenColor = 0x0000FF;
-        style.m_PenWidth = 1;
-        style.m_TextColor = 0x00FFFF;
-        style.m_Font.lfHeight = 16;
+        SetLabelStyle(style, MU_MICROMETRE, 2, 0.5);
         object->CopyStyle(style);
         const DPOINT a = {x(random), y(random)};
         for (int p = 0; p < 5; ++p)

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "tests/support/LabelStyle.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -44,14 +45,7 @@ CDibImage Still()
 void AddDistance()
 {
     CMeasureBase style;
-    style.m_Unit = MU_MICROMETRE;
-    style.m_Decimals = 2;
-    style.m_XPerPixel = style.m_YPerPixel = 0.1;
-    style.m_PenColor = 0x0000FF;
-    style.m_PenWidth = 1;
-    style.m_TextColor = 0x00FFFF;
-    style.m_Font.lfHeight = 16;
-    std::memcpy(style.m_Font.lfFaceName, u"MS UI Gothic", 13 * sizeof(char16_t));
+    SetLabelStyle(style, MU_MICROMETRE, 2, 0.1);
     CMeasureBase* line = CreateMeasureObject(MK_LINE);
     line->CopyStyle(style);
     line->SetPoint(0, {20, 110});
