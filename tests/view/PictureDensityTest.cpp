@@ -6,23 +6,24 @@
 // before it knew the screen's scale (tests/data/picture). Above 1 the
 // overlays are drawn at the device's pixels in their places in window
 // units, and the frame's pixels are blocks as before.
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Generous: a loaded machine or a sanitizer build starts processes many
 // times slower.
-constexpr int kProcessMs = 60000;
+constexpr std::chrono::milliseconds kProgramLimit{120000};
 
 // Where the program's distance runs, in picture pixels (at 100 %, window
 // units).
@@ -31,25 +32,18 @@ constexpr int kLineLeft = 20, kLineRight = 180;
 // The painting of the window on a screen of scale, with picture_paint's
 // options, as a PNG read back; a null image when the program failed (the
 // failure is recorded).
-QImage Paint(double scale, const QStringList& options = {})
+QImage Paint(double scale, const std::vector<std::string>& options = {})
 {
     const CTempFolder folder;
-    const QString path = QString::fromStdString(folder / "picture.png");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QT_SCALE_FACTOR", QString::number(scale));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProgram(QString::fromStdString(TestProgramDir()) + "/picture_paint");
-    process.setArguments(QStringList{path} + options);
-    process.start();
-    const bool ended = process.waitForStarted(kProcessMs) && process.waitForFinished(kProcessMs);
-    EXPECT_TRUE(ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        << "picture_paint " << options.join(' ').toStdString() << " at scale " << scale << ": "
-        << process.readAllStandardError().toStdString();
-    if (!ended)
-        process.kill();
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
+    const std::string path = folder / "picture.png", output = folder / "output.txt";
+    std::vector<std::string> arguments = {path};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const int exitCode =
+        RunChildProgram(TestProgramDir() + "/picture_paint", arguments,
+                        {"QT_QPA_PLATFORM=offscreen", "QT_SCALE_FACTOR=" + QString::number(scale).toStdString()},
+                        output, kProgramLimit);
+    EXPECT_EQ(exitCode, 0) << "picture_paint at scale " << scale << ": " << ReadFileBytes(output);
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
 }
 
 // How much of the label's yellow a pixel holds, 0 to 1: yellow laid over
@@ -199,10 +193,12 @@ TEST_P(PictureDensity, FramePixelsAreBlocksInTheirPlacesOnBothPaths)
 {
     const double ratio = GetParam();
     for (const int zoom : {100, 200}) {
-        const QStringList options = {"--bare", "--zoom", QString::number(zoom)};
+        const std::vector<std::string> options = {"--bare", "--zoom", std::to_string(zoom)};
         const QImage unit = Paint(1.0, options);
         const QImage still = Paint(ratio, options);
-        const QImage live = Paint(ratio, options + QStringList{"--live"});
+        std::vector<std::string> liveOptions = options;
+        liveOptions.push_back("--live");
+        const QImage live = Paint(ratio, liveOptions);
         ASSERT_FALSE(unit.isNull() || still.isNull() || live.isNull());
         ASSERT_EQ(still.size(), unit.size() * ratio) << "zoom " << zoom;
         EXPECT_TRUE(live == still) << "zoom " << zoom << ": the frame alone composed as with overlays";

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include "tests/support/LabelStyle.h"
+#include "tests/support/LibraryRaceFilter.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -62,6 +63,8 @@ void AddDistance()
 
 int main(int argc, char** argv)
 {
+    // Started by the tests, also under ThreadSanitizer: judged as they are.
+    zmtest::UseLibraryRaceFilter();
     QApplication application(argc, argv);
     if (argc < 2)
         return 2;
