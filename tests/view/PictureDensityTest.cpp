@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -216,6 +217,27 @@ TEST_P(PictureDensity, FramePixelsAreBlocksInTheirPlacesOnBothPaths)
         const int side = int(ratio * unitBlock.width());
         EXPECT_GE(CountFramePixels(still), side * side) << "zoom " << zoom;
     }
+}
+
+// What the window saves stays as it was on a screen of scale 1: the view
+// as shown at one pixel a window unit, the burnt-in still at the still's
+// own pixels.
+TEST_P(PictureDensity, SavedPicturesAreThoseOfScaleOne)
+{
+    const CTempFolder folder;
+    const auto saved = [&](double scale) {
+        const std::string tag = std::to_string(int(scale * 10));
+        const std::string view = folder / ("view" + tag + ".png"), burnt = folder / ("burnt" + tag + ".png");
+        Paint(scale, {"--save-view", view, "--save-burnt", burnt});
+        return std::make_pair(QImage(QString::fromStdString(view)).convertToFormat(QImage::Format_RGB32),
+                              QImage(QString::fromStdString(burnt)).convertToFormat(QImage::Format_RGB32));
+    };
+    const auto [unitView, unitBurnt] = saved(1.0);
+    const auto [view, burnt] = saved(GetParam());
+    ASSERT_EQ(unitView.size(), QSize(200, 150));
+    ASSERT_EQ(unitBurnt.size(), QSize(200, 150));
+    EXPECT_TRUE(view == unitView) << "the view as shown";
+    EXPECT_TRUE(burnt == unitBurnt) << "the burnt-in still";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PictureDensity, testing::Values(2.0, 1.5),

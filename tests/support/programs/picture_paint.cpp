@@ -3,13 +3,15 @@
 // with QT_SCALE_FACTOR set to see the picture as a high-density screen gets
 // it.
 //   picture_paint <output.png> [--zoom P] [--live] [--bare]
+//       [--save-view <file>] [--save-burnt <file>]
 // The still is 200 x 150 dark grey pixels with one magenta pixel at
 // (20, 10); the distance runs from (20, 110) to (180, 110) in red, width 1,
 // its yellow label at (30, 20). --zoom sets the window's zoom (default
 // 100); --live paints what the display path composes for a live window
 // instead of the stopped window's own painting; --bare leaves the distance
-// out. Prints the picture's size in window units and its device pixel
-// ratio.
+// out; --save-view saves the view as shown and --save-burnt the still with
+// the distance burnt in, as the window's save does. Prints the picture's
+// size in window units and its device pixel ratio.
 #include "app/ZurazuzApp.h"
 #include "measure/MeasureFactory.h"
 #include "measure/MeasureTexts.h"
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
         return 2;
     int32_t zoom = 100;
     bool live = false, bare = false;
+    std::u16string viewFile, burntFile;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--zoom" && i + 1 < argc)
@@ -78,6 +81,10 @@ int main(int argc, char** argv)
             live = true;
         else if (arg == "--bare")
             bare = true;
+        else if (arg == "--save-view" && i + 1 < argc)
+            viewFile = QString::fromLocal8Bit(argv[++i]).toStdU16String();
+        else if (arg == "--save-burnt" && i + 1 < argc)
+            burntFile = QString::fromLocal8Bit(argv[++i]).toStdU16String();
     }
     theApp.SetDefaults();
     const auto english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
@@ -108,7 +115,16 @@ int main(int argc, char** argv)
     }
     QWidget* picture = window.PictureControl();
     const QPixmap shown = picture->grab();
-    const bool saved = shown.save(QString::fromLocal8Bit(argv[1]));
+    bool saved = shown.save(QString::fromLocal8Bit(argv[1]));
+    theApp.m_Save.Measure = 1;
+    theApp.m_Save.MeasureMode = 0;
+    theApp.m_Measure.SaveFlg = 1;
+    theApp.m_Save.SaveArea = 1;
+    if (!viewFile.empty())
+        saved = window.WriteImageFile(viewFile.c_str(), &still, false) == 1 && saved;
+    theApp.m_Save.SaveArea = 0;
+    if (!burntFile.empty())
+        saved = window.WriteImageFile(burntFile.c_str(), &still, false) == 1 && saved;
     std::printf("%s %s picture %d x %d ratio %g\n", saved ? "wrote" : "could not write", argv[1], picture->width(),
                 picture->height(), picture->devicePixelRatioF());
     camera.m_CaptureMode = CAPTURE_STOPPED;
