@@ -1,10 +1,12 @@
 // One overlay object pass over a 2448 x 2048 24-bit frame: 100 or 1000
 // objects of mixed kinds (distances, circles, counted points; labels on, a
 // tenth selected), at zoom 1 (the whole frame) and at zoom 4 (a 1920 x 1080
-// picture). Ours takes the chain lock, formats every label and draws each
-// object; the reference draws the same lines, ellipses, crosses and label
-// texts with plain QPainter calls from coordinates and strings worked out
-// beforehand, on the same image format.
+// picture), the latter also on a screen of scale 2 (...Ratio2: 3840 x 2160
+// device pixels, the painter scaled by 2, pens in device pixels). Ours
+// takes the chain lock, formats every label and draws each object; the
+// reference draws the same lines, ellipses, crosses and label texts with
+// plain QPainter calls from coordinates and strings worked out beforehand,
+// on the same image format and scale.
 #include "bench/QtBenchMain.h"
 #include <benchmark/benchmark.h>
 
@@ -13,12 +15,14 @@
 #include "measure/MeasureChain.h"
 #include "measure/MeasureDraw.h"
 #include "measure/MeasureFactory.h"
+#include "tests/support/LabelStyle.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <map>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <shared_mutex>
 #include <vector>
 
@@ -54,12 +58,7 @@ void Populate(Scene& scene, int count, double zoom)
     for (int i = 0; i < count; ++i) {
         CMeasureBase* object = CreateMeasureObject(KindOf(i));
         CMeasureBase style;
-        style.m_Decimals = 2;
-        style.m_XPerPixel = style.m_YPerPixel = 0.5;
-        style.m_PenColor = 0x0000FF;
-        style.m_PenWidth = 1;
-        style.m_TextColor = 0x00FFFF;
-        style.m_Font.lfHeight = 16;
+        SetLabelStyle(style, MU_MICROMETRE, 2, 0.5);
         object->CopyStyle(style);
         const DPOINT a = {x(random), y(random)};
         for (int p = 0; p < 5; ++p)
@@ -81,6 +80,19 @@ void Populate(Scene& scene, int count, double zoom)
     scene.view.showNumbers = 1;
 }
 
+// A back buffer of a scene in device pixels at ratio, its painter scaled
+// so that the scene draws in screen pixels.
+struct DEVICEBUFFER {
+    CDibImage image;
+    bool Make(const Scene& scene, double ratio)
+    {
+        if (!image.Create(int(scene.width * ratio), int(scene.height * ratio), 24))
+            return false;
+        image.m_hDC->scale(ratio, ratio);
+        return true;
+    }
+};
+
 // The reference's drawing list of one object, worked out beforehand.
 Primitive Precompute(CMeasureBase& object, const MEASUREVIEW& view)
 {
@@ -88,6 +100,7 @@ Primitive Precompute(CMeasureBase& object, const MEASUREVIEW& view)
     const bool selected = object.m_Selected.At(0) != 0;
     const COLORREF pen = selected ? InvertColorRef(object.m_PenColor) : object.m_PenColor;
     primitive.pen = QPen(ColorFromColorRef(pen), 1);
+    primitive.pen.setCosmetic(view.ratio != 1.0);
     primitive.textColor = ColorFromColorRef(selected ? InvertColorRef(object.m_TextColor) : object.m_TextColor);
     auto screen = [&](DPOINT p) {
         return QPoint(int((p.x + view.ox) * view.zx), int((p.y + view.oy) * view.zy));
@@ -119,45 +132,46 @@ Primitive Precompute(CMeasureBase& object, const MEASUREVIEW& view)
     return primitive;
 }
 
-Scene& SceneFor(int count, double zoom)
+Scene& SceneFor(int count, double zoom, double ratio)
 {
-    static std::map<std::pair<int, double>, std::unique_ptr<Scene>> scenes;
-    std::unique_ptr<Scene>& scene = scenes[{count, zoom}];
+    static std::map<std::tuple<int, double, double>, std::unique_ptr<Scene>> scenes;
+    std::unique_ptr<Scene>& scene = scenes[{count, zoom, ratio}];
     if (!scene) {
         scene = std::make_unique<Scene>();
         Populate(*scene, count, zoom);
+        scene->view.ratio = ratio;
     }
     return *scene;
 }
 
-void BM_Overlays_ours(benchmark::State& state, int count, double zoom)
+void BM_Overlays_ours(benchmark::State& state, int count, double zoom, double ratio)
 {
-    Scene& scene = SceneFor(count, zoom);
-    CDibImage buffer;
-    if (!buffer.Create(scene.width, scene.height, 24)) {
+    Scene& scene = SceneFor(count, zoom, ratio);
+    DEVICEBUFFER buffer;
+    if (!buffer.Make(scene, ratio)) {
         state.SkipWithError("no buffer");
         return;
     }
     for (auto _ : state) {
         std::shared_lock lock(scene.chain.m_Lock);
         for (const CMeasureBase* object = scene.chain.m_Head; object; object = object->m_Next)
-            DrawMeasureObject(buffer.m_hDC, object, scene.view);
+            DrawMeasureObject(buffer.image.m_hDC, object, scene.view);
     }
 }
 
-void BM_Overlays_ref(benchmark::State& state, int count, double zoom)
+void BM_Overlays_ref(benchmark::State& state, int count, double zoom, double ratio)
 {
-    Scene& scene = SceneFor(count, zoom);
+    Scene& scene = SceneFor(count, zoom, ratio);
     std::vector<Primitive> primitives;
     for (CMeasureBase* object = scene.chain.m_Head; object; object = object->m_Next)
         primitives.push_back(Precompute(*object, scene.view));
     QFont font = FontFromLogFont(scene.chain.m_Head->m_Font, zoom);
-    CDibImage buffer;
-    if (!buffer.Create(scene.width, scene.height, 24)) {
+    DEVICEBUFFER buffer;
+    if (!buffer.Make(scene, ratio)) {
         state.SkipWithError("no buffer");
         return;
     }
-    QPainter& painter = *buffer.m_hDC;
+    QPainter& painter = *buffer.image.m_hDC;
     painter.setFont(font);
     painter.setBrush(Qt::NoBrush);
     for (auto _ : state) {
@@ -175,13 +189,20 @@ void BM_Overlays_ref(benchmark::State& state, int count, double zoom)
 
 void Register()
 {
+    struct CASE {
+        int zoom;
+        int ratio;
+    };
     for (int count : {100, 1000})
-        for (int zoom : {1, 4}) {
-            const std::string name = "Overlays" + std::to_string(count) + "Zoom" + std::to_string(zoom);
-            benchmark::RegisterBenchmark(("BM_" + name + "_ours").c_str(), BM_Overlays_ours, count, double(zoom))
+        for (const CASE c : {CASE{1, 1}, CASE{4, 1}, CASE{4, 2}}) {
+            const std::string name = "Overlays" + std::to_string(count) + "Zoom" + std::to_string(c.zoom) +
+                                     (c.ratio != 1 ? "Ratio" + std::to_string(c.ratio) : std::string());
+            benchmark::RegisterBenchmark(("BM_" + name + "_ours").c_str(), BM_Overlays_ours, count, double(c.zoom),
+                                         double(c.ratio))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
-            benchmark::RegisterBenchmark(("BM_" + name + "_ref").c_str(), BM_Overlays_ref, count, double(zoom))
+            benchmark::RegisterBenchmark(("BM_" + name + "_ref").c_str(), BM_Overlays_ref, count, double(c.zoom),
+                                         double(c.ratio))
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }

@@ -11,8 +11,10 @@
 // warm-up of two seconds), dropped (frames captured but never processed)
 // peak_mb and allocs_per_frame (heap allocations of the display path, the
 // workers and the display thread, per drawn frame after the warm-up).
-// ZM_PIPELINE_SECONDS shortens the 20-second runs (5 at
-// least).
+// pipeline_mono20_ratio2, pipeline_colour12_ratio2: the same with the
+// window on a screen of scale 2 (the offscreen platform is given a second
+// screen of device pixel ratio 2), so that it composes 3840 x 2160 device
+// pixels. ZM_PIPELINE_SECONDS shortens the 20-second runs (5 at least).
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -26,12 +28,15 @@
 #include "view/ImageDlg.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +104,33 @@ void PrepareWindow(CImageDlg& window, const SETUP& setup)
     }
     window.m_Still.Replace(setup.Color == 1 ? window.m_DataImage[0] : window.m_DisplayImage[0]);
     window.ResetProcessedFrame();
+}
+
+// The offscreen platform's screens: one of scale 1 and, to its right, one
+// of scale 2, both 1920 x 1080 window units.
+constexpr char kScreens[] =
+    R"({"screens": [{"name": "scale1", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,)"
+    R"( "logicalBaseDpi": 96, "dpr": 1},)"
+    R"( {"name": "scale2", "x": 1920, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,)"
+    R"( "logicalBaseDpi": 96, "dpr": 2}]})";
+
+// The offscreen platform with kScreens, from a file that the platform
+// reads as the application starts and that goes once it has.
+std::string WriteScreens()
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/zm-bench-screens-XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0)
+        return {};
+    const bool written = write(fd, kScreens, sizeof kScreens - 1) == ssize_t(sizeof kScreens - 1);
+    close(fd);
+    if (!written) {
+        unlink(path.c_str());
+        return {};
+    }
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).c_str(), 1);
+    return path;
 }
 
 QApplication& Application()
@@ -243,19 +275,38 @@ void Stamp(CImageDlg& window)
     window.m_Heartbeat = now != 0 ? now : 1;
 }
 
-void Pipeline(benchmark::State& state, const SETUP& setup)
+// The screen of that device pixel ratio; null when the platform has none.
+QScreen* ScreenOfRatio(double ratio)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() == ratio)
+            return screen;
+    return nullptr;
+}
+
+void Pipeline(benchmark::State& state, const SETUP& setup, double ratio = 1.0)
 {
     QApplication& application = Application();
+    QScreen* screen = ScreenOfRatio(ratio);
+    if (!screen) {
+        state.SkipWithError("no screen of that scale");
+        return;
+    }
     const char* seconds = std::getenv("ZM_PIPELINE_SECONDS");
     const auto runTime = std::chrono::seconds(seconds ? std::max(5, std::atoi(seconds)) : 20);
     theApp.m_Zoom[0] = 0;
     for (auto _ : state) {
         SetUpSimulatedCamera(setup);
         QWidget host;
+        host.setScreen(screen);
         CImageDlg window;
         window.Create(&host);
         window.setGeometry(0, 0, 1920, 1080);
         window.LayoutPicture();
+        if (window.GetViewState().Ratio != ratio) {
+            state.SkipWithError("the window does not draw at the screen's scale");
+            break;
+        }
         Stamp(window);
         g_Peak.store(g_Live.load());
         CCountingTool counter;
@@ -320,6 +371,16 @@ void BM_pipeline_colour12(benchmark::State& state)
     Pipeline(state, kColour);
 }
 
+void BM_pipeline_mono20_ratio2(benchmark::State& state)
+{
+    Pipeline(state, kMono, 2.0);
+}
+
+void BM_pipeline_colour12_ratio2(benchmark::State& state)
+{
+    Pipeline(state, kColour, 2.0);
+}
+
 }  // namespace
 
 BENCHMARK(BM_process_colour12_ours)->Unit(benchmark::kMillisecond);
@@ -331,10 +392,17 @@ BENCHMARK(BM_process_mono20_ref)->Unit(benchmark::kMillisecond);
 // summary looks for).
 BENCHMARK(BM_pipeline_mono20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_pipeline_colour12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pipeline_mono20_ratio2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_pipeline_colour12_ratio2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::string screens = WriteScreens();
+    if (screens.empty())
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    Application();
+    if (!screens.empty())
+        unlink(screens.c_str());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -46,9 +46,13 @@ struct PREVIEWSETTINGS {
 // when it has none).
 PREVIEWSETTINGS ReadPreviewSettings(const SCALEPARAM* scale);
 
-// Clears image to black and draws the sample of tab into it. Returns false
-// (image untouched) when it is not a drawable 24-bit image.
-bool DrawMeasurePreview(CDibImage& image, int32_t tab, const PREVIEWSETTINGS& settings);
+// Clears image to black and draws the sample of tab into it. The image
+// holds the preview area at ratio device pixels a window unit (the screen's
+// scale): the samples keep their places in window units and are drawn at
+// the device's pixels, pens in device pixels, as the picture's overlays
+// are. Returns false (image untouched) when it is not a drawable 24-bit
+// image or the ratio is not above 0.
+bool DrawMeasurePreview(CDibImage& image, int32_t tab, const PREVIEWSETTINGS& settings, double ratio = 1.0);
 
 // Where the count-mark sample puts its ten marks.
 inline constexpr POINT kPreviewMarks[10] = {{310, 110}, {217, 60}, {340, 80}, {47, 192}, {120, 80},

@@ -10,6 +10,7 @@
 #include "dialogs/TabGridDlg.h"
 #include "dialogs/TabResultDlg.h"
 #include "dialogs/TabScaleDlg.h"
+#include "view/ViewGeometry.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -71,7 +72,6 @@ void CMeasureSetDlg::CreateControls()
 void CMeasureSetDlg::OnInitDialog()
 {
     PlacePopupLeftOfCursor(this);
-    m_PreviewImage.Create(m_PreviewArea->width(), m_PreviewArea->height(), 24);
     m_Tab->setCurrentIndex(0);
     m_Pages[TAB_RESULT]->setFocus();
     OnPreviewTimer();
@@ -80,8 +80,16 @@ void CMeasureSetDlg::OnInitDialog()
 
 void CMeasureSetDlg::OnPreviewTimer()
 {
+    // The preview area in the screen's own pixels, as the picture's
+    // overlays are drawn; made anew on a screen of another scale.
+    m_PreviewRatio = UsableRatio(m_PreviewArea->devicePixelRatioF());
+    const int32_t width = DeviceExtent(m_PreviewArea->width(), m_PreviewRatio);
+    const int32_t height = DeviceExtent(m_PreviewArea->height(), m_PreviewRatio);
+    if (m_PreviewImage.m_Width != width || m_PreviewImage.m_Height != height)
+        m_PreviewImage.Create(width, height, 24);
     const auto* scalePage = static_cast<const CTabScaleDlg*>(m_Pages[TAB_SCALE]);
-    DrawMeasurePreview(m_PreviewImage, m_Tab->currentIndex(), ReadPreviewSettings(scalePage->Current()));
+    DrawMeasurePreview(m_PreviewImage, m_Tab->currentIndex(), ReadPreviewSettings(scalePage->Current()),
+                       m_PreviewRatio);
     m_PreviewArea->update();
 }
 
@@ -95,8 +103,11 @@ bool CMeasureSetDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_PreviewArea && event->type() == QEvent::Paint) {
         QPainter painter(m_PreviewArea);
-        if (const QImage view = m_PreviewImage.MemoryView(); !view.isNull())
-            painter.drawImage(0, 0, view.mirrored(false, true));
+        if (const QImage view = m_PreviewImage.MemoryView(); !view.isNull()) {
+            QImage upright = view.mirrored(false, true);
+            upright.setDevicePixelRatio(m_PreviewRatio);
+            painter.drawImage(0, 0, upright);
+        }
         return true;
     }
     return CModelessSetDlg::eventFilter(watched, event);

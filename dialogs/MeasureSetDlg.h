@@ -3,7 +3,8 @@
 // tab pages (results, cross line, grid, scale bar, circle, count marks)
 // that write pens, colours, fonts, line styles and save flags into theApp
 // at once, and a preview of the current page's settings that timer 1369
-// redraws every 33 ms into m_PreviewImage; the preview area only blits it.
+// redraws every 33 ms into m_PreviewImage, in the screen's own pixels as
+// the picture's overlays are drawn; the preview area only blits it.
 // Closing (its button, Enter, Escape or the title bar) stops the timer,
 // hides the dialog and sends WM_MEASURESET_CLOSED (wParam 1) to the main
 // window, which deletes it.
@@ -31,7 +32,8 @@ public:
     // m_PreviewImage, and the preview area repainted.
     void OnPreviewTimer();
 
-    CDibImage m_PreviewImage;         // 24 bits, the preview area's size
+    CDibImage m_PreviewImage;         // 24 bits, the preview area's size in device pixels
+    double m_PreviewRatio = 1.0;      // the preview area's device pixels per window unit
     CTabPageDlg* m_Pages[TAB_COUNT] = {};
     QTabWidget* m_Tab = nullptr;      // 6001
     QWidget* m_PreviewArea = nullptr;  // 1159

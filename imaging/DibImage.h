@@ -25,6 +25,7 @@
 
 class QBrush;
 class QFont;
+class CBandPool;
 class QImage;
 class QPainter;
 class QPen;
@@ -97,8 +98,9 @@ public:
     // The picture upright in 32-bit RGB, the layout a window's surface
     // takes without conversion (8-bit pixels through the colour table),
     // written into picture, which keeps its memory when its size and layout
-    // already fit. Null for a layout Qt lacks.
-    void UprightRgb32(QImage& picture) const;
+    // already fit. Null for a layout Qt lacks. With a pool the rows are
+    // written in bands on it.
+    void UprightRgb32(QImage& picture, CBandPool* pool = nullptr) const;
 
     // ---- drawing (picture coordinates; null rectangle = whole) -------------
     // Copies srcRect of source to (x, y). Returns non-zero on success.

@@ -3,6 +3,8 @@
 // picture row 0 writes the last memory row.
 #include "imaging/DibImage.h"
 
+#include "imaging/BandPool.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -94,6 +96,9 @@ bool ReplaceSlot(QPainter* painter, T*& slot, T*& displaced, const T* next, Get 
     return true;
 }
 
+// Rows of a band at least when the upright picture is made in bands.
+constexpr int32_t kUprightBandRows = 32;
+
 // Memory rectangle of a picture rectangle of an image of this height.
 QRect MemoryRect(const RECT& r, int height)
 {
@@ -183,7 +188,7 @@ QImage CDibImage::MemoryView() const
     return QImage(static_cast<const uchar*>(m_pBits), m_Width, m_Height, m_Stride, format);
 }
 
-void CDibImage::UprightRgb32(QImage& picture) const
+void CDibImage::UprightRgb32(QImage& picture, CBandPool* pool) const
 {
     if (!m_pBits || (m_BitCount != 8 && PaintFormat(m_BitCount) == QImage::Format_Invalid)) {
         picture = QImage();
@@ -203,16 +208,22 @@ void CDibImage::UprightRgb32(QImage& picture) const
     if (step == 1)
         for (int i = 0; i < 256; ++i)
             table[i] = qRgb(m_ColorTable[i].rgbRed, m_ColorTable[i].rgbGreen, m_ColorTable[i].rgbBlue);
-    for (int32_t y = 0; y < m_Height; ++y) {
-        const uint8_t* source = PictureRow(y);
-        QRgb* target = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        if (step == 1)
-            for (int32_t x = 0; x < m_Width; ++x)
-                target[x] = table[source[x]];
-        else
-            for (int32_t x = 0; x < m_Width; ++x, source += step)
-                target[x] = qRgb(source[2], source[1], source[0]);
-    }
+    // scanLine would detach a shared picture: its rows are reached through
+    // the one pointer taken here.
+    uchar* rows = picture.bits();
+    const qsizetype rowBytes = picture.bytesPerLine();
+    RunBands(pool, m_Height, kUprightBandRows, [&](int32_t from, int32_t to) {
+        for (int32_t y = from; y < to; ++y) {
+            const uint8_t* source = PictureRow(y);
+            QRgb* target = reinterpret_cast<QRgb*>(rows + y * rowBytes);
+            if (step == 1)
+                for (int32_t x = 0; x < m_Width; ++x)
+                    target[x] = table[source[x]];
+            else
+                for (int32_t x = 0; x < m_Width; ++x, source += step)
+                    target[x] = qRgb(source[2], source[1], source[0]);
+        }
+    });
 }
 
 int CDibImage::Fill(const RECT* rect, COLORREF colour)

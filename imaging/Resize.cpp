@@ -177,7 +177,7 @@ IMGRESULT ImgResize(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* /*reserve
     return ImgResizeFor(NativeCpuFeatures(), dst, src, param);
 }
 
-IMGRESULT ImgResizeFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param)
+IMGRESULT ImgResizeFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param, CBandPool* pool)
 {
     IMGRESIZEPARAM local;
     const IMGRESIZEPARAM* block = nullptr;
@@ -188,7 +188,9 @@ IMGRESULT ImgResizeFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IM
         return r;
     if (IMGRESULT r = CheckRoutineRegions(*dst, *src, routine); r != IMG_OK)
         return r;
-    RunResizeRoutine(MakeResizeJob(dst, src, block, cpuFeatures), routine);
+    ResizeJob job = MakeResizeJob(dst, src, block, cpuFeatures);
+    job.pool = pool;
+    RunResizeRoutine(job, routine);
     return IMG_OK;
 }
 

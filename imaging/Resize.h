@@ -12,6 +12,8 @@
 
 #include "imaging/ImageOp.h"
 
+class CBandPool;
+
 struct IMGRESIZEPARAM {
     uint32_t size;         // 28
     int32_t type;          // IMGPARAM_RESIZE
@@ -43,6 +45,9 @@ IMGRESULT ImgReduceHalf(IMGDESC* dst, IMGDESC* src, IMGPARAM* param, void* reser
                         intptr_t user);
 
 // The two with the kernels of a processor feature word (CpuInfo.h); the
-// regions of both descriptors are converted in place as above.
-IMGRESULT ImgResizeFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param);
+// regions of both descriptors are converted in place as above. With a pool
+// the nearest modes (0 and 2) write the destination's rows in bands on it
+// (the same pixels).
+IMGRESULT ImgResizeFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param,
+                       CBandPool* pool = nullptr);
 IMGRESULT ImgReduceHalfFor(int32_t cpuFeatures, IMGDESC* dst, IMGDESC* src, const IMGPARAM* param);

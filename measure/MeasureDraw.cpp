@@ -66,9 +66,7 @@ public:
     void SelectPen(bool inverted)
     {
         const COLORREF color = inverted ? InvertColorRef(m_Object.m_PenColor) : m_Object.m_PenColor;
-        QPen pen(ColorFromColorRef(color), DrawnPenWidth(m_Object.m_PenWidth), Qt::SolidLine, Qt::FlatCap,
-                 Qt::MiterJoin);
-        m_Painter.setPen(pen);
+        m_Painter.setPen(OverlayPen(color, m_Object.m_PenWidth, m_View));
     }
     void SelectText(bool inverted)
     {
@@ -394,6 +392,14 @@ int32_t ScreenInt(double value)
 int32_t DrawnPenWidth(int32_t width)
 {
     return std::clamp(width, 1, kMaxPenWidth);
+}
+
+QPen OverlayPen(COLORREF color, int32_t width, const MEASUREVIEW& view, Qt::PenStyle style)
+{
+    QPen pen(ColorFromColorRef(color), DrawnPenWidth(width), style, Qt::FlatCap, Qt::MiterJoin);
+    if (view.ratio != 1.0)
+        pen.setCosmetic(true);
+    return pen;
 }
 
 DPOINT LabelPosition(const CMeasureBase& object, int32_t i, DPOINT otherwise)

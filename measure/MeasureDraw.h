@@ -21,6 +21,11 @@ struct MEASUREVIEW {
     int32_t linkMeasure = 0;    // objects of the other camera are drawn too
     int32_t showNumbers = 0;    // labels carry their row numbers
     int32_t crossPosFlg = 0;    // cross lines show their coordinates
+    // Device pixels per screen pixel: a painter that draws for a screen of
+    // a higher scale carries this scale, so that text is laid out at the
+    // device's pixels while every place stays in screen pixels; pens keep
+    // their width in device pixels.
+    double ratio = 1.0;
 };
 
 // The widest pen drawn; narrower than 1 draws 1.
@@ -53,6 +58,11 @@ int32_t DrawCircle(QPainter* painter, const CMeasureBase& object, const MEASUREV
 int32_t DrawTwoCircle(QPainter* painter, const CMeasureBase& object, const MEASUREVIEW& view);
 int32_t DrawVertical(QPainter* painter, const CMeasureBase& object, const MEASUREVIEW& view);
 
+// The pen of an overlay line: width DrawnPenWidth(width), flat caps,
+// mitred joins. At a view of ratio other than 1 the width counts the
+// device's own pixels (a cosmetic pen): a line of width 1 is one pixel of
+// the screen, whatever its scale.
+QPen OverlayPen(COLORREF color, int32_t width, const MEASUREVIEW& view, Qt::PenStyle style = Qt::SolidLine);
 // A screen coordinate: truncated toward zero and kept within +-10^8, the
 // range a painter takes.
 int32_t ScreenInt(double value);

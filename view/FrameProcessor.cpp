@@ -39,7 +39,12 @@ int32_t HelperCount()
 
 CBandPool* CFrameProcessor::BandPoolFor(const CDibImage& image, int32_t workers)
 {
-    if (workers > kMaxBandedWorkers || int64_t(image.m_Width) * image.m_Height < kMinBandedPixels)
+    return workers > kMaxBandedWorkers ? nullptr : PicturePool(image);
+}
+
+CBandPool* CFrameProcessor::PicturePool(const CDibImage& picture)
+{
+    if (int64_t(picture.m_Width) * picture.m_Height < kMinBandedPixels)
         return nullptr;
     std::call_once(m_BandPoolOnce, [this] {
         if (const int32_t helpers = HelperCount(); helpers > 0)

@@ -91,6 +91,10 @@ public:
     // processor. Null for other windows, small frames and machines of three
     // cores or fewer.
     CBandPool* BandPoolFor(const CDibImage& image, int32_t workers);
+    // The same pool for composing a large picture for the window (the
+    // display path's one drawing thread), whatever the number of workers;
+    // null for small pictures and machines of three cores or fewer.
+    CBandPool* PicturePool(const CDibImage& picture);
     // Worker k's still buffer (0 <= k < MAX_WORKER_COUNT).
     CDibImage& WorkerStill(int32_t k) { return m_WorkerStill[k]; }
     // Every worker's still buffer goes; only while no worker runs.

@@ -145,6 +145,10 @@ void CImageDlg::paintEvent(QPaintEvent*)
 void CImageDlg::PaintPicture()
 {
     // The picture control: a black frame; the frames are drawn into it.
+    // Moved onto a screen of another scale, the window draws at that
+    // screen's pixels from this painting on.
+    if (UsableRatio(m_Picture->devicePixelRatioF()) != GetViewState().Ratio)
+        PublishViewState();
     QPainter painter(m_Picture);
     if (OnPaint(painter) || PaintBackBuffer(painter))
         return;

@@ -586,12 +586,15 @@ private:
     // ==== overlays (view/ImageDlgOverlays.cpp) ================================
 public:
     // Paints samples with every overlay into backBuffer, made 24-bit and the
-    // size of the picture: the frame scaled by the zoom (16-bit samples shown
-    // as ShownPicture makes them), binarised, the grid, the target, the
-    // object being edited and every object of the chain, the reference cross
-    // and the scale bar. Holds the chain lock shared for the whole pass. 1,
-    // or 0 without a frame or buffer. Any thread.
+    // size of the picture in the screen's device pixels: the frame scaled by
+    // the zoom (16-bit samples shown as ShownPicture makes them), binarised,
+    // the grid, the target, the object being edited and every object of the
+    // chain, the reference cross and the scale bar, each in its place in
+    // window units and drawn at the device's pixels (DevicePictureSize).
+    // Holds the chain lock shared for the whole pass. 1, or 0 without a
+    // frame or buffer. Any thread. The first form paints the published view.
     int32_t DrawOverlays(CDibImage& backBuffer, const CDibImage& samples);
+    int32_t DrawOverlays(CDibImage& backBuffer, const CDibImage& samples, const VIEWSTATE& state);
     // The picture the window shows of frame: frame itself, or for 16-bit
     // samples their 8-bit picture made into reduced as the live frames are
     // made (CFrameProcessor::ReduceToDisplay, no flip: a still stands as its
@@ -907,7 +910,9 @@ private:
     // tick. Any thread.
     void ResetDisplayRate(uint32_t now);
     bool NeedsOverlays() const;
-    void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const;
+    // The frame alone into buffer (the picture of view in device pixels),
+    // its rows in bands on pool when there is one.
+    void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view, CBandPool* pool) const;
     void RequestRepaint();
 
     // ---- the last frame composed again (ImageDlgRecompose.cpp) ----

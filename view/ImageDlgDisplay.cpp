@@ -3,7 +3,8 @@
 // The display thread draws each newly processed slot, hands it to a running
 // recording, saves at the interval-save period, measures the display rate
 // and once a second refreshes the navigator's copy. Drawing composes the
-// picture from one published view into a buffer of the drawing thread, turns
+// picture from one published view, in the screen's own pixels (the view's
+// device pixel ratio), into a buffer of the drawing thread, turns
 // it upright into the back buffer in 32-bit RGB, which the window's surface
 // takes as it is, swaps it in under m_PaintLock and asks the user-interface
 // thread for a repaint; the paint handler only copies the back buffer. No
@@ -11,6 +12,7 @@
 #include "view/ImageDlg.h"
 
 #include "app/ZurazuzApp.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/Resize.h"
 #include "platform/Sleep.h"
 #include "platform/ThreadCall.h"
@@ -171,9 +173,12 @@ bool CImageDlg::NeedsOverlays() const
     return theApp.m_ProfileList.Count() > 0;
 }
 
-void CImageDlg::ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view) const
+void CImageDlg::ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view, CBandPool* pool) const
 {
-    const int32_t pw = buffer.m_Width, ph = buffer.m_Height;
+    // The picture's region of the image, in window units, into the buffer's
+    // device pixels.
+    const int32_t pw = std::max<int32_t>(1, view.Picture.right - view.Picture.left);
+    const int32_t ph = std::max<int32_t>(1, view.Picture.bottom - view.Picture.top);
     const int32_t sx = -int32_t(view.ScrollX), sy = -int32_t(view.ScrollY);
     const double z = view.Zoom > 0 ? view.Zoom : 1.0;
     IMGRESIZEPARAM param = {};
@@ -193,7 +198,8 @@ void CImageDlg::ComposeBare(CDibImage& buffer, const CDibImage& image, const VIE
               std::clamp<int32_t>(source.right, 0, image.m_Width), std::clamp<int32_t>(source.bottom, 0, image.m_Height)};
     if (source.right <= source.left || source.bottom <= source.top)
         return;
-    buffer.ApplyOperation(ImgResize, &image, reinterpret_cast<IMGPARAM*>(&param), nullptr, &source);
+    IMGDESC to = buffer.Describe(nullptr), from = image.Describe(&source);
+    ImgResizeFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&param), pool);
 }
 
 int32_t CImageDlg::DrawFrame(const CDibImage* image)
@@ -206,15 +212,15 @@ int32_t CImageDlg::DrawFrame(const CDibImage* image)
         std::lock_guard compose(m_ComposeLock);
         int32_t result = 1;
         if (overlays) {
-            result = DrawOverlays(m_ComposeBuffer, *image);
+            result = DrawOverlays(m_ComposeBuffer, *image, view);
         } else {
-            const int32_t pw = std::max<int32_t>(1, view.Picture.right - view.Picture.left);
-            const int32_t ph = std::max<int32_t>(1, view.Picture.bottom - view.Picture.top);
+            const SIZE device = DevicePictureSize(view);
             const int32_t bits = image->m_BitCount == 8 ? 8 : 24;
-            if ((m_ComposeBuffer.m_Width != pw || m_ComposeBuffer.m_Height != ph || m_ComposeBuffer.m_BitCount != bits) &&
-                !m_ComposeBuffer.Create(pw, ph, bits))
+            if ((m_ComposeBuffer.m_Width != device.cx || m_ComposeBuffer.m_Height != device.cy ||
+                 m_ComposeBuffer.m_BitCount != bits) &&
+                !m_ComposeBuffer.Create(device.cx, device.cy, bits))
                 return 0;
-            ComposeBare(m_ComposeBuffer, *image, view);
+            ComposeBare(m_ComposeBuffer, *image, view, m_Processor.PicturePool(m_ComposeBuffer));
         }
         if (!result)
             return 0;
@@ -230,7 +236,9 @@ int32_t CImageDlg::DrawFrame(const CDibImage* image)
             if (!m_Upright.isDetached())
                 m_Upright.swap(spare);
         }
-        m_ComposeBuffer.UprightRgb32(m_Upright);
+        m_ComposeBuffer.UprightRgb32(m_Upright, m_Processor.PicturePool(m_ComposeBuffer));
+        // The paint puts one buffer pixel on each pixel of the screen.
+        m_Upright.setDevicePixelRatio(UsableRatio(view.Ratio));
         std::lock_guard paint(m_PaintLock);
         m_BackBuffer.swap(m_Upright);
     }

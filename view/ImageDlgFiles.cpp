@@ -315,9 +315,12 @@ int32_t CImageDlg::SaveRawFlag() const
 int CImageDlg::WriteSnapshotFile(const char16_t* path, const CDibImage* image, bool durable)
 {
     // The view as shown: the overlay pass draws 16-bit data as the window
-    // shows them.
+    // shows them. The file holds one pixel a window unit, whatever the
+    // screen's scale.
+    VIEWSTATE view = GetViewState();
+    view.Ratio = 1.0;
     CDibImage snapshot;
-    return DrawOverlays(snapshot, *image) ? WriteStillFile(path, &snapshot, durable) : 0;
+    return DrawOverlays(snapshot, *image, view) ? WriteStillFile(path, &snapshot, durable) : 0;
 }
 
 int CImageDlg::WriteStillFile(const char16_t* path, const CDibImage* image, bool durable)

@@ -115,6 +115,7 @@ VIEWSTATE CImageDlg::CurrentView(const RECT& picture) const
     view.ScrollX = m_ScrollX;
     view.ScrollY = m_ScrollY;
     view.Picture = picture;
+    view.Ratio = UsableRatio(m_Picture->devicePixelRatioF());
     return view;
 }
 

@@ -5,6 +5,7 @@
 // picture of a stopped or still window painted on the user-interface
 // thread.
 #include "app/ZurazuzApp.h"
+#include "imaging/CpuInfo.h"
 #include "imaging/GreyBurnIn.h"
 #include "imaging/Resize.h"
 #include "measure/MeasureDraw.h"
@@ -45,15 +46,18 @@ bool SavedWithImage(const CMeasureBase& object, const OVERLAYSETTINGS& settings)
 }
 
 // Copies the frame into the back buffer by the zoom of the view: resampled
-// by the image library (nearest pixel above 100 %), a block copy at 100 %.
-// The painter's own scaling is the fallback for a frame the library does
-// not resize.
-void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& view)
+// by the image library (nearest pixel, so that a magnified frame pixel is a
+// block), a block copy at 100 % on a screen of scale 1. The
+// buffer holds the picture in the screen's device pixels; a pool writes its
+// rows in bands. The painter's own scaling is the fallback for a frame the
+// library does not resize.
+void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& view, CBandPool* pool)
 {
-    const int32_t width = buffer.m_Width, height = buffer.m_Height;
+    const int32_t width = std::max<int32_t>(1, view.Picture.right - view.Picture.left);
+    const int32_t height = std::max<int32_t>(1, view.Picture.bottom - view.Picture.top);
     const int32_t left = -int32_t(view.ScrollX), top = -int32_t(view.ScrollY);
     const double z = view.Zoom > 0 ? view.Zoom : 1.0;
-    if (view.ZoomPercent == 100) {
+    if (view.ZoomPercent == 100 && buffer.m_Width == width && buffer.m_Height == height) {
         const RECT source = {left, top, left + width, top + height};
         // A memory-only frame (a composed image) has no surface to copy
         // from; it is scaled 1:1 below.
@@ -68,9 +72,10 @@ void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& 
     InitResizeParam(&param);
     if (view.ZoomPercent > 100)
         param.mode = IMGRESIZE_NEAREST;
-    if (buffer.ApplyOperation(ImgResize, &frame, reinterpret_cast<IMGPARAM*>(&param), nullptr, &source) == IMG_OK)
+    IMGDESC to = buffer.Describe(nullptr), from = frame.Describe(&source);
+    if (ImgResizeFor(NativeCpuFeatures(), &to, &from, reinterpret_cast<IMGPARAM*>(&param), pool) == IMG_OK)
         return;
-    const RECT target = {0, 0, width, height};
+    const RECT target = {0, 0, buffer.m_Width, buffer.m_Height};
     buffer.Stretch(&frame, &target, &source);
 }
 
@@ -174,17 +179,22 @@ IMGRESULT CImageDlg::ReduceToShown(CDibImage& picture, const CDibImage& samples)
 
 int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& samples)
 {
+    return DrawOverlays(backBuffer, samples, GetViewState());
+}
+
+int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& samples, const VIEWSTATE& state)
+{
     CDibImage reduced;
     const CDibImage& frame = ShownPicture(samples, reduced);
-    const VIEWSTATE state = GetViewState();
     const int32_t width = std::max<int32_t>(1, state.Picture.right - state.Picture.left);
     const int32_t height = std::max<int32_t>(1, state.Picture.bottom - state.Picture.top);
-    if ((backBuffer.m_Width != width || backBuffer.m_Height != height || backBuffer.m_BitCount != 24) &&
-        !backBuffer.Create(width, height, 24))
+    const SIZE device = DevicePictureSize(state);
+    if ((backBuffer.m_Width != device.cx || backBuffer.m_Height != device.cy || backBuffer.m_BitCount != 24) &&
+        !backBuffer.Create(device.cx, device.cy, 24))
         return 0;
     if (frame.IsEmpty() || !backBuffer.m_hDC)
         return 0;
-    ScaleFrameInto(backBuffer, frame, state);
+    ScaleFrameInto(backBuffer, frame, state, m_Processor.PicturePool(backBuffer));
 
     // Copied before the chain's lock is taken: no pass holds both.
     const std::vector<QLine> profiles = CopyProfileLines(theApp.m_ProfileList);
@@ -193,8 +203,12 @@ int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& samples)
     const QString unitText = settings.HasCalibration ? ScaleUnitText(settings.Calibration.Unit) : QString();
     if (settings.BinaryFlg)
         BinarizeImage(backBuffer, settings.BinaryType, settings.Binary);
+    // Drawn in window units on a painter scaled to the screen's pixels.
     QPainter& painter = *backBuffer.m_hDC;
-    const MEASUREVIEW view = PictureView(settings, state);
+    MEASUREVIEW view = PictureView(settings, state);
+    view.ratio = UsableRatio(state.Ratio);
+    painter.save();
+    painter.scale(view.ratio, view.ratio);
     if (settings.Grid.ShowFlg)
         DrawGrid(painter, settings.Grid, frame.m_Width, frame.m_Height, view);
     DrawTargetOverlay(painter, settings, view, {width - 150, height - 20});
@@ -207,6 +221,7 @@ int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& samples)
         DrawReferenceCross(painter, settings.Calibration, view);
     if (settings.HasCalibration && settings.Scale.ShowScale)
         DrawScaleBarOverlay(painter, settings.Calibration, view, unitText);
+    painter.restore();
     return 1;
 }
 
@@ -258,14 +273,16 @@ bool CImageDlg::OnPaint(QPainter& painter)
         return false;
     // The still is the window's published picture; a capture start may
     // remake the rings meanwhile, never the still while its lock is held.
+    const VIEWSTATE state = GetViewState();
     {
         const auto lock = m_Still.Lock();
         const CDibImage& still = m_Still.Image(lock);
-        if (still.IsEmpty() || !DrawOverlays(m_PaintBuffer, still))
+        if (still.IsEmpty() || !DrawOverlays(m_PaintBuffer, still, state))
             return false;
     }
     QImage picture;
-    m_PaintBuffer.UprightRgb32(picture);
+    m_PaintBuffer.UprightRgb32(picture, m_Processor.PicturePool(m_PaintBuffer));
+    picture.setDevicePixelRatio(UsableRatio(state.Ratio));
     painter.drawImage(0, 0, picture);
     return true;
 }

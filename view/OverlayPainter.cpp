@@ -17,11 +17,6 @@ QPoint Screen(const MEASUREVIEW& view, double x, double y)
     return {ScreenInt((x + view.ox) * view.zx), ScreenInt((y + view.oy) * view.zy)};
 }
 
-QPen SolidPen(COLORREF color, int32_t width, Qt::PenStyle style = Qt::SolidLine)
-{
-    return QPen(ColorFromColorRef(color), DrawnPenWidth(width), style, Qt::FlatCap, Qt::MiterJoin);
-}
-
 // The GDI pen styles 0 to 4 (solid, dash, dot, dash-dot, dash-dot-dot).
 Qt::PenStyle PenStyle(int32_t style)
 {
@@ -64,7 +59,7 @@ void DrawTargetCircles(QPainter& painter, const TARGETOPTIONS& target, const MEA
 {
     if (!(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry)))
         return;
-    painter.setPen(SolidPen(COLORREF(target.CircleColor), 1, PenStyle(target.CirclePenStyle)));
+    painter.setPen(OverlayPen(COLORREF(target.CircleColor), 1, view, PenStyle(target.CirclePenStyle)));
     painter.setBrush(Qt::NoBrush);
     int64_t first = 0, last = 0;
     CircleRange(c, rx, ry, view.client, target.CircleNum, first, last);
@@ -75,7 +70,7 @@ void DrawTargetCircles(QPainter& painter, const TARGETOPTIONS& target, const MEA
 void DrawTargetCross(QPainter& painter, const TARGETOPTIONS& target, const MEASUREVIEW& view, QPoint c, int gx,
                      int gy)
 {
-    painter.setPen(SolidPen(COLORREF(target.LineColor), 1, PenStyle(target.LinePenStyle)));
+    painter.setPen(OverlayPen(COLORREF(target.LineColor), 1, view, PenStyle(target.LinePenStyle)));
     const int right = int(view.client.right), bottom = int(view.client.bottom);
     if (!target.DrawCenter) {
         painter.drawLine(c.x(), 0, c.x(), bottom);
@@ -137,7 +132,7 @@ int32_t DrawGrid(QPainter& painter, const GRIDOPTIONS& grid, int32_t imageWidth,
     if (grid.Interval <= 0)
         return 0;
     painter.save();
-    painter.setPen(SolidPen(COLORREF(grid.Color), grid.Width));
+    painter.setPen(OverlayPen(COLORREF(grid.Color), grid.Width, view));
     const int64_t interval = grid.Interval;
     const int64_t x0 = GridStart(grid.OffsetX, grid.Interval), y0 = GridStart(grid.OffsetY, grid.Interval);
     const int bottom = ScreenInt(imageHeight * view.zy), right = ScreenInt(imageWidth * view.zx);
@@ -230,7 +225,7 @@ void DrawProfileLines(QPainter& painter, const std::vector<QLine>& lines, const 
     if (lines.empty())
         return;
     painter.save();
-    painter.setPen(SolidPen(0x00FF00, 1));
+    painter.setPen(OverlayPen(0x00FF00, 1, view));
     for (const QLine& line : lines)
         painter.drawLine(Screen(view, line.x1(), line.y1()), Screen(view, line.x2(), line.y2()));
     painter.restore();
@@ -239,7 +234,7 @@ void DrawProfileLines(QPainter& painter, const std::vector<QLine>& lines, const 
 void DrawReferenceCross(QPainter& painter, const SCALEPARAM& scale, const MEASUREVIEW& view)
 {
     painter.save();
-    painter.setPen(SolidPen(0x00FF00, 1));
+    painter.setPen(OverlayPen(0x00FF00, 1, view));
     const double x = scale.Pos.x, y = scale.Pos.y;
     painter.drawLine(Screen(view, x - scale.Size.left, y), Screen(view, x + scale.Size.right, y));
     painter.drawLine(Screen(view, x, y - scale.Size.top), Screen(view, x, y + scale.Size.bottom));
@@ -252,7 +247,7 @@ void DrawScaleBarOverlay(QPainter& painter, const SCALEPARAM& scale, const MEASU
     const double lx = bar.Size.x / ScaleXPerPixel(scale), ly = bar.Size.y / ScaleYPerPixel(scale);
     const double ax = bar.Pos.x, ay = bar.Pos.y;
     painter.save();
-    painter.setPen(SolidPen(bar.Color, bar.Width));
+    painter.setPen(OverlayPen(bar.Color, bar.Width, view));
     painter.drawLine(Screen(view, ax, ay), Screen(view, ax - lx, ay));
     painter.drawLine(Screen(view, ax - lx, ay - 5), Screen(view, ax - lx, ay + 5));
     if (bar.Type == 0)

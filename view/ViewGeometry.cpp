@@ -4,6 +4,8 @@
 #include "view/CaptureRules.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -32,6 +34,27 @@ bool FitScales(const VIEWSTATE& view, int32_t imageWidth, int32_t imageHeight, d
 int32_t UsableZoomPercent(int32_t stored)
 {
     return stored < 0 || stored > ZOOM_MAX_PERCENT ? ZOOM_DEFAULT_PERCENT : stored;
+}
+
+double UsableRatio(double ratio)
+{
+    return ratio > 0.0 && std::isfinite(ratio) ? ratio : 1.0;
+}
+
+int32_t DeviceExtent(int32_t units, double ratio)
+{
+    const double r = UsableRatio(ratio);
+    if (r == 1.0)
+        return units;
+    // A hair below whole numbers: 1.5 x 200 is 300 device pixels, not 301.
+    return int32_t(std::min(std::ceil(units * r - 1e-6), double(INT32_MAX)));
+}
+
+SIZE DevicePictureSize(const VIEWSTATE& view)
+{
+    const int32_t width = std::max<int32_t>(1, view.Picture.right - view.Picture.left);
+    const int32_t height = std::max<int32_t>(1, view.Picture.bottom - view.Picture.top);
+    return {DeviceExtent(width, view.Ratio), DeviceExtent(height, view.Ratio)};
 }
 
 double ZoomFactor(int32_t percent, int32_t pictureWidth, int32_t imageWidth)

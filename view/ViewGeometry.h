@@ -23,6 +23,7 @@ struct VIEWSTATE {
     double ScrollX;
     double ScrollY;
     RECT Picture;         // the picture control in the window's client coordinates
+    double Ratio = 1.0;   // the screen's device pixels per window unit
 };
 
 // The zoom percent to use: a stored value below 0 or above 1600 (a hand-
@@ -38,6 +39,15 @@ double ZoomFactor(int32_t percent, int32_t pictureWidth, int32_t imageWidth);
 // a zoom takes min(size x z, client) rounded down to a multiple of (int)z.
 SIZE PictureSize(int32_t percent, int32_t clientWidth, int32_t clientHeight, int32_t imageWidth,
                  int32_t imageHeight);
+
+// A device pixel ratio to draw at: one that is not above 0 (or not a
+// number) counts as 1.
+double UsableRatio(double ratio);
+// An extent of window units in the screen's device pixels at ratio, rounded
+// up so that they cover it.
+int32_t DeviceExtent(int32_t units, double ratio);
+// The picture of a view in device pixels: each side at least 1 window unit.
+SIZE DevicePictureSize(const VIEWSTATE& view);
 
 // One offset clamped to [picture / z - image, 0].
 double ClampOffset(double offset, int32_t pictureExtent, double zoom, int32_t imageExtent);

@@ -4,6 +4,7 @@
 // one ResizeJob; the routines themselves cannot fail.
 #include <cstdint>
 
+#include "imaging/BandPool.h"
 #include "imaging/ImageOp.h"
 #include "imaging/Resize.h"
 
@@ -19,6 +20,9 @@ struct ResizeJob {
     // processor feature word: AVX2, and AVX-512 with byte permutes.
     bool avx2;
     bool avx512;
+    // The nearest routine writes its destination rows in bands on it when
+    // set (the same pixels); the others ignore it.
+    CBandPool* pool;
 };
 
 ResizeJob MakeResizeJob(const IMGDESC* dst, const IMGDESC* src, const IMGRESIZEPARAM* param, int32_t cpuFeatures);

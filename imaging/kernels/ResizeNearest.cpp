@@ -152,40 +152,50 @@ int64_t NearestSourceColumn(const ResizeJob& job, int64_t j)
     return x >= 0 && x < job.src->width ? x : -1;
 }
 
+// Rows of a band at least: a band maps its columns once for each chunk.
+constexpr int32_t kNearestBandRows = 32;
+
 template <class Row>
-void NearestRows(const ResizeJob& job, Row row)
+void NearestRows(const ResizeJob& job, const Row& rowKind)
 {
     const IMGDESC& d = *job.dst;
     const IMGDESC& s = *job.src;
     const int dstBytes = ImgBytesPerPixel(d.bitCount);
     const int srcBytes = ImgBytesPerPixel(s.bitCount);
     const NearestSpan span = WritableSpan(job);
-    intptr_t off[kResizeNearestChunk];
-    for (int64_t j0 = span.jBegin; j0 < span.jEnd; j0 += kResizeNearestChunk) {
-        const int n = int(std::min<int64_t>(kResizeNearestChunk, span.jEnd - j0));
-        // The mapping is monotonic, so the columns inside the source form
-        // one run [first, last].
-        int first = n, last = -1;
-        for (int k = 0; k < n; ++k) {
-            const int64_t x = NearestSourceColumn(job, j0 + k);
-            if (x < 0)
+    if (span.iEnd <= span.iBegin)
+        return;
+    // Each band writes its own rows, with a row writer of its own (Prepare
+    // changes it).
+    RunBands(job.pool, int32_t(span.iEnd - span.iBegin), kNearestBandRows, [&](int32_t from, int32_t to) {
+        Row row = rowKind;
+        intptr_t off[kResizeNearestChunk];
+        for (int64_t j0 = span.jBegin; j0 < span.jEnd; j0 += kResizeNearestChunk) {
+            const int n = int(std::min<int64_t>(kResizeNearestChunk, span.jEnd - j0));
+            // The mapping is monotonic, so the columns inside the source form
+            // one run [first, last].
+            int first = n, last = -1;
+            for (int k = 0; k < n; ++k) {
+                const int64_t x = NearestSourceColumn(job, j0 + k);
+                if (x < 0)
+                    continue;
+                off[k] = intptr_t(x) * srcBytes;
+                first = std::min(first, k);
+                last = k;
+            }
+            if (last < 0)
                 continue;
-            off[k] = intptr_t(x) * srcBytes;
-            first = std::min(first, k);
-            last = k;
+            row.Prepare(off + first, last - first + 1);
+            const intptr_t dstOffset = intptr_t(d.roi.left + j0 + first) * dstBytes;
+            for (int64_t i = span.iBegin + from; i < span.iBegin + to; ++i) {
+                const int64_t y = NearestSourceRow(job, i);
+                if (y < 0)
+                    continue;
+                row(ImgRow(d, int32_t(d.roi.top + i)) + dstOffset, ImgRow(s, int32_t(y)), off + first,
+                    last - first + 1);
+            }
         }
-        if (last < 0)
-            continue;
-        row.Prepare(off + first, last - first + 1);
-        const intptr_t dstOffset = intptr_t(d.roi.left + j0 + first) * dstBytes;
-        for (int64_t i = span.iBegin; i < span.iEnd; ++i) {
-            const int64_t y = NearestSourceRow(job, i);
-            if (y < 0)
-                continue;
-            row(ImgRow(d, int32_t(d.roi.top + i)) + dstOffset, ImgRow(s, int32_t(y)), off + first,
-                last - first + 1);
-        }
-    }
+    });
 }
 
 }  // namespace

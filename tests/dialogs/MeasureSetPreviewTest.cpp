@@ -2,9 +2,19 @@
 // sample with that tab's pens and colours into a cleared 24-bit image.
 #include "dialogs/MeasurePreview.h"
 
+#include "measure/DrawText.h"
+#include "measure/MeasureDraw.h"
+#include "measure/MeasureFactory.h"
+
 #include "tests/dialogs/MeasureSetTestSupport.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -133,6 +143,58 @@ TEST_F(MeasureSetPreviewTest, TenCountMarks)
         EXPECT_EQ(ColourAt(m_Image, p.x + 1, p.y + 1), kBlack);
     }
     EXPECT_EQ(CountColour(m_Image, 0, 0, kW, kH, 0x00FF80), 10 * 9);
+}
+
+// The result sample is what the picture shows of a distance's line and a
+// label in the same pen, font and colour (a text object where the sample's
+// text goes), drawn as the image window draws them, pixel for pixel but at
+// the line's ends: on a screen of scale 1 and, in the device's pixels, of
+// scale 2.
+TEST_F(MeasureSetPreviewTest, ResultSampleIsWhatThePictureShows)
+{
+    m_Settings.Measure.Font.lfHeight = 16;  // a cell height: smaller letters than a character height of 16
+    for (const double ratio : {1.0, 2.0}) {
+        CDibImage preview, picture;
+        ASSERT_TRUE(preview.Create(int(kW * ratio), int(kH * ratio), 24));
+        ASSERT_TRUE(DrawMeasurePreview(preview, TAB_RESULT, m_Settings, ratio));
+        ASSERT_TRUE(picture.Create(int(kW * ratio), int(kH * ratio), 24));
+        std::unique_ptr<CMeasureBase> line(CreateMeasureObject(MK_LINE));
+        std::unique_ptr<CMeasureBase> text(CreateMeasureObject(MK_TEXT));
+        for (CMeasureBase* object : {line.get(), text.get()}) {
+            object->m_PenColor = m_Settings.Measure.PenColor;
+            object->m_PenWidth = m_Settings.Measure.PenWidth;
+            object->m_Font = m_Settings.Measure.Font;
+            object->m_TextColor = m_Settings.Measure.TextColor;
+            object->m_Id = 1;
+        }
+        line->SetPoint(0, {10, 100});
+        line->SetPoint(1, {130, 30});
+        line->SetPoint(2, {-1000, -1000});  // its labels off the picture
+        line->m_PointCount = 3;
+        text->SetPoint(0, {40, 90});
+        text->m_PointCount = 1;
+        std::memcpy(static_cast<CDrawText*>(text.get())->m_Text, u"1234.56789mm", 13 * sizeof(char16_t));
+        MEASUREVIEW view;
+        view.client = {0, 0, kW, kH};
+        view.ratio = ratio;
+        picture.m_hDC->save();
+        picture.m_hDC->scale(ratio, ratio);
+        ASSERT_EQ(DrawMeasureObject(picture.m_hDC, line.get(), view), 1);
+        ASSERT_EQ(DrawMeasureObject(picture.m_hDC, text.get(), view), 1);
+        picture.m_hDC->restore();
+        // The sample's pen has round ends, the picture's flat ones: a line
+        // end may differ by its last pixel.
+        const auto nearAnEnd = [ratio](int x, int y) {
+            return (std::abs(x - 10 * ratio) <= 2 && std::abs(y - 100 * ratio) <= 2) ||
+                   (std::abs(x - 130 * ratio) <= 2 && std::abs(y - 30 * ratio) <= 2);
+        };
+        int differing = 0;
+        for (int y = 0; y < preview.m_Height; ++y)
+            for (int x = 0; x < preview.m_Width; ++x)
+                differing += ColourAt(preview, x, y) != ColourAt(picture, x, y) && !nearAnEnd(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "at scale " << ratio;
+        EXPECT_GT(CountColour(preview, 0, 0, preview.m_Width, preview.m_Height, m_Settings.Measure.TextColor), 20);
+    }
 }
 
 TEST_F(MeasureSetPreviewTest, RefusesWhatItCannotDrawOn)

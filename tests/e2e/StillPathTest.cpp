@@ -96,9 +96,12 @@ protected:
         // The new calibration's reference cross is drawn at once: the
         // picture is painted again, the cross across its plain background.
         EXPECT_GT(paints.Count(), 0);
+        // (The grab holds the screen's pixels: more than one a window unit
+        // on a screen of a higher scale.)
         const QImage shown = Window().PictureControl()->grab().toImage();
-        EXPECT_NE(shown.pixel(CE2eApp::PicturePoint(Window(), 150, 100)),
-                  shown.pixel(CE2eApp::PicturePoint(Window(), 150, 80)));
+        const qreal ratio = shown.devicePixelRatio();
+        EXPECT_NE(shown.pixel(CE2eApp::PicturePoint(Window(), 150, 100) * ratio),
+                  shown.pixel(CE2eApp::PicturePoint(Window(), 150, 80) * ratio));
         m_App.Shot("calibration");
         dialog->findChild<QPushButton*>("2")->click();
         CE2eApp::Pump(20);

@@ -2,6 +2,8 @@
 // the three bridges.
 #include "imaging/DibImage.h"
 
+#include "imaging/BandPool.h"
+
 #include <QBrush>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -357,6 +359,22 @@ TEST(DibImage, UprightRgb32TurnsThePictureUprightThroughItsColourTable)
     QImage picture(4, 4, QImage::Format_RGB32);
     deep.UprightRgb32(picture);
     EXPECT_TRUE(picture.isNull());
+}
+
+// With a pool the rows are made in bands: the same picture.
+TEST(DibImage, UprightRgb32InBandsIsTheSamePicture)
+{
+    CBandPool pool(3);
+    for (const int32_t bits : {8, 24, 32}) {
+        CDibImage image;
+        ASSERT_TRUE(image.CreateMemory(37, 301, bits));
+        for (size_t i = 0; i < image.ImageSize(); ++i)
+            image.m_pBits[i] = uint8_t(i * 7 + i / 5);
+        QImage one, banded;
+        image.UprightRgb32(one);
+        image.UprightRgb32(banded, &pool);
+        EXPECT_TRUE(!one.isNull() && one == banded) << bits;
+    }
 }
 
 TEST(DibImage, TextIsDrawnUpright)

@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "imaging/BandPool.h"
 #include "imaging/DibImage.h"
 #include "imaging/Resize.h"
 #include "imaging/kernels/ResizeInterp.h"
@@ -254,6 +255,36 @@ TEST(ResizeNearest, RegionReachingBeyondTheDestinationWritesOnlyInside)
             for (int c = 0; c < 3; ++c)
                 ASSERT_EQ(dst.Pixel(x, y)[c], written ? src.Pixel(x - 2, y)[c] : 200) << x << "," << y;
         }
+}
+
+// With a pool the nearest routines write the destination's rows in bands:
+// the same pixels as one band, for every depth, with and without the flip,
+// for regions reaching past both images (skipped there) and within them.
+TEST(ResizeNearest, BandsOnAPoolWriteTheSamePixels)
+{
+    CBandPool pool(3);
+    std::mt19937 rng(128);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int depths[][2] = {{8, 8}, {24, 24}, {24, 8}, {24, 16}, {24, 32}};
+    for (int n = 0; n < 60; ++n) {
+        const int dstBits = depths[n % 5][0], srcBits = depths[n % 5][1];
+        CRawImage src(pick(1, 300), pick(1, 300), srcBits);
+        src.Randomize(uint32_t(n));
+        CRawImage one = CRawImage::Filled(pick(1, 200), pick(100, 400), dstBits, 7);
+        CRawImage banded(one);
+        const bool flip = n % 4 == 0;
+        const int reach = flip ? 0 : 40;
+        const int sl = pick(0, src.width - 1), st = pick(0, src.height - 1);
+        const int dl = pick(-reach, one.width - 1), dt = pick(-reach, one.height - 1);
+        const IMGRECT srcRoi{sl, st, pick(sl + 1, src.width + reach), pick(st + 1, src.height + reach)};
+        const IMGRECT dstRoi{dl, dt, pick(dl + 1, one.width + reach), pick(dt + 1, one.height + reach)};
+        IMGRESIZEPARAM p = Param(IMGRESIZE_NEAREST, flip);
+        IMGDESC d1 = one.Describe(dstRoi), s1 = src.Describe(srcRoi);
+        IMGDESC d2 = banded.Describe(dstRoi), s2 = src.Describe(srcRoi);
+        const IMGRESULT single = ImgResizeFor(NativeCpuFeatures(), &d1, &s1, AsParam(p));
+        ASSERT_EQ(ImgResizeFor(NativeCpuFeatures(), &d2, &s2, AsParam(p), &pool), single) << "case " << n;
+        ASSERT_TRUE(one.bytes == banded.bytes) << "case " << n << ", " << srcBits << " into " << dstBits;
+    }
 }
 
 TEST(ResizeNearest, FlipTurnsTheResultUpsideDown)

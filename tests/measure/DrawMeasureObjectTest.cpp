@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -406,4 +408,52 @@ TEST_F(DrawMeasureObjectTest, DrawnBandsHoldWhatTheObjectInksRowBandByRowBand)
     Make(200, 130);
     EXPECT_TRUE(DrawnBands(*other, m_View, kBand).empty());
     EXPECT_TRUE(DrawnBands(*cases[0].object, m_View, 0).empty());
+}
+
+// A painter that draws for a screen of scale 2 (its scale set, the view's
+// ratio 2): lines keep their width in device pixels and their places in
+// screen pixels (twice those of the same drawing at scale 1), a cross its
+// arms of 3 screen pixels.
+TEST_F(DrawMeasureObjectTest, AtADeviceRatioPensKeepDevicePixelsAndPlacesKeepScreenPixels)
+{
+    constexpr double kRatio = 2.0;
+    const auto inkedRows = [this](int32_t x) {
+        std::vector<int32_t> rows;
+        for (int32_t y = 0; y < m_Image.m_Height; ++y)
+            if (Inked(x, y))
+                rows.push_back(y);
+        return rows;
+    };
+    for (const int32_t width : {1, 3}) {
+        auto line = Styled(MK_LINE, {{10, 20}, {45, 20}, {-1000, -1000}});
+        line->m_PenWidth = width;
+        auto marks = Styled(MK_COUNTPOINTS, {{70, 45}});
+        // At scale 1: the line's rows and the mark's arm.
+        Make(100, 60);
+        ASSERT_EQ(Draw(*line), 1);
+        ASSERT_EQ(Draw(*marks), 1);
+        const std::vector<int32_t> unitRows = inkedRows(25);
+        ASSERT_EQ(unitRows.size(), size_t(width));
+        const std::pair<int32_t, int32_t> unitArm = InkedSpan(45);
+        // At ratio 2.
+        Make(200, 120);
+        m_View.client = {0, 0, 100, 60};
+        m_View.ratio = kRatio;
+        m_Image.m_hDC->save();
+        m_Image.m_hDC->scale(kRatio, kRatio);
+        ASSERT_EQ(Draw(*line), 1);
+        ASSERT_EQ(Draw(*marks), 1);
+        m_Image.m_hDC->restore();
+        for (const int32_t x : {30, 50, 80}) {
+            const std::vector<int32_t> rows = inkedRows(x);
+            ASSERT_EQ(rows.size(), size_t(width)) << "width " << width << ", device column " << x;
+            EXPECT_EQ(rows.back() - rows.front(), width - 1) << "one stroke";
+            const double middle = (rows.front() + rows.back()) / 2.0;
+            const double unitMiddle = (unitRows.front() + unitRows.back()) / 2.0;
+            EXPECT_LE(std::abs(middle - (unitMiddle + 0.5) * kRatio + 0.5), 1.0) << "width " << width;
+        }
+        EXPECT_EQ(InkedSpan(90), std::make_pair(2 * unitArm.first, 2 * unitArm.second + 1))
+            << "the mark's arm, of the same screen pixels";
+        EXPECT_EQ(inkedRows(2 * unitArm.first).size(), 1u) << "the mark's arm, one device pixel";
+    }
 }

@@ -96,6 +96,56 @@ TEST_F(OverlayWindowTest, FrameAtTheZoomWithObjectsOver)
     EXPECT_EQ(PixelAt(buffer, 200, 60), (OverlayWindowBgr{0xFF, 0xFF, 0xFF}));
 }
 
+namespace {
+
+// The columns of row y (or, with rows true, the rows of column y) in a
+// colour.
+std::vector<int32_t> IndicesInColour(const CDibImage& image, int32_t y, OverlayWindowBgr colour, bool rows = false)
+{
+    std::vector<int32_t> found;
+    const int32_t extent = rows ? image.m_Height : image.m_Width;
+    for (int32_t i = 0; i < extent; ++i)
+        if (PixelAt(image, rows ? y : i, rows ? i : y) == colour)
+            found.push_back(i);
+    return found;
+}
+
+}  // namespace
+
+// On a screen of scale 2 the pass paints the picture in device pixels: the
+// frame's pixel a block of 2 x 2, the grid and a profile line of width 1
+// one device pixel wide at twice their places of scale 1.
+TEST_F(OverlayWindowTest, AtScaleTwoLinesAreOneDevicePixelAtTwiceTheirPlaces)
+{
+    Show(100);
+    theApp.m_Grid = {1, 0x808080, 0, 0, 1, 0, 50};
+    zmtest::AddProfileLine(10, 130, 190, 130);
+    VIEWSTATE state = m_Window.GetViewState();
+    CDibImage unit, device;
+    ASSERT_EQ(m_Window.DrawOverlays(unit, m_Frame, state), 1);
+    state.Ratio = 2.0;
+    ASSERT_EQ(m_Window.DrawOverlays(device, m_Frame, state), 1);
+    ASSERT_EQ(device.m_Width, 2 * unit.m_Width);
+    ASSERT_EQ(device.m_Height, 2 * unit.m_Height);
+    for (int32_t dy : {0, 1})
+        for (int32_t dx : {0, 1})
+            EXPECT_EQ(PixelAt(device, 40 + dx, 20 + dy), (OverlayWindowBgr{0xFF, 0, 0xFF})) << dx << "," << dy;
+    const OverlayWindowBgr grey = {0x80, 0x80, 0x80};
+    const auto twice = [](const std::vector<int32_t>& unitIndices, const std::vector<int32_t>& deviceIndices) {
+        if (unitIndices.empty() || unitIndices.size() != deviceIndices.size())
+            return false;
+        for (size_t i = 0; i < unitIndices.size(); ++i)
+            if (deviceIndices[i] != 2 * unitIndices[i] && deviceIndices[i] != 2 * unitIndices[i] + 1)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(twice(IndicesInColour(unit, 70, grey), IndicesInColour(device, 141, grey))) << "the grid's columns";
+    EXPECT_TRUE(twice(IndicesInColour(unit, 75, grey, true), IndicesInColour(device, 151, grey, true)))
+        << "the grid's rows";
+    EXPECT_TRUE(twice(IndicesInColour(unit, 30, kProfileGreen, true), IndicesInColour(device, 61, kProfileGreen, true)))
+        << "the profile line";
+}
+
 TEST_F(OverlayWindowTest, TargetWidthsWrittenBackOnTheUserInterfaceThread)
 {
     Show(100);

@@ -50,6 +50,37 @@ TEST(ViewGeometry, PictureSizeTable)
     }
 }
 
+// The picture in the screen's device pixels: whole numbers of them stay,
+// parts of one are covered by one more; a ratio that is no ratio counts
+// as 1.
+TEST(ViewGeometry, DevicePictureSizeTable)
+{
+    struct ROW {
+        int32_t width, height;
+        double ratio;
+        int32_t dw, dh;
+    };
+    const ROW rows[] = {
+        {1920, 1080, 2.0, 3840, 2160},
+        {200, 150, 1.5, 300, 225},
+        {201, 151, 1.5, 302, 227},  // 301.5 and 226.5 pixels
+        {101, 99, 1.25, 127, 124},  // 126.25 and 123.75
+        {600, 500, 1.0, 600, 500},
+        {600, 500, 0.0, 600, 500},
+        {600, 500, -2.0, 600, 500},
+        {600, 500, std::nan(""), 600, 500},
+        {0, -5, 2.0, 2, 2},  // an empty picture is one unit
+    };
+    for (const ROW& r : rows) {
+        VIEWSTATE v = View(100, {10, 20, 10 + r.width, 20 + r.height});
+        v.Ratio = r.ratio;
+        const SIZE device = DevicePictureSize(v);
+        EXPECT_EQ(device.cx, r.dw) << r.width << " at " << r.ratio;
+        EXPECT_EQ(device.cy, r.dh) << r.height << " at " << r.ratio;
+    }
+    EXPECT_EQ(View(100, {0, 0, 10, 10}).Ratio, 1.0) << "a view is of scale 1 unless told";
+}
+
 TEST(ViewGeometry, FitFactorAndOffsets)
 {
     const SIZE s = PictureSize(ZOOM_FIT, 800, 800, 1000, 500);

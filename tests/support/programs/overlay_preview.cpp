@@ -24,6 +24,7 @@
 #include <shared_mutex>
 #include <string>
 #include <vector>
+#include "tests/support/LabelStyle.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -60,14 +61,7 @@ const std::vector<KindPoints>& Layout()
 void AddObjects(bool selected)
 {
     CMeasureBase style;
-    style.m_Unit = MU_MICROMETRE;
-    style.m_Decimals = 2;
-    style.m_XPerPixel = style.m_YPerPixel = 0.5;
-    style.m_PenColor = 0x0000FF;
-    style.m_PenWidth = 1;
-    style.m_TextColor = 0x00FFFF;
-    style.m_Font.lfHeight = 16;
-    std::memcpy(style.m_Font.lfFaceName, u"MS UI Gothic", 13 * sizeof(char16_t));
+    SetLabelStyle(style, MU_MICROMETRE, 2, 0.5);
     int32_t row = 1, cell = 0;
     for (const KindPoints& entry : Layout()) {
         CMeasureBase* object = CreateMeasureObject(entry.kind);
