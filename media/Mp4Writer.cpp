@@ -21,8 +21,11 @@ namespace {
 
 constexpr const char* kSoftwareEncoder = "x264enc";
 // The muxer keeps room for its index at the start of the file for this long
-// a recording (about 2 MB an hour) and rewrites it every second; a longer
-// recording is finished as a plain file all the same.
+// a recording (about 3 MB an hour at 60 frames a second) and rewrites it
+// every second, so that a file cut off by a crash plays up to its last
+// second. A recording that outgrows the room (over an hour at 60 frames a
+// second, longer at lower rates) fails as any write does: the recording is
+// stopped and reported, and the file plays up to its last rewrite.
 constexpr uint64_t kReservedDurationNs = uint64_t(3600) * GST_SECOND;
 constexpr uint64_t kIndexUpdateNs = GST_SECOND;
 // Frames carry their own durations, which mostly differ by a millisecond
