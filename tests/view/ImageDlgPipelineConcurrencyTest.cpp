@@ -120,6 +120,9 @@ PIPELINERESULT RunPipeline(CImageDlg& window, int32_t frames, int32_t shown)
     }
     capture.join();
     save.join();
+    // The workers take the last frame a moment after it came; a test that
+    // counts the processed frames reads them once that frame is through.
+    static_cast<void>(Await([&] { return window.GetProcessedFrame().Count >= result.Captured; }, "the last frame processed"));
     threads.Stop();
     return result;
 }
