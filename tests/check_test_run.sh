@@ -16,9 +16,9 @@
 #                                 of it ends, and its folders and the entries with its mark go
 #   check_test_run.sh stale       a run removes what test programs left when they could not: those
 #                                 started by hand (mark pid<N>, process N gone) and those of a run
-#                                 that is gone with them (mark run<R>, R and the program gone),
-#                                 runs' homes and tools' folders among them, also in $TMPDIR,
-#                                 and nothing else
+#                                 that is gone with them (mark run<R>, R, the program and every
+#                                 process of the run gone), runs' homes and tools' folders among
+#                                 them, also in $TMPDIR, and nothing else
 set -euo pipefail
 ZM_TOOLS="$(cd "$(dirname "$0")/.." && pwd)/tools"
 source "$ZM_TOOLS/testrun.sh"
@@ -418,7 +418,7 @@ programs() {
 }
 
 stale() {
-  local live gone entry
+  local live gone going entry
   stand_in_folders
   sleep 600 &
   live=$!
@@ -428,13 +428,21 @@ stale() {
   gone=$!
   wait "$gone"
   ! [ -e "/proc/$gone" ] || fail "process $gone is still there"
+  # A run whose shell is gone (as its id) while a process of it goes on
+  # (its guard killed too): what it made stays.
+  sh -c 'exit 0' &
+  going=$!
+  wait "$going"
+  ZM_TEST_RUN=run$going sleep 600 &
+  others+=("$!")
   mkdir "$S_TMP/zmtest-folder-pid$gone-$gone-1"
   : >"$S_TMP/zmtest-folder-pid$gone-$gone-1/inside"
   : >"$S_SHM/zmtest-fx3-pid$gone-$gone-2"
   : >"$S_VAR/zmbench-pid$gone-$gone-3.img"
   : >"$S_SHM/zmtest-fx3-run$gone-$gone-4"
   for entry in "zmtest-pid$live-$live-1" "zmtest-run$live-$gone-1" "zmtest-run$gone-$live-1" \
-               "zmtest-pid$gone-$live-1" "zm-no-mark" "other-pid$gone-$gone-1" "other-run$gone-$gone-1"; do
+               "zmtest-pid$gone-$live-1" "zm-no-mark" "other-pid$gone-$gone-1" "other-run$gone-$gone-1" \
+               "zmtest-run$going-$going-1"; do
     : >"$S_TMP/$entry"
   done
   # Folders of runs and tools (zm_run_folder), in the shared folders and in
@@ -445,7 +453,7 @@ stale() {
   local folder gone_folders=() live_folders=()
   for folder in "$S_TMP" "$TMPDIR"; do
     gone_folders+=("$(TMPDIR=$folder zm_run_folder test-home "$gone")" "$(TMPDIR=$folder zm_run_folder loaded "$gone")")
-    live_folders+=("$(TMPDIR=$folder zm_run_folder test-home "$live")")
+    live_folders+=("$(TMPDIR=$folder zm_run_folder test-home "$live")" "$(TMPDIR=$folder zm_run_folder test-home "$going")")
   done
   for folder in "${gone_folders[@]}"; do
     mkdir "$folder/tmp"
@@ -458,7 +466,8 @@ stale() {
     ! [ -e "$entry" ] || fail "the entry of a gone test program or run stayed: $entry"
   done
   for entry in "zmtest-pid$live-$live-1" "zmtest-run$live-$gone-1" "zmtest-run$gone-$live-1" \
-               "zmtest-pid$gone-$live-1" "zm-no-mark" "other-pid$gone-$gone-1" "other-run$gone-$gone-1"; do
+               "zmtest-pid$gone-$live-1" "zm-no-mark" "other-pid$gone-$gone-1" "other-run$gone-$gone-1" \
+               "zmtest-run$going-$going-1"; do
     [ -e "$S_TMP/$entry" ] || fail "an entry that is not a gone test program's was removed: $entry"
   done
   for entry in "${live_folders[@]}" "$TMPDIR/zm-no-mark"; do

@@ -189,12 +189,21 @@ zm_remove_run_entries() {
   return 0
 }
 
+# The marks (run<R>) of the runs that have a process now: those named by
+# ZM_TEST_RUN in the environment a process started with. A run whose shell
+# was killed may go on (its guard killed too): its processes keep the mark.
+zm_running_marks() {
+  grep -ahozE '^ZM_TEST_RUN=run[0-9]+$' /proc/[0-9]*/environ 2>/dev/null | tr '\0' '\n' | sed 's/^ZM_TEST_RUN=//' | sort -u
+  return 0
+}
+
 # Whether entry $1 is one whose maker is gone for good: marked pid<N> by a
 # test program started by hand (its own id N follows) whose process N is
 # gone, or marked run<R> by a program of a run, followed by that program's
-# id P, where neither the run's process R nor P is there (a run ended by
-# SIGKILL as a whole). While a process of such an id runs, whichever it is,
-# the entry stays.
+# id P, where neither the run's process R nor P is there, nor any process
+# of the run R (a run ended by SIGKILL as a whole; the marks of the runs
+# that have a process, zm_running_marks, one a line, in $2). While a process
+# of such an id or of such a run runs, the entry stays.
 zm_stale_entry() {
   local name="-${1##*/}-"
   if [[ $name =~ [-_.]pid([0-9]+)-([0-9]+)-[0-9]+[-_.] ]]; then
@@ -202,7 +211,7 @@ zm_stale_entry() {
     return
   fi
   [[ $name =~ [-_.]run([0-9]+)-([0-9]+)-[0-9]+[-_.] ]] && ! [ -e "/proc/${BASH_REMATCH[1]}" ] &&
-    ! [ -e "/proc/${BASH_REMATCH[2]}" ]
+    ! [ -e "/proc/${BASH_REMATCH[2]}" ] && [[ $'\n'$2$'\n' != *$'\n'run${BASH_REMATCH[1]}$'\n'* ]]
 }
 
 # Removes this user's entries that test programs, runs and tools left when
@@ -210,9 +219,10 @@ zm_stale_entry() {
 # zm_stale_entry): in the shared folders, and in $TMPDIR, where the runs'
 # homes and the tools' folders are made, when it is another folder.
 zm_remove_stale_entries() {
-  local entry
+  local entry running
+  running=$(zm_running_marks)
   while IFS= read -r entry; do
-    zm_stale_entry "$entry" && rm -rf -- "$entry"
+    zm_stale_entry "$entry" "$running" && rm -rf -- "$entry"
   done < <(zm_test_entries; zm_user_tmpdir_entries)
   return 0
 }
