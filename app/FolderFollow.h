@@ -28,6 +28,9 @@ public:
     // cheap, so it runs between thumbnails too and the system's queue does
     // not overflow.
     void Collect();
+    // Whether Collect took notifications of pictures, or found some lost:
+    // a Check then has something to do.
+    bool HasNews() const { return !m_Names.empty() || m_Missed; }
     // Brings list in line with the folder. Returns what changed.
     FOLDERCHANGES Check(CFileList& list);
 

@@ -303,6 +303,10 @@ int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder
 {
     CFileList& list = theApp.m_FileList;
     m_Follow.Collect();
+    // Files notified as added, removed or changed come in before the next
+    // thumbnail, however many are still to be made.
+    if (!folder.empty() && m_Follow.HasNews() && FollowFolder(list))
+        return 0;
     bool made = false;
     if (FILEENTRY* entry = list.BuildNextThumbnail(visibleOnly, &made)) {
         int32_t position = 0;
@@ -317,18 +321,24 @@ int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder
         // is followed by the next at once.
         return made ? OptionTime(&THUMBNAILOPTIONS::TNTime) : 0;
     }
-    if (folder.empty())
+    if (folder.empty() || !FollowFolder(list))
         return OptionTime(&THUMBNAILOPTIONS::FolderTime);
+    return OptionTime(&THUMBNAILOPTIONS::TNTime);
+}
+
+bool CThumbnailDlg::FollowFolder(CFileList& list)
+{
     const FOLDERCHANGES changes = m_Follow.Check(list);
     if (changes.Added > 0 || changes.Removed > 0) {
         list.SortAndRenumber();
         m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
-    } else if (changes.Changed > 0) {
-        m_WorkerNews.fetch_or(NEWS_REPAINT);
-    } else {
-        return OptionTime(&THUMBNAILOPTIONS::FolderTime);
+        return true;
     }
-    return OptionTime(&THUMBNAILOPTIONS::TNTime);
+    if (changes.Changed > 0) {
+        m_WorkerNews.fetch_or(NEWS_REPAINT);
+        return true;
+    }
+    return false;
 }
 
 // ---- folder -------------------------------------------------------------------

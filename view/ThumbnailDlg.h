@@ -5,16 +5,19 @@
 // window, which forwards the strip's messages to it.
 //
 // A worker thread builds the thumbnails (CFileList::BuildNextThumbnail), the
-// shown ones first, and follows the folder (CFolderFollow). It pauses TNTime
-// after a thumbnail made from its picture, none after one read from the
-// cache, and FolderTime after a look at the folder that found nothing. Its state (0 stop, 1 pause, 2 run) and its busy flag
-// live under m_StateLock with a condition variable: a pause waits for the
-// running pass to end, passes start only in state 2, and its sleeps end at
-// any state change. The user-interface thread changes the list's structure
-// only while the worker is paused; both sides read and change entries under
-// the list's own lock. The worker touches no widget and makes no call into
-// the toolkit: it leaves word of a needed repaint or scroll-range update in
-// an atomic, which a timer on the strip's thread picks up (every 30 ms).
+// shown ones first, and follows the folder (CFolderFollow): files notified
+// as changed are taken in before the next thumbnail, and the folder is
+// checked whenever no thumbnail is wanted. It pauses TNTime after a
+// thumbnail made from its picture, none after one read from the cache, and
+// FolderTime after a check of the folder that found nothing. Its state (0
+// stop, 1 pause, 2 run) and its busy flag live under m_StateLock with a
+// condition variable: a pause waits for the running pass to end, passes
+// start only in state 2, and its sleeps end at any state change. The
+// user-interface thread changes the list's structure only while the worker
+// is paused; both sides read and change entries under the list's own lock.
+// The worker touches no widget and makes no call into the toolkit: it
+// leaves word of a needed repaint or scroll-range update in an atomic,
+// which a timer on the strip's thread picks up (every 30 ms).
 #include "app/FolderFollow.h"
 #include "app/ZurazuzApp.h"
 #include "imaging/DibImage.h"
@@ -33,6 +36,7 @@
 #include <unordered_set>
 #include <vector>
 
+class CFileList;
 class CThumbnailButton;
 class QPainter;
 class QScrollBar;
@@ -120,6 +124,8 @@ private:
     void WorkerLoop();
     // One pass: a thumbnail, or a folder check. The pause that follows it.
     int32_t WorkerPass(bool visibleOnly, const std::u16string& folder);
+    // Brings the list in line with the folder; whether anything changed.
+    bool FollowFolder(CFileList& list);
     int32_t OptionTime(int32_t THUMBNAILOPTIONS::*time) const;
 
     // Carries out what the worker asked for.

@@ -11,7 +11,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace zmtest;
 
@@ -63,21 +62,6 @@ private:
     CFolderFollow m_Follow;
 };
 
-std::string Numbered(int i)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "f%05d.png", i);
-    return name;
-}
-
-// count pictures, all links to one small file.
-void MakeLinkedFiles(const CTempFolder& folder, int count)
-{
-    ASSERT_TRUE(WriteImageFile(folder, Numbered(0), 16, 12, 0x404040));
-    for (int i = 1; i < count; ++i)
-        ASSERT_EQ(::link((folder / Numbered(0)).c_str(), (folder / Numbered(i)).c_str()), 0);
-}
-
 }  // namespace
 
 // Done when: a picture added, removed and replaced in a folder of 10,000
@@ -85,7 +69,7 @@ void MakeLinkedFiles(const CTempFolder& folder, int count)
 TEST(FolderFollow, ChangesInALargeFolderComeByNotification)
 {
     CTempFolder folder;
-    MakeLinkedFiles(folder, 10000);
+    ASSERT_TRUE(MakeLinkedFiles(folder, 10000));
     FollowedList followed(folder, true);
     CFileList& list = followed.List();
     CFolderFollow& follow = followed.Follow();
@@ -123,7 +107,7 @@ TEST(FolderFollow, ChangesInALargeFolderComeByNotification)
 TEST(FolderFollow, WithoutNotificationTheWholeFolderIsLookedAt)
 {
     CTempFolder folder;
-    MakeLinkedFiles(folder, 30);
+    ASSERT_TRUE(MakeLinkedFiles(folder, 30));
     FollowedList followed(folder, false);
     CFileList& list = followed.List();
     CFolderFollow& follow = followed.Follow();
@@ -191,7 +175,7 @@ TEST(FolderFollow, SafetyLookComesAfterAMinute)
 {
     CFakeClock clock;
     CTempFolder folder;
-    MakeLinkedFiles(folder, 5);
+    ASSERT_TRUE(MakeLinkedFiles(folder, 5));
     {
         FollowedList followed(folder, true);
         followed.Follow().Check(followed.List());

@@ -13,8 +13,10 @@
 #include <QTest>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace zmtest;
 
@@ -41,6 +43,30 @@ int32_t BuiltCount()
         built += theApp.m_FileList.GetAt(i)->m_Done;
     return built;
 }
+
+// Another program at work in the strip's folder: step(0), step(1), ... on a
+// thread of its own, ms apart, until the churn ends with its scope.
+class CFolderChurn {
+public:
+    CFolderChurn(std::function<void(int)> step, int ms)
+        : m_Thread([this, step = std::move(step), ms] {
+              for (int i = 0; !m_Stop; ++i) {
+                  step(i);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+              }
+          })
+    {
+    }
+    ~CFolderChurn()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+
+private:
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
 
 // The strip shows a test folder; the worker runs without pauses.
 class ThumbnailStripConcurrency : public ::testing::Test {
@@ -80,26 +106,24 @@ TEST_F(ThumbnailStripConcurrency, PaintsAndClicksWhileFilesComeAndGo)
     {
         const std::unique_ptr<CThumbnailDlg> owner = OpenStrip(637);
         CThumbnailDlg& strip = *owner;
-        std::atomic<bool> stop{false};
-        // Another program adds and removes files in the folder.
-        std::thread churn([&] {
-            for (int i = 0; !stop; ++i) {
-                const std::string name = "r" + std::to_string(100 + i % 6) + ".png";
-                if (i % 2 == 0)
-                    WriteImageFile(folder, name, 40, 30, 0x102030);
-                else
-                    std::filesystem::remove(folder / name);
-                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        {
+            // Another program adds and removes files in the folder.
+            const CFolderChurn churn(
+                [&](int i) {
+                    const std::string name = "r" + std::to_string(100 + i % 6) + ".png";
+                    if (i % 2 == 0)
+                        WriteImageFile(folder, name, 40, 30, 0x102030);
+                    else
+                        std::filesystem::remove(folder / name);
+                },
+                3);
+            for (int i = 0; i < 150; ++i) {
+                strip.grab();
+                strip.OnLButtonDown({32 + 70 + (i % 4) * 148, 60}, i % 3 == 0, i % 5 == 0);
+                strip.SelectItem(i % 12);
+                QTest::qWait(2);
             }
-        });
-        for (int i = 0; i < 150; ++i) {
-            strip.grab();
-            strip.OnLButtonDown({32 + 70 + (i % 4) * 148, 60}, i % 3 == 0, i % 5 == 0);
-            strip.SelectItem(i % 12);
-            QTest::qWait(2);
         }
-        stop = true;
-        churn.join();
         for (int i = 0; i < 6; ++i)
             std::filesystem::remove(folder / ("r" + std::to_string(100 + i) + ".png"));
         EXPECT_TRUE(QTest::qWaitFor(
@@ -119,29 +143,26 @@ TEST_F(ThumbnailStripConcurrency, ScrollsWhileThumbnailsAreDroppedReadAgainAndRe
     {
         const std::unique_ptr<CThumbnailDlg> owner = OpenStrip(637);
         CThumbnailDlg& strip = *owner;
-        std::atomic<bool> stop{false};
-        // Another program writes some of the pictures anew, adds and removes others.
-        std::thread churn([&] {
-            for (int i = 0; !stop; ++i) {
-                WriteImageFile(folder, "p" + std::to_string(100 + (i * 7) % 60) + ".png", 48, 36,
-                               0x102030u * uint32_t(i % 5 + 1));
-                const std::string extra = "q" + std::to_string(i % 4) + ".png";
-                if (i % 2 == 0)
-                    WriteImageFile(folder, extra, 40, 30, 0x302010);
-                else
-                    std::filesystem::remove(folder / extra);
-                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        {
+            // Another program writes some of the pictures anew, adds and removes others.
+            const CFolderChurn churn(
+                [&](int i) {
+                    WriteImageFile(folder, "p" + std::to_string(100 + (i * 7) % 60) + ".png", 48, 36,
+                                   0x102030u * uint32_t(i % 5 + 1));
+                    const std::string extra = "q" + std::to_string(i % 4) + ".png";
+                    if (i % 2 == 0)
+                        WriteImageFile(folder, extra, 40, 30, 0x302010);
+                    else
+                        std::filesystem::remove(folder / extra);
+                },
+                4);
+            for (int i = 0; i < 120; ++i) {
+                strip.ScrollBar()->setValue((i * 5) % (strip.ScrollBar()->maximum() + 1));
+                strip.grab();
+                EXPECT_LE(theApp.m_FileList.HeldThumbnails(), 4 + 2 * 4 + 4);
+                QTest::qWait(2);
             }
-        });
-        for (int i = 0; i < 120; ++i) {
-            strip.ScrollBar()->setValue((i * 5) % (strip.ScrollBar()->maximum() + 1));
-            strip.grab();
-            EXPECT_GE(strip.FolderFollow().FullLooks(), 0);
-            EXPECT_LE(theApp.m_FileList.HeldThumbnails(), 4 + 2 * 4 + 4);
-            QTest::qWait(2);
         }
-        stop = true;
-        churn.join();
         for (int i = 0; i < 4; ++i)
             std::filesystem::remove(folder / ("q" + std::to_string(i) + ".png"));
         // Settled: the shown row holds its thumbnails.

@@ -331,6 +331,40 @@ TEST_F(ThumbnailStripTest, FollowsFilesAddedRemovedAndReplaced)
     EXPECT_FALSE(strip.ScrollBar()->isVisible());
 }
 
+// A picture added, one removed and one replaced in a folder of 10,000 show
+// in the strip while its thumbnails are still being made (the pause after
+// each holds that work for well over the wait), by change notification.
+TEST_F(ThumbnailStripTest, ChangesInALargeFolderShowWhileThumbnailsAreMade)
+{
+    ASSERT_TRUE(MakeLinkedFiles(m_Folder, 10000));
+    CThumbnailDlg& strip = OpenStrip(637 + 20);
+    ASSERT_EQ(strip.Columns(), 4);
+    ASSERT_EQ(Count(), 10000);
+    const QColor grey(0x40, 0x40, 0x40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Near(CellColour(strip, 0), grey); }, kGenerousMs));
+
+    ASSERT_TRUE(WriteImageFile(m_Folder, "a_new.png", 16, 12, 0x00FF00));
+    std::filesystem::remove(m_Folder / Numbered(5000));
+    ASSERT_TRUE(WriteImageFile(m_Folder, "replacement.png", 16, 12, 0x0000FF));
+    std::filesystem::rename(m_Folder / "replacement.png", m_Folder / Numbered(0));
+    const auto path = [&](int32_t i) {
+        std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+        const FILEENTRY* entry = theApp.m_FileList.GetAt(i);
+        return entry ? entry->m_Path : std::u16string();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Count() == 10000 && path(0) == FolderPath(m_Folder) + u"a_new.png"
+                   && Near(CellColour(strip, 0), QColor(0, 255, 0)) && Near(CellColour(strip, 1), QColor(255, 0, 0));
+        },
+        kGenerousMs))
+        << "shown first: " << ToUtf8(FileNameOf(path(0))) << " in " << CellColour(strip, 0).name().toStdString()
+        << ", then " << ToUtf8(FileNameOf(path(1))) << " in " << CellColour(strip, 1).name().toStdString();
+    EXPECT_EQ(path(5001), FolderPath(m_Folder) + FromUtf8(Numbered(5001)));
+    EXPECT_FALSE(AllBuilt()) << "the thumbnails were all made before the changes showed";
+    EXPECT_EQ(strip.FolderFollow().FullLooks(), 0) << "the changes came by notification";
+}
+
 // Thumbnails read from the cache come one after the other: the pause
 // between thumbnails (here far longer than any wait) paces only the making
 // of new ones.

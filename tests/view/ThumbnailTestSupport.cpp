@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 namespace zmtest {
 
@@ -31,6 +32,23 @@ bool WriteImageFile(const CTempFolder& folder, const std::string& name, int widt
     const CDibImage image = SolidImage(width, height, colour);
     const std::u16string path = FromUtf8(folder / name);
     return SaveImageFile(path.c_str(), &image, 90, 10, 1) != 0;
+}
+
+std::string Numbered(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "f%05d.png", i);
+    return name;
+}
+
+bool MakeLinkedFiles(const CTempFolder& folder, int count)
+{
+    if (!WriteImageFile(folder, Numbered(0), 16, 12, 0x404040))
+        return false;
+    for (int i = 1; i < count; ++i)
+        if (::link((folder / Numbered(0)).c_str(), (folder / Numbered(i)).c_str()) != 0)
+            return false;
+    return true;
 }
 
 std::u16string FolderPath(const CTempFolder& folder)

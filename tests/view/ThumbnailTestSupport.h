@@ -20,6 +20,11 @@ namespace zmtest {
 CDibImage SolidImage(int width, int height, uint32_t colour);
 // Writes a solid picture as folder/name by its extension; true on success.
 bool WriteImageFile(const CTempFolder& folder, const std::string& name, int width, int height, uint32_t colour);
+// The name of picture i of a numbered folder: "f00000.png" and on.
+std::string Numbered(int i);
+// count pictures Numbered(0) on, all links to one small grey file: a large
+// folder made in moments. True on success.
+bool MakeLinkedFiles(const CTempFolder& folder, int count);
 // The folder as the program names folders: wide, ending with '/'.
 std::u16string FolderPath(const CTempFolder& folder);
 // Appends a measurement trailer ("_MES1200" and a length of 0) to a file.
