@@ -16,7 +16,8 @@
 # again; a missing shot of a case the table at the end names fails the tour
 # (a new live case adds its line there).
 #   tools/tour.sh [folder]      (default: build/tour)
-# ZM_SHOT_SIZE (default 1400x1050) sets the virtual screen.
+# ZM_SHOT_SIZE (default 1400x1050) sets the virtual screen; QT_SCALE_FACTOR
+# shows a high-density screen (2 with ZM_SHOT_SIZE 3840x2160, say).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/build/tour}")

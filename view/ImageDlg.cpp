@@ -146,9 +146,12 @@ void CImageDlg::PaintPicture()
 {
     // The picture control: a black frame; the frames are drawn into it.
     // Moved onto a screen of another scale, the window draws at that
-    // screen's pixels from this painting on.
-    if (UsableRatio(m_Picture->devicePixelRatioF()) != GetViewState().Ratio)
+    // screen's pixels from this painting on; a live window waiting for its
+    // next frame composes the last one again at them.
+    if (UsableRatio(m_Picture->devicePixelRatioF()) != GetViewState().Ratio) {
         PublishViewState();
+        RequestRecompose();
+    }
     QPainter painter(m_Picture);
     if (OnPaint(painter) || PaintBackBuffer(painter))
         return;

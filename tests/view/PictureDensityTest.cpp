@@ -28,7 +28,7 @@ constexpr std::chrono::milliseconds kProgramLimit{120000};
 
 // Where the program's distance runs, in picture pixels (at 100 %, window
 // units).
-constexpr int kLineLeft = 20, kLineRight = 180;
+constexpr int kLineLeft = 20, kLineRight = 180, kLineRow = 110;
 
 // The painting of the window on a screen of scale, with picture_paint's
 // options, as a PNG read back; a null image when the program failed (the
@@ -221,23 +221,32 @@ TEST_P(PictureDensity, FramePixelsAreBlocksInTheirPlacesOnBothPaths)
 
 // What the window saves stays as it was on a screen of scale 1: the view
 // as shown at one pixel a window unit, the burnt-in still at the still's
-// own pixels.
+// own pixels, for a still of 8-bit colour and one of 16-bit samples.
 TEST_P(PictureDensity, SavedPicturesAreThoseOfScaleOne)
 {
     const CTempFolder folder;
-    const auto saved = [&](double scale) {
-        const std::string tag = std::to_string(int(scale * 10));
-        const std::string view = folder / ("view" + tag + ".png"), burnt = folder / ("burnt" + tag + ".png");
-        Paint(scale, {"--save-view", view, "--save-burnt", burnt});
-        return std::make_pair(QImage(QString::fromStdString(view)).convertToFormat(QImage::Format_RGB32),
-                              QImage(QString::fromStdString(burnt)).convertToFormat(QImage::Format_RGB32));
-    };
-    const auto [unitView, unitBurnt] = saved(1.0);
-    const auto [view, burnt] = saved(GetParam());
-    ASSERT_EQ(unitView.size(), QSize(200, 150));
-    ASSERT_EQ(unitBurnt.size(), QSize(200, 150));
-    EXPECT_TRUE(view == unitView) << "the view as shown";
-    EXPECT_TRUE(burnt == unitBurnt) << "the burnt-in still";
+    for (const bool deep : {false, true}) {
+        const char* still = deep ? "16-bit still" : "colour still";
+        // As read from the file: 16-bit samples stay 16-bit.
+        const auto saved = [&](double scale) {
+            const std::string tag = std::to_string(int(scale * 10)) + (deep ? "deep" : "");
+            const std::string view = folder / ("view" + tag + ".png"), burnt = folder / ("burnt" + tag + ".png");
+            std::vector<std::string> options = {"--save-view", view, "--save-burnt", burnt};
+            if (deep)
+                options.push_back("--deep");
+            Paint(scale, options);
+            return std::make_pair(QImage(QString::fromStdString(view)), QImage(QString::fromStdString(burnt)));
+        };
+        const auto [unitView, unitBurnt] = saved(1.0);
+        const auto [view, burnt] = saved(GetParam());
+        ASSERT_EQ(unitView.size(), QSize(200, 150)) << still;
+        ASSERT_EQ(unitBurnt.size(), QSize(200, 150)) << still;
+        EXPECT_EQ(unitBurnt.depth(), deep ? 16 : 32) << still;
+        // The distance is burnt in: its line lies on row 110.
+        EXPECT_NE(unitBurnt.pixel(100, kLineRow), unitBurnt.pixel(100, kLineRow - 5)) << still;
+        EXPECT_TRUE(view == unitView) << still << ": the view as shown";
+        EXPECT_TRUE(burnt == unitBurnt) << still << ": the burnt-in still";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PictureDensity, testing::Values(2.0, 1.5),

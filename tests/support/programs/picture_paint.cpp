@@ -2,17 +2,19 @@
 // writes what the window shows, in the screen's own pixels, as a PNG: run
 // with QT_SCALE_FACTOR set to see the picture as a high-density screen gets
 // it.
-//   picture_paint <output.png> [--zoom P] [--live] [--bare]
+//   picture_paint <output.png> [--zoom P] [--live] [--bare] [--deep]
 //       [--save-view <file>] [--save-burnt <file>]
 // The still is 200 x 150 dark grey pixels with one magenta pixel at
 // (20, 10); the distance runs from (20, 110) to (180, 110) in red, width 1,
 // its yellow label at (30, 20). --zoom sets the window's zoom (default
 // 100); --live paints what the display path composes for a live window
 // instead of the stopped window's own painting; --bare leaves the distance
-// out; --save-view saves the view as shown and --save-burnt the still with
+// out; --deep makes the still one of 16-bit samples of a 12-bit camera
+// (the data in the low bits, 0x300 and the pixel 0xFFF); --save-view saves the view as shown and --save-burnt the still with
 // the distance burnt in, as the window's save does. Prints the picture's
 // size in window units and its device pixel ratio.
 #include "app/ZurazuzApp.h"
+#include "camera/CameraKind.h"
 #include "measure/MeasureFactory.h"
 #include "measure/MeasureTexts.h"
 #include "platform/ResourceModule.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +45,18 @@ CDibImage Still()
     uint8_t* magenta = still.PictureRow(10) + 3 * 20;
     magenta[0] = magenta[2] = 0xFF;
     magenta[1] = 0;
+    return still;
+}
+
+CDibImage DeepStill()
+{
+    CDibImage still;
+    still.Create(kWidth, kHeight, 16);
+    for (int32_t y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(still.PictureRow(y));
+        std::fill(row, row + kWidth, uint16_t(0x300));
+    }
+    reinterpret_cast<uint16_t*>(still.PictureRow(10))[20] = 0xFFF;
     return still;
 }
 
@@ -71,7 +86,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     int32_t zoom = 100;
-    bool live = false, bare = false;
+    bool live = false, bare = false, deep = false;
     std::u16string viewFile, burntFile;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -81,6 +96,8 @@ int main(int argc, char** argv)
             live = true;
         else if (arg == "--bare")
             bare = true;
+        else if (arg == "--deep")
+            deep = true;
         else if (arg == "--save-view" && i + 1 < argc)
             viewFile = QString::fromLocal8Bit(argv[++i]).toStdU16String();
         else if (arg == "--save-burnt" && i + 1 < argc)
@@ -97,10 +114,12 @@ int main(int argc, char** argv)
 
     CCameraContext& camera = theApp.m_Camera[0];
     camera.m_CaptureMode = CAPTURE_STOPPED;
+    if (deep)
+        camera.m_Kind = CAMKIND_QH32;
     camera.m_SizeEH = kWidth;
     camera.m_SizeEV = kHeight;
     theApp.m_Zoom[0] = zoom;
-    const CDibImage still = Still();
+    const CDibImage still = deep ? DeepStill() : Still();
     QWidget host;
     host.resize(800, 800);
     CImageDlg window;
