@@ -177,8 +177,8 @@ void CImageDlg::ComposeBare(CDibImage& buffer, const CDibImage& image, const VIE
 {
     // The picture's region of the image, in window units, into the buffer's
     // device pixels.
-    const int32_t pw = std::max<int32_t>(1, view.Picture.right - view.Picture.left);
-    const int32_t ph = std::max<int32_t>(1, view.Picture.bottom - view.Picture.top);
+    const SIZE units = PictureUnits(view);
+    const int32_t pw = units.cx, ph = units.cy;
     const int32_t sx = -int32_t(view.ScrollX), sy = -int32_t(view.ScrollY);
     const double z = view.Zoom > 0 ? view.Zoom : 1.0;
     IMGRESIZEPARAM param = {};

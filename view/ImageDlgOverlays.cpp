@@ -53,8 +53,8 @@ bool SavedWithImage(const CMeasureBase& object, const OVERLAYSETTINGS& settings)
 // library does not resize.
 void ScaleFrameInto(CDibImage& buffer, const CDibImage& frame, const VIEWSTATE& view, CBandPool* pool)
 {
-    const int32_t width = std::max<int32_t>(1, view.Picture.right - view.Picture.left);
-    const int32_t height = std::max<int32_t>(1, view.Picture.bottom - view.Picture.top);
+    const SIZE units = PictureUnits(view);
+    const int32_t width = units.cx, height = units.cy;
     const int32_t left = -int32_t(view.ScrollX), top = -int32_t(view.ScrollY);
     const double z = view.Zoom > 0 ? view.Zoom : 1.0;
     if (view.ZoomPercent == 100 && buffer.m_Width == width && buffer.m_Height == height) {
@@ -124,8 +124,8 @@ MEASUREVIEW CImageDlg::OverlayView(const OVERLAYSETTINGS& settings, double ox, d
 
 MEASUREVIEW CImageDlg::PictureView(const OVERLAYSETTINGS& settings, const VIEWSTATE& state) const
 {
-    const int32_t width = std::max<int32_t>(1, state.Picture.right - state.Picture.left);
-    const int32_t height = std::max<int32_t>(1, state.Picture.bottom - state.Picture.top);
+    const SIZE units = PictureUnits(state);
+    const int32_t width = units.cx, height = units.cy;
     const bool fit = state.ZoomPercent == 0;
     const double fx = fit ? double(width) / std::max(settings.FrameWidth, 1) : state.Zoom;
     const double fy = fit ? double(height) / std::max(settings.FrameHeight, 1) : state.Zoom;
@@ -186,8 +186,8 @@ int32_t CImageDlg::DrawOverlays(CDibImage& backBuffer, const CDibImage& samples,
 {
     CDibImage reduced;
     const CDibImage& frame = ShownPicture(samples, reduced);
-    const int32_t width = std::max<int32_t>(1, state.Picture.right - state.Picture.left);
-    const int32_t height = std::max<int32_t>(1, state.Picture.bottom - state.Picture.top);
+    const SIZE units = PictureUnits(state);
+    const int32_t width = units.cx, height = units.cy;
     const SIZE device = DevicePictureSize(state);
     if ((backBuffer.m_Width != device.cx || backBuffer.m_Height != device.cy || backBuffer.m_BitCount != 24) &&
         !backBuffer.Create(device.cx, device.cy, 24))

@@ -50,11 +50,16 @@ int32_t DeviceExtent(int32_t units, double ratio)
     return int32_t(std::min(std::ceil(units * r - 1e-6), double(INT32_MAX)));
 }
 
+SIZE PictureUnits(const VIEWSTATE& view)
+{
+    return {std::max<int32_t>(1, view.Picture.right - view.Picture.left),
+            std::max<int32_t>(1, view.Picture.bottom - view.Picture.top)};
+}
+
 SIZE DevicePictureSize(const VIEWSTATE& view)
 {
-    const int32_t width = std::max<int32_t>(1, view.Picture.right - view.Picture.left);
-    const int32_t height = std::max<int32_t>(1, view.Picture.bottom - view.Picture.top);
-    return {DeviceExtent(width, view.Ratio), DeviceExtent(height, view.Ratio)};
+    const SIZE units = PictureUnits(view);
+    return {DeviceExtent(units.cx, view.Ratio), DeviceExtent(units.cy, view.Ratio)};
 }
 
 double ZoomFactor(int32_t percent, int32_t pictureWidth, int32_t imageWidth)

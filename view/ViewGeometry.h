@@ -46,6 +46,8 @@ double UsableRatio(double ratio);
 // An extent of window units in the screen's device pixels at ratio, rounded
 // up so that they cover it.
 int32_t DeviceExtent(int32_t units, double ratio);
+// The picture of a view in window units, each side at least 1.
+SIZE PictureUnits(const VIEWSTATE& view);
 // The picture of a view in device pixels: each side at least 1 window unit.
 SIZE DevicePictureSize(const VIEWSTATE& view);
 

@@ -73,6 +73,18 @@ int DeepDarkRuns(const QImage& strip, int x, int width, int y)
     return runs;
 }
 
+// Writes the 16-bit gradient of DeepSample to path (by its extension).
+bool SaveDeepPicture(const std::string& path)
+{
+    CDibImage picture;
+    if (!picture.Create(kDeepWidth, kDeepHeight, 16))
+        return false;
+    for (int y = 0; y < kDeepHeight; ++y)
+        for (int x = 0; x < kDeepWidth; ++x)
+            reinterpret_cast<uint16_t*>(picture.PictureRow(y))[x] = DeepSample(x);
+    return SaveImageFile(FromUtf8(path).c_str(), &picture, 90, 16, 1);
+}
+
 // The first sample of a 16-bit file that is not the TIFF's, as text.
 std::string FirstOtherDeepSample(const std::string& path)
 {
@@ -97,12 +109,7 @@ TEST_P(DeepStillPath, GridThumbnailAndSixteenBitProfile)
 {
     const std::string deep = m_App.Work() / "deep.tif";
     {
-        CDibImage picture;
-        ASSERT_TRUE(picture.Create(kDeepWidth, kDeepHeight, 16));
-        for (int y = 0; y < kDeepHeight; ++y)
-            for (int x = 0; x < kDeepWidth; ++x)
-                reinterpret_cast<uint16_t*>(picture.PictureRow(y))[x] = DeepSample(x);
-        ASSERT_TRUE(SaveImageFile(FromUtf8(deep).c_str(), &picture, 90, 16, 1));
+        ASSERT_TRUE(SaveDeepPicture(deep));
         // A white picture crossed by 16 vertical and 12 horizontal black lines.
         const CDibImage grid = GridPicture(kGridWidth, kGridHeight, 24, 255, 0);
         ASSERT_TRUE(SaveImageFile(FromUtf8(m_App.Work() / "grid.png").c_str(), &grid, 90, 8, 1));
@@ -197,14 +204,7 @@ TEST_P(DeepStillPath, GridThumbnailAndSixteenBitProfile)
 TEST_P(DeepStillPath, SixteenBitPngKeptAndMeasurementsBurntInAsGrey)
 {
     const std::string deep = m_App.Work() / "deep.png";
-    {
-        CDibImage picture;
-        ASSERT_TRUE(picture.Create(kDeepWidth, kDeepHeight, 16));
-        for (int y = 0; y < kDeepHeight; ++y)
-            for (int x = 0; x < kDeepWidth; ++x)
-                reinterpret_cast<uint16_t*>(picture.PictureRow(y))[x] = DeepSample(x);
-        ASSERT_TRUE(SaveImageFile(FromUtf8(deep).c_str(), &picture, 90, 16, 1));
-    }
+    ASSERT_TRUE(SaveDeepPicture(deep));
     const std::string again = m_App.Work() / "again.png";
     const std::string burnt = m_App.Work() / "burnt.png";
     CDibImage overBlack, overWhite;
