@@ -2,6 +2,7 @@
 
 #include "imaging/DibImage.h"
 #include "imaging/ImageFile.h"
+#include "imaging/ImageFileEnd.h"
 #include "platform/WideText.h"
 
 #include <sys/stat.h>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-// Enough of a file for its header: a JPEG's frame header may follow large
-// metadata blocks.
-constexpr size_t kHeadBytes = 256 * 1024;
 
 enum class FILETYPE { None, Bmp, Jpeg, Gif, Png, Tiff };
 
@@ -33,23 +30,12 @@ FILETYPE TypeOf(const char16_t* path)
     return FILETYPE::None;
 }
 
-// Little- or big-endian numbers of `bytes` at `at`; 0 past the end.
-uint32_t Number(const std::vector<uint8_t>& head, size_t at, size_t bytes, bool big)
-{
-    if (at + bytes > head.size())
-        return 0;
-    uint32_t value = 0;
-    for (size_t i = 0; i < bytes; ++i)
-        value |= uint32_t(head[at + i]) << (8 * (big ? bytes - 1 - i : i));
-    return value;
-}
-
-bool Begins(const std::vector<uint8_t>& head, const char* magic, size_t length)
+bool Begins(const FILEBYTES& head, const char* magic, size_t length)
 {
     return head.size() >= length && std::memcmp(head.data(), magic, length) == 0;
 }
 
-bool HasMagic(FILETYPE type, const std::vector<uint8_t>& head)
+bool HasMagic(FILETYPE type, const FILEBYTES& head)
 {
     switch (type) {
     case FILETYPE::Bmp:
@@ -69,7 +55,7 @@ bool HasMagic(FILETYPE type, const std::vector<uint8_t>& head)
 
 // The frame header of a JPEG: the first start-of-frame segment (C0 to CF
 // but C4, C8 and CC) that the segments before it lead to.
-bool JpegSize(const std::vector<uint8_t>& head, int64_t& width, int64_t& height)
+bool JpegSize(const FILEBYTES& head, int64_t& width, int64_t& height)
 {
     size_t at = 2;
     while (at + 9 <= head.size() && head[at] == 0xFF) {
@@ -79,28 +65,28 @@ bool JpegSize(const std::vector<uint8_t>& head, int64_t& width, int64_t& height)
             continue;
         }
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            height = Number(head, at + 5, 2, true);
-            width = Number(head, at + 7, 2, true);
+            height = ReadFileNumber(head, at + 5, 2, true);
+            width = ReadFileNumber(head, at + 7, 2, true);
             return true;
         }
-        at += 2 + Number(head, at + 2, 2, true);
+        at += 2 + ReadFileNumber(head, at + 2, 2, true);
     }
     return false;
 }
 
 // Image width (tag 256) and length (257) of a TIFF's first directory.
-bool TiffSize(const std::vector<uint8_t>& head, int64_t& width, int64_t& height)
+bool TiffSize(const FILEBYTES& head, int64_t& width, int64_t& height)
 {
     const bool big = head[0] == 'M';
-    const size_t directory = Number(head, 4, 4, big);
-    const size_t count = Number(head, directory, 2, big);
+    const size_t directory = ReadFileNumber(head, 4, 4, big);
+    const size_t count = ReadFileNumber(head, directory, 2, big);
     if (directory < 8 || count == 0 || directory + 2 + count * 12 > head.size())
         return false;
     for (size_t i = 0; i < count; ++i) {
         const size_t entry = directory + 2 + i * 12;
-        const uint32_t tag = Number(head, entry, 2, big);
-        const uint32_t type = Number(head, entry + 2, 2, big);
-        const uint32_t value = type == 3 ? Number(head, entry + 8, 2, big) : Number(head, entry + 8, 4, big);
+        const uint32_t tag = ReadFileNumber(head, entry, 2, big);
+        const uint32_t type = ReadFileNumber(head, entry + 2, 2, big);
+        const uint32_t value = type == 3 ? ReadFileNumber(head, entry + 8, 2, big) : ReadFileNumber(head, entry + 8, 4, big);
         if (tag == 256)
             width = value;
         else if (tag == 257)
@@ -110,22 +96,22 @@ bool TiffSize(const std::vector<uint8_t>& head, int64_t& width, int64_t& height)
 }
 
 // The size the header claims; false when it tells none.
-bool ClaimedSize(FILETYPE type, const std::vector<uint8_t>& head, int64_t& width, int64_t& height)
+bool ClaimedSize(FILETYPE type, const FILEBYTES& head, int64_t& width, int64_t& height)
 {
     switch (type) {
     case FILETYPE::Bmp:
         // A bottom-up bitmap's height is positive, a top-down one's negative.
-        width = int32_t(Number(head, 18, 4, false));
-        height = int32_t(Number(head, 22, 4, false));
+        width = int32_t(ReadFileNumber(head, 18, 4, false));
+        height = int32_t(ReadFileNumber(head, 22, 4, false));
         height = height < 0 ? -height : height;
         return head.size() >= 26;
     case FILETYPE::Png:
-        width = Number(head, 16, 4, true);
-        height = Number(head, 20, 4, true);
+        width = ReadFileNumber(head, 16, 4, true);
+        height = ReadFileNumber(head, 20, 4, true);
         return head.size() >= 24 && std::memcmp(head.data() + 12, "IHDR", 4) == 0;
     case FILETYPE::Gif:
-        width = Number(head, 6, 2, false);
-        height = Number(head, 8, 2, false);
+        width = ReadFileNumber(head, 6, 2, false);
+        height = ReadFileNumber(head, 8, 2, false);
         return head.size() >= 10;
     case FILETYPE::Jpeg:
         return JpegSize(head, width, height);
@@ -136,6 +122,37 @@ bool ClaimedSize(FILETYPE type, const std::vector<uint8_t>& head, int64_t& width
     }
 }
 
+bool EndsEarly(FILETYPE type, const FILEBYTES& bytes)
+{
+    switch (type) {
+    case FILETYPE::Bmp:
+        return BmpEndsEarly(bytes);
+    case FILETYPE::Jpeg:
+        return JpegEndsEarly(bytes);
+    case FILETYPE::Png:
+        return PngEndsEarly(bytes);
+    case FILETYPE::Tiff:
+        return TiffEndsEarly(bytes);
+    default:
+        return false;
+    }
+}
+
+// The whole file; false when it cannot be read.
+bool ReadWhole(const std::string& name, FILEBYTES& bytes)
+{
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file)
+        return false;
+    uint8_t chunk[64 * 1024];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
 }  // namespace
 
 IMAGEFILEDIAGNOSIS DiagnoseImageFile(const char16_t* path)
@@ -143,15 +160,11 @@ IMAGEFILEDIAGNOSIS DiagnoseImageFile(const char16_t* path)
     IMAGEFILEDIAGNOSIS diagnosis;
     const std::string name = path ? ToUtf8(path) : std::string();
     struct stat info = {};
-    std::FILE* file = nullptr;
-    if (name.empty() || ::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        !(file = std::fopen(name.c_str(), "rb"))) {
+    FILEBYTES head;
+    if (name.empty() || ::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !ReadWhole(name, head)) {
         diagnosis.Problem = IMAGEFILEPROBLEM::Unreadable;
         return diagnosis;
     }
-    std::vector<uint8_t> head(kHeadBytes);
-    head.resize(std::fread(head.data(), 1, head.size(), file));
-    std::fclose(file);
     const FILETYPE type = TypeOf(path);
     if (head.empty())
         diagnosis.Problem = IMAGEFILEPROBLEM::Empty;
@@ -165,5 +178,7 @@ IMAGEFILEDIAGNOSIS DiagnoseImageFile(const char16_t* path)
         if (width * height > kDibMaxPixels)
             diagnosis.Problem = IMAGEFILEPROBLEM::TooLarge;
     }
+    if (diagnosis.Problem == IMAGEFILEPROBLEM::Damaged && EndsEarly(type, head))
+        diagnosis.Problem = IMAGEFILEPROBLEM::CutShort;
     return diagnosis;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Why a picture file did not load, as far as its bytes tell: for telling
-// the user after LoadImageFile failed. Reads the file's first bytes only.
+// the user after LoadImageFile failed. Reads the file.
 #include <cstdint>
 
 // In this order (the program's texts of the problems follow it).
@@ -11,6 +11,7 @@ enum class IMAGEFILEPROBLEM : int32_t {
     NotItsType,   // its bytes do not begin as its extension's type does
     TooLarge,     // more pixels than a picture may hold (kDibMaxPixels)
     Damaged,      // of its type, but it did not read
+    CutShort,     // of its type, but it ends before its picture's data do
 };
 
 struct IMAGEFILEDIAGNOSIS {

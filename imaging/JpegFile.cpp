@@ -15,10 +15,13 @@
 namespace {
 
 // The error manager of every classic decompressor and compressor: the
-// standard manager with the jump point of the call that owns it right after.
+// standard manager with the jump point of the call that owns it right after,
+// and whether the data ended before the picture did.
 struct JPEGERROR {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    void (*standardMessage)(j_common_ptr, int);
+    bool endedEarly;
 };
 
 // libjpeg's own error exit would end the process; this one reports the
@@ -27,6 +30,17 @@ void JpegErrorExit(j_common_ptr cinfo)
 {
     (*cinfo->err->output_message)(cinfo);
     std::longjmp(reinterpret_cast<JPEGERROR*>(cinfo->err)->jump, 1);
+}
+
+// The source manager meets the file's end before its end-of-image marker:
+// it warns, and the decoder makes up the rest of the picture in grey. The
+// warning is noted so that such a picture is not passed off as whole.
+void JpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    auto* err = reinterpret_cast<JPEGERROR*>(cinfo->err);
+    if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF)
+        err->endedEarly = true;
+    err->standardMessage(cinfo, level);
 }
 
 // ---- fast path ------------------------------------------------------------
@@ -91,6 +105,9 @@ int DecodeClassic(FILE* stream, CDibImage* image, CDibImage* work, bool exif, bo
     JPEGERROR err;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = JpegErrorExit;
+    err.standardMessage = err.pub.emit_message;
+    err.pub.emit_message = JpegEmitMessage;
+    err.endedEarly = false;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return 0;
@@ -123,6 +140,8 @@ int DecodeClassic(FILE* stream, CDibImage* image, CDibImage* work, bool exif, bo
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (err.endedEarly)
+        return 0;
     if (target == image)
         return 1;
     const bool turned = orientation >= 5;

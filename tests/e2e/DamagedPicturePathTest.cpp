@@ -1,9 +1,11 @@
 // Pictures that cannot be opened among a folder's pictures, as a user meets
-// them: a PNG of 0 bytes, a TIFF with a damaged header, a text named .jpg
-// and a BMP that claims 60000 x 60000 pixels, each double-clicked in the
-// strip and dropped on the window. Each says so in a box naming the file
-// and why, in the program's language, and the window keeps the picture it
-// showed, with the strip's selection on it. Once per language.
+// them: a PNG of 0 bytes, a TIFF with a damaged header, a text named .jpg,
+// a BMP that claims 60000 x 60000 pixels, and pictures of each type cut
+// short at a third of their bytes, each double-clicked in the strip and
+// dropped on the window. Each says so in a box naming the file and why, in
+// the program's language, and the window keeps the picture it showed, with
+// the strip's selection on it; the whole files the cut ones came from open.
+// Once per language.
 #include "tests/e2e/E2eApp.h"
 
 #include "imaging/ImageFile.h"
@@ -31,7 +33,6 @@ namespace {
 
 using namespace zmtest;
 
-constexpr int kFiles = 5;  // the good picture and the four damaged ones
 constexpr const char* kGood = "good.png";
 
 // Why each damaged file does not open, as the box says it: Japanese, English.
@@ -51,6 +52,11 @@ const std::map<std::string, std::pair<QString, QString>>& Reasons()
     };
     return reasons;
 }
+
+// Why a file cut short does not open: Japanese, English.
+const std::pair<QString, QString> kCutShort = {
+    QString::fromUtf16(u"ファイルが途中で切れています。画像のデータが最後までありません。"),
+    "The file is cut short: it ends before the picture's data do."};
 
 class DamagedPicturePath : public ::testing::TestWithParam<E2eLanguage> {
 protected:
@@ -94,7 +100,7 @@ protected:
         ASSERT_EQ(boxes.size(), m_Boxes + 1) << name << " " << how << ": no box";
         m_Boxes = boxes.size();
         const QString path = QString::fromStdString(m_App.Work() / name);
-        const auto& [japanese, english] = Reasons().at(name);
+        const auto& [japanese, english] = name.starts_with("cut-") ? kCutShort : Reasons().at(name);
         const QString expected = m_App.English() ? "The picture cannot be opened: " + path + "\n" + english
                                                  : QString::fromUtf16(u"画像を開けません: ") + path + "\n" + japanese;
         EXPECT_EQ(boxes.back().text.toStdString(), expected.toStdString()) << how;
@@ -131,11 +137,13 @@ TEST_P(DamagedPicturePath, EachIsToldAndThePictureShownStays)
         ASSERT_TRUE(SaveImageFile(WidePath(m_App.Work(), kGood).c_str(), &picture, 90, 8, 1));
     }
     WriteDamagedPictures(m_App.Work());
+    const std::vector<CUTPICTURE> cut = WriteCutPictures(m_App.Work(), 640, 480);
+    const int files = 1 + int(Reasons().size() + 2 * cut.size());
     m_App.Run([&](CMainDlg&) {
         ASSERT_TRUE(QTest::qWaitFor(
-            [] {
+            [&] {
                 std::lock_guard lock(theApp.m_FileList.m_Lock);
-                return theApp.m_FileList.GetCount() == kFiles;
+                return theApp.m_FileList.GetCount() == files;
             },
             10000));
         OpenInStrip(kGood);
@@ -146,16 +154,21 @@ TEST_P(DamagedPicturePath, EachIsToldAndThePictureShownStays)
         const QImage shown = PictureOnScreen(Window());
         m_App.Shot("good");
 
-        for (const auto& [name, reasons] : Reasons()) {
+        std::vector<std::string> names;
+        for (const auto& reason : Reasons())
+            names.push_back(reason.first);
+        for (const CUTPICTURE& picture : cut)
+            names.push_back(picture.Cut);
+        for (const std::string& name : names) {
             SCOPED_TRACE(name);
-            if (name == "huge.bmp") {
+            if (name == "huge.bmp" || name == "cut-photo.jpg") {
                 // This one's box as the screen shows it.
                 const CMessageBoxRecorder::COnScreen onScreen(m_App.Boxes());
                 bool seen = false;
                 CE2eApp::AnswerNextModal([&](QWidget* shown) {
                     auto* box = qobject_cast<QMessageBox*>(shown);
                     seen = box && QTest::qWaitForWindowExposed(box);
-                    m_App.Shot("told");
+                    m_App.Shot(name == "huge.bmp" ? "told" : "told-cut");
                     shown->close();
                 });
                 OpenInStrip(name);
@@ -170,6 +183,12 @@ TEST_P(DamagedPicturePath, EachIsToldAndThePictureShownStays)
             ExpectGoodStays(still, shown, name + " dropped");
         }
         m_App.Shot("stays");
+        for (const CUTPICTURE& picture : cut) {
+            OpenInStrip(picture.Whole);
+            EXPECT_EQ(Window().m_Still.Copy().m_Width, 640) << picture.Whole << " did not open";
+            EXPECT_EQ(Selected(), std::vector<int32_t>{IndexOf(picture.Whole)}) << picture.Whole;
+        }
+        EXPECT_EQ(m_App.Boxes().Calls().size(), m_Boxes) << "a whole file gave a box";
     });
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 const char* ProblemName(IMAGEFILEPROBLEM problem)
 {
-    static const char* const names[] = {"unreadable", "empty", "unknown type", "not its type", "too large", "damaged"};
+    static const char* const names[] = {"unreadable", "empty", "unknown type", "not its type", "too large", "damaged",
+                                          "cut short"};
     return names[int(problem)];
 }
 
@@ -72,9 +73,9 @@ TEST(ImageFileProblem, EachTypeIsToldByItsOwnHeader)
     PutBigEndian(large, frame + 7, 60000, 2);
     const std::string gif = std::string("GIF89a") + "\x20\x4E\x20\x4E" + std::string(20, '\0');  // 20000 x 20000
     const CASE cases[] = {
-        {"half.png", png.substr(0, png.size() / 2), IMAGEFILEPROBLEM::Damaged, 40, 30},
+        {"half.png", png.substr(0, png.size() / 2), IMAGEFILEPROBLEM::CutShort, 40, 30},
         {"wide.png", wide, IMAGEFILEPROBLEM::TooLarge, 20000, 20000},
-        {"half.jpg", jpeg.substr(0, 100), IMAGEFILEPROBLEM::Damaged, 0, 0},
+        {"half.jpg", jpeg.substr(0, 100), IMAGEFILEPROBLEM::CutShort, 0, 0},
         {"large.jpeg", large, IMAGEFILEPROBLEM::TooLarge, 60000, 60000},
         {"large.gif", gif, IMAGEFILEPROBLEM::TooLarge, 20000, 20000},
         {"picture.PNG", jpeg, IMAGEFILEPROBLEM::NotItsType, 0, 0},

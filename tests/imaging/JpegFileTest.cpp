@@ -108,11 +108,11 @@ TEST(JpegFile, CorruptDataEndsWithoutEndingTheProcess)
     ASSERT_EQ(SaveJpegFile(WidePath(folder, "q.jpg").c_str(), &image, 90, 0), 1);
     std::string bytes = ReadFileBytes(folder / "q.jpg");
     // Only the start of the file (the half ends inside the coded data, which
-    // the decoder completes with a warning), then a broken frame header.
+    // the decoder would complete in grey), then a broken frame header.
     for (const size_t keep : {size_t(2), size_t(20), bytes.size() / 2}) {
         WriteFileBytes(folder / "t.jpg", bytes.substr(0, keep));
         CDibImage loaded;
-        EXPECT_EQ(ReadJpegFile(WidePath(folder, "t.jpg").c_str(), &loaded, 0), keep == bytes.size() / 2 ? 1 : 0);
+        EXPECT_EQ(ReadJpegFile(WidePath(folder, "t.jpg").c_str(), &loaded, 0), 0) << keep;
     }
     const size_t sof = bytes.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);

@@ -1,9 +1,12 @@
 #include "tests/support/ImageFixtures.h"
 
+#include "imaging/ImageFile.h"
 #include "platform/WideText.h"
 
 #include "tests/support/ReferenceImage.h"
 
+#include <algorithm>
+#include <iterator>
 
 std::u16string WidePath(const CTempFolder& folder, const std::string& name)
 {
@@ -118,8 +121,8 @@ std::vector<DAMAGEDPICTURE> DamagedPictures()
     const std::string huge = "BM" + LittleEndian(54 + 12, 4) + LittleEndian(0, 4) + LittleEndian(54, 4) +
                              LittleEndian(40, 4) + LittleEndian(60000, 4) + LittleEndian(60000, 4) +
                              LittleEndian(1, 2) + LittleEndian(24, 2) + std::string(24, '\0') + std::string(12, '\x80');
-    // Its first directory lies far past the file's end.
-    const std::string header = std::string("II*\0", 4) + LittleEndian(0x7FFFFFF0u, 4) + std::string(32, '\x11');
+    // Its first directory holds no entry.
+    const std::string header = std::string("II*\0", 4) + LittleEndian(8, 4) + LittleEndian(0, 2) + std::string(32, '\x11');
     return {{"empty.png", "", IMAGEFILEPROBLEM::Empty},
             {"header.tif", header, IMAGEFILEPROBLEM::Damaged},
             {"notes.jpg", "These are notes, not a picture.\n", IMAGEFILEPROBLEM::NotItsType},
@@ -130,4 +133,76 @@ void WriteDamagedPictures(const CTempFolder& folder)
 {
     for (const DAMAGEDPICTURE& picture : DamagedPictures())
         WriteFileBytes(folder / picture.Name, picture.Bytes);
+}
+
+std::string FirstThird(const std::string& bytes)
+{
+    return bytes.substr(0, bytes.size() / 3);
+}
+
+std::vector<CUTPICTURE> WriteCutPictures(const CTempFolder& folder, int width, int height)
+{
+    const struct {
+        const char* Stem;
+        const char* Extension;
+        int BitCount;
+    } kinds[] = {
+        {"photo", ".jpg", 24}, {"photo", ".png", 24}, {"deep", ".png", 16}, {"photo", ".tif", 24},
+        {"deep", ".tif", 16},  {"photo", ".bmp", 24},
+    };
+    std::vector<CUTPICTURE> pictures;
+    for (const auto& kind : kinds) {
+        const std::string whole = std::string(kind.Stem) + kind.Extension;
+        const CDibImage picture = MakePattern(width, height, kind.BitCount, kind.BitCount == 16 ? 12 : 8);
+        SaveImageFile(WidePath(folder, whole).c_str(), &picture, 90, 12, 1);
+        pictures.push_back({whole, "cut-" + whole});
+    }
+    WriteFileBytes(folder / "strips.tif", DirectoryFirstTiff(width, height, 8, false));
+    pictures.push_back({"strips.tif", "cut-strips.tif"});
+    for (const CUTPICTURE& picture : pictures)
+        WriteFileBytes(folder / picture.Cut, FirstThird(ReadFileBytes(folder / picture.Whole)));
+    return pictures;
+}
+
+std::string DirectoryFirstTiff(int width, int height, int bits, bool tiled)
+{
+    constexpr int kRowsPerStrip = 8, kTile = 16;
+    const int bytes = bits / 8;
+    const int across = tiled ? (width + kTile - 1) / kTile : 1;
+    const int down = tiled ? (height + kTile - 1) / kTile : (height + kRowsPerStrip - 1) / kRowsPerStrip;
+    const int pieces = across * down;
+    const int pieceWidth = tiled ? kTile : width, pieceHeight = tiled ? kTile : kRowsPerStrip;
+    const uint32_t pieceBytes = uint32_t(pieceWidth * pieceHeight * bytes);
+    // Entries in tag order: SHORT (3) or LONG (4), one value or where they are.
+    struct ENTRY {
+        uint16_t Tag, Type;
+        uint32_t Count, Value;
+    };
+    constexpr uint32_t kEntries = 10;
+    const uint32_t arrays = 8 + 2 + 12 * kEntries + 4;
+    const uint32_t offsets = arrays, counts = arrays + 4 * pieces, pixels = counts + 4 * pieces;
+    ENTRY entries[kEntries] = {
+        {256, 4, 1, uint32_t(width)},
+        {257, 4, 1, uint32_t(height)},
+        {258, 3, 1, uint32_t(bits)},
+        {259, 3, 1, 1},  // no compression
+        {262, 3, 1, 1},  // black is zero
+        {uint16_t(tiled ? 322 : 273), 4, uint32_t(tiled ? 1 : pieces), tiled ? uint32_t(kTile) : offsets},
+        {uint16_t(tiled ? 323 : 277), 3, 1, tiled ? uint32_t(kTile) : 1u},
+        {uint16_t(tiled ? 324 : 278), 4, uint32_t(tiled ? pieces : 1), tiled ? offsets : uint32_t(kRowsPerStrip)},
+        {uint16_t(tiled ? 325 : 279), 4, uint32_t(pieces), counts},
+        {284, 3, 1, 1},  // one plane
+    };
+    std::sort(std::begin(entries), std::end(entries), [](const ENTRY& a, const ENTRY& b) { return a.Tag < b.Tag; });
+    std::string file = std::string("II*\0", 4) + LittleEndian(8, 4) + LittleEndian(kEntries, 2);
+    for (const ENTRY& e : entries)
+        file += LittleEndian(e.Tag, 2) + LittleEndian(e.Type, 2) + LittleEndian(e.Count, 4) + LittleEndian(e.Value, 4);
+    file += LittleEndian(0, 4);  // no next directory
+    for (int i = 0; i < pieces; ++i)
+        file += LittleEndian(pixels + pieceBytes * uint32_t(i), 4);
+    for (int i = 0; i < pieces; ++i)
+        file += LittleEndian(pieceBytes, 4);
+    for (uint32_t i = 0; i < pieceBytes * uint32_t(pieces); ++i)
+        file += char((i * 2654435761u) >> 24);
+    return file;
 }

@@ -37,7 +37,7 @@ CDibImage GridPicture(int width, int height, int bitCount, uint8_t background, u
 REFIMAGE FileView(const CDibImage& image, int shiftLeft);
 
 // Picture files that cannot be opened, as a user meets them among others:
-// a PNG of 0 bytes, a TIFF whose header points past its end, a text named
+// a PNG of 0 bytes, a TIFF whose first directory holds no entry, a text named
 // .jpg and a BMP that claims 60000 x 60000 pixels. Each with its bytes and
 // what the program should tell of it.
 struct DAMAGEDPICTURE {
@@ -48,3 +48,19 @@ struct DAMAGEDPICTURE {
 std::vector<DAMAGEDPICTURE> DamagedPictures();
 // Writes them into folder.
 void WriteDamagedPictures(const CTempFolder& folder);
+
+// Picture files cut short at a third of their bytes, as a copy that
+// stopped leaves them, each beside the whole file it was cut from: the
+// program's own JPEG, PNG and TIFF of 8 and 16 bits and BMP (its TIFF puts
+// the directory last, so the cut loses it), and a TIFF of strips whose
+// directory comes first (the cut loses strips).
+struct CUTPICTURE {
+    std::string Whole;  // file names in the folder
+    std::string Cut;
+};
+std::vector<CUTPICTURE> WriteCutPictures(const CTempFolder& folder, int width, int height);
+// The first third of a file's bytes.
+std::string FirstThird(const std::string& bytes);
+// A TIFF of 8- or 16-bit grey samples with its directory first, its rows in
+// strips of 8 rows, or in tiles of 16 x 16 pixels.
+std::string DirectoryFirstTiff(int width, int height, int bits, bool tiled);

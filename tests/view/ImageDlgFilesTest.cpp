@@ -429,6 +429,36 @@ TEST_F(ImageDlgFiles, APictureThatCannotBeOpenedIsReportedAndChangesNothing)
     EXPECT_EQ(boxes.Count(), 2 * why.size() + 1);
 }
 
+// A picture file cut short, of each type and depth, opened as the strip
+// opens it and dropped: one box names it and says that it is cut short, and
+// the window keeps the picture it showed. The whole file it was cut from
+// still opens.
+TEST_F(ImageDlgFiles, APictureCutShortIsReportedAndTheWholeOneOpens)
+{
+    WritePicture("deep.tif", 16, 12);
+    ASSERT_EQ(m_Window.OpenImageFile(Path("deep.tif").c_str()), 1);
+    CMessageBoxRecorder boxes;
+    for (const CUTPICTURE& picture : WriteCutPictures(m_Folder, 160, 120)) {
+        SCOPED_TRACE(picture.Cut);
+        const SHOWNPICTURE before = Shown(m_Window);
+        const std::u16string text =
+            u"画像を開けません: " + Path(picture.Cut) + u"\n" + u"ファイルが途中で切れています。画像のデータが最後までありません。";
+        const size_t shown = boxes.Count();
+        EXPECT_EQ(m_Window.OpenImageFileOrReport(Path(picture.Cut).c_str()), 0);
+        m_Window.OnDropFiles({Path(picture.Cut)});
+        ASSERT_EQ(boxes.Count(), shown + 2);
+        for (size_t i = shown; i < shown + 2; ++i)
+            EXPECT_EQ(boxes.Calls()[i].text.toStdU16String(), text);
+        const SHOWNPICTURE after = Shown(m_Window);
+        EXPECT_TRUE(SamePixels(after.Still, before.Still));
+        EXPECT_TRUE(SamePixels(after.Display, before.Display));
+        EXPECT_TRUE(SamePixels(after.Data, before.Data));
+        ASSERT_EQ(m_Window.OpenImageFileOrReport(Path(picture.Whole).c_str()), 1);
+        EXPECT_EQ(boxes.Count(), shown + 2);
+        EXPECT_EQ(m_Window.m_Still.Copy().m_Width, 160);
+    }
+}
+
 // A picture opened after another keeps only what it needs: a 16-bit file
 // its display and data images, any other file its display image; what the
 // rings held for the picture or the frames before goes.
