@@ -5,16 +5,17 @@
 #  - the paths of "Using ZorMeasure" (still image and measuring, focus series,
 #    counting, a live camera, two cameras, Qt's own dialogs, the overlay
 #    dialogs drawn at once, a still scrolled, full screen and the smallest
-#    window, pictures that cannot be opened), each run in both languages by
-#    its own test table;
+#    window, pictures that cannot be opened, among them pictures cut short),
+#    each run in both languages by its own test table (the still path once
+#    for each picture depth: 24, 8 and 16 bits);
 #  - the live paths of every camera family, run once in each language
 #    (ZM_TOUR_LANGUAGE): the end-to-end cases whose names match FAMILIES
 #    below. Name a new family case after its family (Usb2..., Kez...,
 #    Converter..., ...Disk..., ...J5..., Roic...) and it joins the tour;
 #    a case with Replug or Unplug in its name joins too.
-# A screenshot name given twice in one run fails the case that asks for it
-# again; a missing shot of a case the table at the end names fails the tour
-# (a new live case adds its line there).
+# A screenshot name given twice in one run, or one holding a space, fails the
+# case that asks for it; a missing shot of a case the table at the end names
+# fails the tour (a new live case adds its line there).
 #   tools/tour.sh [folder]      (default: build/tour)
 # ZM_SHOT_SIZE (default 1400x1050) sets the virtual screen; QT_SCALE_FACTOR
 # shows a high-density screen (2 with ZM_SHOT_SIZE 3840x2160, say).
@@ -120,8 +121,11 @@ replug_kez live unplugged replugged
 replug_box live unplugged replugged
 cuthint rest band
 still24 listtip reopened
+still8 start reopened
+still16 start reopened
+deep strip burn-options burnt
 twocamstart started
-damaged good told stays
+damaged good told told-cut stays
 focus askwrap
 SHOTS
 echo "screenshots in $out"

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,12 +83,23 @@ protected:
                 selected.push_back(i);
         return selected;
     }
+    // The strip's row with the file scrolled to by the wheel, as a user
+    // does, and its cell double-clicked.
     void OpenInStrip(const std::string& name)
     {
-        CMainDlg& main = m_App.Main();
-        const RECT cell = StripCellRect(main.m_ThumbnailDlg.ClientRect(), IndexOf(name), theApp.m_FileList.m_ThumbWidth,
-                                        theApp.m_FileList.m_ThumbHeight, theApp.m_DpiX);
-        DoubleClick(&main.m_ThumbnailDlg, Qt::LeftButton, Qt::NoModifier,
+        CThumbnailDlg& strip = m_App.Main().m_ThumbnailDlg;
+        const int32_t index = IndexOf(name);
+        const int32_t row = index / strip.Columns();
+        for (int turns = 0; strip.Row() != row && turns < 100; ++turns) {
+            const QPointF at(100, 50);
+            QWheelEvent wheel(at, strip.mapToGlobal(at), QPoint(), QPoint(0, strip.Row() < row ? -120 : 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&strip, &wheel);
+        }
+        ASSERT_EQ(strip.Row(), row) << name;
+        const RECT cell = StripCellRect(strip.ClientRect(), index - row * strip.Columns(),
+                                        theApp.m_FileList.m_ThumbWidth, theApp.m_FileList.m_ThumbHeight, theApp.m_DpiX);
+        DoubleClick(&strip, Qt::LeftButton, Qt::NoModifier,
                     QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
     }
 

@@ -237,7 +237,7 @@ TEST_P(DeepStillPath, SixteenBitPngKeptAndMeasurementsBurntInAsGrey)
             dialog.m_SaveDlg->m_SaveMeasure->setChecked(true);
             dialog.m_SaveDlg->m_MeasureMode[0]->click();
             dialog.show();
-            m_App.Shot("burn options");
+            m_App.Shot("burn-options");
         });
         EXPECT_EQ(theApp.m_Save.Measure, 1);
         EXPECT_EQ(theApp.m_Save.MeasureMode, 0);

@@ -274,6 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, StillPath,
                          ::testing::Values(E2EIMAGECASE{24, "sample.bmp", E2eLanguage::Japanese},
                                            E2EIMAGECASE{24, "sample.bmp", E2eLanguage::English},
                                            E2EIMAGECASE{8, "grey.png", E2eLanguage::Japanese},
+                                           E2EIMAGECASE{8, "grey.png", E2eLanguage::English},
+                                           E2EIMAGECASE{16, "deep.png", E2eLanguage::Japanese},
                                            E2EIMAGECASE{16, "deep.png", E2eLanguage::English}),
                          ImageCaseName);
 

@@ -272,6 +272,21 @@ TEST(FileList, UnreadableImagesAreDoneWithoutThumbnail)
     EXPECT_FALSE(std::filesystem::exists(folder / "ThumbNail"));
 }
 
+// A picture cut short gets no thumbnail, of the reduced-scale JPEG decoder
+// nor of the readers: its cell shows an empty frame with its name rather
+// than the picture with its missing part made up.
+TEST(FileList, PicturesCutShortGetNoThumbnail)
+{
+    CTempFolder folder;
+    for (const CUTPICTURE& picture : WriteCutPictures(folder, 640, 480)) {
+        SCOPED_TRACE(picture.Cut);
+        CDibImage whole, cut;
+        EXPECT_TRUE(LoadThumbnail(FromUtf8(folder / picture.Whole).c_str(), 140, 105, &whole));
+        EXPECT_FALSE(LoadThumbnail(FromUtf8(folder / picture.Cut).c_str(), 140, 105, &cut));
+        EXPECT_TRUE(cut.IsEmpty());
+    }
+}
+
 TEST(FileList, VisibleOnlyBuildsTheMarkedEntries)
 {
     CTempFolder folder;
