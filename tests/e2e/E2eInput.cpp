@@ -94,6 +94,10 @@ void WriteHomeSetting(const std::string& home, const char16_t* section, const ch
 
 QString TourShotName(const std::string& path, int number, const char* step, bool english)
 {
+    // A name is one word to the shell and to the tour's check of its shots,
+    // also in a run that saves none.
+    if (std::strpbrk(step, " \t/") || path.find_first_of(" \t/") != std::string::npos)
+        ADD_FAILURE() << "a screenshot name with a space or a slash: " << path << " " << step;
     const char* folder = std::getenv("ZM_TOUR_SHOTS");
     if (!folder || !*folder)
         return {};
@@ -102,9 +106,6 @@ QString TourShotName(const std::string& path, int number, const char* step, bool
                              .arg(QString::fromUtf8(folder), QString::fromStdString(path))
                              .arg(number, 2, 10, QChar('0'))
                              .arg(QString::fromUtf8(step), english ? QStringLiteral("en") : QStringLiteral("ja"));
-    // A name is one word to the shell and to the tour's check of its shots.
-    if (std::strpbrk(step, " \t/") || path.find_first_of(" \t/") != std::string::npos)
-        ADD_FAILURE() << "a screenshot name with a space or a slash: " << path << " " << step;
     // Each case has screenshots of its own: a name given twice in one run
     // means one case's pictures are lost under another's.
     static std::mutex lock;

@@ -18,7 +18,7 @@
 
 namespace {
 
-FILEBYTES Bytes(const std::string& text)
+FILEBYTES AsFileBytes(const std::string& text)
 {
     return FILEBYTES(text.begin(), text.end());
 }
@@ -125,23 +125,23 @@ TEST(ImageFileEnd, EachTypeTellsACutAnywhere)
     files.push_back({DirectoryFirstTiff(64, 48, 8, true), {"tiles.tif", TiffEndsEarly}});
     for (const auto& [bytes, type] : files) {
         SCOPED_TRACE(type.Name);
-        EXPECT_FALSE(type.EndsEarly(Bytes(bytes)));
+        EXPECT_FALSE(type.EndsEarly(AsFileBytes(bytes)));
         for (const size_t keep : {size_t(10), size_t(40), bytes.size() / 3, bytes.size() * 2 / 3, bytes.size() - 1})
-            EXPECT_TRUE(type.EndsEarly(Bytes(bytes.substr(0, keep)))) << keep;
+            EXPECT_TRUE(type.EndsEarly(AsFileBytes(bytes.substr(0, keep)))) << keep;
     }
     // Bytes after the end of a JPEG or PNG are not its data.
     const std::string jpeg = files[0].first, png = files[1].first;
-    EXPECT_FALSE(JpegEndsEarly(Bytes(jpeg + "trailing")));
-    EXPECT_FALSE(PngEndsEarly(Bytes(png + "trailing")));
+    EXPECT_FALSE(JpegEndsEarly(AsFileBytes(jpeg + "trailing")));
+    EXPECT_FALSE(PngEndsEarly(AsFileBytes(png + "trailing")));
     // A JPEG with a byte other than a marker where a marker belongs is
     // damaged, not short.
-    EXPECT_FALSE(JpegEndsEarly(Bytes(jpeg.substr(0, 2) + "x" + jpeg.substr(2))));
+    EXPECT_FALSE(JpegEndsEarly(AsFileBytes(jpeg.substr(0, 2) + "x" + jpeg.substr(2))));
     // A TIFF of strips whose directory lists a strip of 0 bytes lacks it.
     std::string strips = DirectoryFirstTiff(64, 48, 8, false);
-    const FILEBYTES whole = Bytes(strips);
+    const FILEBYTES whole = AsFileBytes(strips);
     const size_t counts = ReadFileNumber(whole, 8 + 2 + 12 * 8 + 8, 4, false);  // StripByteCounts' values
     strips.replace(counts + 4, 4, std::string(4, '\0'));
-    EXPECT_TRUE(TiffEndsEarly(Bytes(strips)));
+    EXPECT_TRUE(TiffEndsEarly(AsFileBytes(strips)));
 }
 
 }  // namespace
