@@ -167,7 +167,7 @@ bool PngEndsEarly(const FILEBYTES& bytes)
 bool TiffEndsEarly(const FILEBYTES& bytes)
 {
     TIFFDIRECTORY d;
-    if (!ReadDirectory(bytes, d))
+    if (bytes.size() < 8 || !ReadDirectory(bytes, d))  // the header, or the directory
         return true;
     if (!d.offsets.present)
         return false;  // no picture data at all: damaged, not short

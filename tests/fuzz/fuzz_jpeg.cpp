@@ -1,6 +1,8 @@
 // JPEG readers: the fast path with its fallback, the classic path with the
-// EXIF orientation, the stream reader, and the EXIF parser on its own.
+// EXIF orientation, the stream reader, the EXIF parser on its own, and the
+// check of a file cut short.
 #include "imaging/DibImage.h"
+#include "imaging/ImageFileEnd.h"
 #include "imaging/JpegFile.h"
 #include "tests/fuzz/FuzzFile.h"
 
@@ -20,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (size >= 4)
         FindExifOrientation(data + 4, uint32_t(size - 4));
+    JpegEndsEarly(FILEBYTES(data, data + size));
     return 0;
 }
