@@ -55,6 +55,7 @@ struct TIFFDIRECTORY {
     uint32_t rowsPerStrip = 0, tileWidth = 0, tileLength = 0;
     TIFFENTRY offsets, byteCounts;
     bool tiled = false;
+    bool valuesPastEnd = false;  // values an entry points at lie past the end
 };
 
 uint32_t Value(const FILEBYTES& bytes, const TIFFENTRY& entry, uint32_t index, bool big)
@@ -62,13 +63,14 @@ uint32_t Value(const FILEBYTES& bytes, const TIFFENTRY& entry, uint32_t index, b
     return ReadFileNumber(bytes, entry.at + size_t(index) * entry.size, entry.size, big);
 }
 
-// False when the directory or the values it points at lie past the end.
+// The first directory; false when it lies past the end, or before the
+// header's end.
 bool ReadDirectory(const FILEBYTES& bytes, TIFFDIRECTORY& d)
 {
-    d.big = bytes[0] == 'M';
+    d.big = !bytes.empty() && bytes[0] == 'M';
     const size_t directory = ReadFileNumber(bytes, 4, 4, d.big);
     const size_t count = ReadFileNumber(bytes, directory, 2, d.big);
-    if (directory + 2 > bytes.size() || directory + 2 + count * 12 > bytes.size())
+    if (directory < 8 || directory + 2 > bytes.size() || directory + 2 + count * 12 > bytes.size())
         return false;
     for (size_t i = 0; i < count; ++i) {
         const size_t at = directory + 2 + i * 12;
@@ -77,8 +79,7 @@ bool ReadDirectory(const FILEBYTES& bytes, TIFFDIRECTORY& d)
         TIFFENTRY entry = {ReadFileNumber(bytes, at + 4, 4, d.big), size_t(type == 3 ? 2 : 4), at + 8, true};
         if (uint64_t(entry.count) * entry.size > 4)
             entry.at = ReadFileNumber(bytes, at + 8, 4, d.big);
-        if (entry.at + uint64_t(entry.count) * entry.size > bytes.size())
-            return false;
+        d.valuesPastEnd |= entry.at + uint64_t(entry.count) * entry.size > bytes.size();
         const uint32_t first = Value(bytes, entry, 0, d.big);
         switch (tag) {
         case TAG_WIDTH: d.width = first; break;
@@ -166,8 +167,12 @@ bool PngEndsEarly(const FILEBYTES& bytes)
 
 bool TiffEndsEarly(const FILEBYTES& bytes)
 {
+    if (bytes.size() < 8)
+        return true;  // the header itself
+    if (ReadFileNumber(bytes, 4, 4, bytes[0] == 'M') < 8)
+        return false;  // a directory inside the header: damaged, not short
     TIFFDIRECTORY d;
-    if (bytes.size() < 8 || !ReadDirectory(bytes, d))  // the header, or the directory
+    if (!ReadDirectory(bytes, d) || d.valuesPastEnd)
         return true;
     if (!d.offsets.present)
         return false;  // no picture data at all: damaged, not short
@@ -184,6 +189,16 @@ bool TiffEndsEarly(const FILEBYTES& bytes)
             return true;
     }
     return false;
+}
+
+bool TiffPictureSize(const FILEBYTES& bytes, int64_t& width, int64_t& height)
+{
+    TIFFDIRECTORY d;
+    if (!ReadDirectory(bytes, d) || d.width == 0 || d.length == 0)
+        return false;
+    width = d.width;
+    height = d.length;
+    return true;
 }
 
 bool BmpEndsEarly(const FILEBYTES& bytes)

@@ -20,5 +20,7 @@ bool PngEndsEarly(const FILEBYTES& bytes);
 // file's end, or whose directory lists fewer strips or tiles than its
 // picture needs (or one of 0 bytes).
 bool TiffEndsEarly(const FILEBYTES& bytes);
+// Image width and length of a TIFF's first directory; false without them.
+bool TiffPictureSize(const FILEBYTES& bytes, int64_t& width, int64_t& height);
 // A BMP shorter than its header and the rows its header claims.
 bool BmpEndsEarly(const FILEBYTES& bytes);

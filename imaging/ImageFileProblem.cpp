@@ -74,27 +74,6 @@ bool JpegSize(const FILEBYTES& head, int64_t& width, int64_t& height)
     return false;
 }
 
-// Image width (tag 256) and length (257) of a TIFF's first directory.
-bool TiffSize(const FILEBYTES& head, int64_t& width, int64_t& height)
-{
-    const bool big = head[0] == 'M';
-    const size_t directory = ReadFileNumber(head, 4, 4, big);
-    const size_t count = ReadFileNumber(head, directory, 2, big);
-    if (directory < 8 || count == 0 || directory + 2 + count * 12 > head.size())
-        return false;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t entry = directory + 2 + i * 12;
-        const uint32_t tag = ReadFileNumber(head, entry, 2, big);
-        const uint32_t type = ReadFileNumber(head, entry + 2, 2, big);
-        const uint32_t value = type == 3 ? ReadFileNumber(head, entry + 8, 2, big) : ReadFileNumber(head, entry + 8, 4, big);
-        if (tag == 256)
-            width = value;
-        else if (tag == 257)
-            height = value;
-    }
-    return width > 0 && height > 0;
-}
-
 // The size the header claims; false when it tells none.
 bool ClaimedSize(FILETYPE type, const FILEBYTES& head, int64_t& width, int64_t& height)
 {
@@ -116,7 +95,7 @@ bool ClaimedSize(FILETYPE type, const FILEBYTES& head, int64_t& width, int64_t& 
     case FILETYPE::Jpeg:
         return JpegSize(head, width, height);
     case FILETYPE::Tiff:
-        return TiffSize(head, width, height);
+        return TiffPictureSize(head, width, height);
     default:
         return false;
     }
