@@ -61,7 +61,8 @@ tjscalingfactor CoveringScale(int width, int height, SIZE size)
 }
 
 // The JPEG file decoded at a covering scale into image; false when the fast
-// decoder refuses it.
+// decoder refuses it (also for a warning, such as a file that ends before
+// its data: the readers then refuse it too, and it gets no thumbnail).
 bool DecodeJpegScaled(const char16_t* path, int32_t boxWidth, int32_t boxHeight, CDibImage* image)
 {
     CFileBuffer file;

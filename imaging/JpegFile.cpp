@@ -53,7 +53,9 @@ bool DecodeFast(const uint8_t* data, uint32_t size, CDibImage* image)
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     // Rows arrive bottom-up straight into the image.
     // CMYK and YCCK pictures have no B,G,R form: refused before the image
-    // is made.
+    // is made. TurboJPEG answers a warning with failure: a file that ends
+    // before its data ("Premature end of JPEG file") goes to the classic
+    // path, which refuses it as well.
     const bool ok = tjDecompressHeader3(tj, data, size, &width, &height, &subsampling, &colourspace) == 0
                     && colourspace != TJCS_CMYK && colourspace != TJCS_YCCK
                     && int64_t(width) * height <= kDibMaxPixels && image->Create(width, height, 24)
