@@ -38,6 +38,7 @@
 #include "tests/support/Sanitized.h"
 #include "tests/support/SimConverterBox.h"
 #include "tests/support/SimRoicBoard.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/SpotFrames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestVideoDevices.h"
@@ -420,7 +421,7 @@ constexpr const char* kTextsOnly = "texts only: the threads of these walks are o
 TEST(JapaneseWindows, StillPictureWindowsShowNoEnglish)
 {
     if (kUnderThreadSanitizer)
-        GTEST_SKIP() << kTextsOnly;
+        ZM_SKIP(SanitizerBuild) << kTextsOnly;
     CWatchdog watchdog(std::chrono::seconds(240));
     WINDOWREADING readings[2];
     for (const E2eLanguage language : {E2eLanguage::English, E2eLanguage::Japanese}) {
@@ -640,14 +641,14 @@ class JapaneseWindowsOfCamera : public ::testing::TestWithParam<LIVEWINDOWSCASE>
 TEST_P(JapaneseWindowsOfCamera, ShowNoEnglish)
 {
     if (kUnderThreadSanitizer)
-        GTEST_SKIP() << kTextsOnly;
+        ZM_SKIP(SanitizerBuild) << kTextsOnly;
     const LIVEWINDOWSCASE& c = GetParam();
     CWatchdog watchdog(std::chrono::seconds(240));
     WINDOWREADING readings[2];
     for (const LiveLanguage language : {LiveLanguage::English, LiveLanguage::Japanese}) {
         CLiveE2eApp app(std::string("jawindows-") + c.name, language, c.cameras);
         if (app.English() != (language == LiveLanguage::English))
-            GTEST_SKIP() << "the tour sets the language";
+            ZM_SKIP(OnRequest) << "the tour sets the language";
         CWindowWalk walk;
         FillFolder(DocumentsFolder());
         // Recordings as AVI files, which need no encoder of the system's.
