@@ -27,7 +27,7 @@ constexpr std::chrono::seconds kAnswerTime{5};
 // SignalCleanup.h) may take before it is ended at once.
 constexpr std::chrono::seconds kEndTime{20};
 
-std::string Describe(QWidget* widget)
+std::string DescribeWindow(QWidget* widget)
 {
     std::string text = widget->metaObject()->className();
     if (!widget->windowTitle().isEmpty())
@@ -52,7 +52,7 @@ std::string WhatTheTestWaitsFor()
             std::string open;
             for (QWidget* widget : QApplication::topLevelWidgets())
                 if (widget->isVisible() && (widget->isModal() || widget == QApplication::activePopupWidget()))
-                    open += (open.empty() ? "" : ", ") + Describe(widget);
+                    open += (open.empty() ? "" : ", ") + DescribeWindow(widget);
             answer->set_value(open.empty() ? "no modal window or popup is open; its main thread answers events"
                                            : "it waits on the modal window(s) " + open);
         },
