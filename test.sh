@@ -49,8 +49,9 @@ parts=$((jobs * 2))
 # Runs every test program of build folder $1 (or those named in
 # $ZM_PROGRAMS), split into $2 parts by GoogleTest's sharding, one process
 # per part and $processes processes at once; further arguments go to every
-# process. Each part prints its time; a process that fails prints its
-# output; one left waiting ends after $ZM_PROGRAM_TIMEOUT seconds. The
+# process. Each part prints its time and the tests it skipped, each with its
+# reason (a skip for no declared reason fails the program,
+# tests/support/SkipCheck.h); a process that fails prints its output; one left waiting ends after $ZM_PROGRAM_TIMEOUT seconds. The
 # programs whose parts take longest start first (then the others by name),
 # so that the last parts to end are short ones.
 long_programs='tests_e2e tests_drivers tests_imaging tests_view'
@@ -82,6 +83,7 @@ run_programs() {
       if GTEST_TOTAL_SHARDS=$SHARDS GTEST_SHARD_INDEX=$shard \
          timeout "${ZM_PROGRAM_TIMEOUT:-600}" "$program" --gtest_brief=1 "$@" >"$log" 2>&1; then
         echo "$name: passed in $((SECONDS - start)) s"
+        grep "^Skipped: " "$log" || true
         rm -f "$log"
       else
         echo "$name: FAILED after $((SECONDS - start)) s"

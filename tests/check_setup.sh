@@ -13,6 +13,9 @@
 #                                   it; run as root, a second user of the group (an account-less
 #                                   uid and gid) finds root's compile there and stores its own,
 #                                   and takes root's moc output from the moc cache beside it
+#   check_setup.sh compiler-cache-users-private
+#                                   the same from a copy of the checkout in a folder of mode
+#                                   0700, which the second user cannot reach
 #   check_setup.sh build-homes      a build configured again under another home and cache
 #                                   home, nothing else changed, does nothing
 set -euo pipefail
@@ -222,11 +225,12 @@ share_cache() {
 
 # Runs moc's stand-in $1 (which logs each run to $1.log) through the moc
 # cache in folder $2 for checkout $3's header src/widget.h, as a build
-# configured with the cache's umask $4 does.
+# configured with the cache's umask $4 does, with the cache's tool of
+# folder $5.
 moc_through_cache() {
-  local moc=$1 cache=$2 root=$3 mask=$4
+  local moc=$1 cache=$2 root=$3 mask=$4 tools=$5
   printf 'cache %s/moc\numask %s\n' "$cache" "$mask" >"$root/moc_cache.conf"
-  ZM_MOC_SETTINGS=$root/moc_cache.conf ZM_ROOT=$root /usr/bin/python3 "$ZM_ROOT/tools/moc_cache.py" "$moc" \
+  ZM_MOC_SETTINGS=$root/moc_cache.conf ZM_ROOT=$root /usr/bin/python3 "$tools/moc_cache.py" "$moc" \
     --output-dep-file -o "$root/build/moc_widget.cpp" "$root/src/widget.h"
 }
 
@@ -234,9 +238,14 @@ moc_through_cache() {
 # checkout $2 is stored; the second user $4 (of group $5), in checkout $3,
 # takes it from there instead of running moc, and stores what it makes.
 moc_cache_users() {
-  local cache=$1 first=$2 second=$3 user=$4 group=$5 moc mask root runs
+  local cache=$1 first=$2 second=$3 user=$4 group=$5 moc mask root runs tools=$scratch/tools
   mask=$(CCACHE_DIR=$cache ccache --get-config umask)
   moc=$scratch/moc
+  # The checkout may lie where the second user cannot reach (in root's home,
+  # in a folder of mode 0700): that user runs the cache's tool from the
+  # check's own folder.
+  install -d -m 755 "$tools"
+  install -m 644 "$ZM_ROOT/tools/moc_cache.py" "$tools/"
   # Called "--output-dep-file -o <output> <header>", as the cache calls it.
   cat >"$moc" <<EOT
 #!$BASH
@@ -250,12 +259,12 @@ EOT
   for root in "$first" ${user:+"$second"}; do
     printf 'class Widget { Q_OBJECT };\n' >"$root/src/widget.h"
   done
-  moc_through_cache "$moc" "$cache" "$first" "$mask" || fail "root's moc through the cache failed"
+  moc_through_cache "$moc" "$cache" "$first" "$mask" "$tools" || fail "root's moc through the cache failed"
   [ -n "$user" ] || return 0
   chown "$user:$user" "$second/src/widget.h"
   export -f moc_through_cache
-  setpriv --reuid="$user" --regid="$user" --groups="$group" env ZM_ROOT="$ZM_ROOT" \
-    "$BASH" -c 'moc_through_cache "$@"' _ "$moc" "$cache" "$second" "$mask" ||
+  setpriv --reuid="$user" --regid="$user" --groups="$group" \
+    "$BASH" -c 'moc_through_cache "$@"' _ "$moc" "$cache" "$second" "$mask" "$tools" ||
     fail "the second user's moc through the shared cache failed"
   runs=$(wc -l <"$moc.log")
   [ "$runs" -eq 1 ] || fail "moc ran $runs times for one header in two checkouts: the second user did not find root's output"
@@ -310,6 +319,18 @@ compiler_cache_users() {
   [ -z "$unwritable" ] || fail "the cache holds what the group cannot write to: $unwritable"
 }
 
+# The check of the shared cache, from a copy of this checkout's set-up in a
+# folder only its owner reaches (as a clone in root's home or in a folder
+# of mktemp -d is): the second user gets all it needs elsewhere.
+compiler_cache_users_private() {
+  local clone=$work/private/checkout output
+  install -d -m 700 "$work/private"
+  mkdir "$clone"
+  tar -C "$ZM_ROOT" -cf - tools tests/check_setup.sh | tar -C "$clone" -xf -
+  output=$(cd "$clone" && "$BASH" tests/check_setup.sh compiler-cache-users 2>&1) ||
+    fail "the check of the shared cache failed in a folder of mode 0700: $output"
+}
+
 # A project of one Qt class in folder $1, its moc run through the moc cache
 # as the program's build runs it.
 make_qt_checkout() {
@@ -352,6 +373,7 @@ case $1 in
   packages) packages ;;
   compiler-cache) compiler_cache ;;
   compiler-cache-users) compiler_cache_users ;;
+  compiler-cache-users-private) compiler_cache_users_private ;;
   build-homes) build_homes ;;
   *) fail "unknown check $1" ;;
 esac

@@ -13,7 +13,9 @@
 #   check_test_run.sh programs    a run takes the executable tests_<name> files of a build as its
 #                                 test programs, not what an interrupted link left beside them
 #   check_test_run.sh killed      a run, and the loaded-runs tool, ended by SIGKILL: every process
-#                                 of it ends, and its folders and the entries with its mark go
+#                                 of it ends, and its folders and the entries with its mark go,
+#                                 never while a process of the run goes on, also when the
+#                                 run's shell is killed the moment the run starts
 #   check_test_run.sh stale       a run removes what test programs left when they could not: those
 #                                 started by hand (mark pid<N>, process N gone) and those of a run
 #                                 that is gone with them (mark run<R>, R, the program and every
@@ -228,6 +230,7 @@ killed() {
   nothing_marked_left "the killed run" "run$runner"
   others_stayed "the killed run" "$others"
   rm -f $others "$pids"
+  killed_as_it_starts
 
   # The loaded-runs tool, from a copy of the checkout whose test program
   # makes an entry with its mark and waits.
@@ -253,6 +256,30 @@ exec sleep 600'
   [ -z "$(ls -A "$caller_tmp")" ] || fail "the killed loaded-runs tool left $(ls -A "$caller_tmp")"
   nothing_marked_left "the killed loaded-runs tool" "$mark"
   others_stayed "the killed loaded-runs tool" "$others"
+}
+
+# A run whose shell is killed as the run starts: the moment its shell would
+# tell the guard of the run's session (a stand-in of the telling kills it
+# then), or else the moment its command starts (the command kills it). The
+# command goes on, and must not outlive its home (which the guard removes
+# once it has ended every process of the run): it says so in
+# $work/outlived when it does.
+killed_as_it_starts() {
+  local home=$work/home-at-start outlived=$work/outlived runner
+  mkdir -p "$home"
+  printf '%s\n' "kill -KILL \$PPID" \
+    "for ((tenths = 0; tenths < 600; tenths++)); do [ -d '$home' ] || break; sleep 0.1; done" \
+    "[ -d '$home' ] || : >'$outlived'" >"$work/run-at-start"
+  bash -c 'source "$1"; zm_run_folders=("$2")
+           zm_tell_guard() { [[ $2 != session* ]] || kill -KILL $BASHPID; echo "$2" >&"$1"; }
+           zm_run_in_session bash "$3"' _ \
+    "$ZM_TOOLS/testrun.sh" "$home" "$work/run-at-start" &
+  runner=$!
+  disown
+  await_end "$runner" || fail "the run's shell killed as it started still runs"
+  await_run_end "run$runner"
+  [ ! -e "$outlived" ] || fail "a run killed as it started lost its home while it went on"
+  [ ! -e "$home" ] || fail "a run killed as it started left its home"
 }
 
 # Writes the stand-in program $1, a bash script with the body $2.

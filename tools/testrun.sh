@@ -72,17 +72,21 @@ zm_end_session() {
 zm_run_in_session() {
   local leader rc guard
   export ZM_TEST_RUN=run$BASHPID
-  # The guard reads a pipe whose writing end only this shell holds: the end
-  # of the input is the end of this shell, however it came. It runs in a
+  # The guard reads a pipe whose writing end only this shell holds (and the
+  # run's leader, until it has told its session): the end of the input is
+  # the end of this shell, however it came. It runs in a
   # session of its own, so that what ends this shell's process group or
   # session does not end it too.
   exec {guard}> >(exec setsid "$BASH" -c 'source "$1"; shift; zm_guard_run "$@"' _ \
     "$zm_testrun_file" "$ZM_TEST_RUN" ${zm_run_folders[@]+"${zm_run_folders[@]}"} >/dev/null 2>&1)
   # A background job of a script is never a process group leader, so setsid
-  # makes the job itself the leader: its process id is the session's.
-  setsid "$@" {guard}>&- &
+  # makes the job itself the leader: its process id is the session's. The
+  # leader tells the guard its session before it becomes the command: a
+  # SIGKILL of this shell at any moment finds the guard knowing every
+  # process of the run that runs.
+  setsid "$BASH" -c 'source "$1"; zm_guard=$2; shift 2; zm_tell_guard "$zm_guard" "session $$"
+                     exec "$@" {zm_guard}>&-' _ "$zm_testrun_file" "$guard" "$@" &
   leader=$!
-  zm_tell_guard "$guard" "session $leader"
   # shellcheck disable=SC2064
   trap "trap - INT TERM HUP; echo 'Interrupted: ending the tests.' >&2; zm_end_session $leader
         zm_remove_run_entries $ZM_TEST_RUN; zm_tell_guard $guard ended; exit 130" INT TERM HUP
@@ -104,7 +108,8 @@ zm_tell_guard() {
 }
 
 # zm_guard_run <mark> [folder...]: the guard of a run (zm_run_in_session),
-# reading what the run's shell tells it: "session <id>", then "ended" once
+# reading what the run tells it: "session <id>" (from the session's leader,
+# before the run's command starts), then "ended" (from the run's shell) once
 # the run has ended and its shell has done what its end asks. When its input
 # ends without "ended" (the shell was killed), it ends every process of the
 # run's session and removes the folders and the entries with the mark.

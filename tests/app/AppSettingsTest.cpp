@@ -7,6 +7,7 @@
 #include "platform/WideText.h"
 #include "tests/support/GermanLocale.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -312,7 +313,7 @@ TEST_F(AppSettings, NumbersIgnoreTheUserLocale)
 {
     const zmtest::CGermanLocale german;
     if (!german.Active())
-        GTEST_SKIP() << "no German locale to test with";
+        ZM_SKIP(MachineLacks) << "a German locale";
     auto app = Start();
     app->m_Camera[0].m_AIArea[0] = 0.25;
     app->m_Camera[0].m_ExposureEx = 0.5;

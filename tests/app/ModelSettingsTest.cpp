@@ -13,6 +13,7 @@
 #include "tests/support/GermanLocale.h"
 #include "tests/support/RecordingDrivers.h"
 #include "tests/support/SimCameras.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -432,7 +433,7 @@ TEST_F(ModelSettings, ExportFileTextIsTheSameUnderAGermanLocale)
 {
     CGermanLocale german;
     if (!german.Active())
-        GTEST_SKIP() << "no German locale to test with";
+        ZM_SKIP(MachineLacks) << "a German locale";
     CCameraContext camera;
     FillSettings(camera);
     camera.m_AIArea[0] = 0.25;

@@ -15,6 +15,7 @@
 #include "tests/dialogs/MeasureSetTestSupport.h"
 #include "tests/support/GermanLocale.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/TempFolder.h"
 
 #include <QCheckBox>
@@ -550,7 +551,7 @@ TEST_F(CalibSetDlgTest, LengthsKeepTheirPointUnderAGermanLocale)
 {
     const zmtest::CGermanLocale german;
     if (!german.Active())
-        GTEST_SKIP() << "no German locale";
+        ZM_SKIP(MachineLacks) << "a German locale";
     SCALEPARAM* scale = AddCalibration(u"Default");
     scale->x = 2.5;
     CCalibSetDlg dialog(&m_Env.m_Main);

@@ -38,8 +38,10 @@
 #include "tests/support/Sanitized.h"
 #include "tests/support/SimConverterBox.h"
 #include "tests/support/SimRoicBoard.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/SpotFrames.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/TestVideoDevices.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
@@ -61,10 +63,12 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <shared_mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -358,17 +362,22 @@ void WalkStillPicture(CE2eApp& app, CWindowWalk& walk, CMainDlg& main, const QSt
     walk.Open(QStringLiteral("delete all counts"), [&] { app.ClickItem(kWalkCountDeleteItem); });
 }
 
+// The window a text's key names: "<station> | <window>".
+QString WindowOf(const QString& key)
+{
+    return key.section(QStringLiteral(" | "), 0, 1);
+}
+
 // The windows (station and window) of a reading that the other did not read.
 std::vector<std::string> Unmatched(const WINDOWREADING& texts, const WINDOWREADING& other)
 {
-    const auto windowOf = [](const QString& key) { return key.section(QStringLiteral(" | "), 0, 1); };
     std::set<QString> read;
     for (const auto& [key, text] : other)
-        read.insert(windowOf(key));
+        read.insert(WindowOf(key));
     std::set<std::string> unmatched;
     for (const auto& [key, text] : texts)
-        if (!read.count(windowOf(key)))
-            unmatched.insert(windowOf(key).toStdString());
+        if (!read.count(WindowOf(key)))
+            unmatched.insert(WindowOf(key).toStdString());
     return {unmatched.begin(), unmatched.end()};
 }
 
@@ -403,6 +412,40 @@ void ExpectShownWhole(const CWindowWalk& walk, bool english)
     EXPECT_EQ(Lines(cut), "") << "texts not shown whole in the " << (english ? "English" : "Japanese") << " program";
 }
 
+// The windows ("<station> | <window>") each walk must open, by the walk's
+// name (kStillWalk, or a camera case's): tests/data/window_walk.txt, a line
+// "<walk>: <station> | <window>" each.
+using WALKWINDOWS = std::map<std::string, std::set<std::string>>;
+WALKWINDOWS WindowsToOpen()
+{
+    WALKWINDOWS windows;
+    std::istringstream lines(ReadFileBytes(TestDataDir() + "/window_walk.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t colon = line.find(": ");
+        if (!line.starts_with('#') && colon != std::string::npos)
+            windows[line.substr(0, colon)].insert(line.substr(colon + 2));
+    }
+    return windows;
+}
+
+constexpr const char* kStillWalk = "still";
+
+// The walk of that name opened every window of its list.
+void ExpectOpenedItsWindows(const std::string& walkName, const WINDOWREADING& reading, bool english)
+{
+    std::set<std::string> opened;
+    for (const auto& [key, text] : reading)
+        opened.insert(WindowOf(key).toStdString());
+    WALKWINDOWS listed = WindowsToOpen();
+    std::vector<std::string> missing;
+    for (const std::string& window : listed[walkName])
+        if (!opened.count(window))
+            missing.push_back(window);
+    EXPECT_EQ(Lines(missing), "") << "windows the walk \"" << walkName
+                                  << "\" must open (tests/data/window_walk.txt) and did not, in the "
+                                  << (english ? "English" : "Japanese") << " program";
+}
+
 // The readings of one walk in Japanese (0) and English (1): the same places
 // read, and no English text in the Japanese program.
 void ExpectNoEnglish(const WINDOWREADING (&readings)[2])
@@ -420,7 +463,7 @@ constexpr const char* kTextsOnly = "texts only: the threads of these walks are o
 TEST(JapaneseWindows, StillPictureWindowsShowNoEnglish)
 {
     if (kUnderThreadSanitizer)
-        GTEST_SKIP() << kTextsOnly;
+        ZM_SKIP(SanitizerBuild) << kTextsOnly;
     CWatchdog watchdog(std::chrono::seconds(240));
     WINDOWREADING readings[2];
     for (const E2eLanguage language : {E2eLanguage::English, E2eLanguage::Japanese}) {
@@ -430,8 +473,9 @@ TEST(JapaneseWindows, StillPictureWindowsShowNoEnglish)
         CWindowWalk walk;
         app.Run([&](CMainDlg& main) { WalkStillPicture(app, walk, main, QString::fromStdString(picture)); });
         readings[language == E2eLanguage::English ? 1 : 0] = walk.Texts();
-        WriteIfAsked("still", walk.Texts(), language == E2eLanguage::English);
+        WriteIfAsked(kStillWalk, walk.Texts(), language == E2eLanguage::English);
         ExpectShownWhole(walk, language == E2eLanguage::English);
+        ExpectOpenedItsWindows(kStillWalk, walk.Texts(), language == E2eLanguage::English);
     }
     ExpectNoEnglish(readings);
 }
@@ -640,14 +684,14 @@ class JapaneseWindowsOfCamera : public ::testing::TestWithParam<LIVEWINDOWSCASE>
 TEST_P(JapaneseWindowsOfCamera, ShowNoEnglish)
 {
     if (kUnderThreadSanitizer)
-        GTEST_SKIP() << kTextsOnly;
+        ZM_SKIP(SanitizerBuild) << kTextsOnly;
     const LIVEWINDOWSCASE& c = GetParam();
     CWatchdog watchdog(std::chrono::seconds(240));
     WINDOWREADING readings[2];
     for (const LiveLanguage language : {LiveLanguage::English, LiveLanguage::Japanese}) {
         CLiveE2eApp app(std::string("jawindows-") + c.name, language, c.cameras);
         if (app.English() != (language == LiveLanguage::English))
-            GTEST_SKIP() << "the tour sets the language";
+            ZM_SKIP(OnRequest) << "the tour sets the language";
         CWindowWalk walk;
         FillFolder(DocumentsFolder());
         // Recordings as AVI files, which need no encoder of the system's.
@@ -657,11 +701,33 @@ TEST_P(JapaneseWindowsOfCamera, ShowNoEnglish)
         readings[app.English() ? 1 : 0] = walk.Texts();
         WriteIfAsked(c.name, walk.Texts(), app.English());
         ExpectShownWhole(walk, app.English());
+        ExpectOpenedItsWindows(c.name, walk.Texts(), app.English());
     }
     ExpectNoEnglish(readings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cameras, JapaneseWindowsOfCamera, ::testing::ValuesIn(LiveWindowsCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The walks that must open the listed windows are there: a case removed
+// fails naming each window that only it opened; a walk without a list of
+// its windows fails too.
+TEST(JapaneseWindows, EveryWindowToOpenHasItsWalk)
+{
+    std::set<std::string> walks = {kStillWalk};
+    for (const LIVEWINDOWSCASE& c : LiveWindowsCases())
+        walks.insert(c.name);
+    const WALKWINDOWS listed = WindowsToOpen();
+    std::vector<std::string> orphaned, unlisted;
+    for (const auto& [walk, windows] : listed)
+        if (!walks.count(walk))
+            for (const std::string& window : windows)
+                orphaned.push_back(walk + ": " + window);
+    for (const std::string& walk : walks)
+        if (!listed.count(walk))
+            unlisted.push_back(walk);
+    EXPECT_EQ(Lines(orphaned), "") << "windows no walk opens any more (tests/data/window_walk.txt): their walk is gone";
+    EXPECT_EQ(Lines(unlisted), "") << "walks without a list of the windows they must open in tests/data/window_walk.txt";
+}
 
 }  // namespace

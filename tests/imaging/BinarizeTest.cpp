@@ -8,6 +8,7 @@
 #include "imaging/CpuInfo.h"
 #include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
+#include "tests/support/SkipReason.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST(ConvertFromRgb, WorkedExamples)
 TEST(ConvertFromRgb, VectorKernelsEqualPlainOnEveryColour)
 {
     if (!(NativeCpuFeatures() & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
+        ZM_SKIP(MachineLacks) << "AVX2";
     // Every blue, green, red combination of 3-byte pixels (every fifth blue
     // level of 4-byte ones), one blue value a row of 65536 pixels.
     for (int32_t pixelBytes : {3, 4}) {
@@ -236,7 +237,7 @@ TEST(ConvertFromRgb, VectorKernelsEqualPlainOnEveryColour)
 TEST(ConvertFromRgb, VectorKernelsHandleEveryRowLength)
 {
     if (!(NativeCpuFeatures() & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
+        ZM_SKIP(MachineLacks) << "AVX2";
     std::mt19937 rng(9);
     std::vector<uint8_t> src(80 * 4);
     for (auto& v : src)

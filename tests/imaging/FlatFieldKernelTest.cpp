@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "imaging/CpuInfo.h"
+#include "tests/support/SkipReason.h"
 
 namespace {
 
 TEST(FlatFieldKernel, VectorSpansGiveThePlainPixels)
 {
     if (!(NativeCpuFeatures() & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
+        ZM_SKIP(MachineLacks) << "AVX2";
     std::mt19937 random(75);
     std::uniform_int_distribution<int32_t> any(0, 65535);
     for (int32_t shift : {0, 4})
@@ -45,7 +46,7 @@ TEST(FlatFieldKernel, VectorSpansGiveThePlainPixels)
 TEST(FlatFieldKernel, ManyRandomSamplesGiveThePlainPixels)
 {
     if (!(NativeCpuFeatures() & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
+        ZM_SKIP(MachineLacks) << "AVX2";
     std::mt19937 random(7500);
     std::uniform_int_distribution<int32_t> any(0, 65535);
     std::uniform_int_distribution<int32_t> near(0, 40);
@@ -72,7 +73,7 @@ TEST(FlatFieldKernel, ManyRandomSamplesGiveThePlainPixels)
 TEST(FlatFieldKernel, OtherScalesAreLeftToThePlainKernel)
 {
     if (!(NativeCpuFeatures() & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
+        ZM_SKIP(MachineLacks) << "AVX2";
     std::vector<uint16_t> dark(16, 100), bright(16, 200), pixels(16, 150);
     EXPECT_EQ(FlatFieldSpan16Avx2(pixels.data(), dark.data(), bright.data(), 16, 1, 0, 1000.0), 0);
     EXPECT_EQ(pixels, std::vector<uint16_t>(16, 150));

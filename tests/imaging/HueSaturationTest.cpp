@@ -10,6 +10,7 @@
 #include "imaging/kernels/HslKernels.h"
 #include "imaging/CpuInfo.h"
 #include "tests/support/RawImage.h"
+#include "tests/support/SkipReason.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ TEST(HueSaturationConcurrency, TwoWindowsWithDifferentSettings)
 TEST(HueSaturation, VectorByteRuleEqualsPlain)
 {
     if (!(NativeCpuFeatures() & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
+        ZM_SKIP(MachineLacks) << "AVX2";
     struct Setting {
         int32_t hue, saturation, lightness, blueStep;
     };

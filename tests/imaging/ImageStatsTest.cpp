@@ -10,6 +10,7 @@
 #include "imaging/kernels/StatsKernels.h"
 #include "tests/support/KernelWords.h"
 #include "tests/support/RawImage.h"
+#include "tests/support/SkipReason.h"
 
 namespace {
 
@@ -371,7 +372,7 @@ TEST(EdgeStrength, AnyKernelWeights)
 TEST(EdgeStrength, VectorKernelEqualsPlain)
 {
     if (!(NativeCpuFeatures() & CPU_AVX2))
-        GTEST_SKIP() << "no AVX2";
+        ZM_SKIP(MachineLacks) << "AVX2";
     std::mt19937 rng(4);
     const int32_t width = 150;
     std::vector<uint8_t> rows(3 * width);

@@ -9,6 +9,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Sanitized.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VideoReader.h"
 
@@ -392,7 +393,7 @@ TEST_F(Mp4WriterTest, EncodingRunsBelowTheCallersPriorityAndEndsWithTheFile)
 {
     const int own = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
     if (own >= 19)
-        GTEST_SKIP() << "the tests already run at the lowest priority";
+        ZM_SKIP(MachineLacks) << "a priority below the tests' own (they run at the lowest)";
     // What the recording hands to GLib's shared pool runs on a thread
     // started from its own (a user's account cannot raise a lowered thread's
     // priority again); earlier writers left no lowered thread either.

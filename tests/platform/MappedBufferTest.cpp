@@ -1,6 +1,7 @@
 #include "platform/MappedBuffer.h"
 
 #include "tests/support/Sanitized.h"
+#include "tests/support/SkipReason.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST(MappedBuffer, BlocksMadeInOnePieceAreApartAndEachBetweenGuards)
 TEST(MappedBuffer, AUseOfARingGivenBackFaultsUnderAddressSanitizer)
 {
 #if !defined(ZM_TEST_ADDRESS_SANITIZED)
-    GTEST_SKIP() << "without AddressSanitizer the addresses are given back at once";
+    ZM_SKIP(SanitizerBuild) << "without AddressSanitizer the addresses are given back at once";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const size_t bytes : {size_t(100), size_t(30 << 20)}) {

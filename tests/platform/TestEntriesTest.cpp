@@ -13,6 +13,7 @@
 #include "tests/support/Sanitized.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SimRoicBoard.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/StderrCapture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFx3Table.h"
@@ -421,7 +422,7 @@ TEST(SignalledTestProgram, StartedAgainMakesEntriesAndWaits)
 {
     const char* mode = std::getenv(kSignalledProgramVariable);
     if (!mode)
-        GTEST_SKIP() << "runs in the program SignalledTestProgram.AnEndingSignalRemovesTheProgramsEntries starts";
+        ZM_SKIP(OtherProcessHalf) << "the program SignalledTestProgram.AnEndingSignalRemovesTheProgramsEntries starts";
     const CTempFolder folder;
     WriteFileBytes(folder / "kept", "kept");
     zmtest::CSimRoicBoard board;

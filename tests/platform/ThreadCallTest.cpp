@@ -4,6 +4,7 @@
 #include "platform/ThreadCall.h"
 #include "tests/support/Await.h"
 #include "tests/support/Sanitized.h"
+#include "tests/support/SkipReason.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -59,7 +60,7 @@ TEST(ThreadCallConcurrency, RunsOnTheObjectsThreadOrReturnsWhenDropped)
 TEST(ThreadCall, AUseOfADeliveredCallEventIsReportedUnderAddressSanitizer)
 {
 #if !defined(ZM_TEST_ADDRESS_SANITIZED)
-    GTEST_SKIP() << "without AddressSanitizer a freed block is not watched";
+    ZM_SKIP(SanitizerBuild) << "without AddressSanitizer a freed block is not watched";
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include "tests/support/SkipReason.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestPaths.h"
 
@@ -476,7 +477,7 @@ TEST_F(MainDlgTest, StatusBarSlidesInAtTheBottomEdge)
     const int bottom = m_Screen.bottom - m_Screen.top;
     QCursor::setPos(edge);
     if (QCursor::pos() != edge)
-        GTEST_SKIP() << "the platform does not move the cursor";
+        ZM_SKIP(MachineLacks) << "a platform that moves the cursor";
     dialog.OnTimer100();
     EXPECT_EQ(dialog.m_Slid, 1);
     EXPECT_EQ(dialog.m_StatusBar->geometry().bottom() + 1, bottom);

@@ -1,6 +1,7 @@
 #include "tests/support/Watchdog.h"
 
 #include "tests/support/Sanitized.h"
+#include "tests/support/TestTimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ CWatchdog::CWatchdog(std::chrono::seconds given, std::function<std::string()> re
     const std::chrono::seconds limit = given * kSanitizerSlowdown;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_Test = info ? std::string(info->test_suite_name()) + "." + info->name() : "a test";
+    CTestTimeLimit::OwnWatchdogStarted();
     m_Thread = std::thread([this, limit, report = std::move(report)] { Watch(limit, report); });
 }
 
@@ -27,6 +29,7 @@ CWatchdog::~CWatchdog()
     }
     m_Finish.notify_all();
     m_Thread.join();
+    CTestTimeLimit::OwnWatchdogEnded();
 }
 
 // The rounds told are looked at kLooksPerLimit times within the limit: a

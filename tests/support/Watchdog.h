@@ -4,7 +4,8 @@
 // message naming the test, so a hang fails that test instead of stalling the
 // whole run. A test that runs many rounds calls Progress() after each: it
 // then may take as long as its rounds need on a busy machine, and only a
-// round that stalls ends it.
+// round that stalls ends it. While one watches, the test time limit of the
+// test program (TestTimeLimit.h) leaves the test to it.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

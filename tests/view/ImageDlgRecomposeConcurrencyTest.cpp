@@ -1,17 +1,28 @@
 // A live or triggered window whose camera sends no new frame composes its
 // last frame again when the view changes: a scroll and a zoom step show in
 // the back buffer at once, with no frame drawn meanwhile, after view changes
-// that raced the frames of a triggered camera and of a free-running one.
+// that raced the frames of a triggered camera and of a free-running one; so
+// do the window's new width as the main window's divider is dragged beside
+// it, and the pixels of a screen of another scale it is moved to.
 // Run under ThreadSanitizer by ./test.sh --tsan.
+#include "tests/support/ChildProgram.h"
+#include "tests/support/SkipReason.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestPaths.h"
 #include "tests/view/CaptureFixtures.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -35,6 +46,7 @@ protected:
     {
         CaptureWindowTest::SetUp();
         theApp.m_Zoom[0] = 100;
+        m_MoveKept = theApp.m_Design.Move;
         theApp.m_Design.Move = 0;
         m_Window->Create(&m_Host);
         m_Host.resize(400, 300);
@@ -45,6 +57,7 @@ protected:
     {
         CaptureWindowTest::TearDown();
         theApp.m_Zoom[0] = 100;
+        theApp.m_Design.Move = m_MoveKept;
     }
 
     // A camera of the scene's squares, started in `mode`.
@@ -74,17 +87,19 @@ protected:
     }
 
     // Whether the back buffer shows `plain` (the frame at 100 % from its top
-    // left corner, stamps included) at the window's view now, compared to
-    // the right of the frames' numbers: the empty text when it does.
-    std::string Mismatch(const QImage& plain) const
+    // left corner, stamps included, on a screen of scale 1) at the window's
+    // view now, on a screen of `ratio` device pixels a window unit, compared
+    // to the right of the frames' numbers: the empty text when it does.
+    std::string Mismatch(const QImage& plain, int ratio = 1) const
     {
         const QImage shown = m_Window->GetBackBuffer();
         const VIEWSTATE view = m_Window->GetViewState();
-        const QSize picture = m_Window->PictureControl()->size();
+        const QSize picture = m_Window->PictureControl()->size() * ratio;
         if (shown.size() != picture)
             return "a back buffer of " + std::to_string(shown.width()) + " x " + std::to_string(shown.height()) +
-                   " for a picture of " + std::to_string(picture.width()) + " x " + std::to_string(picture.height());
-        const int z = int(view.Zoom);
+                   " for a picture of " + std::to_string(picture.width()) + " x " + std::to_string(picture.height()) +
+                   " device pixels";
+        const int z = int(view.Zoom) * ratio;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x) {
                 const int ix = x / z - int(view.ScrollX), iy = y / z - int(view.ScrollY);
@@ -129,8 +144,36 @@ protected:
         }
     }
 
+    // A live window whose camera sent frames and then stopped: the last one
+    // is composed. Answers the camera.
+    CSimJ5Camera* StartWaitingLiveWindow()
+    {
+        CSimJ5Camera* sim = Start<CSimJ5Camera>(CAPTURE_LIVE);
+        sim->source.SetFrameRate(200);
+        EXPECT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
+        sim->source.Hold(true);
+        EXPECT_TRUE(WaitUntil([&] {
+            const int64_t captured = m_Window->m_CaptureCount.load();
+            return captured > 0 && m_Window->ComposedFrameCount() == captured;
+        })) << PipelineReport(*m_Window, sim);
+        return sim;
+    }
+
+    // The frame as 100 % shows it from its corner, unscrolled.
+    QImage PlainFrame()
+    {
+        Zoom(100);
+        Scroll(0);
+        EXPECT_TRUE(WaitUntil([&] { return m_Window->GetBackBuffer().size() == m_Window->PictureControl()->size(); }));
+        return m_Window->GetBackBuffer();
+    }
+
     QWidget m_Host;
+    int32_t m_MoveKept = 0;
 };
+
+// Set in the process that LiveWindowMovedToAScreenOfScaleTwo starts.
+constexpr char kTwoScreensVariable[] = "ZM_TEST_TWO_SCREENS";
 
 TEST_F(ImageDlgRecomposeConcurrency, TriggeredWindowWaitingForItsTrigger)
 {
@@ -170,6 +213,76 @@ TEST_F(ImageDlgRecomposeConcurrency, LiveWindowWhoseCameraStoppedSending)
         return captured > 0 && m_Window->ComposedFrameCount() == captured;
     })) << PipelineReport(*m_Window, sim);
     ExpectViewFollowedWithoutFrames([&] { return m_Window->m_CaptureCount.load(); });
+}
+
+// The main window's divider dragged beside a live window whose camera
+// stopped sending: the window is laid out at each new width, and its last
+// frame composed again at that width at once, with no frame drawn meanwhile.
+// The main window drags the divider with the windows' moving on (the
+// design's "Move"), and with it off when a window is resized otherwise.
+TEST_F(ImageDlgRecomposeConcurrency, WaitingWindowBesideADraggedDivider)
+{
+    CSimJ5Camera* sim = StartWaitingLiveWindow();
+    const QImage plain = PlainFrame();
+    const int64_t frames = m_Window->m_CaptureCount.load();
+    for (const int32_t move : {1, 0}) {
+        theApp.m_Design.Move = move;
+        for (const int width : {170, 120, 190}) {
+            m_Window->setGeometry(0, 0, width, 150);
+            ASSERT_TRUE(WaitUntil([&] { return Mismatch(plain).empty(); }))
+                << "moving " << move << ", " << width << " wide: " << Mismatch(plain) << "\n"
+                << PipelineReport(*m_Window, sim);
+        }
+    }
+    EXPECT_EQ(m_Window->m_CaptureCount.load(), frames) << "a frame came meanwhile";
+}
+
+// The half of LiveWindowMovedToAScreenOfScaleTwo that runs on two screens,
+// of scale 1 and 2: a live window whose camera stopped sending, moved from
+// the first to the second, composes its last frame again at the second
+// one's pixels (each frame pixel a block of 2 x 2), with no frame drawn
+// meanwhile.
+TEST_F(ImageDlgRecomposeConcurrency, LiveWindowMovedToTheSecondScreen)
+{
+    if (!std::getenv(kTwoScreensVariable))
+        ZM_SKIP(OtherProcessHalf) << "ImageDlgScreenScaleConcurrency.LiveWindowMovedToAScreenOfScaleTwo starts it";
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    ASSERT_EQ(m_Host.screen(), screens[0]);
+    ASSERT_EQ(screens[1]->devicePixelRatio(), 2.0);
+    CSimJ5Camera* sim = StartWaitingLiveWindow();
+    const QImage plain = PlainFrame();
+    const int64_t frames = m_Window->m_CaptureCount.load();
+    m_Host.windowHandle()->setScreen(screens[1]);
+    EXPECT_TRUE(WaitUntil([&] { return Mismatch(plain, 2).empty(); }))
+        << "on the second screen: " << Mismatch(plain, 2) << "\n"
+        << PipelineReport(*m_Window, sim);
+    EXPECT_EQ(m_Window->m_CaptureCount.load(), frames) << "a frame came meanwhile";
+}
+
+// A window moved to a screen of another scale, on the off-screen platform
+// with two screens (of scale 1 and 2, told by their dots per inch), as Qt
+// tells a window of a screen change: this test program run again on them,
+// for the half above.
+TEST(ImageDlgScreenScaleConcurrency, LiveWindowMovedToAScreenOfScaleTwo)
+{
+    const CTempFolder folder;
+    const std::string screens = folder / "screens.json", output = folder / "output.txt";
+    WriteFileBytes(screens,
+                   R"({"screens": [{"name": "one", "x": 0, "y": 0, "width": 800, "height": 600,)"
+                   R"( "logicalDpi": 96, "logicalBaseDpi": 96},)"
+                   R"( {"name": "two", "x": 800, "y": 0, "width": 800, "height": 600,)"
+                   R"( "logicalDpi": 192, "logicalBaseDpi": 96}]})");
+    const std::string half = "ImageDlgRecomposeConcurrency.LiveWindowMovedToTheSecondScreen";
+    const int exitCode = RunChildProgram(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                         {"--gtest_filter=" + half, "--gtest_brief=0"},
+                                         {"QT_QPA_PLATFORM=offscreen:configfile=" + screens,
+                                          std::string(kTwoScreensVariable) + "=1", "GTEST_TOTAL_SHARDS=1",
+                                          "GTEST_SHARD_INDEX=0"},
+                                         output, std::chrono::minutes(3));
+    const std::string said = ReadFileBytes(output);
+    EXPECT_EQ(exitCode, 0) << said;
+    EXPECT_NE(said.find("[       OK ] " + half), std::string::npos) << "the half did not run: " << said;
 }
 
 }  // namespace

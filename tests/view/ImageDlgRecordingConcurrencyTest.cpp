@@ -6,6 +6,7 @@
 #include "platform/WideText.h"
 #include "tests/support/Await.h"
 #include "tests/support/MessageBoxRecorder.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/TempFolder.h"
 #include "view/ImageDlg.h"
 
@@ -43,13 +44,13 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     zmtest::CWatchdog watchdog(std::chrono::seconds(240));
     const RECORDINGCASE param = GetParam();
     if (param.Option == 1 && !MediaStartup())
-        GTEST_SKIP() << "no media framework";
+        ZM_SKIP(MachineLacks) << "the media framework";
 #if defined(__SANITIZE_THREAD__)
     // The MP4 pipeline recycles its buffers between its own threads through
     // GLib's queues, which ThreadSanitizer cannot see: every filled buffer
     // would be reported. The plain and AddressSanitizer runs keep the case.
     if (param.Option == 1)
-        GTEST_SKIP() << "media buffers are handed over where ThreadSanitizer cannot see";
+        ZM_SKIP(SanitizerBuild) << "media buffers are handed over where ThreadSanitizer cannot see";
 #endif
     CTempFolder folder;
     CMessageBoxRecorder boxes;

@@ -8,6 +8,7 @@
 #include "tests/support/DoubleClick.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SkipReason.h"
 #include "tests/view/ThumbnailTestSupport.h"
 #include "view/ThumbnailDlg.h"
 #include "view/ThumbnailLayout.h"
@@ -621,7 +622,7 @@ TEST_F(ThumbnailStripTest, GrabForViewing)
 {
     const QByteArray out = qgetenv("ZM_STRIP_GRAB_DIR");
     if (out.isEmpty())
-        GTEST_SKIP() << "ZM_STRIP_GRAB_DIR not set";
+        ZM_SKIP(OnRequest) << "set ZM_STRIP_GRAB_DIR to grab the strip";
     ASSERT_TRUE(WriteImageFile(m_Folder, "横長.jpg", 1600, 900, 0x2080E0));
     ASSERT_TRUE(WriteImageFile(m_Folder, "portrait.png", 300, 600, 0x30C050));
     ASSERT_TRUE(WriteImageFile(m_Folder, "measured.bmp", 640, 480, 0x804020));

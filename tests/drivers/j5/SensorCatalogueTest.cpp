@@ -3,6 +3,7 @@
 // rows pinned by hand, and the answers that depend on the class.
 #include "drivers/j5/sensors/SensorFactory.h"
 #include "tests/drivers/j5/SensorTestSupport.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +207,7 @@ TEST(SensorCatalogue, EveryClassAnswersAsTheSnapshotRecords)
     const std::string dump = DumpCatalogue();
     if (std::getenv("ZM_WRITE_SENSOR_SNAPSHOT")) {
         std::ofstream(path) << dump;
-        GTEST_SKIP() << "snapshot written to " << path;
+        ZM_SKIP(OnRequest) << "snapshot written to " << path;
     }
     std::ifstream file(path);
     ASSERT_TRUE(file) << path;

@@ -4,6 +4,7 @@
 // extraction through each unpack rule, the converter boxes' lines.
 #include "drivers/usb2/kernels/Usb2RowKernels.h"
 #include "imaging/CpuInfo.h"
+#include "tests/support/SkipReason.h"
 #include "tests/support/Usb2BareCamera.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ struct MOSAICCASE {
 TEST(Usb2RowKernels, TheVectorDemosaicGivesThePlainPixels)
 {
     if (!HasAvx2())
-        GTEST_SKIP() << "no 256-bit vectors here";
+        ZM_SKIP(MachineLacks) << "256-bit vectors (AVX2)";
     const MOSAICCASE cases[] = {
         {64, 0, 64, 40, 0, {0, 0, 63, 39}, 1.0, 1.0},         // unit gains
         {101, 3, 97, 37, 2, {0, 0, 96, 34}, 1.37, 0.81},     // odd sizes
@@ -79,7 +80,7 @@ TEST(Usb2RowKernels, TheVectorDemosaicGivesThePlainPixels)
 TEST(Usb2RowKernels, ColourFramesOfBothDepthsGiveThePlainPixels)
 {
     if (!HasAvx2())
-        GTEST_SKIP() << "no 256-bit vectors here";
+        ZM_SKIP(MachineLacks) << "256-bit vectors (AVX2)";
     for (const int32_t width : {37, 300, 601}) {
         for (const int32_t depth16 : {0, 1}) {
             CUsb2BareCamera plain("ZA12"), vector("ZA12");
@@ -115,7 +116,7 @@ TEST(Usb2RowKernels, ColourFramesOfBothDepthsGiveThePlainPixels)
 TEST(Usb2RowKernels, GreyAndExtractionGiveThePlainBytes)
 {
     if (!HasAvx2())
-        GTEST_SKIP() << "no 256-bit vectors here";
+        ZM_SKIP(MachineLacks) << "256-bit vectors (AVX2)";
     for (const int32_t width : {1, 31, 32, 33, 70, 129}) {
         for (const int32_t depth16 : {0, 1}) {
             for (const USB2_UNPACK rule : {USB2_UNPACK::Identity, USB2_UNPACK::Ten, USB2_UNPACK::Twelve}) {
@@ -150,7 +151,7 @@ TEST(Usb2RowKernels, GreyAndExtractionGiveThePlainBytes)
 TEST(Usb2RowKernels, LumaChromaGivesThePlainPixels)
 {
     if (!HasAvx2())
-        GTEST_SKIP() << "no 256-bit vectors here";
+        ZM_SKIP(MachineLacks) << "256-bit vectors (AVX2)";
     const std::vector<uint8_t> words = Noise(2 * 4096, 7);
     for (const bool fields : {false, true}) {
         for (const int64_t width : {1, 2, 3, 4, 5, 7, 8, 9, 30, 31, 4096}) {
@@ -166,7 +167,7 @@ TEST(Usb2RowKernels, LumaChromaGivesThePlainPixels)
 TEST(Usb2RowKernels, UnfoldGivesThePlainLine)
 {
     if (!HasAvx2())
-        GTEST_SKIP() << "no 256-bit vectors here";
+        ZM_SKIP(MachineLacks) << "256-bit vectors (AVX2)";
     const std::vector<uint8_t> row = Noise(4096, 11);
     for (const bool mirror : {false, true}) {
         for (const int64_t width : {1, 2, 3, 63, 64, 65, 127, 128, 129, 2456}) {
@@ -184,7 +185,7 @@ TEST(Usb2RowKernels, UnfoldGivesThePlainLine)
 TEST(Usb2RowKernels, YuvGivesThePlainPixels)
 {
     if (!HasAvx2())
-        GTEST_SKIP() << "no 256-bit vectors here";
+        ZM_SKIP(MachineLacks) << "256-bit vectors (AVX2)";
     const std::vector<uint8_t> pairs = Noise(2 * 4096, 13);
     for (const int64_t width : {1, 2, 31, 32, 33, 63, 64, 65, 1600, 4096}) {
         std::vector<uint8_t> plain(size_t(width) * 3 + 8, 0xEE), vector(plain.size(), 0xEE);

@@ -4,7 +4,10 @@
 // Ended by a signal, it first removes what it made in the temporary folders
 // (tests/support/SignalCleanup.h). A test that leaves the environment, the
 // working folder, the umask or the C locale changed fails
-// (tests/support/ProcessStateCheck.h).
+// (tests/support/ProcessStateCheck.h). A test that skips itself is listed,
+// and fails unless it skips for a declared reason (tests/support/SkipCheck.h);
+// one that gets stuck ends the program, named, within its time limit
+// (tests/support/TestTimeLimit.h).
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
@@ -16,6 +19,8 @@
 #include "tests/support/ProcessStateCheck.h"
 #include "tests/support/RealTimeRight.h"
 #include "tests/support/SignalCleanup.h"
+#include "tests/support/SkipCheck.h"
+#include "tests/support/TestTimeLimit.h"
 
 int main(int argc, char** argv)
 {
@@ -44,5 +49,7 @@ int main(int argc, char** argv)
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     zmtest::InstallProcessStateCheck();
+    zmtest::InstallSkipCheck();
+    zmtest::InstallTestTimeLimit();
     return RUN_ALL_TESTS();
 }
