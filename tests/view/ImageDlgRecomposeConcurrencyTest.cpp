@@ -1,7 +1,9 @@
 // A live or triggered window whose camera sends no new frame composes its
 // last frame again when the view changes: a scroll and a zoom step show in
 // the back buffer at once, with no frame drawn meanwhile, after view changes
-// that raced the frames of a triggered camera and of a free-running one.
+// that raced the frames of a triggered camera and of a free-running one, a
+// switch from live to trigger mode (no trigger given yet) and the loss of
+// the camera (no pipeline thread left: the user-interface thread composes).
 // Run under ThreadSanitizer by ./test.sh --tsan.
 #include "tests/view/CaptureFixtures.h"
 
@@ -10,6 +12,7 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -169,6 +172,51 @@ TEST_F(ImageDlgRecomposeConcurrency, LiveWindowWhoseCameraStoppedSending)
         const int64_t captured = m_Window->m_CaptureCount.load();
         return captured > 0 && m_Window->ComposedFrameCount() == captured;
     })) << PipelineReport(*m_Window, sim);
+    ExpectViewFollowedWithoutFrames([&] { return m_Window->m_CaptureCount.load(); });
+}
+
+TEST_F(ImageDlgRecomposeConcurrency, LiveWindowSwitchedToTriggerModeBeforeItsFirstTrigger)
+{
+    CQuietTriggerJ5* sim = Start<CQuietTriggerJ5>(CAPTURE_LIVE);
+    sim->source.SetFrameRate(200);
+    ASSERT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
+    // The switch, as the main window's worker makes it, while the user
+    // moves the view.
+    std::atomic<bool> done{false};
+    std::atomic<int> started{-1};
+    std::thread sw([&] {
+        Camera().m_CaptureMode = CAPTURE_TRIGGER;
+        started = m_Window->StartCapture();
+        done = true;
+    });
+    ChangeViewsMeanwhile(done);
+    sw.join();
+    ASSERT_EQ(started.load(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return sim->source.Waiting() > 0 && sim->LastCall() == "WaitForFrame(60000)"; }))
+        << PipelineReport(*m_Window, sim);
+    ExpectViewFollowedWithoutFrames([&] { return int64_t(m_Window->m_LastDrawnTick.load()); });
+}
+
+TEST_F(ImageDlgRecomposeConcurrency, LiveWindowWhoseCameraWasUnplugged)
+{
+    CSimJ5Camera* sim = Start<CSimJ5Camera>(CAPTURE_LIVE);
+    sim->source.SetFrameRate(200);
+    ASSERT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
+    std::atomic<bool> done{false};
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sim->Unplug();
+        done = true;
+    });
+    ChangeViewsMeanwhile(done);
+    unplug.join();
+    // The pipeline ended by itself (every thread has set its done event);
+    // the mode stays live.
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::all_of(std::begin(g_CaptureEvents[0].Events), std::end(g_CaptureEvents[0].Events),
+                           [](const auto& event) { return !event || event->IsSet(); });
+    })) << PipelineReport(*m_Window, sim);
+    ASSERT_EQ(Camera().m_CaptureMode.load(), CAPTURE_LIVE);
     ExpectViewFollowedWithoutFrames([&] { return m_Window->m_CaptureCount.load(); });
 }
 
