@@ -363,6 +363,9 @@ TEST_P(ShownPictureE2e, TheLastPictureFollowsTheViewAndTheMeasurementAndFillsThe
         run.scene(app);
         app.ZoomTo("100%");
         ExpectFramesGoThrough(window);
+        // The scene is on the screen before the camera sends nothing new.
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return HasDetail(PictureOnScreen(window)); }))
+            << state << ": the scene never showed";
         run.reach(app, window);
         if (::testing::Test::HasFatalFailure())
             return;

@@ -180,6 +180,12 @@ TEST_F(ImageDlgRecomposeConcurrency, LiveWindowSwitchedToTriggerModeBeforeItsFir
     CQuietTriggerJ5* sim = Start<CQuietTriggerJ5>(CAPTURE_LIVE);
     sim->source.SetFrameRate(200);
     ASSERT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
+    // The head's last frame is drawn, and no trigger will come.
+    sim->source.Hold(true);
+    ASSERT_TRUE(WaitUntil([&] {
+        const int64_t captured = m_Window->m_CaptureCount.load();
+        return captured > 0 && m_Window->ComposedFrameCount() == captured;
+    })) << PipelineReport(*m_Window, sim);
     // The switch, as the main window's worker makes it, while the user
     // moves the view.
     std::atomic<bool> done{false};
