@@ -297,12 +297,15 @@ void J5TriggerWaiting(CLiveE2eApp& app, CImageDlg&)
 
 void J5StoppedSending(CLiveE2eApp& app, CImageDlg& window)
 {
-    app.Devices().Fx3Device(0)->Frames().Hold(true);
-    // The last frame sent is drawn: nothing newer can come any more.
+    CSimFrameSource& sensor = app.Devices().Fx3Device(0)->Frames();
+    sensor.Hold(true);
+    // The last frame the sensor made is on the screen, and every frame taken
+    // is drawn: nothing newer can come any more.
     ASSERT_TRUE(CLiveE2eApp::WaitFor([&] {
         const int64_t captured = window.m_CaptureCount.load();
-        return captured > 0 && window.ComposedFrameCount() == captured;
-    }));
+        return CLiveE2eApp::ShownSequence(window) == int64_t(sensor.Sequence()) && captured > 0 &&
+               window.ComposedFrameCount() == captured;
+    })) << "the sensor's last frame " << sensor.Sequence() << ", shown " << CLiveE2eApp::ShownSequence(window);
 }
 
 void Stopped(CLiveE2eApp& app, CImageDlg& window)

@@ -121,6 +121,35 @@ protected:
         EXPECT_EQ(frames(), before) << "a frame came meanwhile";
     }
 
+    // A camera of the scene's squares streaming fast, its first frame drawn.
+    template <class T>
+    T* Stream()
+    {
+        T* sim = Start<T>(CAPTURE_LIVE);
+        sim->source.SetFrameRate(200);
+        EXPECT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
+        return sim;
+    }
+    // The last frame the camera sent is drawn.
+    bool LastFrameDrawn() const
+    {
+        const int64_t captured = m_Window->m_CaptureCount.load();
+        return captured > 0 && m_Window->ComposedFrameCount() == captured;
+    }
+    // `change` on another thread a while after frames came, while the user
+    // moves the view on this one.
+    void WhileViewsChange(const std::function<void()>& change)
+    {
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            change();
+            done = true;
+        });
+        ChangeViewsMeanwhile(done);
+        other.join();
+    }
+
     // View changes on this (the user-interface) thread while frames come.
     void ChangeViewsMeanwhile(const std::atomic<bool>& done)
     {
@@ -156,47 +185,25 @@ TEST_F(ImageDlgRecomposeConcurrency, TriggeredWindowWaitingForItsTrigger)
 
 TEST_F(ImageDlgRecomposeConcurrency, LiveWindowWhoseCameraStoppedSending)
 {
-    CSimJ5Camera* sim = Start<CSimJ5Camera>(CAPTURE_LIVE);
-    sim->source.SetFrameRate(200);
-    ASSERT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
-    std::atomic<bool> done{false};
-    std::thread hold([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sim->source.Hold(true);
-        done = true;
-    });
-    ChangeViewsMeanwhile(done);
-    hold.join();
+    CSimJ5Camera* sim = Stream<CSimJ5Camera>();
+    WhileViewsChange([&] { sim->source.Hold(true); });
     // The last frame sent is drawn: nothing newer can be drawn any more.
-    ASSERT_TRUE(WaitUntil([&] {
-        const int64_t captured = m_Window->m_CaptureCount.load();
-        return captured > 0 && m_Window->ComposedFrameCount() == captured;
-    })) << PipelineReport(*m_Window, sim);
+    ASSERT_TRUE(WaitUntil([&] { return LastFrameDrawn(); })) << PipelineReport(*m_Window, sim);
     ExpectViewFollowedWithoutFrames([&] { return m_Window->m_CaptureCount.load(); });
 }
 
 TEST_F(ImageDlgRecomposeConcurrency, LiveWindowSwitchedToTriggerModeBeforeItsFirstTrigger)
 {
-    CQuietTriggerJ5* sim = Start<CQuietTriggerJ5>(CAPTURE_LIVE);
-    sim->source.SetFrameRate(200);
-    ASSERT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
+    CQuietTriggerJ5* sim = Stream<CQuietTriggerJ5>();
     // The head's last frame is drawn, and no trigger will come.
     sim->source.Hold(true);
-    ASSERT_TRUE(WaitUntil([&] {
-        const int64_t captured = m_Window->m_CaptureCount.load();
-        return captured > 0 && m_Window->ComposedFrameCount() == captured;
-    })) << PipelineReport(*m_Window, sim);
-    // The switch, as the main window's worker makes it, while the user
-    // moves the view.
-    std::atomic<bool> done{false};
+    ASSERT_TRUE(WaitUntil([&] { return LastFrameDrawn(); })) << PipelineReport(*m_Window, sim);
+    // The switch, as the main window's worker makes it.
     std::atomic<int> started{-1};
-    std::thread sw([&] {
+    WhileViewsChange([&] {
         Camera().m_CaptureMode = CAPTURE_TRIGGER;
         started = m_Window->StartCapture();
-        done = true;
     });
-    ChangeViewsMeanwhile(done);
-    sw.join();
     ASSERT_EQ(started.load(), 1);
     ASSERT_TRUE(WaitUntil([&] { return sim->source.Waiting() > 0 && sim->LastCall() == "WaitForFrame(60000)"; }))
         << PipelineReport(*m_Window, sim);
@@ -205,17 +212,8 @@ TEST_F(ImageDlgRecomposeConcurrency, LiveWindowSwitchedToTriggerModeBeforeItsFir
 
 TEST_F(ImageDlgRecomposeConcurrency, LiveWindowWhoseCameraWasUnplugged)
 {
-    CSimJ5Camera* sim = Start<CSimJ5Camera>(CAPTURE_LIVE);
-    sim->source.SetFrameRate(200);
-    ASSERT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
-    std::atomic<bool> done{false};
-    std::thread unplug([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sim->Unplug();
-        done = true;
-    });
-    ChangeViewsMeanwhile(done);
-    unplug.join();
+    CSimJ5Camera* sim = Stream<CSimJ5Camera>();
+    WhileViewsChange([&] { sim->Unplug(); });
     // The pipeline ended by itself (every thread has set its done event);
     // the mode stays live.
     ASSERT_TRUE(WaitUntil([&] {
