@@ -198,15 +198,14 @@ TEST_F(ImageDlgRecomposeConcurrency, LiveWindowSwitchedToTriggerModeBeforeItsFir
     // The head's last frame is drawn, and no trigger will come.
     sim->source.Hold(true);
     ASSERT_TRUE(WaitUntil([&] { return LastFrameDrawn(); })) << PipelineReport(*m_Window, sim);
-    // The switch, as the main window's worker makes it.
-    std::atomic<int> started{-1};
-    WhileViewsChange([&] {
-        Camera().m_CaptureMode = CAPTURE_TRIGGER;
-        started = m_Window->StartCapture();
-    });
-    ASSERT_EQ(started.load(), 1);
+    // The switch, as the main window makes it on this thread; then the
+    // user moves the view while the display thread composes.
+    Camera().m_CaptureMode = CAPTURE_TRIGGER;
+    ASSERT_EQ(m_Window->StartCapture(), 1);
     ASSERT_TRUE(WaitUntil([&] { return sim->source.Waiting() > 0 && sim->LastCall() == "WaitForFrame(60000)"; }))
         << PipelineReport(*m_Window, sim);
+    const std::atomic<bool> done{true};
+    ChangeViewsMeanwhile(done);
     ExpectViewFollowedWithoutFrames([&] { return int64_t(m_Window->m_LastDrawnTick.load()); });
 }
 
