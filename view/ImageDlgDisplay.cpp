@@ -52,7 +52,9 @@ int32_t CImageDlg::DisplayLoop()
     WaitForHeartbeat(RUNFLAG_DISPLAY);
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     PROCESSEDFRAME shown = GetProcessedFrame();
-    bool navigatorBehind = false;  // a frame drawn since the navigator's last copy
+    // A frame drawn since the navigator's last copy; at the start, the
+    // picture the window shows from before it (a switch of mode).
+    bool navigatorBehind = true;
     while (m_RunFlags[RUNFLAG_DISPLAY].load(std::memory_order_acquire) != RUN_STOPPED) {
         const uint32_t t = GetTickCount();
         if (const int32_t timer = std::atomic_ref<int32_t>(camera.m_Timer).load())
