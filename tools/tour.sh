@@ -35,6 +35,8 @@ PATHS='*StillPath*:*FocusPath*:*CountingPath*:Languages/LivePathE2e.*:*TwoCamera
 # USB2, KEZ board (CMOS, CCD, infrared), converter box, disk interface (every
 # model, the two-disk one among them), USB3-J5, ROIC head; replugs; 16-bit stills.
 FAMILIES='Usb2*E2e*:Kez*E2e*:Converter*E2e*:*Disk*E2e*:*J5*E2e*:Roic*E2e*:*Replug*:*Unplug*:*SixteenBitStill*'
+# A last picture that follows the view, in every state without new frames.
+FAMILIES+=':*ShownPictureE2e*'
 
 # A home and a temporary folder of the tour's own, which go with what the
 # tests left in /tmp and /dev/shm when it ends.
@@ -114,6 +116,13 @@ j5sixteen sixteen
 j5replug-live live unplugged replugged
 j5replug-trigger live unplugged replugged
 j5waiting waiting zoomed scrolled triggered measured
+shown-j5-trigger-waiting state zoomed scrolled measured
+shown-j5-stopped-sending state zoomed scrolled measured
+shown-j5-stopped state zoomed scrolled measured
+shown-j5-unplugged state zoomed scrolled measured
+shown-usb2-stopped state zoomed scrolled measured
+shown-usb2-unplugged state zoomed scrolled measured
+shown-disk-unplugged state zoomed scrolled measured
 roic live unplugged
 roic-replug unplugged replugged
 replug_plain live unplugged replugged

@@ -25,9 +25,12 @@
 // - Lock order: m_StartStopLock -> m_CaptureLock -> m_MaskLock, or (the
 //   triggered loop and video-device frames only) a slot's m_SlotImageLock
 //   -> m_PaintLock;
-//   m_SlotImageLock -> m_ComposeLock, m_StillLock, theApp.m_NavigatorLock;
-//   m_StillLock -> theApp.m_NavigatorLock (the still drawn into the
-//   navigator at a stop); theApp.m_NavigatorLock -> a profile entry's lock. No lock is held across a frame wait, a sleep or a wait for
+//   m_SlotImageLock -> m_StillLock -> the shown picture's lock
+//   (m_Shown) -> m_ComposeLock -> m_PaintLock, and the shown picture's
+//   lock -> theApp.m_NavigatorLock (the picture shown copied into the
+//   navigator); m_SlotImageLock -> theApp.m_NavigatorLock;
+//   theApp.m_NavigatorLock -> a profile entry's lock. No lock is held
+//   across a frame wait, a sleep or a wait for
 //   the user-interface thread: the frame wait (up to 60 s) is outside
 //   m_CaptureLock, which covers the copy into the rings and the layout.
 //   m_StartStopLock serialises one window's StartCapture and StopCapture;
@@ -61,13 +64,12 @@
 // - Each worker's still buffer and the sharpening copies: the frame
 //   processor's (m_Processor, view/FrameProcessor.h), each one thread's
 //   alone; a worker's buffer is swapped into the still under m_StillLock.
-// - The back buffer: under m_PaintLock; the ring frame in it (slot and
-//   count) is noted, and while no new frame comes the display thread
-//   composes that frame again when the view or the overlays change
-//   (RequestRecompose), holding its slot as it holds a new one. The
-//   navigator's copy: under theApp.m_NavigatorLock, which is held only to
-//   write the copy (a frame copied, or the still reduced into it at a stop)
-//   or to read it.
+// - The picture shown (m_Shown, view/ShownPicture.h): a copy of every
+//   picture drawn into the back buffer, taken before it is drawn; while no
+//   new frame comes it is composed again when the view or the overlays
+//   change (RequestRecompose), and the navigator shows it. The back buffer:
+//   under m_PaintLock. The navigator's copy: under theApp.m_NavigatorLock,
+//   which is held only to write the copy or to read it.
 // - Settings read per frame: one snapshot per pass from
 //   CCameraContext::FrameSettings, published by the user-interface thread
 //   on every change; the histogram range of the tone stretch is one atomic
@@ -81,6 +83,7 @@
 #include "view/DefectMask.h"
 #include "view/FrameProcessor.h"
 #include "view/LivePipeline.h"
+#include "view/ShownPicture.h"
 #include "view/SlotReader.h"
 #include "view/StillStore.h"
 #include "view/ViewGeometry.h"
@@ -800,9 +803,6 @@ private:
     void SetCursorShape(Qt::CursorShape shape);
     // The camera HitTest looks at: -1 with the Measure link, else ours.
     int32_t HitTestCamera() const;
-    // Invalidates a window whose camera is stopped or still (and triggered
-    // when alsoTriggered), which no display thread repaints.
-    void InvalidateIfNotLive(bool alsoTriggered);
     void SendStatusText(int32_t pane, const QString& text);
     void SendRedrawMain();
     // Run under the chain lock: ending the placing or editing.
@@ -869,9 +869,10 @@ public:
     // The display thread's steps after drawing a frame taken at clock t:
     // the interval save (one per "AutoSave.Timer" period across both
     // windows), and the display rate with the navigator's copy once a
-    // second (the caller holds the slot).
+    // second (the caller holds the slot): true when the navigator's copy
+    // was made.
     void IntervalSave(uint32_t t);
-    void FinishDrawnFrame(int32_t slot);
+    bool FinishDrawnFrame(int32_t slot);
     // Lets go of the newest processed slot a worker handed to the display
     // thread, if the display thread has not taken it.
     void ReleaseHandedOver() { m_Pipeline.ReleaseHandedOver(); }
@@ -915,30 +916,43 @@ private:
     void ComposeBare(CDibImage& buffer, const CDibImage& image, const VIEWSTATE& view, CBandPool* pool) const;
     void RequestRepaint();
 
-    // ---- the last frame composed again (ImageDlgRecompose.cpp) ----
+    // ---- the picture shown, composed again (ImageDlgRecompose.cpp) ----
 public:
-    // The view or the overlays changed. Any thread; the display thread
-    // composes the frame in the back buffer again when it has no new one.
+    // The view or the overlays changed. Any thread; the picture shown is
+    // composed again at once: by the display thread when it runs and has no
+    // new frame, else on the user-interface thread (a live or triggered
+    // window whose threads ended; a stopped or still window paints its
+    // still itself).
     void RequestRecompose();
-    // Display thread, while no new frame came: when asked, composes the
-    // frame in the back buffer again from its slot with the view and the
-    // overlays as they are now; true when it did.
+    // When asked: composes the picture shown again with the view and the
+    // overlays as they are now; true when it did. The display thread while
+    // no new frame came, or the user-interface thread.
     bool RecomposeIfWanted();
-    // Draws the display image of slot, whose frame is of capture count
-    // `count` (0: a triggered frame, which stays in its slot until the next
-    // one is read there), and notes it as the frame in the back buffer. The
-    // caller holds the slot's image lock.
+    // Hands the display image of slot, whose frame is of capture count
+    // `count` (0: a triggered frame), to the picture shown and draws it.
+    // The caller holds the slot's image lock.
     int32_t DrawComposedFrame(int32_t slot, int64_t count);
-    // No frame of the rings to compose again: a start made them anew, or a
-    // triggered read failed with part of it in the slot.
-    void ForgetComposedFrame();
+    // The still is the picture shown now (a stop, an opened or composed
+    // picture): 16-bit samples as the window paints them.
+    void TakeStillAsShown();
+    // The navigator's copy shows the picture shown; in a stopped or still
+    // window that is its still. Any thread.
+    void ShowPictureInNavigator();
     // The capture count of the live frame last composed (0 for none, or a
     // triggered frame).
     int64_t ComposedFrameCount() const { return m_ComposedCount.load(); }
 
+    // The display thread says when it starts and ends: meanwhile it
+    // composes what RequestRecompose asks for.
+    void SetDisplayThreadDraws(bool draws);
+
 private:
+    int32_t DrawShownPicture();
+
+    CShownPicture m_Shown;                     // the picture the window shows
     std::atomic<int32_t> m_RecomposeWanted{0};
-    std::atomic<int32_t> m_ComposedSlot{-1};   // -1: none
+    std::atomic<int32_t> m_RecomposePosted{0};  // a recompose is queued to the user-interface thread
+    std::atomic<int32_t> m_DisplayThreadDraws{0};
     std::atomic<int64_t> m_ComposedCount{0};
     std::mutex m_ComposeLock;                  // m_ComposeBuffer, m_Upright; taken before m_PaintLock
     CDibImage m_ComposeBuffer;
@@ -992,17 +1006,12 @@ private:
     // Copies frame into the navigator's copy when this window is its source
     // and both hold the same number of bytes: the one copy of every path
     // (display thread, triggered loop, video device, a stop, a new source).
-    // The caller holds the frame's slot, or the still's lock.
+    // The caller holds the frame's slot, or the shown picture's lock.
     void CopyFrameToNavigator(const CDibImage& frame);
     // Under the navigator's lock, when this window is its source and its
     // copy is made: write fills the copy and answers whether it did, which
     // marks it changed.
     void WriteNavigator(const std::function<bool(CDibImage&)>& write);
-    // Draws the still, as the window paints it, into the navigator's copy
-    // from under the still's lock (the navigator's taken inside it): an
-    // 8- or 24-bit still copied as CopyFrameToNavigator copies, 16-bit
-    // samples reduced into a copy of their size. Makes no picture of its own.
-    void ShowStillInNavigator();
 
     // The capture object delivering to this window; set before it starts.
     CCapture* m_VideoCapture = nullptr;

@@ -106,6 +106,7 @@ void CImageDlg::ShowComposedImage(const CDibImage& image)
         }
         m_PartialProcess = 0;
     }
+    TakeStillAsShown();
     RenewNavigator();
     LayoutPicture();
     InvalidatePicture();

@@ -437,8 +437,6 @@ bool CImageDlg::ArmCamera(CCameraContext& camera)
 
 void CImageDlg::StartPipelineThreads()
 {
-    // The rings were made anew: nothing of them is composed yet.
-    ForgetComposedFrame();
     m_Pipeline.StartThreads(
         g_CaptureEvents[m_CameraIndex & 1], [this](int32_t index) { RunPipelineThread(index); },
         [this](int32_t index, int32_t started) { TracePipelineThread(index, started); });
@@ -459,9 +457,12 @@ void CImageDlg::RunPipelineThread(int32_t index)
     else if (index == RUNFLAG_DISPLAY) {
         DisplayLoop();
         // Ended by itself (the camera was lost): nothing draws any more. A
-        // stop resets the rate itself once every thread has ended.
-        if (!m_Pipeline.StopEventSet())
+        // stop resets the rate itself once every thread has ended. The
+        // last picture stays, in the navigator too.
+        if (!m_Pipeline.StopEventSet()) {
             ResetDisplayRate(GetTickCount());
+            ShowPictureInNavigator();
+        }
     } else
         ProcessWorker(index - RUNFLAG_WORKER0);
 }
@@ -484,9 +485,9 @@ void CImageDlg::StopCapture()
     if (t_PipelineWindow == this)
         return;
     StopCameraCapture();
-    // The navigator shows the picture the window stands on now, not its
-    // copy of up to a second before.
-    ShowStillInNavigator();
+    // The still is the picture the window stands on now; the navigator
+    // shows it, not its copy of up to a second before.
+    ShowPictureInNavigator();
 }
 
 void CImageDlg::StopCameraCapture()

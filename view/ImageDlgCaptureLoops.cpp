@@ -228,11 +228,10 @@ int32_t CImageDlg::TriggerCaptureLoop()
         {
             std::lock_guard lock(m_CaptureLock);
             std::lock_guard images(m_SlotImageLock[d]);
-            if (!ReadTriggeredFrame(camera, d, target)) {
-                // The slot may hold part of it: nothing to compose again.
-                ForgetComposedFrame();
+            // The slot may hold part of a frame that failed: the window
+            // keeps showing its last picture.
+            if (!ReadTriggeredFrame(camera, d, target))
                 continue;
-            }
             if (camera.HasDefectMask())
                 ApplyDefectMask(target);
             else

@@ -28,6 +28,8 @@ namespace {
 
 constexpr uint32_t kRatePeriod = 1000;
 constexpr uint32_t kSleepSlice = 10;  // a long "Timer" sleep still sees a stop within this
+// Frames that paused this long: the navigator shows the last one drawn.
+constexpr uint32_t kNavigatorPause = 250;
 
 // The last interval-save time shared by both windows (ClaimIntervalSave).
 std::atomic<uint64_t> g_LastIntervalSave{0};
@@ -45,9 +47,14 @@ void CImageDlg::SleepWhileRunning(int32_t runFlag, uint32_t ms) const
 
 int32_t CImageDlg::DisplayLoop()
 {
+    // From here on the picture shown is composed again on this thread.
+    SetDisplayThreadDraws(true);
     WaitForHeartbeat(RUNFLAG_DISPLAY);
     CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
     PROCESSEDFRAME shown = GetProcessedFrame();
+    // A frame drawn since the navigator's last copy; at the start, the
+    // picture the window shows from before it (a switch of mode).
+    bool navigatorBehind = true;
     while (m_RunFlags[RUNFLAG_DISPLAY].load(std::memory_order_acquire) != RUN_STOPPED) {
         const uint32_t t = GetTickCount();
         if (const int32_t timer = std::atomic_ref<int32_t>(camera.m_Timer).load())
@@ -55,6 +62,12 @@ int32_t CImageDlg::DisplayLoop()
         PROCESSEDFRAME frame = {};
         if (!m_Pipeline.TakeFrameToDraw(shown, frame)) {
             RecomposeIfWanted();
+            // A camera that stopped sending: its last frame, not a copy of
+            // up to a second before.
+            if (navigatorBehind && GetTickCount() - m_LastDrawnTick.load() >= kNavigatorPause) {
+                ShowPictureInNavigator();
+                navigatorBehind = false;
+            }
             Sleep(1);
             continue;
         }
@@ -65,7 +78,7 @@ int32_t CImageDlg::DisplayLoop()
             std::lock_guard images(m_SlotImageLock[frame.Slot]);
             DrawComposedFrame(frame.Slot, frame.Count);
             recorded = TakeRecordingFrame(frame.Slot);
-            FinishDrawnFrame(frame.Slot);
+            navigatorBehind = !FinishDrawnFrame(frame.Slot);
         }
         m_SlotReaders[frame.Slot].fetch_sub(1);
         if (recorded)
@@ -74,6 +87,7 @@ int32_t CImageDlg::DisplayLoop()
     }
     // A slot handed over after the last frame drawn is not drawn now.
     ReleaseHandedOver();
+    SetDisplayThreadDraws(false);
     return 1;
 }
 
@@ -86,10 +100,12 @@ void CImageDlg::IntervalSave(uint32_t t)
         SaveImage(SaveSource::Automatic);
 }
 
-void CImageDlg::FinishDrawnFrame(int32_t slot)
+bool CImageDlg::FinishDrawnFrame(int32_t slot)
 {
-    if (CountDisplayFrame())
-        CopyToNavigator(slot);
+    if (!CountDisplayFrame())
+        return false;
+    CopyToNavigator(slot);
+    return true;
 }
 
 bool CImageDlg::CountDisplayFrame()
@@ -135,24 +151,6 @@ void CImageDlg::CopyToNavigator(int32_t slot)
     if (std::atomic_ref<int32_t>(theApp.m_Camera[m_CameraIndex & 1].m_BayerArea).load())
         ProcessWholeFrame(slot);
     CopyFrameToNavigator(m_DisplayImage[slot]);
-}
-
-void CImageDlg::ShowStillInNavigator()
-{
-    // Drawn from the still under its lock straight into the navigator's
-    // copy: no picture the size of the still is made on the way.
-    const std::unique_lock held = m_Still.Lock();
-    const CDibImage& still = m_Still.Image(held);
-    if (still.IsEmpty())
-        return;
-    if (still.m_BitCount != 16) {
-        CopyFrameToNavigator(still);
-        return;
-    }
-    WriteNavigator([&](CDibImage& copy) {
-        return copy.m_Width == still.m_Width && copy.m_Height == still.m_Height &&
-               ReduceToShown(copy, still) == IMG_OK;
-    });
 }
 
 // ---- drawing ---------------------------------------------------------------------------

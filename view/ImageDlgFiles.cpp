@@ -126,6 +126,7 @@ int CImageDlg::OpenImageFile(const char16_t* path)
         ReleaseUnusedPictures(slot, loaded.m_BitCount == 16);
     }
     ReleaseWorkerStills();
+    TakeStillAsShown();
     if (!m_SlideShow || theApp.m_Show.Measure) {
         ReadMeasureData(path);
         SetNavigatorSource(1);

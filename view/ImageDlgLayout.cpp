@@ -311,7 +311,7 @@ int32_t CImageDlg::SetNavigatorSource(int32_t force)
     // The new copy shows the window's picture at once, however it came (an
     // opened file, a composed picture, a stopped camera's last frame, a
     // live camera's newest); a live window's display thread renews it.
-    ShowStillInNavigator();
+    ShowPictureInNavigator();
     return 1;
 }
 

@@ -121,13 +121,6 @@ int32_t CImageDlg::HitTestCamera() const
     return theApp.m_LinkFlags[LINK_MEASURE] ? -1 : m_CameraIndex;
 }
 
-void CImageDlg::InvalidateIfNotLive(bool alsoTriggered)
-{
-    const int32_t mode = theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode;
-    if (IsStillOrStopped(mode) || (alsoTriggered && mode == CAPTURE_TRIGGER))
-        InvalidatePicture();
-}
-
 void CImageDlg::SendStatusText(int32_t pane, const QString& text)
 {
     SendMessageW(theApp.m_pMainWnd, WM_SET_STATUS_TEXT, WPARAM(pane), LPARAM(text.utf16()));
@@ -349,7 +342,7 @@ void CImageDlg::GrabCalibrationOrTarget(POINT q, bool takeCalibration)
         }
     }
     if (target)
-        InvalidateIfNotLive(false);
+        InvalidatePicture();
 }
 
 void CImageDlg::OnRButtonUp(POINT point)
@@ -436,7 +429,7 @@ void CImageDlg::OnMouseMove(POINT point, bool leftDown)
                 std::unique_lock lock(theApp.m_MeasureChain.m_Lock);
                 theApp.m_Target.Pos = q;
             }
-            InvalidateIfNotLive(false);
+            InvalidatePicture();
         } else if (chainHasObjects) {
             UpdateHoverCursor(point);
         }
@@ -463,7 +456,7 @@ void CImageDlg::DragCalibration(POINT q)
         if (SCALEPARAM* scale = SelectScale(theApp.m_ScaleChain, theApp.m_Scale.Select))
             DragCalibrationHandle(*scale, theApp.m_Scale.Drag, q);
     }
-    InvalidateIfNotLive(false);
+    InvalidatePicture();
 }
 
 void CImageDlg::PickCounterColor(POINT q)

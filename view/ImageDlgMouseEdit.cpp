@@ -202,7 +202,7 @@ void CImageDlg::TrackNewObjectPoint(POINT point)
         if (CalculatedWhilePlaced(object->m_Kind))
             object->Calculate(image.cx, image.cy);
     }
-    InvalidateIfNotLive(true);
+    InvalidatePicture();
 }
 
 void CImageDlg::AddMeasurePoint(POINT point)
@@ -229,7 +229,7 @@ void CImageDlg::AddMeasurePoint(POINT point)
     }
     if (redraw)
         SendRedrawMain();
-    InvalidateIfNotLive(true);
+    InvalidatePicture();
 }
 
 void CImageDlg::AddPointLocked(CMeasureBase& object, DPOINT p, bool& redraw, bool& askText)
@@ -356,7 +356,7 @@ void CImageDlg::FinishMeasure()
             break;
         }
     }
-    InvalidateIfNotLive(true);
+    InvalidatePicture();
     SendRedrawMain();
 }
 
@@ -375,7 +375,7 @@ void CImageDlg::DragObjectPoint(POINT point)
             object->Calculate(image.cx, image.cy);
         SetHandleCursor(object, p);
     }
-    InvalidateIfNotLive(true);
+    InvalidatePicture();
 }
 
 // ---- the Delete key ------------------------------------------------------------------------

@@ -110,7 +110,7 @@ int32_t CImageDlg::BufferCB(double, const uint8_t* buffer, int32_t length)
         m_CaptureCount.fetch_add(1, std::memory_order_release);
     }
     ProcessFrame(slot);
-    DrawFrame(&display);
+    DrawComposedFrame(slot, m_CaptureCount.load());
     images.unlock();
     FinishVideoFrame(camera, slot);
     return 0;

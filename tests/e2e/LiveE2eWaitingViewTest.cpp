@@ -5,10 +5,17 @@
 // it has; the next trigger's frame is drawn at the view the user left. What
 // is checked is the picture as the screen shows it (the window's surface),
 // never painted afresh for the check, against the scene the head sees.
+//
+// The same over every state in which a window's camera sends nothing new,
+// for each camera family: the picture it showed last follows a zoom step, a
+// scroll and a distance placed at once, and the navigator shows it.
+#include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "shell/MainDlg.h"
 #include "tests/e2e/E2eInput.h"
+#include "tests/e2e/E2eNavigator.h"
 #include "tests/e2e/LiveE2eApp.h"
+#include "tests/support/SimDiskCamera.h"
 #include "tests/support/SimFx3Device.h"
 #include "tests/support/Watchdog.h"
 #include "view/ImageDlg.h"
@@ -25,6 +32,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,19 +116,43 @@ void Wheel(QWidget* picture, int delta)
     QApplication::sendEvent(picture, &wheel);
 }
 
+// Names a step of `state` (none: the step alone) in a failure.
+std::string StepOf(const std::string& state, const char* step)
+{
+    return state.empty() ? std::string(step) : state + ", " + step;
+}
+
 // The ways a user moves the view, each checked on the screen at once.
-void ZoomAndScroll(CLiveE2eApp& app, CImageDlg& window, const QImage& plain, const char* zoomed, const char* scrolled)
+void ZoomAndScroll(CLiveE2eApp& app, CImageDlg& window, const QImage& plain, const std::string& state)
 {
     app.ZoomTo("200%");
-    ExpectScreenFollows(window, plain, zoomed);
-    app.Shot(zoomed);
+    ExpectScreenFollows(window, plain, StepOf(state, "zoomed").c_str());
+    app.Shot("zoomed");
     const VIEWSTATE before = window.GetViewState();
     QTest::keyClick(window.HorizontalBar(), Qt::Key_PageDown);
     Wheel(window.PictureControl(), -120);
     const VIEWSTATE after = window.GetViewState();
-    ASSERT_TRUE(after.ScrollX != before.ScrollX && after.ScrollY != before.ScrollY) << "the view did not scroll";
-    ExpectScreenFollows(window, plain, scrolled);
-    app.Shot(scrolled);
+    ASSERT_TRUE(after.ScrollX != before.ScrollX && after.ScrollY != before.ScrollY)
+        << StepOf(state, "the view did not scroll");
+    ExpectScreenFollows(window, plain, StepOf(state, "scrolled").c_str());
+    app.Shot("scrolled");
+}
+
+// A distance placed with the pointer shows on the screen at once.
+void PlaceDistance(CLiveE2eApp& app, CImageDlg& window, const std::string& state)
+{
+    const QImage unmeasured = PictureOnScreen(window);
+    const int32_t placed = theApp.m_MeasureChain.m_Count;
+    app.ClickItem(ITEM_LENGTH);
+    const VIEWSTATE view = window.GetViewState();
+    const double left = -view.ScrollX + 20, right = -view.ScrollX + 120, row = -view.ScrollY + 40;
+    app.ClickImage(window, left, row);
+    app.ClickImage(window, right, row);
+    ASSERT_EQ(theApp.m_MeasureChain.m_Count, placed + 1) << state;
+    const QPoint middle(int(((left + right) / 2 + view.ScrollX) * view.Zoom), int((row + view.ScrollY) * view.Zoom));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Differs(PictureOnScreen(window), unmeasured, middle); }, kScreenWaitMs))
+        << StepOf(state, "the distance is not drawn at (") << middle.x() << ", " << middle.y() << ")";
 }
 
 TEST(WaitingJ5ViewE2e, APictureWithoutNewFramesFollowsZoomScrollAndMeasurement)
@@ -164,7 +196,7 @@ TEST(WaitingJ5ViewE2e, APictureWithoutNewFramesFollowsZoomScrollAndMeasurement)
 
         // No frame is drawn meanwhile (when one was, its time is new).
         const uint32_t drawn = window.m_LastDrawnTick.load();
-        ZoomAndScroll(app, window, plain, "zoomed", "scrolled");
+        ZoomAndScroll(app, window, plain, "");
         EXPECT_EQ(window.m_LastDrawnTick.load(), drawn) << "a frame was drawn meanwhile";
 
         // The next trigger's frame is drawn at the view the user left.
@@ -177,21 +209,187 @@ TEST(WaitingJ5ViewE2e, APictureWithoutNewFramesFollowsZoomScrollAndMeasurement)
 
         // A distance placed on the waiting picture shows at once, its point
         // following the pointer on the way.
-        const QImage unmeasured = PictureOnScreen(window);
-        app.ClickItem(ITEM_LENGTH);
-        const VIEWSTATE view = window.GetViewState();
-        const double left = -view.ScrollX + 20, right = -view.ScrollX + 120, row = -view.ScrollY + 40;
-        app.ClickImage(window, left, row);
-        app.ClickImage(window, right, row);
-        ASSERT_EQ(theApp.m_MeasureChain.m_Count, 1);
-        const QPoint middle(int(((left + right) / 2 + view.ScrollX) * view.Zoom),
-                            int((row + view.ScrollY) * view.Zoom));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Differs(PictureOnScreen(window), unmeasured, middle); },
-                                    kScreenWaitMs))
-            << "the distance is not drawn at (" << middle.x() << ", " << middle.y() << ")";
+        PlaceDistance(app, window, "");
         app.Shot("measured");
         EXPECT_EQ(window.m_LastDrawnTick.load(), triggered) << "a frame was drawn meanwhile";
     });
 }
+
+// ---- every state without new frames, every family ----------------------------------------
+
+// What the table starts and how it brings the camera into its state.
+struct SHOWNCASE {
+    const char* state;  // also the run's folder
+    LIVECAMERAS cameras;
+    std::function<void(CLiveE2eApp& app)> scene;  // what the camera sees
+    std::function<void(CLiveE2eApp& app, CImageDlg& window)> reach;
+};
+
+// A case names its state in a failure.
+void PrintTo(const SHOWNCASE& run, std::ostream* out)
+{
+    *out << run.state;
+}
+
+constexpr int32_t kShownWidth = 640;
+constexpr int32_t kShownHeight = 480;
+
+void J5Squares(CLiveE2eApp& app)
+{
+    app.Devices().Fx3Device(0)->Frames().SetScene(kSquare);
+}
+
+// The disk camera's frames: squares, each row begun with the frame's number
+// as the camera stamps it.
+void DiskSquares(CLiveE2eApp& app)
+{
+    app.Devices().DiskCameras()->Disk(1).SetFrameSource([](uint32_t sequence) {
+        std::vector<uint8_t> frame(size_t(kShownWidth) * kShownHeight);
+        for (int32_t y = 0; y < kShownHeight; ++y) {
+            uint8_t* row = frame.data() + size_t(y) * kShownWidth;
+            for (int32_t x = 0; x < kShownWidth; ++x)
+                row[x] = ((x / kSquare + y / kSquare) % 2) ? 200 : 60;
+            for (int32_t b = 0; b < 4; ++b)
+                row[b] = uint8_t(sequence >> (8 * b));
+        }
+        return frame;
+    });
+}
+
+void UnchangedScene(CLiveE2eApp&) {}
+
+LIVECAMERAS J5Cameras()
+{
+    LIVECAMERAS cameras{kWaitingJ5Kind, 1, kWaitingWidth, kWaitingHeight, 20};
+    cameras.OwnJ5Driver = true;
+    return cameras;
+}
+
+// The frames of a running camera reach the window: the newest one drawn.
+void ExpectFramesGoThrough(const CImageDlg& window)
+{
+    const int64_t first = CLiveE2eApp::WaitForNewerPicture(window, 0);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(CLiveE2eApp::WaitForNewerPicture(window, first + 1), first + 1);
+}
+
+// Stopped and live again, then unplugged before a second passed: the
+// navigator's copy of the new run has not been renewed by its frames yet.
+void RestartAndUnplug(CLiveE2eApp& app, CImageDlg& window, const std::function<void()>& unplug)
+{
+    app.ClickItem(ITEM_STILL);
+    app.ClickItem(ITEM_LIVE);
+    ExpectFramesGoThrough(window);
+    unplug();
+    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
+}
+
+void J5TriggerWaiting(CLiveE2eApp& app, CImageDlg&)
+{
+    const std::shared_ptr<CSimFx3Device> head = app.Devices().Fx3Device(0);
+    head->CountOnlyPulses(true);
+    app.ClickItem(ITEM_TRIGGER);
+    ASSERT_EQ(theApp.m_Camera[0].m_CaptureMode.load(), CAPTURE_TRIGGER);
+    const int32_t reads = head->FpgaReadsOf(kHeadTriggerCounter);
+    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return head->FpgaReadsOf(kHeadTriggerCounter) > reads + kHeadWaitingReads; }))
+        << "the wait for the first trigger";
+}
+
+void J5StoppedSending(CLiveE2eApp& app, CImageDlg& window)
+{
+    CSimFrameSource& sensor = app.Devices().Fx3Device(0)->Frames();
+    sensor.Hold(true);
+    // The last frame the sensor made is on the screen, and every frame taken
+    // is drawn: nothing newer can come any more.
+    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] {
+        const int64_t captured = window.m_CaptureCount.load();
+        return CLiveE2eApp::ShownSequence(window) == int64_t(sensor.Sequence()) && captured > 0 &&
+               window.ComposedFrameCount() == captured;
+    })) << "the sensor's last frame " << sensor.Sequence() << ", shown " << CLiveE2eApp::ShownSequence(window);
+}
+
+void Stopped(CLiveE2eApp& app, CImageDlg& window)
+{
+    app.ClickItem(ITEM_STILL);
+    ASSERT_EQ(theApp.m_Camera[0].m_CaptureMode.load(), CAPTURE_STOPPED);
+    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return CLiveE2eApp::ThreadsEnded(window); }));
+}
+
+const SHOWNCASE kShownCases[] = {
+    {"j5-trigger-waiting", J5Cameras(), J5Squares, J5TriggerWaiting},
+    {"j5-stopped-sending", J5Cameras(), J5Squares, J5StoppedSending},
+    {"j5-stopped", J5Cameras(), J5Squares, Stopped},
+    {"j5-unplugged", J5Cameras(), J5Squares,
+     [](CLiveE2eApp& app, CImageDlg& window) {
+         RestartAndUnplug(app, window, [&] {
+             app.Devices().Fx3Device(0)->Unplug();
+             app.Devices().SetPresentOnBus(false);
+         });
+     }},
+    {"usb2-stopped", {CAMKIND_HN78, 1, kShownWidth, kShownHeight, 20}, UnchangedScene, Stopped},
+    {"usb2-unplugged", {CAMKIND_HN78, 1, kShownWidth, kShownHeight, 20}, UnchangedScene,
+     [](CLiveE2eApp& app, CImageDlg& window) {
+         RestartAndUnplug(app, window, [&] { app.Devices().SetPresentOnBus(false); });
+     }},
+    {"disk-unplugged", {CAMKIND_QP32_USB3, 1, kShownWidth, kShownHeight, 10}, DiskSquares,
+     [](CLiveE2eApp& app, CImageDlg& window) {
+         RestartAndUnplug(app, window, [&] { app.Devices().DiskCameras()->Disk(1).Unplug(); });
+     }},
+};
+
+// Whether the picture holds more than one level where it is compared: a
+// zoom or a scroll of it could not go unseen.
+bool HasDetail(const QImage& picture)
+{
+    const int first = qGray(picture.pixel(kStampColumns, 0));
+    for (int y = 0; y < picture.height(); y += kSampleStep)
+        for (int x = kStampColumns; x < picture.width(); x += kSampleStep)
+            if (std::abs(qGray(picture.pixel(x, y)) - first) > kGreyTolerance)
+                return true;
+    return false;
+}
+
+class ShownPictureE2e : public ::testing::TestWithParam<SHOWNCASE> {};
+
+TEST_P(ShownPictureE2e, TheLastPictureFollowsTheViewAndTheMeasurementAndFillsTheNavigator)
+{
+    const SHOWNCASE& run = GetParam();
+    const std::string state = run.state;
+    CWatchdog watchdog(std::chrono::seconds(120));
+    CLiveE2eApp app("shown-" + state, LiveLanguage::English, run.cameras);
+    if (run.cameras.Kind != kWaitingJ5Kind)
+        app.StoreCameraWindow(run.cameras.Kind, run.cameras.Width, run.cameras.Height);
+    app.WriteSetting(u"Camera1", u"Color", "0");
+    app.Run([&](CMainDlg& main) {
+        ASSERT_EQ(theApp.m_Camera[0].m_Kind, run.cameras.Kind);
+        CImageDlg& window = main.m_ImageDlg[0];
+        run.scene(app);
+        app.ZoomTo("100%");
+        ExpectFramesGoThrough(window);
+        // The scene is on the screen before the camera sends nothing new.
+        ASSERT_TRUE(CLiveE2eApp::WaitFor([&] { return HasDetail(PictureOnScreen(window)); }))
+            << state << ": the scene never showed";
+        run.reach(app, window);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        app.Shot("state");
+        const QImage plain = PictureOnScreen(window);
+        ASSERT_TRUE(HasDetail(plain)) << state << ": the picture shows one level only";
+        const uint32_t drawn = window.m_LastDrawnTick.load();
+
+        ZoomAndScroll(app, window, plain, state);
+        EXPECT_TRUE(WaitForNavigatorPicture(main, window)) << state;
+        PlaceDistance(app, window, state);
+        app.Shot("measured");
+        EXPECT_EQ(window.m_LastDrawnTick.load(), drawn) << state << ": a frame was drawn meanwhile";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(States, ShownPictureE2e, ::testing::ValuesIn(kShownCases),
+                         [](const ::testing::TestParamInfo<SHOWNCASE>& info) {
+                             std::string name = info.param.state;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace

@@ -238,9 +238,10 @@ TEST(ImageDlgDisplay, IntervalSavesOncePerPeriodAcrossBothWindows)
 }
 
 // A stop draws the still of 8 or 24 bits into the navigator's copy of its
-// size, straight from the still: no picture is made on the way. A copy of
-// another size, and a window that is not the navigator's source, are left
-// alone.
+// size, through the picture the window shows: once the window has a picture
+// of the still's layout (its first stop makes it), no picture is made on the
+// way. A copy of another size, and a window that is not the navigator's
+// source, are left alone.
 TEST(ImageDlgDisplay, AStopShowsTheStillInTheNavigatorWithoutMakingAPicture)
 {
     CCameraContext& camera = theApp.m_Camera[0];
@@ -255,6 +256,7 @@ TEST(ImageDlgDisplay, AStopShowsTheStillInTheNavigatorWithoutMakingAPicture)
             for (int32_t x = 0; x < 16 * bits / 8; ++x)
                 still.PictureRow(y)[x] = PatternAt(x, y);
         ASSERT_TRUE(window.m_Still.Replace(still));
+        window.StopCapture();
         const auto navigatorRow = [bits](int32_t y) {
             std::lock_guard lock(theApp.m_NavigatorLock);
             const CDibImage& copy = *theApp.m_NavigatorImage;

@@ -1,9 +1,11 @@
 // A live or triggered window whose camera sends no new frame composes its
 // last frame again when the view changes: a scroll and a zoom step show in
 // the back buffer at once, with no frame drawn meanwhile, after view changes
-// that raced the frames of a triggered camera and of a free-running one; so
-// do the window's new width as the main window's divider is dragged beside
-// it, and the pixels of a screen of another scale it is moved to.
+// that raced the frames of a triggered camera and of a free-running one, a
+// switch from live to trigger mode (no trigger given yet) and the loss of
+// the camera (no pipeline thread left: the user-interface thread composes);
+// so do the window's new width as the main window's divider is dragged
+// beside it, and the pixels of a screen of another scale it is moved to.
 // Run under ThreadSanitizer by ./test.sh --tsan.
 #include "tests/support/ChildProgram.h"
 #include "tests/support/SkipReason.h"
@@ -19,6 +21,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -133,6 +136,35 @@ protected:
         EXPECT_EQ(frames(), before) << "a frame came meanwhile";
     }
 
+    // A camera of the scene's squares streaming fast, its first frame drawn.
+    template <class T>
+    T* Stream()
+    {
+        T* sim = Start<T>(CAPTURE_LIVE);
+        sim->source.SetFrameRate(200);
+        EXPECT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
+        return sim;
+    }
+    // The last frame the camera sent is drawn.
+    bool LastFrameDrawn() const
+    {
+        const int64_t captured = m_Window->m_CaptureCount.load();
+        return captured > 0 && m_Window->ComposedFrameCount() == captured;
+    }
+    // `change` on another thread a while after frames came, while the user
+    // moves the view on this one.
+    void WhileViewsChange(const std::function<void()>& change)
+    {
+        std::atomic<bool> done{false};
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            change();
+            done = true;
+        });
+        ChangeViewsMeanwhile(done);
+        other.join();
+    }
+
     // View changes on this (the user-interface) thread while frames come.
     void ChangeViewsMeanwhile(const std::atomic<bool>& done)
     {
@@ -196,22 +228,41 @@ TEST_F(ImageDlgRecomposeConcurrency, TriggeredWindowWaitingForItsTrigger)
 
 TEST_F(ImageDlgRecomposeConcurrency, LiveWindowWhoseCameraStoppedSending)
 {
-    CSimJ5Camera* sim = Start<CSimJ5Camera>(CAPTURE_LIVE);
-    sim->source.SetFrameRate(200);
-    ASSERT_TRUE(WaitUntil([&] { return m_Window->ComposedFrameCount() > 0; })) << PipelineReport(*m_Window, sim);
-    std::atomic<bool> done{false};
-    std::thread hold([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sim->source.Hold(true);
-        done = true;
-    });
-    ChangeViewsMeanwhile(done);
-    hold.join();
+    CSimJ5Camera* sim = Stream<CSimJ5Camera>();
+    WhileViewsChange([&] { sim->source.Hold(true); });
     // The last frame sent is drawn: nothing newer can be drawn any more.
+    ASSERT_TRUE(WaitUntil([&] { return LastFrameDrawn(); })) << PipelineReport(*m_Window, sim);
+    ExpectViewFollowedWithoutFrames([&] { return m_Window->m_CaptureCount.load(); });
+}
+
+TEST_F(ImageDlgRecomposeConcurrency, LiveWindowSwitchedToTriggerModeBeforeItsFirstTrigger)
+{
+    CQuietTriggerJ5* sim = Stream<CQuietTriggerJ5>();
+    // The head's last frame is drawn, and no trigger will come.
+    sim->source.Hold(true);
+    ASSERT_TRUE(WaitUntil([&] { return LastFrameDrawn(); })) << PipelineReport(*m_Window, sim);
+    // The switch, as the main window makes it on this thread; then the
+    // user moves the view while the display thread composes.
+    Camera().m_CaptureMode = CAPTURE_TRIGGER;
+    ASSERT_EQ(m_Window->StartCapture(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return sim->source.Waiting() > 0 && sim->LastCall() == "WaitForFrame(60000)"; }))
+        << PipelineReport(*m_Window, sim);
+    const std::atomic<bool> done{true};
+    ChangeViewsMeanwhile(done);
+    ExpectViewFollowedWithoutFrames([&] { return int64_t(m_Window->m_LastDrawnTick.load()); });
+}
+
+TEST_F(ImageDlgRecomposeConcurrency, LiveWindowWhoseCameraWasUnplugged)
+{
+    CSimJ5Camera* sim = Stream<CSimJ5Camera>();
+    WhileViewsChange([&] { sim->Unplug(); });
+    // The pipeline ended by itself (every thread has set its done event);
+    // the mode stays live.
     ASSERT_TRUE(WaitUntil([&] {
-        const int64_t captured = m_Window->m_CaptureCount.load();
-        return captured > 0 && m_Window->ComposedFrameCount() == captured;
+        return std::all_of(std::begin(g_CaptureEvents[0].Events), std::end(g_CaptureEvents[0].Events),
+                           [](const auto& event) { return !event || event->IsSet(); });
     })) << PipelineReport(*m_Window, sim);
+    ASSERT_EQ(Camera().m_CaptureMode.load(), CAPTURE_LIVE);
     ExpectViewFollowedWithoutFrames([&] { return m_Window->m_CaptureCount.load(); });
 }
 

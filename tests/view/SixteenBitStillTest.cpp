@@ -169,11 +169,14 @@ TEST_P(SixteenBitStillTest, PaintedAsTheCameraShowsItsFramesAtEveryZoom)
 TEST_P(SixteenBitStopTest, ShowsThePaintedStillInTheNavigator)
 {
     const SIXTEENBITCASE& c = GetParam();
+    // The window's picture of the still's size, as a first stop makes it.
+    m_Window.StopCapture();
     theApp.SetNavigatorSource(&m_Window, kSixteenWidth, kSixteenHeight, 8, RECT{0, 0, kSixteenWidth, kSixteenHeight}, 1);
     const uint64_t made = CDibImage::PixelBytesMadeOnThisThread();
     m_Window.StopCapture();
-    // The samples are reduced straight into the navigator's copy: neither a
-    // copy of the still nor a picture of its size is made on the way.
+    // The samples are reduced into the picture the window shows, and that
+    // into the navigator's copy: neither a copy of the still nor another
+    // picture of its size is made on the way.
     EXPECT_EQ(CDibImage::PixelBytesMadeOnThisThread() - made, 0u);
     {
         std::lock_guard lock(theApp.m_NavigatorLock);
