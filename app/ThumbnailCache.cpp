@@ -60,6 +60,26 @@ int OpenFile(std::u16string_view path, int flags)
     return ::open(ToUtf8(path).c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
 }
 
+// Opens the file at path and locks it against the other programs of ours
+// that write it. A file that another program replaced while this one waited
+// for the lock (a cache written anew) is left for the one now there.
+int OpenLocked(std::u16string_view path, int flags)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = OpenFile(path, flags);
+        if (fd < 0)
+            return -1;
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat opened = {}, named = {};
+        if (::fstat(fd, &opened) == 0 && ::lstat(ToUtf8(path).c_str(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
 // The size of a regular file, or -1.
 int64_t RegularFileSize(int fd)
 {
@@ -235,11 +255,9 @@ void CThumbnailCache::Repair()
 {
     // Where the file cannot be written now, the next append tries again and
     // writes nothing while it fails.
-    const int fd = OpenFile(m_Path, O_RDWR | O_NONBLOCK);
+    const int fd = OpenLocked(m_Path, O_RDWR | O_NONBLOCK);
     if (fd < 0)
         return;
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
     const int64_t size = RegularFileSize(fd);
     if (size > 0)
         PrepareAppend(fd, size);
@@ -398,12 +416,10 @@ bool CThumbnailCache::Append(std::u16string_view name, const CDibImage& thumbnai
         *index = -1;
     if (!m_Writable || m_Path.empty() || !FitsThumbRecord(name) || thumbnail.IsEmpty())
         return false;
-    const int fd = OpenFile(m_Path, O_RDWR | O_CREAT | O_NONBLOCK);
+    // Another program of ours may append to the same folder's file.
+    const int fd = OpenLocked(m_Path, O_RDWR | O_CREAT | O_NONBLOCK);
     if (fd < 0)
         return false;
-    // Another program of ours may append to the same folder's file.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
     const int64_t size = RegularFileSize(fd);
     const bool prepared = size >= 0 && PrepareAppend(fd, size);
     const int64_t recordAt = m_End;
@@ -467,12 +483,10 @@ bool CThumbnailCache::Compact(const std::vector<int32_t>& keep)
         || std::adjacent_find(keep.begin(), keep.end()) != keep.end()
         || (!keep.empty() && (keep.front() < 0 || keep.back() >= RecordCount())))
         return false;
-    const int fd = OpenFile(m_Path, O_RDONLY | O_NONBLOCK);
+    // Appends of another program wait for the new file.
+    const int fd = OpenLocked(m_Path, O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    // Appends of another program wait for the new file.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
     bool ok = RegularFileSize(fd) == m_End && ClassifyFile(fd, m_End) == THUMBCACHE_OURS;
     if (ok) {
         bool read = false;
