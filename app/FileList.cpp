@@ -311,17 +311,72 @@ FOLDERCHANGES CFileList::ApplyFolderState(const std::vector<FILESTATE>& files, b
 
 bool CFileList::OpenCache(std::u16string_view cachePath)
 {
+    UnsettleCache();
     return m_Cache.Open(cachePath);
 }
 
 bool CFileList::ReadCachedThumbnail(int32_t key, std::u16string_view name)
 {
-    return m_Cache.Find(key, name) >= 0;
+    THUMBSTAMP stamp;
+    return ThumbStampOf(m_Cache.PicturePath(name), &stamp) && m_Cache.Find(key, name, stamp) >= 0;
 }
 
 void CFileList::ResetCache(std::u16string_view cachePath)
 {
+    UnsettleCache();
     m_Cache.Reset(cachePath);
+}
+
+void CFileList::UnsettleCache()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_CacheSettled = false;
+}
+
+void CFileList::CompactCache()
+{
+    const int32_t records = m_Cache.RecordCount();
+    std::vector<int32_t> keep;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (m_CacheSettled)
+            return;
+        m_CacheSettled = true;
+        for (const auto& entry : m_Entries) {
+            if (!entry->m_Done)
+                return;  // which records are dead is known once every entry is done
+            if (entry->m_CacheRecord >= 0 && entry->m_CacheRecord < records)
+                keep.push_back(entry->m_CacheRecord);
+        }
+    }
+    std::sort(keep.begin(), keep.end());
+    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+    // Records of pictures removed or changed: once they are as many as the
+    // live ones, the file is written anew without them.
+    const auto mostlyDead = [&] { return size_t(records) > keep.size() && size_t(records) - keep.size() >= keep.size(); };
+    if (!mostlyDead())
+        return;
+    KeepUnchangedPictures(&keep);
+    if (!mostlyDead() || !m_Cache.Compact(keep))
+        return;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (const auto& entry : m_Entries) {
+        const auto it = std::lower_bound(keep.begin(), keep.end(), entry->m_CacheRecord);
+        entry->m_CacheRecord = it != keep.end() && *it == entry->m_CacheRecord ? int32_t(it - keep.begin()) : -1;
+    }
+}
+
+void CFileList::KeepUnchangedPictures(std::vector<int32_t>* keep) const
+{
+    const ptrdiff_t held = ptrdiff_t(keep->size());
+    for (int32_t i = 0; i < m_Cache.RecordCount(); ++i) {
+        const THUMBINDEX& record = m_Cache.Record(i);
+        THUMBSTAMP now;
+        if (!std::binary_search(keep->begin(), keep->begin() + held, i) && !record.Name.empty()
+            && record.Stamp.IsKnown() && ThumbStampOf(m_Cache.PicturePath(record.Name), &now) && now == record.Stamp)
+            keep->push_back(i);
+    }
+    std::inplace_merge(keep->begin(), keep->begin() + held, keep->end());
 }
 
 bool CFileList::FitsThumbBox(const CDibImage& thumbnail) const
@@ -416,12 +471,15 @@ void CFileList::MakeWork(const THUMBWORK& work, THUMBRESULT* result)
 {
     const std::u16string_view name = FileNameOf(work.Path);
     const int32_t key = ThumbNameKey(name);
+    // Only a record made from the picture as it is now is taken.
+    THUMBSTAMP stamp;
+    ThumbStampOf(work.Path, &stamp);
     // A done entry's record, unless the cache was read anew since.
     int32_t record = -1;
     if (work.Done && work.Record >= 0 && work.Record < m_Cache.RecordCount()
         && m_Cache.Record(work.Record).Name == name)
         record = work.Record;
-    else if (!work.Done && (record = m_Cache.Find(key, name)) >= 0)
+    else if (!work.Done && (record = m_Cache.Find(key, name, stamp)) >= 0)
         m_Cache.Consume(record);
     while (record >= 0) {
         result->Record = record;
@@ -430,7 +488,7 @@ void CFileList::MakeWork(const THUMBWORK& work, THUMBRESULT* result)
             return;
         // A record that does not decode: an older one of the name, else the
         // file itself.
-        if ((record = m_Cache.Find(key, name)) >= 0)
+        if ((record = m_Cache.Find(key, name, stamp)) >= 0)
             m_Cache.Consume(record);
     }
     result->Record = -1;
@@ -442,7 +500,11 @@ void CFileList::MakeWork(const THUMBWORK& work, THUMBRESULT* result)
         return;
     }
     result->HasMeasurements = HasMeasurementTrailer(work.Path.c_str()) ? 1 : 0;
-    m_Cache.Append(name, result->Thumbnail, result->HasMeasurements, &result->Record);
+    // A picture written while it was read gets no record: the thumbnail may
+    // show neither what it was nor what it is.
+    THUMBSTAMP after;
+    if (stamp.IsKnown() && ThumbStampOf(work.Path, &after) && after == stamp)
+        m_Cache.Append(name, result->Thumbnail, result->HasMeasurements, stamp, &result->Record);
 }
 
 FILEENTRY* CFileList::BuildNextThumbnail(bool visibleOnly, bool* made)
@@ -454,13 +516,16 @@ FILEENTRY* CFileList::BuildNextThumbnail(bool visibleOnly, bool* made)
         std::lock_guard<std::mutex> guard(m_Lock);
         work = NextWork(visibleOnly);
     }
-    if (!work.Entry)
+    if (!work.Entry) {
+        CompactCache();
         return nullptr;
+    }
     THUMBRESULT result;
     MakeWork(work, &result);
     if (made)
         *made = result.Made;
     std::lock_guard<std::mutex> guard(m_Lock);
+    m_CacheSettled = false;
     FILEENTRY* entry = work.Entry;
     entry->m_CacheRecord = result.Record;
     entry->m_HasMeasurements = result.HasMeasurements;

@@ -114,7 +114,8 @@ public:
 
     // The folder's cache (see CThumbnailCache).
     bool OpenCache(std::u16string_view cachePath);
-    // Reads headers until one matches key and name; true on a match.
+    // Whether a record of key and name made from the picture of that name
+    // (beside the cache file) as it is now is still to be taken.
     bool ReadCachedThumbnail(int32_t key, std::u16string_view name);
     void ResetCache(std::u16string_view cachePath);
     const CThumbnailCache& Cache() const { return m_Cache; }
@@ -133,11 +134,14 @@ public:
     // one. In turn: a shown entry (marked visible too, with visibleOnly)
     // without its thumbnail, one of the entries within two views around
     // them, and (without visibleOnly) the first entry not done. A thumbnail
-    // is read from the cache when it holds the file, else made from the file,
-    // which then gets a cache record; made, when given, says which. An entry
-    // outside the held positions only takes its cache record (or drops the
-    // thumbnail made). Runs on one thread at a time; entries are removed only
-    // by that thread or while it is held.
+    // is read from the cache when it holds one made from the file as it is
+    // now (same size, modification and status-change times), else made from
+    // the file, which then gets a cache record; made, when given, says which.
+    // An entry outside the held positions only takes its cache record (or
+    // drops the thumbnail made). With none left to do, the cache may be
+    // written anew without its dead records (CompactCache). Runs on one
+    // thread at a time; entries are removed only by that thread or while it
+    // is held.
     FILEENTRY* BuildNextThumbnail(bool visibleOnly, bool* made = nullptr);
 
 private:
@@ -164,6 +168,15 @@ private:
     // decode or does not fit the strip's box.
     bool DecodeRecord(int32_t record, CDibImage* thumbnail) const;
 
+    // Once every entry is done: writes the cache anew without the records
+    // no entry holds when they are as many as those held (once after each
+    // change of the entries' thumbnails).
+    void CompactCache();
+    // Adds to keep (ascending) the records not in it whose pictures are there
+    // as they were when the records were made (a folder listed only in part).
+    void KeepUnchangedPictures(std::vector<int32_t>* keep) const;
+    void UnsettleCache();
+
     // Whether a thumbnail fits the strip's box (m_ThumbWidth x m_ThumbHeight).
     bool FitsThumbBox(const CDibImage& thumbnail) const;
     // A new entry (not yet in the list).
@@ -188,5 +201,6 @@ private:
     int32_t m_HeldAround = kDefaultHeldAround;
     size_t m_PendingFrom = 0;  // every entry before it is done
     bool m_Sorted = true;      // entries in path order
+    bool m_CacheSettled = false;  // CompactCache looked since the last thumbnail
     CThumbnailCache m_Cache;
 };

@@ -2,6 +2,7 @@
 
 #include "imaging/DibImage.h"
 #include "imaging/JpegFile.h"
+#include "platform/FileReplacement.h"
 #include "platform/WideText.h"
 
 #include <algorithm>
@@ -20,7 +21,9 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the cache file is litt
 namespace {
 
 constexpr size_t kMagicPrefixBytes = 24;  // "ZORVIK THUMBNAILFILE VER"
+constexpr size_t kOlderMagicBytes = sizeof kThumbCacheOlderMagic - 1;
 constexpr size_t kNameUnits = 116;
+constexpr char kStampTag[4] = {'Z', 'M', 'S', '1'};
 
 // Runs a positioned read or write over the whole block, resuming after
 // interruptions and partial transfers; false on an error or end of file.
@@ -57,6 +60,26 @@ int OpenFile(std::u16string_view path, int flags)
     return ::open(ToUtf8(path).c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
 }
 
+// Opens the file at path and locks it against the other programs of ours
+// that write it. A file that another program replaced while this one waited
+// for the lock (a cache written anew) is left for the one now there.
+int OpenLocked(std::u16string_view path, int flags)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = OpenFile(path, flags);
+        if (fd < 0)
+            return -1;
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat opened = {}, named = {};
+        if (::fstat(fd, &opened) == 0 && ::lstat(ToUtf8(path).c_str(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
 // The size of a regular file, or -1.
 int64_t RegularFileSize(int fd)
 {
@@ -82,6 +105,49 @@ uint32_t ReadCount(int fd, bool* ok)
     uint32_t count = 0;
     *ok = ReadAt(fd, &count, sizeof count, kThumbCacheMagicBytes);
     return count;
+}
+
+// A record header as written.
+THUMBRECORD MakeHeader(const THUMBINDEX& record)
+{
+    THUMBRECORD header = {};
+    std::copy(record.Name.begin(), record.Name.end(), header.Name);
+    header.Offset = record.Offset;
+    header.Size = record.Size;
+    header.Key = record.Key;
+    header.HasMeasurements = record.HasMeasurements;
+    if (record.Stamp.IsKnown()) {
+        THUMBSTAMPFIELD field = {};
+        std::memcpy(field.Tag, kStampTag, sizeof field.Tag);
+        field.Size = record.Stamp.Size;
+        field.Modified = record.Stamp.Modified;
+        field.Changed = record.Stamp.Changed;
+        std::memcpy(header.Reserved, &field, sizeof field);
+    }
+    return header;
+}
+
+// The stamp of a header; not known without our tag.
+THUMBSTAMP StampOf(const THUMBRECORD& header)
+{
+    THUMBSTAMPFIELD field = {};
+    std::memcpy(&field, header.Reserved, sizeof field);
+    if (std::memcmp(field.Tag, kStampTag, sizeof field.Tag) != 0)
+        return {};
+    return THUMBSTAMP{field.Size, field.Modified, field.Changed};
+}
+
+int64_t Nanoseconds(const timespec& time)
+{
+    return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// The version digits after a magic of length magicBytes.
+int VersionAfter(const uint8_t* data, size_t size, size_t magicBytes)
+{
+    char digits[6] = {};
+    std::memcpy(digits, data + magicBytes, std::min<size_t>(5, size - magicBytes));
+    return std::atoi(digits);
 }
 
 // A record's stream lies inside the first fileSize bytes, after the header
@@ -112,14 +178,31 @@ bool FitsThumbRecord(std::u16string_view name)
     return !name.empty() && name.size() < kNameUnits && name.find(u'\0') == std::u16string_view::npos;
 }
 
+bool ThumbStampOf(std::u16string_view path, THUMBSTAMP* stamp)
+{
+    struct stat info = {};
+    if (!stamp || ::stat(ToUtf8(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    *stamp = THUMBSTAMP{int64_t(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+    return true;
+}
+
 THUMBCACHEKIND ClassifyThumbCache(const uint8_t* data, size_t size)
 {
-    if (!data || size < kMagicPrefixBytes || std::memcmp(data, kThumbCacheMagic, kMagicPrefixBytes) != 0)
+    if (!data && size > 0)
         return THUMBCACHE_FOREIGN;
-    // The version: the decimal number of the five bytes after the prefix.
-    char digits[6] = {};
-    std::memcpy(digits, data + kMagicPrefixBytes, std::min<size_t>(5, size - kMagicPrefixBytes));
-    const int version = std::atoi(digits);
+    // Empty, or a beginning of our magic: made and not yet written.
+    if (size < kThumbCacheMagicBytes && (size == 0 || (data && std::memcmp(data, kThumbCacheMagic, size) == 0)))
+        return THUMBCACHE_STALE;
+    size_t magicBytes = 0;
+    if (size >= kMagicPrefixBytes && std::memcmp(data, kThumbCacheMagic, kMagicPrefixBytes) == 0)
+        magicBytes = kMagicPrefixBytes;
+    else if (size >= kOlderMagicBytes && std::memcmp(data, kThumbCacheOlderMagic, kOlderMagicBytes) == 0)
+        magicBytes = kOlderMagicBytes;
+    if (magicBytes == 0)
+        return THUMBCACHE_FOREIGN;
+    // The version: the decimal number of the five bytes after the magic.
+    const int version = VersionAfter(data, size, magicBytes);
     if (version == 1000 || version == 2000 || size < kThumbCacheHeaderBytes)
         return THUMBCACHE_STALE;
     return THUMBCACHE_OURS;
@@ -172,11 +255,9 @@ void CThumbnailCache::Repair()
 {
     // Where the file cannot be written now, the next append tries again and
     // writes nothing while it fails.
-    const int fd = OpenFile(m_Path, O_RDWR | O_NONBLOCK);
+    const int fd = OpenLocked(m_Path, O_RDWR | O_NONBLOCK);
     if (fd < 0)
         return;
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
     const int64_t size = RegularFileSize(fd);
     if (size > 0)
         PrepareAppend(fd, size);
@@ -208,6 +289,7 @@ void CThumbnailCache::AddRecord(const THUMBRECORD& header)
     record.Size = header.Size;
     record.Key = header.Key;
     record.HasMeasurements = header.HasMeasurements;
+    record.Stamp = StampOf(header);
     const int32_t index = int32_t(m_Records.size());
     if (!record.Name.empty()) {
         const auto [it, first] = m_Newest.try_emplace(record.Name, index);
@@ -230,14 +312,14 @@ bool CThumbnailCache::CutBack(int fd, int64_t size, uint32_t count) const
     return ok;
 }
 
-int32_t CThumbnailCache::Find(int32_t key, std::u16string_view name) const
+int32_t CThumbnailCache::Find(int32_t key, std::u16string_view name, const THUMBSTAMP& stamp) const
 {
-    if (!FitsThumbRecord(name))
+    if (!FitsThumbRecord(name) || !stamp.IsKnown())
         return -1;
     const auto it = m_Newest.find(std::u16string(name));
     for (int32_t i = it == m_Newest.end() ? -1 : it->second; i >= 0; i = m_Records[size_t(i)].Previous) {
         const THUMBINDEX& record = m_Records[size_t(i)];
-        if (!record.Consumed && record.Key == key)
+        if (!record.Consumed && record.Key == key && record.Stamp == stamp)
             return i;
     }
     return -1;
@@ -305,8 +387,12 @@ bool CThumbnailCache::PrepareAppend(int fd, int64_t size)
         return WriteAt(fd, header, sizeof header, 0);
     }
     // Only a file of ours is ever written; one that appeared since the
-    // opening and is not ours turns the cache read-only.
-    m_Writable = ClassifyFile(fd, size) == THUMBCACHE_OURS;
+    // opening and is not ours turns the cache read-only. One of ours that
+    // cannot be read (just made, stale) is made anew.
+    const THUMBCACHEKIND kind = ClassifyFile(fd, size);
+    if (kind == THUMBCACHE_STALE)
+        return ::ftruncate(fd, 0) == 0 && PrepareAppend(fd, 0);
+    m_Writable = kind == THUMBCACHE_OURS;
     bool ok = m_Writable;
     const uint32_t count = ok ? ReadCount(fd, &ok) : 0;
     if (!ok)
@@ -324,18 +410,16 @@ bool CThumbnailCache::PrepareAppend(int fd, int64_t size)
 }
 
 bool CThumbnailCache::Append(std::u16string_view name, const CDibImage& thumbnail, int32_t hasMeasurements,
-                             int32_t* index)
+                             const THUMBSTAMP& stamp, int32_t* index)
 {
     if (index)
         *index = -1;
     if (!m_Writable || m_Path.empty() || !FitsThumbRecord(name) || thumbnail.IsEmpty())
         return false;
-    const int fd = OpenFile(m_Path, O_RDWR | O_CREAT | O_NONBLOCK);
+    // Another program of ours may append to the same folder's file.
+    const int fd = OpenLocked(m_Path, O_RDWR | O_CREAT | O_NONBLOCK);
     if (fd < 0)
         return false;
-    // Another program of ours may append to the same folder's file.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
     const int64_t size = RegularFileSize(fd);
     const bool prepared = size >= 0 && PrepareAppend(fd, size);
     const int64_t recordAt = m_End;
@@ -349,11 +433,14 @@ bool CThumbnailCache::Append(std::u16string_view name, const CDibImage& thumbnai
     }
     THUMBRECORD record = {};
     if (ok) {
-        std::copy(name.begin(), name.end(), record.Name);
-        record.Offset = int32_t(streamAt);
-        record.Size = int32_t(end - streamAt);
-        record.Key = ThumbNameKey(name);
-        record.HasMeasurements = hasMeasurements;
+        THUMBINDEX written;
+        written.Name = std::u16string(name);
+        written.Offset = int32_t(streamAt);
+        written.Size = int32_t(end - streamAt);
+        written.Key = ThumbNameKey(name);
+        written.HasMeasurements = hasMeasurements;
+        written.Stamp = stamp;
+        record = MakeHeader(written);
         const uint32_t newCount = uint32_t(m_Records.size()) + 1;
         // The record first, then the count: an append cut off anywhere
         // leaves whole records and a tail that no count reaches, which the
@@ -380,6 +467,74 @@ bool CThumbnailCache::Append(std::u16string_view name, const CDibImage& thumbnai
     if (index)
         *index = RecordCount() - 1;
     return closed;
+}
+
+std::u16string CThumbnailCache::PicturePath(std::u16string_view name) const
+{
+    const size_t slash = m_Path.find_last_of(u'/');
+    return (slash == std::u16string::npos ? std::u16string() : m_Path.substr(0, slash + 1)) + std::u16string(name);
+}
+
+// ---- compaction ---------------------------------------------------------------
+
+bool CThumbnailCache::Compact(const std::vector<int32_t>& keep)
+{
+    if (!m_Writable || m_End == 0 || !std::is_sorted(keep.begin(), keep.end())
+        || std::adjacent_find(keep.begin(), keep.end()) != keep.end()
+        || (!keep.empty() && (keep.front() < 0 || keep.back() >= RecordCount())))
+        return false;
+    // Appends of another program wait for the new file.
+    const int fd = OpenLocked(m_Path, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    bool ok = RegularFileSize(fd) == m_End && ClassifyFile(fd, m_End) == THUMBCACHE_OURS;
+    if (ok) {
+        bool read = false;
+        ok = ReadCount(fd, &read) == uint32_t(RecordCount()) && read;
+    }
+    std::vector<int32_t> offsets;
+    ok = ok && WriteCompacted(fd, keep, &offsets);
+    ::close(fd);
+    if (!ok)
+        return false;
+    std::vector<THUMBINDEX> records = std::move(m_Records);
+    Reset(std::u16string(m_Path));
+    for (size_t i = 0; i < keep.size(); ++i) {
+        THUMBINDEX& record = records[size_t(keep[i])];
+        record.Offset = offsets[i];
+        AddRecord(MakeHeader(record));
+        m_Records.back().Consumed = record.Consumed;
+    }
+    m_End = keep.empty() ? int64_t(kThumbCacheHeaderBytes) : int64_t(offsets.back()) + m_Records.back().Size;
+    while (m_Cursor < RecordCount() && m_Records[size_t(m_Cursor)].Consumed)
+        ++m_Cursor;
+    return true;
+}
+
+bool CThumbnailCache::WriteCompacted(int fd, const std::vector<int32_t>& keep, std::vector<int32_t>* offsets) const
+{
+    CFileReplacement file;
+    if (file.Open(ToUtf8(m_Path)) < 0)
+        return false;
+    uint8_t header[kThumbCacheHeaderBytes] = {};
+    std::memcpy(header, kThumbCacheMagic, kThumbCacheMagicBytes);
+    const uint32_t count = uint32_t(keep.size());
+    std::memcpy(header + kThumbCacheMagicBytes, &count, sizeof count);
+    bool ok = file.Write(std::string_view(reinterpret_cast<const char*>(header), sizeof header));
+    int64_t at = kThumbCacheHeaderBytes;
+    std::string stream;
+    for (size_t i = 0; ok && i < keep.size(); ++i) {
+        THUMBINDEX record = m_Records[size_t(keep[i])];
+        stream.resize(size_t(record.Size));
+        record.Offset = int32_t(at + int64_t(sizeof(THUMBRECORD)));
+        const THUMBRECORD written = MakeHeader(record);
+        ok = ReadAt(fd, stream.data(), stream.size(), m_Records[size_t(keep[i])].Offset)
+             && file.Write(std::string_view(reinterpret_cast<const char*>(&written), sizeof written))
+             && file.Write(stream);
+        offsets->push_back(record.Offset);
+        at = int64_t(record.Offset) + record.Size;
+    }
+    return ok && file.Commit(true);
 }
 
 bool CThumbnailCache::DeleteOwnFile(std::u16string_view path)

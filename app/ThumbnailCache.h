@@ -20,10 +20,25 @@
 // the records it holds, at opening and again before any append, so that new
 // records always follow whole ones and are read back.
 //
-// A file called "ThumbNail" that does not begin with our magic belongs to
-// someone else: it is never written or deleted, and that folder runs
-// without a cache. A file of ours that is stale (version 1000 or 2000) is
-// deleted and built anew.
+// Either magic is read: ours and the older "DV-GW THUMBNAILFILE VER", whose
+// records have the same layout. An empty file, or one holding only a
+// beginning of our magic (the program ended just after making it), is ours
+// and made anew, as is a stale one (version 1000 or 2000). A file called
+// "ThumbNail" that is none of these belongs to someone else: it is never
+// written or deleted, and that folder runs without a cache.
+//
+// A record is taken only for the picture as it was when the record was
+// made: its size, modification time and status-change time are kept in the
+// record's reserved bytes (THUMBSTAMP). The status-change time is set by the
+// system at every write, rename or copy and cannot be set back, so a picture
+// written anew with its old size and time, or a cache copied from another
+// folder with the same names, matches nothing. Records of older writers
+// (zero there) match nothing either: their pictures are made again once.
+//
+// Records no entry takes any more (pictures removed or changed) are dead;
+// when they are as many as the live ones, the file is written anew without
+// them (Compact) through a replacement that is renamed over the old file,
+// so that a program ended midway leaves the old file or the new one whole.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,6 +48,17 @@
 
 class CDibImage;
 
+// What a picture was when its thumbnail was made. All zero: not known.
+struct THUMBSTAMP {
+    int64_t Size = 0;
+    int64_t Modified = 0;  // modification time, ns since 1970
+    int64_t Changed = 0;   // status-change time, ns since 1970
+    bool IsKnown() const { return Size != 0 || Modified != 0 || Changed != 0; }
+    bool operator==(const THUMBSTAMP&) const = default;
+};
+// The stamp of the file at path now; false when it is not a regular file.
+bool ThumbStampOf(std::u16string_view path, THUMBSTAMP* stamp);
+
 #pragma pack(push, 1)
 struct THUMBRECORD {
     char16_t Name[116];       // file name with extension, NUL-terminated
@@ -40,9 +66,19 @@ struct THUMBRECORD {
     int32_t Size;             // byte size of the JPEG stream
     int32_t Key;              // ThumbNameKey of the name; 0 once consumed
     int32_t HasMeasurements;  // the image file carries measurement records
-    uint8_t Reserved[124];
+    uint8_t Reserved[124];    // THUMBSTAMPFIELD, then zero
+};
+// The stamp in a record's reserved bytes, behind a tag that tells it from
+// zero or from bytes another writer left there.
+struct THUMBSTAMPFIELD {
+    char Tag[4];              // "ZMS1"
+    uint32_t Zero;
+    int64_t Size;
+    int64_t Modified;
+    int64_t Changed;
 };
 #pragma pack(pop)
+static_assert(sizeof(THUMBSTAMPFIELD) == 32);
 static_assert(sizeof(THUMBRECORD) == 372);
 static_assert(offsetof(THUMBRECORD, Offset) == 232);
 static_assert(offsetof(THUMBRECORD, Key) == 240);
@@ -50,6 +86,8 @@ static_assert(offsetof(THUMBRECORD, Reserved) == 248);
 
 inline constexpr char kThumbCacheMagic[] = "ZORVIK THUMBNAILFILE VER2010";
 inline constexpr size_t kThumbCacheMagicBytes = sizeof kThumbCacheMagic;  // with the NUL
+// The older writers' magic, followed by the same version digits and NUL.
+inline constexpr char kThumbCacheOlderMagic[] = "DV-GW THUMBNAILFILE VER";
 inline constexpr size_t kThumbCacheHeaderBytes = kThumbCacheMagicBytes + 4;
 static_assert(kThumbCacheMagicBytes == 29 && kThumbCacheHeaderBytes == 33);
 // The largest stream a record may declare, in pixels.
@@ -65,8 +103,8 @@ bool FitsThumbRecord(std::u16string_view name);
 
 // What the first bytes of a file make of it.
 enum THUMBCACHEKIND {
-    THUMBCACHE_OURS,     // our magic, a version we read
-    THUMBCACHE_STALE,    // our magic, version 1000 or 2000
+    THUMBCACHE_OURS,     // either magic, a version we read
+    THUMBCACHE_STALE,    // either magic, version 1000 or 2000 or no count; empty; a beginning of our magic
     THUMBCACHE_FOREIGN,  // not ours
 };
 THUMBCACHEKIND ClassifyThumbCache(const uint8_t* data, size_t size);
@@ -79,6 +117,7 @@ struct THUMBINDEX {
     int32_t Size = 0;         // of the JPEG stream
     int32_t Key = 0;          // as stored
     int32_t HasMeasurements = 0;
+    THUMBSTAMP Stamp;         // of the picture when the record was made
     int32_t Previous = -1;    // the record before it of the same name
     bool Consumed = false;
 };
@@ -94,9 +133,10 @@ public:
     // foreign one gives false and makes the cache read-only.
     bool Open(std::u16string_view path);
 
-    // The newest record not yet consumed whose key and name match, -1 when
-    // there is none.
-    int32_t Find(int32_t key, std::u16string_view name) const;
+    // The newest record not yet consumed whose key and name match and that
+    // was made from the picture as stamp says it is now (a known stamp),
+    // -1 when there is none.
+    int32_t Find(int32_t key, std::u16string_view name, const THUMBSTAMP& stamp) const;
     // Marks record index consumed: Find passes it over from now on.
     void Consume(int32_t index);
     // Consumes every record of name: the file changed, they show what it was.
@@ -105,14 +145,23 @@ public:
     // cannot be read, declares too many pixels or does not decode.
     bool Decode(int32_t index, CDibImage* image) const;
 
-    // Appends a record for the thumbnail of the file called name, creating
+    // Appends a record for the thumbnail of the file called name, made from
+    // the picture as stamp says it was, creating
     // the file when there is none, after the last whole record (damage that
     // appeared since the opening is cut back first). Nothing for a read-only
     // cache or a name that does not fit. A failed append is cut back and the
     // count kept. index, when given, receives the new record's index (-1
     // when none was written); the record starts consumed.
     bool Append(std::u16string_view name, const CDibImage& thumbnail, int32_t hasMeasurements,
-                int32_t* index = nullptr);
+                const THUMBSTAMP& stamp, int32_t* index = nullptr);
+
+    // Writes the file anew holding only the records keep (ascending
+    // indexes), in their order: record keep[i] becomes record i, consumed as
+    // it was. The new file is written beside the old one, flushed and
+    // renamed over it. False, with the file and the records as they were,
+    // when the file is not the one indexed (another program appended) or a
+    // step fails.
+    bool Compact(const std::vector<int32_t>& keep);
 
     // Deletes the cache file at path when it is ours; a foreign file stays.
     static bool DeleteOwnFile(std::u16string_view path);
@@ -120,6 +169,8 @@ public:
     bool HasRecords() const { return !m_Records.empty(); }
     bool IsWritable() const { return m_Writable; }
     const std::u16string& Path() const { return m_Path; }
+    // The path of the picture called name beside the cache file.
+    std::u16string PicturePath(std::u16string_view name) const;
     int32_t RecordCount() const { return int32_t(m_Records.size()); }
     int32_t Cursor() const { return m_Cursor; }
     const THUMBINDEX& Record(int32_t index) const { return m_Records[size_t(index)]; }
@@ -131,6 +182,10 @@ private:
     // and its stream are whole in a file of fileSize bytes.
     void Walk(int fd, int64_t fileSize, uint32_t count);
     void AddRecord(const THUMBRECORD& header);
+    // Writes the records keep of the file fd (the one indexed) to path's
+    // replacement and puts it in place; the new records' offsets go to
+    // offsets.
+    bool WriteCompacted(int fd, const std::vector<int32_t>& keep, std::vector<int32_t>* offsets) const;
     // Cuts the file, found damaged at opening, back to its last whole record.
     void Repair();
     // Cuts fd's file back to m_End and sets its count to the records indexed,

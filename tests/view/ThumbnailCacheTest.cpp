@@ -5,6 +5,7 @@
 #include "app/FileList.h"
 #include "app/ThumbnailCache.h"
 #include "app/ThumbnailImage.h"
+#include "platform/FileReplacement.h"
 #include "platform/WideText.h"
 #include "tests/view/ThumbnailTestSupport.h"
 
@@ -15,7 +16,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <filesystem>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include "tests/support/TestPaths.h"
 
 using namespace zmtest;
@@ -106,12 +110,16 @@ bool EqualsStream(const CDibImage& thumbnail, const std::string& cache, const TH
     return true;
 }
 
-// The image files of a folder replaced by bytes that do not decode.
-void SpoilImages(const CTempFolder& folder, const std::vector<std::string>& names)
+// The stamp of folder/name as it is now.
+THUMBSTAMP StampNow(const CTempFolder& folder, const std::string& name)
 {
-    for (const std::string& name : names)
-        WriteFileBytes(folder / name, "not an image at all");
+    THUMBSTAMP stamp;
+    EXPECT_TRUE(ThumbStampOf(FromUtf8(folder / name), &stamp)) << name;
+    return stamp;
 }
+
+// A stamp no picture has: for records whose picture does not matter.
+const THUMBSTAMP kAnyStamp{1, 1, 1};
 
 }  // namespace
 
@@ -163,7 +171,17 @@ TEST(ThumbnailCache, WrittenFileHasTheStoredLayout)
         EXPECT_EQ(record.Offset, int32_t(at + 372));
         EXPECT_EQ(record.Key, ThumbNameKey(e.name));
         EXPECT_EQ(record.HasMeasurements, e.measurements);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.Reserved), 124), std::string(124, '\0'));
+        // The reserved bytes: the picture's stamp behind its tag, then zero.
+        struct stat info = {};
+        ASSERT_EQ(::stat((folder / ToUtf8(e.name)).c_str(), &info), 0);
+        THUMBSTAMPFIELD field = {};
+        std::memcpy(&field, record.Reserved, sizeof field);
+        EXPECT_EQ(std::string(field.Tag, 4), "ZMS1");
+        EXPECT_EQ(field.Zero, 0u);
+        EXPECT_EQ(field.Size, int64_t(info.st_size));
+        EXPECT_EQ(field.Modified, int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec);
+        EXPECT_EQ(field.Changed, int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.Reserved) + 32, 124 - 32), std::string(92, '\0'));
         const std::vector<uint8_t> stream(bytes.begin() + record.Offset, bytes.begin() + record.Offset + record.Size);
         const cv::Mat decoded = cv::imdecode(stream, cv::IMREAD_COLOR);
         const SIZE size = ThumbnailSize(e.width, e.height, kBoxWidth, kBoxHeight);
@@ -185,9 +203,9 @@ TEST(ThumbnailCache, SecondPassTakesEverythingFromTheCache)
     CBuiltList first(folder);
     const std::string cache = ReadFileBytes(CachePath(folder));
 
-    SpoilImages(folder, names);
     CBuiltList second(folder);
     EXPECT_TRUE(second.Opened());
+    EXPECT_EQ(second.Made(), 0);
     ASSERT_EQ(second.List().GetCount(), int32_t(names.size()));
     for (int32_t i = 0; i < second.List().GetCount(); ++i) {
         const FILEENTRY& a = *first.List().GetAt(i);
@@ -211,20 +229,21 @@ TEST(ThumbnailCache, SameKeyNamesAreToldApartAndRecordsAreUsedOnce)
     ASSERT_TRUE(WriteImageFile(folder, "ab1c.png", 50, 50, 0x0000FF));
     ASSERT_TRUE(WriteImageFile(folder, "ab2c.png", 50, 50, 0x00FF00));
     CBuiltList first(folder);
-    SpoilImages(folder, {"ab1c.png", "ab2c.png"});
     CBuiltList second(folder);
+    EXPECT_EQ(second.Made(), 0);
     for (int32_t i = 0; i < 2; ++i)
         EXPECT_TRUE(NearlySamePixels(first.List().GetAt(i)->m_Thumbnail, second.List().GetAt(i)->m_Thumbnail)) << i;
 
     CThumbnailCache cache;
     ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
     const std::u16string name = u"ab2c.png";
-    const int32_t record = cache.Find(ThumbNameKey(name), name);
+    const THUMBSTAMP stamp2 = StampNow(folder, "ab2c.png");
+    const int32_t record = cache.Find(ThumbNameKey(name), name, stamp2);
     ASSERT_EQ(record, 1);
     cache.Consume(record);
-    EXPECT_EQ(cache.Find(ThumbNameKey(name), name), -1);
+    EXPECT_EQ(cache.Find(ThumbNameKey(name), name, stamp2), -1);
     EXPECT_EQ(cache.Cursor(), 0);  // record 0 is still unused
-    cache.Consume(cache.Find(ThumbNameKey(u"ab1c.png"), u"ab1c.png"));
+    cache.Consume(cache.Find(ThumbNameKey(u"ab1c.png"), u"ab1c.png", StampNow(folder, "ab1c.png")));
     EXPECT_EQ(cache.Cursor(), 2);
 
     // A second entry of the same name builds from the file.
@@ -234,10 +253,12 @@ TEST(ThumbnailCache, SameKeyNamesAreToldApartAndRecordsAreUsedOnce)
     list.OpenCache(FromUtf8(CachePath(folder)));
     list.AddFile(FolderPath(folder) + u"ab1c.png");
     list.AddFile(FolderPath(folder) + u"ab1c.png");
-    ASSERT_NE(list.BuildNextThumbnail(false), nullptr);
-    ASSERT_NE(list.BuildNextThumbnail(false), nullptr);
-    EXPECT_FALSE(list.GetAt(0)->m_Thumbnail.IsEmpty());
-    EXPECT_TRUE(list.GetAt(1)->m_Thumbnail.IsEmpty());  // its file no longer decodes
+    bool made[2] = {true, false};
+    ASSERT_NE(list.BuildNextThumbnail(false, &made[0]), nullptr);
+    ASSERT_NE(list.BuildNextThumbnail(false, &made[1]), nullptr);
+    EXPECT_FALSE(made[0]);
+    EXPECT_TRUE(made[1]);
+    EXPECT_FALSE(list.GetAt(1)->m_Thumbnail.IsEmpty());
 }
 
 TEST(ThumbnailCache, StaleAndDamagedFilesAreRebuilt)
@@ -273,8 +294,10 @@ TEST(ThumbnailCache, ForeignFileIsLeftAloneAndThumbnailsStillShow)
 {
     const std::string foreign[] = {
         std::string("my own notes, not a cache\n"),
-        std::string("DV-GW THUMBNAILFILE VER2010\0\0\0\0\0\0", 33),
-        std::string(),
+        std::string("ZORVIK's notes"),   // begins as our magic does, then goes elsewhere
+        std::string("ZORVIK THUMBNAIL notes, not a cache\n"),
+        std::string("DV-GW THUMB"),      // a beginning of the older magic: never written by us
+        std::string("\0", 1),
     };
     for (const std::string& bytes : foreign) {
         CTempFolder folder;
@@ -320,8 +343,8 @@ TEST(ThumbnailCache, UntrustedRecordsMatchNothingAndEndTheWalk)
     WriteFileBytes(CachePath(folder), noNul);
     CThumbnailCache cache;
     ASSERT_TRUE(cache.Open(path));
-    EXPECT_EQ(cache.Find(ThumbNameKey(u"a.png"), u"a.png"), -1);
-    EXPECT_EQ(cache.Find(ThumbNameKey(u"c.png"), u"c.png"), 2);
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"a.png"), u"a.png", StampNow(folder, "a.png")), -1);
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"c.png"), u"c.png", StampNow(folder, "c.png")), 2);
 
     // A stream outside the file ends the walk at that record.
     std::string outside = good;
@@ -331,8 +354,8 @@ TEST(ThumbnailCache, UntrustedRecordsMatchNothingAndEndTheWalk)
     WriteFileBytes(CachePath(folder), outside);
     ASSERT_TRUE(cache.Open(path));
     EXPECT_EQ(cache.RecordCount(), 1);
-    EXPECT_EQ(cache.Find(ThumbNameKey(u"c.png"), u"c.png"), -1);
-    EXPECT_EQ(cache.Find(ThumbNameKey(u"a.png"), u"a.png"), 0);
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"c.png"), u"c.png", StampNow(folder, "c.png")), -1);
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"a.png"), u"a.png", StampNow(folder, "a.png")), 0);
 }
 
 TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
@@ -342,7 +365,7 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     // A record whose stream declares 1025 x 1024 pixels.
     CThumbnailCache writer;
     writer.Open(FromUtf8(CachePath(folder)));
-    ASSERT_TRUE(writer.Append(u"a.png", SolidImage(1025, 1024, 0x00FF00), 0));
+    ASSERT_TRUE(writer.Append(u"a.png", SolidImage(1025, 1024, 0x00FF00), 0, StampNow(folder, "a.png")));
     CBuiltList built(folder);
     EXPECT_TRUE(built.Opened());
     const CDibImage& thumbnail = built.List().GetAt(0)->m_Thumbnail;
@@ -355,7 +378,7 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     ASSERT_TRUE(WriteImageFile(other, "a.png", 40, 30, 0x0000FF));
     CThumbnailCache cut;
     cut.Open(FromUtf8(CachePath(other)));
-    ASSERT_TRUE(cut.Append(u"a.png", SolidImage(40, 30, 0x00FF00), 0));
+    ASSERT_TRUE(cut.Append(u"a.png", SolidImage(40, 30, 0x00FF00), 0, StampNow(other, "a.png")));
     std::string bytes = ReadFileBytes(CachePath(other));
     std::memset(&bytes[33 + 372 + 2], 0, bytes.size() - 33 - 372 - 2);
     WriteFileBytes(CachePath(other), bytes);
@@ -367,7 +390,7 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     ASSERT_TRUE(WriteImageFile(large, "a.png", 40, 30, 0x0000FF));
     CThumbnailCache wide;
     wide.Open(FromUtf8(CachePath(large)));
-    ASSERT_TRUE(wide.Append(u"a.png", SolidImage(kBoxWidth + 1, kBoxHeight, 0x00FF00), 0));
+    ASSERT_TRUE(wide.Append(u"a.png", SolidImage(kBoxWidth + 1, kBoxHeight, 0x00FF00), 0, StampNow(large, "a.png")));
     CBuiltList fitted(large);
     const CDibImage& fit = fitted.List().GetAt(0)->m_Thumbnail;
     EXPECT_LE(fit.m_Width, kBoxWidth);
@@ -380,7 +403,7 @@ TEST(ThumbnailCache, FailedAppendIsCutBack)
     CTempFolder folder;
     CThumbnailCache cache;
     cache.Open(FromUtf8(CachePath(folder)));
-    ASSERT_TRUE(cache.Append(u"a.png", SolidImage(20, 20, 0x0000FF), 0));
+    ASSERT_TRUE(cache.Append(u"a.png", SolidImage(20, 20, 0x0000FF), 0, kAnyStamp));
     const std::string before = ReadFileBytes(CachePath(folder));
 
     // Writes past a size limit fail (the signal is ignored): the stream of
@@ -391,13 +414,13 @@ TEST(ThumbnailCache, FailedAppendIsCutBack)
     rlimit limit = old;
     limit.rlim_cur = before.size() + 372 + 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool appended = cache.Append(u"b.png", SolidImage(200, 200, 0x00FF00), 0);
+    const bool appended = cache.Append(u"b.png", SolidImage(200, 200, 0x00FF00), 0, kAnyStamp);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(appended);
     EXPECT_EQ(ReadFileBytes(CachePath(folder)), before);
-    EXPECT_TRUE(cache.Append(u"c.png", SolidImage(20, 20, 0x00FF00), 0));
+    EXPECT_TRUE(cache.Append(u"c.png", SolidImage(20, 20, 0x00FF00), 0, kAnyStamp));
     EXPECT_EQ(U32At(ReadFileBytes(CachePath(folder)), 29), 2u);
 }
 
@@ -406,16 +429,27 @@ TEST(ThumbnailCache, ReadsTheFuzzSeedsAsTheirWriterMeantThem)
     // Written by tests/fuzz/MakeThumbCacheSeeds.py with Pillow's JPEG coder.
     const std::string seeds = TestDataDir() + "/../fuzz/corpus/thumbcache/";
     CTempFolder folder;
-    WriteFileBytes(CachePath(folder), ReadFileBytes(seeds + "three_records.bin"));
     CThumbnailCache cache;
-    ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
+    // The stamps the writer gave its pictures: size 1000 + i, times of
+    // 2023-11-14 with nanoseconds.
+    const auto stamp = [](int i) {
+        return THUMBSTAMP{1000 + i, 1700000000123456789 + i, 1700000000987654321 + i};
+    };
     const struct {
         std::u16string name;
         int width, height, measurements;
-    } records[] = {{u"画像.png", 16, 9, 0}, {u"a.jpg", 14, 10, 0}, {u"ab", 8, 12, 1}};
+        THUMBSTAMP stamp;
+    } records[] = {{u"画像.png", 16, 9, 0, stamp(2)}, {u"a.jpg", 14, 10, 0, stamp(0)}, {u"ab", 8, 12, 1, stamp(1)}};
+    // The same records behind our magic and behind the older one.
+    for (const char* seed : {"three_records.bin", "older_magic.bin"})
     for (const auto& r : records) {
-        SCOPED_TRACE(ToUtf8(r.name));
-        const int32_t index = cache.Find(ThumbNameKey(r.name), r.name);
+        SCOPED_TRACE(seed + (" " + ToUtf8(r.name)));
+        WriteFileBytes(CachePath(folder), ReadFileBytes(seeds + seed));
+        ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
+        THUMBSTAMP other = r.stamp;
+        ++other.Changed;
+        EXPECT_EQ(cache.Find(ThumbNameKey(r.name), r.name, other), -1);
+        const int32_t index = cache.Find(ThumbNameKey(r.name), r.name, r.stamp);
         ASSERT_GE(index, 0);
         CDibImage image;
         ASSERT_TRUE(cache.Decode(index, &image));
@@ -427,8 +461,8 @@ TEST(ThumbnailCache, ReadsTheFuzzSeedsAsTheirWriterMeantThem)
     // Cut short: the last record's stream lies outside the file.
     WriteFileBytes(CachePath(folder), ReadFileBytes(seeds + "truncated.bin"));
     ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
-    EXPECT_EQ(cache.Find(ThumbNameKey(u"画像.png"), u"画像.png"), -1);
     EXPECT_EQ(cache.RecordCount(), 2);
+    EXPECT_EQ(cache.Find(ThumbNameKey(u"a.jpg"), u"a.jpg", stamp(0)), 0);
 }
 
 namespace {
@@ -465,7 +499,7 @@ uint32_t CaseColour(int i)
 }
 
 // Each entry's thumbnail shows the colour of its own picture.
-void ExpectOwnColours(CFileList& list, const std::vector<std::string>& names)
+void ExpectOwnColours(CFileList& list, const std::vector<std::string>& names, int shift = 0)
 {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         const FILEENTRY& entry = *list.GetAt(i);
@@ -473,7 +507,7 @@ void ExpectOwnColours(CFileList& list, const std::vector<std::string>& names)
         const int k = int(std::find(names.begin(), names.end(), name) - names.begin());
         ASSERT_FALSE(entry.m_Thumbnail.IsEmpty()) << name;
         const uint8_t* p = entry.m_Thumbnail.Row(entry.m_Thumbnail.m_Height / 2) + 3 * (entry.m_Thumbnail.m_Width / 2);
-        const uint32_t colour = CaseColour(k);
+        const uint32_t colour = CaseColour(k + shift);
         EXPECT_NEAR(p[2], colour & 255, 6) << name;
         EXPECT_NEAR(p[1], colour >> 8 & 255, 6) << name;
         EXPECT_NEAR(p[0], colour >> 16 & 255, 6) << name;
@@ -567,10 +601,10 @@ TEST(ThumbnailCache, AppendCutsBackDamageThatAppearedSinceTheOpening)
     CTempFolder folder;
     CThumbnailCache cache;
     cache.Open(FromUtf8(CachePath(folder)));
-    ASSERT_TRUE(cache.Append(u"a.png", SolidImage(20, 20, 0x0000FF), 0));
+    ASSERT_TRUE(cache.Append(u"a.png", SolidImage(20, 20, 0x0000FF), 0, kAnyStamp));
     const std::string one = ReadFileBytes(CachePath(folder));
     WriteFileBytes(CachePath(folder), one + std::string(500, 'x'));
-    ASSERT_TRUE(cache.Append(u"b.png", SolidImage(20, 20, 0x00FF00), 0));
+    ASSERT_TRUE(cache.Append(u"b.png", SolidImage(20, 20, 0x00FF00), 0, kAnyStamp));
     const CACHEWALK walk = WalkCache(ReadFileBytes(CachePath(folder)));
     EXPECT_EQ(walk.count, 2u);
     EXPECT_EQ(walk.names, std::vector<std::u16string>({u"a.png", u"b.png"}));
@@ -586,10 +620,10 @@ TEST(ThumbnailCache, TheNewestRecordOfANameIsRead)
     {
         CThumbnailCache writer;
         writer.Open(FromUtf8(CachePath(folder)));
-        ASSERT_TRUE(writer.Append(u"a.png", SolidImage(40, 30, 0x00FF00), 0));
-        ASSERT_TRUE(writer.Append(u"a.png", SolidImage(40, 30, 0xFF0000), 1));
+        const THUMBSTAMP stamp = StampNow(folder, "a.png");
+        ASSERT_TRUE(writer.Append(u"a.png", SolidImage(40, 30, 0x00FF00), 0, stamp));
+        ASSERT_TRUE(writer.Append(u"a.png", SolidImage(40, 30, 0xFF0000), 1, stamp));
     }
-    SpoilImages(folder, {"a.png"});
     CBuiltList built(folder);
     EXPECT_EQ(built.Made(), 0);
     const FILEENTRY& entry = *built.List().GetAt(0);
@@ -597,4 +631,310 @@ TEST(ThumbnailCache, TheNewestRecordOfANameIsRead)
     EXPECT_EQ(entry.m_HasMeasurements, 1);
     EXPECT_NEAR(entry.m_Thumbnail.Row(15)[0], 255, 6);  // blue
     EXPECT_NEAR(entry.m_Thumbnail.Row(15)[1], 0, 6);
+}
+
+namespace {
+
+// The modification time of a file, and one set.
+timespec ModifiedTime(const std::string& path)
+{
+    struct stat info = {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mtim;
+}
+
+void SetModifiedTime(const std::string& path, timespec time)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, time};
+    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// The pictures of the cache cases: every kind of the same size when its
+// content changes (a BMP) and others.
+const std::vector<std::string> kCaseNames = {"p0.bmp", "p1.bmp", "p2.png", "p3.jpg"};
+constexpr int kOtherColours = 10;  // CaseColour shift of the pictures written over them
+
+void WriteCasePictures(const CTempFolder& folder, int shift)
+{
+    for (size_t k = 0; k < kCaseNames.size(); ++k)
+        ASSERT_TRUE(WriteImageFile(folder, kCaseNames[k], 80, 60, CaseColour(int(k) + shift)));
+}
+
+// Every picture written anew with other colours, its size kept, and its
+// modification time as time(old time) says.
+void ReplaceCasePictures(const CTempFolder& folder, const std::function<timespec(timespec)>& time)
+{
+    std::vector<timespec> old;
+    for (const std::string& name : kCaseNames)
+        old.push_back(ModifiedTime(folder / name));
+    WriteCasePictures(folder, kOtherColours);
+    for (size_t k = 0; k < kCaseNames.size(); ++k)
+        SetModifiedTime(folder / kCaseNames[k], time(old[k]));
+}
+
+// The cache of a folder with the older writers' magic, and their records:
+// nothing in the reserved bytes when unstamped.
+std::string WithOlderMagic(std::string bytes, bool unstamped)
+{
+    std::memcpy(&bytes[0], "DV-GW THUMBNAILFILE VER2010\0\0", 29);
+    for (size_t at = 33; unstamped && at + sizeof(THUMBRECORD) <= bytes.size();) {
+        const THUMBRECORD record = RecordAt(bytes, at);
+        std::memset(&bytes[at + offsetof(THUMBRECORD, Reserved)], 0, sizeof record.Reserved);
+        at = size_t(record.Offset) + size_t(record.Size);
+    }
+    return bytes;
+}
+
+// The file holds exactly one whole record of each picture, and the next
+// start reads every thumbnail from it.
+void ExpectOneRecordAPicture(const CTempFolder& folder, const std::vector<std::string>& names, int shift)
+{
+    const std::string bytes = ReadFileBytes(CachePath(folder));
+    ASSERT_GE(bytes.size(), 33u);
+    EXPECT_EQ(bytes.substr(0, 29), std::string(kThumbCacheMagic, 29));
+    const CACHEWALK walk = WalkCache(bytes);
+    EXPECT_EQ(walk.count, uint32_t(names.size()));
+    EXPECT_EQ(walk.end, bytes.size());
+    std::vector<std::u16string> walked = walk.names, expected;
+    for (const std::string& name : names)
+        expected.push_back(FromUtf8(name));
+    std::sort(walked.begin(), walked.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(walked, expected);
+    CBuiltList next(folder);
+    EXPECT_EQ(next.Made(), 0);
+    ExpectOwnColours(next.List(), names, shift);
+    EXPECT_EQ(ReadFileBytes(CachePath(folder)), bytes);
+}
+
+}  // namespace
+
+// Whatever the cache holds when the program starts (records of pictures
+// written anew since, of another folder's pictures of the same names, of
+// older writers, or nothing whole at all), every cell shows its own picture,
+// and the file ends up holding what the folder needs.
+TEST(ThumbnailCache, EveryCellShowsItsOwnPictureWhateverTheCacheHolds)
+{
+    const struct {
+        const char* what;
+        std::function<void(const CTempFolder&)> change;  // done while the program is closed
+        int shift;  // CaseColour shift of the pictures after the change
+        int made;   // thumbnails the next start makes from the pictures
+    } cases[] = {
+        {"same name, other content, a newer time",
+         [](const CTempFolder& f) { ReplaceCasePictures(f, [](timespec t) { return timespec{t.tv_sec + 60, t.tv_nsec}; }); },
+         kOtherColours, 4},
+        {"same size, other content, an older time",
+         [](const CTempFolder& f) { ReplaceCasePictures(f, [](timespec t) { return timespec{t.tv_sec - 86400, 0}; }); },
+         kOtherColours, 4},
+        {"same size, other content, the same time set back",
+         [](const CTempFolder& f) { ReplaceCasePictures(f, [](timespec t) { return t; }); }, kOtherColours, 4},
+        {"a cache copied from another folder with the same names, sizes and times",
+         [](const CTempFolder& f) {
+             CTempFolder other;
+             WriteCasePictures(other, kOtherColours);
+             { CBuiltList made(other); }
+             for (const std::string& name : kCaseNames)
+                 SetModifiedTime(f / name, ModifiedTime(other / name));
+             WriteFileBytes(CachePath(f), ReadFileBytes(CachePath(other)));
+         },
+         0, 4},
+        {"an empty cache", [](const CTempFolder& f) { WriteFileBytes(CachePath(f), ""); }, 0, 4},
+        {"a cache cut inside its magic",
+         [](const CTempFolder& f) { WriteFileBytes(CachePath(f), std::string(kThumbCacheMagic, 11)); }, 0, 4},
+        {"a cache cut after its magic, before its count",
+         [](const CTempFolder& f) { WriteFileBytes(CachePath(f), std::string(kThumbCacheMagic, 29)); }, 0, 4},
+        {"a cache with the older magic, records of older writers",
+         [](const CTempFolder& f) { WriteFileBytes(CachePath(f), WithOlderMagic(ReadFileBytes(CachePath(f)), true)); },
+         0, 4},
+        {"a cache with the older magic, records of ours",
+         [](const CTempFolder& f) { WriteFileBytes(CachePath(f), WithOlderMagic(ReadFileBytes(CachePath(f)), false)); },
+         0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempFolder folder;
+        WriteCasePictures(folder, 0);
+        { CBuiltList made(folder); }
+        c.change(folder);
+
+        CBuiltList next(folder);
+        EXPECT_EQ(next.Made(), c.made);
+        ExpectOwnColours(next.List(), kCaseNames, c.shift);
+        if (c.made == 0)
+            continue;  // the file as it was: read, and nothing dead in it
+        ExpectOneRecordAPicture(folder, kCaseNames, c.shift);
+    }
+}
+
+namespace {
+
+// Builds every entry's thumbnail but stops before the call that finds none
+// left to do (which may write the cache anew).
+int BuildAllButTheLast(CFileList& list)
+{
+    int made = 0;
+    const auto pending = [&] {
+        for (int32_t i = 0; i < list.GetCount(); ++i)
+            if (!list.GetAt(i)->m_Done)
+                return true;
+        return false;
+    };
+    while (pending()) {
+        bool fromFile = false;
+        EXPECT_NE(list.BuildNextThumbnail(false, &fromFile), nullptr);
+        made += fromFile ? 1 : 0;
+    }
+    return made;
+}
+
+// Each entry's record is a record of its own name.
+void ExpectOwnRecords(const CFileList& list)
+{
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        const FILEENTRY& entry = *list.GetAt(i);
+        ASSERT_GE(entry.m_CacheRecord, 0) << i;
+        ASSERT_LT(entry.m_CacheRecord, list.Cache().RecordCount()) << i;
+        EXPECT_EQ(list.Cache().Record(entry.m_CacheRecord).Name, FileNameOf(entry.m_Path)) << i;
+    }
+}
+
+// The names in a folder.
+std::vector<std::string> FolderNames(const CTempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// Pictures replaced and removed leave dead records; once they are as many as
+// the live ones the file is written anew without them, through a whole new
+// file: a rewrite that fails midway leaves the old file whole and in use.
+TEST(ThumbnailCache, DeadRecordsAreDroppedByAWholeRewrite)
+{
+    rlimit oldLimit = {};
+    void (*oldHandler)(int) = SIG_DFL;
+    const struct {
+        const char* what;
+        std::function<void()> fault, mend;
+    } cases[] = {
+        {"no fault", [] {}, [] {}},
+        {"the new file's writing fails midway",
+         [&] {
+             // Writes past a size limit fail (the signal is ignored).
+             oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &oldLimit);
+             rlimit limit = oldLimit;
+             limit.rlim_cur = 2000;
+             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &oldLimit);
+             std::signal(SIGXFSZ, oldHandler);
+         }},
+        {"the new file's flush to disk fails",
+         [] {
+             CFileReplacement::SetSyncFunction([](int) {
+                 errno = EIO;
+                 return -1;
+             });
+         },
+         [] { CFileReplacement::SetSyncFunction(nullptr); }},
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i)
+        names.push_back("p" + std::to_string(10 + i) + ".png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempFolder folder;
+        for (size_t k = 0; k < names.size(); ++k)
+            ASSERT_TRUE(WriteImageFile(folder, names[k], 40 + int(k), 30, CaseColour(int(k))));
+        { CBuiltList made(folder); }
+        // Five written anew (a size of their own), four removed: with the
+        // five new records, nine dead of seventeen.
+        for (size_t k = 0; k < 5; ++k)
+            ASSERT_TRUE(WriteImageFile(folder, names[k], 50 + int(k), 31, CaseColour(int(k) + kOtherColours)));
+        for (size_t k = 5; k < 9; ++k)
+            std::filesystem::remove(folder / names[k]);
+        std::vector<std::string> left(names.begin(), names.begin() + 5);
+        left.insert(left.end(), names.begin() + 9, names.end());
+        const auto colourShift = [&](int k) { return k < 5 ? kOtherColours : 0; };
+
+        CFileList list;
+        list.m_ThumbWidth = kBoxWidth;
+        list.m_ThumbHeight = kBoxHeight;
+        EXPECT_TRUE(list.OpenCache(FolderPath(folder) + u"ThumbNail"));
+        list.ScanFolder(FolderPath(folder));
+        list.SortAndRenumber();
+        EXPECT_EQ(BuildAllButTheLast(list), 5);
+        const std::string before = ReadFileBytes(CachePath(folder));
+        ASSERT_EQ(WalkCache(before).count, 17u);
+        std::vector<std::string> files = FolderNames(folder);
+
+        c.fault();
+        EXPECT_EQ(list.BuildNextThumbnail(false), nullptr);
+        c.mend();
+
+        const std::string after = ReadFileBytes(CachePath(folder));
+        EXPECT_EQ(FolderNames(folder), files);  // nothing left beside the file
+        ExpectOwnRecords(list);
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            const FILEENTRY& entry = *list.GetAt(i);
+            const std::string name = ToUtf8(FileNameOf(entry.m_Path));
+            const int k = int(std::find(names.begin(), names.end(), name) - names.begin());
+            CDibImage thumbnail;
+            ASSERT_TRUE(list.Cache().Decode(entry.m_CacheRecord, &thumbnail)) << name;
+            EXPECT_NEAR(thumbnail.Row(15)[2], CaseColour(k + colourShift(k)) & 255, 6) << name;
+        }
+        if (std::string(c.what) != "no fault") {
+            EXPECT_TRUE(after == before) << "the failed rewrite changed the file";
+            // The next start writes it anew.
+            CBuiltList again(folder);
+            EXPECT_EQ(again.Made(), 0);
+        }
+        const CACHEWALK walk = WalkCache(ReadFileBytes(CachePath(folder)));
+        EXPECT_EQ(walk.count, uint32_t(left.size()));
+        EXPECT_EQ(walk.end, ReadFileBytes(CachePath(folder)).size());
+        CBuiltList next(folder);
+        EXPECT_EQ(next.Made(), 0);
+        for (int32_t i = 0; i < next.List().GetCount(); ++i) {
+            const FILEENTRY& entry = *next.List().GetAt(i);
+            const std::string name = ToUtf8(FileNameOf(entry.m_Path));
+            const int k = int(std::find(names.begin(), names.end(), name) - names.begin());
+            ASSERT_FALSE(entry.m_Thumbnail.IsEmpty()) << name;
+            EXPECT_NEAR(entry.m_Thumbnail.Row(15)[2], CaseColour(k + colourShift(k)) & 255, 6) << name;
+        }
+    }
+}
+
+// A list that holds only some of the folder's pictures (a listing cut short)
+// does not make the others' records dead: they stay while their pictures
+// are there as they were.
+TEST(ThumbnailCache, RecordsOfPicturesStillThereStayWhenTheListHoldsFewer)
+{
+    CTempFolder folder;
+    WriteCasePictures(folder, 0);
+    { CBuiltList made(folder); }
+    const std::string before = ReadFileBytes(CachePath(folder));
+    std::filesystem::remove(folder / kCaseNames[3]);
+
+    CFileList list;
+    list.m_ThumbWidth = kBoxWidth;
+    list.m_ThumbHeight = kBoxHeight;
+    list.OpenCache(FolderPath(folder) + u"ThumbNail");
+    list.AddFile(FolderPath(folder) + FromUtf8(kCaseNames[0]));
+    while (list.BuildNextThumbnail(false)) {
+    }
+    EXPECT_EQ(ReadFileBytes(CachePath(folder)), before);
+
+    // Once their pictures are gone too, they are dead.
+    std::filesystem::remove(folder / kCaseNames[1]);
+    std::filesystem::remove(folder / kCaseNames[2]);
+    CBuiltList next(folder);
+    EXPECT_EQ(next.Made(), 0);
+    ExpectOneRecordAPicture(folder, {kCaseNames[0]}, 0);
 }
