@@ -27,7 +27,17 @@ std::u16string WideFileName(const std::string& name)
 // held.
 bool NeedsPicture(const FILEENTRY& entry)
 {
-    return !entry.m_Done || (!entry.m_Failed && entry.m_Thumbnail.IsEmpty());
+    return !entry.m_Done || (!entry.m_Failed && !entry.HasThumbnail());
+}
+
+// The picture to hold, taken from picture: null when it is empty.
+std::unique_ptr<CDibImage> HeldPicture(CDibImage& picture)
+{
+    if (picture.IsEmpty())
+        return nullptr;
+    auto held = std::make_unique<CDibImage>();
+    held->Swap(picture);
+    return held;
 }
 
 }  // namespace
@@ -75,9 +85,11 @@ std::unique_ptr<FILEENTRY> CFileList::NewEntry(std::u16string_view path, const C
     entry->m_Path = std::u16string(path);
     if (image) {
         entry->m_HasMeasurements = HasMeasurementTrailer(entry->m_Path.c_str());
-        MakeThumbnail(*image, m_ThumbWidth, m_ThumbHeight, &entry->m_Thumbnail);
+        CDibImage thumbnail;
+        MakeThumbnail(*image, m_ThumbWidth, m_ThumbHeight, &thumbnail);
+        entry->m_Thumbnail = HeldPicture(thumbnail);
         entry->m_Done = 1;
-        entry->m_Failed = entry->m_Thumbnail.IsEmpty() ? 1 : 0;
+        entry->m_Failed = entry->HasThumbnail() ? 0 : 1;
     }
     return entry;
 }
@@ -85,7 +97,7 @@ std::unique_ptr<FILEENTRY> CFileList::NewEntry(std::u16string_view path, const C
 void CFileList::PushEntry(std::unique_ptr<FILEENTRY> entry)
 {
     entry->m_Position = GetCount();
-    if (!entry->m_Thumbnail.IsEmpty())
+    if (entry->HasThumbnail())
         m_Held.push_back(entry.get());
     if (!m_Entries.empty() && !CompareFileEntries(*m_Entries.back(), *entry))
         m_Sorted = false;
@@ -167,15 +179,18 @@ void CFileList::ClearSelection()
 
 // ---- folders ------------------------------------------------------------------
 
-bool CFileList::ListImageFiles(std::u16string_view folder, std::vector<std::u16string>* paths)
+bool CFileList::ListImageFiles(std::u16string_view folder, std::vector<std::u16string>* paths,
+                               std::error_code* error)
 {
     namespace fs = std::filesystem;
-    std::error_code error;
-    fs::directory_iterator it(fs::path(ToUtf8(folder)), error);
-    if (error)
+    std::error_code ignored;
+    std::error_code& failure = error ? *error : ignored;
+    failure.clear();
+    fs::directory_iterator it(fs::path(ToUtf8(folder)), failure);
+    if (failure)
         return false;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error)
+    for (; it != fs::directory_iterator(); it.increment(failure)) {
+        if (failure)
             return false;
         std::error_code typeError;
         if (!it->is_regular_file(typeError))
@@ -224,10 +239,11 @@ int32_t CFileList::RescanFolder(std::u16string_view folder, bool withThumbnails)
         std::unique_ptr<FILEENTRY> entry = NewEntry(path, nullptr);
         if (withThumbnails) {
             entry->m_Done = 1;
-            if (LoadThumbnail(path.c_str(), m_ThumbWidth, m_ThumbHeight, &entry->m_Thumbnail))
+            CDibImage thumbnail;
+            if (LoadThumbnail(path.c_str(), m_ThumbWidth, m_ThumbHeight, &thumbnail))
                 entry->m_HasMeasurements = HasMeasurementTrailer(path.c_str());
-            else
-                entry->m_Failed = 1;
+            entry->m_Thumbnail = HeldPicture(thumbnail);
+            entry->m_Failed = entry->HasThumbnail() ? 0 : 1;
         }
         std::lock_guard<std::mutex> guard(m_Lock);
         PushEntry(std::move(entry));
@@ -260,7 +276,7 @@ int32_t CFileList::RemoveVanished()
         [&](const FILEENTRY& entry) { return std::find(gone.begin(), gone.end(), &entry) != gone.end(); });
 }
 
-FOLDERCHANGES CFileList::ApplyFolderState(const std::vector<FILESTATE>& files, bool complete)
+FOLDERCHANGES CFileList::ApplyFolderState(const std::vector<FILESTATE>& files, bool complete, bool freshCache)
 {
     FOLDERCHANGES changes;
     std::vector<std::u16string> renewed;  // names whose cache records no longer tell
@@ -280,7 +296,8 @@ FOLDERCHANGES CFileList::ApplyFolderState(const std::vector<FILESTATE>& files, b
                 seen.insert(added.get());
                 PushEntry(std::move(added));
                 m_PendingFrom = 0;
-                renewed.emplace_back(FileNameOf(file.Path));
+                if (!freshCache)
+                    renewed.emplace_back(FileNameOf(file.Path));
                 ++changes.Added;
                 continue;
             }
@@ -358,7 +375,7 @@ bool CFileList::IsHeldPosition(int32_t position) const
 
 void CFileList::DropThumbnail(FILEENTRY* entry)
 {
-    entry->m_Thumbnail.Destroy();
+    entry->m_Thumbnail.reset();
     std::erase(m_Held, entry);
 }
 
@@ -367,7 +384,7 @@ void CFileList::DropOutsideView()
     std::erase_if(m_Held, [&](FILEENTRY* entry) {
         if (IsHeldPosition(entry->m_Position))
             return false;
-        entry->m_Thumbnail.Destroy();
+        entry->m_Thumbnail.reset();
         return true;
     });
 }
@@ -470,9 +487,9 @@ FILEENTRY* CFileList::BuildNextThumbnail(bool visibleOnly, bool* made)
         entry->m_Stamp = result.Stamp;
     // The view may have moved meanwhile.
     if (!result.Thumbnail.IsEmpty() && IsHeldPosition(entry->m_Position)) {
-        if (entry->m_Thumbnail.IsEmpty())
+        if (!entry->HasThumbnail())
             m_Held.push_back(entry);
-        entry->m_Thumbnail.Swap(result.Thumbnail);
+        entry->m_Thumbnail = HeldPicture(result.Thumbnail);
     }
     return entry;
 }

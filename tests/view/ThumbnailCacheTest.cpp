@@ -195,8 +195,8 @@ TEST(ThumbnailCache, SecondPassTakesEverythingFromTheCache)
         SCOPED_TRACE(ToUtf8(b.m_Path));
         EXPECT_EQ(b.m_Done, 1);
         EXPECT_EQ(b.m_HasMeasurements, a.m_HasMeasurements);
-        EXPECT_TRUE(NearlySamePixels(a.m_Thumbnail, b.m_Thumbnail));
-        EXPECT_TRUE(EqualsStream(b.m_Thumbnail, cache, RecordAt(cache, RecordOffset(cache, i))));
+        EXPECT_TRUE(NearlySamePixels(Picture(a), Picture(b)));
+        EXPECT_TRUE(EqualsStream(Picture(b), cache, RecordAt(cache, RecordOffset(cache, i))));
     }
     EXPECT_EQ(second.List().GetAt(1)->m_HasMeasurements, 1);
     // Nothing was appended on the second pass.
@@ -214,7 +214,7 @@ TEST(ThumbnailCache, SameKeyNamesAreToldApartAndRecordsAreUsedOnce)
     SpoilImages(folder, {"ab1c.png", "ab2c.png"});
     CBuiltList second(folder);
     for (int32_t i = 0; i < 2; ++i)
-        EXPECT_TRUE(NearlySamePixels(first.List().GetAt(i)->m_Thumbnail, second.List().GetAt(i)->m_Thumbnail)) << i;
+        EXPECT_TRUE(NearlySamePixels(Picture(*first.List().GetAt(i)), Picture(*second.List().GetAt(i)))) << i;
 
     CThumbnailCache cache;
     ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
@@ -236,8 +236,8 @@ TEST(ThumbnailCache, SameKeyNamesAreToldApartAndRecordsAreUsedOnce)
     list.AddFile(FolderPath(folder) + u"ab1c.png");
     ASSERT_NE(list.BuildNextThumbnail(false), nullptr);
     ASSERT_NE(list.BuildNextThumbnail(false), nullptr);
-    EXPECT_FALSE(list.GetAt(0)->m_Thumbnail.IsEmpty());
-    EXPECT_TRUE(list.GetAt(1)->m_Thumbnail.IsEmpty());  // its file no longer decodes
+    EXPECT_TRUE(list.GetAt(0)->HasThumbnail());
+    EXPECT_FALSE(list.GetAt(1)->HasThumbnail());  // its file no longer decodes
 }
 
 TEST(ThumbnailCache, StaleAndDamagedFilesAreRebuilt)
@@ -260,7 +260,7 @@ TEST(ThumbnailCache, StaleAndDamagedFilesAreRebuilt)
         WriteFileBytes(CachePath(folder), c.bytes);
         CBuiltList built(folder);
         EXPECT_EQ(built.Opened(), c.opened);
-        EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
+        EXPECT_TRUE(built.List().GetAt(0)->HasThumbnail());
         const std::string bytes = ReadFileBytes(CachePath(folder));
         ASSERT_GE(bytes.size(), 33u);
         EXPECT_EQ(bytes.substr(0, 28), "ZORVIK THUMBNAILFILE VER2010");
@@ -282,7 +282,7 @@ TEST(ThumbnailCache, ForeignFileIsLeftAloneAndThumbnailsStillShow)
         WriteFileBytes(CachePath(folder), bytes);
         CBuiltList built(folder);
         EXPECT_FALSE(built.Opened());
-        EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
+        EXPECT_TRUE(built.List().GetAt(0)->HasThumbnail());
         EXPECT_EQ(ReadFileBytes(CachePath(folder)), bytes);
         EXPECT_FALSE(CThumbnailCache::DeleteOwnFile(FromUtf8(CachePath(folder))));
         EXPECT_EQ(ReadFileBytes(CachePath(folder)), bytes);
@@ -296,8 +296,8 @@ TEST(ThumbnailCache, LongNamesGetAThumbnailButNoRecord)
     ASSERT_TRUE(WriteImageFile(folder, longName, 40, 30, 0x00FFFF));
     ASSERT_TRUE(WriteImageFile(folder, "short.png", 40, 30, 0x00FFFF));
     CBuiltList built(folder);
-    EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
-    EXPECT_FALSE(built.List().GetAt(1)->m_Thumbnail.IsEmpty());
+    EXPECT_TRUE(built.List().GetAt(0)->HasThumbnail());
+    EXPECT_TRUE(built.List().GetAt(1)->HasThumbnail());
     const std::string bytes = ReadFileBytes(CachePath(folder));
     ASSERT_EQ(U32At(bytes, 29), 1u);
     EXPECT_EQ(std::u16string(RecordAt(bytes, 33).Name), u"short.png");
@@ -345,7 +345,7 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     ASSERT_TRUE(writer.Append(u"a.png", SolidImage(1025, 1024, 0x00FF00), 0));
     CBuiltList built(folder);
     EXPECT_TRUE(built.Opened());
-    const CDibImage& thumbnail = built.List().GetAt(0)->m_Thumbnail;
+    const CDibImage& thumbnail = Picture(*built.List().GetAt(0));
     ASSERT_EQ(thumbnail.m_Width, kBoxWidth);
     EXPECT_EQ(thumbnail.Row(0)[2], 255);  // red, from the image
     EXPECT_EQ(thumbnail.Row(0)[1], 0);
@@ -360,7 +360,7 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     std::memset(&bytes[33 + 372 + 2], 0, bytes.size() - 33 - 372 - 2);
     WriteFileBytes(CachePath(other), bytes);
     CBuiltList rebuilt(other);
-    EXPECT_EQ(rebuilt.List().GetAt(0)->m_Thumbnail.Row(0)[2], 255);
+    EXPECT_EQ(rebuilt.List().GetAt(0)->m_Thumbnail->Row(0)[2], 255);
 
     // A stream that decodes but is larger than the strip's box: the image.
     CTempFolder large;
@@ -369,7 +369,7 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     wide.Open(FromUtf8(CachePath(large)));
     ASSERT_TRUE(wide.Append(u"a.png", SolidImage(kBoxWidth + 1, kBoxHeight, 0x00FF00), 0));
     CBuiltList fitted(large);
-    const CDibImage& fit = fitted.List().GetAt(0)->m_Thumbnail;
+    const CDibImage& fit = Picture(*fitted.List().GetAt(0));
     EXPECT_LE(fit.m_Width, kBoxWidth);
     EXPECT_LE(fit.m_Height, kBoxHeight);
     EXPECT_EQ(fit.Row(0)[2], 255);
@@ -471,8 +471,8 @@ void ExpectOwnColours(CFileList& list, const std::vector<std::string>& names)
         const FILEENTRY& entry = *list.GetAt(i);
         const std::string name = ToUtf8(FileNameOf(entry.m_Path));
         const int k = int(std::find(names.begin(), names.end(), name) - names.begin());
-        ASSERT_FALSE(entry.m_Thumbnail.IsEmpty()) << name;
-        const uint8_t* p = entry.m_Thumbnail.Row(entry.m_Thumbnail.m_Height / 2) + 3 * (entry.m_Thumbnail.m_Width / 2);
+        ASSERT_TRUE(entry.HasThumbnail()) << name;
+        const uint8_t* p = entry.m_Thumbnail->Row(entry.m_Thumbnail->m_Height / 2) + 3 * (entry.m_Thumbnail->m_Width / 2);
         const uint32_t colour = CaseColour(k);
         EXPECT_NEAR(p[2], colour & 255, 6) << name;
         EXPECT_NEAR(p[1], colour >> 8 & 255, 6) << name;
@@ -595,6 +595,6 @@ TEST(ThumbnailCache, TheNewestRecordOfANameIsRead)
     const FILEENTRY& entry = *built.List().GetAt(0);
     EXPECT_EQ(entry.m_CacheRecord, 1);
     EXPECT_EQ(entry.m_HasMeasurements, 1);
-    EXPECT_NEAR(entry.m_Thumbnail.Row(15)[0], 255, 6);  // blue
-    EXPECT_NEAR(entry.m_Thumbnail.Row(15)[1], 0, 6);
+    EXPECT_NEAR(entry.m_Thumbnail->Row(15)[0], 255, 6);  // blue
+    EXPECT_NEAR(entry.m_Thumbnail->Row(15)[1], 0, 6);
 }

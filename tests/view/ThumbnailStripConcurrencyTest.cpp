@@ -174,7 +174,7 @@ TEST_F(ThumbnailStripConcurrency, ScrollsWhileThumbnailsAreDroppedReadAgainAndRe
                     return false;
                 for (int32_t k = 0; k < strip.Columns(); ++k) {
                     const FILEENTRY* entry = list.GetAt(strip.Row() * strip.Columns() + k);
-                    if (entry && (!entry->m_Done || entry->m_Thumbnail.IsEmpty()))
+                    if (entry && (!entry->m_Done || !entry->HasThumbnail()))
                         return false;
                 }
                 return true;
