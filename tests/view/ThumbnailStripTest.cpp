@@ -38,6 +38,18 @@ protected:
     {
         m_Strip.reset();
         ReleaseStripApp();
+        if (m_English)
+            theApp.m_EnglishResource = m_EnglishBefore;
+    }
+    // Language 1 reads the English resource module, as the program does.
+    ::testing::AssertionResult LoadEnglish()
+    {
+        m_English = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
+        if (!m_English)
+            return ::testing::AssertionFailure() << "no English resource module";
+        m_EnglishBefore = theApp.m_EnglishResource;
+        theApp.m_EnglishResource = m_English.get();
+        return ::testing::AssertionSuccess();
     }
 
     void MakeFiles(int count)
@@ -114,6 +126,8 @@ protected:
     CTempFolder m_Folder;
     CMessageRecorder m_Main;
     std::unique_ptr<CThumbnailDlg> m_Strip;
+    std::unique_ptr<CResourceModule> m_English;
+    const CResourceModule* m_EnglishBefore = nullptr;
 };
 
 }  // namespace
@@ -394,13 +408,7 @@ TEST_F(ThumbnailStripTest, AMissingFolderIsSaidAndTheStripFillsWhenItComes)
         int language;
         QString word;
     } cases[] = {{0, QStringLiteral("フォルダが見つかりません")}, {1, QStringLiteral("The folder cannot be found")}};
-    const std::unique_ptr<CResourceModule> english = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
-    ASSERT_NE(english, nullptr);
-    struct ENGLISH {
-        const CResourceModule* before = theApp.m_EnglishResource;
-        ~ENGLISH() { theApp.m_EnglishResource = before; }
-    } restore;
-    theApp.m_EnglishResource = english.get();
+    ASSERT_TRUE(LoadEnglish());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         theApp.m_Language = c.language;
@@ -697,6 +705,7 @@ TEST_F(ThumbnailStripTest, GrabForViewing)
     AppendMeasurementTrailer(m_Folder / "measured.bmp");
     ASSERT_TRUE(WriteImageFile(m_Folder, "a_rather_long_file_name_2026.tif", 640, 480, 0x606060));
     MakeFiles(6);
+    ASSERT_TRUE(LoadEnglish());
     for (int language : {0, 1}) {
         theApp.m_Language = language;
         CThumbnailDlg& strip = OpenStrip(800, 130);
@@ -709,5 +718,11 @@ TEST_F(ThumbnailStripTest, GrabForViewing)
         strip.SelectItem(strip.Columns() * 2 - 1);
         QTest::qWait(50);
         EXPECT_TRUE(strip.grab().save(QString(name).replace(".png", "_row1.png")));
+        // A folder that is not there.
+        CopyText(theApp.m_CurDir[0], FolderPath(m_Folder) + u"gone/");
+        CThumbnailDlg& missing = OpenStrip(800, 130);
+        QTest::qWait(50);
+        EXPECT_TRUE(missing.grab().save(QString(name).replace(".png", "_missing.png")));
+        CopyText(theApp.m_CurDir[0], FolderPath(m_Folder));
     }
 }
