@@ -78,11 +78,11 @@ CFileList::~CFileList()
 
 // ---- entries ------------------------------------------------------------------
 
-std::unique_ptr<FILEENTRY> CFileList::NewEntry(std::u16string_view path, const CDibImage* image) const
+std::unique_ptr<FILEENTRY> CFileList::NewEntry(std::u16string path, const CDibImage* image) const
 {
     auto entry = std::make_unique<FILEENTRY>();
     entry->m_Id = int32_t(GetTickCount() * uint32_t(std::rand()));
-    entry->m_Path = std::u16string(path);
+    entry->m_Path = std::move(path);
     if (image) {
         entry->m_HasMeasurements = HasMeasurementTrailer(entry->m_Path.c_str());
         CDibImage thumbnail;
@@ -116,7 +116,7 @@ int32_t CFileList::EraseEntries(PREDICATE gone)
 
 FILEENTRY* CFileList::AddFile(std::u16string_view path, const CDibImage* image)
 {
-    std::unique_ptr<FILEENTRY> entry = NewEntry(path, image);
+    std::unique_ptr<FILEENTRY> entry = NewEntry(std::u16string(path), image);
     std::lock_guard<std::mutex> guard(m_Lock);
     PushEntry(std::move(entry));
     return m_Entries.back().get();
@@ -162,8 +162,9 @@ void CFileList::SortAndRenumber()
 {
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        std::sort(m_Entries.begin(), m_Entries.end(),
-                  [](const auto& a, const auto& b) { return CompareFileEntries(*a, *b); });
+        if (!m_Sorted)
+            std::sort(m_Entries.begin(), m_Entries.end(),
+                      [](const auto& a, const auto& b) { return CompareFileEntries(*a, *b); });
         m_Sorted = true;
     }
     RebuildIndex();
@@ -206,9 +207,16 @@ int CFileList::ScanFolder(std::u16string_view folder)
 {
     std::vector<std::u16string> paths;
     ListImageFiles(folder, &paths);
+    // In path order at once, compared past their common folder: the list
+    // is then not sorted again.
+    const size_t skip = folder.size();
+    std::sort(paths.begin(), paths.end(), [skip](const std::u16string& a, const std::u16string& b) {
+        return std::u16string_view(a).substr(skip) < std::u16string_view(b).substr(skip);
+    });
     std::vector<std::unique_ptr<FILEENTRY>> entries;
-    for (const std::u16string& path : paths)
-        entries.push_back(NewEntry(path, nullptr));
+    entries.reserve(paths.size());
+    for (std::u16string& path : paths)
+        entries.push_back(NewEntry(std::move(path), nullptr));
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Held.clear();
     m_Entries.clear();

@@ -175,7 +175,7 @@ private:
     // Whether a thumbnail fits the strip's box (m_ThumbWidth x m_ThumbHeight).
     bool FitsThumbBox(const CDibImage& thumbnail) const;
     // A new entry (not yet in the list).
-    std::unique_ptr<FILEENTRY> NewEntry(std::u16string_view path, const CDibImage* image) const;
+    std::unique_ptr<FILEENTRY> NewEntry(std::u16string path, const CDibImage* image) const;
     // Under m_Lock: the entry of path, or null.
     FILEENTRY* FindEntry(std::u16string_view path) const;
     // Under m_Lock: appends an entry and keeps the held thumbnails' account.

@@ -41,8 +41,9 @@
 //   idle_cpu_pct    the process's processor time while the strip sits idle
 //                   for 3 s, in percent of one core
 //   unnotified_cpu_pct  the same without change notification (a network
-//                   folder): the strip opened again as for one, idle for
-//                   three of its paced full looks, at least 6 s
+//                   folder): the strip opened again as for one, idle from
+//                   one paced full look until a second past the next, at
+//                   least 6 s
 //   notice_ms       the longest of a picture added, removed and replaced,
 //                   from the change until the strip's list shows it
 //
@@ -445,6 +446,7 @@ void BM_strip(benchmark::State& state)
                 RunClicking(*strip, [&] { return RowReady(*strip); });
                 strip->repaint();
                 firstRow = SecondsSince(start);
+                std::fprintf(stderr, "BM_strip/%d: first row %.3f s\n", count, firstRow);
                 if (count <= kMadeAtMost) {
                     RunUntil(AllDone, 2);
                     firstStart = SecondsSince(start);
@@ -458,6 +460,7 @@ void BM_strip(benchmark::State& state)
             RunClicking(*strip, [&] { return RowReady(*strip); });
             strip->repaint();
             cachedRow = SecondsSince(start);
+            std::fprintf(stderr, "BM_strip/%d: cached row %.3f s, click %.1f ms\n", count, cachedRow, g_LongestClickMs);
             RunClicking(*strip, [&] { return RowReady(*strip) && AllDone(); });
             strip->repaint();
             secondStart = SecondsSince(start);
@@ -494,7 +497,9 @@ void BM_strip(benchmark::State& state)
             // paces the next.
             const int64_t looks = strip->FolderFollow().FullLooks();
             RunUntil([&] { return strip->FolderFollow().FullLooks() > looks; }, 2);
-            const int window = std::max(6000, 3 * int(strip->FolderFollow().PacedGap()));
+            const int window = std::max(6000, int(strip->FolderFollow().PacedGap()) + 1000);
+            std::fprintf(stderr, "BM_strip/%d: full look every %u ms without notification\n", count,
+                         strip->FolderFollow().PacedGap());
             const double before = ProcessSeconds();
             Idle(window);
             unnotifiedCpu = (ProcessSeconds() - before) / (window / 1e3) * 100.0;
