@@ -355,10 +355,12 @@ void MeasureLooks(const CPictureFolder& folder, double* checkUs, double* fullMs,
             follow.Check(list);
         *checkUs = std::min(*checkUs, (ThreadSeconds() - start) * 1e6 / kChecks);
     }
+    // The first full look, due at once without a least gap: each file's
+    // time and size are taken as at every look.
     CFolderFollow full;
     full.UseNotification(false);
+    full.SetLeastGap(0);
     full.Start(FromUtf8(folder.Path()));
-    full.Check(list);  // learns the files' stamps
     Clock::time_point start = Clock::now();
     full.Check(list);
     *fullMs = SecondsSince(start) * 1e3;
