@@ -27,7 +27,17 @@ std::u16string WideFileName(const std::string& name)
 // held.
 bool NeedsPicture(const FILEENTRY& entry)
 {
-    return !entry.m_Done || (!entry.m_Failed && entry.m_Thumbnail.IsEmpty());
+    return !entry.m_Done || (!entry.m_Failed && !entry.HasThumbnail());
+}
+
+// The picture to hold, taken from picture: null when it is empty.
+std::unique_ptr<CDibImage> HeldPicture(CDibImage& picture)
+{
+    if (picture.IsEmpty())
+        return nullptr;
+    auto held = std::make_unique<CDibImage>();
+    held->Swap(picture);
+    return held;
 }
 
 }  // namespace
@@ -68,16 +78,18 @@ CFileList::~CFileList()
 
 // ---- entries ------------------------------------------------------------------
 
-std::unique_ptr<FILEENTRY> CFileList::NewEntry(std::u16string_view path, const CDibImage* image) const
+std::unique_ptr<FILEENTRY> CFileList::NewEntry(std::u16string path, const CDibImage* image) const
 {
     auto entry = std::make_unique<FILEENTRY>();
     entry->m_Id = int32_t(GetTickCount() * uint32_t(std::rand()));
-    entry->m_Path = std::u16string(path);
+    entry->m_Path = std::move(path);
     if (image) {
         entry->m_HasMeasurements = HasMeasurementTrailer(entry->m_Path.c_str());
-        MakeThumbnail(*image, m_ThumbWidth, m_ThumbHeight, &entry->m_Thumbnail);
+        CDibImage thumbnail;
+        MakeThumbnail(*image, m_ThumbWidth, m_ThumbHeight, &thumbnail);
+        entry->m_Thumbnail = HeldPicture(thumbnail);
         entry->m_Done = 1;
-        entry->m_Failed = entry->m_Thumbnail.IsEmpty() ? 1 : 0;
+        entry->m_Failed = entry->HasThumbnail() ? 0 : 1;
     }
     return entry;
 }
@@ -85,7 +97,7 @@ std::unique_ptr<FILEENTRY> CFileList::NewEntry(std::u16string_view path, const C
 void CFileList::PushEntry(std::unique_ptr<FILEENTRY> entry)
 {
     entry->m_Position = GetCount();
-    if (!entry->m_Thumbnail.IsEmpty())
+    if (entry->HasThumbnail())
         m_Held.push_back(entry.get());
     if (!m_Entries.empty() && !CompareFileEntries(*m_Entries.back(), *entry))
         m_Sorted = false;
@@ -104,7 +116,7 @@ int32_t CFileList::EraseEntries(PREDICATE gone)
 
 FILEENTRY* CFileList::AddFile(std::u16string_view path, const CDibImage* image)
 {
-    std::unique_ptr<FILEENTRY> entry = NewEntry(path, image);
+    std::unique_ptr<FILEENTRY> entry = NewEntry(std::u16string(path), image);
     std::lock_guard<std::mutex> guard(m_Lock);
     PushEntry(std::move(entry));
     return m_Entries.back().get();
@@ -150,8 +162,9 @@ void CFileList::SortAndRenumber()
 {
     {
         std::lock_guard<std::mutex> guard(m_Lock);
-        std::sort(m_Entries.begin(), m_Entries.end(),
-                  [](const auto& a, const auto& b) { return CompareFileEntries(*a, *b); });
+        if (!m_Sorted)
+            std::sort(m_Entries.begin(), m_Entries.end(),
+                      [](const auto& a, const auto& b) { return CompareFileEntries(*a, *b); });
         m_Sorted = true;
     }
     RebuildIndex();
@@ -167,15 +180,18 @@ void CFileList::ClearSelection()
 
 // ---- folders ------------------------------------------------------------------
 
-bool CFileList::ListImageFiles(std::u16string_view folder, std::vector<std::u16string>* paths)
+bool CFileList::ListImageFiles(std::u16string_view folder, std::vector<std::u16string>* paths,
+                               std::error_code* error)
 {
     namespace fs = std::filesystem;
-    std::error_code error;
-    fs::directory_iterator it(fs::path(ToUtf8(folder)), error);
-    if (error)
+    std::error_code ignored;
+    std::error_code& failure = error ? *error : ignored;
+    failure.clear();
+    fs::directory_iterator it(fs::path(ToUtf8(folder)), failure);
+    if (failure)
         return false;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error)
+    for (; it != fs::directory_iterator(); it.increment(failure)) {
+        if (failure)
             return false;
         std::error_code typeError;
         if (!it->is_regular_file(typeError))
@@ -191,9 +207,16 @@ int CFileList::ScanFolder(std::u16string_view folder)
 {
     std::vector<std::u16string> paths;
     ListImageFiles(folder, &paths);
+    // In path order at once, compared past their common folder: the list
+    // is then not sorted again.
+    const size_t skip = folder.size();
+    std::sort(paths.begin(), paths.end(), [skip](const std::u16string& a, const std::u16string& b) {
+        return std::u16string_view(a).substr(skip) < std::u16string_view(b).substr(skip);
+    });
     std::vector<std::unique_ptr<FILEENTRY>> entries;
-    for (const std::u16string& path : paths)
-        entries.push_back(NewEntry(path, nullptr));
+    entries.reserve(paths.size());
+    for (std::u16string& path : paths)
+        entries.push_back(NewEntry(std::move(path), nullptr));
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Held.clear();
     m_Entries.clear();
@@ -224,10 +247,11 @@ int32_t CFileList::RescanFolder(std::u16string_view folder, bool withThumbnails)
         std::unique_ptr<FILEENTRY> entry = NewEntry(path, nullptr);
         if (withThumbnails) {
             entry->m_Done = 1;
-            if (LoadThumbnail(path.c_str(), m_ThumbWidth, m_ThumbHeight, &entry->m_Thumbnail))
+            CDibImage thumbnail;
+            if (LoadThumbnail(path.c_str(), m_ThumbWidth, m_ThumbHeight, &thumbnail))
                 entry->m_HasMeasurements = HasMeasurementTrailer(path.c_str());
-            else
-                entry->m_Failed = 1;
+            entry->m_Thumbnail = HeldPicture(thumbnail);
+            entry->m_Failed = entry->HasThumbnail() ? 0 : 1;
         }
         std::lock_guard<std::mutex> guard(m_Lock);
         PushEntry(std::move(entry));
@@ -260,7 +284,7 @@ int32_t CFileList::RemoveVanished()
         [&](const FILEENTRY& entry) { return std::find(gone.begin(), gone.end(), &entry) != gone.end(); });
 }
 
-FOLDERCHANGES CFileList::ApplyFolderState(const std::vector<FILESTATE>& files, bool complete)
+FOLDERCHANGES CFileList::ApplyFolderState(const std::vector<FILESTATE>& files, bool complete, bool freshCache)
 {
     FOLDERCHANGES changes;
     std::vector<std::u16string> renewed;  // names whose cache records no longer tell
@@ -280,7 +304,8 @@ FOLDERCHANGES CFileList::ApplyFolderState(const std::vector<FILESTATE>& files, b
                 seen.insert(added.get());
                 PushEntry(std::move(added));
                 m_PendingFrom = 0;
-                renewed.emplace_back(FileNameOf(file.Path));
+                if (!freshCache)
+                    renewed.emplace_back(FileNameOf(file.Path));
                 ++changes.Added;
                 continue;
             }
@@ -413,7 +438,7 @@ bool CFileList::IsHeldPosition(int32_t position) const
 
 void CFileList::DropThumbnail(FILEENTRY* entry)
 {
-    entry->m_Thumbnail.Destroy();
+    entry->m_Thumbnail.reset();
     std::erase(m_Held, entry);
 }
 
@@ -422,7 +447,7 @@ void CFileList::DropOutsideView()
     std::erase_if(m_Held, [&](FILEENTRY* entry) {
         if (IsHeldPosition(entry->m_Position))
             return false;
-        entry->m_Thumbnail.Destroy();
+        entry->m_Thumbnail.reset();
         return true;
     });
 }
@@ -535,9 +560,9 @@ FILEENTRY* CFileList::BuildNextThumbnail(bool visibleOnly, bool* made)
         entry->m_Stamp = result.Stamp;
     // The view may have moved meanwhile.
     if (!result.Thumbnail.IsEmpty() && IsHeldPosition(entry->m_Position)) {
-        if (entry->m_Thumbnail.IsEmpty())
+        if (!entry->HasThumbnail())
             m_Held.push_back(entry);
-        entry->m_Thumbnail.Swap(result.Thumbnail);
+        entry->m_Thumbnail = HeldPicture(result.Thumbnail);
     }
     return entry;
 }

@@ -21,12 +21,16 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 struct FILEENTRY {
     int32_t m_Id = 0;        // GetTickCount() x rand() at creation
     int32_t m_Position = 0;  // index in the list, renumbered by RebuildIndex
-    CDibImage m_Thumbnail;   // 24 bits; empty until built, and while not held
+    // 24 bits; null until built, and while not held: only the entries
+    // around the strip's view hold one, so that an entry costs little more
+    // than its path.
+    std::unique_ptr<CDibImage> m_Thumbnail;
     std::u16string m_Path;   // full path of the file
     int32_t m_Selected = 0;
     int32_t m_HasMeasurements = 0;
@@ -35,6 +39,8 @@ struct FILEENTRY {
     int32_t m_CacheRecord = -1;  // the cache record holding the thumbnail, -1 none
     int32_t m_Failed = 0;        // the picture could not be read: no thumbnail
     int64_t m_Stamp = 0;         // FileStamp of the file when last looked at, 0 unknown
+
+    bool HasThumbnail() const { return m_Thumbnail != nullptr; }
 };
 
 // One image file of a folder as a look at the folder found it.
@@ -91,8 +97,9 @@ public:
     void ClearSelection();
 
     // The image file paths of folder (ending with '/'); false when it cannot
-    // be read.
-    static bool ListImageFiles(std::u16string_view folder, std::vector<std::u16string>* paths);
+    // be read, with the reason in error when given.
+    static bool ListImageFiles(std::u16string_view folder, std::vector<std::u16string>* paths,
+                               std::error_code* error = nullptr);
     // Lists the image files of folder (ending with '/'); clears the list
     // when there is none or the folder cannot be read. Returns 1.
     int ScanFolder(std::u16string_view folder);
@@ -108,9 +115,10 @@ public:
     // stamp is not the one known, or its known stamp differs) is made
     // again. With complete, files is the whole folder and entries not in it
     // are removed too. Cache records of the names added or changed are not
-    // used any more: they show what the file was. Runs on the thread that
-    // builds the thumbnails.
-    FOLDERCHANGES ApplyFolderState(const std::vector<FILESTATE>& files, bool complete);
+    // used any more: they show what the file was; with freshCache (the
+    // cache was just read anew, as for a scan) those of names added are.
+    // Runs on the thread that builds the thumbnails.
+    FOLDERCHANGES ApplyFolderState(const std::vector<FILESTATE>& files, bool complete, bool freshCache = false);
 
     // The folder's cache (see CThumbnailCache).
     bool OpenCache(std::u16string_view cachePath);
@@ -180,7 +188,7 @@ private:
     // Whether a thumbnail fits the strip's box (m_ThumbWidth x m_ThumbHeight).
     bool FitsThumbBox(const CDibImage& thumbnail) const;
     // A new entry (not yet in the list).
-    std::unique_ptr<FILEENTRY> NewEntry(std::u16string_view path, const CDibImage* image) const;
+    std::unique_ptr<FILEENTRY> NewEntry(std::u16string path, const CDibImage* image) const;
     // Under m_Lock: the entry of path, or null.
     FILEENTRY* FindEntry(std::u16string_view path) const;
     // Under m_Lock: appends an entry and keeps the held thumbnails' account.

@@ -1,12 +1,18 @@
-// The thumbnail strip on generated folders of 1,000 and of 10,000 pictures
-// of 640 x 480 (24-bit and 8-bit grey JPEG, PNG, BMP and TIFF and a 16-bit
-// TIFF: eight pictures on disk, each name of the folder a link to one of
-// them, so that the folder is made in moments and read from the page cache).
-// The strip is 1920 pixels wide (12 cells a row). Each size reports:
+// The thumbnail strip on generated folders of 1,000, 10,000 and 100,000
+// pictures of 640 x 480 (24-bit and 8-bit grey JPEG, PNG, BMP and TIFF and a
+// 16-bit TIFF: eight pictures on disk, each name of the folder a link to one
+// of them, so that the folder is made in moments and read from the page
+// cache). The strip is 1920 pixels wide (12 cells a row). Each size reports:
 //
-//   first_start_s   opened without a cache, until every thumbnail is made
-//                   (with the pause after each new thumbnail, TNTime, at 0:
-//                   the default 10 ms adds 10 ms a picture)
+//   first_row_s     opened without a cache, until the shown row is drawn
+//   first_start_s   then until every thumbnail is made (with the pause
+//                   after each new thumbnail, TNTime, at 0: the default
+//                   10 ms adds 10 ms a picture); up to 10,000 pictures
+//                   only: above, the rest of the cache is written from the
+//                   eight pictures' thumbnails, as making them all would
+//                   take many minutes
+//   cached_row_s    opened again with the default options, until the shown
+//                   row is drawn from the cache
 //   second_start_s  opened again with the default options, until every
 //                   entry has its thumbnail from the cache and the shown
 //                   row is drawn
@@ -18,6 +24,12 @@
 //                   until the row's thumbnails are drawn
 //   peak_mb         the heap's peak over all of it, above what was held
 //                   before the first start
+//   click_ms        the longest the window's thread took to answer a click
+//                   on a cell (one every 20 ms) while the strip opened, and
+//                   the longest of its other work between two clicks (the
+//                   opening itself included), through both starts
+//   entry_bytes     the file list's heap per picture, listed without
+//                   thumbnails
 //   idle_check_us   one look at the unchanged folder (CFolderFollow::Check
 //                   with change notification), in processor time: the least
 //                   mean of 20 rounds of 500
@@ -28,12 +40,18 @@
 //                   listed for new ones
 //   idle_cpu_pct    the process's processor time while the strip sits idle
 //                   for 3 s, in percent of one core
+//   unnotified_cpu_pct  the same without change notification (a network
+//                   folder): the strip opened again as for one, idle from
+//                   one paced full look until a second past the next, at
+//                   least 6 s
 //   notice_ms       the longest of a picture added, removed and replaced,
 //                   from the change until the strip's list shows it
 //
 // The summary prints a line per size and one of the ratios 10,000 / 1,000.
 #include "app/FileList.h"
 #include "app/FolderFollow.h"
+#include "app/ThumbnailCache.h"
+#include "app/ThumbnailImage.h"
 #include "app/ZurazuzApp.h"
 #include "bench/BenchFiles.h"
 #include "bench/HeapCounter.h"
@@ -192,14 +210,25 @@ bool RowReady(const CThumbnailDlg& strip)
     const CFileList& list = theApp.m_FileList;
     for (int32_t k = 0; k < strip.Columns(); ++k) {
         const FILEENTRY* entry = list.GetAt(strip.Row() * strip.Columns() + k);
-        if (entry && !(entry->m_Done && (entry->m_Failed || !entry->m_Thumbnail.IsEmpty())))
+        if (entry && !(entry->m_Done && (entry->m_Failed || entry->HasThumbnail())))
             return false;
     }
     return true;
 }
 
-// The strip on folder with options, Japanese, at 96 DPI.
-std::unique_ptr<CThumbnailDlg> OpenStrip(const CPictureFolder& folder, const THUMBNAILOPTIONS& options)
+// How long the window's thread is kept from a click: each RunUntil round
+// clicks a cell every 20 ms and times the click, and times its own work.
+double g_LongestClickMs = 0;
+
+void NoteWindowWork(Clock::time_point start)
+{
+    g_LongestClickMs = std::max(g_LongestClickMs, SecondsSince(start) * 1e3);
+}
+
+// The strip on folder with options, Japanese, at 96 DPI; with notify
+// false, followed as a folder the system does not notify.
+std::unique_ptr<CThumbnailDlg> OpenStrip(const CPictureFolder& folder, const THUMBNAILOPTIONS& options,
+                                         bool notify = true)
 {
     theApp.m_Language = 0;
     theApp.m_DpiX = theApp.m_DpiY = 96;
@@ -209,10 +238,31 @@ std::unique_ptr<CThumbnailDlg> OpenStrip(const CPictureFolder& folder, const THU
     CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path()));
     g_DoneFrom = 0;
     auto strip = std::make_unique<CThumbnailDlg>();
+    strip->FolderFollow().UseNotification(notify);
     strip->resize(kStripWidth, kStripHeight);
+    const Clock::time_point start = Clock::now();
     strip->Create(nullptr);
     strip->show();
+    NoteWindowWork(start);
     return strip;
+}
+
+// Runs the event loop until done() holds, clicking the strip's first cell
+// every 20 ms and noting how long the window's thread took.
+bool RunClicking(CThumbnailDlg& strip, const std::function<bool()>& done)
+{
+    Clock::time_point lastClick = Clock::now();
+    return RunUntil([&] {
+        if (SecondsSince(lastClick) >= 0.02) {
+            lastClick = Clock::now();
+            strip.OnLButtonDown({40, 40}, false, false);
+            NoteWindowWork(lastClick);
+        }
+        const Clock::time_point start = Clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        NoteWindowWork(start);
+        return done();
+    });
 }
 
 // Shows row and waits until its thumbnails are decoded, and drawn when
@@ -229,6 +279,40 @@ double ShowRow(CThumbnailDlg& strip, int row, bool draw = true)
     if (draw)
         strip.repaint();
     return SecondsSince(start);
+}
+
+// The heap the file list holds per picture of folder, listed without
+// thumbnails.
+double EntryBytes(const CPictureFolder& folder, int count)
+{
+    const int64_t before = g_Live.load();
+    CFileList list;
+    list.ScanFolder(FromUtf8(folder.Path()));
+    list.SortAndRenumber();
+    return double(g_Live.load() - before) / count;
+}
+
+// Writes the cache of every picture of folder from the thumbnails of the
+// eight pictures they link to, as the strip would have made them.
+void FillCache(const CPictureFolder& folder, int count)
+{
+    const std::vector<std::string>& sources = Sources().Paths();
+    std::vector<CDibImage> thumbnails(sources.size());
+    for (size_t k = 0; k < sources.size(); ++k)
+        LoadThumbnail(FromUtf8(sources[k]).c_str(), 140, 105, &thumbnails[k]);
+    CThumbnailCache cache;
+    const std::u16string path = FromUtf8(folder.Path() + "ThumbNail");
+    cache.Open(path);
+    for (int i = 0; i < count; ++i) {
+        const size_t k = size_t(i) % sources.size();
+        const std::string name = folder.NameOf(i, Extension(sources[k]));
+        const std::u16string wide = FromUtf8(name.substr(name.rfind('/') + 1));
+        THUMBSTAMP stamp;
+        if (!ThumbStampOf(FromUtf8(name), &stamp))
+            std::abort();
+        if (cache.Find(ThumbNameKey(wide), wide, stamp) < 0 && !thumbnails[k].IsEmpty())
+            cache.Append(wide, thumbnails[k], 0, stamp);
+    }
 }
 
 double ProcessSeconds()
@@ -274,10 +358,12 @@ void MeasureLooks(const CPictureFolder& folder, double* checkUs, double* fullMs,
             follow.Check(list);
         *checkUs = std::min(*checkUs, (ThreadSeconds() - start) * 1e6 / kChecks);
     }
+    // The first full look, due at once without a least gap: each file's
+    // time and size are taken as at every look.
     CFolderFollow full;
     full.UseNotification(false);
+    full.SetLeastGap(0);
     full.Start(FromUtf8(folder.Path()));
-    full.Check(list);  // learns the files' stamps
     Clock::time_point start = Clock::now();
     full.Check(list);
     *fullMs = SecondsSince(start) * 1e3;
@@ -351,20 +437,36 @@ void BM_strip(benchmark::State& state)
     const int count = int(state.range(0));
     const CPictureFolder& folder = Folder(count);
     const std::string cache = folder.Path() + "ThumbNail";
-    double firstStart = 0, secondStart = 0, decodeAll = 0, sweep = 0, scroll = 0, notice = 0, idleCpu = 0, peak = 0;
+    double firstRow = 0, firstStart = 0, cachedRow = 0, secondStart = 0, decodeAll = 0, sweep = 0, scroll = 0,
+           notice = 0, idleCpu = 0, unnotifiedCpu = 0, peak = 0;
+    // Making every thumbnail above this many pictures takes many minutes.
+    constexpr int kMadeAtMost = 10000;
     for (auto _ : state) {
         std::filesystem::remove(cache);
+        g_LongestClickMs = 0;
         peak = PeakMiBOf([&] {
             Clock::time_point start = Clock::now();
             {
                 const std::unique_ptr<CThumbnailDlg> strip = OpenStrip(folder, {0, 500, 0, 1});
-                RunUntil(AllDone, 2);
-                firstStart = SecondsSince(start);
+                RunClicking(*strip, [&] { return RowReady(*strip); });
+                strip->repaint();
+                firstRow = SecondsSince(start);
+                std::fprintf(stderr, "BM_strip/%d: first row %.3f s\n", count, firstRow);
+                if (count <= kMadeAtMost) {
+                    RunUntil(AllDone, 2);
+                    firstStart = SecondsSince(start);
+                }
             }
             theApp.m_FileList.Clear();
+            if (count > kMadeAtMost)
+                FillCache(folder, count);
             start = Clock::now();
             const std::unique_ptr<CThumbnailDlg> strip = OpenStrip(folder, {10, 500, 0, 1});
-            RunUntil([&] { return RowReady(*strip) && AllDone(); }, 0.5);
+            RunClicking(*strip, [&] { return RowReady(*strip); });
+            strip->repaint();
+            cachedRow = SecondsSince(start);
+            std::fprintf(stderr, "BM_strip/%d: cached row %.3f s, click %.1f ms\n", count, cachedRow, g_LongestClickMs);
+            RunClicking(*strip, [&] { return RowReady(*strip) && AllDone(); });
             strip->repaint();
             secondStart = SecondsSince(start);
 
@@ -393,12 +495,31 @@ void BM_strip(benchmark::State& state)
             notice = NoticeChanges(folder);
         });
         theApp.m_FileList.Clear();
+        {
+            const std::unique_ptr<CThumbnailDlg> strip = OpenStrip(folder, {10, 500, 0, 1}, false);
+            RunUntil(AllDone, 2);
+            // A full look learns the files' times and sizes, and its time
+            // paces the next.
+            const int64_t looks = strip->FolderFollow().FullLooks();
+            RunUntil([&] { return strip->FolderFollow().FullLooks() > looks; }, 2);
+            const int window = std::max(6000, int(strip->FolderFollow().PacedGap()) + 1000);
+            std::fprintf(stderr, "BM_strip/%d: full look every %u ms without notification\n", count,
+                         strip->FolderFollow().PacedGap());
+            const double before = ProcessSeconds();
+            Idle(window);
+            unnotifiedCpu = (ProcessSeconds() - before) / (window / 1e3) * 100.0;
+        }
+        theApp.m_FileList.Clear();
     }
     double checkUs = 0, fullMs = 0, scanMs = 0;
     MeasureLooks(folder, &checkUs, &fullMs, &scanMs);
     state.counters["pictures"] = count;
+    state.counters["first_row_s"] = firstRow;
     state.counters["first_start_s"] = firstStart;
+    state.counters["cached_row_s"] = cachedRow;
     state.counters["second_start_s"] = secondStart;
+    state.counters["click_ms"] = g_LongestClickMs;
+    state.counters["entry_bytes"] = EntryBytes(folder, count);
     state.counters["decode_all_s"] = decodeAll;
     state.counters["sweep_s"] = sweep;
     state.counters["scroll_ms"] = scroll;
@@ -407,13 +528,15 @@ void BM_strip(benchmark::State& state)
     state.counters["full_look_ms"] = fullMs;
     state.counters["scan_look_ms"] = scanMs;
     state.counters["idle_cpu_pct"] = idleCpu;
+    state.counters["unnotified_cpu_pct"] = unnotifiedCpu;
     state.counters["notice_ms"] = notice;
 }
 
 }  // namespace
 
-// One run of each size: it is long, and its figures are its own.
-BENCHMARK(BM_strip)->Arg(1000)->Arg(10000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+// One run of each size: it is long, and its figures are its own; more as
+// ZM_BENCH_REPETITIONS asks.
+BENCHMARK(BM_strip)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -95,7 +95,7 @@ int BuildAll(const CThumbnailFolder& folder)
     list.SortAndRenumber();
     int built = 0;
     while (FILEENTRY* entry = list.BuildNextThumbnail(false))
-        built += entry->m_Thumbnail.IsEmpty() ? 0 : 1;
+        built += entry->HasThumbnail() ? 1 : 0;
     return built;
 }
 

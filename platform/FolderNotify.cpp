@@ -64,6 +64,13 @@ bool CFolderNotify::Watch(std::string_view folder)
     return true;
 }
 
+void CFolderNotify::WatchEvents(int fd)
+{
+    Stop();
+    m_Fd = fd;
+    m_Watch = fd >= 0 ? 1 : -1;
+}
+
 void CFolderNotify::Stop()
 {
     if (m_Fd >= 0)

@@ -24,6 +24,10 @@ public:
     // Watches folder (UTF-8, with or without its last '/'), ending any watch
     // before. False when the folder cannot be watched.
     bool Watch(std::string_view folder);
+    // Takes its events from fd (owned from now on) in place of the system's:
+    // a test hands the events the system would send, an overflow of its
+    // queue included. Ends any watch before.
+    void WatchEvents(int fd);
     void Stop();
     bool IsWatching() const { return m_Fd >= 0 && m_Watch >= 0; }
 

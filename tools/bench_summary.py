@@ -63,19 +63,35 @@ def main(paths):
               % (small_ms * 1000.0 / small_keys, large_ms * 1000.0 / large_keys, large_ms / small_ms))
         times.pop(small, None)
         times.pop(large, None)
-    # The thumbnail strip on folders of 1,000 and 10,000 pictures: a line of
-    # figures per size, and how each grows from the smaller folder to the
-    # larger (a ratio).
-    strip_figures = ["first_start_s", "second_start_s", "decode_all_s", "sweep_s", "scroll_ms", "peak_mb", "idle_check_us",
-                     "full_look_ms", "scan_look_ms", "idle_cpu_pct", "notice_ms"]
+    # The thumbnail strip on folders of 1,000, 10,000 and 100,000 pictures: a
+    # line of figures per size, and how each grows from the smallest folder
+    # to each larger one (a ratio), with the limits the largest holds: its
+    # first rows within a second, its peak within 1.5 times that at 10,000
+    # plus 50 MB, its idle cost without notification within twice that at
+    # 1,000.
+    strip_figures = ["first_row_s", "first_start_s", "cached_row_s", "second_start_s", "decode_all_s", "sweep_s",
+                     "scroll_ms", "click_ms", "peak_mb", "entry_bytes", "idle_check_us", "full_look_ms",
+                     "scan_look_ms", "idle_cpu_pct", "unnotified_cpu_pct", "notice_ms"]
     for count, (name, b) in sorted(strips.items()):
         times.pop(name, None)
-        print("BENCH strip_%d " % count + " ".join("%s=%.3f" % (k, b[k]) for k in strip_figures))
-    if 1000 in strips and 10000 in strips:
-        small, large = strips[1000][1], strips[10000][1]
-        print("BENCH strip_growth " + " ".join(
-            "%s=%.2f" % (k.rsplit("_", 1)[0] + "_ratio", large[k] / small[k] if small[k] else float("nan"))
-            for k in strip_figures))
+        print("BENCH strip_%d " % count + " ".join("%s=%.3f" % (k, b.get(k, float("nan"))) for k in strip_figures))
+    for larger in (10000, 100000):
+        if 1000 in strips and larger in strips:
+            small, large = strips[1000][1], strips[larger][1]
+            print("BENCH strip_growth_%d " % larger + " ".join(
+                "%s=%.2f" % (k.rsplit("_", 1)[0] + "_ratio",
+                             large.get(k, 0) / small[k] if small.get(k) else float("nan"))
+                for k in strip_figures))
+    if 10000 in strips and 100000 in strips:
+        mid, top, small = strips[10000][1], strips[100000][1], strips.get(1000, (None, {}))[1]
+        peak_limit = 1.5 * mid["peak_mb"] + 50
+        idle_limit = 2 * small.get("unnotified_cpu_pct", float("nan"))
+        print("BENCH strip_limits_100000 first_row_s=%.3f cached_row_s=%.3f (limit 1) peak_mb=%.1f (limit %.1f) "
+              "click_ms=%.1f (limit 200) unnotified_cpu_pct=%.3f (limit %.3f) %s"
+              % (top["first_row_s"], top["cached_row_s"], top["peak_mb"], peak_limit, top["click_ms"],
+                 top["unnotified_cpu_pct"], idle_limit,
+                 "held" if top["first_row_s"] <= 1 and top["cached_row_s"] <= 1 and top["peak_mb"] <= peak_limit
+                 and top["click_ms"] <= 200 and top["unnotified_cpu_pct"] <= idle_limit else "NOT HELD"))
     # The histogram panel's paint prints its own time.
     if "BM_histogram_paint" in times:
         print("BENCH histogram_paint paint_us=%.1f" % (times.pop("BM_histogram_paint") * 1000.0))

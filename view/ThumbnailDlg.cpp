@@ -33,6 +33,8 @@ constexpr uint32_t kButtonHints[4] = {3078, 3079, 3080, 3081};
 constexpr uint32_t IDS_HINT_CELL = 3082;
 constexpr uint32_t IDS_HINT_STRIP = 3083;
 constexpr uint32_t IDS_TRASH_FAILED = 3900;
+constexpr uint32_t IDS_FOLDER_MISSING = 3940;
+constexpr uint32_t IDS_FOLDER_UNREADABLE = 3941;
 constexpr int32_t kPanelItemFolderFiles = 12;
 
 int32_t Dpi()
@@ -302,9 +304,11 @@ int32_t CThumbnailDlg::OptionTime(int32_t THUMBNAILOPTIONS::*time) const
 int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder)
 {
     CFileList& list = theApp.m_FileList;
+    m_Follow.SetLeastGap(uint32_t(std::max(OptionTime(&THUMBNAILOPTIONS::FolderTime), 0)));
     m_Follow.Collect();
     // Files notified as added, removed or changed come in before the next
-    // thumbnail, however many are still to be made.
+    // thumbnail, however many are still to be made; so do those a paced
+    // full look finds in a folder without notification.
     if (!folder.empty() && m_Follow.HasNews() && FollowFolder(list))
         return 0;
     bool made = false;
@@ -328,7 +332,10 @@ int32_t CThumbnailDlg::WorkerPass(bool visibleOnly, const std::u16string& folder
 
 bool CThumbnailDlg::FollowFolder(CFileList& list)
 {
+    const FOLDERACCESS access = m_Follow.Access();
     const FOLDERCHANGES changes = m_Follow.Check(list);
+    if (m_Follow.Access() != access)
+        m_WorkerNews.fetch_or(NEWS_REPAINT);  // the folder's word comes or goes
     if (changes.Added > 0 || changes.Removed > 0) {
         list.SortAndRenumber();
         m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
@@ -728,6 +735,7 @@ void CThumbnailDlg::DrawThumbnails(QPainter& painter)
     painter.setClipRect(QRect(client.left + margin, client.top, client.right - client.left - 2 * margin,
                               client.bottom - client.top));
     painter.setFont(UiFont("MS UI Gothic", 9));
+    DrawFolderWord(painter, client);
     const CFileList& list = theApp.m_FileList;
     std::lock_guard<std::mutex> guard(list.m_Lock);
     const int32_t first = m_Columns * m_Row;
@@ -736,12 +744,41 @@ void CThumbnailDlg::DrawThumbnails(QPainter& painter)
                  *list.GetAt(first + k), first + k);
 }
 
+QString CThumbnailDlg::FolderWord() const
+{
+    const FOLDERACCESS access = m_Follow.Access();
+    if (access == FOLDER_READABLE)
+        return {};
+    std::u16string folder;
+    {
+        std::lock_guard<std::mutex> guard(m_StateLock);
+        folder = m_Folder;
+    }
+    if (folder.empty())
+        return {};
+    return theApp.LoadText(access == FOLDER_MISSING ? IDS_FOLDER_MISSING : IDS_FOLDER_UNREADABLE)
+        .replace(QStringLiteral("%s"), QString::fromStdU16String(folder));
+}
+
+void CThumbnailDlg::DrawFolderWord(QPainter& painter, const RECT& client)
+{
+    const QString word = FolderWord();
+    if (word.isEmpty())
+        return;
+    // Where the cells would be, wrapped to the strip's width.
+    const RECT first = StripCellRect(client, 0, theApp.m_FileList.m_ThumbWidth, theApp.m_FileList.m_ThumbHeight, Dpi());
+    const QRect box(first.left, first.top, std::max<int>(client.right - first.left - MulDiv(8, Dpi(), 96), 1),
+                    first.bottom - first.top);
+    painter.setPen(palette().windowText().color());
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere, word);
+}
+
 void CThumbnailDlg::DrawCell(QPainter& painter, const RECT& cellRect, const FILEENTRY& entry, int32_t index)
 {
     const QRect cell = ToQRect(cellRect);
     qDrawShadeRect(&painter, cell.adjusted(-2, -2, 2, 2), palette(), true, 1);
-    if (!entry.m_Thumbnail.IsEmpty()) {
-        const QImage picture = ThumbnailPicture(entry.m_Thumbnail);
+    if (entry.HasThumbnail()) {
+        const QImage picture = ThumbnailPicture(*entry.m_Thumbnail);
         QRect place(QPoint(0, 0), picture.size());
         place.moveCenter(cell.center());
         // The strips the picture leaves uncovered, and the picture.

@@ -96,10 +96,14 @@ public:
     // The index of the file in the cell under point, or -1.
     int32_t HitItem(POINT point) const;
     QScrollBar* ScrollBar() const { return m_ScrollBar; }
+    // What the strip says, where its cells would be, of a folder that is
+    // missing or cannot be read; empty for one that can.
+    QString FolderWord() const;
     // Worker state: 0 stop, 1 pause, 2 run.
     int32_t WorkerState() const;
     // How the worker follows the folder; read only while the strip is
-    // closed or its worker paused (tests).
+    // closed or its worker paused (tests), but for FullLooks and Access.
+    // Notification may be turned off before Create.
     CFolderFollow& FolderFollow() { return m_Follow; }
 
 protected:
@@ -136,6 +140,7 @@ private:
     void LoadSprite();
     void PlaceChildren();
     void DrawThumbnails(QPainter& painter);
+    void DrawFolderWord(QPainter& painter, const RECT& client);
     void DrawCell(QPainter& painter, const RECT& cell, const FILEENTRY& entry, int32_t index);
     void SendHint(uint32_t id);
     void Scroll(int32_t row);

@@ -129,8 +129,8 @@ TEST(FileList, RescanAddsNewFilesAndRemovesVanishedOnes)
     const FILEENTRY& added = *list.GetAt(2);
     EXPECT_EQ(added.m_Done, 1);
     EXPECT_EQ(added.m_HasMeasurements, 1);
-    EXPECT_EQ(added.m_Thumbnail.m_Width, 140);
-    EXPECT_EQ(added.m_Thumbnail.m_Height, 46);
+    EXPECT_EQ(added.m_Thumbnail->m_Width, 140);
+    EXPECT_EQ(added.m_Thumbnail->m_Height, 46);
     EXPECT_EQ(list.GetAt(1)->m_Done, 0);  // listed before, still to build
 }
 
@@ -267,7 +267,7 @@ TEST(FileList, UnreadableImagesAreDoneWithoutThumbnail)
     FILEENTRY* entry = list.BuildNextThumbnail(false);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->m_Done, 1);
-    EXPECT_TRUE(entry->m_Thumbnail.IsEmpty());
+    EXPECT_FALSE(entry->HasThumbnail());
     EXPECT_EQ(list.BuildNextThumbnail(false), nullptr);
     EXPECT_FALSE(std::filesystem::exists(folder / "ThumbNail"));
 }
@@ -358,9 +358,9 @@ void MakeNumberedFiles(const CTempFolder& folder, int count)
 // The grey of an entry's thumbnail, or -1 without one.
 int ThumbnailGrey(const FILEENTRY& entry)
 {
-    if (entry.m_Thumbnail.IsEmpty())
+    if (!entry.HasThumbnail())
         return -1;
-    return entry.m_Thumbnail.Row(entry.m_Thumbnail.m_Height / 2)[3 * (entry.m_Thumbnail.m_Width / 2)];
+    return entry.m_Thumbnail->Row(entry.m_Thumbnail->m_Height / 2)[3 * (entry.m_Thumbnail->m_Width / 2)];
 }
 
 }  // namespace
@@ -402,7 +402,7 @@ TEST(FileList, ThumbnailsAwayFromTheViewAreDroppedAndReadAgain)
         const FILEENTRY& entry = *list.GetAt(i);
         EXPECT_EQ(entry.m_Done, 1) << i;
         EXPECT_GE(entry.m_CacheRecord, 0) << i;
-        EXPECT_EQ(entry.m_Thumbnail.IsEmpty(), i >= 8) << i;
+        EXPECT_EQ(entry.HasThumbnail(), i < 8) << i;
     }
 
     for (int i = 0; i < 40; ++i)
@@ -460,7 +460,7 @@ TEST(FileList, FolderStatesAddRemoveAndRenewEntries)
     // records that show what they were.
     for (int32_t i : {1, 2}) {
         EXPECT_EQ(list.GetAt(i)->m_Done, 0) << i;
-        EXPECT_TRUE(list.GetAt(i)->m_Thumbnail.IsEmpty()) << i;
+        EXPECT_FALSE(list.GetAt(i)->HasThumbnail()) << i;
     }
     WriteFileBytes(folder / "n102.png", "spoilt");
     bool made = false;

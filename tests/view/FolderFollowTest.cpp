@@ -1,7 +1,8 @@
 // Following the strip's folder: files added, removed and replaced reach the
 // file list by change notification, without a look at the other files of a
 // folder of 10,000; without notification, or once it was lost, the whole
-// folder is looked at; a safety look comes at most every minute.
+// folder is looked at, paced; a folder that cannot be read is told; a
+// safety look comes at most every minute.
 #include "app/FileList.h"
 #include "app/FolderFollow.h"
 #include "platform/WideText.h"
@@ -9,8 +10,15 @@
 #include "tests/support/FakeClock.h"
 #include "tests/view/ThumbnailTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace zmtest;
 
@@ -103,29 +111,172 @@ TEST(FolderFollow, ChangesInALargeFolderComeByNotification)
 }
 
 // Without notification each look is a full one, and it still tells a file
-// added, removed and replaced (by its time and size).
-TEST(FolderFollow, WithoutNotificationTheWholeFolderIsLookedAt)
+// added, removed and replaced (by its time and size). The looks are paced:
+// never sooner than the least gap (the strip's FolderTime) after the last.
+TEST(FolderFollow, WithoutNotificationTheWholeFolderIsLookedAtPaced)
 {
+    CFakeClock clock;
     CTempFolder folder;
     ASSERT_TRUE(MakeLinkedFiles(folder, 30));
     FollowedList followed(folder, false);
     CFileList& list = followed.List();
     CFolderFollow& follow = followed.Follow();
     EXPECT_FALSE(follow.IsNotified());
+    follow.SetLeastGap(700);
+    EXPECT_FALSE(follow.HasNews());
+    EXPECT_EQ(follow.Check(list).Added, 0);
+    EXPECT_EQ(follow.FullLooks(), 0) << "a look before the least gap";
     // The first look learns each file's time and size.
+    clock.Advance(700);
+    EXPECT_TRUE(follow.HasNews());
     const FOLDERCHANGES first = follow.Check(list);
     EXPECT_EQ(first.Added + first.Removed + first.Changed, 0);
     EXPECT_EQ(follow.FullLooks(), 1);
+    EXPECT_FALSE(follow.HasNews());
 
     ASSERT_TRUE(WriteImageFile(folder, "a_new.png", 16, 12, 0x00FF00));
     std::filesystem::remove(folder / Numbered(7));
     ASSERT_TRUE(WriteImageFile(folder, "r.png", 20, 12, 0xFF0000));  // another size
     std::filesystem::rename(folder / "r.png", folder / Numbered(3));
+    clock.Advance(699);
+    const FOLDERCHANGES early = follow.Check(list);
+    EXPECT_EQ(early.Added + early.Removed + early.Changed, 0);
+    EXPECT_EQ(follow.FullLooks(), 1);
+    clock.Advance(1);
     const FOLDERCHANGES changes = follow.Check(list);
     EXPECT_EQ(changes.Added, 1);
     EXPECT_EQ(changes.Removed, 1);
     EXPECT_EQ(changes.Changed, 1);
     EXPECT_EQ(follow.FullLooks(), 2);
+}
+
+// Done when: lost notifications (the system's queue overflowed) lead to
+// exactly one full look, however many overflows were told, and the files
+// of the lost events reach the list by it; the notifications after it come
+// by themselves again.
+TEST(FolderFollow, AnOverflowOfTheQueueLeadsToOneFullLook)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(MakeLinkedFiles(folder, 20));
+    FollowedList followed(folder, true);
+    CFileList& list = followed.List();
+    CFolderFollow& follow = followed.Follow();
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+    follow.Notify().WatchEvents(ends[0]);
+    const auto send = [&](uint32_t mask, const std::string& name) {
+        // An event as the system writes it: the header, the name padded
+        // with NULs to a multiple of 16 bytes.
+        inotify_event event = {};
+        event.wd = mask & IN_Q_OVERFLOW ? -1 : 1;
+        event.mask = mask;
+        event.len = name.empty() ? 0 : uint32_t((name.size() / 16 + 1) * 16);
+        std::string bytes(reinterpret_cast<const char*>(&event), sizeof event);
+        bytes += name;
+        bytes.resize(sizeof event + event.len, '\0');
+        return ::write(ends[1], bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    };
+    ASSERT_TRUE(follow.IsNotified());
+    EXPECT_EQ(follow.Check(list).Added, 0);
+    ASSERT_EQ(follow.FullLooks(), 0);
+
+    // A burst the queue could not hold: one file told, two lost, and the
+    // overflow told twice.
+    ASSERT_TRUE(WriteImageFile(folder, "told.png", 16, 12, 0x00FF00));
+    ASSERT_TRUE(WriteImageFile(folder, "lost1.png", 16, 12, 0x00FF00));
+    std::filesystem::remove(folder / Numbered(4));
+    ASSERT_TRUE(send(IN_CLOSE_WRITE, "told.png"));
+    ASSERT_TRUE(send(IN_Q_OVERFLOW, ""));
+    ASSERT_TRUE(send(IN_Q_OVERFLOW, ""));
+    follow.Collect();
+    EXPECT_TRUE(follow.HasNews());
+    const FOLDERCHANGES changes = follow.Check(list);
+    EXPECT_EQ(follow.FullLooks(), 1) << "lost events and no full look";
+    EXPECT_EQ(changes.Added, 2);
+    EXPECT_EQ(changes.Removed, 1);
+    for (int i = 0; i < 5; ++i) {
+        const FOLDERCHANGES idle = follow.Check(list);
+        EXPECT_EQ(idle.Added + idle.Removed + idle.Changed, 0);
+    }
+    EXPECT_EQ(follow.FullLooks(), 1) << "more than one full look for one overflow";
+
+    // Told events come in by name again.
+    ASSERT_TRUE(WriteImageFile(folder, "later.png", 16, 12, 0x00FF00));
+    ASSERT_TRUE(send(IN_CLOSE_WRITE, "later.png"));
+    EXPECT_EQ(follow.Check(list).Added, 1);
+    EXPECT_EQ(follow.FullLooks(), 1);
+    ::close(ends[1]);
+}
+
+// A folder that is missing, is a file, or refuses its listing is said so
+// and has no files; once it can be read its files come in at the next look,
+// with the thumbnails its cache holds (none made again).
+TEST(FolderFollow, AFolderThatCannotBeReadIsToldAndFillsOnceItCan)
+{
+    namespace fs = std::filesystem;
+    struct CASE {
+        const char* what;
+        FOLDERACCESS access;
+        std::function<void(const std::string&)> spoil, mend;
+    };
+    std::vector<CASE> cases = {
+        {"missing", FOLDER_MISSING, [](const std::string&) {},
+         [](const std::string& path) { fs::create_directory(path); }},
+        {"a file", FOLDER_MISSING, [](const std::string& path) { WriteFileBytes(path, "x"); },
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         }},
+    };
+    // Root reads every folder whatever its mode.
+    if (::geteuid() != 0)
+        cases.push_back({"refused", FOLDER_UNREADABLE,
+                         [](const std::string& path) {
+                             fs::create_directory(path);
+                             fs::permissions(path, fs::perms::none);
+                         },
+                         [](const std::string& path) { fs::permissions(path, fs::perms::owner_all); }});
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The folder's pictures with their cache, made elsewhere.
+        CTempFolder made;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(WriteImageFile(made, Numbered(i), 32, 24, 0x203040u));
+        {
+            FollowedList built(made, false);
+            while (built.List().BuildNextThumbnail(false)) {
+            }
+        }
+        CTempFolder base;
+        const std::string path = base / "shots";
+        c.spoil(path);
+        CFileList list;
+        list.m_ThumbWidth = 140;
+        list.m_ThumbHeight = 105;
+        CFolderFollow follow;
+        follow.SetLeastGap(0);
+        const std::u16string folder = FromUtf8(path + "/");
+        follow.Start(folder);
+        EXPECT_EQ(follow.Access(), c.access);
+        list.OpenCache(folder + u"ThumbNail");
+        list.ScanFolder(folder);
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_EQ(follow.Check(list).Added, 0);
+        EXPECT_EQ(follow.Access(), c.access);
+
+        c.mend(path);
+        for (const auto& file : fs::directory_iterator(made.Path()))
+            fs::copy_file(file.path(), path + "/" + file.path().filename().string());
+        ASSERT_TRUE(Await([&] { return follow.Check(list).Added == 3; }, "the folder's pictures"));
+        EXPECT_EQ(follow.Access(), FOLDER_READABLE);
+        list.SortAndRenumber();
+        bool fromFile = false;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(list.BuildNextThumbnail(false, &fromFile), nullptr);
+            EXPECT_FALSE(fromFile) << i << ": made again, though the folder's cache holds it";
+        }
+        EXPECT_EQ(list.BuildNextThumbnail(false), nullptr);
+    }
 }
 
 // A watch that ends (the folder moved away) falls back to full looks, which

@@ -213,8 +213,8 @@ TEST(ThumbnailCache, SecondPassTakesEverythingFromTheCache)
         SCOPED_TRACE(ToUtf8(b.m_Path));
         EXPECT_EQ(b.m_Done, 1);
         EXPECT_EQ(b.m_HasMeasurements, a.m_HasMeasurements);
-        EXPECT_TRUE(NearlySamePixels(a.m_Thumbnail, b.m_Thumbnail));
-        EXPECT_TRUE(EqualsStream(b.m_Thumbnail, cache, RecordAt(cache, RecordOffset(cache, i))));
+        EXPECT_TRUE(NearlySamePixels(Picture(a), Picture(b)));
+        EXPECT_TRUE(EqualsStream(Picture(b), cache, RecordAt(cache, RecordOffset(cache, i))));
     }
     EXPECT_EQ(second.List().GetAt(1)->m_HasMeasurements, 1);
     // Nothing was appended on the second pass.
@@ -232,7 +232,7 @@ TEST(ThumbnailCache, SameKeyNamesAreToldApartAndRecordsAreUsedOnce)
     CBuiltList second(folder);
     EXPECT_EQ(second.Made(), 0);
     for (int32_t i = 0; i < 2; ++i)
-        EXPECT_TRUE(NearlySamePixels(first.List().GetAt(i)->m_Thumbnail, second.List().GetAt(i)->m_Thumbnail)) << i;
+        EXPECT_TRUE(NearlySamePixels(Picture(*first.List().GetAt(i)), Picture(*second.List().GetAt(i)))) << i;
 
     CThumbnailCache cache;
     ASSERT_TRUE(cache.Open(FromUtf8(CachePath(folder))));
@@ -258,7 +258,7 @@ TEST(ThumbnailCache, SameKeyNamesAreToldApartAndRecordsAreUsedOnce)
     ASSERT_NE(list.BuildNextThumbnail(false, &made[1]), nullptr);
     EXPECT_FALSE(made[0]);
     EXPECT_TRUE(made[1]);
-    EXPECT_FALSE(list.GetAt(1)->m_Thumbnail.IsEmpty());
+    EXPECT_TRUE(list.GetAt(1)->HasThumbnail());
 }
 
 TEST(ThumbnailCache, StaleAndDamagedFilesAreRebuilt)
@@ -281,7 +281,7 @@ TEST(ThumbnailCache, StaleAndDamagedFilesAreRebuilt)
         WriteFileBytes(CachePath(folder), c.bytes);
         CBuiltList built(folder);
         EXPECT_EQ(built.Opened(), c.opened);
-        EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
+        EXPECT_TRUE(built.List().GetAt(0)->HasThumbnail());
         const std::string bytes = ReadFileBytes(CachePath(folder));
         ASSERT_GE(bytes.size(), 33u);
         EXPECT_EQ(bytes.substr(0, 28), "ZORVIK THUMBNAILFILE VER2010");
@@ -305,7 +305,7 @@ TEST(ThumbnailCache, ForeignFileIsLeftAloneAndThumbnailsStillShow)
         WriteFileBytes(CachePath(folder), bytes);
         CBuiltList built(folder);
         EXPECT_FALSE(built.Opened());
-        EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
+        EXPECT_TRUE(built.List().GetAt(0)->HasThumbnail());
         EXPECT_EQ(ReadFileBytes(CachePath(folder)), bytes);
         EXPECT_FALSE(CThumbnailCache::DeleteOwnFile(FromUtf8(CachePath(folder))));
         EXPECT_EQ(ReadFileBytes(CachePath(folder)), bytes);
@@ -319,8 +319,8 @@ TEST(ThumbnailCache, LongNamesGetAThumbnailButNoRecord)
     ASSERT_TRUE(WriteImageFile(folder, longName, 40, 30, 0x00FFFF));
     ASSERT_TRUE(WriteImageFile(folder, "short.png", 40, 30, 0x00FFFF));
     CBuiltList built(folder);
-    EXPECT_FALSE(built.List().GetAt(0)->m_Thumbnail.IsEmpty());
-    EXPECT_FALSE(built.List().GetAt(1)->m_Thumbnail.IsEmpty());
+    EXPECT_TRUE(built.List().GetAt(0)->HasThumbnail());
+    EXPECT_TRUE(built.List().GetAt(1)->HasThumbnail());
     const std::string bytes = ReadFileBytes(CachePath(folder));
     ASSERT_EQ(U32At(bytes, 29), 1u);
     EXPECT_EQ(std::u16string(RecordAt(bytes, 33).Name), u"short.png");
@@ -368,7 +368,7 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     ASSERT_TRUE(writer.Append(u"a.png", SolidImage(1025, 1024, 0x00FF00), 0, StampNow(folder, "a.png")));
     CBuiltList built(folder);
     EXPECT_TRUE(built.Opened());
-    const CDibImage& thumbnail = built.List().GetAt(0)->m_Thumbnail;
+    const CDibImage& thumbnail = Picture(*built.List().GetAt(0));
     ASSERT_EQ(thumbnail.m_Width, kBoxWidth);
     EXPECT_EQ(thumbnail.Row(0)[2], 255);  // red, from the image
     EXPECT_EQ(thumbnail.Row(0)[1], 0);
@@ -383,7 +383,7 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     std::memset(&bytes[33 + 372 + 2], 0, bytes.size() - 33 - 372 - 2);
     WriteFileBytes(CachePath(other), bytes);
     CBuiltList rebuilt(other);
-    EXPECT_EQ(rebuilt.List().GetAt(0)->m_Thumbnail.Row(0)[2], 255);
+    EXPECT_EQ(rebuilt.List().GetAt(0)->m_Thumbnail->Row(0)[2], 255);
 
     // A stream that decodes but is larger than the strip's box: the image.
     CTempFolder large;
@@ -392,7 +392,7 @@ TEST(ThumbnailCache, OversizedOrBrokenStreamsFallBackToTheImage)
     wide.Open(FromUtf8(CachePath(large)));
     ASSERT_TRUE(wide.Append(u"a.png", SolidImage(kBoxWidth + 1, kBoxHeight, 0x00FF00), 0, StampNow(large, "a.png")));
     CBuiltList fitted(large);
-    const CDibImage& fit = fitted.List().GetAt(0)->m_Thumbnail;
+    const CDibImage& fit = Picture(*fitted.List().GetAt(0));
     EXPECT_LE(fit.m_Width, kBoxWidth);
     EXPECT_LE(fit.m_Height, kBoxHeight);
     EXPECT_EQ(fit.Row(0)[2], 255);
@@ -505,8 +505,8 @@ void ExpectOwnColours(CFileList& list, const std::vector<std::string>& names, in
         const FILEENTRY& entry = *list.GetAt(i);
         const std::string name = ToUtf8(FileNameOf(entry.m_Path));
         const int k = int(std::find(names.begin(), names.end(), name) - names.begin());
-        ASSERT_FALSE(entry.m_Thumbnail.IsEmpty()) << name;
-        const uint8_t* p = entry.m_Thumbnail.Row(entry.m_Thumbnail.m_Height / 2) + 3 * (entry.m_Thumbnail.m_Width / 2);
+        ASSERT_TRUE(entry.HasThumbnail()) << name;
+        const uint8_t* p = entry.m_Thumbnail->Row(entry.m_Thumbnail->m_Height / 2) + 3 * (entry.m_Thumbnail->m_Width / 2);
         const uint32_t colour = CaseColour(k + shift);
         EXPECT_NEAR(p[2], colour & 255, 6) << name;
         EXPECT_NEAR(p[1], colour >> 8 & 255, 6) << name;
@@ -629,8 +629,8 @@ TEST(ThumbnailCache, TheNewestRecordOfANameIsRead)
     const FILEENTRY& entry = *built.List().GetAt(0);
     EXPECT_EQ(entry.m_CacheRecord, 1);
     EXPECT_EQ(entry.m_HasMeasurements, 1);
-    EXPECT_NEAR(entry.m_Thumbnail.Row(15)[0], 255, 6);  // blue
-    EXPECT_NEAR(entry.m_Thumbnail.Row(15)[1], 0, 6);
+    EXPECT_NEAR(entry.m_Thumbnail->Row(15)[0], 255, 6);  // blue
+    EXPECT_NEAR(entry.m_Thumbnail->Row(15)[1], 0, 6);
 }
 
 namespace {
@@ -905,8 +905,8 @@ TEST(ThumbnailCache, DeadRecordsAreDroppedByAWholeRewrite)
             const FILEENTRY& entry = *next.List().GetAt(i);
             const std::string name = ToUtf8(FileNameOf(entry.m_Path));
             const int k = int(std::find(names.begin(), names.end(), name) - names.begin());
-            ASSERT_FALSE(entry.m_Thumbnail.IsEmpty()) << name;
-            EXPECT_NEAR(entry.m_Thumbnail.Row(15)[2], CaseColour(k + colourShift(k)) & 255, 6) << name;
+            ASSERT_TRUE(entry.HasThumbnail()) << name;
+            EXPECT_NEAR(entry.m_Thumbnail->Row(15)[2], CaseColour(k + colourShift(k)) & 255, 6) << name;
         }
     }
 }

@@ -26,9 +26,12 @@ namespace {
 // engine spreads fills of 96 rows or more over its own thread pool, whose
 // internal order ThreadSanitizer cannot see; lower fills stay on the
 // painting thread, so the run sees only the strip's own threads.
-std::unique_ptr<CThumbnailDlg> OpenStrip(int width)
+// With notify false, the folder is followed by paced full looks, as one the
+// system does not notify.
+std::unique_ptr<CThumbnailDlg> OpenStrip(int width, bool notify = true)
 {
     auto strip = std::make_unique<CThumbnailDlg>();
+    strip->FolderFollow().UseNotification(notify);
     strip->resize(width, 90);
     strip->Create(nullptr);
     strip->show();
@@ -99,12 +102,14 @@ TEST_F(ThumbnailStripConcurrency, ClosingMidPassStopsTheWorker)
     }
 }
 
+// Notified, and followed by full looks as a network folder is.
 TEST_F(ThumbnailStripConcurrency, PaintsAndClicksWhileFilesComeAndGo)
 {
     MakeFiles(".png", 12, 64, 48);
     CTempFolder& folder = m_Folder;
-    {
-        const std::unique_ptr<CThumbnailDlg> owner = OpenStrip(637);
+    for (const bool notify : {true, false}) {
+        SCOPED_TRACE(notify ? "notified" : "full looks");
+        const std::unique_ptr<CThumbnailDlg> owner = OpenStrip(637, notify);
         CThumbnailDlg& strip = *owner;
         {
             // Another program adds and removes files in the folder.
@@ -132,6 +137,9 @@ TEST_F(ThumbnailStripConcurrency, PaintsAndClicksWhileFilesComeAndGo)
                 return theApp.m_FileList.GetCount() == 12;
             },
             20000));
+        if (!notify) {
+            EXPECT_GE(strip.FolderFollow().FullLooks(), 2);
+        }
     }
 }
 
@@ -174,7 +182,7 @@ TEST_F(ThumbnailStripConcurrency, ScrollsWhileThumbnailsAreDroppedReadAgainAndRe
                     return false;
                 for (int32_t k = 0; k < strip.Columns(); ++k) {
                     const FILEENTRY* entry = list.GetAt(strip.Row() * strip.Columns() + k);
-                    if (entry && (!entry->m_Done || entry->m_Thumbnail.IsEmpty()))
+                    if (entry && (!entry->m_Done || !entry->HasThumbnail()))
                         return false;
                 }
                 return true;

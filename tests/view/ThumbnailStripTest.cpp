@@ -4,11 +4,13 @@
 #include "app/FileList.h"
 #include "app/ZurazuzApp.h"
 #include "imaging/ImageFile.h"
+#include "platform/ResourceModule.h"
 #include "platform/WideText.h"
 #include "tests/support/DoubleClick.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SkipReason.h"
+#include "tests/support/TestPaths.h"
 #include "tests/view/ThumbnailTestSupport.h"
 #include "view/ThumbnailDlg.h"
 #include "view/ThumbnailLayout.h"
@@ -37,6 +39,18 @@ protected:
     {
         m_Strip.reset();
         ReleaseStripApp();
+        if (m_English)
+            theApp.m_EnglishResource = m_EnglishBefore;
+    }
+    // Language 1 reads the English resource module, as the program does.
+    ::testing::AssertionResult LoadEnglish()
+    {
+        m_English = CResourceModule::LoadFile(BinaryDir() + "/" + kEnglishResourceFile);
+        if (!m_English)
+            return ::testing::AssertionFailure() << "no English resource module";
+        m_EnglishBefore = theApp.m_EnglishResource;
+        theApp.m_EnglishResource = m_English.get();
+        return ::testing::AssertionSuccess();
     }
 
     void MakeFiles(int count)
@@ -45,9 +59,12 @@ protected:
             ASSERT_TRUE(WriteImageFile(m_Folder, "f" + std::to_string(10 + i) + ".png", 32, 24,
                                        0x203040u + 0x101010u * uint32_t(i % 8)));
     }
-    CThumbnailDlg& OpenStrip(int width = 637, int height = 140)
+    // With notify false, the strip's folder is followed as one the system
+    // does not notify (a network folder).
+    CThumbnailDlg& OpenStrip(int width = 637, int height = 140, bool notify = true)
     {
         m_Strip = std::make_unique<CThumbnailDlg>();
+        m_Strip->FolderFollow().UseNotification(notify);
         m_Strip->resize(width, height);
         m_Strip->Create(nullptr);
         m_Strip->show();
@@ -110,6 +127,8 @@ protected:
     CTempFolder m_Folder;
     CMessageRecorder m_Main;
     std::unique_ptr<CThumbnailDlg> m_Strip;
+    std::unique_ptr<CResourceModule> m_English;
+    const CResourceModule* m_EnglishBefore = nullptr;
 };
 
 }  // namespace
@@ -317,7 +336,7 @@ TEST_F(ThumbnailStripTest, FollowsFilesAddedRemovedAndReplaced)
             const CFileList& list = theApp.m_FileList;
             return list.GetCount() == 3 && list.GetAt(0)->m_Path == FolderPath(m_Folder) + u"f00.png"
                    && list.GetAt(2)->m_Path == FolderPath(m_Folder) + u"f12.png" && list.GetAt(2)->m_Done
-                   && !list.GetAt(2)->m_Thumbnail.IsEmpty();
+                   && list.GetAt(2)->HasThumbnail();
         },
         kGenerousMs));
     // What the strip shows in the third cell: the red picture.
@@ -364,6 +383,64 @@ TEST_F(ThumbnailStripTest, ChangesInALargeFolderShowWhileThumbnailsAreMade)
     EXPECT_EQ(path(5001), FolderPath(m_Folder) + FromUtf8(Numbered(5001)));
     EXPECT_FALSE(AllBuilt()) << "the thumbnails were all made before the changes showed";
     EXPECT_EQ(strip.FolderFollow().FullLooks(), 0) << "the changes came by notification";
+}
+
+// Done when: without notification, a picture removed while thumbnails are
+// still being made (here for many seconds) leaves the strip within
+// FolderTime and the paced look, not once they are all made.
+TEST_F(ThumbnailStripTest, WithoutNotificationARemovedPictureLeavesWhileThumbnailsAreMade)
+{
+    MakeFiles(40);
+    theApp.m_ThumbNail.TNTime = 300;
+    CThumbnailDlg& strip = OpenStrip(637 + 20, 140, false);
+    ASSERT_FALSE(strip.FolderFollow().IsNotified());
+    ASSERT_EQ(Count(), 40);
+    std::filesystem::remove(m_Folder / "f45.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == 39; }, kGenerousMs)) << "the removed picture stays";
+    EXPECT_FALSE(AllBuilt()) << "the removal showed only once the thumbnails were all made";
+    EXPECT_GE(strip.FolderFollow().FullLooks(), 1);
+}
+
+// A folder that is not there is said so where the cells would be, in
+// either language, and the strip fills as soon as it comes.
+TEST_F(ThumbnailStripTest, AMissingFolderIsSaidAndTheStripFillsWhenItComes)
+{
+    const struct {
+        int language;
+        QString word;
+    } cases[] = {{0, QStringLiteral("フォルダが見つかりません")}, {1, QStringLiteral("The folder cannot be found")}};
+    ASSERT_TRUE(LoadEnglish());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        theApp.m_Language = c.language;
+        const std::string name = "later" + std::to_string(c.language);
+        const std::string path = m_Folder / name;
+        CopyText(theApp.m_CurDir[0], FromUtf8(path + "/"));
+        CThumbnailDlg& strip = OpenStrip();
+        // Pixels of the first cell's place unlike the strip's background.
+        const auto marked = [&] {
+            strip.repaint();
+            const QImage grab = strip.grab().toImage();
+            const RECT cell = StripCellRect(strip.ClientRect(), 0, 140, 105, 96);
+            const QRgb background = grab.pixel(2, grab.height() - 2);
+            int count = 0;
+            for (int y = cell.top; y < cell.bottom; ++y)
+                for (int x = cell.left; x < cell.right; ++x)
+                    count += grab.pixel(x, y) != background;
+            return count;
+        };
+        const QString word = strip.FolderWord();
+        EXPECT_TRUE(word.startsWith(c.word)) << word.toStdString();
+        EXPECT_TRUE(word.contains(QString::fromStdString(path))) << word.toStdString();
+        EXPECT_GT(marked(), 40) << "nothing drawn where the cells would be";
+        EXPECT_EQ(Count(), 0);
+
+        std::filesystem::create_directory(path);
+        ASSERT_TRUE(WriteImageFile(m_Folder, name + "/a.png", 32, 24, 0x203040));
+        ASSERT_TRUE(WriteImageFile(m_Folder, name + "/b.png", 32, 24, 0x203040));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Count() == 2 && strip.FolderWord().isEmpty(); }, kGenerousMs));
+        m_Strip.reset();
+    }
 }
 
 // Thumbnails read from the cache come one after the other: the pause
@@ -629,6 +706,7 @@ TEST_F(ThumbnailStripTest, GrabForViewing)
     AppendMeasurementTrailer(m_Folder / "measured.bmp");
     ASSERT_TRUE(WriteImageFile(m_Folder, "a_rather_long_file_name_2026.tif", 640, 480, 0x606060));
     MakeFiles(6);
+    ASSERT_TRUE(LoadEnglish());
     for (int language : {0, 1}) {
         theApp.m_Language = language;
         CThumbnailDlg& strip = OpenStrip(800, 130);
@@ -641,5 +719,11 @@ TEST_F(ThumbnailStripTest, GrabForViewing)
         strip.SelectItem(strip.Columns() * 2 - 1);
         QTest::qWait(50);
         EXPECT_TRUE(strip.grab().save(QString(name).replace(".png", "_row1.png")));
+        // A folder that is not there.
+        CopyText(theApp.m_CurDir[0], FolderPath(m_Folder) + u"gone/");
+        CThumbnailDlg& missing = OpenStrip(800, 130);
+        QTest::qWait(50);
+        EXPECT_TRUE(missing.grab().save(QString(name).replace(".png", "_missing.png")));
+        CopyText(theApp.m_CurDir[0], FolderPath(m_Folder));
     }
 }

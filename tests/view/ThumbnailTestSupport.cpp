@@ -12,6 +12,12 @@
 
 namespace zmtest {
 
+const CDibImage& Picture(const FILEENTRY& entry)
+{
+    static const CDibImage none;
+    return entry.HasThumbnail() ? *entry.m_Thumbnail : none;
+}
+
 CDibImage SolidImage(int width, int height, uint32_t colour)
 {
     CDibImage image;

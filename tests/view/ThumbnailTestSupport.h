@@ -2,6 +2,7 @@
 // Shared by the file-list and thumbnail-strip tests: image files in a test
 // folder, the main window's messages recorded, and a watchdog.
 #include "app/AppMessages.h"
+#include "app/FileList.h"
 #include "app/ZurazuzApp.h"
 #include "imaging/DibImage.h"
 #include "tests/support/TempFolder.h"
@@ -27,6 +28,8 @@ std::string Numbered(int i);
 bool MakeLinkedFiles(const CTempFolder& folder, int count);
 // The folder as the program names folders: wide, ending with '/'.
 std::u16string FolderPath(const CTempFolder& folder);
+// The thumbnail an entry holds; an empty picture when it holds none.
+const CDibImage& Picture(const FILEENTRY& entry);
 // Appends a measurement trailer ("_MES1200" and a length of 0) to a file.
 void AppendMeasurementTrailer(const std::string& path);
 
