@@ -217,15 +217,18 @@ TEST(FolderFollow, AFolderThatCannotBeReadIsToldAndFillsOnceItCan)
     struct CASE {
         const char* what;
         FOLDERACCESS access;
-        std::function<void(const std::string&)> spoil, mend;
+        std::function<void(const std::string&)> spoil;
+        // Brings the folder made elsewhere into place: moved whole, so that
+        // its pictures stay the files its cache was made from.
+        std::function<void(const std::string& path, const std::string& made)> mend;
     };
     std::vector<CASE> cases = {
         {"missing", FOLDER_MISSING, [](const std::string&) {},
-         [](const std::string& path) { fs::create_directory(path); }},
+         [](const std::string& path, const std::string& made) { fs::rename(made, path); }},
         {"a file", FOLDER_MISSING, [](const std::string& path) { WriteFileBytes(path, "x"); },
-         [](const std::string& path) {
+         [](const std::string& path, const std::string& made) {
              fs::remove(path);
-             fs::create_directory(path);
+             fs::rename(made, path);
          }},
     };
     // Root reads every folder whatever its mode.
@@ -235,7 +238,11 @@ TEST(FolderFollow, AFolderThatCannotBeReadIsToldAndFillsOnceItCan)
                              fs::create_directory(path);
                              fs::permissions(path, fs::perms::none);
                          },
-                         [](const std::string& path) { fs::permissions(path, fs::perms::owner_all); }});
+                         [](const std::string& path, const std::string& made) {
+                             fs::permissions(path, fs::perms::owner_all);
+                             fs::remove(path);
+                             fs::rename(made, path);
+                         }});
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         // The folder's pictures with their cache, made elsewhere.
@@ -264,9 +271,7 @@ TEST(FolderFollow, AFolderThatCannotBeReadIsToldAndFillsOnceItCan)
         EXPECT_EQ(follow.Check(list).Added, 0);
         EXPECT_EQ(follow.Access(), c.access);
 
-        c.mend(path);
-        for (const auto& file : fs::directory_iterator(made.Path()))
-            fs::copy_file(file.path(), path + "/" + file.path().filename().string());
+        c.mend(path, made.Path());
         ASSERT_TRUE(Await([&] { return follow.Check(list).Added == 3; }, "the folder's pictures"));
         EXPECT_EQ(follow.Access(), FOLDER_READABLE);
         list.SortAndRenumber();
