@@ -1,12 +1,30 @@
 // The image window's recording: starting and stopping on the user-interface
-// thread, frames from the display thread, and the 500 ms failure check, all
-// through the window's recorder.
+// thread, files finished on the window's finisher thread, frames from the
+// display thread, and the 500 ms failure check, all through the window's
+// recorder.
 #include "view/ImageDlg.h"
 
 #include "app/AppMessages.h"
 #include "app/ZurazuzApp.h"
+#include "app/WaitProtocol.h"
 #include "platform/MessageBox.h"
 #include "platform/SystemErrorText.h"
+#include "platform/ThreadCall.h"
+#include "platform/TickCount.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// How often the wait for a file's finish looks whether it has ended.
+constexpr auto kRecordingFinishPoll = std::chrono::milliseconds(10);
+// How long a start waits for the file before without the wait dialog, in
+// steps of kRecordingFinishStep: well within the time the window answers in.
+constexpr auto kRecordingFinishGlance = std::chrono::milliseconds(100);
+constexpr auto kRecordingFinishStep = std::chrono::milliseconds(1);
+
+}  // namespace
 
 int CImageDlg::ToggleRecording()
 {
@@ -27,6 +45,8 @@ std::u16string CImageDlg::BuildRecordingPath(const std::tm& time) const
 
 int CImageDlg::StartRecording(const char16_t* path)
 {
+    // The file of the recording before is finished first.
+    AwaitRecordingFinished();
     if (!m_Recorder.Start(theApp.m_Camera[m_CameraIndex & 1], path, m_DisplayImage[0], m_DisplayFps.load()))
         return 0;
     if (!IsRecordCheckRunning())
@@ -43,9 +63,32 @@ int CImageDlg::StopRecording()
 void CImageDlg::FinishRecording(bool report)
 {
     KillTimer(TIMER_RECORD_CHECK);
-    const int32_t error = m_Recorder.Finish(theApp.m_Camera[m_CameraIndex & 1]);
-    if (error >= 0 && report)
-        ReportRecordingFailure(error);
+    CCameraContext& camera = theApp.m_Camera[m_CameraIndex & 1];
+    if (!m_Recorder.Stop(camera))
+        return;
+    const uint32_t stoppedAt = GetTickCount();
+    const bool reported = m_Recorder.FailureReported();
+    // The file's end may take seconds: the window goes on meanwhile.
+    m_Finisher.Run([this, &camera, stoppedAt, reported, report] {
+        const int32_t error = m_Recorder.FinishWriter(camera, stoppedAt, reported);
+        if (error >= 0 && report)
+            PostToObjectThread(this, [this, error] { ReportRecordingFailure(error); });
+    });
+}
+
+void CImageDlg::AwaitRecordingFinished()
+{
+    // A small file is finished within moments: the wait dialog comes only
+    // for one that takes longer.
+    const auto glance = std::chrono::steady_clock::now() + kRecordingFinishGlance;
+    while (m_Finisher.Busy() && std::chrono::steady_clock::now() < glance)
+        std::this_thread::sleep_for(kRecordingFinishStep);
+    if (m_Finisher.Busy())
+        RunBehindWaitDialog(m_FinishWaitDlg, m_FinishEvent, [this] {
+            while (m_Finisher.Busy())
+                std::this_thread::sleep_for(kRecordingFinishPoll);
+        });
+    m_Finisher.Wait();
 }
 
 int CImageDlg::WriteRecordingFrame(int32_t slot)

@@ -130,18 +130,21 @@ int32_t CImageRecorder::Start(CCameraContext& camera, const char16_t* path, cons
     return 1;
 }
 
-int32_t CImageRecorder::Finish(CCameraContext& camera)
+bool CImageRecorder::Stop(CCameraContext& camera)
 {
     // The flag goes first, so the display thread writes no further frame.
     if (!camera.m_Recording.exchange(0))
-        return -1;
-    {
-        std::lock_guard lock(m_CurrentLock);
-        m_Current = {};
-    }
-    const bool finished = camera.FinishRecordingWriter(GetTickCount()) != 0;
+        return false;
+    std::lock_guard lock(m_CurrentLock);
+    m_Current = {};
+    return true;
+}
+
+int32_t CImageRecorder::FinishWriter(CCameraContext& camera, uint32_t stoppedAt, bool reported)
+{
+    const bool finished = camera.FinishRecordingWriter(stoppedAt) != 0;
     camera.m_RecordStart = 0;
-    return finished || m_RecordFailureShown ? -1 : camera.m_RecordError.load();
+    return finished || reported ? -1 : camera.m_RecordError.load();
 }
 
 CImageRecorder::RECORDING CImageRecorder::Current() const

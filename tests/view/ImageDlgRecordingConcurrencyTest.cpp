@@ -7,6 +7,7 @@
 #include "tests/support/Await.h"
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/view/RecordingFinish.h"
 #include "view/ImageDlg.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,8 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     }
     run = false;
     display.join();
+    // The last file's finish, and a failure it may report.
+    EXPECT_TRUE(zmtest::AwaitRecordingFinished(*window));
     window.reset();
 
     if (param.Option == 2) {
