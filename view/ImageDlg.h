@@ -522,14 +522,15 @@ private:
     void FinishRecording(bool report);
     void ReportRecordingFailure(int32_t error);
 
-    // Waits, behind the wait dialog, until the file of the recording before
-    // is finished.
-    void AwaitRecordingFinished();
+    // Runs work (a writer's opening, the wait for the file before) on a
+    // thread of its own; the window's thread waits for it a moment, then
+    // behind the wait dialog.
+    void RunOffWindowThread(const std::function<void()>& work);
 
     CImageRecorder m_Recorder;
     CRecordingFinisher m_Finisher;  // after m_Recorder: its finish uses it
-    CLoadingDlg* m_FinishWaitDlg = nullptr;
-    std::unique_ptr<CEvent> m_FinishEvent;
+    CLoadingDlg* m_RecordWaitDlg = nullptr;
+    std::unique_ptr<CEvent> m_RecordWaitEvent;
     // Last member: the window's destruction stops a running recording first
     // (and m_Finisher then waits for its file).
     struct CRecordingStop {

@@ -13,16 +13,16 @@
 #include "platform/TickCount.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
 
-// How often the wait for a file's finish looks whether it has ended.
-constexpr auto kRecordingFinishPoll = std::chrono::milliseconds(10);
-// How long a start waits for the file before without the wait dialog, in
-// steps of kRecordingFinishStep: well within the time the window answers in.
-constexpr auto kRecordingFinishGlance = std::chrono::milliseconds(100);
-constexpr auto kRecordingFinishStep = std::chrono::milliseconds(1);
+// How long the window's thread waits for recording work without the wait
+// dialog: well within the time the window answers in.
+constexpr auto kRecordingWorkGlance = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -45,9 +45,15 @@ std::u16string CImageDlg::BuildRecordingPath(const std::tm& time) const
 
 int CImageDlg::StartRecording(const char16_t* path)
 {
-    // The file of the recording before is finished first.
-    AwaitRecordingFinished();
-    if (!m_Recorder.Start(theApp.m_Camera[m_CameraIndex & 1], path, m_DisplayImage[0], m_DisplayFps.load()))
+    // The file of the recording before is finished first; then the writer
+    // opens (its pipeline starts, its file is made), all off the window's
+    // thread.
+    int32_t started = 0;
+    RunOffWindowThread([&] {
+        m_Finisher.Wait();
+        started = m_Recorder.Start(theApp.m_Camera[m_CameraIndex & 1], path, m_DisplayImage[0], m_DisplayFps.load());
+    });
+    if (!started)
         return 0;
     if (!IsRecordCheckRunning())
         SetTimer(TIMER_RECORD_CHECK, RECORD_CHECK_PERIOD);
@@ -76,19 +82,29 @@ void CImageDlg::FinishRecording(bool report)
     });
 }
 
-void CImageDlg::AwaitRecordingFinished()
+void CImageDlg::RunOffWindowThread(const std::function<void()>& work)
 {
-    // A small file is finished within moments: the wait dialog comes only
-    // for one that takes longer.
-    const auto glance = std::chrono::steady_clock::now() + kRecordingFinishGlance;
-    while (m_Finisher.Busy() && std::chrono::steady_clock::now() < glance)
-        std::this_thread::sleep_for(kRecordingFinishStep);
-    if (m_Finisher.Busy())
-        RunBehindWaitDialog(m_FinishWaitDlg, m_FinishEvent, [this] {
-            while (m_Finisher.Busy())
-                std::this_thread::sleep_for(kRecordingFinishPoll);
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        std::lock_guard guard(lock);
+        done = true;
+        ended.notify_all();
+    });
+    bool quick = false;
+    {
+        // Work done within moments needs no wait dialog.
+        std::unique_lock guard(lock);
+        quick = ended.wait_for(guard, kRecordingWorkGlance, [&done] { return done; });
+    }
+    if (!quick)
+        RunBehindWaitDialog(m_RecordWaitDlg, m_RecordWaitEvent, [&] {
+            std::unique_lock guard(lock);
+            ended.wait(guard, [&done] { return done; });
         });
-    m_Finisher.Wait();
+    worker.join();
 }
 
 int CImageDlg::WriteRecordingFrame(int32_t slot)

@@ -6,7 +6,9 @@
 // before, so files are finished in the order their recordings stopped.
 //
 // Run is called on the window's thread; the work runs on a thread of the
-// finisher's own, which the next Run, Wait or the destructor joins.
+// finisher's own, which the next Run, Wait or the destructor joins. Run and
+// Wait are called by one thread at a time (the window's, or the thread it
+// waits for).
 #include <atomic>
 #include <functional>
 #include <thread>
