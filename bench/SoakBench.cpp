@@ -13,11 +13,12 @@
 //
 // After ZM_SOAK_WARMUP cycles (10) the figures of ZM_SOAK_CYCLES cycles (40)
 // are read as slopes (least squares over the cycles): open descriptors,
-// threads and heap bytes in use per cycle, and the longest time the
-// window's thread spent in one step (an action or one turn of its event
-// loop) outside waits run behind a wait box.
+// threads, heap bytes in use and resident memory per cycle, and the longest
+// time the window's thread spent in one step (an action or one turn of its
+// event loop) outside waits run behind a wait box.
 #include <benchmark/benchmark.h>
 
+#include "app/WaitProtocol.h"
 #include "app/ZurazuzApp.h"
 #include "bench/BenchFiles.h"
 #include "bench/HeapCounter.h"
@@ -35,9 +36,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +67,18 @@ QApplication& Application()
     static char* argv[] = {name, nullptr};
     static QApplication application(argc, argv);
     return application;
+}
+
+// The process's resident memory.
+double ResidentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(file);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / kMiB;
 }
 
 // The slope of values against their index.
@@ -136,18 +152,12 @@ public:
         m_LongestPause = std::max(m_LongestPause, std::chrono::steady_clock::now() - start);
     }
 
-    // Work the main window runs behind its wait box: on a thread of its
-    // own while the window's thread turns its loop.
+    // Work the main window runs behind its wait box, as it does: the box's
+    // modal loop turns meanwhile, its time is no pause.
     void BehindWaitBox(const std::function<void()>& work)
     {
-        std::thread worker([&] {
-            work();
-            m_Done.store(true);
-        });
-        while (!m_Done.load())
-            Turn();
-        worker.join();
-        m_Done.store(false);
+        RunBehindWaitDialog(m_WaitDlg, m_WaitEvent, work);
+        Turn();
     }
 
     bool Until(const std::function<bool()>& condition)
@@ -224,7 +234,8 @@ private:
     zmtest::CSimJ5Camera* m_Sim = nullptr;
     CBenchFolder m_Folder{std::filesystem::temp_directory_path(), "zm-soak-"};
     std::chrono::steady_clock::duration m_LongestPause{};
-    std::atomic<bool> m_Done{false};
+    CLoadingDlg* m_WaitDlg = nullptr;
+    std::unique_ptr<CEvent> m_WaitEvent;
 };
 
 void Soak(benchmark::State& state, const char* name, const std::function<bool(CSoak&, int32_t)>& cycle)
@@ -238,7 +249,7 @@ void Soak(benchmark::State& state, const char* name, const std::function<bool(CS
             state.SkipWithError("the capture did not start");
             break;
         }
-        std::vector<double> fds, threads, heap;
+        std::vector<double> fds, threads, heap, rss;
         bool ok = true;
         for (int32_t i = 0; ok && i < warmUp + cycles; ++i) {
             if (i == warmUp)
@@ -248,6 +259,7 @@ void Soak(benchmark::State& state, const char* name, const std::function<bool(CS
                 fds.push_back(double(zmtest::OpenDescriptors()));
                 threads.push_back(double(zmtest::ProcessThreads()));
                 heap.push_back(double(g_Live.load()) / kMiB);
+                rss.push_back(ResidentMiB());
             }
         }
         if (!ok) {
@@ -257,6 +269,7 @@ void Soak(benchmark::State& state, const char* name, const std::function<bool(CS
         state.counters["fds_per_cycle"] = Slope(fds);
         state.counters["threads_per_cycle"] = Slope(threads);
         state.counters["mb_per_cycle"] = Slope(heap);
+        state.counters["rss_mb_per_cycle"] = Slope(rss);
         state.counters["longest_pause_ms"] = soak.LongestPauseMs();
         state.counters["cycles"] = cycles;
     }

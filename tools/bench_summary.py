@@ -59,9 +59,10 @@ def main(paths):
     # and the window thread's longest pause, medians of the repetitions.
     for label, (name, b) in sorted(soaks.items()):
         times.pop(name, None)
-        print("BENCH %s fds_per_cycle=%.2f threads_per_cycle=%.2f mb_per_cycle=%.3f longest_pause_ms=%.0f cycles=%d"
-              % (label, b["fds_per_cycle"], b["threads_per_cycle"], b["mb_per_cycle"], b["longest_pause_ms"],
-                 b["cycles"]))
+        print("BENCH %s fds_per_cycle=%.2f threads_per_cycle=%.2f mb_per_cycle=%.3f rss_mb_per_cycle=%.3f"
+              " longest_pause_ms=%.0f cycles=%d"
+              % (label, b["fds_per_cycle"], b["threads_per_cycle"], b["mb_per_cycle"], b.get("rss_mb_per_cycle", 0.0),
+                 b["longest_pause_ms"], b["cycles"]))
     # Record loads print the time per 1000 objects.
     for name, (source, objects, cpu) in sorted(loads.items()):
         times.pop(name, None)
