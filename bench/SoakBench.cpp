@@ -225,6 +225,10 @@ public:
         return Live();
     }
 
+    // The simulator logs every call made to it, as the tests read them:
+    // the log is the simulator's memory, not the program's.
+    void ForgetCameraCalls() { m_Sim->ClearCalls(); }
+
     double LongestPauseMs() const { return std::chrono::duration<double, std::milli>(m_LongestPause).count(); }
     void ForgetPauses() { m_LongestPause = {}; }
 
@@ -255,6 +259,7 @@ void Soak(benchmark::State& state, const char* name, const std::function<bool(CS
             if (i == warmUp)
                 soak.ForgetPauses();
             ok = cycle(soak, i);
+            soak.ForgetCameraCalls();
             if (i >= warmUp) {
                 fds.push_back(double(zmtest::OpenDescriptors()));
                 threads.push_back(double(zmtest::ProcessThreads()));
