@@ -13,15 +13,19 @@
 //
 // After ZM_SOAK_WARMUP cycles (10) the figures of ZM_SOAK_CYCLES cycles (40)
 // are read as slopes (least squares over the cycles): open descriptors,
-// threads, heap bytes in use and resident memory per cycle, and the longest
-// time the window's thread spent in one step (an action or one turn of its
-// event loop) outside waits run behind a wait box.
+// threads, heap bytes in use and resident memory per cycle, the allocator's
+// heaps and the free bytes it keeps in them (arena_mb, kept_mb: memory freed
+// but not given back shows there), and the longest time the window's thread
+// spent in one step (an action or one turn of its event loop) outside waits
+// run behind a wait box. The process's heap is set up as the program's main
+// sets it up, without the benchmarks' steady heap.
 #include <benchmark/benchmark.h>
 
 #include "app/WaitProtocol.h"
 #include "app/ZurazuzApp.h"
 #include "bench/BenchFiles.h"
 #include "bench/HeapCounter.h"
+#include "platform/HeapArenas.h"
 #include "platform/TickCount.h"
 #include "platform/WideText.h"
 #include "tests/support/ProcessCounts.h"
@@ -41,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +84,18 @@ double ResidentMiB()
         std::fclose(file);
     }
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / kMiB;
+}
+
+// What the allocator holds in its heaps (blocks not mapped one by one):
+// the bytes taken from the system, and those of them free but kept.
+struct SAllocatorHold {
+    double heapMiB = 0, freeMiB = 0;
+};
+
+SAllocatorHold AllocatorHold()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return {double(info.arena) / kMiB, double(info.fordblks) / kMiB};
 }
 
 // The slope of values against their index.
@@ -253,7 +270,7 @@ void Soak(benchmark::State& state, const char* name, const std::function<bool(CS
             state.SkipWithError("the capture did not start");
             break;
         }
-        std::vector<double> fds, threads, heap, rss;
+        std::vector<double> fds, threads, heap, rss, arena, kept;
         bool ok = true;
         for (int32_t i = 0; ok && i < warmUp + cycles; ++i) {
             if (i == warmUp)
@@ -265,6 +282,9 @@ void Soak(benchmark::State& state, const char* name, const std::function<bool(CS
                 threads.push_back(double(zmtest::ProcessThreads()));
                 heap.push_back(double(g_Live.load()) / kMiB);
                 rss.push_back(ResidentMiB());
+                const SAllocatorHold hold = AllocatorHold();
+                arena.push_back(hold.heapMiB);
+                kept.push_back(hold.freeMiB);
             }
         }
         if (!ok) {
@@ -275,6 +295,8 @@ void Soak(benchmark::State& state, const char* name, const std::function<bool(CS
         state.counters["threads_per_cycle"] = Slope(threads);
         state.counters["mb_per_cycle"] = Slope(heap);
         state.counters["rss_mb_per_cycle"] = Slope(rss);
+        state.counters["arena_mb_per_cycle"] = Slope(arena);
+        state.counters["kept_mb_per_cycle"] = Slope(kept);
         state.counters["longest_pause_ms"] = soak.LongestPauseMs();
         state.counters["cycles"] = cycles;
     }
@@ -311,6 +333,8 @@ BENCHMARK(BM_soak_still)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // The program's heap, as its main sets it up.
+    LimitHeapArenas();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     Application();
     benchmark::Initialize(&argc, argv);

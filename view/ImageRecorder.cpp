@@ -20,6 +20,8 @@ namespace {
 constexpr uint32_t kRecordBitRate = 8000000;
 constexpr int kMaxNameTries = 999;
 
+std::atomic<CImageRecorder::FinishHook> g_FinishHook{nullptr};
+
 // The folder part of a path, without the separator.
 std::u16string FolderOf(const std::u16string& path)
 {
@@ -140,8 +142,15 @@ bool CImageRecorder::Stop(CCameraContext& camera)
     return true;
 }
 
+void CImageRecorder::SetFinishHook(FinishHook hook)
+{
+    g_FinishHook = hook;
+}
+
 int32_t CImageRecorder::FinishWriter(CCameraContext& camera, uint32_t stoppedAt, bool reported)
 {
+    if (const FinishHook hook = g_FinishHook.load())
+        hook();
     const bool finished = camera.FinishRecordingWriter(stoppedAt) != 0;
     camera.m_RecordStart = 0;
     return finished || reported ? -1 : camera.m_RecordError.load();

@@ -47,6 +47,11 @@ public:
     // the finish failed and the failure was not reported yet (reported: the
     // check's report of the recording came before Stop), else -1.
     int32_t FinishWriter(CCameraContext& camera, uint32_t stoppedAt, bool reported);
+    // Tests: hook runs first in every FinishWriter, on the thread that
+    // finishes the file (to hold a finish as a slow disk would); null
+    // removes it.
+    using FinishHook = void (*)();
+    static void SetFinishHook(FinishHook hook);
     // Whether the check has reported the running recording's failure.
     bool FailureReported() const { return m_RecordFailureShown; }
     // Display thread, the frame's slot lock held: hands image to the MP4

@@ -1,5 +1,7 @@
 #include "view/RecordingFinisher.h"
 
+#include "platform/HeapArenas.h"
+
 #include <pthread.h>
 #include <utility>
 
@@ -15,6 +17,7 @@ void CRecordingFinisher::Run(std::function<void()> work)
     m_Thread = std::thread([this, work = std::move(work)] {
         pthread_setname_np(pthread_self(), "zm-rec-finish");
         work();
+        ReturnFreeHeap();
         m_Busy.store(false, std::memory_order_release);
     });
 }

@@ -4,6 +4,8 @@
 // AVI file's indexes may take seconds for a large file, during which the
 // window keeps answering. One finish runs at a time, each after the one
 // before, so files are finished in the order their recordings stopped.
+// After each finish the heap's freed pages (the encoder's, the muxer's) go
+// back to the system.
 //
 // Run is called on the window's thread; the work runs on a thread of the
 // finisher's own, which the next Run, Wait or the destructor joins. Run and

@@ -9,6 +9,10 @@
 #include "tests/support/TempFolder.h"
 #include "tests/view/RecordingFinish.h"
 #include "view/ImageDlg.h"
+#include "view/ImageRecorder.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +123,107 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
 INSTANTIATE_TEST_SUITE_P(Writers, ImageDlgRecordingConcurrency,
                          testing::Values(RECORDINGCASE{2, 20, 300, "Avi"}, RECORDINGCASE{2, 1500, 0, "AviBackToBack"},
                                          RECORDINGCASE{1, 6, 300, "Mp4"}),
+                         [](const testing::TestParamInfo<RECORDINGCASE>& info) { return std::string(info.param.Name); });
+
+// A finish held as a slow disk holds it: FinishWriter waits in the hook
+// until the test releases it (or the wait's own deadline ends it).
+struct SHELDFINISH {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Entered = false;
+    bool Released = false;
+    bool OnWindowThread = false;
+    bool DeadlineEnded = false;
+    QThread* WindowThread = nullptr;
+};
+
+SHELDFINISH g_Held;
+
+void HoldFinish()
+{
+    std::unique_lock lock(g_Held.Lock);
+    g_Held.Entered = true;
+    g_Held.OnWindowThread = QThread::currentThread() == g_Held.WindowThread;
+    g_Held.Changed.notify_all();
+    g_Held.DeadlineEnded = !g_Held.Changed.wait_for(lock, zmtest::AwaitLimit(), [] { return g_Held.Released; });
+}
+
+void ReleaseFinish()
+{
+    std::lock_guard lock(g_Held.Lock);
+    g_Held.Released = true;
+    g_Held.Changed.notify_all();
+}
+
+bool FinishEntered()
+{
+    std::lock_guard lock(g_Held.Lock);
+    return g_Held.Entered;
+}
+
+class ImageDlgRecordingFinishConcurrency : public testing::TestWithParam<RECORDINGCASE> {};
+
+// The window's thread never waits for a file's end: while a stopped
+// recording's finish is held, the stop has returned and the window's event
+// loop goes on (a call queued to the window runs); the file finishes once
+// released.
+TEST_P(ImageDlgRecordingFinishConcurrency, WindowAnswersWhileTheFinishIsHeld)
+{
+    zmtest::CWatchdog watchdog(std::chrono::seconds(120));
+    const RECORDINGCASE param = GetParam();
+    if (param.Option == 1 && !MediaStartup())
+        GTEST_SKIP() << "no media framework";
+#if defined(__SANITIZE_THREAD__)
+    if (param.Option == 1)
+        GTEST_SKIP() << "media buffers are handed over where ThreadSanitizer cannot see";
+#endif
+    CTempFolder folder;
+    CMessageBoxRecorder boxes;
+    const SAVEOPTIONS saved = theApp.m_Save;
+    theApp.m_Save.UseGPU = 0;
+    theApp.m_Save.FilterIndexRec = param.Option;
+
+    auto window = std::make_unique<CImageDlg>();
+    window->m_CameraIndex = 0;
+    window->m_DisplayFps = 30.0;
+    for (CDibImage& image : window->m_DisplayImage) {
+        ASSERT_TRUE(image.Create(64, 48, 24));
+        std::memset(image.m_pBits, 120, image.ImageSize());
+    }
+    {
+        std::lock_guard lock(g_Held.Lock);
+        g_Held.Entered = g_Held.Released = g_Held.OnWindowThread = g_Held.DeadlineEnded = false;
+        g_Held.WindowThread = window->thread();
+    }
+    CImageRecorder::SetFinishHook(HoldFinish);
+    const std::u16string path = FromUtf8(folder / "held.rec");
+    EXPECT_EQ(window->StartRecording(path.c_str()), 1);
+    window->WriteRecordingFrame(0);
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(window.get(), [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+    EXPECT_EQ(window->StopRecording(), 1);
+
+    const auto events = [] { QCoreApplication::processEvents(); };
+    EXPECT_TRUE(zmtest::Await(FinishEntered, "the stopped recording's finish"));
+    EXPECT_TRUE(zmtest::Await([&] { return queuedRan; }, "a call queued to the window", events));
+    {
+        std::lock_guard lock(g_Held.Lock);
+        EXPECT_FALSE(g_Held.OnWindowThread) << "the file was finished on the window's thread";
+        EXPECT_FALSE(g_Held.DeadlineEnded) << "the window's thread waited for the held finish";
+    }
+    EXPECT_TRUE(window->IsRecordingFinishing()) << "the finish ended before it was released";
+    ReleaseFinish();
+    EXPECT_TRUE(zmtest::AwaitRecordingFinished(*window));
+    CImageRecorder::SetFinishHook(nullptr);
+    window.reset();
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 0);
+    EXPECT_FALSE(std::filesystem::is_empty(folder.Path()));
+    theApp.m_Save = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, ImageDlgRecordingFinishConcurrency,
+                         testing::Values(RECORDINGCASE{2, 1, 0, "Avi"}, RECORDINGCASE{1, 1, 0, "Mp4"}),
                          [](const testing::TestParamInfo<RECORDINGCASE>& info) { return std::string(info.param.Name); });
 
 }  // namespace
