@@ -41,21 +41,44 @@ struct RECORDINGCASE {
     const char* Name;
 };
 
+// Why a case of the writer of option is not run here; null when it runs.
+const char* WhyNotRecorded(int32_t option)
+{
+    if (option == 1 && !MediaStartup())
+        return "no media framework";
+#if defined(__SANITIZE_THREAD__)
+    // The MP4 pipeline recycles its buffers between its own threads through
+    // GLib's queues, which ThreadSanitizer cannot see: every filled buffer
+    // would be reported. The plain and AddressSanitizer runs keep the case.
+    if (option == 1)
+        return "media buffers are handed over where ThreadSanitizer cannot see";
+#endif
+    return nullptr;
+}
+
+// A window of camera 0 whose display ring holds grey 64x48 frames; null
+// when a frame could not be made.
+std::unique_ptr<CImageDlg> RecordingWindow()
+{
+    auto window = std::make_unique<CImageDlg>();
+    window->m_CameraIndex = 0;
+    window->m_DisplayFps = 30.0;
+    for (CDibImage& image : window->m_DisplayImage) {
+        if (!image.Create(64, 48, 24))
+            return nullptr;
+        std::memset(image.m_pBits, 120, image.ImageSize());
+    }
+    return window;
+}
+
 class ImageDlgRecordingConcurrency : public testing::TestWithParam<RECORDINGCASE> {};
 
 TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
 {
     zmtest::CWatchdog watchdog(std::chrono::seconds(240));
     const RECORDINGCASE param = GetParam();
-    if (param.Option == 1 && !MediaStartup())
-        GTEST_SKIP() << "no media framework";
-#if defined(__SANITIZE_THREAD__)
-    // The MP4 pipeline recycles its buffers between its own threads through
-    // GLib's queues, which ThreadSanitizer cannot see: every filled buffer
-    // would be reported. The plain and AddressSanitizer runs keep the case.
-    if (param.Option == 1)
-        GTEST_SKIP() << "media buffers are handed over where ThreadSanitizer cannot see";
-#endif
+    if (const char* reason = WhyNotRecorded(param.Option))
+        GTEST_SKIP() << reason;
     CTempFolder folder;
     CMessageBoxRecorder boxes;
     const SAVEOPTIONS saved = theApp.m_Save;
@@ -64,13 +87,8 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path() + "/"));
     theApp.m_Save.UseGPU = 0;
 
-    auto window = std::make_unique<CImageDlg>();
-    window->m_CameraIndex = 0;
-    window->m_DisplayFps = 30.0;
-    for (CDibImage& image : window->m_DisplayImage) {
-        ASSERT_TRUE(image.Create(64, 48, 24));
-        std::memset(image.m_pBits, 120, image.ImageSize());
-    }
+    auto window = RecordingWindow();
+    ASSERT_TRUE(window);
     std::atomic<bool> run{true};
     std::atomic<int> written{0};
     std::atomic<int> passes{0};
@@ -171,25 +189,16 @@ TEST_P(ImageDlgRecordingFinishConcurrency, WindowAnswersWhileTheFinishIsHeld)
 {
     zmtest::CWatchdog watchdog(std::chrono::seconds(120));
     const RECORDINGCASE param = GetParam();
-    if (param.Option == 1 && !MediaStartup())
-        GTEST_SKIP() << "no media framework";
-#if defined(__SANITIZE_THREAD__)
-    if (param.Option == 1)
-        GTEST_SKIP() << "media buffers are handed over where ThreadSanitizer cannot see";
-#endif
+    if (const char* reason = WhyNotRecorded(param.Option))
+        GTEST_SKIP() << reason;
     CTempFolder folder;
     CMessageBoxRecorder boxes;
     const SAVEOPTIONS saved = theApp.m_Save;
     theApp.m_Save.UseGPU = 0;
     theApp.m_Save.FilterIndexRec = param.Option;
 
-    auto window = std::make_unique<CImageDlg>();
-    window->m_CameraIndex = 0;
-    window->m_DisplayFps = 30.0;
-    for (CDibImage& image : window->m_DisplayImage) {
-        ASSERT_TRUE(image.Create(64, 48, 24));
-        std::memset(image.m_pBits, 120, image.ImageSize());
-    }
+    auto window = RecordingWindow();
+    ASSERT_TRUE(window);
     {
         std::lock_guard lock(g_Held.Lock);
         g_Held.Entered = g_Held.Released = g_Held.OnWindowThread = g_Held.DeadlineEnded = false;
