@@ -71,21 +71,34 @@ std::unique_ptr<CImageDlg> RecordingWindow()
     return window;
 }
 
-class ImageDlgRecordingConcurrency : public testing::TestWithParam<RECORDINGCASE> {};
+// A case of a writer: skipped where the writer is not run; the window's
+// camera records with the case's writer into a folder of its own, message
+// boxes are recorded, and the options are restored after it.
+class CRecordingCase : public testing::TestWithParam<RECORDINGCASE> {
+protected:
+    void SetUp() override
+    {
+        if (const char* reason = WhyNotRecorded(GetParam().Option))
+            GTEST_SKIP() << reason;
+        theApp.m_Save.UseGPU = 0;
+        theApp.m_Save.FilterIndexRec = GetParam().Option;
+    }
+    void TearDown() override { theApp.m_Save = m_Saved; }
+
+    zmtest::CWatchdog m_Watchdog{std::chrono::seconds(240)};
+    CTempFolder m_Folder;
+    CMessageBoxRecorder m_Boxes;
+    const SAVEOPTIONS m_Saved = theApp.m_Save;
+};
+
+class ImageDlgRecordingConcurrency : public CRecordingCase {};
 
 TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
 {
-    zmtest::CWatchdog watchdog(std::chrono::seconds(240));
     const RECORDINGCASE param = GetParam();
-    if (const char* reason = WhyNotRecorded(param.Option))
-        GTEST_SKIP() << reason;
-    CTempFolder folder;
-    CMessageBoxRecorder boxes;
-    const SAVEOPTIONS saved = theApp.m_Save;
     char16_t savedDir[260];
     std::memcpy(savedDir, theApp.m_CurDir[0], sizeof savedDir);
-    CopyText(theApp.m_CurDir[0], FromUtf8(folder.Path() + "/"));
-    theApp.m_Save.UseGPU = 0;
+    CopyText(theApp.m_CurDir[0], FromUtf8(m_Folder.Path() + "/"));
 
     auto window = RecordingWindow();
     ASSERT_TRUE(window);
@@ -104,7 +117,7 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     });
     for (int round = 0; round < param.Rounds; ++round) {
         theApp.m_Save.FilterIndexRec = param.Option;
-        const std::u16string path = FromUtf8(folder / ("r" + std::to_string(round) + ".rec"));
+        const std::u16string path = FromUtf8(m_Folder / ("r" + std::to_string(round) + ".rec"));
         EXPECT_EQ(window->StartRecording(path.c_str()), 1) << round;
         // The display thread offers a frame to the open recording: the pass
         // after the one under way began once the recording had started.
@@ -114,7 +127,7 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
         EXPECT_EQ(window->StopRecording(), 1);
         // A frame refused after the closing is no failure: neither of this
         // recording (a box at the stop) nor of the next one.
-        EXPECT_EQ(boxes.Count(), 0u) << round;
+        EXPECT_EQ(m_Boxes.Count(), 0u) << round;
         EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 0) << round;
         if (HasFailure())
             break;  // the display thread is still to be ended
@@ -128,13 +141,12 @@ TEST_P(ImageDlgRecordingConcurrency, StartAndStopWhileTheDisplayThreadWrites)
     if (param.Option == 2) {
         EXPECT_GT(written.load(), 0);  // the MP4 writer answers 0 and counts by itself
     }
-    EXPECT_EQ(boxes.Count(), 0u);  // no write into a closed file counted as a failure
+    EXPECT_EQ(m_Boxes.Count(), 0u);  // no write into a closed file counted as a failure
     EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 0);
     size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_Folder.Path()))
         ++files;
     EXPECT_EQ(files, size_t(param.Rounds));
-    theApp.m_Save = saved;
     std::memcpy(theApp.m_CurDir[0], savedDir, sizeof savedDir);
 }
 
@@ -179,7 +191,7 @@ bool FinishEntered()
     return g_Held.Entered;
 }
 
-class ImageDlgRecordingFinishConcurrency : public testing::TestWithParam<RECORDINGCASE> {};
+class ImageDlgRecordingFinishConcurrency : public CRecordingCase {};
 
 // The window's thread never waits for a file's end: while a stopped
 // recording's finish is held, the stop has returned and the window's event
@@ -187,16 +199,6 @@ class ImageDlgRecordingFinishConcurrency : public testing::TestWithParam<RECORDI
 // released.
 TEST_P(ImageDlgRecordingFinishConcurrency, WindowAnswersWhileTheFinishIsHeld)
 {
-    zmtest::CWatchdog watchdog(std::chrono::seconds(120));
-    const RECORDINGCASE param = GetParam();
-    if (const char* reason = WhyNotRecorded(param.Option))
-        GTEST_SKIP() << reason;
-    CTempFolder folder;
-    CMessageBoxRecorder boxes;
-    const SAVEOPTIONS saved = theApp.m_Save;
-    theApp.m_Save.UseGPU = 0;
-    theApp.m_Save.FilterIndexRec = param.Option;
-
     auto window = RecordingWindow();
     ASSERT_TRUE(window);
     {
@@ -205,7 +207,7 @@ TEST_P(ImageDlgRecordingFinishConcurrency, WindowAnswersWhileTheFinishIsHeld)
         g_Held.WindowThread = window->thread();
     }
     CImageRecorder::SetFinishHook(HoldFinish);
-    const std::u16string path = FromUtf8(folder / "held.rec");
+    const std::u16string path = FromUtf8(m_Folder / "held.rec");
     EXPECT_EQ(window->StartRecording(path.c_str()), 1);
     window->WriteRecordingFrame(0);
     bool queuedRan = false;
@@ -225,10 +227,9 @@ TEST_P(ImageDlgRecordingFinishConcurrency, WindowAnswersWhileTheFinishIsHeld)
     EXPECT_TRUE(zmtest::AwaitRecordingFinished(*window));
     CImageRecorder::SetFinishHook(nullptr);
     window.reset();
-    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(m_Boxes.Count(), 0u);
     EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 0);
-    EXPECT_FALSE(std::filesystem::is_empty(folder.Path()));
-    theApp.m_Save = saved;
+    EXPECT_FALSE(std::filesystem::is_empty(m_Folder.Path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, ImageDlgRecordingFinishConcurrency,
