@@ -87,8 +87,22 @@ GstBusSyncReply OnSyncMessage(GstBus*, GstMessage* message, gpointer data)
     UseTaskPoolForNewTask(message, handler->Pool, handler->Muxer);
     handler->Writer->OnBusMessage(message);  // the last look at the message
     handler->Order.fetch_add(1, std::memory_order_release);
-    // Only the end and errors are waited for; nothing else piles up.
-    return type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR ? GST_BUS_PASS : GST_BUS_DROP;
+    // Only the end and errors are waited for; nothing else piles up. A
+    // message dropped here is the handler's to release: each holds its
+    // source element (and through the state messages the pipeline with its
+    // bus, tasks and buffers), which would otherwise outlive the recording.
+    if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR)
+        return GST_BUS_PASS;
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+// Pipelines made and not yet freed by the framework (whatever holds them).
+std::atomic<uint32_t> g_LivePipelines{0};
+
+void ForgetPipeline(gpointer, GObject*)
+{
+    g_LivePipelines.fetch_sub(1, std::memory_order_relaxed);
 }
 
 // errno value of a pipeline error.
@@ -172,6 +186,11 @@ const std::vector<std::string>& CMp4Writer::DefaultHardwareEncoders()
     return names;
 }
 
+uint32_t CMp4Writer::LivePipelines()
+{
+    return g_LivePipelines.load(std::memory_order_relaxed);
+}
+
 CMp4Writer::CMp4Writer() : m_HardwareEncoders(DefaultHardwareEncoders()) {}
 
 CMp4Writer::~CMp4Writer()
@@ -245,6 +264,10 @@ bool CMp4Writer::BuildPipeline(const std::string& path, const std::string& encod
                                     + encoder + " name=enc ! mp4mux name=mux ! filesink name=sink";
     GError* error = nullptr;
     m_Pipeline = gst_parse_launch(description.c_str(), &error);
+    if (m_Pipeline) {
+        g_LivePipelines.fetch_add(1, std::memory_order_relaxed);
+        g_object_weak_ref(G_OBJECT(m_Pipeline), ForgetPipeline, nullptr);
+    }
     if (error) {
         g_error_free(error);
         ReleasePipeline();

@@ -86,6 +86,10 @@ public:
     void SetSpeedPreset(std::string preset);
     std::string GetSpeedPreset() const;
 
+    // Pipelines of all writers that the media framework has not freed yet:
+    // 0 once every file is finished and nothing holds on to its pipeline.
+    static uint32_t LivePipelines();
+
     // Called on the framework's threads with each message of the pipeline
     // (the bus's handler has given new streaming tasks their pool first).
     void OnBusMessage(_GstMessage* message);

@@ -3,6 +3,7 @@
 #include "dialogs/CaptureFormatDlg.h"
 #include "dialogs/LoginSet.h"
 #include "media/Capture.h"
+#include "platform/HeapArenas.h"
 #include "platform/ThreadCall.h"
 #include "shell/MainDlg.h"
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    LimitHeapArenas();
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZorMeasure");
     QApplication::setOrganizationName("Zorvik");

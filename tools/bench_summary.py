@@ -15,6 +15,7 @@ def main(paths):
     pipelines = {}
     loads = {}
     calibrations = {}
+    soaks = {}
     strips = {}
     for path in paths:
         try:
@@ -28,6 +29,9 @@ def main(paths):
             name = b.get("run_name", b["name"])
             times[name] = b["real_time"] * UNIT_MS[b.get("time_unit", "ns")]
             extra[name] = {k: v for k, v in b.items() if k.startswith("peak_") or k.endswith("_MiB")}
+            soak = re.match(r"^BM_(soak_[a-z0-9]+)", name)
+            if soak and "mb_per_cycle" in b:
+                soaks[soak.group(1)] = (name, b)
             pipeline = re.match(r"^BM_(pipeline_\w+)$", name)
             if pipeline and "processed_fps" in b:
                 pipelines[pipeline.group(1)] = b
@@ -51,6 +55,14 @@ def main(paths):
               % (label, b["processed_fps"], b["displayed_fps"], b["dropped"], b["peak_mb"],
                  b.get("allocs_per_frame", float("nan"))))
         times.pop("BM_" + label, None)
+    # A soak prints what each cycle leaves behind (slopes after its warm-up)
+    # and the window thread's longest pause, medians of the repetitions.
+    for label, (name, b) in sorted(soaks.items()):
+        times.pop(name, None)
+        print("BENCH %s fds_per_cycle=%.2f threads_per_cycle=%.2f mb_per_cycle=%.3f rss_mb_per_cycle=%.3f"
+              " longest_pause_ms=%.0f cycles=%d"
+              % (label, b["fds_per_cycle"], b["threads_per_cycle"], b["mb_per_cycle"], b.get("rss_mb_per_cycle", 0.0),
+                 b["longest_pause_ms"], b["cycles"]))
     # Record loads print the time per 1000 objects.
     for name, (source, objects, cpu) in sorted(loads.items()):
         times.pop(name, None)

@@ -98,6 +98,7 @@
 
 // ---- recording (view/ImageDlgRecording.cpp) ------------------------------
 #include "view/ImageRecorder.h"
+#include "view/RecordingFinisher.h"
 
 #include <QTimer>
 
@@ -496,9 +497,13 @@ public:
     // size of display slot 0. 1 when recording started; 0 when the option is
     // unknown, a recording runs, or no name or writer could be had.
     int StartRecording(const char16_t* path);
-    // Stops a running recording and finishes the writer it opened; a finish
-    // that failed is reported (string 3190). Returns 1.
+    // Stops a running recording and finishes the writer it opened off the
+    // window's thread; a finish that failed is reported (string 3190) once
+    // it has ended. A start waits (behind the wait dialog) until the file
+    // of the recording before is finished. Returns 1.
     int StopRecording();
+    // True while the file of a stopped recording is being finished.
+    bool IsRecordingFinishing() const { return m_Finisher.Busy(); }
     // Display thread: writes m_DisplayImage[slot] to the running recording.
     // The AVI writer's result; 0 without a recording and for MP4. A frame
     // that cannot be written sets the camera's failure flag and error code.
@@ -520,8 +525,17 @@ private:
     void FinishRecording(bool report);
     void ReportRecordingFailure(int32_t error);
 
+    // Runs work (a writer's opening, the wait for the file before) on a
+    // thread of its own; the window's thread waits for it a moment, then
+    // behind the wait dialog.
+    void RunOffWindowThread(const std::function<void()>& work);
+
     CImageRecorder m_Recorder;
-    // Last member: the window's destruction stops a running recording first.
+    CRecordingFinisher m_Finisher;  // after m_Recorder: its finish uses it
+    CLoadingDlg* m_RecordWaitDlg = nullptr;
+    std::unique_ptr<CEvent> m_RecordWaitEvent;
+    // Last member: the window's destruction stops a running recording first
+    // (and m_Finisher then waits for its file).
     struct CRecordingStop {
         CImageDlg* Window;
         ~CRecordingStop() { Window->FinishRecording(false); }

@@ -20,6 +20,8 @@ namespace {
 constexpr uint32_t kRecordBitRate = 8000000;
 constexpr int kMaxNameTries = 999;
 
+std::atomic<CImageRecorder::FinishHook> g_FinishHook{nullptr};
+
 // The folder part of a path, without the separator.
 std::u16string FolderOf(const std::u16string& path)
 {
@@ -130,18 +132,28 @@ int32_t CImageRecorder::Start(CCameraContext& camera, const char16_t* path, cons
     return 1;
 }
 
-int32_t CImageRecorder::Finish(CCameraContext& camera)
+bool CImageRecorder::Stop(CCameraContext& camera)
 {
     // The flag goes first, so the display thread writes no further frame.
     if (!camera.m_Recording.exchange(0))
-        return -1;
-    {
-        std::lock_guard lock(m_CurrentLock);
-        m_Current = {};
-    }
-    const bool finished = camera.FinishRecordingWriter(GetTickCount()) != 0;
+        return false;
+    std::lock_guard lock(m_CurrentLock);
+    m_Current = {};
+    return true;
+}
+
+void CImageRecorder::SetFinishHook(FinishHook hook)
+{
+    g_FinishHook = hook;
+}
+
+int32_t CImageRecorder::FinishWriter(CCameraContext& camera, uint32_t stoppedAt, bool reported)
+{
+    if (const FinishHook hook = g_FinishHook.load())
+        hook();
+    const bool finished = camera.FinishRecordingWriter(stoppedAt) != 0;
     camera.m_RecordStart = 0;
-    return finished || m_RecordFailureShown ? -1 : camera.m_RecordError.load();
+    return finished || reported ? -1 : camera.m_RecordError.load();
 }
 
 CImageRecorder::RECORDING CImageRecorder::Current() const

@@ -8,9 +8,10 @@
 //   alone. TakeFrame fills it while the caller holds the slot's image lock;
 //   WriteTakenFrame writes it to disk with no lock held.
 // The writers are the camera's (CCameraContext::m_Mp4Writer, m_AviWriter):
-// Start and Finish run on the user-interface thread, and the camera's
-// m_Recording flag, set last by Start and cleared first by Finish, tells the
-// display thread whether to hand frames on.
+// Start and Stop run on the user-interface thread, FinishWriter on the
+// thread that finishes the file; the camera's m_Recording flag, set last by
+// Start and cleared first by Stop, tells the display thread whether to hand
+// frames on.
 //
 // A frame belongs to the recording it was taken for (its writer and that
 // writer's opening): the writer refuses it once that recording has ended,
@@ -36,11 +37,23 @@ public:
     // before the extension). 1 when recording started; 0 when the option is
     // unknown, a recording runs, or no name or writer could be had.
     int32_t Start(CCameraContext& camera, const char16_t* path, const CDibImage& frame, double fps);
-    // Clears the camera's recording flag and finishes its writer; the error
-    // to report (the camera's last, may be 0) when the finish failed and no
-    // failure was reported yet, else -1 (nothing to report). Also -1 when no
-    // recording ran.
-    int32_t Finish(CCameraContext& camera);
+    // Clears the camera's recording flag, so that no frame goes to the
+    // writer any more, and forgets the recording. True when one ran: its
+    // writer is then to be finished (FinishWriter).
+    bool Stop(CCameraContext& camera);
+    // Any thread, after Stop: finishes the camera's writer, which may wait
+    // on the file; stoppedAt is the millisecond clock at the Stop, which
+    // ends an AVI recording's measured rate. The error to report (the camera's last, may be 0) when
+    // the finish failed and the failure was not reported yet (reported: the
+    // check's report of the recording came before Stop), else -1.
+    int32_t FinishWriter(CCameraContext& camera, uint32_t stoppedAt, bool reported);
+    // Tests: hook runs first in every FinishWriter, on the thread that
+    // finishes the file (to hold a finish as a slow disk would); null
+    // removes it.
+    using FinishHook = void (*)();
+    static void SetFinishHook(FinishHook hook);
+    // Whether the check has reported the running recording's failure.
+    bool FailureReported() const { return m_RecordFailureShown; }
     // Display thread, the frame's slot lock held: hands image to the MP4
     // writer, or copies it for the AVI writer (true: a copy waits for
     // WriteTakenFrame). A frame of another size than the writer's is a

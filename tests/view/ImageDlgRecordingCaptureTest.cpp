@@ -11,6 +11,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/support/VideoReader.h"
 #include "tests/view/CaptureFixtures.h"
+#include "tests/view/RecordingFinish.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,7 @@ TEST_P(RecordingCapture, Mp4LastsAsLongAsTheRecording)
     const uint32_t stopped = last + uint32_t(lastInterval * 2 / 3);
     m_Clock->Set(stopped);
     EXPECT_EQ(m_Window->ToggleRecording(), 1);
+    ASSERT_TRUE(AwaitRecordingFinished(*m_Window));
     EXPECT_EQ(Camera().m_Recording.load(), 0);
     EXPECT_EQ(Writer().GetFrameCount(), uint64_t(recorded));
 

@@ -10,6 +10,7 @@
 #include "tests/support/MessageBoxRecorder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VideoReader.h"
+#include "tests/view/RecordingFinish.h"
 #include "view/ImageDlg.h"
 #include "view/ImageRecorder.h"
 
@@ -123,6 +124,7 @@ TEST_F(ImageDlgRecordingTest, AviCarriesTheRateMeasuredOverTheRecording)
         ASSERT_EQ(window->WriteRecordingFrame(i % 18), 1);
     m_Clock.Advance(10000);  // 300 frames in 10 s
     EXPECT_EQ(window->ToggleRecording(), 1);
+    ASSERT_TRUE(zmtest::AwaitRecordingFinished(*window));
     EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 0);
     EXPECT_FALSE(window->IsRecordCheckRunning());
     EXPECT_EQ(window->WriteRecordingFrame(0), 0);
@@ -146,6 +148,7 @@ TEST_F(ImageDlgRecordingTest, AviWithoutFramesOrTimeTakesThirtyFramesPerSecond)
     ASSERT_EQ(window->ToggleRecording(), 1);
     EXPECT_EQ(window->WriteRecordingFrame(0), 1);  // one frame, no time passed
     window->ToggleRecording();
+    ASSERT_TRUE(zmtest::AwaitRecordingFinished(*window));
     const std::string file = ReadFileBytes(OnlyFile());
     EXPECT_EQ(U32(file, 32), 33333u);
     EXPECT_EQ(U32(file, 48), 1u);
@@ -158,6 +161,7 @@ TEST_F(ImageDlgRecordingTest, GreyFramesAreRecordedAsColour)
     ASSERT_EQ(window->ToggleRecording(), 1);
     ASSERT_EQ(window->WriteRecordingFrame(3), 1);
     window->ToggleRecording();
+    ASSERT_TRUE(zmtest::AwaitRecordingFinished(*window));
     const std::string file = ReadFileBytes(OnlyFile());
     ASSERT_EQ(U32(file, 18436), 32u * 4);  // rows of 30 bytes padded to 32
     // Bottom row first: the dark half, then the bright half.
@@ -210,6 +214,7 @@ TEST_F(ImageDlgRecordingTest, ATakenNameGetsTheNextNumber)
         ASSERT_EQ(window->StartRecording(path.c_str()), 1);
         window->StopRecording();
     }
+    ASSERT_TRUE(zmtest::AwaitRecordingFinished(*window));
     const auto files = FilesIn(m_Folder / "sub");
     EXPECT_EQ(files, (std::vector<std::string>{"20261212160509-2.avi", "20261212160509-3.avi", "20261212160509.avi"}));
     EXPECT_EQ(ToUtf8(TextView(theApp.m_Camera[0].m_RecordBaseName)), "20261212160509-3");
@@ -247,6 +252,7 @@ TEST_F(ImageDlgRecordingTest, StopFinishesTheWriterThatWasOpened)
         window->WriteRecordingFrame(i);
     theApp.m_Save.FilterIndexRec = 1;  // changed while recording
     window->ToggleRecording();
+    ASSERT_TRUE(zmtest::AwaitRecordingFinished(*window));
     EXPECT_FALSE(theApp.m_Camera[0].m_AviWriter.IsOpen());
     EXPECT_EQ(U32(ReadFileBytes(OnlyFile()), 48), 3u);
 }
@@ -269,6 +275,7 @@ TEST_F(ImageDlgRecordingTest, Mp4FramesStayUpright)
     }
     theApp.m_Save.FilterIndexRec = 2;  // the MP4 is still the one finished
     window->ToggleRecording();
+    ASSERT_TRUE(zmtest::AwaitRecordingFinished(*window));
     const std::string path = OnlyFile();
     EXPECT_EQ(path.substr(path.size() - 4), ".mp4");
     const auto video = zmtest::ReadVideoFile(path, "BGRx");
@@ -293,6 +300,7 @@ TEST_F(ImageDlgRecordingTest, AFailedFrameIsReportedOnceAndStopsTheRecording)
         EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 1);
         EXPECT_EQ(theApp.m_Camera[0].m_RecordError.load(), EFBIG);
         window->OnRecordCheckTimer();  // no main window: it stops here
+        ASSERT_TRUE(zmtest::AwaitRecordingFinished(*window));
     }
     EXPECT_EQ(written, 2);
     EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 0);
@@ -320,6 +328,8 @@ TEST_F(ImageDlgRecordingTest, AFinishThatFailsIsReportedAtTheStop)
         window->OnRecordCheckTimer();  // nothing failed yet
         EXPECT_EQ(theApp.m_Camera[0].m_Recording.load(), 1);
         EXPECT_EQ(window->ToggleRecording(), 1);
+        // The file is finished, and fails, while the disk is still full.
+        ASSERT_TRUE(zmtest::AwaitRecordingFinished(*window));
     }
     EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 1);
     ASSERT_EQ(m_Boxes.Count(), 1u);
@@ -390,6 +400,7 @@ TEST_F(ImageDlgRecordingTest, AFrameTakenForAnEndedRecordingIsNotWrittenIntoTheN
         EXPECT_EQ(theApp.m_Camera[0].m_RecordFailed.load(), 0);
         EXPECT_EQ(window->WriteRecordingFrame(1), 1);
         window->StopRecording();
+        ASSERT_TRUE(zmtest::AwaitRecordingFinished(*window));
         EXPECT_EQ(U32(ReadFileBytes(first), 48), 0u);
         const std::string file = ReadFileBytes(next);
         EXPECT_EQ(U32(file, 48), 1u);
@@ -426,7 +437,8 @@ TEST_F(ImageDlgRecordingTest, AFailureOfAnEndedRecordingNeverMarksTheNext)
         };
         ASSERT_EQ(start(c.First, "first"), 1);
         const CImageRecorder::RECORDING ended = recorder.Current();
-        EXPECT_EQ(recorder.Finish(camera), -1);
+        ASSERT_TRUE(recorder.Stop(camera));
+        EXPECT_EQ(recorder.FinishWriter(camera, m_Clock.Now(), false), -1);
         ASSERT_EQ(start(c.Next, "next"), 1);
         recorder.NoteFailure(camera, ended, EIO);
         int32_t error = 0;
@@ -435,7 +447,8 @@ TEST_F(ImageDlgRecordingTest, AFailureOfAnEndedRecordingNeverMarksTheNext)
         recorder.NoteFailure(camera, recorder.Current(), ENOSPC);
         EXPECT_EQ(recorder.TakeFailure(camera, error), 1);
         EXPECT_EQ(error, ENOSPC);
-        recorder.Finish(camera);
+        recorder.Stop(camera);
+        recorder.FinishWriter(camera, m_Clock.Now(), true);
     }
 }
 
