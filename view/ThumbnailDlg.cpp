@@ -373,6 +373,8 @@ void CThumbnailDlg::AskLoad(std::u16string_view folder, bool fresh)
 
 void CThumbnailDlg::LoadFolder(const std::u16string& folder, bool fresh, uint64_t load)
 {
+    if (m_BeforeOpen)
+        m_BeforeOpen(folder);
     CFileList& list = theApp.m_FileList;
     list.Clear();
     // The folder is followed before it is listed: nothing in between goes
@@ -382,8 +384,6 @@ void CThumbnailDlg::LoadFolder(const std::u16string& folder, bool fresh, uint64_
         if (fresh)
             CThumbnailCache::DeleteOwnFile(CachePathOf(folder));
         list.OpenCache(CachePathOf(folder));
-        if (m_BeforeScan)
-            m_BeforeScan(folder);
         list.ScanFolder(folder);
         list.SortAndRenumber();
     } else {

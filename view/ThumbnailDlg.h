@@ -115,9 +115,9 @@ public:
     // And the scroll range counts that list (the strip's thread takes it in
     // within 30 ms of its listing).
     bool ListShown() const { return m_RangeLoad == m_LoadAsked.load(); }
-    // Called on the worker with the folder just before it is listed (tests
-    // hold the listing there); set before Create.
-    void SetBeforeScan(std::function<void(std::u16string_view)> beforeScan) { m_BeforeScan = std::move(beforeScan); }
+    // Called on the worker with each folder asked for, before it is opened
+    // (tests hold the opening there); set before Create.
+    void SetBeforeOpen(std::function<void(std::u16string_view)> beforeOpen) { m_BeforeOpen = std::move(beforeOpen); }
 
 protected:
     void OnInitDialog();
@@ -182,7 +182,7 @@ private:
     std::atomic<uint64_t> m_LoadAsked{0};
     std::atomic<uint64_t> m_LoadDone{0};
     uint64_t m_RangeLoad = 0;         // the load the scroll range counts
-    std::function<void(std::u16string_view)> m_BeforeScan;
+    std::function<void(std::u16string_view)> m_BeforeOpen;
     CFolderFollow m_Follow;           // the worker's, set while it is paused
     enum : int32_t { NEWS_REPAINT = 1, NEWS_SCROLLRANGE = 2 };
     std::atomic<int32_t> m_WorkerNews{0};

@@ -75,8 +75,8 @@ private:
     std::thread m_Thread;
 };
 
-// Holds the strip's listing of each folder until released, as a folder of
-// very many pictures or a slow network one keeps it: listing k waits for
+// Holds the strip's opening of each folder until released, as a folder of
+// very many pictures or a slow network one keeps it: opening k waits for
 // release k (or, should the test fail to release it, ten seconds).
 class CScanGate {
 public:
@@ -101,7 +101,7 @@ public:
         std::lock_guard<std::mutex> guard(m_Lock);
         return m_Entered;
     }
-    // Whether a listing waits at the gate now.
+    // Whether an opening waits at the gate now.
     bool Holding() const
     {
         std::lock_guard<std::mutex> guard(m_Lock);
@@ -119,7 +119,7 @@ private:
 std::unique_ptr<CThumbnailDlg> OpenGatedStrip(CScanGate& gate)
 {
     auto strip = std::make_unique<CThumbnailDlg>();
-    strip->SetBeforeScan(gate.Hook());
+    strip->SetBeforeOpen(gate.Hook());
     strip->resize(637, 90);
     strip->Create(nullptr);
     strip->show();
@@ -262,7 +262,7 @@ TEST_F(ThumbnailStripConcurrency, ScrollsWhileThumbnailsAreDroppedReadAgainAndRe
     }
 }
 
-// The folder is listed off the window's thread: while the listing is held,
+// The folder is opened off the window's thread: while the opening is held,
 // the window's event loop runs a queued call, and the strip shows no cell
 // and takes no click; once released, the strip shows the folder.
 TEST_F(ThumbnailStripConcurrency, WindowAnswersWhileTheFolderIsListed)
@@ -270,6 +270,7 @@ TEST_F(ThumbnailStripConcurrency, WindowAnswersWhileTheFolderIsListed)
     MakeFiles(".png", 3, 32, 24);
     CScanGate gate;
     const std::unique_ptr<CThumbnailDlg> strip = OpenGatedStrip(gate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered() == 1; }, 20000));
     bool answered = false;
     bool heldThen = false;
     QMetaObject::invokeMethod(
@@ -280,7 +281,7 @@ TEST_F(ThumbnailStripConcurrency, WindowAnswersWhileTheFolderIsListed)
         },
         Qt::QueuedConnection);
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
-    EXPECT_TRUE(heldThen) << "the window's thread waited for the listing";
+    EXPECT_TRUE(heldThen) << "the window's thread waited for the opening";
     EXPECT_FALSE(strip->ListReady());
     EXPECT_EQ(strip->HitItem(FirstCell(*strip)), -1) << "a cell of no list";
     gate.Release();
@@ -301,7 +302,7 @@ TEST_F(ThumbnailStripConcurrency, AFolderChosenWhileAnotherIsListedWins)
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered() == 1; }, 20000));
     strip->ChangeFolder(FolderPath(other));
     gate.Release();
-    // The first listing has ended once the second comes to the gate.
+    // The first opening has ended once the second comes to the gate.
     EXPECT_TRUE(QTest::qWaitFor([&] { return gate.Entered() == 2; }, 20000));
     EXPECT_TRUE(ListedPaths().empty()) << "the folder before was listed";
     EXPECT_FALSE(strip->ListReady());
