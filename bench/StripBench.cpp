@@ -202,10 +202,12 @@ bool AllDone()
     return g_DoneFrom == size_t(list.GetCount());
 }
 
-// Every cell of the strip's shown row holds its thumbnail (or its picture
-// could not be read).
+// The strip's folder is listed, and every cell of its shown row holds its
+// thumbnail (or its picture could not be read).
 bool RowReady(const CThumbnailDlg& strip)
 {
+    if (!strip.ListReady())
+        return false;
     std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
     const CFileList& list = theApp.m_FileList;
     for (int32_t k = 0; k < strip.Columns(); ++k) {
