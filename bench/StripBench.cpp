@@ -499,7 +499,7 @@ void BM_strip(benchmark::State& state)
         theApp.m_FileList.Clear();
         {
             const std::unique_ptr<CThumbnailDlg> strip = OpenStrip(folder, {10, 500, 0, 1}, false);
-            RunUntil(AllDone, 2);
+            RunUntil([&] { return strip->ListReady() && AllDone(); }, 2);
             // A full look learns the files' times and sizes, and its time
             // paces the next.
             const int64_t looks = strip->FolderFollow().FullLooks();
