@@ -430,8 +430,8 @@ void CThumbnailDlg::OnFolder()
 
 void CThumbnailDlg::OnRefresh()
 {
+    // The row shown stays: the scroll range is taken in with the new list.
     AskLoad(TextView(theApp.m_CurDir[0]), true);
-    UpdateScrollRange();
     update();
 }
 

@@ -534,6 +534,19 @@ TEST_F(ThumbnailStripTest, FolderChangeAndRefresh)
     m_Strip.reset();  // before its folder goes
 }
 
+// Refresh opens the folder anew beside the window and keeps the row shown.
+TEST_F(ThumbnailStripTest, RefreshKeepsTheRowShown)
+{
+    MakeFiles(20);
+    CThumbnailDlg& strip = OpenStrip();
+    ASSERT_GE(strip.ScrollBar()->maximum(), 2);
+    strip.ScrollBar()->setValue(2);
+    strip.OnRefresh();
+    ASSERT_TRUE(WaitListShown(strip));
+    EXPECT_EQ(Count(), 20);
+    EXPECT_EQ(strip.Row(), 2);
+}
+
 TEST_F(ThumbnailStripTest, SlideShowButtonStartsAndStops)
 {
     CThumbnailDlg& strip = OpenStrip();
