@@ -202,10 +202,12 @@ bool AllDone()
     return g_DoneFrom == size_t(list.GetCount());
 }
 
-// Every cell of the strip's shown row holds its thumbnail (or its picture
-// could not be read).
+// The strip's folder is listed, and every cell of its shown row holds its
+// thumbnail (or its picture could not be read).
 bool RowReady(const CThumbnailDlg& strip)
 {
+    if (!strip.ListReady())
+        return false;
     std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
     const CFileList& list = theApp.m_FileList;
     for (int32_t k = 0; k < strip.Columns(); ++k) {
@@ -497,7 +499,7 @@ void BM_strip(benchmark::State& state)
         theApp.m_FileList.Clear();
         {
             const std::unique_ptr<CThumbnailDlg> strip = OpenStrip(folder, {10, 500, 0, 1}, false);
-            RunUntil(AllDone, 2);
+            RunUntil([&] { return strip->ListReady() && AllDone(); }, 2);
             // A full look learns the files' times and sizes, and its time
             // paces the next.
             const int64_t looks = strip->FolderFollow().FullLooks();

@@ -183,7 +183,7 @@ void CThumbnailDlg::OnInitDialog()
     m_NewsTimer = new QTimer(this);
     connect(m_NewsTimer, &QTimer::timeout, this, [this] { TakeWorkerNews(); });
     m_NewsTimer->start(30);
-    LoadFolder(TextView(theApp.m_CurDir[0]));
+    AskLoad(TextView(theApp.m_CurDir[0]), false);
     SetWorkerState(2);
     PlaceChildren();
     UpdateScrollRange();
@@ -274,6 +274,17 @@ void CThumbnailDlg::WorkerLoop()
             continue;
         }
         m_WorkerBusy = true;
+        if (m_LoadAsked.load() != m_LoadTaken) {
+            m_LoadTaken = m_LoadAsked.load();
+            const std::u16string folder = m_LoadFolder;
+            const bool fresh = m_LoadFresh;
+            lock.unlock();
+            LoadFolder(folder, fresh, m_LoadTaken);
+            lock.lock();
+            m_WorkerBusy = false;
+            m_StateChanged.notify_all();
+            continue;
+        }
         const bool visibleOnly = m_Options.TNShow != 0;
         const std::u16string folder = m_Folder;
         const uint64_t wake = m_WakeCount;
@@ -350,23 +361,45 @@ bool CThumbnailDlg::FollowFolder(CFileList& list)
 
 // ---- folder -------------------------------------------------------------------
 
-void CThumbnailDlg::LoadFolder(std::u16string_view folder)
+void CThumbnailDlg::AskLoad(std::u16string_view folder, bool fresh)
 {
+    std::lock_guard<std::mutex> guard(m_StateLock);
+    m_LoadFolder = std::u16string(folder);
+    m_LoadFresh = fresh;
+    ++m_LoadAsked;
+    ++m_WakeCount;
+    m_StateChanged.notify_all();
+}
+
+void CThumbnailDlg::LoadFolder(const std::u16string& folder, bool fresh, uint64_t load)
+{
+    if (m_BeforeOpen)
+        m_BeforeOpen(folder);
     CFileList& list = theApp.m_FileList;
     list.Clear();
     // The folder is followed before it is listed: nothing in between goes
     // unseen.
     m_Follow.Start(folder);
     if (!folder.empty()) {
+        if (fresh)
+            CThumbnailCache::DeleteOwnFile(CachePathOf(folder));
         list.OpenCache(CachePathOf(folder));
         list.ScanFolder(folder);
         list.SortAndRenumber();
     } else {
         list.ResetCache(u"");
     }
-    std::lock_guard<std::mutex> guard(m_StateLock);
-    m_Folder = std::u16string(folder);
-    theApp.m_ThumbnailWait = m_Options.TNTime;
+    if (m_LoadAsked.load() != load) {
+        list.Clear();  // a newer folder was asked for meanwhile
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_StateLock);
+        m_Folder = folder;
+        theApp.m_ThumbnailWait = m_Options.TNTime;
+    }
+    m_LoadDone = load;
+    m_WorkerNews.fetch_or(NEWS_SCROLLRANGE | NEWS_REPAINT);
 }
 
 void CThumbnailDlg::ChangeFolder(std::u16string_view folder)
@@ -378,10 +411,8 @@ void CThumbnailDlg::ChangeFolder(std::u16string_view folder)
         std::fprintf(stderr, "CThumbnailDlg::ChangeFolder: the folder's path is too long\n");
         return;
     }
-    PauseWorker();
     CopyText(theApp.m_CurDir[0], path);
-    LoadFolder(path);
-    SetWorkerState(2);
+    AskLoad(path, false);
     theApp.m_Show.Index = 0;
     m_ScrollBar->setValue(0);
     UpdateScrollRange();
@@ -399,13 +430,8 @@ void CThumbnailDlg::OnFolder()
 
 void CThumbnailDlg::OnRefresh()
 {
-    PauseWorker();
-    const std::u16string folder(TextView(theApp.m_CurDir[0]));
-    if (!folder.empty())
-        CThumbnailCache::DeleteOwnFile(CachePathOf(folder));
-    LoadFolder(folder);
-    SetWorkerState(2);
-    UpdateScrollRange();
+    // The row shown stays: the scroll range is taken in with the new list.
+    AskLoad(TextView(theApp.m_CurDir[0]), true);
     update();
 }
 
@@ -413,7 +439,7 @@ void CThumbnailDlg::OnDelete()
 {
     CFileList& list = theApp.m_FileList;
     std::vector<std::u16string> paths;
-    {
+    if (ListReady()) {
         std::lock_guard<std::mutex> guard(list.m_Lock);
         for (int32_t i = 0; i < list.GetCount(); ++i)
             if (list.GetAt(i)->m_Selected)
@@ -434,6 +460,8 @@ void CThumbnailDlg::OnDelete()
 
 void CThumbnailDlg::OnSlideShow()
 {
+    if (!ListReady())
+        return;
     {
         std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
         if (theApp.m_FileList.GetCount() == 0)
@@ -457,10 +485,12 @@ void CThumbnailDlg::UpdateScrollRange()
     if (!m_ScrollBar)
         return;
     int32_t count = 0;
-    {
+    const uint64_t done = m_LoadDone.load();
+    if (done == m_LoadAsked.load()) {
         std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
         count = theApp.m_FileList.GetCount();
     }
+    m_RangeLoad = done;
     const int32_t boxWidth = theApp.m_FileList.m_ThumbWidth;
     int32_t columns = StripColumns(width(), boxWidth, Dpi());
     STRIPSCROLL range = StripScrollRange(count, columns);
@@ -515,6 +545,8 @@ void CThumbnailDlg::Scroll(int32_t row)
 void CThumbnailDlg::SelectItem(int32_t index)
 {
     CFileList& list = theApp.m_FileList;
+    if (!ListReady())
+        return;
     {
         std::lock_guard<std::mutex> guard(list.m_Lock);
         if (!list.GetAt(index))
@@ -533,7 +565,7 @@ int32_t CThumbnailDlg::HitItem(POINT point) const
 {
     const int32_t k = StripCellAt(ClientRect(), point, m_Columns, theApp.m_FileList.m_ThumbWidth,
                                   theApp.m_FileList.m_ThumbHeight, Dpi());
-    return k < 0 ? -1 : m_Columns * m_Row + k;
+    return k < 0 || !ListReady() ? -1 : m_Columns * m_Row + k;
 }
 
 CThumbnailDlg::STRIPSELECTION CThumbnailDlg::TakeSelection() const
@@ -736,6 +768,8 @@ void CThumbnailDlg::DrawThumbnails(QPainter& painter)
                               client.bottom - client.top));
     painter.setFont(UiFont("MS UI Gothic", 9));
     DrawFolderWord(painter, client);
+    if (!ListReady())
+        return;
     const CFileList& list = theApp.m_FileList;
     std::lock_guard<std::mutex> guard(list.m_Lock);
     const int32_t first = m_Columns * m_Row;
@@ -747,7 +781,7 @@ void CThumbnailDlg::DrawThumbnails(QPainter& painter)
 QString CThumbnailDlg::FolderWord() const
 {
     const FOLDERACCESS access = m_Follow.Access();
-    if (access == FOLDER_READABLE)
+    if (access == FOLDER_READABLE || !ListReady())
         return {};
     std::u16string folder;
     {

@@ -15,6 +15,9 @@
 // start only in state 2, and its sleeps end at any state change. The
 // user-interface thread changes the list's structure only while the worker
 // is paused; both sides read and change entries under the list's own lock.
+// The worker also opens the folder (its cache and its listing), which a
+// folder of many pictures makes long: the window's thread only asks for it
+// (AskLoad) and shows no cell until the newest folder asked for is listed.
 // The worker touches no widget and makes no call into the toolkit: it
 // leaves word of a needed repaint or scroll-range update in an atomic,
 // which a timer on the strip's thread picks up (every 30 ms).
@@ -29,6 +32,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -105,6 +109,15 @@ public:
     // closed or its worker paused (tests), but for FullLooks and Access.
     // Notification may be turned off before Create.
     CFolderFollow& FolderFollow() { return m_Follow; }
+    // Whether the newest folder asked for is listed (until then the strip
+    // shows no cell).
+    bool ListReady() const { return m_LoadDone.load() == m_LoadAsked.load(); }
+    // And the scroll range counts that list (the strip's thread takes it in
+    // within 30 ms of its listing).
+    bool ListShown() const { return m_RangeLoad == m_LoadAsked.load(); }
+    // Called on the worker with each folder asked for, before it is opened
+    // (tests hold the opening there); set before Create.
+    void SetBeforeOpen(std::function<void(std::u16string_view)> beforeOpen) { m_BeforeOpen = std::move(beforeOpen); }
 
 protected:
     void OnInitDialog();
@@ -135,8 +148,11 @@ private:
     // Carries out what the worker asked for.
     void TakeWorkerNews();
 
-    // Opens folder's cache and lists it (worker paused).
-    void LoadFolder(std::u16string_view folder);
+    // Asks the worker to open folder (fresh: without its cache file).
+    void AskLoad(std::u16string_view folder, bool fresh);
+    // The worker's part: opens the folder asked for as load, when it still
+    // is the newest asked for once listed.
+    void LoadFolder(const std::u16string& folder, bool fresh, uint64_t load);
     void LoadSprite();
     void PlaceChildren();
     void DrawThumbnails(QPainter& painter);
@@ -160,6 +176,13 @@ private:
     uint64_t m_WakeCount = 0;      // raised by every state change and pause reset
     THUMBNAILOPTIONS m_Options = {};  // the worker's copy
     std::u16string m_Folder;          // the folder the worker follows
+    std::u16string m_LoadFolder;      // the folder asked for last
+    bool m_LoadFresh = false;
+    uint64_t m_LoadTaken = 0;         // the load the worker took last
+    std::atomic<uint64_t> m_LoadAsked{0};
+    std::atomic<uint64_t> m_LoadDone{0};
+    uint64_t m_RangeLoad = 0;         // the load the scroll range counts
+    std::function<void(std::u16string_view)> m_BeforeOpen;
     CFolderFollow m_Follow;           // the worker's, set while it is paused
     enum : int32_t { NEWS_REPAINT = 1, NEWS_SCROLLRANGE = 2 };
     std::atomic<int32_t> m_WorkerNews{0};

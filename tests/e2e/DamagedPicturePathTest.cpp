@@ -155,7 +155,7 @@ TEST_P(DamagedPicturePath, EachIsToldAndThePictureShownStays)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 std::lock_guard lock(theApp.m_FileList.m_Lock);
-                return theApp.m_FileList.GetCount() == files;
+                return theApp.m_FileList.GetCount() == files && m_App.Main().m_ThumbnailDlg.ListShown();
             },
             10000));
         OpenInStrip(kGood);

@@ -307,6 +307,8 @@ TEST_F(DeleteKeyTest, DeleteTrashesStripFilesOnlyWithTheFocusInTheStrip)
 {
     CMessageBoxRecorder boxes;
     CMainDlg& dialog = Open();
+    // The strip opens its folder on its worker: the entry comes after.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.m_ThumbnailDlg.ListShown(); }, 20000));
     const std::string file = m_Home / "picture.bmp";
     std::ofstream(file) << "x";
     CFileList& list = theApp.m_FileList;

@@ -7,11 +7,14 @@
 #include "platform/WideText.h"
 #include "tests/view/ThumbnailTestSupport.h"
 #include "view/ThumbnailDlg.h"
+#include "view/ThumbnailLayout.h"
 #include "tests/support/Watchdog.h"
 
 #include <QScrollBar>
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -35,6 +38,7 @@ std::unique_ptr<CThumbnailDlg> OpenStrip(int width, bool notify = true)
     strip->resize(width, 90);
     strip->Create(nullptr);
     strip->show();
+    EXPECT_TRUE(WaitListShown(*strip));
     return strip;
 }
 
@@ -70,6 +74,73 @@ private:
     std::atomic<bool> m_Stop{false};
     std::thread m_Thread;
 };
+
+// Holds the strip's opening of each folder until released, as a folder of
+// very many pictures or a slow network one keeps it: opening k waits for
+// release k (or, should the test fail to release it, ten seconds).
+class CScanGate {
+public:
+    std::function<void(std::u16string_view)> Hook()
+    {
+        return [this](std::u16string_view) {
+            std::unique_lock<std::mutex> lock(m_Lock);
+            const size_t k = m_Entered++;
+            m_Changed.notify_all();
+            m_Changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_Released > k; });
+            m_Passed = m_Entered;
+        };
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        ++m_Released;
+        m_Changed.notify_all();
+    }
+    size_t Entered() const
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Entered;
+    }
+    // Whether an opening waits at the gate now.
+    bool Holding() const
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return m_Entered > m_Passed;
+    }
+
+private:
+    mutable std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    size_t m_Entered = 0;
+    size_t m_Passed = 0;
+    size_t m_Released = 0;
+};
+
+std::unique_ptr<CThumbnailDlg> OpenGatedStrip(CScanGate& gate)
+{
+    auto strip = std::make_unique<CThumbnailDlg>();
+    strip->SetBeforeOpen(gate.Hook());
+    strip->resize(637, 90);
+    strip->Create(nullptr);
+    strip->show();
+    return strip;
+}
+
+// The centre of the strip's first cell.
+POINT FirstCell(const CThumbnailDlg& strip)
+{
+    const RECT cell = StripCellRect(strip.ClientRect(), 0, 140, 105, 96);
+    return {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+}
+
+std::vector<std::u16string> ListedPaths()
+{
+    std::lock_guard<std::mutex> guard(theApp.m_FileList.m_Lock);
+    std::vector<std::u16string> paths;
+    for (int32_t i = 0; i < theApp.m_FileList.GetCount(); ++i)
+        paths.push_back(theApp.m_FileList.GetAt(i)->m_Path);
+    return paths;
+}
 
 // The strip shows a test folder; the worker runs without pauses.
 class ThumbnailStripConcurrency : public ::testing::Test {
@@ -189,4 +260,54 @@ TEST_F(ThumbnailStripConcurrency, ScrollsWhileThumbnailsAreDroppedReadAgainAndRe
             },
             20000));
     }
+}
+
+// The folder is opened off the window's thread: while the opening is held,
+// the window's event loop runs a queued call, and the strip shows no cell
+// and takes no click; once released, the strip shows the folder.
+TEST_F(ThumbnailStripConcurrency, WindowAnswersWhileTheFolderIsListed)
+{
+    MakeFiles(".png", 3, 32, 24);
+    CScanGate gate;
+    const std::unique_ptr<CThumbnailDlg> strip = OpenGatedStrip(gate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered() == 1; }, 20000));
+    bool answered = false;
+    bool heldThen = false;
+    QMetaObject::invokeMethod(
+        strip.get(),
+        [&] {
+            answered = true;
+            heldThen = gate.Holding();
+        },
+        Qt::QueuedConnection);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+    EXPECT_TRUE(heldThen) << "the window's thread waited for the opening";
+    EXPECT_FALSE(strip->ListReady());
+    EXPECT_EQ(strip->HitItem(FirstCell(*strip)), -1) << "a cell of no list";
+    gate.Release();
+    EXPECT_TRUE(WaitListShown(*strip));
+    EXPECT_EQ(ListedPaths().size(), 3u);
+    EXPECT_EQ(strip->HitItem(FirstCell(*strip)), 0);
+}
+
+// A folder chosen while another is being listed wins: the list of the one
+// before never comes into the list the program shares.
+TEST_F(ThumbnailStripConcurrency, AFolderChosenWhileAnotherIsListedWins)
+{
+    MakeFiles(".png", 3, 32, 24);
+    CTempFolder other;
+    ASSERT_TRUE(WriteImageFile(other, "x.png", 32, 24, 0));
+    CScanGate gate;
+    const std::unique_ptr<CThumbnailDlg> strip = OpenGatedStrip(gate);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered() == 1; }, 20000));
+    strip->ChangeFolder(FolderPath(other));
+    gate.Release();
+    // The first opening has ended once the second comes to the gate.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gate.Entered() == 2; }, 20000));
+    EXPECT_TRUE(ListedPaths().empty()) << "the folder before was listed";
+    EXPECT_FALSE(strip->ListReady());
+    gate.Release();
+    EXPECT_TRUE(WaitListShown(*strip));
+    EXPECT_EQ(ListedPaths(), std::vector<std::u16string>{FolderPath(other) + u"x.png"});
+    EXPECT_EQ(std::u16string(TextView(theApp.m_CurDir[0])), FolderPath(other));
 }

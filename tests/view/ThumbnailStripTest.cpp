@@ -68,6 +68,7 @@ protected:
         m_Strip->resize(width, height);
         m_Strip->Create(nullptr);
         m_Strip->show();
+        EXPECT_TRUE(WaitListShown(*m_Strip));
         return *m_Strip;
     }
     int32_t Count() const
@@ -512,6 +513,7 @@ TEST_F(ThumbnailStripTest, FolderChangeAndRefresh)
     ASSERT_TRUE(WriteImageFile(other, "x.png", 32, 24, 0));
     theApp.m_Show.Index = 5;
     strip.ChangeFolder(FromUtf8(other.Path()));  // no trailing '/'
+    ASSERT_TRUE(WaitListShown(strip));
     EXPECT_EQ(std::u16string(TextView(theApp.m_CurDir[0])), FolderPath(other));
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(theApp.m_Show.Index, 0);
@@ -521,13 +523,28 @@ TEST_F(ThumbnailStripTest, FolderChangeAndRefresh)
     // Refresh deletes our cache and builds it again; a foreign file stays.
     EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
     strip.OnRefresh();
+    ASSERT_TRUE(WaitListShown(strip));
     EXPECT_EQ(Count(), 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
     WriteFileBytes(other / "ThumbNail", "somebody else's");
     strip.OnRefresh();
+    ASSERT_TRUE(WaitListShown(strip));
     EXPECT_TRUE(QTest::qWaitFor([&] { return AllBuilt(); }, kGenerousMs));
     EXPECT_EQ(ReadFileBytes(other / "ThumbNail"), "somebody else's");
     m_Strip.reset();  // before its folder goes
+}
+
+// Refresh opens the folder anew beside the window and keeps the row shown.
+TEST_F(ThumbnailStripTest, RefreshKeepsTheRowShown)
+{
+    MakeFiles(20);
+    CThumbnailDlg& strip = OpenStrip();
+    ASSERT_GE(strip.ScrollBar()->maximum(), 2);
+    strip.ScrollBar()->setValue(2);
+    strip.OnRefresh();
+    ASSERT_TRUE(WaitListShown(strip));
+    EXPECT_EQ(Count(), 20);
+    EXPECT_EQ(strip.Row(), 2);
 }
 
 TEST_F(ThumbnailStripTest, SlideShowButtonStartsAndStops)
@@ -537,6 +554,7 @@ TEST_F(ThumbnailStripTest, SlideShowButtonStartsAndStops)
     EXPECT_TRUE(m_Main.Of(WM_SLIDESHOW_START).empty());
     MakeFiles(1);
     strip.OnRefresh();
+    ASSERT_TRUE(WaitListShown(strip));
     strip.OnSlideShow();
     EXPECT_EQ(m_Main.Of(WM_SLIDESHOW_START).size(), 1u);
     EXPECT_EQ(theApp.m_Show.Direction, 1);

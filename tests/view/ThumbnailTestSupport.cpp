@@ -3,6 +3,9 @@
 #include "app/FileList.h"
 #include "imaging/ImageFile.h"
 #include "platform/WideText.h"
+#include "view/ThumbnailDlg.h"
+
+#include <QTest>
 
 #include <chrono>
 #include <cstdio>
@@ -87,6 +90,11 @@ void ReleaseStripApp()
     theApp.m_FileList.Clear();
     theApp.m_FileList.SetView(0, 0);
     theApp.m_FileList.SetHeldAround(CFileList::kDefaultHeldAround);
+}
+
+bool WaitListShown(const CThumbnailDlg& strip)
+{
+    return QTest::qWaitFor([&] { return strip.ListShown(); }, 20000);
 }
 
 LRESULT CMessageRecorder::OnAppMessage(uint32_t message, WPARAM wParam, LPARAM lParam)

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+class CThumbnailDlg;
+
 namespace zmtest {
 
 // A width x height picture of one colour (0x00BBGGRR), 24 bits.
@@ -58,5 +60,9 @@ private:
 // CurDir, no slide show. ReleaseStripApp undoes what would outlive the test.
 void PrepareStripApp(const CTempFolder& folder, QWidget* main, const THUMBNAILOPTIONS& options);
 void ReleaseStripApp();
+
+// Waits (with its own deadline) until the strip shows the list of the
+// newest folder asked for; false when it does not.
+bool WaitListShown(const CThumbnailDlg& strip);
 
 }  // namespace zmtest
