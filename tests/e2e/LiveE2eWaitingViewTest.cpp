@@ -8,7 +8,8 @@
 //
 // The same over every state in which a window's camera sends nothing new,
 // for each camera family: the picture it showed last follows a zoom step, a
-// scroll and a distance placed at once, and the navigator shows it.
+// scroll, a grown window and a distance placed at once, and the navigator
+// shows it.
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "shell/MainDlg.h"
@@ -136,6 +137,37 @@ void ZoomAndScroll(CLiveE2eApp& app, CImageDlg& window, const QImage& plain, con
         << StepOf(state, "the view did not scroll");
     ExpectScreenFollows(window, plain, StepOf(state, "scrolled").c_str());
     app.Shot("scrolled");
+}
+
+// The window's own grey around the picture, where the window is larger than
+// the picture at its zoom.
+constexpr QRgb kSurround = qRgb(48, 48, 48);
+// How much the main window grows: more than the picture at 200 % needs.
+constexpr int kGrowth = 700;
+
+// The main window grown (as a maximize does): the window lays the picture
+// out for its new size at once, the new area of the picture shows the frame
+// composed again, and the window's grey lies around the picture.
+void GrowWindow(CMainDlg& main, CImageDlg& window, const QImage& plain, const std::string& state)
+{
+    const QSize before = window.PictureControl()->size();
+    const VIEWSTATE view = window.GetViewState();
+    const QSize whole(int(plain.width() * view.Zoom), int(plain.height() * view.Zoom));
+    main.resize(main.width() + kGrowth, main.height() + kGrowth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.PictureControl()->size() == whole; }, kScreenWaitMs))
+        << StepOf(state, "grown: the picture is ") << window.PictureControl()->width() << " x "
+        << window.PictureControl()->height() << " (was " << before.width() << " x " << before.height() << "), not the "
+        << whole.width() << " x " << whole.height() << " of the whole frame";
+    ExpectScreenFollows(window, plain, StepOf(state, "grown").c_str());
+    // Right of and below the picture: the window's own grey.
+    const QImage shown = WidgetOnScreen(window);
+    const double scale = double(shown.width()) / std::max(window.width(), 1);
+    const QPoint outside[] = {{whole.width() + 4, whole.height() / 2}, {whole.width() / 2, whole.height() + 4}};
+    for (const QPoint& at : outside) {
+        const QPoint p(int(at.x() * scale), int(at.y() * scale));
+        EXPECT_TRUE(shown.rect().contains(p) && shown.pixel(p) == kSurround)
+            << StepOf(state, "grown: the surround at (") << at.x() << ", " << at.y() << ") is not the window's grey";
+    }
 }
 
 // A distance placed with the pointer shows on the screen at once.
@@ -378,6 +410,7 @@ TEST_P(ShownPictureE2e, TheLastPictureFollowsTheViewAndTheMeasurementAndFillsThe
         const uint32_t drawn = window.m_LastDrawnTick.load();
 
         ZoomAndScroll(app, window, plain, state);
+        GrowWindow(main, window, plain, state);
         EXPECT_TRUE(WaitForNavigatorPicture(main, window)) << state;
         PlaceDistance(app, window, state);
         app.Shot("measured");
