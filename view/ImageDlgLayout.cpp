@@ -70,6 +70,9 @@ int32_t CImageDlg::ZoomPercent() const
 
 SIZE CImageDlg::DisplayImageSize() const
 {
+    // A capture start on the live-start worker remakes the rings under the
+    // capture lock meanwhile.
+    std::lock_guard capture(m_CaptureLock);
     const int32_t slot = m_DisplaySlot.load();
     if (slot < 0 || slot >= RING_SLOT_COUNT)
         return {0, 0};
