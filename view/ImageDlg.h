@@ -455,8 +455,6 @@ private:
     // W x H of the display image, or while the camera is stopped its
     // configured frame size ("Size.EH" x "Size.EV").
     SIZE LayoutImageSize() const;
-    // W x H of the newest display slot, read under the capture lock: never
-    // called holding it or a lock that comes after it.
     SIZE DisplayImageSize() const;
     // Sizes the picture for the current client area; true when a bar was
     // shown or hidden.
