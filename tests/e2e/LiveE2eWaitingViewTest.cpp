@@ -54,6 +54,9 @@ constexpr int32_t kStampColumns = 6;
 constexpr int kGreyTolerance = 10;
 constexpr int kScreenWaitMs = 5000;
 constexpr int kMissesShown = 3;
+// A grown main window lays out every part of it again: on two busy cores
+// under a sanitizer that takes several seconds.
+constexpr int kRelayoutWaitMs = 30000;
 
 // The picture as the screen shows it at a view, against the frame the
 // head sends as the screen showed it at 100 % without scrolling (`plain`,
@@ -91,9 +94,9 @@ std::string Mismatch(const CImageDlg& window, const QImage& plain)
 }
 
 // The screen comes to show the frame at the window's view now.
-void ExpectScreenFollows(const CImageDlg& window, const QImage& plain, const char* step)
+void ExpectScreenFollows(const CImageDlg& window, const QImage& plain, const char* step, int ms = kScreenWaitMs)
 {
-    if (!QTest::qWaitFor([&] { return Mismatch(window, plain).empty(); }, kScreenWaitMs))
+    if (!QTest::qWaitFor([&] { return Mismatch(window, plain).empty(); }, ms))
         ADD_FAILURE() << step << ": " << Mismatch(window, plain);
 }
 
@@ -154,11 +157,11 @@ void GrowWindow(CMainDlg& main, CImageDlg& window, const QImage& plain, const st
     const VIEWSTATE view = window.GetViewState();
     const QSize whole(int(plain.width() * view.Zoom), int(plain.height() * view.Zoom));
     main.resize(main.width() + kGrowth, main.height() + kGrowth);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.PictureControl()->size() == whole; }, kScreenWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.PictureControl()->size() == whole; }, kRelayoutWaitMs))
         << StepOf(state, "grown: the picture is ") << window.PictureControl()->width() << " x "
         << window.PictureControl()->height() << " (was " << before.width() << " x " << before.height() << "), not the "
         << whole.width() << " x " << whole.height() << " of the whole frame";
-    ExpectScreenFollows(window, plain, StepOf(state, "grown").c_str());
+    ExpectScreenFollows(window, plain, StepOf(state, "grown").c_str(), kRelayoutWaitMs);
     // Right of and below the picture: the window's own grey.
     const QImage shown = WidgetOnScreen(window);
     const double scale = double(shown.width()) / std::max(window.width(), 1);
