@@ -104,6 +104,7 @@ void CImageDlg::ShowComposedImage(const CDibImage& image)
             // window lays out at the camera's frame size, not the image's.
             theApp.m_Camera[m_CameraIndex & 1].m_CaptureMode = CAPTURE_STILL;
         }
+        m_Pipeline.PublishDisplaySize(m_DisplaySlot);
         m_PartialProcess = 0;
     }
     TakeStillAsShown();

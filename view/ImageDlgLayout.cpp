@@ -70,11 +70,11 @@ int32_t CImageDlg::ZoomPercent() const
 
 SIZE CImageDlg::DisplayImageSize() const
 {
-    const int32_t slot = m_DisplaySlot.load();
-    if (slot < 0 || slot >= RING_SLOT_COUNT)
-        return {0, 0};
-    const CDibImage& image = m_DisplayImage[slot];
-    return {image.m_Width, image.m_Height};
+    // A capture start on the live-start worker remakes the rings meanwhile:
+    // their size as published once made.
+    SIZE size = {0, 0};
+    m_Pipeline.DisplaySize(size.cx, size.cy);
+    return size;
 }
 
 SIZE CImageDlg::LayoutImageSize() const

@@ -62,7 +62,10 @@ bool CImageDlg::MakeVideoImages(CCameraContext& camera)
     CDibImage& display = m_DisplayImage[m_DisplaySlot.load()];
     display.Destroy();
     m_Still.Image(still).Destroy();
-    if (camera.m_SizeEH <= 0 || camera.m_SizeEV <= 0 || !display.Create(camera.m_SizeEH, camera.m_SizeEV, kVideoBits))
+    const bool made =
+        camera.m_SizeEH > 0 && camera.m_SizeEV > 0 && display.Create(camera.m_SizeEH, camera.m_SizeEV, kVideoBits);
+    m_Pipeline.PublishDisplaySize(m_DisplaySlot.load());
+    if (!made)
         return false;
     std::memset(display.m_pBits, 0, display.ImageSize());
     return m_Still.Image(still).Copy(&display);

@@ -136,6 +136,8 @@ bool CLivePipeline::PrepareRings(const RINGSHAPE& shape, CStillStore& still, con
 {
     std::lock_guard capture(m_CaptureLock);
     const auto held = still.Lock();
+    // Readers of the size read the published one from here on.
+    m_DisplaySize.store(0);
     for (int32_t n = 0; n < RING_SLOT_COUNT; ++n) {
         m_DisplayImage[n].Destroy();
         m_DataImage[n].Destroy();
@@ -169,6 +171,7 @@ bool CLivePipeline::PrepareRings(const RINGSHAPE& shape, CStillStore& still, con
             return false;
     }
     made();
+    PublishDisplaySize(0);
     return still.Image(held).Copy(color == 1 ? &m_DataImage[0] : &m_DisplayImage[0]);
 }
 
@@ -183,6 +186,26 @@ void CLivePipeline::KeepOnlyStill(int32_t kept, bool keepData)
     }
     if (!keepData && kept >= 0 && kept < RING_SLOT_COUNT)
         m_DataImage[kept].Destroy();
+    PublishDisplaySize(kept);
+}
+
+void CLivePipeline::PublishDisplaySize(int32_t slot)
+{
+    if (slot < 0 || slot >= RING_SLOT_COUNT)
+        return;
+    const CDibImage& image = m_DisplayImage[slot];
+    m_DisplaySize.store(uint64_t(uint32_t(image.m_Width)) << 32 | uint32_t(image.m_Height));
+}
+
+void CLivePipeline::DisplaySize(int32_t& width, int32_t& height) const
+{
+    uint64_t size = m_DisplaySize.load();
+    if (size == kSizeUnpublished) {
+        const int32_t slot = std::clamp(m_DisplaySlot.load(), 0, RING_SLOT_COUNT - 1);
+        size = uint64_t(uint32_t(m_DisplayImage[slot].m_Width)) << 32 | uint32_t(m_DisplayImage[slot].m_Height);
+    }
+    width = int32_t(uint32_t(size >> 32));
+    height = int32_t(uint32_t(size));
 }
 
 // ---- threads ------------------------------------------------------------------------------

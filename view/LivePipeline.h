@@ -149,6 +149,14 @@ public:
     // Under m_CaptureLock, a still picture in display slot `kept` (and its
     // data image with keepData): every other image of the rings goes.
     void KeepOnlyStill(int32_t kept, bool keepData);
+    // Under m_CaptureLock, once display slot `slot` was made, remade or
+    // destroyed: its size becomes the one DisplaySize answers.
+    void PublishDisplaySize(int32_t slot);
+    // The size of the display images as last published (0 x 0: none), for
+    // readers that hold locks the capture lock may not be taken under (the
+    // layout, under the measurements' lock). Before anything was published
+    // (no capture start yet, nothing runs beside): the newest slot's own.
+    void DisplaySize(int32_t& width, int32_t& height) const;
     // An image of a ring's kind: false for a size out of range.
     static bool MakeRingImage(CDibImage& image, int64_t width, int64_t height, int32_t bits, bool drawable);
 
@@ -208,6 +216,10 @@ private:
     std::atomic<int32_t> m_CaptureSlot{0};      // slot the capture thread fills next
     std::atomic<int32_t> m_DisplaySlot{0};      // newest processed slot
     std::atomic<uint64_t> m_ProcessedPair{0};   // count << 5 | slot
+    // width << 32 | height, as published; kSizeUnpublished until a
+    // capture start, a video device or a still first made the images.
+    static constexpr uint64_t kSizeUnpublished = ~uint64_t(0);
+    std::atomic<uint64_t> m_DisplaySize{kSizeUnpublished};
     // The newest processed slot as count << 5 | slot (0: none), with one
     // reader count held for the display thread until it takes it, a newer
     // slot replaces it, or the pipeline stops.

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <numeric>
 #include <sstream>
 
 namespace zmtest {
@@ -76,8 +77,18 @@ std::string NavigatorCopyText()
     const CDibImage* copy = theApp.m_NavigatorImage.get();
     if (!copy || copy->IsEmpty())
         return "no copy";
+    // Its mean sample tells a copy never filled (0) from a panel not
+    // painted again since it was.
+    uint64_t sum = 0;
+    const int32_t bytes = copy->m_Width * copy->BytesPerPixel();
+    for (int32_t y = 0; y < copy->m_Height; ++y) {
+        const uint8_t* row = copy->PictureRow(y);
+        sum = std::accumulate(row, row + bytes, sum);
+    }
     std::ostringstream text;
-    text << copy->m_Width << " x " << copy->m_Height << " of " << copy->m_BitCount << " bits";
+    text << copy->m_Width << " x " << copy->m_Height << " of " << copy->m_BitCount << " bits, mean sample "
+         << sum / std::max<uint64_t>(uint64_t(bytes) * uint64_t(copy->m_Height), 1) << ", revision "
+         << theApp.m_NavigatorRevision;
     return text.str();
 }
 

@@ -8,7 +8,8 @@
 //
 // The same over every state in which a window's camera sends nothing new,
 // for each camera family: the picture it showed last follows a zoom step, a
-// scroll and a distance placed at once, and the navigator shows it.
+// scroll, a grown window and a distance placed at once, and the navigator
+// shows it.
 #include "camera/CameraKind.h"
 #include "dialogs/ControlItems.h"
 #include "shell/MainDlg.h"
@@ -53,6 +54,9 @@ constexpr int32_t kStampColumns = 6;
 constexpr int kGreyTolerance = 10;
 constexpr int kScreenWaitMs = 5000;
 constexpr int kMissesShown = 3;
+// A grown main window lays out every part of it again: on two busy cores
+// under a sanitizer that takes several seconds.
+constexpr int kRelayoutWaitMs = 30000;
 
 // The picture as the screen shows it at a view, against the frame the
 // head sends as the screen showed it at 100 % without scrolling (`plain`,
@@ -90,9 +94,9 @@ std::string Mismatch(const CImageDlg& window, const QImage& plain)
 }
 
 // The screen comes to show the frame at the window's view now.
-void ExpectScreenFollows(const CImageDlg& window, const QImage& plain, const char* step)
+void ExpectScreenFollows(const CImageDlg& window, const QImage& plain, const char* step, int ms = kScreenWaitMs)
 {
-    if (!QTest::qWaitFor([&] { return Mismatch(window, plain).empty(); }, kScreenWaitMs))
+    if (!QTest::qWaitFor([&] { return Mismatch(window, plain).empty(); }, ms))
         ADD_FAILURE() << step << ": " << Mismatch(window, plain);
 }
 
@@ -136,6 +140,37 @@ void ZoomAndScroll(CLiveE2eApp& app, CImageDlg& window, const QImage& plain, con
         << StepOf(state, "the view did not scroll");
     ExpectScreenFollows(window, plain, StepOf(state, "scrolled").c_str());
     app.Shot("scrolled");
+}
+
+// The window's own grey around the picture, where the window is larger than
+// the picture at its zoom.
+constexpr QRgb kSurround = qRgb(48, 48, 48);
+// How much the main window grows: more than the picture at 200 % needs.
+constexpr int kGrowth = 700;
+
+// The main window grown (as a maximize does): the window lays the picture
+// out for its new size at once, the new area of the picture shows the frame
+// composed again, and the window's grey lies around the picture.
+void GrowWindow(CMainDlg& main, CImageDlg& window, const QImage& plain, const std::string& state)
+{
+    const QSize before = window.PictureControl()->size();
+    const VIEWSTATE view = window.GetViewState();
+    const QSize whole(int(plain.width() * view.Zoom), int(plain.height() * view.Zoom));
+    main.resize(main.width() + kGrowth, main.height() + kGrowth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.PictureControl()->size() == whole; }, kRelayoutWaitMs))
+        << StepOf(state, "grown: the picture is ") << window.PictureControl()->width() << " x "
+        << window.PictureControl()->height() << " (was " << before.width() << " x " << before.height() << "), not the "
+        << whole.width() << " x " << whole.height() << " of the whole frame";
+    ExpectScreenFollows(window, plain, StepOf(state, "grown").c_str(), kRelayoutWaitMs);
+    // Right of and below the picture: the window's own grey.
+    const QImage shown = WidgetOnScreen(window);
+    const double scale = double(shown.width()) / std::max(window.width(), 1);
+    const QPoint outside[] = {{whole.width() + 4, whole.height() / 2}, {whole.width() / 2, whole.height() + 4}};
+    for (const QPoint& at : outside) {
+        const QPoint p(int(at.x() * scale), int(at.y() * scale));
+        EXPECT_TRUE(shown.rect().contains(p) && shown.pixel(p) == kSurround)
+            << StepOf(state, "grown: the surround at (") << at.x() << ", " << at.y() << ") is not the window's grey";
+    }
 }
 
 // A distance placed with the pointer shows on the screen at once.
@@ -378,6 +413,7 @@ TEST_P(ShownPictureE2e, TheLastPictureFollowsTheViewAndTheMeasurementAndFillsThe
         const uint32_t drawn = window.m_LastDrawnTick.load();
 
         ZoomAndScroll(app, window, plain, state);
+        GrowWindow(main, window, plain, state);
         EXPECT_TRUE(WaitForNavigatorPicture(main, window)) << state;
         PlaceDistance(app, window, state);
         app.Shot("measured");

@@ -252,6 +252,25 @@ TEST_F(ImageDlgRecomposeConcurrency, LiveWindowSwitchedToTriggerModeBeforeItsFir
     ExpectViewFollowedWithoutFrames([&] { return int64_t(m_Window->m_LastDrawnTick.load()); });
 }
 
+// The switch into trigger mode as the main window's start worker makes it,
+// off this thread, while the user moves the view here: the start remakes the
+// rings the layout reads their size from.
+TEST_F(ImageDlgRecomposeConcurrency, LiveWindowSwitchedToTriggerModeOnTheStartWorker)
+{
+    CQuietTriggerJ5* sim = Stream<CQuietTriggerJ5>();
+    sim->source.Hold(true);
+    ASSERT_TRUE(WaitUntil([&] { return LastFrameDrawn(); })) << PipelineReport(*m_Window, sim);
+    std::atomic<int> started{-1};
+    WhileViewsChange([&] {
+        Camera().m_CaptureMode = CAPTURE_TRIGGER;
+        started = m_Window->StartCapture();
+    });
+    ASSERT_EQ(started.load(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return sim->source.Waiting() > 0 && sim->LastCall() == "WaitForFrame(60000)"; }))
+        << PipelineReport(*m_Window, sim);
+    ExpectViewFollowedWithoutFrames([&] { return int64_t(m_Window->m_LastDrawnTick.load()); });
+}
+
 TEST_F(ImageDlgRecomposeConcurrency, LiveWindowWhoseCameraWasUnplugged)
 {
     CSimJ5Camera* sim = Stream<CSimJ5Camera>();
