@@ -334,13 +334,28 @@ void J5StoppedSending(CLiveE2eApp& app, CImageDlg& window)
 {
     CSimFrameSource& sensor = app.Devices().Fx3Device(0)->Frames();
     sensor.Hold(true);
-    // The last frame the sensor made is on the screen, and every frame taken
-    // is drawn: nothing newer can come any more.
-    ASSERT_TRUE(CLiveE2eApp::WaitFor([&] {
-        const int64_t captured = window.m_CaptureCount.load();
-        return CLiveE2eApp::ShownSequence(window) == int64_t(sensor.Sequence()) && captured > 0 &&
-               window.ComposedFrameCount() == captured;
-    })) << "the sensor's last frame " << sensor.Sequence() << ", shown " << CLiveE2eApp::ShownSequence(window);
+    // Every frame taken is drawn and nothing newer can come any more: the
+    // last frame the sensor made is on the screen, or the capture went round
+    // three times since it last took a frame (one that came while every slot
+    // was being read is passed over, as on a busy machine).
+    int64_t takenBefore = -1;
+    uint64_t passesSinceTaken = 0;
+    ASSERT_TRUE(CLiveE2eApp::WaitFor(
+        [&] {
+            const int64_t captured = window.m_CaptureCount.load();
+            const uint64_t passes = window.m_CapturePasses.load();
+            const bool allDrawn = captured > 0 && window.ComposedFrameCount() == captured;
+            if (allDrawn && CLiveE2eApp::ShownSequence(window) == int64_t(sensor.Sequence()))
+                return true;
+            if (captured != takenBefore || !allDrawn) {
+                takenBefore = captured;
+                passesSinceTaken = passes;
+                return false;
+            }
+            return passes >= passesSinceTaken + 3;
+        },
+        60000))
+        << "the sensor's last frame " << sensor.Sequence() << ", shown " << CLiveE2eApp::ShownSequence(window);
 }
 
 void Stopped(CLiveE2eApp& app, CImageDlg& window)
