@@ -26,9 +26,3 @@ bool CShownPicture::Use(const std::function<void(const CDibImage&)>& use) const
     use(m_Picture);
     return true;
 }
-
-bool CShownPicture::IsEmpty() const
-{
-    std::lock_guard lock(m_Lock);
-    return m_Picture.IsEmpty();
-}

@@ -31,7 +31,6 @@ public:
     // Runs use on the picture under the lock; false, use not run, when
     // there is none.
     bool Use(const std::function<void(const CDibImage&)>& use) const;
-    bool IsEmpty() const;
 
 private:
     mutable std::mutex m_Lock;
